@@ -1,0 +1,69 @@
+# Shared build rules: every library is the .cpp files of its folder, so adding a file needs no
+# edit here. Text inside the program is Windows-1252, so literals are compiled into that set.
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(VORN_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=CP1252)
+else()
+    set(VORN_CHARSET_FLAGS "")
+endif()
+set(VORN_WARN_FLAGS -Wall -Wextra)
+
+if(VORN_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(vorn_apply_flags target)
+    get_target_property(_type ${target} TYPE)
+    if(_type STREQUAL "INTERFACE_LIBRARY")
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE ${VORN_WARN_FLAGS} ${VORN_CHARSET_FLAGS})
+endfunction()
+
+# vorn_library(NAME [RECURSE] [DEPS lib...] [EXCLUDE subdir...])
+# A static library from the .cpp files of the current folder (with RECURSE, of its subfolders too,
+# except the EXCLUDE ones and any ui/ folder, which only the Qt targets compile).
+function(vorn_library name)
+    cmake_parse_arguments(V "RECURSE" "" "DEPS;EXCLUDE" ${ARGN})
+    if(V_RECURSE)
+        file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    else()
+        file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
+    list(FILTER _src EXCLUDE REGEX "/ui/")
+    foreach(_ex IN LISTS V_EXCLUDE)
+        list(FILTER _src EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/${_ex}/")
+    endforeach()
+    if(_src)
+        add_library(${name} STATIC ${_src})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${V_DEPS})
+        vorn_apply_flags(${name})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${V_DEPS})
+    endif()
+endfunction()
+
+# vorn_tests(NAME DIR [LIBS lib...]): one GoogleTest program from tests/DIR/*.cpp, registered
+# with CTest test by test.
+function(vorn_tests name dir)
+    cmake_parse_arguments(V "" "" "LIBS" ${ARGN})
+    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    if(NOT _src)
+        return()
+    endif()
+    add_executable(${name} ${_src})
+    target_link_libraries(${name} PRIVATE ${V_LIBS} GTest::gtest GTest::gmock)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/main.cpp)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VORN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    vorn_apply_flags(${name})
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the server needs.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+# Package scripts must not start system services (sshd on :22, mariadb on :3306).
+POLICY_CREATED=0
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d; chmod 755 /usr/sbin/policy-rc.d; POLICY_CREATED=1
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock::Timeout=900 \
+  build-essential cmake ninja-build pkg-config ca-certificates openssl \
+  qt6-base-dev xvfb xauth \
+  libcurl4-openssl-dev libssh-dev \
+  openssh-server python3-asyncssh python3-paramiko \
+  python3-pyftpdlib python3-aiosmtpd \
+  mariadb-server libmariadb-dev \
+  libsqlite3-dev sqlite3 \
+  libzip-dev zipcmp zipmerge ziptool zip unzip libxlsxwriter-dev python3-openpyxl libpugixml-dev \
+  qpdf poppler-utils ghostscript mupdf-tools dmtx-utils zbar-tools zint zxing-cpp-tools \
+  libdmtx-dev zlib1g-dev \
+  libcpp-httplib-dev nlohmann-json3-dev \
+  libgtest-dev libgmock-dev faketime libfaketime \
+  clang python3-fonttools fonts-liberation fonts-urw-base35 > /dev/null
+if [ "$POLICY_CREATED" = 1 ]; then rm -f /usr/sbin/policy-rc.d; fi
