@@ -1,0 +1,226 @@
+#include "platform/db/mariadb_client.h"
+
+#include <mysql.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace vorn::db {
+namespace {
+
+void libraryInit() {
+    // mysql_init() would initialise the library itself, but not thread-safely.
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+[[noreturn]] void throwConn(MYSQL* m) {
+    throw DbError(DbEngine::MariaDb, static_cast<int>(mysql_errno(m)), mysql_sqlstate(m),
+                  mysql_error(m));
+}
+
+[[noreturn]] void throwStmt(MYSQL_STMT* s) {
+    throw DbError(DbEngine::MariaDb, static_cast<int>(mysql_stmt_errno(s)), mysql_stmt_sqlstate(s),
+                  mysql_stmt_error(s));
+}
+
+constexpr unsigned long kInitialColumnBuffer = 256;
+
+} // namespace
+
+struct MariaDbStatement::Impl {
+    MYSQL_STMT* stmt = nullptr;
+    // Parameter storage must outlive mysql_stmt_execute.
+    std::vector<MYSQL_BIND> params;
+    std::vector<unsigned long> paramLengths;
+    std::vector<std::int64_t> paramInts;
+    std::vector<double> paramDoubles;
+    // Result columns, fetched as text.
+    unsigned columnCount = 0;
+    std::vector<std::string> columnNames;
+    std::vector<MYSQL_BIND> results;
+    std::vector<std::vector<char>> buffers;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+    std::vector<my_bool> errors;
+    bool haveResult = false;
+
+    ~Impl() {
+        if (stmt) mysql_stmt_close(stmt);
+    }
+};
+
+MariaDbStatement::MariaDbStatement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MariaDbStatement::MariaDbStatement(MariaDbStatement&& other) noexcept = default;
+MariaDbStatement& MariaDbStatement::operator=(MariaDbStatement&& other) noexcept = default;
+MariaDbStatement::~MariaDbStatement() = default;
+
+void MariaDbStatement::execute(const DbParams& values) {
+    Impl& d = *impl_;
+    if (d.haveResult) {
+        mysql_stmt_free_result(d.stmt);
+        d.haveResult = false;
+    }
+    const unsigned long expected = mysql_stmt_param_count(d.stmt);
+    if (values.size() != expected)
+        throw DbError(DbEngine::MariaDb, 0, "07001",
+                      "statement expects " + std::to_string(expected) + " parameters, got " +
+                          std::to_string(values.size()));
+    d.params.assign(values.size(), MYSQL_BIND{});
+    d.paramLengths.assign(values.size(), 0);
+    d.paramInts.assign(values.size(), 0);
+    d.paramDoubles.assign(values.size(), 0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        MYSQL_BIND& b = d.params[i];
+        if (std::holds_alternative<std::nullptr_t>(values[i])) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+        } else if (auto* n = std::get_if<std::int64_t>(&values[i])) {
+            d.paramInts[i] = *n;
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &d.paramInts[i];
+        } else if (auto* f = std::get_if<double>(&values[i])) {
+            d.paramDoubles[i] = *f;
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &d.paramDoubles[i];
+        } else {
+            const std::string& s = std::get<std::string>(values[i]);
+            d.paramLengths[i] = s.size();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = const_cast<char*>(s.data());
+            b.buffer_length = s.size();
+            b.length = &d.paramLengths[i];
+        }
+    }
+    if (!d.params.empty() && mysql_stmt_bind_param(d.stmt, d.params.data())) throwStmt(d.stmt);
+    if (mysql_stmt_execute(d.stmt)) throwStmt(d.stmt);
+
+    MYSQL_RES* meta = mysql_stmt_result_metadata(d.stmt);
+    d.columnCount = 0;
+    d.columnNames.clear();
+    if (!meta) return; // no result set (INSERT, UPDATE, ...)
+    d.columnCount = mysql_num_fields(meta);
+    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    for (unsigned i = 0; i < d.columnCount; ++i) d.columnNames.emplace_back(fields[i].name);
+    mysql_free_result(meta);
+
+    d.results.assign(d.columnCount, MYSQL_BIND{});
+    d.buffers.assign(d.columnCount, std::vector<char>(kInitialColumnBuffer));
+    d.lengths.assign(d.columnCount, 0);
+    d.nulls.assign(d.columnCount, 0);
+    d.errors.assign(d.columnCount, 0);
+    for (unsigned i = 0; i < d.columnCount; ++i) {
+        MYSQL_BIND& b = d.results[i];
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = d.buffers[i].data();
+        b.buffer_length = d.buffers[i].size();
+        b.length = &d.lengths[i];
+        b.is_null = &d.nulls[i];
+        b.error = &d.errors[i];
+    }
+    if (mysql_stmt_bind_result(d.stmt, d.results.data())) throwStmt(d.stmt);
+    if (mysql_stmt_store_result(d.stmt)) throwStmt(d.stmt);
+    d.haveResult = true;
+}
+
+bool MariaDbStatement::fetch(DbRow& row) {
+    Impl& d = *impl_;
+    if (!d.haveResult) return false;
+    const int rc = mysql_stmt_fetch(d.stmt);
+    if (rc == MYSQL_NO_DATA) return false;
+    if (rc == 1) throwStmt(d.stmt);
+    row.assign(d.columnCount, std::nullopt);
+    for (unsigned i = 0; i < d.columnCount; ++i) {
+        if (d.nulls[i]) continue;
+        const unsigned long len = d.lengths[i];
+        if (len <= d.buffers[i].size()) {
+            row[i] = std::string(d.buffers[i].data(), len);
+            continue;
+        }
+        // Longer than the buffer: fetch this column again into a buffer of its real length.
+        std::string value(len, '\0');
+        MYSQL_BIND b{};
+        unsigned long got = 0;
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = value.data();
+        b.buffer_length = len;
+        b.length = &got;
+        if (mysql_stmt_fetch_column(d.stmt, &b, i, 0)) throwStmt(d.stmt);
+        row[i] = std::move(value);
+    }
+    return true;
+}
+
+DbResult MariaDbStatement::fetchAll() {
+    DbResult result;
+    result.columns = impl_->columnNames;
+    DbRow row;
+    while (fetch(row)) result.rows.push_back(std::move(row));
+    return result;
+}
+
+std::uint64_t MariaDbStatement::affectedRows() const {
+    return mysql_stmt_affected_rows(impl_->stmt);
+}
+
+std::uint64_t MariaDbStatement::insertId() const { return mysql_stmt_insert_id(impl_->stmt); }
+
+MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
+    libraryInit();
+    mysql_ = mysql_init(nullptr);
+    if (!mysql_) throw DbError(DbEngine::MariaDb, 2008, "HY000", "out of memory");
+    const unsigned connectTimeout = ep.connectTimeoutSec;
+    const unsigned readTimeout = ep.readTimeoutSec;
+    const unsigned writeTimeout = ep.writeTimeoutSec;
+    mysql_options(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(mysql_, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_options(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    if (!ep.charset.empty()) mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, ep.charset.c_str());
+    // No option files: a connection is made from its endpoint alone.
+    const char* db = ep.database.empty() ? nullptr : ep.database.c_str();
+    const char* socket = ep.unixSocket.empty() ? nullptr : ep.unixSocket.c_str();
+    if (!mysql_real_connect(mysql_, ep.host.c_str(), ep.user.c_str(), ep.password.c_str(), db,
+                            ep.port, socket, 0)) {
+        DbError err(DbEngine::MariaDb, static_cast<int>(mysql_errno(mysql_)),
+                    mysql_sqlstate(mysql_), mysql_error(mysql_));
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        throw err;
+    }
+}
+
+MariaDbConnection::~MariaDbConnection() {
+    if (mysql_) mysql_close(mysql_);
+}
+
+MariaDbStatement MariaDbConnection::prepare(std::string_view sql) {
+    auto impl = std::make_unique<MariaDbStatement::Impl>();
+    impl->stmt = mysql_stmt_init(mysql_);
+    if (!impl->stmt) throwConn(mysql_);
+    if (mysql_stmt_prepare(impl->stmt, sql.data(), sql.size())) throwStmt(impl->stmt);
+    return MariaDbStatement(std::move(impl));
+}
+
+DbResult MariaDbConnection::query(std::string_view sql, const DbParams& params) {
+    MariaDbStatement st = prepare(sql);
+    st.execute(params);
+    return st.fetchAll();
+}
+
+std::uint64_t MariaDbConnection::exec(std::string_view sql, const DbParams& params) {
+    MariaDbStatement st = prepare(sql);
+    st.execute(params);
+    return st.affectedRows();
+}
+
+void MariaDbConnection::begin() {
+    static constexpr std::string_view kBegin = "START TRANSACTION";
+    if (mysql_real_query(mysql_, kBegin.data(), kBegin.size())) throwConn(mysql_);
+}
+
+void MariaDbConnection::commit() {
+    if (mysql_commit(mysql_)) throwConn(mysql_);
+}
+
+void MariaDbConnection::rollback() noexcept { mysql_rollback(mysql_); }
+
+} // namespace vorn::db

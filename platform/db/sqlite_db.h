@@ -1,0 +1,109 @@
+// A small SQLite class: open/close a database file, prepared statements with bound
+// parameters, transactions, errors as DbError with SQLite's extended result code.
+// Texts are stored as given; the application hands SQLite UTF-8.
+#pragma once
+
+#include "platform/db/db_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vorn::db {
+
+enum class SqliteOpen {
+    ReadWrite,       // the file must exist
+    ReadWriteCreate, // created when missing
+    ReadOnly,
+};
+
+class SqliteDatabase;
+
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement();
+
+    // Resets the statement and binds these parameters (one per "?").
+    void bind(const DbParams& params);
+    // The next row; false when the statement is done (also for statements without rows).
+    bool step(DbRow& row);
+    DbResult fetchAll();
+    // bind + run to the end; the number of rows changed.
+    std::uint64_t run(const DbParams& params = {});
+
+    std::vector<std::string> columnNames() const;
+    // The declared type of result column i (empty for an expression).
+    std::string declaredType(int column) const;
+    // True when the statement cannot change the database.
+    bool readOnly() const;
+
+private:
+    friend class SqliteDatabase;
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteDatabase {
+public:
+    SqliteDatabase() = default;
+    // Opens at once; throws DbError on failure.
+    SqliteDatabase(const std::filesystem::path& file, SqliteOpen mode);
+    SqliteDatabase(SqliteDatabase&& other) noexcept;
+    SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+    ~SqliteDatabase();
+
+    void open(const std::filesystem::path& file, SqliteOpen mode);
+    void close() noexcept;
+    bool isOpen() const { return db_ != nullptr; }
+
+    SqliteStatement prepare(std::string_view sql);
+    DbResult query(std::string_view sql, const DbParams& params = {});
+    std::uint64_t exec(std::string_view sql, const DbParams& params = {});
+    // Runs a script of statements without parameters (schema files).
+    void executeScript(const std::string& sql);
+    std::int64_t lastInsertRowId() const;
+
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
+    // "name", validated (see quoteIdentifier).
+    static std::string quote(std::string_view name) {
+        return quoteIdentifier(DbEngine::Sqlite, name);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class SqliteTransaction {
+public:
+    explicit SqliteTransaction(SqliteDatabase& db) : db_(db) { db_.begin(); }
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+    ~SqliteTransaction() {
+        if (open_) db_.rollback();
+    }
+    void commit() {
+        db_.commit();
+        open_ = false;
+    }
+
+private:
+    SqliteDatabase& db_;
+    bool open_ = true;
+};
+
+} // namespace vorn::db

@@ -1,0 +1,164 @@
+#include "platform/db/mariadb_client.h"
+#include "platform/db/mariadb_test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn::db;
+using vorn::testenv::ScratchDatabase;
+
+namespace {
+
+class MariaDbClient : public ::testing::Test {
+protected:
+    ScratchDatabase scratch{"client"};
+    MariaDbConnection conn{scratch.endpoint()};
+
+    void SetUp() override {
+        conn.exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, txt TEXT, num BIGINT, "
+                  "real_v DOUBLE, big LONGTEXT) ENGINE=InnoDB");
+    }
+    std::int64_t count() {
+        return std::stoll(*conn.query("SELECT COUNT(*) FROM t").scalar());
+    }
+};
+
+TEST_F(MariaDbClient, BoundValuesComeBackByteForByte) {
+    // CP1252 bytes (à, €, §), a quote-laden injection attempt and a value longer than the
+    // client's first column buffer.
+    const std::string cp1252 = "Citt\xE0 di Forl\xEC \x80 \xA7";
+    const std::string injection = "O'Brien'); DROP TABLE t; --";
+    const std::string longText(5000, 'x');
+    conn.exec("INSERT INTO t (txt, num, real_v, big) VALUES (?, ?, ?, ?)",
+              {cp1252, std::int64_t{-9000000000}, 2.5, longText});
+    conn.exec("INSERT INTO t (txt, num, real_v, big) VALUES (?, ?, ?, ?)",
+              {injection, nullptr, nullptr, nullptr});
+
+    const DbResult r = conn.query("SELECT txt, num, real_v, big FROM t ORDER BY id");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.columns, (std::vector<std::string>{"txt", "num", "real_v", "big"}));
+    EXPECT_EQ(*r.rows[0][0], cp1252);
+    EXPECT_EQ(*r.rows[0][1], "-9000000000");
+    EXPECT_EQ(*r.rows[0][2], "2.5");
+    EXPECT_EQ(*r.rows[0][3], longText);
+    EXPECT_EQ(*r.rows[1][0], injection);
+    EXPECT_FALSE(r.rows[1][1].has_value());
+    EXPECT_FALSE(r.rows[1][3].has_value());
+
+    // Stored as real characters, not as the raw bytes: the server sees "à" and "€".
+    const DbResult len = conn.query("SELECT CHAR_LENGTH(txt), HEX(CONVERT(txt USING utf8mb4)) "
+                                    "FROM t WHERE id = 1");
+    EXPECT_EQ(*len.rows[0][0], "18");
+    EXPECT_NE(len.rows[0][1]->find("E282AC"), std::string::npos); // € in UTF-8
+}
+
+TEST_F(MariaDbClient, StatementCanBeRunAgainWithOtherParameters) {
+    MariaDbStatement ins = conn.prepare("INSERT INTO t (txt) VALUES (?)");
+    for (const char* v : {"a", "b", "c"}) {
+        ins.execute({std::string(v)});
+        EXPECT_EQ(ins.affectedRows(), 1u);
+        EXPECT_GT(ins.insertId(), 0u);
+    }
+    MariaDbStatement sel = conn.prepare("SELECT txt FROM t WHERE txt >= ? ORDER BY txt");
+    sel.execute({std::string("b")});
+    DbRow row;
+    ASSERT_TRUE(sel.fetch(row));
+    EXPECT_EQ(*row[0], "b");
+    // A second statement while the first result is still open.
+    EXPECT_EQ(count(), 3);
+    ASSERT_TRUE(sel.fetch(row));
+    EXPECT_EQ(*row[0], "c");
+    EXPECT_FALSE(sel.fetch(row));
+    sel.execute({std::string("c")});
+    EXPECT_EQ(sel.fetchAll().rows.size(), 1u);
+}
+
+TEST_F(MariaDbClient, TransactionsCommitAndRollBack) {
+    {
+        MariaDbTransaction tx(conn);
+        conn.exec("INSERT INTO t (txt) VALUES ('kept')");
+        tx.commit();
+    }
+    {
+        MariaDbTransaction tx(conn); // destroyed without commit
+        conn.exec("INSERT INTO t (txt) VALUES ('dropped')");
+    }
+    try {
+        MariaDbTransaction tx(conn);
+        conn.exec("INSERT INTO t (txt) VALUES ('dropped too')");
+        conn.exec("INSERT INTO missing_table VALUES (1)");
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    const DbResult r = conn.query("SELECT txt FROM t");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(*r.rows[0][0], "kept");
+}
+
+TEST_F(MariaDbClient, ErrorsCarryTheServerNumber) {
+    try {
+        conn.query("SELECT * FROM no_such_table");
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), mariadb_errors::kNoSuchTable);
+        EXPECT_EQ(e.sqlState(), "42S02");
+    }
+    try {
+        conn.exec("INSERT INTO t (txt) VALUES (?)", {});
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("expects 1 parameters"), std::string::npos);
+    }
+}
+
+TEST(MariaDbConnect, UnreachableServerAndWrongPasswordThrow) {
+    MariaDbEndpoint ep = vorn::testenv::testMariaDb();
+    const std::string secret = ep.password;
+    MariaDbEndpoint closed = ep;
+    closed.port = vorn::testenv::closedPort();
+    try {
+        MariaDbConnection c(closed);
+        FAIL() << "connected to a closed port";
+    } catch (const DbError& e) {
+        // Connector/C reports a refused TCP connection as 2002, older clients as 2003.
+        EXPECT_TRUE(e.code() == mariadb_errors::kSocketConnectError ||
+                    e.code() == mariadb_errors::kHostConnectError)
+            << e.code() << " " << e.what();
+        EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos);
+    }
+    MariaDbEndpoint wrong = ep;
+    wrong.password = secret + "-wrong";
+    try {
+        MariaDbConnection c(wrong);
+        FAIL() << "logged in with a wrong password";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), 1045); // access denied
+        EXPECT_EQ(std::string(e.what()).find(wrong.password), std::string::npos);
+    }
+}
+
+TEST(Identifiers, OnlyPlainNamesAreQuoted) {
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"codici_racc_smart", true}, {"market_fendrasi_padri_TEST", true}, {"t$1", true},
+        {"2024data", true},          {"", false},                          {"12345", false},
+        {"a b", false},              {"a`b", false},                       {"a\"b", false},
+        {"x;DROP", false},           {"db.table", false},                  {"na\xEFve", false},
+        {"a-b", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidIdentifier(c.name), c.valid) << c.name;
+        if (c.valid) {
+            EXPECT_EQ(quoteIdentifier(DbEngine::MariaDb, c.name), "`" + std::string(c.name) + "`");
+            EXPECT_EQ(quoteIdentifier(DbEngine::Sqlite, c.name), "\"" + std::string(c.name) + "\"");
+        } else {
+            EXPECT_THROW(quoteIdentifier(DbEngine::MariaDb, c.name), DbError) << c.name;
+        }
+    }
+    EXPECT_TRUE(isValidIdentifier(std::string(64, 'a')));
+    EXPECT_FALSE(isValidIdentifier(std::string(65, 'a')));
+}
+
+} // namespace
