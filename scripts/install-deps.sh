@@ -21,5 +21,5 @@ apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock:
   libdmtx-dev zlib1g-dev \
   libcpp-httplib-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev faketime libfaketime \
-  clang python3-fonttools fonts-liberation fonts-urw-base35 > /dev/null
+  clang python3-fonttools python3-pil fonts-liberation fonts-urw-base35 > /dev/null
 if [ "$POLICY_CREATED" = 1 ]; then rm -f /usr/sbin/policy-rc.d; fi
