@@ -1,0 +1,56 @@
+// Compression settings and the filter chain that WriteStream applies.
+#include "pdf/encoders.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+void vbPDF::SetCompression(std::int32_t ForText, std::int32_t ForImage,
+                           std::int32_t ForEmbeddedFile) {
+    const std::int32_t values[3] = {ForText, ForImage, ForEmbeddedFile};
+    for (int k = 0; k < 3; ++k) {
+        st_.compression[k].filters = values[k] & 0xFF;
+        st_.compression[k].level = (values[k] >> 8) & 0x0F;
+    }
+    // The Deflate tables are constant data of the encoder; nothing to fill here.
+}
+
+std::string vbPDF::EncodeFlate(std::string_view data, int level) {
+    if (level < 0) level = 0;
+    if (level > 5) level = 5;
+    return flate_.Encode(data, level);
+}
+
+std::string vbPDF::ApplyFilters(std::string& data, std::string_view callerFilter,
+                                std::int32_t kind) {
+    // "none" (the metadata stream) means the data is written exactly as given: no filter at
+    // all, so that the packet stays readable to tools that scan files for it.
+    if (callerFilter == "none") return "none";
+    CompressionSetting setting{};
+    if (kind >= 0 && kind <= 2) setting = st_.compression[kind];
+    std::string filterText(callerFilter);
+    if (filterText.empty()) {
+        if (setting.filters & kCompressRunLength) {
+            data = EncodeRunLength(data);
+            filterText = "/RunLengthDecode " + filterText;
+        }
+        if (setting.filters & kCompressFlate) {
+            data = EncodeFlate(data, setting.level);
+            filterText = "/FlateDecode " + filterText;
+        }
+        if ((setting.filters & kCompressLzw) && !st_.pdfa) {
+            data = EncodeLzw(data, setting.level > 3 ? 3 : setting.level);
+            filterText = "/LZWDecode " + filterText;
+        }
+    }
+    if (setting.filters & kCompressAscii85) {
+        data = EncodeAscii85(data);
+        filterText = "/ASCII85Decode " + filterText;
+    }
+    if (setting.filters & kCompressAsciiHex) {
+        data = EncodeAsciiHex(data, true);
+        filterText = "/ASCIIHexDecode " + filterText;
+    }
+    return filterText;
+}
+
+} // namespace vorn::pdf

@@ -1,0 +1,108 @@
+// The engine's own zlib (RFC 1950) encoder: one final Deflate block (RFC 1951), stored, fixed
+// or dynamic Huffman, whichever the size estimates find smallest. Matching uses an exact
+// three-byte prefix index whose chains hold the newest positions of each prefix, with a
+// level table for search depth and lazy matching.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::pdf {
+
+// One row of the level table.
+struct DeflateLevel {
+    int stop;   // a search ends once its best match reaches this length
+    int deeper; // a best match below this length searches on along the same chain
+    int lazy;   // a best match below this length is tried again one byte later
+    int chain;  // positions kept (and examined) per prefix
+};
+
+// Levels 0..5; a level above 5 is taken as 5.
+extern const std::array<DeflateLevel, 6> kDeflateLevels;
+
+// Huffman code construction shared by the encoder (and its tests): code lengths from
+// frequencies, limited to `limit` bits. Returns -1 when no symbol has a non-zero frequency.
+// When exactly one has, the first symbol with frequency 0 gets frequency 1 (in `freq`) so that
+// two codes of length 1 result.
+int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
+                     std::span<std::uint8_t> lengths);
+// Canonical codes (RFC 1951 3.2.2) for the lengths; returns the unused code space at the
+// longest length (0 for a complete code).
+std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSymbol,
+                               std::span<std::uint16_t> codes);
+
+class FlateEncoder {
+public:
+    // The zlib stream of the data at the level.
+    std::vector<std::uint8_t> Encode(std::span<const std::uint8_t> data, int level);
+    std::string Encode(std::string_view data, int level);
+    // The same, into a caller's buffer (cleared first), so that repeated calls reuse memory.
+    void Encode(const std::uint8_t* data, std::size_t size, int level,
+                std::vector<std::uint8_t>& out);
+
+    // Block type chosen for the last stream: 0 stored, 1 fixed, 2 dynamic.
+    int lastBlockType() const { return blockType_; }
+
+private:
+    // Prefix index
+    void ResetIndex();
+    void InsertPosition(std::int32_t p);
+    std::int32_t ChainHead(std::int32_t p) const;
+    void FindLongestMatch(std::int32_t p, int stop, bool restart);
+
+    // Pass 1 tokens
+    void EmitLiteral(std::int32_t p);
+    void EmitMatch(int length, int distance);
+
+    // Block choice and pass 2
+    int ChooseBlock();
+    void PutBits(std::uint32_t value, int n);
+    void PutHuffmanCode(std::uint32_t code, int n);
+    void FlushBits();
+    void WriteStored();
+    void WriteSymbols(const std::uint8_t* litLen, const std::uint16_t* litCode,
+                      const std::uint8_t* distLen, const std::uint16_t* distCode);
+    void WriteCodeLengths(const std::uint8_t* lengths, int last);
+
+    const std::uint8_t* in_ = nullptr;
+    std::int32_t n_ = 0;
+    DeflateLevel lv_{};
+
+    // Exact three-byte prefix -> newest position; open addressing on the 24-bit key.
+    std::vector<std::uint32_t> slotKey_; // key + 1, 0 = empty
+    std::vector<std::int32_t> slotHead_;
+    std::uint32_t slotMask_ = 0;
+    int slotShift_ = 0;
+    std::size_t slotUsed_ = 0;
+    std::vector<std::int32_t> prev_; // previous position with the same prefix, -1 none
+
+    // Last search
+    int bestLen_ = 0;
+    std::int32_t bestPos_ = 0;
+    std::int32_t cursor_ = -1;  // next candidate of the chain, -1 at its end
+    int cursorIndex_ = 0;       // candidates of the chain already passed
+
+    // Pass 1 output: literal (length 0, byte) or match (length << 16 | distance).
+    std::vector<std::uint32_t> tokens_;
+    std::array<std::uint32_t, 288> litFreq_{};
+    std::array<std::uint32_t, 30> distFreq_{};
+
+    // Dynamic code built by the estimate, reused by pass 2.
+    std::array<std::uint8_t, 288> dynLitLen_{};
+    std::array<std::uint8_t, 30> dynDistLen_{};
+    std::array<std::uint8_t, 19> clLen_{};
+    std::array<std::uint32_t, 19> clFreq_{};
+    int lastLit_ = 0, lastDist_ = 0, lastCl_ = 0;
+
+    std::vector<std::uint8_t>* out_ = nullptr;
+    std::uint64_t bitBuf_ = 0;
+    int bitCount_ = 0;
+    int blockType_ = 0;
+};
+
+} // namespace vorn::pdf

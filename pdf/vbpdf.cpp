@@ -1,0 +1,240 @@
+// Document object: the instance state, its reset, the output file's opening and the document
+// settings.
+#include "pdf/vbpdf.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <random>
+
+#include "pdf/vb_helpers.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+// The fixed Creator text: the tool the engine is built with.
+constexpr const char* kCreator = "GNU C++ 12";
+
+std::int32_t OpenErrorNumber(int e) {
+    switch (e) {
+    case ENOENT:
+    case ENOTDIR: return err::kPathNotFound;
+    case ENOSPC: return err::kDiskFull;
+    case ENAMETOOLONG: return err::kBadFileNumber;
+    default: return err::kPathFileAccess;
+    }
+}
+
+std::string TwoDigits(int v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+} // namespace
+
+vbPDF::vbPDF() : vbPDF(EngineHooks{}) {}
+
+vbPDF::vbPDF(EngineHooks hooks) : hooks_(std::move(hooks)) {
+    auto gen = std::make_shared<std::mt19937_64>(std::random_device{}());
+    defaultRandom_ = [gen]() {
+        return std::uniform_real_distribution<double>(0.0, 1.0)(*gen);
+    };
+    Abort();
+}
+
+vbPDF::~vbPDF() {
+    // An unfinished document is left as written; the handle is released.
+    if (st_.file) std::fclose(st_.file);
+    if (st_.sourceFile) std::fclose(st_.sourceFile);
+}
+
+LocalDateTime vbPDF::Now() const {
+    if (hooks_.clock) return hooks_.clock();
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                         tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+double vbPDF::NextRandom() {
+    double r = hooks_.random ? hooks_.random() : defaultRandom_();
+    if (!(r >= 0.0)) r = 0.0;
+    if (r >= 1.0) r = std::nextafter(1.0, 0.0);
+    return r;
+}
+
+void vbPDF::Abort() {
+    // 1. An open output file is closed as it stands.
+    if (st_.file) {
+        std::fclose(st_.file);
+        st_.file = nullptr;
+    }
+    if (st_.sourceFile) {
+        std::fclose(st_.sourceFile);
+        st_.sourceFile = nullptr;
+    }
+    // The error texts survive a reset; only the number is cleared.
+    LastError keptError = st_.error;
+    st_ = DocumentState{};
+    st_.error.source = keptError.source;
+    st_.error.description = keptError.description;
+    st_.error.serial = keptError.serial;
+    st_.error.number = 0;
+
+    // 3. Document properties.
+    LocalDateTime now = Now();
+    st_.creationDate = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
+                       TwoDigits(now.day) + TwoDigits(now.hour) + TwoDigits(now.minute) +
+                       TwoDigits(now.second) + "+01'00'";
+    st_.creator = kCreator;
+    // 4. Unit and paper.
+    SetScale(0);
+    SetPaperSize(0);
+    // 5. File identifier source.
+    st_.fileIdSource = st_.creationDate;
+    // 7. Resource prefix.
+    if (hooks_.fixedPrefix) {
+        st_.resourcePrefix = *hooks_.fixedPrefix;
+    } else {
+        auto n = static_cast<std::uint32_t>(vb::RoundEven(NextRandom() * 16777215.0));
+        st_.resourcePrefix = "A" + vb::Hex(n) + "+";
+    }
+    // 8. Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
+    OutlineEntry title;
+    title.caption = st_.title;
+    title.level = 1;
+    title.page = 1;
+    title.view = "/FitB";
+    st_.outline.push_back(title);
+}
+
+std::string vbPDF::BeginDoc(const std::string& Filename) {
+    const char* method = "BeginDoc";
+    // 1. The random number for a temporary name.
+    auto n = static_cast<std::uint32_t>(vb::RoundEven(NextRandom() * 16777215.0));
+    // 2. A file already open is closed.
+    if (st_.file) {
+        std::fclose(st_.file);
+        st_.file = nullptr;
+    }
+    // 3. A name of our own when none is given.
+    std::string path = Filename;
+    if (path.empty()) path = "~" + vb::Right("000000" + vb::Hex(n), 6) + ".pdf";
+    // 4. Open for writing, replacing an existing file.
+    st_.path = path;
+    st_.position = 0;
+    st_.file = std::fopen(path.c_str(), "w+b");
+    if (!st_.file) {
+        std::int32_t num = OpenErrorNumber(errno);
+        SetError(method, path, num, ErrorText(num));
+    } else {
+        std::setvbuf(st_.file, nullptr, _IOFBF, 1 << 16);
+    }
+    // 5. The header, three lines; each failing write is recorded.
+    static const char* const kHeader[] = {"%PDF-1.3", "%\xFF\xFF\xFF\xFF", "% LarkPDF Lib 2022.1"};
+    for (const char* line : kHeader) {
+        try {
+            WriteLine(line);
+        } catch (const RuntimeError& e) {
+            SetError(method, path, e);
+        }
+    }
+    // 6. Objects 1, 2 and 3 are reserved for EndDoc.
+    if (st_.objects.highest < 3) st_.objects.highest = 3;
+    if (st_.objects.lines.size() < 4) st_.objects.lines.resize(4);
+    return path;
+}
+
+void vbPDF::SetScale(std::int32_t ScaleMode, float UserFactor) {
+    switch (ScaleMode) {
+    case 0: st_.scale = 1; break;
+    case 1: st_.scale = 72; break;
+    case 2: st_.scale = 2.8346455f; break;
+    case 3: st_.scale = 28.346457f; break;
+    case 255: st_.scale = UserFactor; break;
+    default: break;
+    }
+}
+
+void vbPDF::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
+    struct Size { std::int32_t code; float w, h; };
+    static const Size kSizes[] = {
+        {0, 596, 842},    {1, 842, 596},    {2, 421, 596},    {3, 596, 421},
+        {4, 298, 421},    {5, 421, 298},    {6, 210, 298},    {7, 298, 210},
+        {8, 612, 792},    {9, 792, 612},    {10, 792, 1224},  {11, 1224, 792},
+        {12, 612, 1008},  {13, 1008, 612},  {14, 396, 612},   {15, 612, 396},
+        {16, 522, 756},   {17, 756, 522},   {-1, 1192, 842},  {-2, 842, 1192},
+        {-3, 1685, 1192}, {-4, 1192, 1685}, {-5, 2384, 1685}, {-6, 1685, 2384},
+        {-7, 3371, 2384}, {-8, 2384, 3371},
+    };
+    if (PaperSize == 255) {
+        st_.pageWidth = UserWidth * st_.scale;
+        st_.pageHeight = UserHeight * st_.scale;
+        return;
+    }
+    for (const Size& s : kSizes) {
+        if (s.code == PaperSize) {
+            st_.pageWidth = s.w;
+            st_.pageHeight = s.h;
+            return;
+        }
+    }
+}
+
+void vbPDF::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
+    st_.marginLeft = Left * st_.scale;
+    st_.marginRight = Right * st_.scale;
+    st_.marginTop = Top * st_.scale;
+    st_.marginBottom = Bottom * st_.scale;
+    st_.clip = ClipPage;
+}
+
+void vbPDF::SetPageView(std::int32_t ViewMode) {
+    if (st_.pageOpen)
+        st_.pageView = ViewMode;
+    else
+        st_.defaultView = ViewMode;
+}
+
+void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
+                           const std::string& DocAuthor, const std::string& DocCreator,
+                           const std::string& DocProducer, const std::string& DocKeywords) {
+    st_.title = DocTitle;
+    st_.subject = DocSubject;
+    st_.keywords = DocKeywords;
+    if (!st_.outline.empty()) st_.outline[0].caption = DocTitle;
+    if (!DocAuthor.empty()) st_.author = DocAuthor;
+    if (!DocCreator.empty()) st_.creator = DocCreator;
+    if (!DocProducer.empty()) st_.producer = DocProducer;
+}
+
+void vbPDF::SetXY(float X, float Y) {
+    st_.gs.x = X * st_.scale;
+    st_.gs.y = Y * st_.scale;
+}
+
+std::int32_t vbPDF::FileSize() const {
+    if (st_.file) return static_cast<std::int32_t>(st_.position);
+    return st_.finalSize;
+}
+
+void vbPDF::RequireVersion(std::int32_t level) {
+    if (level > st_.versionLevel) st_.versionLevel = level;
+}
+
+void vbPDF::SetError(const std::string& method, const std::string& path, std::int32_t number,
+                     const std::string& description) {
+    st_.error.number = number;
+    st_.error.source = "vbPDF." + method;
+    st_.error.description = path.empty() ? description : description + " - " + path;
+    ++st_.error.serial;
+}
+
+void vbPDF::SetError(const std::string& method, const std::string& path, const RuntimeError& e) {
+    SetError(method, path, e.number(), e.description());
+}
+
+} // namespace vorn::pdf
