@@ -21,5 +21,10 @@ apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock:
   libdmtx-dev zlib1g-dev \
   libcpp-httplib-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev faketime libfaketime \
-  clang python3-fonttools python3-pil fonts-liberation fonts-urw-base35 > /dev/null
+  clang python3-fonttools python3-pil fonts-liberation fonts-urw-base35 \
+  locales xdg-utils > /dev/null
+# The formatting tests run under an English and an Italian locale.
+for l in en_US it_IT; do
+  locale -a | grep -qix "$l.utf8" || localedef -i "$l" -c -f UTF-8 "$l.UTF-8"
+done
 if [ "$POLICY_CREATED" = 1 ]; then rm -f /usr/sbin/policy-rc.d; fi
