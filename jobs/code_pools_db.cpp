@@ -1,0 +1,337 @@
+#include "jobs/code_pools_db.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <optional>
+
+namespace vorn::jobs {
+namespace {
+
+using db::DbError;
+using db::MariaDbConnection;
+using db::MariaDbTransaction;
+
+constexpr int kDeadlockRetries = 3;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The keyword pairs of an ODBC connection text; a value may stand in braces and then hold ";".
+std::map<std::string, std::string> odbcPairs(const std::string& text) {
+    std::map<std::string, std::string> pairs;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t eq = text.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = text.substr(i, eq - i);
+        key.erase(0, key.find_first_not_of(" \t"));
+        key.erase(key.find_last_not_of(" \t") + 1);
+        std::string value;
+        std::size_t j = eq + 1;
+        if (j < text.size() && text[j] == '{') {
+            const std::size_t close = text.find('}', j + 1);
+            value = text.substr(j + 1, (close == std::string::npos ? text.size() : close) - j - 1);
+            j = close == std::string::npos ? text.size() : close + 1;
+            const std::size_t semi = text.find(';', j);
+            j = semi == std::string::npos ? text.size() : semi + 1;
+        } else {
+            const std::size_t semi = text.find(';', j);
+            value = text.substr(j, (semi == std::string::npos ? text.size() : semi) - j);
+            j = semi == std::string::npos ? text.size() : semi + 1;
+        }
+        if (!key.empty()) pairs[upper(key)] = value;
+        i = j;
+    }
+    return pairs;
+}
+
+std::optional<long long> wholeNumber(const std::string& text) {
+    long long v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+') ++b;
+    const auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e || b == e) return std::nullopt;
+    return v;
+}
+
+// A stored pool value or counter as the system shows it: a whole number with leading zeros
+// up to `width` digits (a negative one keeps its sign in front); a value that is not a whole
+// number stands as it is.
+std::string zeroPadded(const std::string& value, std::size_t width) {
+    const auto n = wholeNumber(value);
+    if (!n) return value;
+    std::string digits = std::to_string(*n < 0 ? -*n : *n);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return *n < 0 ? "-" + digits : digits;
+}
+
+std::string errorText(const DbError& e) {
+    return "ERR [" + std::to_string(e.code()) + "] " + e.what();
+}
+
+} // namespace
+
+CodePoolsConfig::CodePoolsConfig() {
+    duQE.duDATABASE = "norvesta";
+    duQE.tkTABELLA = "codici_racc";
+    duQE.duTABELLA = "market_fendrasi_padri";
+    duQE.duTABELLA_test = "market_fendrasi_padri_TEST";
+    duVM.duDATABASE = "veldra_merso";
+    duVM.tkTABELLA = "codici_racc_smart";
+    duVM.duTABELLA = "padri";
+    duVM.duTABELLA_test = "padri_TEST";
+}
+
+db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
+                                  unsigned connectTimeoutSec, unsigned readTimeoutSec) {
+    std::string server = link.server;
+    std::string port = link.port;
+    std::string user = link.user;
+    std::string password = link.password;
+    if (link.driver.find('=') != std::string::npos) {
+        const auto pairs = odbcPairs(link.driver);
+        auto take = [&](const char* key, std::string& into) {
+            const auto it = pairs.find(key);
+            if (it != pairs.end() && !it->second.empty()) into = it->second;
+        };
+        take("SERVER", server);
+        take("PORT", port);
+        take("UID", user);
+        take("USER", user);
+        take("PWD", password);
+        take("PASSWORD", password);
+    }
+    db::MariaDbEndpoint ep;
+    ep.host = server;
+    const auto p = wholeNumber(port);
+    ep.port = p && *p > 0 && *p < 65536 ? static_cast<unsigned>(*p) : 3306;
+    ep.user = user;
+    ep.password = password;
+    ep.database = database;
+    ep.connectTimeoutSec = connectTimeoutSec;
+    ep.readTimeoutSec = readTimeoutSec;
+    ep.writeTimeoutSec = readTimeoutSec;
+    return ep;
+}
+
+CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
+                         std::function<void(bool)> hourglass)
+    : config_(std::move(config)), testMode_(std::move(testMode)),
+      hourglass_(std::move(hourglass)) {}
+
+db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
+                                          const std::string& database) const {
+    return mysqlEndpoint(link, database, config_.connectTimeoutSec, config_.readTimeoutSec);
+}
+
+std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string& database,
+                                  const std::string& poolTable, const std::string& codeColumn,
+                                  const std::string& usedTable, bool deleteFlag,
+                                  bool recordFlag) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            const std::string pool = MariaDbConnection::quote(poolTable);
+            const std::string col = MariaDbConnection::quote(codeColumn);
+            const std::string used =
+                recordFlag ? MariaDbConnection::quote(usedTable) : std::string();
+            MariaDbConnection conn(endpoint(link, database));
+            const bool takes = deleteFlag || recordFlag;
+            // The lowest row is locked until the commit: a second taker waits for it and then
+            // finds the next one.
+            const std::string select = "SELECT " + col + " FROM " + pool + " ORDER BY `id` LIMIT 1" +
+                                       (takes ? " FOR UPDATE" : "");
+            if (!takes) {
+                const db::DbResult r = conn.query(select);
+                if (r.empty()) return "";
+                if (!r.rows[0][0]) return kCodeFailed;
+                return zeroPadded(*r.rows[0][0], 11);
+            }
+            MariaDbTransaction tx(conn);
+            const db::DbResult r = conn.query(select);
+            if (r.empty()) {
+                tx.commit();
+                return "";
+            }
+            if (!r.rows[0][0]) return kCodeFailed; // a NULL code: nothing to hand out
+            const std::string value = *r.rows[0][0];
+            const std::string code = zeroPadded(value, 11);
+            // The delete matches the value as stored, so a text column holding "123" loses
+            // its row as surely as a numeric one.
+            if (deleteFlag) conn.exec("DELETE FROM " + pool + " WHERE " + col + " = ?", {value});
+            if (recordFlag)
+                conn.exec("INSERT INTO " + used + " (`numracc`) VALUES (?)", {code});
+            tx.commit();
+            return code;
+        } catch (const DbError& e) {
+            if (e.code() == db::mariadb_errors::kDeadlock && attempt + 1 < kDeadlockRetries)
+                continue; // the server rolled the whole transaction back: try again
+            return kCodeFailed;
+        } catch (const std::exception&) {
+            return kCodeFailed;
+        }
+    }
+}
+
+std::string CodePoolsDb::nextCodeMYSQL5(const std::string& database, const std::string& poolTable,
+                                        const std::string& usedTable, bool deleteFlag,
+                                        bool recordFlag) {
+    return takeCode(config_.mysql5, database, poolTable, "numracc", usedTable, deleteFlag,
+                    recordFlag);
+}
+
+std::string CodePoolsDb::nextCodeMYSQL8(const std::string& database, const std::string& poolTable,
+                                        const std::string& usedTable, bool deleteFlag,
+                                        bool recordFlag) {
+    return takeCode(config_.mysql8, database, poolTable, "numracc", usedTable, deleteFlag,
+                    recordFlag);
+}
+
+std::string CodePoolsDb::nextCodeDUQE(bool deleteFlag) {
+    const DuContractConfig& du = config_.duQE;
+    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", deleteFlag, false);
+}
+
+std::string CodePoolsDb::nextCodeDUVM(bool deleteFlag) {
+    const DuContractConfig& du = config_.duVM;
+    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", deleteFlag, false);
+}
+
+std::string CodePoolsDb::codTrackNEW_SM(int, const std::string&, const std::string&) {
+    const bool take = !testMode_();
+    return nextCodeMYSQL5(config_.smDatabase, "codici_racc_smart", "codici_racc_smart_usati",
+                          take, take);
+}
+
+std::string CodePoolsDb::codTrackNEW_QE(int, const std::string&, const std::string&) {
+    const bool take = !testMode_();
+    return nextCodeMYSQL8(config_.qeDatabase, "numracc_qemar", "numracc_usati", take, take);
+}
+
+std::string CodePoolsDb::codTrackNEW(int, const std::string&, const std::string&) {
+    return nextCodeDUQE(!testMode_());
+}
+
+std::string CodePoolsDb::codTrackNEW_VM(int, const std::string&, const std::string&) {
+    if (testMode_()) return kVmTestCode;
+    return nextCodeDUVM(true);
+}
+
+std::string CodePoolsDb::guCodeOBTAIN(bool smart) {
+    if (hourglass_) hourglass_(true);
+    const std::string answer = progrNEXT(config_.guDatabase,
+                                         smart ? "progr_sped" : "progr_sped_market", "progr_sped",
+                                         !testMode_());
+    if (hourglass_) hourglass_(false);
+    return answer;
+}
+
+std::string CodePoolsDb::progrNEXT(const std::string& database, const std::string& table,
+                                   const std::string& column, bool increment) {
+    std::string answer = kCounterFailed;
+    try {
+        const std::string t = MariaDbConnection::quote(table);
+        const std::string c = MariaDbConnection::quote(column);
+        MariaDbConnection conn(endpoint(config_.mysql8, database));
+        const std::string select =
+            "SELECT " + c + " FROM " + t + " LIMIT 1" + (increment ? " FOR UPDATE" : "");
+        if (!increment) {
+            const db::DbResult r = conn.query(select);
+            if (r.empty() || !r.rows[0][0]) return kCounterFailed;
+            return zeroPadded(*r.rows[0][0], 4);
+        }
+        MariaDbTransaction tx(conn);
+        const db::DbResult r = conn.query(select);
+        if (r.empty() || !r.rows[0][0]) return kCounterFailed;
+        answer = zeroPadded(*r.rows[0][0], 4);
+        // From here on a failure leaves the counter as it was and answers the value read.
+        try {
+            const auto n = wholeNumber(*r.rows[0][0]);
+            // The counter is a 16-bit number: 32767 + 1 overflows and is not stored.
+            if (!n || *n + 1 > 32767 || *n + 1 < -32768) return answer;
+            conn.exec("UPDATE " + t + " SET " + c + " = ?", {static_cast<std::int64_t>(*n + 1)});
+            tx.commit();
+        } catch (const std::exception&) {
+            return answer;
+        }
+        return answer;
+    } catch (const std::exception&) {
+        return answer;
+    }
+}
+
+std::string CodePoolsDb::idPadreGET(const DuContractConfig& du, bool testTable) {
+    try {
+        const std::string t = MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
+        const std::string c = MariaDbConnection::quote(du.duCAMPO);
+        MariaDbConnection conn(endpoint(du.link, du.duDATABASE));
+        const db::DbResult r =
+            conn.query("SELECT " + c + " FROM " + t + " ORDER BY " + c + " ASC LIMIT 1");
+        if (r.empty()) return kNoParentId;
+        return r.rows[0][0].value_or("");
+    } catch (const DbError& e) {
+        return errorText(e);
+    } catch (const std::exception& e) {
+        return std::string("ERR [0] ") + e.what();
+    }
+}
+
+int CodePoolsDb::idPadreDEL(const DuContractConfig& du, const std::string& parentId,
+                            bool testTable) {
+    try {
+        const std::string t = MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
+        const std::string c = MariaDbConnection::quote(du.duCAMPO);
+        MariaDbConnection conn(endpoint(du.link, du.duDATABASE));
+        if (conn.query("SELECT 1 FROM " + t + " LIMIT 1").empty()) return 1;
+        conn.exec("DELETE FROM " + t + " WHERE " + c + " = ?", {parentId});
+        return 0;
+    } catch (const std::exception&) {
+        return 2;
+    }
+}
+
+std::string CodePoolsDb::idPadreGET_QE(bool testTable) { return idPadreGET(config_.duQE, testTable); }
+std::string CodePoolsDb::idPadreGET_VM(bool testTable) { return idPadreGET(config_.duVM, testTable); }
+int CodePoolsDb::idPadreDEL_QE(const std::string& id, bool testTable) {
+    return idPadreDEL(config_.duQE, id, testTable);
+}
+int CodePoolsDb::idPadreDEL_VM(const std::string& id, bool testTable) {
+    return idPadreDEL(config_.duVM, id, testTable);
+}
+
+std::string CodePoolsDb::testMYSQL5() {
+    return nextCodeMYSQL5(config_.smDatabase, "codici_racc_smart", "codici_racc_smart_usati",
+                          false, false);
+}
+
+std::string CodePoolsDb::testMYSQL8() {
+    return nextCodeMYSQL8(config_.qeDatabase, "numracc_qemar", "numracc_usati", false, false);
+}
+
+std::string CodePoolsDb::peekCodeMYSQL5(const std::string& database, const std::string& table) {
+    try {
+        const std::string t = MariaDbConnection::quote(table);
+        MariaDbConnection conn(endpoint(config_.mysql5, database));
+        const db::DbResult r = conn.query("SELECT `numracc` FROM " + t + " ORDER BY `id` LIMIT 1");
+        if (r.empty()) return kPeekEmpty;
+        return zeroPadded(r.rows[0][0].value_or(""), 11);
+    } catch (const DbError& e) {
+        return errorText(e);
+    } catch (const std::exception& e) {
+        return std::string("ERR [0] ") + e.what();
+    }
+}
+
+int guXaVuOBTAIN(const std::string& iniValue,
+                 const std::function<void(int, const std::string&)>& statusPanel) {
+    const auto n = wholeNumber(iniValue);
+    const int value = n && *n >= 0 && *n <= 32767 ? static_cast<int>(*n) : 0;
+    if (statusPanel) statusPanel(12, "S" + zeroPadded(std::to_string(value), 4));
+    return value;
+}
+
+} // namespace vorn::jobs

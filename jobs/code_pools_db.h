@@ -1,0 +1,141 @@
+// Tracking codes and running numbers kept on the MySQL servers: the four database code pools,
+// the GU counter, the DU parent ids of the two DU contracts, and the XalVudo progressive kept
+// in the main INI file.
+//
+// Every operation opens its own connection and closes it before it returns, and none raises to
+// its caller: failures come back as the sentinel texts below. No log line is written here; the
+// callers decide what a sentinel means for them. Connection texts and passwords never leave
+// this module.
+#pragma once
+
+#include "platform/db/mariadb_client.h"
+
+#include <functional>
+#include <string>
+
+namespace vorn::jobs {
+
+// Sentinel answers.
+inline constexpr const char* kCodeFailed = "***********";   // a code take failed
+inline constexpr const char* kCounterFailed = "****";       // the GU counter could not be read
+inline constexpr const char* kNoParentId = "**ERR**";       // no DU parent id left
+inline constexpr const char* kPeekEmpty = "non ci sono dati";
+// What codTrackNEW_VM answers in test mode, without connecting.
+inline constexpr const char* kVmTestCode = "123456789012";
+
+// One MySQL connection set as the settings hold it ([mySQL] mySQL5*, mySQL8*; [DU_QE] duSQL8*;
+// [DU_VM] duSQL*). `driver` is the ODBC driver name of the original installation; it is kept
+// and reported but not used, except that when it holds a whole ODBC connection text
+// ("DRIVER={...};SERVER=...;UID=...;PWD=...;PORT=...;") the SERVER, PORT, UID and PWD found in
+// it take the place of the separate settings.
+struct MysqlLinkConfig {
+    std::string server;
+    std::string user = "drevamont";
+    std::string password;
+    std::string port = "3306";
+    std::string driver;
+};
+
+// The database keys of one DU contract section.
+struct DuContractConfig {
+    MysqlLinkConfig link;
+    std::string duDATABASE;
+    std::string tkTABELLA;       // code pool table
+    std::string tkCAMPO = "numracc";
+    std::string duTABELLA;       // parent-id table
+    std::string duTABELLA_test;  // parent-id table used with the test flag
+    std::string duCAMPO = "idpadre";
+};
+
+struct CodePoolsConfig {
+    CodePoolsConfig();
+
+    MysqlLinkConfig mysql5; // SMART pool
+    MysqlLinkConfig mysql8; // QEMAR pool and GU counter
+    DuContractConfig duQE;  // insurer group's contract
+    DuContractConfig duVM;  // energy group's contract
+
+    // Databases of the fixed pools and of the GU counter ("drevamont", "zirvan",
+    // "import_file"); the table names of those pools are fixed in the code.
+    std::string smDatabase = "drevamont";
+    std::string qeDatabase = "zirvan";
+    std::string guDatabase = "import_file";
+
+    unsigned connectTimeoutSec = 10;
+    unsigned readTimeoutSec = 30;
+};
+
+// The client endpoint of a connection set and a database (see MysqlLinkConfig).
+db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
+                                  unsigned connectTimeoutSec = 10, unsigned readTimeoutSec = 30);
+
+class CodePoolsDb {
+public:
+    // `testMode` tells whether the local test mode is on at the moment of each call;
+    // `hourglass` (optional) shows and hides the busy pointer around the GU counter.
+    CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
+                std::function<void(bool)> hourglass = {});
+
+    // The take operations of the take-over. Their arguments are the shared argument list of
+    // every code source (page count, take-over time text, PDF path); these pools use none.
+    // Each answers the next code of its pool (the stored value with at least 11 digits), ""
+    // when the pool is empty, or kCodeFailed.
+    std::string codTrackNEW_SM(int pages, const std::string& takeTime, const std::string& pdf);
+    std::string codTrackNEW_QE(int pages, const std::string& takeTime, const std::string& pdf);
+    std::string codTrackNEW(int pages, const std::string& takeTime, const std::string& pdf);
+    std::string codTrackNEW_VM(int pages, const std::string& takeTime, const std::string& pdf);
+
+    // A take from a pool table: select the lowest `id` row FOR UPDATE, delete it (deleteFlag),
+    // record the code in the used table (recordFlag), commit — one transaction, so two
+    // servers never get the same code and a failed step gives no code away.
+    std::string nextCodeMYSQL5(const std::string& database, const std::string& poolTable,
+                               const std::string& usedTable, bool deleteFlag, bool recordFlag);
+    std::string nextCodeMYSQL8(const std::string& database, const std::string& poolTable,
+                               const std::string& usedTable, bool deleteFlag, bool recordFlag);
+    // The same on a DU contract's pool (`tkTABELLA`, column `tkCAMPO`); nothing is recorded.
+    std::string nextCodeDUQE(bool deleteFlag);
+    std::string nextCodeDUVM(bool deleteFlag);
+
+    // The GU number of a batch: "0000" digits or kCounterFailed; advanced outside test mode.
+    std::string guCodeOBTAIN(bool smart);
+    // The counter of the first row as "0000" and, with `increment`, that number + 1 stored in
+    // every row, in one transaction. kCounterFailed when the read fails or the table is empty;
+    // the value read, counter unchanged, when only the increment fails.
+    std::string progrNEXT(const std::string& database, const std::string& table,
+                          const std::string& column, bool increment);
+
+    // The lowest DU parent id as text, kNoParentId when none is left, or "ERR [n] text".
+    std::string idPadreGET_QE(bool testTable);
+    std::string idPadreGET_VM(bool testTable);
+    // Deletes a parent id: 0 deleted, 1 table empty, 2 failure.
+    int idPadreDEL_QE(const std::string& parentId, bool testTable);
+    int idPadreDEL_VM(const std::string& parentId, bool testTable);
+
+    // Read-only checks: the next code of the SMART and QEMAR pools, nothing taken.
+    std::string testMYSQL5();
+    std::string testMYSQL8();
+    // The first code of a pool table on the MySQL 5 set: the code, kPeekEmpty or "ERR [n] text".
+    std::string peekCodeMYSQL5(const std::string& database, const std::string& table);
+
+    const CodePoolsConfig& config() const { return config_; }
+
+private:
+    std::string takeCode(const MysqlLinkConfig& link, const std::string& database,
+                         const std::string& poolTable, const std::string& codeColumn,
+                         const std::string& usedTable, bool deleteFlag, bool recordFlag);
+    std::string idPadreGET(const DuContractConfig& du, bool testTable);
+    int idPadreDEL(const DuContractConfig& du, const std::string& parentId, bool testTable);
+    db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link, const std::string& database) const;
+
+    CodePoolsConfig config_;
+    std::function<bool()> testMode_;
+    std::function<void(bool)> hourglass_;
+};
+
+// The XalVudo progressive: the number in [ProgressivoSM] "XalVudo" (`iniValue`, the text
+// iniREAD gives) shown as "S" + "0000" digits in status panel 12; answers the number
+// (0 when the key is missing or not a number from 0 to 32767).
+int guXaVuOBTAIN(const std::string& iniValue,
+                 const std::function<void(int panel, const std::string& text)>& statusPanel);
+
+} // namespace vorn::jobs

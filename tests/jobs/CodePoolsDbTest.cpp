@@ -1,0 +1,371 @@
+#include "jobs/code_pools_db.h"
+#include "platform/db/mariadb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+using namespace vorn;
+using namespace vorn::jobs;
+using vorn::testenv::ScratchDatabase;
+
+namespace {
+
+MysqlLinkConfig testLink() {
+    const db::MariaDbEndpoint ep = testenv::testMariaDb();
+    MysqlLinkConfig link;
+    link.server = ep.host;
+    link.port = std::to_string(ep.port);
+    link.user = ep.user;
+    link.password = ep.password;
+    link.driver = "MySQL ODBC 8.0 Unicode Driver";
+    return link;
+}
+
+std::vector<std::string> column(db::MariaDbConnection& c, const std::string& sql) {
+    std::vector<std::string> out;
+    for (const auto& row : c.query(sql).rows) out.push_back(row[0].value_or("<NULL>"));
+    return out;
+}
+
+// Three scratch databases: the fixed pools and the GU counter, and one per DU contract.
+class CodePools : public ::testing::Test {
+protected:
+    ScratchDatabase main{"pools"};
+    ScratchDatabase duqe{"duqe"};
+    ScratchDatabase duvm{"duvm"};
+    bool testMode = false;
+    CodePoolsConfig cfg;
+
+    void SetUp() override {
+        cfg.mysql5 = testLink();
+        cfg.mysql8 = testLink();
+        cfg.duQE.link = testLink();
+        cfg.duVM.link = testLink();
+        cfg.smDatabase = cfg.qeDatabase = cfg.guDatabase = main.name();
+        cfg.duQE.duDATABASE = duqe.name();
+        cfg.duVM.duDATABASE = duvm.name();
+        cfg.connectTimeoutSec = 5;
+
+        db::MariaDbConnection m(main.endpoint());
+        for (const char* pool : {"codici_racc_smart", "numracc_qemar"})
+            m.exec(std::string("CREATE TABLE ") + pool +
+                   " (id INT PRIMARY KEY, numracc BIGINT) ENGINE=InnoDB");
+        for (const char* used : {"codici_racc_smart_usati", "numracc_usati"})
+            m.exec(std::string("CREATE TABLE ") + used +
+                   " (n INT AUTO_INCREMENT PRIMARY KEY, numracc VARCHAR(20)) ENGINE=InnoDB");
+        for (const char* counter : {"progr_sped", "progr_sped_market"})
+            m.exec(std::string("CREATE TABLE ") + counter + " (progr_sped SMALLINT) ENGINE=InnoDB");
+
+        db::MariaDbConnection q(duqe.endpoint());
+        q.exec("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc BIGINT) ENGINE=InnoDB");
+        q.exec("CREATE TABLE market_fendrasi_padri (idpadre INT) ENGINE=InnoDB");
+        q.exec("CREATE TABLE market_fendrasi_padri_TEST (idpadre INT) ENGINE=InnoDB");
+        db::MariaDbConnection v(duvm.endpoint());
+        v.exec("CREATE TABLE codici_racc_smart (id INT PRIMARY KEY, numracc BIGINT) ENGINE=InnoDB");
+        v.exec("CREATE TABLE padri (idpadre INT) ENGINE=InnoDB");
+        v.exec("CREATE TABLE padri_TEST (idpadre INT) ENGINE=InnoDB");
+    }
+
+    CodePoolsDb pools() {
+        return CodePoolsDb(cfg, [this] { return testMode; });
+    }
+    db::MariaDbConnection connMain() { return db::MariaDbConnection(main.endpoint()); }
+};
+
+TEST_F(CodePools, CodesComeOutInIdOrderAndLandInTheUsedTables) {
+    struct Pool {
+        const char* table;
+        const char* used;
+        std::string (CodePoolsDb::*take)(int, const std::string&, const std::string&);
+    };
+    const Pool cases[] = {
+        {"codici_racc_smart", "codici_racc_smart_usati", &CodePoolsDb::codTrackNEW_SM},
+        {"numracc_qemar", "numracc_usati", &CodePoolsDb::codTrackNEW_QE},
+    };
+    for (const Pool& p : cases) {
+        SCOPED_TRACE(p.table);
+        auto m = connMain();
+        // Inserted out of order: the lowest id goes first, whatever its value.
+        m.exec(std::string("INSERT INTO ") + p.table +
+               " VALUES (2, 124), (1, 123), (3, 7), (10, 123456789012)");
+        CodePoolsDb cp = pools();
+        EXPECT_EQ((cp.*p.take)(3, "16-12-2025 07:00:00", "X:\\a.pdf"), "00000000123");
+        EXPECT_EQ((cp.*p.take)(3, "", ""), "00000000124");
+        EXPECT_EQ((cp.*p.take)(3, "", ""), "00000000007");
+        EXPECT_EQ((cp.*p.take)(3, "", ""), "123456789012");
+        EXPECT_EQ((cp.*p.take)(3, "", ""), ""); // the pool is empty now
+        EXPECT_EQ(column(m, std::string("SELECT numracc FROM ") + p.used + " ORDER BY n"),
+                  (std::vector<std::string>{"00000000123", "00000000124", "00000000007",
+                                            "123456789012"}));
+        EXPECT_TRUE(column(m, std::string("SELECT id FROM ") + p.table).empty());
+    }
+}
+
+TEST_F(CodePools, DuContractPoolsTakeWithoutRecording) {
+    db::MariaDbConnection q(duqe.endpoint());
+    q.exec("INSERT INTO codici_racc VALUES (5, 555), (4, 444)");
+    db::MariaDbConnection v(duvm.endpoint());
+    v.exec("INSERT INTO codici_racc_smart VALUES (1, 98765432109)");
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "00000000444");
+    EXPECT_EQ(column(q, "SELECT numracc FROM codici_racc"), std::vector<std::string>{"555"});
+    EXPECT_EQ(cp.codTrackNEW_VM(1, "", ""), "98765432109");
+    EXPECT_EQ(cp.codTrackNEW_VM(1, "", ""), "");
+    // The code column is a setting; the row goes by that column.
+    q.exec("CREATE TABLE altri_codici (id INT PRIMARY KEY, codice VARCHAR(20))");
+    q.exec("INSERT INTO altri_codici VALUES (1, '31'), (2, '32')");
+    cfg.duQE.tkTABELLA = "altri_codici";
+    cfg.duQE.tkCAMPO = "codice";
+    CodePoolsDb other = pools();
+    EXPECT_EQ(other.codTrackNEW(1, "", ""), "00000000031");
+    EXPECT_EQ(column(q, "SELECT codice FROM altri_codici"), std::vector<std::string>{"32"});
+}
+
+TEST_F(CodePools, TestModeReadsWithoutTaking) {
+    auto m = connMain();
+    m.exec("INSERT INTO codici_racc_smart VALUES (1, 123), (2, 124)");
+    m.exec("INSERT INTO numracc_qemar VALUES (1, 77)");
+    m.exec("INSERT INTO progr_sped VALUES (41)");
+    db::MariaDbConnection q(duqe.endpoint());
+    q.exec("INSERT INTO codici_racc VALUES (1, 11)");
+    const std::string before =
+        *m.query("CHECKSUM TABLE codici_racc_smart, codici_racc_smart_usati, numracc_qemar, "
+                 "numracc_usati, progr_sped")
+             .rows[0][1];
+    testMode = true;
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), "00000000123");
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), "00000000123");
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), "00000000077");
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "00000000011");
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "00000000011");
+    EXPECT_EQ(cp.codTrackNEW_VM(1, "", ""), kVmTestCode);
+    EXPECT_EQ(cp.guCodeOBTAIN(true), "0041");
+    EXPECT_EQ(cp.guCodeOBTAIN(true), "0041");
+    EXPECT_EQ(cp.testMYSQL5(), "00000000123");
+    EXPECT_EQ(cp.testMYSQL8(), "00000000077");
+
+    const db::DbResult after = m.query("CHECKSUM TABLE codici_racc_smart, "
+                                       "codici_racc_smart_usati, numracc_qemar, numracc_usati, "
+                                       "progr_sped");
+    EXPECT_EQ(*after.rows[0][1], before);
+    EXPECT_EQ(column(m, "SELECT COUNT(*) FROM codici_racc_smart_usati"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"41"});
+    EXPECT_EQ(column(q, "SELECT COUNT(*) FROM codici_racc"), std::vector<std::string>{"1"});
+}
+
+TEST_F(CodePools, ConcurrentTakersNeverShareACode) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 25;
+    {
+        auto m = connMain();
+        std::string values;
+        for (int i = 1; i <= kThreads * kPerThread; ++i)
+            values += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + "," +
+                      std::to_string(1000 + i) + ")";
+        m.exec("INSERT INTO codici_racc_smart VALUES " + values);
+    }
+    std::vector<std::vector<std::string>> got(kThreads);
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            CodePoolsDb cp = pools(); // each taker its own server connections
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < kPerThread; ++i) got[t].push_back(cp.codTrackNEW_SM(1, "", ""));
+        });
+    }
+    go = true;
+    for (auto& th : threads) th.join();
+
+    std::multiset<std::string> all;
+    for (const auto& g : got) {
+        all.insert(g.begin(), g.end());
+        EXPECT_TRUE(std::is_sorted(g.begin(), g.end())); // each taker sees rising codes
+    }
+    EXPECT_EQ(all.count(kCodeFailed), 0u);
+    EXPECT_EQ(all.count(""), 0u);
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(),
+              static_cast<std::size_t>(kThreads * kPerThread));
+    auto m = connMain();
+    EXPECT_EQ(column(m, "SELECT COUNT(*) FROM codici_racc_smart"), std::vector<std::string>{"0"});
+    EXPECT_EQ(column(m, "SELECT COUNT(DISTINCT numracc), COUNT(*) FROM codici_racc_smart_usati"),
+              std::vector<std::string>{std::to_string(kThreads * kPerThread)});
+}
+
+TEST_F(CodePools, AFailedRecordKeepsTheCodeInThePool) {
+    auto m = connMain();
+    m.exec("INSERT INTO codici_racc_smart VALUES (1, 123), (2, 124)");
+    m.exec("DROP TABLE codici_racc_smart_usati");
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), kCodeFailed);
+    EXPECT_EQ(column(m, "SELECT numracc FROM codici_racc_smart ORDER BY id"),
+              (std::vector<std::string>{"123", "124"}));
+    // A pool whose code column holds text loses the row taken as well.
+    m.exec("CREATE TABLE codici_racc_smart_usati (numracc VARCHAR(20))");
+    m.exec("DROP TABLE numracc_qemar");
+    m.exec("CREATE TABLE numracc_qemar (id INT PRIMARY KEY, numracc VARCHAR(20))");
+    m.exec("INSERT INTO numracc_qemar VALUES (1, '555'), (2, '556')");
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), "00000000555");
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), "00000000556");
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), "");
+}
+
+TEST_F(CodePools, UnreachableServerGivesTheSentinels) {
+    MysqlLinkConfig off = testLink();
+    off.port = std::to_string(testenv::closedPort());
+    cfg.mysql5 = cfg.mysql8 = cfg.duQE.link = cfg.duVM.link = off;
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), kCodeFailed);
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+    EXPECT_EQ(cp.codTrackNEW_VM(1, "", ""), kCodeFailed);
+    EXPECT_EQ(cp.guCodeOBTAIN(false), kCounterFailed);
+    EXPECT_EQ(cp.idPadreDEL_QE("7", false), 2);
+    EXPECT_EQ(cp.idPadreDEL_VM("7", false), 2);
+    for (const std::string& err :
+         {cp.idPadreGET_QE(false), cp.idPadreGET_VM(false), cp.peekCodeMYSQL5("x", "y")}) {
+        EXPECT_EQ(err.rfind("ERR [200", 0), 0u) << err; // 2002/2003: cannot connect
+        EXPECT_NE(err.find("] "), std::string::npos);
+        EXPECT_EQ(err.find(off.password), std::string::npos);
+    }
+    // Test mode answers the energy group's fixed code without connecting at all.
+    testMode = true;
+    EXPECT_EQ(cp.codTrackNEW_VM(1, "", ""), "123456789012");
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), kCodeFailed);
+}
+
+TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {
+    auto m = connMain();
+    m.exec("INSERT INTO progr_sped VALUES (41)");
+    m.exec("INSERT INTO progr_sped_market VALUES (7), (7)");
+    std::vector<bool> pointer;
+    CodePoolsDb cp(cfg, [this] { return testMode; }, [&](bool on) { pointer.push_back(on); });
+    EXPECT_EQ(cp.guCodeOBTAIN(true), "0041");
+    EXPECT_EQ(cp.guCodeOBTAIN(true), "0042");
+    EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"43"});
+    EXPECT_EQ(pointer, (std::vector<bool>{true, false, true, false}));
+    // Every row of the table gets the next number.
+    EXPECT_EQ(cp.guCodeOBTAIN(false), "0007");
+    EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped_market"),
+              (std::vector<std::string>{"8", "8"}));
+    // 32767 is the last number a 16-bit counter holds: answered, not advanced.
+    m.exec("UPDATE progr_sped SET progr_sped = 32767");
+    EXPECT_EQ(cp.progrNEXT(main.name(), "progr_sped", "progr_sped", true), "32767");
+    EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"32767"});
+    // Empty table, missing table, a column name that is not a plain name.
+    m.exec("DELETE FROM progr_sped_market");
+    EXPECT_EQ(cp.guCodeOBTAIN(false), kCounterFailed);
+    EXPECT_EQ(cp.progrNEXT(main.name(), "missing", "progr_sped", true), kCounterFailed);
+    EXPECT_EQ(cp.progrNEXT(main.name(), "progr_sped", "progr_sped` = 0 --", true), kCounterFailed);
+    EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"32767"});
+}
+
+TEST_F(CodePools, DuParentIdsAreReadLowestFirstAndDeleted) {
+    db::MariaDbConnection q(duqe.endpoint());
+    q.exec("INSERT INTO market_fendrasi_padri VALUES (9), (7)");
+    q.exec("INSERT INTO market_fendrasi_padri_TEST VALUES (3)");
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.idPadreGET_QE(false), "7");
+    EXPECT_EQ(cp.idPadreGET_QE(true), "3");
+    EXPECT_EQ(cp.idPadreDEL_QE("7", false), 0);
+    EXPECT_EQ(column(q, "SELECT idpadre FROM market_fendrasi_padri"),
+              std::vector<std::string>{"9"});
+    EXPECT_EQ(cp.idPadreGET_QE(false), "9");
+    EXPECT_EQ(cp.idPadreDEL_QE("9", false), 0);
+    EXPECT_EQ(cp.idPadreGET_QE(false), kNoParentId);
+    EXPECT_EQ(cp.idPadreDEL_QE("9", false), 1);
+    EXPECT_EQ(column(q, "SELECT idpadre FROM market_fendrasi_padri_TEST"),
+              std::vector<std::string>{"3"});
+
+    // The energy group's contract reads its own tables.
+    db::MariaDbConnection v(duvm.endpoint());
+    v.exec("INSERT INTO padri VALUES (12), (10), (11)");
+    EXPECT_EQ(cp.idPadreGET_VM(false), "10");
+    EXPECT_EQ(cp.idPadreGET_VM(true), kNoParentId);
+    EXPECT_EQ(cp.idPadreDEL_VM("10", false), 0);
+    EXPECT_EQ(cp.idPadreGET_VM(false), "11");
+
+    // A missing table answers the server's error; a table name that is not a plain name never
+    // reaches the server.
+    v.exec("DROP TABLE padri");
+    const std::string err = cp.idPadreGET_VM(false);
+    EXPECT_EQ(err.rfind("ERR [1146] ", 0), 0u) << err;
+    EXPECT_EQ(cp.idPadreDEL_VM("11", false), 2);
+    cfg.duQE.duTABELLA = "market_fendrasi_padri; DROP TABLE market_fendrasi_padri_TEST";
+    CodePoolsDb evil = pools();
+    EXPECT_EQ(evil.idPadreGET_QE(false).rfind("ERR [", 0), 0u);
+    EXPECT_EQ(evil.idPadreDEL_QE("3", false), 2);
+    EXPECT_EQ(column(q, "SELECT idpadre FROM market_fendrasi_padri_TEST"),
+              std::vector<std::string>{"3"});
+}
+
+TEST_F(CodePools, PeekReadsTheFirstCode) {
+    auto m = connMain();
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.peekCodeMYSQL5(main.name(), "codici_racc_smart"), kPeekEmpty);
+    m.exec("INSERT INTO codici_racc_smart VALUES (4, 40), (3, 30)");
+    EXPECT_EQ(cp.peekCodeMYSQL5(main.name(), "codici_racc_smart"), "00000000030");
+    EXPECT_EQ(cp.peekCodeMYSQL5(main.name(), "nope").rfind("ERR [1146] ", 0), 0u);
+    EXPECT_EQ(column(m, "SELECT COUNT(*) FROM codici_racc_smart"), std::vector<std::string>{"2"});
+}
+
+TEST(CodePoolsConfigTest, EndpointFromSettingsOrFromAConnectionText) {
+    MysqlLinkConfig link;
+    link.server = "db5.local";
+    link.user = "drevamont";
+    link.password = "secret";
+    link.port = "3307";
+    link.driver = "MySQL ODBC 5.3 Unicode Driver"; // a driver name only: reported, not used
+    db::MariaDbEndpoint ep = mysqlEndpoint(link, "zirvan");
+    EXPECT_EQ(ep.host, "db5.local");
+    EXPECT_EQ(ep.port, 3307u);
+    EXPECT_EQ(ep.user, "drevamont");
+    EXPECT_EQ(ep.password, "secret");
+    EXPECT_EQ(ep.database, "zirvan");
+
+    link.driver = "DRIVER={MySQL ODBC 8.0 Unicode Driver};SERVER=db8.local;DATABASE=other;"
+                  "UID=reader;PWD={pa;ss};PORT=3310;";
+    ep = mysqlEndpoint(link, "zirvan");
+    EXPECT_EQ(ep.host, "db8.local");
+    EXPECT_EQ(ep.port, 3310u);
+    EXPECT_EQ(ep.user, "reader");
+    EXPECT_EQ(ep.password, "pa;ss");
+    EXPECT_EQ(ep.database, "zirvan"); // the operation names its database
+
+    link.driver.clear();
+    for (const char* bad : {"", "port", "0", "70000"}) {
+        link.port = bad;
+        EXPECT_EQ(mysqlEndpoint(link, "x").port, 3306u) << bad;
+    }
+}
+
+TEST(XalVudo, ShownInPanelTwelve) {
+    struct Case {
+        const char* ini;
+        int value;
+        const char* panel;
+    };
+    const Case cases[] = {{"57", 57, "S0057"},     {"", 0, "S0000"},     {"abc", 0, "S0000"},
+                          {"32767", 32767, "S32767"}, {"40000", 0, "S0000"}, {"-3", 0, "S0000"},
+                          {"0", 0, "S0000"}};
+    for (const Case& c : cases) {
+        int panel = 0;
+        std::string text;
+        EXPECT_EQ(guXaVuOBTAIN(c.ini, [&](int p, const std::string& t) {
+                      panel = p;
+                      text = t;
+                  }),
+                  c.value)
+            << c.ini;
+        EXPECT_EQ(panel, 12);
+        EXPECT_EQ(text, c.panel) << c.ini;
+    }
+}
+
+} // namespace
