@@ -1,0 +1,470 @@
+// Document assembly: EndDoc writes everything that refers to all pages (outline, destinations,
+// encryption dictionary, scripts, optional content, metadata, shared resources, page objects,
+// page tree, output intent, catalog, information dictionary), then the cross-reference table,
+// the trailer and, when needed, the raised header version.
+#include <cstdio>
+
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+// RGB display profile (ICC version 2.1) of the Adobe RGB (1998) colour space, the output
+// intent of PDF/A files: D50 connection space, colorants and white point of the published
+// colour-space definition, one gamma curve of 563/256 for the three channels.
+constexpr const char* kIccProfileHex =
+    "000001E000000000021000006D6E74725247422058595A2007CF00010001000000000000616373700000000000000000"
+    "00000000000000000000000000000000000000000000F6D6000100000000D32D00000000000000000000000000000000"
+    "00000000000000000000000000000000000000000000000000000000000000000000000964657363000000F00000006B"
+    "637072740000015C000000217774707400000180000000147258595A00000194000000146758595A000001A800000014"
+    "6258595A000001BC0000001472545243000001D00000000E67545243000001D00000000E62545243000001D00000000E"
+    "64657363000000000000001141646F626520524742202831393938290000000000000000000000000000000000000000"
+    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    "00000000000000000000000074657874000000004E6F20636F707972696768742C2075736520667265656C7900000000"
+    "58595A20000000000000F35100010000000116CC58595A200000000000009C1800004FA5000004FC58595A2000000000"
+    "0000348D0000A02C00000F9558595A2000000000000026310000102F0000BE9C63757276000000000000000102330000";
+
+// Unicode values of the code-page 1252 bytes 0x80..0x9F (0 where none is assigned).
+constexpr std::uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Document text (code-page 1252 bytes) as XML character data: the markup characters as
+// entities, every byte outside ASCII as a character reference, so the packet is well-formed
+// and pure ASCII whatever the title holds ("®" is frequent).
+std::string XmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        switch (b) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '\'': out += "&apos;"; continue;
+        case '"': out += "&quot;"; continue;
+        default: break;
+        }
+        if (b < 0x20) {
+            // Control characters are not allowed in XML 1.0, not even as references.
+            out += (b == '\t' || b == '\n' || b == '\r') ? "&#" + std::to_string(b) + ";" : " ";
+        } else if (b < 0x80) {
+            out.push_back(ch);
+        } else {
+            std::uint32_t u = b;
+            if (b < 0xA0) u = kCp1252High[b - 0x80];
+            out += u ? "&#" + std::to_string(u) + ";" : "?";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::int32_t vbPDF::PageObjectAt(std::int32_t position) const {
+    if (position < 1 || position > st_.pageCount) return 0;
+    std::int32_t index = st_.pageOrder[static_cast<std::size_t>(position - 1)];
+    if (index < 1 || index > static_cast<std::int32_t>(st_.pages.size())) return 0;
+    return st_.pages[static_cast<std::size_t>(index - 1)].objectNumber;
+}
+
+std::string vbPDF::BuildXmpMetadata() const {
+    const std::string& cd = st_.creationDate;
+    // "D:yyyymmddhhmmss+01'00'" -> "yyyy-mm-ddThh:mm:ss+01:00"
+    std::string d;
+    if (cd.size() >= 16)
+        d = cd.substr(2, 4) + "-" + cd.substr(6, 2) + "-" + cd.substr(8, 2) + "T" +
+            cd.substr(10, 2) + ":" + cd.substr(12, 2) + ":" + cd.substr(14, 2) + "+01:00";
+    const std::string rdfNs = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+    const std::string ixNs = "http://ns.adobe.com/iX/1.0/";
+    const std::string dcNs = "http://purl.org/dc/elements/1.1/";
+    const std::string pdfNs = "http://ns.adobe.com/pdf/1.3/";
+    const std::string xapNs = "http://ns.adobe.com/xap/1.0/";
+    const std::string pdfaNs = "http://www.aiim.org/pdfa/ns/id/";
+    auto description = [](const std::string& ns, const char* prefix) {
+        return "  <rdf:Description about='' xmlns='" + ns + "' xmlns:" + prefix + "='" + ns + "'>";
+    };
+    std::vector<std::string> lines;
+    lines.push_back("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>");
+    lines.push_back("<rdf:RDF xmlns:rdf='" + rdfNs + "' xmlns:iX='" + ixNs + "'>");
+    lines.push_back(description(dcNs, "dc"));
+    lines.push_back("     <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + XmlText(st_.title) +
+                    "</rdf:li></rdf:Alt></dc:title>");
+    lines.push_back("     <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
+                    XmlText(st_.subject) + "</rdf:li></rdf:Alt></dc:description>");
+    lines.push_back("     <dc:creator><rdf:Seq><rdf:li>" + XmlText(st_.author) +
+                    "</rdf:li></rdf:Seq></dc:creator>");
+    lines.push_back("  </rdf:Description>");
+    lines.push_back(description(pdfNs, "pdf"));
+    lines.push_back("     <pdf:Producer>" + XmlText(st_.producer) + "</pdf:Producer>");
+    lines.push_back("     <pdf:Keywords>" + XmlText(st_.keywords) + "</pdf:Keywords>");
+    lines.push_back("  </rdf:Description>");
+    lines.push_back(description(xapNs, "xap"));
+    lines.push_back("    <xap:MetadataDate>" + d + "</xap:MetadataDate>");
+    lines.push_back("    <xap:CreateDate>" + d + "</xap:CreateDate>");
+    lines.push_back("    <xap:CreatorTool>" + XmlText(st_.creator) + "</xap:CreatorTool>");
+    lines.push_back("  </rdf:Description>");
+    if (st_.pdfa) {
+        lines.push_back("  <rdf:Description rdf:about='' xmlns:pdfaid='" + pdfaNs + "'>");
+        lines.push_back("    <pdfaid:part>1</pdfaid:part>");
+        lines.push_back("    <pdfaid:conformance>B</pdfaid:conformance>");
+        lines.push_back("  </rdf:Description>");
+    }
+    lines.push_back("</rdf:RDF>");
+    lines.push_back("<?xpacket end='r'?>");
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) out.push_back('\r');
+        out += lines[i];
+    }
+    return out;
+}
+
+void vbPDF::EndDoc() {
+    EnsureFile();
+    // 1. At least one page, and none left open.
+    if (st_.pageCount == 0)
+        BeginPage(0);
+    if (st_.pageOpen) EndPage();
+
+    // 2. Outline.
+    std::int32_t outlineRoot = 0;
+    if (st_.outline.size() >= 2) outlineRoot = WriteOutlines();
+
+    // 3. Named destinations.
+    std::int32_t dests = 0;
+    if (!st_.destinations.empty()) {
+        dests = StartObject(0);
+        WriteLine("<<");
+        const std::int32_t count = st_.pageCount;
+        for (const DestinationRecord& d : st_.destinations) {
+            std::int32_t page = d.page;
+            const std::string& t = d.pageText;
+            if (t == "#FIRST")
+                page = 1;
+            else if (t == "#LAST")
+                page = count;
+            else if (t == "#NEXT")
+                page = d.page + 1;
+            else if (t == "#PREV")
+                page = d.page - 1;
+            else if (!t.empty() && (t[0] == '+' || t[0] == '-'))
+                page = d.page + static_cast<std::int32_t>(vb::Val(t));
+            if (page >= count)
+                page = count;
+            else if (page == -1)
+                page = count;
+            else if (page < 1)
+                page = 1;
+            WriteLine(d.name + " [" + std::to_string(PageObjectAt(page)) + " 0 R " + d.view + "] ");
+        }
+        WriteLine(">>");
+        WriteEndObj();
+    }
+
+    // 4. Encryption dictionary.
+    std::int32_t encrypt = 0;
+    if (st_.security.on) {
+        encrypt = StartObject(0);
+        std::string line = "<< /Filter /Standard \r/O (" + EscapeString(st_.security.ownerValue) +
+                           ")\r/U (" + EscapeString(st_.security.userValue) + ")\r/P " +
+                           std::to_string(st_.security.permissions) + "\r";
+        line += st_.security.keyLength == 16 ? "/V 2 /R 3 /Length 128 >>" : "/V 1 /R 2 >>";
+        WriteLine(line);
+        WriteEndObj();
+    }
+
+    // 5. Document scripts.
+    const ScriptTexts& sc = st_.scripts;
+    std::int32_t sOpen = 0, sWillClose = 0, sWillSave = 0, sDidSave = 0, sWillPrint = 0,
+                 sDidPrint = 0, sGlobalNames = 0;
+    if (!sc.docOpen.empty()) sOpen = AddStreamObject(sc.docOpen);
+    if (!sc.willClose.empty()) sWillClose = AddStreamObject(sc.willClose);
+    if (!sc.willSave.empty()) sWillSave = AddStreamObject(sc.willSave);
+    if (!sc.didSave.empty()) sDidSave = AddStreamObject(sc.didSave);
+    if (!sc.willPrint.empty()) sWillPrint = AddStreamObject(sc.willPrint);
+    if (!sc.didPrint.empty()) sDidPrint = AddStreamObject(sc.didPrint);
+    std::int32_t sGlobal = 0;
+    if (!sc.global.empty()) {
+        sGlobal = AddStreamObject(sc.global);
+        sGlobalNames = StartObject(0);
+        WriteLine("<< /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+                  std::to_string(sGlobal) + " 0 R >> ] >> >>");
+        WriteEndObj();
+    }
+
+    // 6. Optional-content groups.
+    std::string allGroups, onGroups, offGroups, orderText;
+    std::int32_t printerLayer = 0, screenLayer = 0;
+    if (!st_.layers.empty()) {
+        for (std::size_t i = 0; i < st_.layers.size(); ++i) {
+            LayerRecord& layer = st_.layers[i];
+            std::int32_t u = StartObject(0);
+            WriteLine("<</Type /OCG /Name " + FormatString(layer.name));
+            bool on = layer.on;
+            if (layer.name == "SCREEN") {
+                WriteLine("/Usage <</Print <</PrintState /OFF>> /View <</ViewState /ON>> >>");
+                on = true;
+                screenLayer = u;
+            } else if (layer.name == "PRINTER") {
+                WriteLine("/Usage <</Print <</PrintState /ON>> /View <</ViewState /OFF>> >>");
+                on = false;
+                printerLayer = u;
+            }
+            WriteLine(">>");
+            WriteEndObj();
+            layer.objectNumber = u;
+            const std::string ref = std::to_string(u) + " 0 R ";
+            st_.propertiesResources +=
+                "/" + st_.resourcePrefix + "LAY_" + std::to_string(i + 1) + " " + ref;
+            allGroups += ref;
+            (on ? onGroups : offGroups) += ref;
+        }
+        BuildLayerOrder("");
+        for (const LayerRecord& layer : st_.layers)
+            if (layer.parent.empty() && layer.listed)
+                orderText += std::to_string(layer.objectNumber) + " 0 R " + layer.children;
+        RequireVersion(2);
+    }
+
+    // 7. Layer groups.
+    if (!st_.layerGroups.empty()) {
+        for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
+            const LayerGroupRecord& g = st_.layerGroups[i];
+            if (g.layers.empty()) continue;
+            std::string refs;
+            for (const std::string& part : SplitText(g.layers, ",")) {
+                const std::string want = vb::Upper(vb::Trim(part));
+                for (const LayerRecord& layer : st_.layers)
+                    if (vb::Upper(vb::Trim(layer.name)) == want && layer.objectNumber) {
+                        refs += std::to_string(layer.objectNumber) + " 0 R ";
+                        break;
+                    }
+            }
+            std::int32_t n = StartObject(0);
+            WriteLine("<</Type /OCMD");
+            WriteLine("/OCGs [" + refs + "]");
+            static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
+                                                      "/P /AllOff"};
+            WriteLine(kVisibility[g.visibility >= 0 && g.visibility <= 3 ? g.visibility : 0]);
+            WriteLine(">>");
+            WriteEndObj();
+            st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +
+                                       " " + std::to_string(n) + " 0 R ";
+        }
+        RequireVersion(2);
+    }
+
+    // 8. Metadata, never filtered.
+    const std::int32_t metadata = StartObject(0);
+    WriteLine("<< /Type /Metadata /Subtype /XML");
+    WriteStream(BuildXmpMetadata(), 0, "none", 0, kStreamText);
+    WriteEndObj();
+
+    // 9. Object 3: the resources without the patterns.
+    std::string res = "<< ";
+    if (!st_.fonts.empty()) res += "/Font <<\r" + st_.fontResources + ">>\r";
+    res += "/ProcSet [/PDF /Text";
+    if (!st_.images.empty() || !st_.sources.empty()) res += " /ImageB /ImageC /ImageI";
+    res += "]\r";
+    if (!st_.propertiesResources.empty()) res += "/Properties <<" + st_.propertiesResources + ">>\r";
+    if (!st_.xobjectResources.empty()) res += "/XObject <<\r" + st_.xobjectResources + ">>\r";
+    if (!st_.extGStateResources.empty()) res += "/ExtGState << " + st_.extGStateResources + " >>\r";
+    StartObject(3);
+    WriteLine(res + ">>");
+    WriteEndObj();
+
+    // 10. Object 2: the same, with the patterns.
+    std::string res2 = res;
+    if (!st_.patternResources.empty())
+        res2 += "/ColorSpace << /CS-RGB [ /Pattern /DeviceRGB ] /CS-CMYK [ /Pattern /DeviceCMYK ] "
+                "/CS-GRAY [ /Pattern /DeviceGray ] >> \r/Pattern <<\r" +
+                st_.patternResources + ">>\r";
+    StartObject(2);
+    WriteLine(res2 + ">>");
+    WriteEndObj();
+
+    // 11. Page objects, in page order.
+    std::string kids;
+    for (std::int32_t pos = 1; pos <= st_.pageCount; ++pos) {
+        std::int32_t index = st_.pageOrder[static_cast<std::size_t>(pos - 1)];
+        if (index < 1) continue;
+        const PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
+        const std::int32_t p = rec.objectNumber;
+        StartObject(p);
+        if (rec.extraContents.empty())
+            WriteLine("<< /Type /Page /Contents " + std::to_string(p + 1) + " 0 R ");
+        else
+            WriteLine("<< /Type /Page /Contents [" + std::to_string(p + 1) + " 0 R " +
+                      rec.extraContents + "] ");
+        if (!rec.annotations.empty()) WriteLine("/Annots [ " + rec.annotations + " ] ");
+        WriteLine(rec.body);
+        WriteEndObj();
+        kids += std::to_string(p) + " 0 R ";
+    }
+
+    // 12. Object 1: the page tree.
+    StartObject(1);
+    WriteLine("<<\r/Type /Pages /Count " + std::to_string(st_.pageCount) + "\r/Kids [" + kids +
+              "] \r>>");
+    WriteEndObj();
+
+    // 13. PDF/A output intent and its profile.
+    std::int32_t intent = 0;
+    if (st_.pdfa) {
+        intent = StartObject(0);
+        WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
+                  "/Info (AdobeRGB1998) /DestOutputProfile " +
+                  std::to_string(intent + 1) + " 0 R\r>>");
+        WriteEndObj();
+        StartObject(intent + 1);
+        WriteLine("<</N 3 ");
+        WriteStream(DecodeHex(kIccProfileHex), 0, "", 0, kStreamText);
+        WriteEndObj();
+    }
+
+    // 14. Catalog.
+    const std::int32_t catalog = StartObject(0);
+    WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
+    if (intent) WriteLine("/OutputIntents [" + std::to_string(intent) + " 0 R]");
+    if (outlineRoot) WriteLine("/Outlines " + std::to_string(outlineRoot) + " 0 R");
+    if (dests) WriteLine("/Dests " + std::to_string(dests) + " 0 R");
+    if (!st_.pageLabels.empty()) WriteLine("/PageLabels << /Nums [ " + st_.pageLabels + " ] >>");
+    WriteLine("/Metadata " + std::to_string(metadata) + " 0 R");
+    if (!st_.embeddedFiles.empty() && sGlobalNames) {
+        WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +
+                  " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+                  std::to_string(sGlobal) + " 0 R >> ] >> >>");
+    } else if (!st_.embeddedFiles.empty()) {
+        WriteLine("/Names <</EmbeddedFiles << /Names [ " + st_.embeddedFiles + " ] >> >>");
+    } else if (sGlobalNames) {
+        WriteLine("/Names " + std::to_string(sGlobalNames) + " 0 R");
+    }
+    if (!st_.acroFormFields.empty())
+        WriteLine("/AcroForm <</NeedAppearances true /Fields [" + st_.acroFormFields + "] /CO [" +
+                  st_.calculationOrder + "] /DR << /Font <<\r" + st_.fontResources + ">> >> >>");
+    if (sOpen)
+        WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(sOpen) + " 0 R >> ");
+    if (sWillClose || sWillSave || sDidSave || sWillPrint || sDidPrint) {
+        std::string aa = "\n/AA <<";
+        auto action = [&](const char* key, std::int32_t n) {
+            if (n)
+                aa += std::string(" /") + key + " << /Type /Action /S /JavaScript /JS " +
+                      std::to_string(n) + " 0 R >>\r";
+        };
+        action("WC", sWillClose);
+        action("WS", sWillSave);
+        action("DS", sDidSave);
+        action("WP", sWillPrint);
+        action("DP", sDidPrint);
+        WriteLine(aa + ">> ");
+    }
+    if (!st_.layers.empty()) {
+        std::string u;
+        if (printerLayer) u += std::to_string(printerLayer) + " 0 R ";
+        if (screenLayer) u += std::to_string(screenLayer) + " 0 R ";
+        std::string oc = "/OCProperties <</OCGs [" + allGroups + "] /D <</AS [ ";
+        if (printerLayer) oc += "<</Event /Print /OCGs [" + u + "] /Category [/Print]>> ";
+        if (screenLayer) oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
+        oc += "]\n/ON [" + onGroups + "] \n/OFF [" + offGroups + "] \n/Order [" +
+              FormatString(st_.title) + " " + orderText + "]>>  >>";
+        WriteLine(oc);
+    }
+    const std::uint32_t word = st_.viewerPreferences;
+    switch (word & 0xFFFFE000u) {
+    case 0x4000u: WriteLine("/PageLayout /OneColumn"); break;
+    case 0xFFFF8000u: WriteLine("/PageLayout /TwoColumnLeft"); break;
+    case 0x10000u: WriteLine("/PageLayout /TwoColumnRight"); break;
+    default: break;
+    }
+    switch (word & 31u) {
+    case 1: WriteLine("/PageMode /FullScreen"); break;
+    case 2:
+        if (st_.outline.size() >= 2) WriteLine("/PageMode /UseOutlines");
+        break;
+    case 4: WriteLine("/PageMode /UseThumbs"); break;
+    case 8:
+        WriteLine("/PageMode /UseOC");
+        RequireVersion(2);
+        break;
+    case 16:
+        WriteLine("/PageMode /UseAttachments");
+        RequireVersion(3);
+        break;
+    default: break;
+    }
+    std::string prefs = "/ViewerPreferences << ";
+    if (word & 0x20u) prefs += "/HideMenubar true ";
+    if (word & 0x40u) prefs += "/HideToolbar true ";
+    if (word & 0x80u) prefs += "/HideWindowUI true ";
+    if (word & 0x100u) {
+        prefs += "/DisplayDocTitle true ";
+        RequireVersion(1);
+    }
+    if (word & 0x200u) prefs += "/CenterWindow true ";
+    if (word & 0x1000u) prefs += "/FitWindow true ";
+    WriteLine(prefs + " >>");
+    WriteLine(">>");
+    WriteEndObj();
+
+    // 15. Information dictionary.
+    const std::int32_t info = StartObject(0);
+    WriteLine("<<\r/Title " + FormatString(st_.title) + "\r/Author " + FormatString(st_.author) +
+              "\r/Creator " + FormatString(st_.creator) + "\r/Producer " +
+              FormatString(st_.producer) + "\r/CreationDate " + FormatString(st_.creationDate) +
+              "\r/Subject " + FormatString(st_.subject) + "\r/Keywords " +
+              FormatString(st_.keywords) + "\r>>");
+    WriteEndObj();
+
+    // 16. Cross-reference table.
+    const std::int64_t xref = st_.position;
+    const std::int32_t highest = st_.objects.highest;
+    std::string table = "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f\r\n";
+    for (std::int32_t n = 1; n <= highest; ++n) {
+        const std::string& line = static_cast<std::size_t>(n) < st_.objects.lines.size()
+                                      ? st_.objects.lines[static_cast<std::size_t>(n)]
+                                      : std::string();
+        // A number set aside and never written is listed as free.
+        table += line.empty() ? std::string("0000000000 65535 f\r") : line;
+        table += "\n";
+    }
+    WriteRaw(table);
+
+    // 17. Trailer.
+    const std::string id = [&] {
+        std::string h;
+        static const char kDigits[] = "0123456789ABCDEF";
+        for (char c : st_.fileIdSource) {
+            auto b = static_cast<unsigned char>(c);
+            h.push_back(kDigits[b >> 4]);
+            h.push_back(kDigits[b & 15]);
+        }
+        return h;
+    }();
+    std::string trailer = "trailer\n<< /Size " + std::to_string(highest + 1) + " /Info " +
+                          std::to_string(info) + " 0 R /Root " + std::to_string(catalog) +
+                          " 0 R\n/ID [<" + id + "><" + id + ">] \n";
+    if (encrypt) trailer += "/Encrypt " + std::to_string(encrypt) + " 0 R \n";
+    trailer += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    WriteRaw(trailer);
+
+    // 18. The header's version, same length.
+    if (std::fflush(st_.file) != 0) throw RuntimeError(err::kDeviceIo);
+    if (st_.versionLevel > 0) {
+        const std::string first = "%PDF-1." + std::to_string(3 + st_.versionLevel) + "\n";
+        if (std::fseek(st_.file, 0, SEEK_SET) != 0 ||
+            std::fwrite(first.data(), 1, first.size(), st_.file) != first.size())
+            throw RuntimeError(err::kDeviceIo);
+    }
+
+    // 19. Close.
+    st_.finalSize = static_cast<std::int32_t>(st_.position);
+    int rc = std::fclose(st_.file);
+    st_.file = nullptr;
+    if (rc != 0) throw RuntimeError(err::kDeviceIo);
+}
+
+} // namespace vorn::pdf

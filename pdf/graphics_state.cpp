@@ -1,0 +1,92 @@
+// Graphics state: line width, rotation, local coordinate spaces and the class state stack.
+#include <cmath>
+
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+void vbPDF::SetLineWidth(float Width) {
+    if (Width < 0) return;
+    st_.gs.lineWidth = Width * st_.scale;
+    AddToContent(FormatNumber(st_.gs.lineWidth) + " w");
+}
+
+void vbPDF::AxisRotation(float anGLE) {
+    if (vb::RoundEven(anGLE) % 360 == 0) return;
+    const double theta = static_cast<double>(anGLE) * 0.0174532925199433;
+    const float c = static_cast<float>(std::cos(theta));
+    const float s = static_cast<float>(std::sin(theta));
+    AddToContent(FormatNumber(c) + " " + FormatNumber(-s) + " " + FormatNumber(s) + " " +
+                 FormatNumber(c) + " 0 0 cm");
+}
+
+void vbPDF::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE) {
+    PushState();
+    AddToContent("q");
+    if (!(NewX == 0 && NewY == 0 && ScaleX == 1 && ScaleY == 1))
+        AddToContent(FormatNumber(ScaleX) + " 0 0 " + FormatNumber(ScaleY) + " " +
+                     FormatCoord(NewX) + " " + FormatCoord(NewY) + " cm");
+    if (anGLE != 0) AxisRotation(anGLE);
+    SetXY(0, 0);
+}
+
+void vbPDF::EndSpace() {
+    AddToContent("Q");
+    PopState();
+}
+
+void vbPDF::PushState() {
+    StateRecord r;
+    const GraphicsState& g = st_.gs;
+    r.scale = st_.scale;
+    r.x = g.x;
+    r.y = g.y;
+    r.fill = g.fill;
+    r.line = g.line;
+    r.text = g.text;
+    r.fillSecondary = g.fillSecondary;
+    r.lineSecondary = g.lineSecondary;
+    r.textSecondary = g.textSecondary;
+    r.fillDisabled = g.fillDisabled;
+    r.lineDisabled = g.lineDisabled;
+    r.textDisabled = g.textDisabled;
+    r.fontFamily = g.fontFamily;
+    r.fontStyle = g.fontStyle;
+    r.fontSize = g.fontSize;
+    r.fontCharset = g.fontCharset;
+    r.lineWidth = g.lineWidth;
+    st_.stateStack.push_back(std::move(r));
+}
+
+void vbPDF::PopState() {
+    if (st_.stateStack.empty()) return;
+    StateRecord r = std::move(st_.stateStack.back());
+    st_.stateStack.pop_back();
+    GraphicsState& g = st_.gs;
+    g.x = r.x;
+    g.y = r.y;
+    st_.scale = r.scale;
+    g.line = r.line;
+    g.lineSecondary = r.lineSecondary;
+    g.lineDisabled = r.lineDisabled;
+    EmitStrokeColor(g.line, g.lineSecondary);
+    g.fill = r.fill;
+    g.fillSecondary = r.fillSecondary;
+    g.fillDisabled = r.fillDisabled;
+    EmitFillColor(g.fill, g.fillSecondary);
+    g.text = r.text;
+    g.textSecondary = r.textSecondary;
+    g.textDisabled = r.textDisabled;
+    if (st_.scale != 0) SetLineWidth(r.lineWidth / st_.scale);
+    SetFont(r.fontFamily, r.fontSize, r.fontStyle, r.fontCharset);
+}
+
+void vbPDF::SetLastRect(float left, float top, float right, float bottom) {
+    st_.gs.lastLeft = left;
+    st_.gs.lastTop = top;
+    st_.gs.lastRight = right;
+    st_.gs.lastBottom = bottom;
+}
+
+} // namespace vorn::pdf

@@ -1,0 +1,196 @@
+// Outline (bookmarks), the form objects drawn automatically on pages, and the display order of
+// optional-content layers.
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
+                               std::int32_t TypeOfBookmark, float Param1, float Param2,
+                               float Param3, float Param4, const std::string& LinkParam,
+                               const std::string& Color, std::int32_t FontStyle) {
+    // 1. Level relative to the previous entry.
+    std::int32_t level;
+    if (st_.outline.empty()) {
+        level = 1;
+    } else {
+        const std::int32_t previous = st_.outline.back().level;
+        if (Level == -1)
+            level = previous + 1;
+        else if (Level == 0)
+            level = previous;
+        else if (Level < -1)
+            level = 1; // no meaning of its own: taken as a top entry
+        else
+            level = Level > previous + 1 ? previous + 1 : Level;
+    }
+    if (level > 254) return "";
+    // 2.
+    OutlineEntry e;
+    e.viewType = TypeOfBookmark;
+    e.caption = Caption;
+    e.level = level;
+    e.page = st_.currentPage > 0 ? st_.currentPage : 1;
+    // 3. View text.
+    const float s = st_.scale;
+    const float h = st_.pageHeight;
+    switch (TypeOfBookmark) {
+    case 0: e.view = "/FitB"; break;
+    case 1: e.view = "/FitV " + FormatNumber(s * Param1); break;
+    case 2: e.view = "/FitH " + FormatNumber(h - s * Param1); break;
+    case 3: {
+        const float left = s * Param1;
+        const float top = h - s * Param2;
+        const float right = left + s * Param3;
+        const float bottom = top - s * Param4;
+        e.view = "/FitR " + FormatNumber(left) + " " + FormatNumber(top) + " " +
+                 FormatNumber(right) + " " + FormatNumber(bottom);
+        break;
+    }
+    case 4:
+        e.view = "/XYZ " + FormatNumber(s * Param1) + " " + FormatNumber(h - s * Param2) + " " +
+                 FormatNumber(Param3 / 100);
+        break;
+    case 5: {
+        // 4. A link: an action object written at once, or a script.
+        auto startsWith = [&](const char* p) { return LinkParam.rfind(p, 0) == 0; };
+        if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
+            std::int32_t n = StartObject(0);
+            if (startsWith("file:"))
+                WriteLine("<< /Type /Action /S /GoToR /F " + FormatString(LinkParam.substr(5)) +
+                          " /D [-1 /XYZ 0 0 0] >> ");
+            else
+                WriteLine("<< /S /URI /URI " + FormatString(LinkParam) + " >> ");
+            WriteEndObj();
+            e.view = "/A " + std::to_string(n) + " 0 R ";
+        } else if (startsWith("script:")) {
+            std::int32_t n = AddStreamObject(LinkParam.substr(7));
+            e.view = "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>";
+        }
+        break;
+    }
+    default: break;
+    }
+    // 5. Colour.
+    if (!Color.empty()) {
+        std::string c = Color, secondary;
+        ParseColor(c, secondary);
+        e.color = c.empty() ? "" : c.substr(1);
+        RequireVersion(1);
+    }
+    // 6. Style.
+    if (FontStyle != 0) {
+        if (FontStyle & 2) e.style |= 1;
+        if (FontStyle & 1) e.style |= 2;
+        RequireVersion(1);
+    }
+    st_.outline.push_back(std::move(e));
+    // 7.
+    return "@" + std::to_string(st_.outline.size());
+}
+
+std::int32_t vbPDF::WriteOutlines() {
+    std::vector<OutlineEntry>& ol = st_.outline;
+    const std::size_t n = ol.size();
+    if (n < 2) return 0;
+    // 1. Numbers: the root, then entry j (1-based) as root + j.
+    const std::int32_t root = st_.objects.highest + 1;
+    for (std::size_t j = 0; j < n; ++j) {
+        OutlineEntry& e = ol[j];
+        e.self = root + static_cast<std::int32_t>(j) + 1;
+        e.parent = e.first = e.last = e.next = e.prev = 0;
+    }
+    ol[0].parent = root;
+    // 2. Parents and siblings. The title stands as the latest entry of level 0; an entry whose
+    // level has no open entry one level up hangs under the nearest lower level that has one.
+    std::vector<std::int32_t> latest(256, -1); // level -> 0-based entry index
+    latest[0] = 0;
+    std::vector<std::int32_t> lastChild(n, -1);
+    std::int32_t topCount = 0;
+    for (std::size_t j = 1; j < n; ++j) {
+        OutlineEntry& e = ol[j];
+        int lvl = e.level < 1 ? 1 : e.level > 254 ? 254 : e.level;
+        latest[static_cast<std::size_t>(lvl)] = static_cast<std::int32_t>(j);
+        if (lvl + 1 < 256) latest[static_cast<std::size_t>(lvl + 1)] = -1;
+        int up = lvl - 1;
+        while (up > 0 && latest[static_cast<std::size_t>(up)] < 0) --up;
+        const std::int32_t parent = latest[static_cast<std::size_t>(up)];
+        OutlineEntry& p = ol[static_cast<std::size_t>(parent)];
+        e.parent = p.self;
+        if (!p.first) p.first = e.self;
+        p.last = e.self;
+        std::int32_t before = lastChild[static_cast<std::size_t>(parent)];
+        if (before >= 0) {
+            ol[static_cast<std::size_t>(before)].next = e.self;
+            e.prev = ol[static_cast<std::size_t>(before)].self;
+        }
+        lastChild[static_cast<std::size_t>(parent)] = static_cast<std::int32_t>(j);
+        if (parent == 0) ++topCount;
+    }
+    // 3. The root.
+    StartObject(root);
+    WriteLine("<< /Count 1 /First " + std::to_string(root + 1) + " 0 R /Last " +
+              std::to_string(root + 1) + " 0 R >>");
+    WriteEndObj();
+    // 4. The entries.
+    for (std::size_t j = 0; j < n; ++j) {
+        const OutlineEntry& e = ol[j];
+        StartObject(e.self);
+        std::string line = "<< /Title " + FormatString(e.caption) + "\r/Parent " +
+                           std::to_string(e.parent) + " 0 R\r";
+        if (e.first) line += "/First " + std::to_string(e.first) + " 0 R\r";
+        if (e.last) line += "/Last " + std::to_string(e.last) + " 0 R\r";
+        if (e.prev) line += "/Prev " + std::to_string(e.prev) + " 0 R\r";
+        if (e.next) line += "/Next " + std::to_string(e.next) + " 0 R\r";
+        if (j == 0 && topCount > 0) line += "/Count " + std::to_string(topCount) + "\r";
+        if (!e.view.empty()) {
+            if (e.viewType == 5)
+                line += e.view + "\r";
+            else
+                line += "/Dest [" + std::to_string(PageObjectAt(e.page)) + " 0 R " + e.view + "]\r";
+        }
+        if (!e.color.empty()) line += "/C [" + e.color + "]\r";
+        if (e.style) line += "/F " + std::to_string(e.style) + "\r";
+        line += ">>";
+        WriteLine(line);
+        WriteEndObj();
+    }
+    return root;
+}
+
+void vbPDF::DrawAutoObjects(bool foreground) {
+    const std::int32_t page = st_.currentPage;
+    for (const FormObjectRecord& f : st_.formObjects) {
+        const std::int32_t bits = f.placement;
+        if (bits == 0) continue;
+        if (((bits & 16) != 0) != foreground) continue;
+        if (page == 1 && (bits & 8)) continue;
+        bool draw = (bits & 7) == 7 || ((bits & 4) && page % 2 == 1) || ((bits & 2) && page % 2 == 0) ||
+                    ((bits & 1) && page == 1);
+        if (!draw) continue;
+        AddToContent("q /" + st_.resourcePrefix + f.alias + " Do Q");
+        st_.pageAnnotations += f.annotations;
+    }
+}
+
+std::string vbPDF::BuildLayerOrder(const std::string& parent) {
+    // Layers whose parents form a cycle are never reached from the top and are skipped; the
+    // depth bound keeps a malformed parent chain from recursing without end.
+    std::function<std::string(const std::string&, std::size_t)> build =
+        [&](const std::string& name, std::size_t depth) -> std::string {
+        std::string text;
+        if (depth > st_.layers.size()) return text;
+        for (std::size_t i = 0; i < st_.layers.size(); ++i) {
+            if (st_.layers[i].parent != name) continue;
+            text += std::to_string(st_.layers[i].objectNumber) + " 0 R ";
+            std::string children = build(st_.layers[i].name, depth + 1);
+            if (!children.empty()) {
+                st_.layers[i].children = "[" + children + "] ";
+                text += st_.layers[i].children;
+            }
+        }
+        return text;
+    };
+    return build(parent, 0);
+}
+
+} // namespace vorn::pdf

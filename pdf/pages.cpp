@@ -1,0 +1,157 @@
+// Pages: BeginPage and EndPage, the page content stream with its flip-and-margin prefix, the
+// page's widgets and scripts, and the page dictionary body kept for EndDoc.
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
+    // 1. An open page is ended first.
+    if (st_.pageOpen) EndPage();
+    if (PageNumber < 0) throw RuntimeError(err::kSubscript);
+    // 2. A number beyond the end appends, so the page list never has gaps.
+    ++st_.pageCount;
+    if (PageNumber == 0 || PageNumber > st_.pageCount) PageNumber = st_.pageCount;
+    // 3. Lists grow with the count.
+    st_.pages.resize(static_cast<std::size_t>(st_.pageCount));
+    st_.pageOrder.resize(static_cast<std::size_t>(st_.pageCount), 0);
+    // 4. Inserting moves the later positions one place up.
+    if (PageNumber < st_.pageCount) {
+        for (std::int32_t pos = st_.pageCount; pos > PageNumber; --pos)
+            st_.pageOrder[static_cast<std::size_t>(pos - 1)] =
+                st_.pageOrder[static_cast<std::size_t>(pos - 2)];
+        st_.pageOrder[static_cast<std::size_t>(PageNumber - 1)] = 0;
+    }
+    // 5. The page is open, empty.
+    st_.currentPage = PageNumber;
+    st_.pageAnnotations.clear();
+    st_.scripts.pageOpen.clear();
+    st_.scripts.pageClose.clear();
+    ResetBuffer(st_.pageContent);
+    st_.pageOpen = true;
+    // 6. Background form objects.
+    if (!st_.formObjects.empty()) DrawAutoObjects(false);
+    // 7. Text settings and position start afresh; colours, width and font carry over.
+    st_.gs.charSpacing = 0;
+    st_.gs.wordSpacing = 0;
+    st_.gs.horizontalScaling = 100;
+    st_.gs.x = 0;
+    st_.gs.y = 0;
+    st_.gs.lineSpacing = 1;
+    st_.pageView = st_.defaultView;
+    st_.pageTransition = st_.defaultTransition;
+    st_.pageDuration = st_.defaultDuration;
+    st_.pageFields.clear();
+    return PageNumber;
+}
+
+void vbPDF::EndPage() {
+    // 1.
+    if (!st_.pageOpen) return;
+    // 2. Foreground form objects.
+    if (!st_.formObjects.empty()) DrawAutoObjects(true);
+    // 3.
+    st_.pageOpen = false;
+    // 4. The transformation onto PDF's page space, and the optional clip.
+    std::string content = "1 0 0 -1 " + FormatNumber(st_.marginLeft) + " " +
+                          FormatNumber(st_.pageHeight - st_.marginTop) + " cm \r";
+    if (st_.clip) {
+        content += "0 0 " +
+                   FormatNumber(st_.pageWidth - st_.marginRight - st_.marginLeft) + " " +
+                   FormatNumber(st_.pageHeight - st_.marginBottom - st_.marginTop) +
+                   " re W n\r";
+    }
+    content += GetBufferText(st_.pageContent);
+    // 5. Page scripts.
+    std::int32_t openScript = 0, closeScript = 0;
+    if (!st_.scripts.pageOpen.empty()) openScript = AddStreamObject(st_.scripts.pageOpen);
+    if (!st_.scripts.pageClose.empty()) closeScript = AddStreamObject(st_.scripts.pageClose);
+    // 6. Widgets. The page object number is known in advance: it comes right before the
+    // content stream, which follows the last widget.
+    const std::int32_t pageObject =
+        st_.objects.highest + static_cast<std::int32_t>(st_.pageFields.size()) + 1;
+    for (const FieldRecord& f : st_.pageFields) {
+        std::int32_t w = StartObject(0);
+        std::string add = " /DA " + FormatString(f.defaultAppearance) + " /T " + FormatString(f.name);
+        if (!f.tooltip.empty()) add += " /TU " + FormatString(f.tooltip);
+        switch (f.type) {
+        case 0: {
+            std::string v = FormatString(f.value);
+            add += " /MK <<" + f.appearanceParts + ">> \r /V " + v + " /DV " + v + " ";
+            break;
+        }
+        case 1:
+        case 4:
+        case 5:
+            add += " /MK << /CA " + FormatString(f.caption) + " " + f.appearanceParts + ">> ";
+            break;
+        case 2:
+        case 3: {
+            std::vector<std::string> options = SplitText(f.value, "|");
+            add += " /MK <<" + f.appearanceParts + ">> /Opt [ ";
+            std::vector<std::string> formatted;
+            for (const std::string& o : options) {
+                formatted.push_back(FormatString(o));
+                add += formatted.back() + " ";
+            }
+            add += "] ";
+            if (f.defaultIndex > 0 && static_cast<std::size_t>(f.defaultIndex) <= formatted.size()) {
+                const std::string& o = formatted[static_cast<std::size_t>(f.defaultIndex - 1)];
+                add += " /DV " + o + " /V " + o;
+            }
+            break;
+        }
+        default: break;
+        }
+        if (!f.additionalActions.empty()) add += " /AA << " + f.additionalActions + " >> ";
+        if (f.calculate) st_.calculationOrder += std::to_string(w) + " 0 R ";
+        if (!f.action.empty()) add += f.action;
+        WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) + " 0 R >>");
+        WriteEndObj();
+        st_.acroFormFields += std::to_string(w) + " 0 R ";
+        if (!st_.formObjectOpen) st_.pageAnnotations += std::to_string(w) + " 0 R ";
+    }
+    st_.pageFields.clear();
+    // 7. The content stream; the page object takes the number before it.
+    const std::int32_t contentNumber = st_.objects.highest + 2;
+    StartObject(contentNumber);
+    WriteLine("<<");
+    WriteStream(content, 0, "", 0, kStreamText);
+    WriteEndObj();
+    // 8.
+    PageRecord& rec = st_.pages[static_cast<std::size_t>(st_.pageCount - 1)];
+    rec.objectNumber = contentNumber - 1;
+    st_.pageOrder[static_cast<std::size_t>(st_.currentPage - 1)] = st_.pageCount;
+    // 9. The page dictionary body, with the size in force now.
+    const std::string w = FormatNumber(st_.pageWidth);
+    const std::string h = FormatNumber(st_.pageHeight);
+    std::string body = "/Parent 1 0 R \r";
+    switch (st_.pageView) {
+    case 1: body += "/Rotate 270\r"; break;
+    case 2: body += "/Rotate 180\r"; break;
+    case 3: body += "/Rotate 90\r"; break;
+    default: break;
+    }
+    body += "/MediaBox [0 0 " + w + " " + h + "]\r";
+    body += "/CropBox [0 0 " + w + " " + h + "]\r";
+    body += "/BleedBox [0 0 " + w + " " + h + "]\r";
+    body += "/Resources 2 0 R";
+    if (!st_.pageTransition.empty())
+        body += "\r/Dur " + FormatNumber(st_.pageDuration) + " /Trans " + st_.pageTransition;
+    if (openScript || closeScript) {
+        body += "\n/AA <<";
+        if (openScript)
+            body += " /O << /Type /Action /S /JavaScript /JS " + std::to_string(openScript) +
+                    " 0 R >>\r";
+        if (closeScript)
+            body += " /C << /Type /Action /S /JavaScript /JS " + std::to_string(closeScript) +
+                    " 0 R >>\r";
+        body += ">> ";
+    }
+    body += ">>";
+    // 10.
+    rec.body = body;
+    rec.annotations = st_.pageAnnotations;
+    rec.placeholder = st_.pageAnnotations.find("##") != std::string::npos;
+}
+
+} // namespace vorn::pdf
