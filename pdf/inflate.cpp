@@ -202,6 +202,7 @@ private:
             count_ |= 56;
             return;
         }
+        CheckInput();
         while (count_ <= 56) {
             if (in_ < end_) {
                 buf_ |= static_cast<std::uint64_t>(*in_++) << count_;

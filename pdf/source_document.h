@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,16 @@ struct SourceXrefEntry {
     std::int32_t objStream = 0;      // type 2: number of the object stream holding the object
     std::int32_t index = 0;          // type 2: place of the object in that stream, from 0
     std::int64_t offset = 0;         // type 1: byte offset of the object's first byte
+    std::int32_t outputNumber = 0;   // number under which the object was copied into the output
+};
 
-    // Filled when this entry is an object stream and it has been decoded.
-    bool decoded = false;
+// A decoded object stream.
+struct SourceObjectStream {
     std::int32_t first = 0;                  // /First
     std::int32_t memberCount = 0;            // /N
     std::vector<std::int32_t> memberNumbers; // 0 .. N, entry N holds 0
     std::vector<std::int64_t> memberOffsets; // 0 .. N, relative to /First; entry N = body size
     std::string body;                        // decoded data from /First on
-
-    std::int32_t outputNumber = 0;   // number under which the object was copied into the output
 };
 
 // One page of a source, in document order.
@@ -45,6 +46,7 @@ struct SourceDocument {
     std::int32_t pageCount = 0;      // number of /Page objects found
     std::vector<SourcePage> pages;   // pages[0] is page 1
     std::vector<SourceXrefEntry> entries; // indexed by object number, from 0
+    std::map<std::int32_t, SourceObjectStream> objectStreams; // decoded, by stream number
     std::string title, author, creator, producer, subject;
     bool encrypted = false;
     bool pdfa = false;

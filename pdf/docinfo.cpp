@@ -1,0 +1,237 @@
+#include "pdf/docinfo.h"
+
+#include <cmath>
+#include <filesystem>
+#include <new>
+
+#include "pdf/reader.h"
+
+namespace vorn::pdf {
+namespace {
+
+// Runs one step of GetInfo; a failure is reported and the next step goes on.
+template <typename F>
+void Step(const std::function<void(const RuntimeError&)>& onError, F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        if (onError) onError(e);
+    } catch (const std::bad_alloc&) {
+        if (onError) onError(RuntimeError(err::kOutOfMemory, "Out of memory"));
+    } catch (const std::exception&) {
+        if (onError) onError(RuntimeError(err::kSubscript, "Subscript out of range"));
+    }
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+std::string SourceKey(const std::string& path) {
+    std::string k = path;
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return k;
+}
+
+bool ParseBox(const std::string& text, float box[4]) {
+    std::string t;
+    for (char c : text)
+        if (c != '[' && c != ']') t.push_back(c);
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : t) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    if (parts.empty()) return false;
+    if (parts.size() < 4) throw RuntimeError(err::kSubscript, "Subscript out of range");
+    for (int i = 0; i < 4; ++i) box[i] = static_cast<float>(ConvertNumber(parts[i]));
+    return true;
+}
+
+std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
+                              const std::string& path, DocumentInfo& info,
+                              ReaderDiagnostics* diagnostics,
+                              const std::function<void(const RuntimeError&)>& onError) {
+    if (!FileExists(path)) {
+        current = 0;
+        if (onError) onError(RuntimeError(err::kFileNotFound, "File not found"));
+        return 0;
+    }
+    const std::string key = SourceKey(path);
+    std::int32_t found = 0;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].key == key) {
+            found = static_cast<std::int32_t>(i + 1);
+            break;
+        }
+
+    if (found == 0) {
+        SourceFile file;
+        if (!file.Open(path)) {
+            current = 0;
+            if (onError) onError(RuntimeError(err::kPathFileAccess, "Path/File access error"));
+            return 0;
+        }
+        sources.emplace_back();
+        current = static_cast<std::int32_t>(sources.size());
+        SourceDocument& doc = sources.back();
+        doc.key = key;
+        doc.path = path;
+        doc.fileSize = file.Size();
+        SourceReader reader(doc, file, diagnostics);
+
+        // Header: CR and LF before it are skipped and counted.
+        std::int64_t lead = 0;
+        Step(onError, [&] {
+            std::int64_t p = 0;
+            int c;
+            do {
+                c = file.Byte(p++);
+            } while (c == '\r' || c == '\n');
+            lead = p;
+            if (c < 0) throw RuntimeError(err::kInputPastEnd, "Input past end of file");
+            std::string v = file.Read(p, 8);
+            const std::size_t at = v.find("PDF-1.");
+            if (at != std::string::npos) v.erase(at, 6);
+            const double n = ConvertNumber(v);
+            doc.version = static_cast<std::int32_t>(std::nearbyint(n)) - 3;
+        });
+
+        // The newest cross-reference section, from the tail of the file.
+        std::int64_t startxref = 0;
+        Step(onError, [&] {
+            const std::int64_t size = file.Size();
+            const std::int64_t from = size > 65 ? size - 65 : 0;
+            const std::string tail = file.Read(from, 65);
+            std::size_t a = tail.find("startxref");
+            a = a == std::string::npos ? tail.size() : a + 9;
+            std::size_t b = tail.find("%%EOF", a);
+            if (b == std::string::npos) b = tail.size();
+            const double v = ConvertNumber(tail.substr(a, b - a));
+            if (v < 0 || v > 9.0e15) throw RuntimeError(err::kOverflow, "Overflow");
+            startxref = static_cast<std::int64_t>(v) + (lead - 1);
+        });
+
+        Step(onError, [&] {
+            doc.entries.clear();
+            reader.ReadXref(startxref, doc.rootObject, doc.infoObject);
+        });
+
+        if (doc.encrypted) {
+            sources.pop_back();
+            current = 0;
+            if (onError) onError(RuntimeError(err::kInvalidFormat, "Invalid file format"));
+            return 0;
+        }
+
+        Step(onError, [&] {
+            const std::string text = doc.infoObject ? reader.GetObjectText(doc.infoObject) : "";
+            ParserBuffer b(text, &reader);
+            struct {
+                const char* key;
+                std::string* field;
+            } keys[] = {{"Title", &doc.title},
+                        {"Author", &doc.author},
+                        {"Creator", &doc.creator},
+                        {"Producer", &doc.producer},
+                        {"Subject", &doc.subject}};
+            for (auto& k : keys)
+                if (b.FindKey(k.key, 0)) *k.field = b.ReadValue(false);
+        });
+
+        std::string catalog;
+        Step(onError, [&] {
+            catalog = reader.GetObjectText(doc.rootObject);
+            ParserBuffer b(catalog, &reader);
+            if (b.FindKey("Pages", 0)) {
+                const std::int32_t pages = b.ReadRef();
+                if (pages > 0) reader.ReadPageTree(pages);
+            }
+        });
+
+        Step(onError, [&] {
+            ParserBuffer b(catalog, &reader);
+            std::int32_t metadata = 0;
+            if (b.FindKey("Metadata", 0)) metadata = b.ReadRef();
+            if (metadata > 0) {
+                const SourceObject m = reader.ReadObject(metadata, true);
+                doc.pdfa = m.stream.find("xmlns:pdfaid=") != std::string::npos;
+            } else if (b.FindKey("OutputIntents", 0)) {
+                std::string t = b.ReadValue(true);
+                if (t.find("<<") != std::string::npos) {
+                    doc.pdfa = t.find("/GTS_PDFA1") != std::string::npos;
+                } else {
+                    std::string inner;
+                    for (char c : t)
+                        if (c != '[' && c != ']') inner.push_back(c);
+                    ParserBuffer ib(inner, &reader);
+                    const std::int32_t r = ib.ReadRef();
+                    if (r > 0)
+                        doc.pdfa = reader.GetObjectText(r).find("/GTS_PDFA1") != std::string::npos;
+                }
+            }
+        });
+        found = current;
+    }
+
+    current = found;
+    const SourceDocument& doc = sources[static_cast<std::size_t>(found - 1)];
+    info.title = doc.title;
+    info.author = doc.author;
+    info.subject = doc.subject;
+    info.encrypted = doc.encrypted ? -1 : 0;
+    info.pdfa = doc.pdfa ? -1 : 0;
+    info.version = static_cast<std::int16_t>(doc.version + 3);
+    return doc.pageCount;
+}
+
+bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current,
+                      const std::string& path, std::int32_t pageNumber, float scale,
+                      float& width, float& height, std::int16_t& rotate,
+                      ReaderDiagnostics* diagnostics) {
+    if (current <= 0 || static_cast<std::size_t>(current) > sources.size()) return false;
+    SourceDocument& doc = sources[static_cast<std::size_t>(current - 1)];
+    if (doc.key != SourceKey(path) || doc.encrypted) return false;
+    if (pageNumber < 1 || pageNumber > doc.pageCount) return false;
+    const SourcePage& page = doc.pages[static_cast<std::size_t>(pageNumber - 1)];
+    float w = 0, h = 0;
+    std::int16_t rot = 0;
+    if (page.objectNumber < 0) {
+        w = page.width;
+        h = page.height;
+        rot = page.rotation;
+    } else {
+        SourceFile file;
+        if (!file.Open(doc.path)) throw RuntimeError(err::kFileNotFound, "File not found");
+        SourceReader reader(doc, file, diagnostics);
+        const std::string text = reader.GetObjectText(page.objectNumber);
+        float box[4] = {0, 0, 0, 0};
+        if (ParseBox(GetInherited(text, "MediaBox", &reader), box)) {
+            w = box[2] - box[0];
+            h = box[3] - box[1];
+        }
+        const std::string r = GetInherited(text, "Rotate", &reader);
+        if (!r.empty()) {
+            const double v = std::nearbyint(ConvertNumber(r));
+            if (v < -32768 || v > 32767) throw RuntimeError(err::kOverflow, "Overflow");
+            rot = static_cast<std::int16_t>(v);
+        }
+    }
+    if (scale == 0) throw RuntimeError(err::kDivisionByZero, "Division by zero");
+    width = std::floor(w / scale * 10.0f) / 10.0f;
+    height = std::floor(h / scale * 10.0f) / 10.0f;
+    rotate = rot;
+    return true;
+}
+
+} // namespace vorn::pdf

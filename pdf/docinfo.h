@@ -1,0 +1,50 @@
+// Document information and page geometry of source PDF files, over the list of sources that
+// a vbPDF instance keeps: the work behind vbPDF::GetInfo and vbPDF::GetInfoPage.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pdf/errors.h"
+#include "pdf/reader_diagnostics.h"
+#include "pdf/source_document.h"
+
+namespace vorn::pdf {
+
+struct DocumentInfo {
+    std::string title, subject, author;
+    std::int16_t encrypted = 0;
+    std::int16_t pdfa = 0;
+    std::int16_t version = 0;
+};
+
+// The cache key of a path: the path in upper case (ASCII letters; native paths may be UTF-8).
+std::string SourceKey(const std::string& path);
+
+// GetInfo over `sources`: indexes the file once (header version, newest cross-reference
+// section, information strings, page tree, PDF/A mark) and makes it the current source
+// (`current`, 1-based, 0 = none). Each failing step is reported to `onError` and skipped, as
+// the public member records it; the answer is the page count, 0 for a file that is missing,
+// unreadable, encrypted (error 321) or has no readable page tree. `info` is filled only when
+// the file was indexed (or found in the list).
+std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
+                              const std::string& path, DocumentInfo& info,
+                              ReaderDiagnostics* diagnostics,
+                              const std::function<void(const RuntimeError&)>& onError);
+
+// GetInfoPage's own part, after GetInfo ran on the file: the MediaBox and /Rotate of page
+// `pageNumber` (both inherited through /Parent), width and height divided by `scale` and cut
+// to one decimal. False when there is no current source for the file, it is encrypted, or the
+// page is out of range (outputs unchanged). Throws RuntimeError when the page cannot be read.
+bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current,
+                      const std::string& path, std::int32_t pageNumber, float scale,
+                      float& width, float& height, std::int16_t& rotate,
+                      ReaderDiagnostics* diagnostics);
+
+// The four numbers of a MediaBox text ("[0 0 595 842]"); false when the text is empty.
+// Throws RuntimeError 13 for a number that does not convert and 9 for fewer than four.
+bool ParseBox(const std::string& text, float box[4]);
+
+} // namespace vorn::pdf

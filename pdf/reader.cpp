@@ -1,0 +1,546 @@
+#include "pdf/reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pdf/errors.h"
+#include "pdf/inflate.h"
+
+namespace vorn::pdf {
+namespace {
+
+constexpr std::size_t kPiece = 4096;
+constexpr std::size_t kTrailerBytes = 1024;
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsEol(int c) { return c == '\r' || c == '\n'; }
+
+// Place of `kw` at or after `from` whose next character is one of `followers`. Sets `pending`
+// when an occurrence stands at the very end of the text, so that more data decides it.
+std::size_t FindKeyword(const std::string& text, std::string_view kw, std::size_t from,
+                        std::string_view followers, bool& pending) {
+    pending = false;
+    std::size_t p = from;
+    for (;;) {
+        p = text.find(kw, p);
+        if (p == std::string::npos) return p;
+        const std::size_t after = p + kw.size();
+        if (after >= text.size()) {
+            pending = true;
+            return std::string::npos;
+        }
+        if (followers.find(text[after]) != std::string_view::npos) return p;
+        ++p;
+    }
+}
+
+// Drops a space that stands just before CR or LF (the reader's text form of an object).
+std::string DropSpaceBeforeEol(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == ' ' && i + 1 < raw.size() && IsEol(raw[i + 1])) continue;
+        out.push_back(raw[i]);
+    }
+    return out;
+}
+
+std::string TypeOf(const std::string& text) {
+    ParserBuffer b(text);
+    if (!b.FindKey("Type", 0)) return {};
+    std::string v = b.ReadValue(false);
+    if (!v.empty() && v[0] == '/') v.erase(0, 1);
+    return v;
+}
+
+// Big-endian field of a cross-reference stream row.
+std::uint64_t Field(const std::uint8_t* p, int width) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+std::uint8_t Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+    if (pb <= pc) return static_cast<std::uint8_t>(b);
+    return static_cast<std::uint8_t>(c);
+}
+
+// Reads a run of decimal digits at the file position; saturates far beyond any valid value.
+std::int64_t ReadDigits(SourceFile& f, std::int64_t& p) {
+    std::int64_t v = 0;
+    while (IsDigit(f.Byte(p))) {
+        if (v < (std::int64_t{1} << 40)) v = v * 10 + (f.Byte(p) - '0');
+        ++p;
+    }
+    return v;
+}
+
+} // namespace
+
+std::size_t SourceReader::MaxEntries(std::int64_t fileSize) {
+    // Every object takes bytes of the file; object streams compress, so leave room above that.
+    const std::int64_t cap = std::max<std::int64_t>(fileSize, 0) + 1024;
+    return static_cast<std::size_t>(std::min<std::int64_t>(cap, std::int64_t{1} << 22));
+}
+
+void SourceReader::Grow(std::int64_t highest) {
+    if (highest < 0) return;
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(highest + 1, static_cast<std::int64_t>(MaxEntries(file_.Size()))));
+    if (doc_.entries.size() < want) doc_.entries.resize(want);
+}
+
+void SourceReader::SetEntry(std::int64_t number, const SourceXrefEntry& e) {
+    if (number < 0) return;
+    Grow(number);
+    if (number >= static_cast<std::int64_t>(doc_.entries.size())) return; // beyond the cap
+    SourceXrefEntry& cur = doc_.entries[static_cast<std::size_t>(number)];
+    if (cur.type != 0) return; // a newer section decided already
+    const std::int32_t out = cur.outputNumber;
+    cur = e;
+    cur.outputNumber = out;
+}
+
+std::string SourceReader::InflateStream(const std::string& bytes) const {
+    if (bytes.size() < 2) throw RuntimeError(err::kSubscript, "Subscript out of range");
+    std::string data = bytes.substr(2);
+    try {
+        InflateData(data, 1000);
+    } catch (const InflateError&) {
+        throw RuntimeError(err::kSubscript, "Subscript out of range");
+    }
+    return data;
+}
+
+SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std::int64_t offset) {
+    SourceObject o;
+    std::int64_t start = offset;
+    if (number != 0) {
+        if (number < 0 || static_cast<std::size_t>(number) >= doc_.entries.size()) return o;
+        const SourceXrefEntry e = doc_.entries[static_cast<std::size_t>(number)];
+        if (e.type == 2) {
+            LoadObjStream(e.objStream);
+            auto it = doc_.objectStreams.find(e.objStream);
+            if (it == doc_.objectStreams.end()) return o;
+            const SourceObjectStream& os = it->second;
+            const std::int64_t idx = os.memberCount == 1 ? 0 : e.index;
+            if (idx < 0 || idx >= os.memberCount) return o;
+            const std::int64_t size = static_cast<std::int64_t>(os.body.size());
+            const std::int64_t b = std::clamp<std::int64_t>(os.memberOffsets[idx], 0, size);
+            const std::int64_t en = std::clamp<std::int64_t>(os.memberOffsets[idx + 1], b, size);
+            o.raw = os.body.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(en - b));
+            o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
+            o.type = TypeOf(o.text);
+            return o;
+        }
+        if (e.type != 1) return o;
+        start = e.offset;
+    }
+    if (start < 0 || start >= file_.Size()) return o;
+
+    // Read pieces until the end of the dictionary (the keyword "endobj" or "stream").
+    std::string raw;
+    std::size_t headerEnd = std::string::npos;
+    std::size_t textStart = 0;
+    std::size_t kwPos = std::string::npos;
+    bool isStream = false;
+    std::size_t searchFrom = 0;
+    for (;;) {
+        const std::size_t got =
+            file_.ReadAppend(start + static_cast<std::int64_t>(raw.size()), kPiece, raw);
+        const bool atEnd = got == 0 || start + static_cast<std::int64_t>(raw.size()) >= file_.Size();
+        if (headerEnd == std::string::npos) {
+            headerEnd = raw.find("obj");
+            if (headerEnd != std::string::npos) {
+                textStart = headerEnd + 3;
+                if (textStart + 1 < raw.size() && raw[textStart] == '\r' && raw[textStart + 1] == '\n')
+                    textStart += 2;
+                else if (textStart < raw.size() && IsEol(raw[textStart]))
+                    textStart += 1;
+                searchFrom = textStart;
+            } else if (!atEnd) {
+                continue;
+            }
+        }
+        if (headerEnd != std::string::npos) {
+            bool p1 = false, p2 = false;
+            const std::size_t a = FindKeyword(raw, "endobj", searchFrom, "\n\r ", p1);
+            const std::size_t s = FindKeyword(raw, "stream", searchFrom, "\r\n", p2);
+            if (a != std::string::npos || s != std::string::npos) {
+                if (s != std::string::npos && (a == std::string::npos || s < a)) {
+                    kwPos = s;
+                    isStream = true;
+                } else {
+                    kwPos = a;
+                }
+                break;
+            }
+            if (atEnd) {
+                if (p1) kwPos = raw.size() - 6; // "endobj" as the last bytes of the file
+                break;
+            }
+            searchFrom = std::max(textStart, raw.size() >= 7 ? raw.size() - 7 : 0);
+        } else if (atEnd) {
+            break;
+        }
+    }
+
+    // The header's first word is the object number it claims.
+    {
+        const std::size_t sp = raw.find(' ');
+        const std::string word = raw.substr(0, std::min(sp, raw.size()));
+        std::int64_t n = 0;
+        bool ok = !word.empty() && word.size() < 10;
+        for (char c : word) {
+            if (!IsDigit(static_cast<unsigned char>(c))) ok = false;
+            else n = n * 10 + (c - '0');
+        }
+        o.headerNumber = ok ? static_cast<std::int32_t>(n) : 0;
+    }
+    if (headerEnd == std::string::npos) textStart = 0;
+    std::size_t end = kwPos == std::string::npos ? raw.size() : kwPos;
+    end = std::max(end, textStart);
+    if (end >= textStart + 2 && raw[end - 2] == '\r' && raw[end - 1] == '\n') end -= 2;
+    if (end >= textStart + 1 && raw[end - 1] == '\r') end -= 1;
+    o.raw = raw.substr(textStart, end - textStart);
+    o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
+    o.type = TypeOf(o.text);
+
+    if (wantStream && isStream) {
+        ParserBuffer b(o.text, this);
+        if (b.FindKey("Filter", 0)) o.filter = b.ReadValue(false);
+        if (b.FindKey("Length ", 0)) {
+            const std::string lv = b.ReadResolved();
+            std::int64_t length = 0;
+            if (!lv.empty()) {
+                const double d = ConvertNumber(lv);
+                length = d < 0 ? 0 : (d > 9.0e15 ? std::int64_t{9} << 50 : static_cast<std::int64_t>(d));
+            }
+            std::size_t dataAt = kwPos + 6;
+            if (dataAt + 1 < raw.size() && raw[dataAt] == '\r' && raw[dataAt + 1] == '\n')
+                dataAt += 2;
+            else
+                dataAt += 1;
+            const std::int64_t fileAt = start + static_cast<std::int64_t>(dataAt);
+            // The length is never taken beyond the end of the file.
+            length = std::min<std::int64_t>(length, std::max<std::int64_t>(0, file_.Size() - fileAt));
+            if (length >= 1) o.stream = file_.Read(fileAt, static_cast<std::size_t>(length));
+            o.hasStream = true;
+        }
+    }
+    return o;
+}
+
+std::string SourceReader::GetObjectText(std::int32_t number) {
+    return ReadObject(number, false).text;
+}
+
+void SourceReader::XrefError(std::int64_t offset, std::int32_t root, std::int32_t info) {
+    if (!diag_) return;
+    diag_->LogLine("vbPDF|zzPrsReadXREF", "Parsing XRef error: ",
+                   "|" + std::to_string(offset) + "|" + std::to_string(root) + "|" +
+                       std::to_string(info) + "|");
+    diag_->StatusText(1, "Parsing XRef error");
+}
+
+void SourceReader::ReadXref(std::int64_t offset, std::int32_t& root, std::int32_t& info) {
+    ReadXrefSection(offset, root, info, true);
+}
+
+void SourceReader::ReadXrefSection(std::int64_t offset, std::int32_t& root, std::int32_t& info,
+                                   bool followPrev) {
+    // A /Prev chain that comes back to a section already read ends there.
+    if (!visitedSections_.insert(offset).second) return;
+    std::int64_t p = offset;
+    while (IsEol(file_.Byte(p))) ++p;
+    const int c = file_.Byte(p);
+    if (c == 'x' || c == 'r' || c == 'e' || c == 'f') {
+        // Accept an offset that points at the "r" or "e" of "xref".
+        for (int i = 0; i < 4; ++i) {
+            const int b = file_.Byte(p++);
+            if (b == 'f' || b < 0) break;
+        }
+        ReadClassicTable(p, root, info, followPrev);
+    } else if (IsDigit(c)) {
+        ReadXrefStream(p, root, info, followPrev);
+    } else {
+        XrefError(offset, root, info);
+    }
+}
+
+void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int32_t& info,
+                                    bool followPrev) {
+    auto skip = [&] {
+        for (int b = file_.Byte(p); b == '\r' || b == '\n' || b == ' '; b = file_.Byte(++p)) {}
+    };
+    skip();
+    for (;;) {
+        const std::int64_t first = ReadDigits(file_, p);
+        while (file_.Byte(p) == ' ') ++p;
+        std::int64_t count = ReadDigits(file_, p);
+        skip();
+        // A table cut short by the end of the file holds only the entries that are there.
+        count = std::min<std::int64_t>(count, (file_.Size() - p) / 20);
+        if (count > 0) {
+            Grow(first + count - 1);
+            const std::string rows = file_.Read(p, static_cast<std::size_t>(count * 20));
+            for (std::int64_t i = 0; i < count; ++i) {
+                const char* r = rows.data() + i * 20;
+                std::int64_t off = 0;
+                for (int k = 0; k < 10; ++k) {
+                    if (!IsDigit(static_cast<unsigned char>(r[k])))
+                        throw RuntimeError(err::kTypeMismatch, "Type mismatch");
+                    off = off * 10 + (r[k] - '0');
+                }
+                // Free entries define nothing: in a hybrid file the objects that the table
+                // lists as free are defined by the stream that /XRefStm names.
+                if (r[17] == 'f') continue;
+                SourceXrefEntry e;
+                e.type = 1;
+                e.offset = off;
+                SetEntry(first + i, e);
+            }
+            p += count * 20;
+        }
+        skip();
+        const int c = file_.Byte(p);
+        if (IsDigit(c)) continue;
+        if (c != 't') return; // a section without a trailer
+        break;
+    }
+
+    std::string trailer = file_.Read(p, kTrailerBytes + 1);
+    // The window may reach into a later update; its keys are not this trailer's.
+    const std::size_t sx = trailer.find("startxref");
+    if (sx != std::string::npos) trailer.resize(sx);
+    ParserBuffer b(trailer, this);
+    if (b.FindKey("Encrypt", 0)) doc_.encrypted = true;
+    if (b.FindKey("Size", 0)) Grow(static_cast<std::int64_t>(b.ReadNumber()) - 1);
+    if (root == 0 && b.FindKey("Root", 0)) root = b.ReadRef();
+    if (info == 0 && b.FindKey("Info", 0)) info = b.ReadRef();
+    // Hybrid file: the stream named by /XRefStm belongs to this section and comes before the
+    // older sections.
+    if (b.FindKey("XRefStm", 0)) {
+        const float x = b.ReadNumber();
+        if (x > 0) ReadXrefSection(static_cast<std::int64_t>(x), root, info, false);
+    }
+    if (followPrev && b.FindKey("Prev", 0)) {
+        const float prev = b.ReadNumber();
+        ReadXrefSection(static_cast<std::int64_t>(prev), root, info, true);
+    }
+}
+
+void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::int32_t& info,
+                                  bool followPrev) {
+    const SourceObject obj = ReadObject(0, true, offset);
+    if (obj.type != "XRef") return;
+    ParserBuffer b(obj.text, this);
+    if (root == 0 && b.FindKey("Root", 0)) root = b.ReadRef();
+    if (info == 0 && b.FindKey("Info", 0)) info = b.ReadRef();
+    std::int64_t size = 0;
+    if (b.FindKey("Size", 0)) {
+        size = static_cast<std::int64_t>(b.ReadNumber());
+        Grow(size - 1);
+    }
+    if (b.FindKey("Encrypt", 0)) doc_.encrypted = true;
+    int w[3] = {0, 0, 0};
+    if (b.FindKey("W", 0)) {
+        ParserBuffer wb(b.ReadValue(false));
+        if (wb.CharAt(0) == '[') wb.Advance(1);
+        for (int& x : w) {
+            const float v = wb.ReadNumber();
+            if (v < 0 || v > 8) throw RuntimeError(err::kOverflow, "Overflow");
+            x = static_cast<int>(v);
+        }
+    }
+    std::int64_t columns = 0;
+    if (b.FindKey("DecodeParms", 0)) {
+        ParserBuffer pb(b.ReadValue(true));
+        if (pb.FindKey("Columns", 0)) columns = static_cast<std::int64_t>(pb.ReadNumber());
+    }
+    std::vector<std::int64_t> index;
+    if (b.FindKey("Index", 0)) {
+        ParserBuffer ib(b.ReadValue(false));
+        if (ib.CharAt(0) == '[') ib.Advance(1);
+        while (ib.GetPos() < ib.GetLength() && ib.CharAt(ib.GetPos()) != ']') {
+            const std::size_t before = ib.GetPos();
+            index.push_back(static_cast<std::int64_t>(ib.ReadNumber()));
+            if (ib.GetPos() == before) break;
+        }
+        if (index.size() % 2) index.pop_back();
+    }
+    if (index.empty()) index = {0, size};
+
+    // The data is Flate-compressed unless the stream names no filter at all.
+    std::string data = obj.filter.empty() ? obj.stream : InflateStream(obj.stream);
+    const int rowSize = w[0] + w[1] + w[2];
+    std::vector<std::uint8_t> rows;
+    std::size_t stride = static_cast<std::size_t>(rowSize);
+    if (columns > 0) {
+        // PNG row predictors, one byte per pixel.
+        if (columns > (1 << 20)) throw RuntimeError(err::kOverflow, "Overflow");
+        stride = static_cast<std::size_t>(columns);
+        const std::size_t stored = stride + 1;
+        const std::size_t n = data.size() / stored;
+        rows.assign(n * stride, 0);
+        std::vector<std::uint8_t> above(stride, 0);
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(data.data()) + r * stored;
+            std::uint8_t* out = rows.data() + r * stride;
+            const int ft = in[0];
+            for (std::size_t i = 0; i < stride; ++i) {
+                const int x = in[i + 1];
+                const int left = i ? out[i - 1] : 0;
+                const int up = above[i];
+                const int ul = i ? above[i - 1] : 0;
+                int v;
+                switch (ft) {
+                case 0: v = x; break;
+                case 1: v = x + left; break;
+                case 2: v = x + up; break;
+                case 3: v = x + (left + up) / 2; break;
+                case 4: v = x + Paeth(left, up, ul); break;
+                default: v = 0; break;
+                }
+                out[i] = static_cast<std::uint8_t>(v & 0xFF);
+            }
+            std::memcpy(above.data(), out, stride);
+        }
+    } else {
+        rows.assign(data.begin(), data.end());
+    }
+    if (rowSize > 0 && stride >= static_cast<std::size_t>(rowSize)) {
+        const std::size_t nRows = rows.size() / stride;
+        std::size_t row = 0;
+        for (std::size_t k = 0; k + 1 < index.size() && row < nRows; k += 2) {
+            const std::int64_t first = index[k];
+            const std::int64_t count = std::min<std::int64_t>(index[k + 1], nRows - row);
+            if (first < 0 || count <= 0) continue;
+            Grow(first + count - 1);
+            for (std::int64_t j = 0; j < count; ++j, ++row) {
+                const std::int64_t num = first + j;
+                if (num == 0) continue; // the head of the free list
+                const std::uint8_t* r = rows.data() + row * stride;
+                const std::uint64_t f1 = w[0] ? Field(r, w[0]) : 1;
+                const std::uint64_t f2 = Field(r + w[0], w[1]);
+                const std::uint64_t f3 = Field(r + w[0] + w[1], w[2]);
+                SourceXrefEntry e;
+                if (f1 == 0) continue; // free: defines nothing
+                e.type = static_cast<std::int16_t>(std::min<std::uint64_t>(f1, 255));
+                if (f1 == 1) {
+                    e.offset = static_cast<std::int64_t>(std::min<std::uint64_t>(f2, std::uint64_t{1} << 50));
+                } else if (f1 == 2) {
+                    if (f2 > 0x7FFFFFFF || f3 > 0x7FFFFFFF) continue;
+                    e.objStream = static_cast<std::int32_t>(f2);
+                    e.index = w[2] ? static_cast<std::int32_t>(f3) : 0;
+                }
+                SetEntry(num, e);
+            }
+        }
+    }
+    if (followPrev && b.FindKey("Prev", 0)) {
+        const float prev = b.ReadNumber();
+        ReadXrefSection(static_cast<std::int64_t>(prev), root, info, true);
+    }
+}
+
+void SourceReader::LoadObjStream(std::int32_t number) {
+    if (doc_.objectStreams.count(number)) return;
+    if (number <= 0 || static_cast<std::size_t>(number) >= doc_.entries.size()) return;
+    if (doc_.entries[static_cast<std::size_t>(number)].type != 1) return;
+    // An object stream whose /Length lies inside itself would load itself again.
+    if (!loading_.insert(number).second) return;
+    struct Guard {
+        std::set<std::int32_t>& s;
+        std::int32_t n;
+        ~Guard() { s.erase(n); }
+    } guard{loading_, number};
+
+    const SourceObject obj = ReadObject(number, true);
+    ParserBuffer b(obj.text, this);
+    std::int64_t n = 0, first = 0;
+    if (b.FindKey("N", 0)) n = static_cast<std::int64_t>(b.ReadNumber());
+    if (b.FindKey("First", 0)) first = static_cast<std::int64_t>(b.ReadNumber());
+    const bool flate = obj.filter == "/FlateDecode" || obj.filter == "[/FlateDecode]" ||
+                       obj.filter == "[/FlateDecode ]" || obj.filter == "[ /FlateDecode ]";
+    const std::string data = flate ? InflateStream(obj.stream) : obj.stream;
+    if (n < 0 || first < 0 || first > static_cast<std::int64_t>(data.size()))
+        throw RuntimeError(err::kSubscript, "Subscript out of range");
+
+    std::string header = data.substr(0, static_cast<std::size_t>(first));
+    for (char& c : header)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    ParserBuffer hb(header);
+    SourceObjectStream os;
+    os.first = static_cast<std::int32_t>(first);
+    if (n > static_cast<std::int64_t>(header.size()) / 2 + 1)
+        throw RuntimeError(err::kSubscript, "Subscript out of range");
+    os.memberCount = static_cast<std::int32_t>(n);
+    os.memberNumbers.assign(static_cast<std::size_t>(n) + 1, 0);
+    os.memberOffsets.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int64_t i = 0; i < n; ++i) {
+        hb.SkipWhite();
+        if (hb.GetPos() >= hb.GetLength())
+            throw RuntimeError(err::kSubscript, "Subscript out of range");
+        os.memberNumbers[i] = static_cast<std::int32_t>(hb.ReadNumber());
+        os.memberOffsets[i] = static_cast<std::int64_t>(hb.ReadNumber());
+    }
+    os.body = data.substr(static_cast<std::size_t>(first));
+    os.memberNumbers[n] = 0;
+    os.memberOffsets[n] = static_cast<std::int64_t>(os.body.size());
+    doc_.objectStreams.emplace(number, std::move(os));
+}
+
+void SourceReader::ReadPageTree(std::int32_t node) {
+    std::set<std::int32_t> visited{node};
+    auto kidsOf = [&](const std::string& text, std::vector<std::int32_t>& kids) {
+        ParserBuffer b(text, this);
+        if (!b.FindKey("Kids", 0)) return false;
+        b.ReadRefs(kids);
+        // /Kids given as a reference to an array object.
+        if (kids.size() == 1 && b.CharAt(b.GetPos()) != ']') {
+            const std::string t = GetObjectText(kids[0]);
+            std::size_t i = 0;
+            while (i < t.size() && t[i] == ' ') ++i;
+            if (i < t.size() && t[i] == '[') {
+                kids.clear();
+                ParseRefArray(t.substr(i), kids, this);
+            }
+        }
+        return true;
+    };
+    struct Frame {
+        std::vector<std::int32_t> kids;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack(1);
+    if (!kidsOf(GetObjectText(node), stack[0].kids)) return;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::int32_t kid = f.kids[f.next++];
+        // A kid met before (a cycle, or a node listed twice) is not walked again.
+        if (!visited.insert(kid).second) continue;
+        const std::string text = GetObjectText(kid);
+        ParserBuffer b(text, this);
+        if (!b.FindKey("Type", 0)) continue;
+        const std::string type = b.ReadValue(false);
+        if (type == "/Page") {
+            SourcePage page;
+            page.objectNumber = kid;
+            doc_.pages.push_back(page);
+            doc_.pageCount = static_cast<std::int32_t>(doc_.pages.size());
+        } else if (type == "/Pages") {
+            Frame child;
+            if (kidsOf(text, child.kids)) stack.push_back(std::move(child));
+        }
+    }
+}
+
+} // namespace vorn::pdf

@@ -1,0 +1,75 @@
+// The PDF reader over one source document: objects by number (through the cross-reference
+// entries and the object streams), the cross-reference sections, and the page tree.
+//
+// Source files are customer input: every offset, length and count is checked against the
+// file, the /Prev chain, the page tree and /Parent chains are cut where they come back to a
+// node already visited, and nothing reads outside the file or the decoded data.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pdf/reader_diagnostics.h"
+#include "pdf/reader_file.h"
+#include "pdf/reader_parser.h"
+#include "pdf/source_document.h"
+
+namespace vorn::pdf {
+
+// One object as read from the source.
+struct SourceObject {
+    std::int32_t headerNumber = 0; // the number in the object's header (0 inside an object stream)
+    std::string text;              // normalised dictionary (or value) text
+    std::string raw;               // the same part of the object, bytes as stored
+    std::string type;              // /Type without its "/"
+    bool hasStream = false;        // the stream bytes were read
+    std::string stream;            // raw stream bytes, still encoded
+    std::string filter;            // /Filter value ("/FlateDecode" or an array text)
+};
+
+class SourceReader : public ObjectTextSource {
+public:
+    SourceReader(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagnostics)
+        : doc_(doc), file_(file), diag_(diagnostics) {}
+
+    // Reads object `number` through the cross-reference entries, or, with number 0, the object
+    // at `offset`. The stream is read only when `wantStream` is set (and never for an object
+    // inside an object stream). An unset entry reads as an empty object.
+    SourceObject ReadObject(std::int32_t number, bool wantStream, std::int64_t offset = 0);
+    std::string GetObjectText(std::int32_t number) override;
+
+    // Reads the cross-reference section at `offset` and every older one reachable through
+    // /Prev (and /XRefStm in hybrid files). Root and info are filled while they are 0, so the
+    // newest trailer that names them wins; an entry already set by a newer section is kept.
+    void ReadXref(std::int64_t offset, std::int32_t& root, std::int32_t& info);
+    // Decodes an object stream once.
+    void LoadObjStream(std::int32_t number);
+    // Appends every /Page below the node to the page list, in document order.
+    void ReadPageTree(std::int32_t node);
+
+    // Largest entry table the reader builds for a file of the given size.
+    static std::size_t MaxEntries(std::int64_t fileSize);
+
+private:
+    void ReadXrefSection(std::int64_t offset, std::int32_t& root, std::int32_t& info,
+                         bool followPrev);
+    void ReadClassicTable(std::int64_t at, std::int32_t& root, std::int32_t& info,
+                          bool followPrev);
+    void ReadXrefStream(std::int64_t offset, std::int32_t& root, std::int32_t& info,
+                        bool followPrev);
+    void XrefError(std::int64_t offset, std::int32_t root, std::int32_t info);
+    void Grow(std::int64_t highest);
+    // Sets an entry unless a newer section set it already.
+    void SetEntry(std::int64_t number, const SourceXrefEntry& e);
+    std::string InflateStream(const std::string& bytes) const;
+
+    SourceDocument& doc_;
+    SourceFile& file_;
+    ReaderDiagnostics* diag_;
+    std::set<std::int64_t> visitedSections_;
+    std::set<std::int32_t> loading_; // object streams being decoded (a stream inside itself)
+};
+
+} // namespace vorn::pdf
