@@ -1,0 +1,292 @@
+// The reader against real files: page counts against qpdf, MediaBox sizes and rotations
+// against pdfinfo, and the damaged and hand-made structures with their own answers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <regex>
+#include <set>
+
+#include "pdf/docinfo.h"
+#include "pdf/pdf_test_tools.h"
+#include "pdf/reader.h"
+
+namespace vorn::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Quote;
+using test::RunTool;
+
+struct RecordingSink : ReaderDiagnostics {
+    std::vector<std::string> lines, status;
+    void LogLine(const std::string& tag, const std::string& text, const std::string& msg) override {
+        lines.push_back(tag + " " + text + msg);
+    }
+    void StatusText(int panel, const std::string& text) override {
+        status.push_back(std::to_string(panel) + ":" + text);
+    }
+};
+
+// One GetInfo over a fresh source list.
+struct Indexed {
+    std::vector<SourceDocument> sources;
+    std::int32_t current = 0;
+    DocumentInfo info;
+    std::vector<int> errors;
+    RecordingSink sink;
+    std::int32_t pages = 0;
+
+    std::int32_t Run(const fs::path& p) {
+        pages = ReadDocumentInfo(sources, current, p.string(), info, &sink,
+                                 [&](const RuntimeError& e) { errors.push_back(e.number()); });
+        return pages;
+    }
+};
+
+fs::path Fixture(const std::string& name) { return test::FixtureDir() / "reader" / name; }
+
+std::vector<fs::path> ComparableFixtures() {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(test::FixtureDir() / "reader")) {
+        const std::string n = e.path().filename().string();
+        if (e.path().extension() != ".pdf") continue;
+        if (n.rfind("bad_", 0) == 0 || n.rfind("quirk_", 0) == 0 || n.rfind("enc_", 0) == 0) continue;
+        files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+float Cut(double v) { return std::floor(static_cast<float>(v) * 10.0f) / 10.0f; }
+
+TEST(Reader, PageCountsAndSizesMatchQpdfAndPdfinfo) {
+    const auto files = ComparableFixtures();
+    ASSERT_GE(files.size(), 12u);
+    std::set<std::string> producers;
+    for (const fs::path& f : files) {
+        SCOPED_TRACE(f.filename().string());
+        producers.insert(f.filename().string().substr(0, f.filename().string().find('_')));
+        int st = 0;
+        std::string n = RunTool("qpdf --show-npages " + Quote(f.string()) + " 2>/dev/null", &st);
+        while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) n.pop_back();
+        ASSERT_EQ(st, 0) << "qpdf is needed";
+        Indexed ix;
+        EXPECT_EQ(ix.Run(f), std::stoi(n));
+        EXPECT_TRUE(ix.errors.empty());
+        EXPECT_TRUE(ix.sink.lines.empty());
+
+        const std::string info = RunTool("pdfinfo -box -f 1 -l " + n + " " + Quote(f.string()) + " 2>/dev/null", &st);
+        ASSERT_EQ(st, 0) << "pdfinfo is needed";
+        const std::regex box(R"(Page +(\d+) MediaBox: +(-?[\d.]+) +(-?[\d.]+) +(-?[\d.]+) +(-?[\d.]+))");
+        const std::regex rot(R"(Page +(\d+) rot: +(\d+))");
+        int seen = 0;
+        for (auto it = std::sregex_iterator(info.begin(), info.end(), box); it != std::sregex_iterator(); ++it) {
+            const int page = std::stoi((*it)[1]);
+            float w = -1, h = -1;
+            std::int16_t r = -1;
+            ASSERT_TRUE(ReadPageGeometry(ix.sources, ix.current, f.string(), page, 1.0f, w, h, r, nullptr));
+            EXPECT_EQ(w, Cut(std::stod((*it)[4]) - std::stod((*it)[2]))) << "page " << page;
+            EXPECT_EQ(h, Cut(std::stod((*it)[5]) - std::stod((*it)[3]))) << "page " << page;
+            for (auto jt = std::sregex_iterator(info.begin(), info.end(), rot); jt != std::sregex_iterator(); ++jt)
+                if (std::stoi((*jt)[1]) == page) {
+                    EXPECT_EQ(r, std::stoi((*jt)[2])) << "page " << page;
+                }
+            ++seen;
+        }
+        EXPECT_EQ(seen, std::stoi(n));
+    }
+    // Several producers, and the hand-made structures.
+    for (const char* p : {"gs", "qpdf", "cairo", "mutool", "hand"}) EXPECT_TRUE(producers.count(p)) << p;
+}
+
+TEST(Reader, EncryptedFilesAnswerZeroAndTheNextFileIsRead) {
+    Indexed ix;
+    for (const char* name : {"enc_rc4.pdf", "enc_aes256.pdf"}) {
+        ix.errors.clear();
+        EXPECT_EQ(ix.Run(Fixture(name)), 0) << name;
+        ASSERT_FALSE(ix.errors.empty());
+        EXPECT_EQ(ix.errors.back(), 321) << name;
+        EXPECT_EQ(ix.current, 0);
+        EXPECT_TRUE(ix.sources.empty()) << "an encrypted source is not kept";
+    }
+    ix.errors.clear();
+    EXPECT_EQ(ix.Run(Fixture("gs_mixed.pdf")), 4);
+    EXPECT_TRUE(ix.errors.empty());
+    EXPECT_EQ(ix.current, 1);
+}
+
+TEST(Reader, BadStartxrefReportsThroughTheSink) {
+    Indexed ix;
+    EXPECT_EQ(ix.Run(Fixture("bad_startxref.pdf")), 0);
+    ASSERT_EQ(ix.sink.lines.size(), 1u);
+    EXPECT_EQ(ix.sink.lines[0], "vbPDF|zzPrsReadXREF Parsing XRef error: |10|0|0|");
+    ASSERT_EQ(ix.sink.status.size(), 1u);
+    EXPECT_EQ(ix.sink.status[0], "1:Parsing XRef error");
+}
+
+// Damaged files answer what can be read, with their error, in bounded time.
+TEST(Reader, DamagedAndCyclicFilesEndQuickly) {
+    struct Case {
+        const char* name;
+        int pages;
+        bool error;
+    } cases[] = {
+        {"bad_prev_cycle.pdf", 2, false}, {"bad_kids_cycle.pdf", 1, false},
+        {"bad_parent_cycle.pdf", 1, false}, {"bad_truncated.pdf", 0, true},
+        {"bad_lengths.pdf", 1, true},
+    };
+    for (const Case& c : cases) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Indexed ix;
+        EXPECT_EQ(ix.Run(Fixture(c.name)), c.pages) << c.name;
+        EXPECT_EQ(!ix.errors.empty(), c.error) << c.name;
+        for (int p = 1; p <= ix.pages; ++p) {
+            float w = -1, h = -1;
+            std::int16_t r = -1;
+            try {
+                ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), p, 1, w, h, r, nullptr);
+            } catch (const RuntimeError&) {
+            }
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        EXPECT_LT(ms.count(), 1000) << c.name;
+    }
+    // The /Parent cycle leaves the page without a MediaBox: 0 by 0.
+    Indexed ix;
+    ix.Run(Fixture("bad_parent_cycle.pdf"));
+    float w = -1, h = -1;
+    std::int16_t r = -1;
+    EXPECT_TRUE(ReadPageGeometry(ix.sources, ix.current, Fixture("bad_parent_cycle.pdf").string(), 1, 1, w, h, r, nullptr));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+}
+
+TEST(Reader, TruncatedCopiesOfRealFilesNeverHang) {
+    for (const char* name : {"qpdf_objstm.pdf", "cairo_mixed.pdf", "hand_hybrid.pdf"}) {
+        const std::string data = test::ReadFile(Fixture(name));
+        test::TempDir dir("trunc");
+        for (std::size_t cut = 0; cut < data.size(); cut += std::max<std::size_t>(1, data.size() / 60)) {
+            const fs::path p = dir / "cut.pdf";
+            // Keep the tail so that startxref still points somewhere: cut out the middle.
+            test::WriteFile(p, data.substr(0, cut) + data.substr(std::min(data.size(), cut + 97)));
+            const auto t0 = std::chrono::steady_clock::now();
+            Indexed ix;
+            ix.Run(p);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+            EXPECT_LT(ms.count(), 1000) << name << " cut " << cut;
+        }
+    }
+}
+
+TEST(Reader, InformationStringsVersionAndHeaderLead) {
+    Indexed ix;
+    EXPECT_EQ(ix.Run(Fixture("hand_crlf_header.pdf")), 2);
+    EXPECT_EQ(ix.info.version, 4);
+    EXPECT_EQ(ix.info.title, "Prova (uno)");
+    EXPECT_EQ(ix.info.author, "ABC ");       // UTF-16 hex string: its ASCII letters
+    EXPECT_EQ(ix.info.subject, "s\xE9");     // octal escape, one byte
+    EXPECT_EQ(ix.info.encrypted, 0);
+    // The same path again is answered from the list.
+    EXPECT_EQ(ix.Run(Fixture("hand_crlf_header.pdf")), 2);
+    EXPECT_EQ(ix.sources.size(), 1u);
+    EXPECT_EQ(ix.current, 1);
+    EXPECT_EQ(ix.Run(Fixture("gs_mixed.pdf")), 4);
+    EXPECT_EQ(ix.current, 2);
+    EXPECT_EQ(ix.Run(Fixture("hand_crlf_header.pdf")), 2);
+    EXPECT_EQ(ix.current, 1);
+    // A missing file: error 53 and no current source.
+    EXPECT_EQ(ix.Run(Fixture("no_such_file.pdf")), 0);
+    EXPECT_EQ(ix.errors.back(), 53);
+    EXPECT_EQ(ix.current, 0);
+}
+
+TEST(Reader, PdfaMarks) {
+    const std::pair<const char*, int> cases[] = {
+        {"quirk_pdfa_metadata.pdf", -1}, {"quirk_pdfa_intent.pdf", -1}, {"quirk_pdfa_none.pdf", 0}};
+    for (const auto& [name, flag] : cases) {
+        Indexed ix;
+        EXPECT_EQ(ix.Run(Fixture(name)), 1);
+        EXPECT_EQ(ix.info.pdfa, flag) << name;
+    }
+}
+
+TEST(Reader, PageTreeAndObjectStreamQuirks) {
+    Indexed tree;
+    EXPECT_EQ(tree.Run(Fixture("quirk_tree.pdf")), 2); // /Template and untyped kids add nothing
+    Indexed one;
+    EXPECT_EQ(one.Run(Fixture("quirk_one_member.pdf")), 1); // member found whatever its index
+    // Free table entries do not hide the objects that /XRefStm defines.
+    Indexed hybrid;
+    EXPECT_EQ(hybrid.Run(Fixture("quirk_hybrid_free.pdf")), 2);
+}
+
+TEST(Reader, GeometryInUserUnitsAndOutOfRangePages) {
+    Indexed ix;
+    const fs::path f = Fixture("hand_inherited.pdf");
+    ASSERT_EQ(ix.Run(f), 3);
+    float w = -1, h = -1;
+    std::int16_t r = -1;
+    // 595.28 x 841.89 points in millimetres.
+    ASSERT_TRUE(ReadPageGeometry(ix.sources, ix.current, f.string(), 3, 2.8346455f, w, h, r, nullptr));
+    EXPECT_EQ(w, 210.0f);
+    EXPECT_EQ(h, 297.0f);
+    EXPECT_EQ(r, 90); // inherited from the root node
+    ASSERT_TRUE(ReadPageGeometry(ix.sources, ix.current, f.string(), 3, 1, w, h, r, nullptr));
+    EXPECT_FLOAT_EQ(w, 595.2f);
+    EXPECT_FLOAT_EQ(h, 841.8f);
+    // MediaBox inherited as an indirect array from the middle node.
+    ASSERT_TRUE(ReadPageGeometry(ix.sources, ix.current, f.string(), 1, 1, w, h, r, nullptr));
+    EXPECT_FLOAT_EQ(w, 419.5f);
+    for (int page : {0, 4, -1}) {
+        w = h = -7;
+        r = -7;
+        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, f.string(), page, 1, w, h, r, nullptr));
+        EXPECT_EQ(w, -7);
+        EXPECT_EQ(r, -7);
+    }
+    // Another file's name does not answer from the current source.
+    EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture("gs_mixed.pdf").string(), 1, 1, w, h, r, nullptr));
+}
+
+TEST(Reader, StartxrefMayPointInsideTheKeyword) {
+    const std::string data = test::ReadFile(Fixture("gs_mixed.pdf"));
+    const std::size_t sx = data.rfind("startxref");
+    ASSERT_NE(sx, std::string::npos);
+    const long off = std::stol(data.substr(sx + 9));
+    test::TempDir dir("sx");
+    for (int shift : {1, 2}) {
+        const std::string moved = data.substr(0, sx) + "startxref\n" + std::to_string(off + shift) + "\n%%EOF\n";
+        test::WriteFile(dir / "m.pdf", moved);
+        Indexed ix;
+        EXPECT_EQ(ix.Run(dir / "m.pdf"), 4) << shift;
+    }
+}
+
+// Direct reads through the cross-reference entries of hand-made files.
+TEST(Reader, ObjectsThroughEntries) {
+    SourceDocument doc;
+    SourceFile file;
+    ASSERT_TRUE(file.Open(Fixture("hand_xref_predictor.pdf").string()));
+    SourceReader reader(doc, file, nullptr);
+    std::int32_t root = 0, info = 0;
+    const std::string data = test::ReadFile(Fixture("hand_xref_predictor.pdf"));
+    reader.ReadXref(std::stol(data.substr(data.rfind("startxref") + 9)), root, info);
+    EXPECT_EQ(root, 1);
+    ASSERT_EQ(doc.entries.size(), 11u);
+    EXPECT_EQ(doc.entries[0].type, 0);
+    EXPECT_EQ(doc.entries[7].type, 0);
+    EXPECT_EQ(reader.GetObjectText(7), ""); // unset entry: empty text
+    EXPECT_EQ(reader.GetObjectText(1), "<< /Type /Catalog /Pages 2 0 R >> ");
+    const SourceObject content = reader.ReadObject(4, true);
+    EXPECT_TRUE(content.hasStream);
+    EXPECT_EQ(content.stream.substr(0, 8), "0.8 g 20");
+    EXPECT_EQ(content.type, "");
+    const SourceObject page = reader.ReadObject(3, false);
+    EXPECT_EQ(page.type, "Page");
+    EXPECT_EQ(page.headerNumber, 3);
+    EXPECT_FALSE(page.hasStream);
+}
+
+} // namespace
+} // namespace vorn::pdf
