@@ -1,5 +1,7 @@
 #include "jobs/code_pools_db.h"
 
+#include "platform/vb_format.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -59,15 +61,10 @@ std::optional<long long> wholeNumber(const std::string& text) {
     return v;
 }
 
-// A stored pool value or counter as the system shows it: a whole number with leading zeros
-// up to `width` digits (a negative one keeps its sign in front); a value that is not a whole
-// number stands as it is.
+// A stored pool value or counter as the system shows it: Format with a pattern of zeros, so a
+// number gets its leading zeros and a value that is no number stands as it is.
 std::string zeroPadded(const std::string& value, std::size_t width) {
-    const auto n = wholeNumber(value);
-    if (!n) return value;
-    std::string digits = std::to_string(*n < 0 ? -*n : *n);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    return *n < 0 ? "-" + digits : digits;
+    return vb::Format(value, std::string(width, '0'));
 }
 
 std::string errorText(const DbError& e) {
