@@ -1,0 +1,431 @@
+#include "backoffice/db_utils.h"
+
+#include "platform/codec.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <system_error>
+
+namespace vorn::backoffice {
+namespace {
+
+namespace fs = std::filesystem;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A name from a database or from the operator as a SQLite identifier: in double quotes, a
+// double quote inside doubled, so no name can end the quoting.
+std::string quoteName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The SQL that reads a table (a plain name) or the operator's own query (anything else).
+std::string sourceSql(const std::string& tableOrQuery) {
+    std::string t = tableOrQuery;
+    t.erase(0, t.find_first_not_of(" \t\r\n"));
+    const bool isQuery = t.size() > 6 && (vb::startsWithNoCase(t, "SELECT") ||
+                                          vb::startsWithNoCase(t, "WITH") ||
+                                          vb::startsWithNoCase(t, "VALUES"));
+    return isQuery ? tableOrQuery : "SELECT * FROM " + quoteName(tableOrQuery);
+}
+
+bool isPlainTableName(const std::string& tableOrQuery) {
+    return sourceSql(tableOrQuery) != tableOrQuery;
+}
+
+// A statement over a source; only statements that cannot change the database pass.
+db::SqliteStatement readStatement(db::SqliteDatabase& db, const std::string& tableOrQuery) {
+    db::SqliteStatement st = db.prepare(sourceSql(tableOrQuery));
+    if (!st.readOnly()) throw db::DbError(db::DbEngine::Sqlite, 8, "", "not a read-only query");
+    return st;
+}
+
+std::int64_t countRows(db::SqliteStatement& st) {
+    st.bind({});
+    std::int64_t n = 0;
+    db::DbRow row;
+    while (st.step(row)) ++n;
+    return n;
+}
+
+std::vector<DaoField> sourceFields(db::SqliteDatabase& db, const std::string& tableOrQuery) {
+    std::vector<DaoField> fields;
+    if (isPlainTableName(tableOrQuery)) {
+        // A table: its columns with their NOT NULL and primary-key marks.
+        const db::DbResult info =
+            db.query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)",
+                     {tableOrQuery});
+        if (info.empty()) throw db::DbError(db::DbEngine::Sqlite, 1, "", "no such table");
+        for (const auto& row : info.rows) {
+            DaoField f = daoFieldFromDeclared(row[0].value_or(""), row[1].value_or(""));
+            f.required = row[2].value_or("0") != "0";
+            f.primaryKey = row[3].value_or("0") != "0";
+            fields.push_back(f);
+        }
+        return fields;
+    }
+    db::SqliteStatement st = readStatement(db, tableOrQuery);
+    const std::vector<std::string> names = st.columnNames();
+    for (int i = 0; i < static_cast<int>(names.size()); ++i)
+        fields.push_back(daoFieldFromDeclared(names[i], st.declaredType(i)));
+    return fields;
+}
+
+struct TypeName {
+    const char* name;
+    int type;
+};
+
+// Declared types and the DAO type each stands for (SQL and Jet spellings).
+constexpr TypeName kDeclaredTypes[] = {
+    {"BIT", dbBoolean},          {"BOOLEAN", dbBoolean},     {"YESNO", dbBoolean},
+    {"LOGICAL", dbBoolean},      {"BYTE", dbByte},           {"TINYINT", dbByte},
+    {"SMALLINT", dbInteger},     {"SHORT", dbInteger},       {"INTEGER2", dbInteger},
+    {"INTEGER", dbLong},         {"INT", dbLong},            {"LONG", dbLong},
+    {"INTEGER4", dbLong},        {"COUNTER", dbLong},        {"AUTOINCREMENT", dbLong},
+    {"CURRENCY", dbCurrency},    {"MONEY", dbCurrency},      {"SINGLE", dbSingle},
+    {"REAL", dbSingle},          {"FLOAT4", dbSingle},       {"DOUBLE", dbDouble},
+    {"DOUBLE PRECISION", dbDouble}, {"FLOAT8", dbDouble},    {"DATETIME", dbDate},
+    {"DATE", dbDate},            {"BINARY", dbBinary},       {"VARCHAR", dbText},
+    {"TEXT", dbText},            {"NVARCHAR", dbText},       {"CHARACTER VARYING", dbText},
+    {"STRING", dbText},          {"LONGBINARY", dbLongBinary}, {"BLOB", dbLongBinary},
+    {"IMAGE", dbLongBinary},     {"OLEOBJECT", dbLongBinary}, {"MEMO", dbMemo},
+    {"LONGTEXT", dbMemo},        {"LONGCHAR", dbMemo},       {"CLOB", dbMemo},
+    {"NOTE", dbMemo},            {"GUID", dbGUID},           {"UNIQUEIDENTIFIER", dbGUID},
+    {"BIGINT", dbBigInt},        {"VARBINARY", dbVarBinary}, {"CHAR", dbChar},
+    {"CHARACTER", dbChar},       {"NCHAR", dbChar},          {"NUMERIC", dbNumeric},
+    {"DECIMAL", dbDecimal},      {"DEC", dbDecimal},         {"FLOAT", dbFloat},
+    {"TIME", dbTime},            {"TIMESTAMP", dbTimeStamp},
+};
+
+// The declared type each DAO type is created with.
+const std::map<int, const char*>& createNames() {
+    static const std::map<int, const char*> names = {
+        {dbBoolean, "BIT"},        {dbByte, "BYTE"},         {dbInteger, "SMALLINT"},
+        {dbLong, "INTEGER"},       {dbCurrency, "CURRENCY"}, {dbSingle, "REAL"},
+        {dbDouble, "DOUBLE"},      {dbDate, "DATETIME"},     {dbBinary, "BINARY"},
+        {dbText, "VARCHAR"},       {dbLongBinary, "LONGBINARY"}, {dbMemo, "MEMO"},
+        {dbGUID, "GUID"},          {dbBigInt, "BIGINT"},     {dbVarBinary, "VARBINARY"},
+        {dbChar, "CHAR"},          {dbNumeric, "NUMERIC"},   {dbDecimal, "DECIMAL"},
+        {dbFloat, "FLOAT"},        {dbTime, "TIME"},         {dbTimeStamp, "TIMESTAMP"},
+    };
+    return names;
+}
+
+constexpr const char* kDocFields[] = {"CodCliente", "NumFattura", "Cliente", "Indirizzo", "CAP",
+                                      "Citta",      "PR",         "Stato",   "NomePDF",
+                                      "PaginePDF"};
+
+} // namespace
+
+std::string hexCONVERT(const std::string& text, const std::string& mode) {
+    static const char* hex = "0123456789ABCDEF";
+    if (mode == "H") {
+        std::string out;
+        for (unsigned char c : text) {
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        return out;
+    }
+    if (mode != "T" && mode != "t") return "";
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int v = hexDigit(text[i]);
+        if (v < 0) return "";
+        if (i + 1 < text.size()) {
+            const int lo = hexDigit(text[i + 1]);
+            if (lo < 0) return "";
+            v = v * 16 + lo;
+        }
+        out += static_cast<char>(v);
+    }
+    return out;
+}
+
+DaoField daoFieldFromDeclared(const std::string& name, const std::string& declaredType) {
+    DaoField f;
+    f.name = name;
+    std::string base = declaredType;
+    const std::size_t paren = base.find('(');
+    if (paren != std::string::npos) {
+        const std::size_t close = base.find(')', paren);
+        const std::string inner = base.substr(paren + 1, close == std::string::npos
+                                                             ? std::string::npos
+                                                             : close - paren - 1);
+        f.size = std::atoi(inner.c_str());
+        base = base.substr(0, paren);
+    }
+    base = vb::UCase(vb::Trim(base));
+    // Blanks inside a type name count once ("DOUBLE  PRECISION").
+    std::string squeezed;
+    for (char c : base)
+        if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+    for (const TypeName& t : kDeclaredTypes)
+        if (squeezed == t.name) f.type = t.type;
+    if ((f.type == dbText || f.type == dbChar) && f.size == 0) f.size = 255;
+    return f;
+}
+
+std::string declaredTypeOf(int daoType, int size) {
+    const auto& names = createNames();
+    const auto it = names.find(daoType);
+    std::string t = it == names.end() ? "VARCHAR" : it->second;
+    const bool sized = daoType == dbText || daoType == dbChar || daoType == dbBinary ||
+                       daoType == dbVarBinary || it == names.end();
+    if (sized) t += "(" + std::to_string(size > 0 ? size : 255) + ")";
+    return t;
+}
+
+int daoFieldTYPE(const DaoField& field) {
+    if (field.type == dbDecimal || field.type == dbNumeric) return dbDouble;
+    if (createNames().count(field.type) == 0) return dbText;
+    return field.type;
+}
+
+DbUtils::DbUtils(ProductionDbServices services) : services_(std::move(services)) {}
+
+fs::path DbUtils::native(const std::string& path) const {
+    return services_.nativePath ? services_.nativePath(path) : fs::path(path);
+}
+
+void DbUtils::log(const std::string& tag) const {
+    if (services_.logWRITE) services_.logWRITE(tag, "", "");
+}
+
+std::string DbUtils::mdbCountRECORDS(const std::string& database,
+                                     const std::string& tableOrQuery) {
+    try {
+        db::SqliteDatabase db(native(database), db::SqliteOpen::ReadOnly);
+        db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
+        return vb::Format(countRows(st), "#,##0");
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+void DbUtils::mdbListTABLES(ChoiceList& combo, const std::string& database) {
+    combo.items.clear();
+    combo.listIndex = -1;
+    try {
+        db::SqliteDatabase db(native(database), db::SqliteOpen::ReadOnly);
+        const db::DbResult r = db.query(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name COLLATE NOCASE");
+        for (const auto& row : r.rows) {
+            const std::string name = platform::utf8ToCp1252(row[0].value_or(""));
+            if (vb::startsWithNoCase(name, "MSys") || vb::startsWithNoCase(name, "sqlite_"))
+                continue;
+            combo.items.push_back(name);
+        }
+    } catch (const std::exception&) {
+    }
+    if (!combo.items.empty()) combo.listIndex = 0;
+}
+
+std::string DbUtils::mdbListFIELDS(ChoiceList& list, const std::string& database,
+                                   const std::string& tableOrQuery) {
+    list.items.clear();
+    list.listIndex = -1;
+    try {
+        db::SqliteDatabase db(native(database), db::SqliteOpen::ReadOnly);
+        db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
+        const std::vector<std::string> names = st.columnNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list.items.push_back(vb::Format(static_cast<int64_t>(i), "00") + " - " +
+                                 platform::utf8ToCp1252(names[i]));
+        return std::to_string(countRows(st));
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tableOrQuery,
+                               const std::string& newDatabase, const std::string& newTable,
+                               bool replace) {
+    const std::string sourceName = platform::cp1252ToUtf8(tableOrQuery);
+    std::string table = newTable.empty() ? tableOrQuery : newTable;
+    if (newTable.empty() && !isPlainTableName(tableOrQuery)) return false; // a query has no name
+    try {
+        std::vector<DaoField> fields;
+        {
+            db::SqliteDatabase src(native(source), db::SqliteOpen::ReadOnly);
+            fields = sourceFields(src, sourceName);
+        }
+        const fs::path target = native(newDatabase);
+        std::error_code ec;
+        if (fs::exists(target, ec)) {
+            if (!replace) return false;
+            fs::remove(target, ec);
+            if (ec) return false;
+        }
+        std::string sql = "CREATE TABLE " + quoteName(platform::cp1252ToUtf8(table)) + " (";
+        std::vector<std::string> keys;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const DaoField& f = fields[i];
+            sql += (i ? ", " : "") + quoteName(f.name) + " " +
+                   declaredTypeOf(daoFieldTYPE(f), f.size) + (f.required ? " NOT NULL" : "");
+            if (f.primaryKey) keys.push_back(quoteName(f.name));
+        }
+        if (!keys.empty()) sql += ", PRIMARY KEY (" + vb::Join(keys, ", ") + ")";
+        sql += ")";
+        db::SqliteDatabase out(target, db::SqliteOpen::ReadWriteCreate);
+        out.exec(sql);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DbUtils::mdbCreateDOCTABLE(const std::string& database, const std::string& table,
+                                bool replace) {
+    if (database.empty()) return false;
+    try {
+        const fs::path target = native(database);
+        std::error_code ec;
+        if (fs::exists(target, ec)) {
+            if (!replace) return false;
+            fs::remove(target, ec);
+            if (ec) return false;
+        }
+        std::string sql = "CREATE TABLE " + quoteName(platform::cp1252ToUtf8(table)) + " (";
+        for (std::size_t i = 0; i < std::size(kDocFields); ++i)
+            sql += std::string(i ? ", " : "") + kDocFields[i] + " VARCHAR(250)";
+        sql += ")";
+        db::SqliteDatabase out(target, db::SqliteOpen::ReadWriteCreate);
+        out.exec(sql);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& backupPrefix,
+                                bool show) {
+    const platform::DateTime now =
+        services_.clock ? services_.clock->now() : platform::SystemClock().now();
+    const std::size_t slash = database.find_last_of("\\/");
+    const std::string fileName = slash == std::string::npos ? database : database.substr(slash + 1);
+    const std::string backup = backupPrefix + vb::Format(now, "yyMMddhhmmss") + "_" + fileName;
+    const fs::path dbPath = native(database);
+    const fs::path backupPath = native(backup);
+    std::error_code ec;
+    const auto oldSize = fs::file_size(dbPath, ec);
+    if (ec) return "";
+
+    // The database is deleted only once its backup exists, and put back from the backup when
+    // the compaction fails: the routine never loses the file.
+    const bool copied = services_.shFileCOPY
+                            ? services_.shFileCOPY(database, backup)
+                            : fs::copy_file(dbPath, backupPath, fs::copy_options::overwrite_existing, ec);
+    if (!copied || !fs::is_regular_file(backupPath, ec) ||
+        fs::file_size(backupPath, ec) != oldSize)
+        return "";
+    fs::remove(dbPath, ec);
+    if (ec) return "";
+    std::uintmax_t newSize = 0;
+    try {
+        db::SqliteDatabase src(backupPath, db::SqliteOpen::ReadOnly);
+        src.exec("VACUUM INTO ?", {dbPath.string()});
+        newSize = fs::file_size(dbPath);
+    } catch (const std::exception&) {
+        fs::remove(dbPath, ec);
+        fs::copy_file(backupPath, dbPath, fs::copy_options::overwrite_existing, ec);
+        return "";
+    }
+    if (show && services_.information)
+        services_.information("Vecchio: \t" + backup + "\r\nnuovo: \t" + database +
+                                  "\r\n\r\nvecchio: \t" + std::to_string(oldSize) +
+                                  "\r\nnuovo: \t" + std::to_string(newSize),
+                              "Compressione archivio");
+    return "da " + vb::Format(static_cast<int64_t>(oldSize), "#,##0") + " a " +
+           vb::Format(static_cast<int64_t>(newSize), "#,##0");
+}
+
+void DbUtils::dbUPDATE_LOC() {
+    if (services_.askOkCancel &&
+        !services_.askOkCancel("Aggiorno il db con i dati tracciati dei files .003?",
+                               "Riallinea tracciatura db"))
+        return;
+    const std::vector<ReplayReceipt> files = readReplayFolder(native(replayFolderLOC));
+    const int n = static_cast<int>(files.size());
+    if (services_.progress) services_.progress(0, n, 0);
+    std::unique_ptr<db::SqliteDatabase> db;
+    try {
+        db = std::make_unique<db::SqliteDatabase>(native(databaseLOC), db::SqliteOpen::ReadWrite);
+    } catch (const std::exception&) {
+        db.reset();
+    }
+    for (int i = 0; i < n && db; ++i) {
+        if (services_.progress) services_.progress(0, n, i + 1);
+        const ReplayReceipt& r = files[i];
+        if (r.line2.empty()) continue;
+        try {
+            db->exec("UPDATE \"Posta\" SET data_tracking = ?, stato_tracking = ? WHERE rowid = "
+                     "(SELECT rowid FROM \"Posta\" WHERE clsid = ? LIMIT 1)",
+                     {platform::cp1252ToUtf8(replayDate(r.line1)),
+                      platform::cp1252ToUtf8(r.line2 + " - " + r.line3),
+                      platform::cp1252ToUtf8(r.clsid)});
+        } catch (const std::exception&) {
+        }
+    }
+    db.reset();
+    if (services_.information) services_.information("Fine operazioni", "Aggiorna db");
+}
+
+bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePath,
+                       bool deleteFirst) {
+    ftpNEW_ = std::make_unique<net::FtpClient>(ftpAccount_);
+    net::FtpClient& ftp = *ftpNEW_;
+    log("     IS CONNECTED?");
+    if (!ftp.isConnected()) {
+        log("     CONNECT");
+        if (!ftp.connect()) return false;
+    }
+    log("     CONNECTED, SEND FILES");
+    if (deleteFirst) ftp.deleteRemoteFile(remotePath);
+    if (ftp.putFile(native(localFile), remotePath)) {
+        log("     FILE SENDED" + remotePath);
+        return true;
+    }
+    log("     ERR: '" + ftp.lastErrorText() + "'");
+    return false;
+}
+
+bool DbUtils::ftp2RECV(const std::string& remotePath, const std::string& localFile) {
+    ftpNEW_ = std::make_unique<net::FtpClient>(ftpAccount_);
+    net::FtpClient& ftp = *ftpNEW_;
+    log("     IS CONNECTED?");
+    if (!ftp.isConnected()) {
+        log("     CONNECT");
+        if (!ftp.connect()) return false;
+    }
+    log("     CONNECTED, RECEIVE FILES");
+    if (ftp.getFile(remotePath, native(localFile))) {
+        log("     FILE RECEIVED" + localFile);
+        return true;
+    }
+    log("     ERR: '" + ftp.lastErrorText() + "'");
+    return false;
+}
+
+void DbUtils::ftp2DISCONNECT() {
+    if (ftpNEW_ && ftpNEW_->isConnected()) {
+        ftpNEW_->disconnect();
+        log("ftp2 DISCONNECT");
+    }
+}
+
+} // namespace vorn::backoffice

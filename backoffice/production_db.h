@@ -1,0 +1,123 @@
+// The production database: one row per document taken over ("Posta_BACKUP") and per document
+// shipped ("Posta"), the delivery outcome written into the "Posta" row, the replay of a folder
+// of .003 receipts, and the export (a copy in the intake folder's database folder and an FTP
+// upload for the reporting side).
+//
+// The database is a SQLite file at the configured path (the schema ships as
+// backoffice/schema/production_db.sql); texts are CP1252 inside the program and UTF-8 in the
+// file. The server never creates the file: when it is missing at start-up, nothing here
+// touches it.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/db/sqlite_db.h"
+#include "platform/net/ftp_client.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn::backoffice {
+
+inline constexpr const char* kTablePosta = "Posta";
+inline constexpr const char* kTablePostaBackup = "Posta_BACKUP";
+inline constexpr const char* kDbFileName = "VornSERVER_ZIRA.mdb";
+
+// What these routines need of the shell and the window; the application binds the shell's
+// services, tests bind their own.
+struct ProductionDbServices {
+    const platform::Clock* clock = nullptr;
+    // logWRITE (tag, separator, text) of the daily log.
+    std::function<void(const std::string&, const std::string&, const std::string&)> logWRITE;
+    // The path layer: a path as the system writes it to the path on this machine's disk.
+    std::function<std::filesystem::path(const std::string&)> nativePath;
+    // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP).
+    std::function<bool(const std::string&)> testPATHFTP;
+    // A question box with the question icon and OK/Cancel; true on OK.
+    std::function<bool(const std::string& text, const std::string& title)> askOkCancel;
+    // A message box with the information icon and OK.
+    std::function<void(const std::string& text, const std::string& title)> information;
+    // The progress bar hBAR: minimum, maximum, value.
+    std::function<void(int, int, int)> progress;
+    // z_descriZIONE on lisCLI and on lisTAR: the customer / product name of a two-letter code,
+    // "NON TROVATO (" + code + ")" when the list has none.
+    std::function<std::string(const std::string&)> customerName;
+    std::function<std::string(const std::string&)> productName;
+    // shFileCOPY (source, target) with its error box; true on success.
+    std::function<bool(const std::string&, const std::string&)> shFileCOPY;
+};
+
+struct ProductionDbConfig {
+    std::string dbPOSTA;      // peRC + "VornSERVER_ZIRA.mdb"
+    std::string pathFTP;      // the intake folder, ending in "\"
+    std::string dbPERC;       // pathFTP + "____db\"
+    std::string replayFolder = "d:\\BACKUP_VornServer"; // folder of .003 copies
+    net::FtpAccount ftp;      // the maker's FTP server
+    std::string ftpSite;      // the site folder on it
+};
+
+// The database connection that the intake scan and the job builder open around their loop.
+class ProductionDbSession {
+public:
+    explicit ProductionDbSession(db::SqliteDatabase db) : db_(std::move(db)) {}
+    db::SqliteDatabase& database() { return db_; }
+
+private:
+    db::SqliteDatabase db_;
+};
+
+// One .003 receipt read for a replay: the CLSID (the file name without ".003") and its first
+// three lines ("" for a missing line).
+struct ReplayReceipt {
+    std::string clsid;
+    std::string line1, line2, line3;
+};
+std::vector<ReplayReceipt> readReplayFolder(const std::filesystem::path& folder);
+// Line 1 of a receipt for the database: "dd/mm/yyyy" when it reads as a date (day first),
+// else as it stands.
+std::string replayDate(const std::string& line1);
+
+class ProductionDb {
+public:
+    ProductionDb(ProductionDbConfig config, ProductionDbServices services);
+
+    // Whether the database file exists; decided at construction (start-up) and again here.
+    void detectPresence();
+    bool present() const { return present_; }
+
+    // The connection around a scan or a batch; null when the database is absent (or cannot be
+    // opened, which is logged).
+    std::unique_ptr<ProductionDbSession> open();
+
+    // Adds or updates the document's row (field 28 = CLSID) in "Posta" or "Posta_BACKUP".
+    // recMETA: the metadata record split at ";" (fields 0 to 29). No session: nothing happens.
+    void dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA,
+                  int pages, const std::string& tariff, const std::string& client,
+                  const std::string& table);
+    // Writes the outcome into the document's row of "Posta", on a connection of its own.
+    void dbTrackUPDATE(const std::string& clsid, const std::string& date,
+                       const std::string& status, const std::string& detail);
+    // Menu "Forza aggiornamento db": replays the .003 files of the replay folder.
+    void dbTrackingUPDATE();
+    // Copies the database into dbPERC and uploads it; true when the upload succeeded.
+    bool inviaMDB();
+    bool ftpVORNCODE_SEND(const std::string& localFile, const std::string& remotePath,
+                          bool deleteFirst);
+
+    // "/" + site + "/mdb-database/VornSERVER_ZIRA.mdb"
+    std::string remoteCopyPath() const;
+    const ProductionDbConfig& config() const { return config_; }
+
+private:
+    void log(const std::string& tag, const std::string& sep, const std::string& text) const;
+    std::filesystem::path native(const std::string& path) const;
+
+    ProductionDbConfig config_;
+    ProductionDbServices services_;
+    bool present_ = false;
+    std::unique_ptr<net::FtpClient> ftpVORNCODE_;
+};
+
+} // namespace vorn::backoffice
