@@ -123,8 +123,7 @@ std::string vbPDF::FormatNumber(float x) const {
     std::size_t epos = sci.find('e');
     for (std::size_t i = 2; i < epos; ++i) digits.push_back(sci[i]);
     int exp = 0;
-    std::from_chars(sci.data() + epos + (sci[epos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                    exp);
+    std::from_chars(sci.data() + epos + 2, sci.data() + sci.size(), exp);
     if (sci[epos + 1] == '-') exp = -exp;
     // Place the decimal point: digits[0] has weight 10^exp.
     std::string intPart, fracPart;

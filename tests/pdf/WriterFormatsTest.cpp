@@ -1,0 +1,153 @@
+// Number, string and colour formats of the writer, and the operators of the graphics state.
+#include <gtest/gtest.h>
+
+#include "engine_test_util.h"
+
+using namespace vorn::pdf;
+
+TEST(WriterFormats, FormatNumberRoundsHalfAwayFromZeroWithSevenDigitsAtMost) {
+    vbPDF pdf(enginetest::FixedHooks());
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5f, "0.5"},          {2.0f, "2"},          {-0.25f, "-0.25"},      {1.0f / 3, "0.333"},
+        {-0.0004f, "0"},        {2.5f, "2.5"},        {0.0005f, "0.001"},     {-0.0005f, "-0.001"},
+        {0.0f, "0"},            {-0.0f, "0"},         {28.346455f, "28.346"}, {841.88977f, "841.89"},
+        {12345.678f, "12345.68"}, {99999.999f, "100000"}, {596.0f, "596"},    {-842.0f, "-842"},
+        {0.1f, "0.1"},          {1e7f, "10000000"},   {123456789.0f, "123456800"},
+        {-1e9f, "-1000000000"}, {1e-9f, "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pdf.FormatNumber(c.value), c.text) << c.value;
+    // Precision changes the decimals kept.
+    pdf.state().precision = 0;
+    EXPECT_EQ(pdf.FormatNumber(2.5f), "3");
+    EXPECT_EQ(pdf.FormatNumber(-2.5f), "-3");
+    EXPECT_EQ(pdf.FormatNumber(0.4f), "0");
+    pdf.state().precision = 6;
+    EXPECT_EQ(pdf.FormatNumber(1.0f / 3), "0.333333");
+    EXPECT_EQ(pdf.FormatNumber(0.000001f), "0.000001"); // never exponent notation
+    EXPECT_EQ(pdf.FormatNumber(1234.56789f), "1234.568");
+    pdf.state().precision = 3;
+    pdf.SetScale(2);
+    EXPECT_EQ(pdf.FormatCoord(10), "28.346");
+    EXPECT_EQ(pdf.FormatCoord(297), "841.89");
+}
+
+TEST(WriterFormats, StringsAndTextHelpers) {
+    vbPDF pdf(enginetest::FixedHooks());
+    EXPECT_EQ(pdf.FormatString("a(b)\\c"), "(a\\(b\\)\\\\c)");
+    EXPECT_EQ(pdf.FormatString("x\ry\nz"), "(x\\ry\\nz)");
+    EXPECT_EQ(pdf.FormatString(""), "()");
+    EXPECT_EQ(pdf.FormatString("\xAE"), "(\xAE)");
+    EXPECT_EQ(vbPDF::SplitText("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(vbPDF::SplitText("", "|"), (std::vector<std::string>{""}));
+    EXPECT_EQ(vbPDF::SplitText("abc", "|"), (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(vbPDF::SplitText("|", "|"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(vbPDF::ReplaceText("a,b,c", ",", "."), "a.b.c");
+    EXPECT_EQ(vbPDF::ReplaceText("aaa", "a", "aa"), "aaaaaa"); // a replacement is not searched again
+    EXPECT_EQ(vbPDF::ReplaceText("abc", "", "x"), "abc");
+    EXPECT_EQ(vbPDF::ReplaceText("a,b,c", ",", ";", 3, 1), "a,b;c");
+    EXPECT_EQ(vbPDF::DecodeHex("00abFF7f"), std::string("\x00\xAB\xFF\x7F", 4));
+}
+
+TEST(WriterFormats, ParseColorTable) {
+    vbPDF pdf(enginetest::FixedHooks());
+    struct Case {
+        const char* in;
+        const char* spec;
+        const char* secondary;
+    };
+    const Case cases[] = {
+        {"#ff0000", "#1 0 0", ""},      {"#FF8000", "#1 0.502 0", ""}, {"RED", "#1 0 0", ""},
+        {" red ", "#1 0 0", ""},        {"255", "#1 0 0", ""},         {"16711680", "#0 0 1", ""},
+        {"-1", "#0 0 0", ""},           {"%25", "%0.75", ""},          {"%0", "%1", ""},
+        {"%100", "%0", ""},             {"@0;0;0;100", "@0 0 0 1", ""}, {"@255,0;0;0", "#1 0 0", ""},
+        {"@1;2", "", ""},               {"", "", ""},                  {"stripes|red", "STRIPES", "#1 0 0"},
+        {"Dots", "DOTS", ""},           {"grid|@0;100;0;0", "GRID", "@0 1 0 0"},
+        {"lightgreen", "#0.565 0.933 0.565", ""}, {"Magenta", "#1 0 1", ""},
+    };
+    for (const Case& c : cases) {
+        std::string color = c.in, secondary;
+        pdf.ParseColor(color, secondary);
+        EXPECT_EQ(color, c.spec) << c.in;
+        EXPECT_EQ(secondary, c.secondary) << c.in;
+    }
+}
+
+namespace {
+// The operators a page collected so far, each on its own line.
+std::string Ops(const vbPDF& pdf) {
+    std::string t = pdf.state().pageContent.text;
+    for (char& c : t)
+        if (c == '\r') c = '\n';
+    return t;
+}
+} // namespace
+
+TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
+    enginetest::TempDir dir;
+    vbPDF pdf(enginetest::FixedHooks());
+    pdf.state().resourcePrefix = "P+";
+    // With nothing open, operators are dropped.
+    pdf.AddToContent("1 0 0 rg");
+    EXPECT_TRUE(pdf.state().pageContent.text.empty());
+    pdf.BeginDoc(dir / "c.pdf");
+    pdf.BeginPage(0);
+    std::string sec = "#1 0 0";
+    pdf.EmitFillColor("STRIPES", sec);
+    pdf.EmitStrokeColor("@0 0 0 1", sec);
+    std::string none;
+    pdf.EmitFillColor("DOTS", none);
+    pdf.EmitFillColor("%0.5", none);
+    EXPECT_EQ(Ops(pdf), "\n/CS-RGB cs 1 0 0 /P+STRIPES scn\n0 0 0 1 K\n/Pattern cs /P+DOTS scn\n0.5 g");
+    pdf.EmitFillColor("", none);
+    EXPECT_TRUE(pdf.state().gs.fillDisabled);
+    pdf.EmitFillColor("#0 0 1", none);
+    EXPECT_FALSE(pdf.state().gs.fillDisabled);
+    pdf.EndDoc();
+    int status = -1;
+    enginetest::QpdfCheck(dir / "c.pdf", &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(WriterFormats, RotationSpacesAndLineWidth) {
+    enginetest::TempDir dir;
+    vbPDF pdf(enginetest::FixedHooks());
+    pdf.BeginDoc(dir / "s.pdf");
+    pdf.BeginPage(0);
+    for (float a : {360.0f, 0.4f, -720.0f, 359.6f}) pdf.AxisRotation(a);
+    EXPECT_EQ(Ops(pdf), "");
+    pdf.AxisRotation(90);
+    pdf.AxisRotation(-90);
+    pdf.AxisRotation(180);
+    EXPECT_EQ(Ops(pdf), "\n0 -1 1 0 0 0 cm\n0 1 -1 0 0 0 cm\n-1 0 0 -1 0 0 cm");
+    pdf.state().pageContent.text.clear();
+
+    pdf.SetLineWidth(-1);
+    EXPECT_EQ(Ops(pdf), "");
+    pdf.SetScale(2);
+    pdf.SetXY(5, 5);
+    pdf.BeginSpace(10, 20, 1, 1, 90);
+    EXPECT_EQ(pdf.state().gs.x, 0);
+    pdf.SetLineWidth(1);
+    pdf.EndSpace();
+    EXPECT_FLOAT_EQ(pdf.state().gs.x, 5 * 2.8346455f);
+    EXPECT_EQ(Ops(pdf), "\nq\n1 0 0 1 28.346 56.693 cm\n0 -1 1 0 0 0 cm\n2.835 w\nQ\n0 0 0 RG\n1 1 1 rg\n0 w");
+    pdf.state().pageContent.text.clear();
+    pdf.BeginSpace(0, 0, 1, 1, 0);
+    EXPECT_EQ(Ops(pdf), "\nq");
+    pdf.EndSpace();
+    pdf.state().pageContent.text.clear();
+    // Without a matching BeginSpace: "Q" and no change of state.
+    const float x = pdf.state().gs.x;
+    pdf.EndSpace();
+    EXPECT_EQ(Ops(pdf), "\nQ");
+    EXPECT_EQ(pdf.state().gs.x, x);
+    pdf.AddToContent("q"); // keep the page balanced for the checker
+    pdf.EndDoc();
+    int status = -1;
+    enginetest::QpdfCheck(dir / "s.pdf", &status);
+    EXPECT_EQ(status, 0);
+}
