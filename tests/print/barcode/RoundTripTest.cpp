@@ -26,7 +26,7 @@ struct Case {
     bool tilde = false;
     bool utf8 = false;
     bool markers = false;
-    // dmtxread 0.7.5 reads the 144 x 144 symbol only with its error correction interleaved
+    // dmtxread (libdmtx) reads the 144 x 144 symbol only with its error correction interleaved
     // block after block from block 0; the symbol as the standard's readers (and ZXing) take it
     // continues the rounds of blocks where the data stop, so that size is left to ZXing.
     bool dmtx = true;
