@@ -25,6 +25,11 @@ struct FontRecord {
     std::int32_t charset = 0;
     // The /Differences array text for the charset; empty when WinAnsiEncoding is used unchanged.
     std::string differences;
+    // The font name under which the font object is listed in the resources (after the
+    // resource prefix) and selected in content streams. It is the name SetFont derives, except
+    // for a family without charset suffix selected in a second charset, whose record gets
+    // "-" + charset appended so that the two resource names differ.
+    std::string name;
 };
 
 } // namespace vorn::pdf

@@ -24,7 +24,9 @@
 #include "pdf/errors.h"
 #include "pdf/flate_encoder.h"
 #include "pdf/font_record.h"
+#include "pdf/image_decoders.h"
 #include "pdf/image_record.h"
+#include "pdf/reader_diagnostics.h"
 #include "pdf/source_document.h"
 
 namespace vorn::pdf {
@@ -317,6 +319,8 @@ struct DocumentState {
     std::int32_t boxBorder = 15;
 };
 
+class SourceReader;
+
 class vbPDF {
 public:
     vbPDF();
@@ -367,6 +371,41 @@ public:
     // ---- Fonts and text (fonts*.cpp, text*.cpp) ----
     void SetFont(const std::string& Family, float Size = 0, std::int32_t Style = 0,
                  std::int32_t Charset = 0);
+    // One line with its baseline at (x, y); Align 2 ends it at x, 4 centres it on x, any
+    // other value starts it at x. Throws RuntimeError 9 when no font is selected.
+    void DrawText(float x, float y, const std::string& Text, std::int32_t Align = 1);
+    // Width of the text in the current font, size, spacing and scaling (user units).
+    float GetTextWidth(const std::string& Phrase) const;
+    // Size x line height of the current font (user units); 0 without a font.
+    float GetTextHeight() const;
+
+    // ---- Images (image_placement.cpp, image_objects.cpp) ----
+    // Draws a JPEG, PNG, TGA, BMP or GIF file with its top-left corner at (DestX, DestY).
+    // A file is decoded and embedded once per document (and GIF frame); a file that cannot
+    // be read records error 53 and one that cannot be decoded draws nothing.
+    void DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth = 0,
+                   float ImgHeight = 0, std::int32_t FrameNumber = 1,
+                   const std::string& ColorMask = "", bool MantainRatio = false);
+
+    // ---- Reader and page import (docinfo_members.cpp, page_import.cpp) ----
+    // Page count of a source PDF file (0 when it is missing, unreadable, encrypted or has no
+    // readable page tree); each failing step is recorded as "vbPDF.GetInfo". The file is
+    // indexed once per instance and becomes the current source. Flags are 0 or -1.
+    std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
+                         std::string& PDFSubject, std::string& PDFAuthor,
+                         std::int16_t& PDFEncrypted, std::int16_t& PDFa,
+                         std::int16_t& PDFVersion);
+    std::int32_t GetInfo(const std::string& Filename);
+    // MediaBox size (user units, cut to 0.1) and /Rotate of a page, both inherited. False
+    // for an unreadable or encrypted file or a page out of range; read errors are thrown.
+    bool GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
+                     float& Height, std::int16_t& Rotate);
+    // Draws a source page (a form object made once per document and page) with its top-left
+    // corner at (DestX, DestY); sizes of 0 keep the page's proportions or natural size.
+    void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
+                    float DestY = 0, float xDim = 0, float YDim = 0);
+    // Where the reader reports a damaged cross-reference section (not owned; may be null).
+    void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
 
     // ======== Internal routines, shared by the engine's parts ========
 
@@ -425,6 +464,55 @@ public:
     // The file position of a 1-based page position's page object.
     std::int32_t PageObjectAt(std::int32_t position) const;
 
+    // Fonts (fonts.cpp): the font object of the newest font record; returns its number.
+    std::int32_t WriteFontObject(const std::string& fontName, std::string_view fontFile,
+                                 std::int32_t fontFileLength, const std::string& descriptor);
+    // Text (text_output.cpp). MeasureText answers user units; 0 for a font index of 0 or less.
+    float MeasureText(std::string_view text, std::int32_t fontIndex, float size) const;
+    // Writes one text line; `text` is cleaned in place under justification (flag 64).
+    void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
+                   std::int32_t flags, bool newLine);
+
+    // Images (image_placement.cpp): with an empty path the given bytes are decoded instead of
+    // a file. Each fills the newest image record and writes at most one image object.
+    void LoadJPEG(const std::string& path, std::string_view bytes);
+    void LoadPNG(const std::string& path, std::string_view bytes);
+    void LoadTGA(const std::string& path, std::string_view bytes);
+    void LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes);
+    void LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame);
+    // Image objects (image_objects.cpp): the image XObject, and its palette as the next object
+    // for indexed models; returns the image's object number.
+    std::int32_t WriteImageObject(ColorModel model, const std::vector<std::uint8_t>& samples,
+                                  const std::vector<std::uint8_t>& palette, std::int32_t width,
+                                  std::int32_t height, int bits, const std::string& resourceName,
+                                  const std::string& colorSpace, const std::string& filter,
+                                  const std::string& mask);
+    // A colour byte / 255 at the document's precision ("0.502").
+    std::string FormatColorByte(std::uint8_t value) const;
+
+    // Page import (page_import.cpp): copies every object the raw text references into the
+    // output (each source object once per document) and rewrites the references.
+    std::string ImportObjects(SourceReader& reader, const std::string& text,
+                              std::int32_t ownerObject);
+    // A fresh output object number, written later with StartObject(number).
+    std::int32_t ReserveObjectNumber();
+
+    // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
+    // (the number is then filled in). EncryptRc4: last 0 = the whole data.
+    std::string ComputeObjectKey(std::int32_t& number) const;
+    std::string EncryptRc4(const std::string& key, const std::string& data,
+                           std::int32_t last = 0);
+    static std::string ComputeMd5(const std::string& bytes);
+    // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
+    // by SetProtection after it has set them.
+    void InstallSecurityHandler();
+
+    // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
+    // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
+    // Failures are recorded as "vbPDF.DrawImage" with the path.
+    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
+    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
+
     // Encoders (compression.cpp): data replaced by its encoded form.
     std::string EncodeFlate(std::string_view data, int level);
 
@@ -442,6 +530,7 @@ private:
     DocumentState st_;
     FlateEncoder flate_;
     std::function<double()> defaultRandom_;
+    ReaderDiagnostics* readerDiagnostics_ = nullptr;
 };
 
 } // namespace vorn::pdf

@@ -1,0 +1,161 @@
+// Standard fonts: selection of the current font, the font list and the font objects.
+#include <algorithm>
+
+#include "pdf/codepages.h"
+#include "pdf/font_metrics.h"
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+enum class Family { Times, Courier, Arial, Symbol, ZapfDingbats, Other };
+
+struct Canonical {
+    Family family;
+    std::string name;
+};
+
+Canonical CanonicalFamily(const std::string& given)
+{
+    std::string compact;
+    for (const char c : given)
+        if (c != ' ')
+            compact += c;
+    const std::string upper = vb::Upper(compact);
+    if (upper == "TIMES" || upper == "TIMESNEWROMAN")
+        return {Family::Times, "TimesNewRoman"};
+    if (upper == "COURIERPS" || upper == "COURIERNEW" || upper == "COURIER")
+        return {Family::Courier, "CourierNew"};
+    if (upper == "HELVETICA" || upper == "ARIAL")
+        return {Family::Arial, "Arial"};
+    if (upper == "SYMBOL")
+        return {Family::Symbol, "Symbol"};
+    if (upper == "ZAPFDINGBATS")
+        return {Family::ZapfDingbats, "ZapfDingbats"};
+    return {Family::Other, compact};
+}
+
+} // namespace
+
+void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
+                    std::int32_t Charset)
+{
+    GraphicsState& gs = st_.gs;
+    gs.fontFamily = Family;
+    gs.fontCharset = Charset;
+    gs.fontStyle = Style;
+    if (Size != 0)
+        gs.fontSize = Size;
+    if (gs.fontSize == 0)
+        gs.fontSize = 10;
+
+    const Canonical canonical = CanonicalFamily(Family);
+    std::string fontName = canonical.name;
+    if (canonical.family == Family::Times || canonical.family == Family::Courier ||
+        canonical.family == Family::Arial) {
+        std::string word = (Style & 1) ? "Bold" : "";
+        if (Style & 2)
+            word += "Italic";
+        if (!word.empty())
+            fontName += "," + word;
+        if (Charset != 0)
+            fontName += "-" + std::to_string(Charset);
+    }
+
+    const std::string key = vb::Upper(fontName);
+    std::int32_t index = 0;
+    for (std::size_t i = 0; i < st_.fonts.size(); ++i) {
+        const FontRecord& r = st_.fonts[i];
+        if (r.key.size() == key.size() && r.key == key && r.charset == Charset) {
+            index = static_cast<std::int32_t>(i + 1);
+            break;
+        }
+    }
+
+    if (index == 0) {
+        FontRecord& r = st_.fonts.emplace_back();
+        r.charset = Charset;
+        if (canonical.family != Family::Symbol && canonical.family != Family::ZapfDingbats &&
+            Charset != 0)
+            r.differences = GetEncodingDifferences(Charset);
+        switch (canonical.family) {
+        case Family::Times: LoadTimesMetrics(r, Style); break;
+        case Family::Courier: LoadCourierMetrics(r, Style); break;
+        case Family::Symbol: LoadSymbolMetrics(r); break;
+        case Family::ZapfDingbats: LoadZapfDingbatsMetrics(r); break;
+        case Family::Arial:
+        case Family::Other: LoadArialMetrics(r, Style); break;
+        }
+        r.key = key;
+        // A name without a charset suffix (Symbol, ZapfDingbats, other families) can be
+        // taken already by the record of another charset; the resource names must differ.
+        r.name = fontName;
+        const auto taken = [&](const std::string& name) {
+            return std::any_of(st_.fonts.begin(), st_.fonts.end() - 1,
+                               [&](const FontRecord& o) { return o.name == name; });
+        };
+        if (taken(r.name)) {
+            r.name = fontName + "-" + std::to_string(Charset);
+            while (taken(r.name))
+                r.name += "_";
+        }
+        index = static_cast<std::int32_t>(st_.fonts.size());
+        WriteFontObject(r.name, {}, 0, {});
+    }
+
+    gs.fontKey = st_.fonts[index - 1].name;
+    gs.fontIndex = index;
+}
+
+std::int32_t vbPDF::WriteFontObject(const std::string& fontName, std::string_view fontFile,
+                                    std::int32_t fontFileLength, const std::string& descriptor)
+{
+    const FontRecord& r = st_.fonts.back();
+    const std::int32_t n = StartObject(0);
+    st_.fontResources +=
+        "/" + st_.resourcePrefix + fontName + " " + std::to_string(n) + " 0 R ";
+    WriteLine(std::string("<< /Type /Font /Subtype /") + (r.trueType ? "TrueType" : "Type1") +
+              " /Name /" + st_.resourcePrefix + fontName + " /BaseFont /" + r.baseFont +
+              " /FirstChar 32 /LastChar 255");
+    const std::string base = vb::Upper(r.baseFont);
+    if (base != "ZAPFDINGBATS" && base != "SYMBOL")
+        WriteLine("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
+                  (r.differences.empty() ? std::string() : "/Differences " + r.differences) +
+                  " >>");
+    if (!r.trueType) {
+        WriteLine(" >>");
+        WriteEndObj();
+        return n;
+    }
+
+    std::string widths = "/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Widths [";
+    for (int code = 32; code < 256; ++code) {
+        widths += std::to_string(r.widths[code]) + " ";
+        if (code % 16 == 15)
+            widths += '\r';
+    }
+    WriteLine(widths + "]\r>>");
+    WriteEndObj();
+
+    const std::int32_t d = StartObject(0);
+    WriteLine("<< /Type /FontDescriptor /FontName /" + r.baseFont + " " + descriptor + " ");
+    const std::size_t embed =
+        fontFileLength > 0 ? std::min<std::size_t>(fontFile.size(), fontFileLength) : 0;
+    if (embed > 0) {
+        WriteLine("/FontFile2 " + std::to_string(d + 1) + " 0 R >>");
+        WriteEndObj();
+        StartObject(0);
+        WriteLine("<<");
+        WriteStream(std::string(fontFile.substr(0, embed)), 0, "", fontFileLength,
+                    kStreamEmbedded);
+        WriteEndObj();
+    } else {
+        WriteLine(" >>");
+        WriteEndObj();
+    }
+    return n;
+}
+
+} // namespace vorn::pdf

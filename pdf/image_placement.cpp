@@ -1,0 +1,206 @@
+// Image placement: DrawImage with its per-document cache, and the loaders that read an image
+// file, decode it and write its image object.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+std::span<const std::uint8_t> AsBytes(std::string_view s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+bool EndsWith(const std::string& text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth,
+                      float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
+                      bool MantainRatio)
+{
+    const std::string upper = vb::Upper(Filename);
+
+    // 2. The cache: one entry per upper-cased path and frame.
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < st_.images.size(); ++i) {
+        const ImageRecord& r = st_.images[i];
+        if (r.name.size() == upper.size() && r.name == upper && r.frame == FrameNumber) {
+            index = i + 1;
+            break;
+        }
+    }
+    // 3. A new entry, decoded by the last four characters of the name.
+    if (index == 0) {
+        ImageRecord& r = st_.images.emplace_back();
+        r.name = upper;
+        r.frame = static_cast<std::int16_t>(FrameNumber);
+        index = st_.images.size();
+        if (EndsWith(upper, ".GIF"))
+            LoadGIF(Filename, {}, FrameNumber);
+        else if (EndsWith(upper, ".BMP"))
+            LoadBMP(Filename, ColorMask, {});
+        else if (EndsWith(upper, ".PNG"))
+            LoadPNG(Filename, {});
+        else if (EndsWith(upper, ".TGA"))
+            LoadTGA(Filename, {});
+        else if (EndsWith(upper, ".JPG"))
+            LoadJPEG(Filename, {});
+    }
+
+    // 4. The position.
+    SetXY(DestX, DestY);
+
+    // An entry without an image object (missing, unknown or damaged file) draws nothing: a
+    // reference to a resource that was never written would make the page invalid.
+    const ImageRecord& r = st_.images[index - 1];
+    if (r.objectNumber == 0 || r.width <= 0 || r.height <= 0)
+        return;
+
+    // 5. The size in user units.
+    const float pw = static_cast<float>(r.width);
+    const float ph = static_cast<float>(r.height);
+    const float s = st_.scale;
+    float w = ImgWidth, h = ImgHeight;
+    if (w == 0 && h == 0) {
+        w = pw / s;
+        h = ph / s;
+    } else if (w == 0) {
+        w = h * pw / ph;
+    } else if (h == 0) {
+        h = w * ph / pw;
+    } else if (MantainRatio) {
+        if (w / h < pw / ph)
+            h = w * ph / pw;
+        else
+            w = h * pw / ph;
+    }
+
+    // 6. The box of the item, page space.
+    const float x = st_.gs.x, y = st_.gs.y, pageH = st_.pageHeight;
+    SetLastRect(x, pageH - y, x + w * s, pageH - y - h * s);
+
+    // 7. The placing operator: rows stored top first are drawn with a negative height.
+    const std::string name = "/" + st_.resourcePrefix + "IMG_" + std::to_string(index);
+    const bool topFirst = r.kind == ImageKind::JpegOrPng || r.kind == ImageKind::Raw;
+    if (topFirst)
+        AddToContent("q " + FormatCoord(w) + " 0 0 " + FormatCoord(-h) + " " +
+                     FormatCoord(DestX) + " " + FormatCoord(DestY + h) + " cm " + name +
+                     " Do Q");
+    else
+        AddToContent("q " + FormatCoord(w) + " 0 0 " + FormatCoord(h) + " " + FormatCoord(DestX) +
+                     " " + FormatCoord(DestY) + " cm " + name + " Do Q");
+}
+
+namespace {
+
+// Reads a whole image file; error 53 when it is missing, 75 when it cannot be read.
+std::int32_t ReadImageFile(const std::string& path, std::string& bytes)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return err::kFileNotFound;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return err::kPathFileAccess;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return err::kPathFileAccess;
+    return 0;
+}
+
+// The steps every loader shares: the file (or the given bytes), the decoder, the error
+// triple, the image object, the newest image record and the XObject resource list.
+template <class Decode>
+void LoadImage(vbPDF& pdf, const std::string& path, std::string_view bytes, Decode&& decode)
+{
+    const char* method = "DrawImage";
+    std::string fileBytes;
+    if (!path.empty()) {
+        if (const std::int32_t e = ReadImageFile(path, fileBytes)) {
+            pdf.SetError(method, path, e, ErrorText(e));
+            return;
+        }
+        bytes = fileBytes;
+    }
+    const DecodeResult result = decode(AsBytes(bytes));
+    if (result.errorNumber != 0)
+        pdf.SetError(method, path, result.errorNumber, ErrorText(result.errorNumber));
+    if (!result.image)
+        return;
+    DocumentState& st = pdf.state();
+    if (st.images.empty())
+        st.images.emplace_back();
+    const std::size_t index = st.images.size();
+    const DecodedImage& img = *result.image;
+    const std::string name = "/" + st.resourcePrefix + "IMG_" + std::to_string(index);
+    const std::int32_t n =
+        pdf.WriteImageObject(img.model, img.samples, img.palette, img.width, img.height, img.bits,
+                             name, img.colorSpace, img.filter, img.mask);
+    ImageRecord& r = st.images.back();
+    r.width = img.width;
+    r.height = img.height;
+    r.kind = img.kind;
+    r.frame = img.frame;
+    r.objectNumber = n;
+    st.xobjectResources += name + " " + std::to_string(n) + " 0 R ";
+}
+
+} // namespace
+
+void vbPDF::LoadJPEG(const std::string& path, std::string_view bytes)
+{
+    LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeJpeg(d); });
+}
+
+void vbPDF::LoadPNG(const std::string& path, std::string_view bytes)
+{
+    LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodePng(d); });
+}
+
+void vbPDF::LoadTGA(const std::string& path, std::string_view bytes)
+{
+    LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeTga(d); });
+}
+
+void vbPDF::LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes)
+{
+    // The colour key: an RGB colour gives its bytes, any other colour form black.
+    std::optional<RgbKey> key;
+    if (!colorMask.empty()) {
+        std::string color = colorMask, secondary;
+        ParseColor(color, secondary);
+        key = RgbKey{};
+        if (!color.empty() && color[0] == '#') {
+            std::uint8_t* parts[3] = {&key->red, &key->green, &key->blue};
+            std::size_t pos = 1;
+            for (std::uint8_t* part : parts) {
+                while (pos < color.size() && color[pos] == ' ')
+                    ++pos;
+                const std::size_t end = color.find(' ', pos);
+                const double v = vb::Val(color.substr(pos, end - pos));
+                *part = static_cast<std::uint8_t>(vb::RoundEven(std::clamp(v, 0.0, 1.0) * 255));
+                pos = end == std::string::npos ? color.size() : end;
+            }
+        }
+    }
+    LoadImage(*this, path, bytes,
+              [&](std::span<const std::uint8_t> d) { return DecodeBmp(d, key); });
+}
+
+void vbPDF::LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame)
+{
+    LoadImage(*this, path, bytes,
+              [&](std::span<const std::uint8_t> d) { return DecodeGif(d, frame); });
+}
+
+} // namespace vorn::pdf
