@@ -39,6 +39,7 @@ public:
     // inside an object stream). An unset entry reads as an empty object.
     SourceObject ReadObject(std::int32_t number, bool wantStream, std::int64_t offset = 0);
     std::string GetObjectText(std::int32_t number) override;
+    SourceDocument& document() { return doc_; }
 
     // Reads the cross-reference section at `offset` and every older one reachable through
     // /Prev (and /XRefStm in hybrid files). Root and info are filled while they are 0, so the
