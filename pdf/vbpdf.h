@@ -1,0 +1,583 @@
+// vbPDF: the system's PDF class. One instance writes one output PDF file (and may read source
+// PDF files to count, measure and import their pages). Coordinates are given in user units
+// (SetScale) and kept in points, measured from the top-left corner of the margin box with y
+// growing downwards. Text is single-byte (Windows-1252 or the font charset's code page).
+//
+// The class is split over several files by subject: document object and settings (vbpdf.cpp),
+// object writer (object_writer.cpp), pages (pages.cpp), assembly (assembly.cpp), graphics
+// state and colours (graphics_state.cpp), outline and automatic objects (outline.cpp),
+// compression (compression.cpp, with flate_encoder and encoders), fonts and text (fonts*,
+// text*), images (images*), the reader and page import (reader*, import*), security
+// (security*).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/errors.h"
+#include "pdf/flate_encoder.h"
+#include "pdf/font_record.h"
+#include "pdf/image_decoders.h"
+#include "pdf/image_record.h"
+#include "pdf/reader_diagnostics.h"
+#include "pdf/reader_diagnostics.h"
+#include "pdf/source_document.h"
+
+namespace vorn::pdf {
+
+// Local date and time as the clock hook gives it.
+struct LocalDateTime {
+    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// Hooks that make the output reproducible: the clock (CreationDate, /ID) and the random source
+// (resource prefix, temporary file name). Unset hooks use the system clock and a
+// non-repeating generator.
+struct EngineHooks {
+    std::function<LocalDateTime()> clock;
+    // A number in [0, 1).
+    std::function<double()> random;
+    // When set, every reset uses this resource prefix instead of a random one.
+    std::optional<std::string> fixedPrefix;
+};
+
+// Kind of stream (argument of WriteStream): selects the compression setting.
+enum StreamKind : std::int32_t {
+    kStreamText = 0,     // page contents, form objects, scripts, metadata, ICC profile
+    kStreamImage = 1,    // images and their palettes
+    kStreamEmbedded = 2, // embedded files and font files
+};
+
+// Filter bits of a compression setting.
+enum CompressionBits : std::int32_t {
+    kCompressRunLength = 1,
+    kCompressFlate = 2,
+    kCompressLzw = 4,
+    kCompressAscii85 = 8,
+    kCompressAsciiHex = 16,
+};
+
+struct CompressionSetting {
+    std::int32_t filters = 0; // the low byte of the setting
+    std::int32_t level = 0;   // bits 8..11 of the setting
+};
+
+// A growable text that collects content operators.
+struct ContentBuffer {
+    std::string text;
+};
+
+// Cross-reference table of the output file.
+struct ObjectTable {
+    // Index = object number; each entry the 19-character xref line (10-digit offset,
+    // " 00000 n", CR); empty for a number that was reserved and never written.
+    std::vector<std::string> lines;
+    std::int32_t highest = 0;
+    std::int32_t current = 0;
+};
+
+// The error triple.
+struct LastError {
+    std::int32_t number = 0;
+    std::string source;
+    std::string description;
+    // Counts every recording, so that a caller can tell whether a call recorded one.
+    std::uint32_t serial = 0;
+};
+
+// A widget field recorded on the open page (filled by the extended DrawField).
+struct FieldRecord {
+    std::string name;
+    std::string tooltip;
+    std::string defaultAppearance;
+    std::string appearanceParts; // the inside of /MK
+    std::string caption;         // check style character of check boxes, radio and push buttons
+    std::string value;           // list and combo boxes: the options separated by "|"
+    std::int32_t defaultIndex = 0; // 1-based default option, 0 = none
+    std::string additionalActions;
+    bool calculate = false;
+    std::string action;
+    std::int32_t type = 0; // 0 text, 1 check box, 2 list, 3 combo, 4 radio, 5 push button
+    std::string dictionary; // begins "<< /Type /Annot /Subtype /Widget "
+};
+
+struct PageRecord {
+    std::int32_t objectNumber = 0; // its first content stream is the next number
+    std::string body;              // page dictionary body, "/Parent" .. ">>"
+    bool placeholder = false;      // annotation list still holds "##name##"
+    std::string extraContents;     // "n 0 R " of content streams added later
+    std::string annotations;       // "n 0 R " of each annotation and widget
+};
+
+// Canonical colour text: "#r g b", "@c m y k", "%g", an upper-case pattern name, or "" (none).
+using ColorSpec = std::string;
+
+struct GraphicsState {
+    ColorSpec fill = "#1 1 1";
+    ColorSpec line = "#0 0 0";
+    ColorSpec text = "#0 0 0";
+    std::string fillSecondary, lineSecondary, textSecondary;
+    bool fillDisabled = false, lineDisabled = false, textDisabled = false;
+    float lineWidth = 0;
+    float x = 0, y = 0; // points, margin box, y downwards
+    float charSpacing = 0;
+    float wordSpacing = 0;
+    float horizontalScaling = 100;
+    float lineSpacing = 1;
+    std::string fontFamily;
+    std::int32_t fontStyle = 0;
+    float fontSize = 0;
+    std::int32_t fontCharset = 0;
+    std::string fontKey;        // key of the current font record
+    std::int32_t fontIndex = 0; // 1-based index into the font list, 0 = none
+    // Last drawn box, page space in points: left, top, right, bottom.
+    float lastLeft = 0, lastTop = 0, lastRight = 0, lastBottom = 0;
+};
+
+// One entry of the class state stack (BeginSpace/EndSpace, tables, barcodes).
+struct StateRecord {
+    float scale = 1;
+    float x = 0, y = 0;
+    ColorSpec fill, line, text;
+    std::string fillSecondary, lineSecondary, textSecondary;
+    bool fillDisabled = false, lineDisabled = false, textDisabled = false;
+    std::string fontFamily;
+    std::int32_t fontStyle = 0;
+    float fontSize = 0;
+    std::int32_t fontCharset = 0;
+    float lineWidth = 0;
+};
+
+struct OutlineEntry {
+    std::int32_t viewType = 0; // 0..5
+    std::string caption;
+    std::int32_t level = 1;    // 1..254
+    std::int32_t page = 1;     // page position current when the entry was added
+    std::string color;         // "r g b", empty for none
+    std::int32_t style = 0;    // 1 italic, 2 bold
+    std::string view;          // view or action text
+    // Set by WriteOutlines.
+    std::int32_t parent = 0, self = 0, first = 0, last = 0, next = 0, prev = 0;
+};
+
+// A reusable form object (extended BeginObject/EndObject).
+struct FormObjectRecord {
+    std::string alias;       // resource name after the prefix
+    std::string annotations; // "n 0 R " per annotation, or "##name##" while undefined
+    std::int32_t placement = 0; // 1 first page, 2 even, 4 odd, 8 never on page 1, 16 foreground
+};
+
+// An optional-content layer (extended BeginLayer).
+struct LayerRecord {
+    std::string name;
+    bool on = true;
+    bool listed = true;
+    std::int32_t objectNumber = 0; // set by EndDoc
+    std::string parent;            // empty at top level
+    std::string children;          // order text of the children, set by BuildLayerOrder
+};
+
+// A layer group (extended BeginConditionalLayer), written as an /OCMD.
+struct LayerGroupRecord {
+    std::int32_t visibility = 0; // 0 any on, 1 any off, 2 all on, 3 all off
+    std::string layers;          // comma-separated layer names
+};
+
+// A named destination (extended DefineRef, LinkTo).
+struct DestinationRecord {
+    std::string name;          // "/" + prefix + "REF_" + name, or "/" + prefix + "LINK_" + n
+    std::int32_t page = 0;     // page position current at the call
+    std::string view;          // "/FitB", "/XYZ x y zoom" ...
+    std::string pageText;      // "+n", "-n", "#FIRST", "#LAST", "#NEXT", "#PREV" or ""
+};
+
+// State of the standard security handler (filled by the extended SetProtection).
+struct SecurityState {
+    bool on = false;
+    std::string fileKey;       // the document encryption key
+    std::string ownerValue;    // /O bytes
+    std::string userValue;     // /U bytes
+    std::int32_t permissions = 0; // /P
+    std::int32_t keyLength = 0;   // object-key length: 10 for 40-bit, 16 for 128-bit keys
+    // The RC4 key of the object it was computed for, kept for the next use.
+    std::int32_t cachedObject = 0;
+    std::string cachedKey;
+    // Encrypts bytes in place under the key of an object number. Installed by the security
+    // handler together with the keys; the writer calls it for every string and stream while
+    // protection is on.
+    std::function<void(std::string& bytes, std::int32_t objectNumber)> cipher;
+};
+
+// Script texts of the document and the open page.
+struct ScriptTexts {
+    std::string docOpen, willClose, willSave, didSave, willPrint, didPrint, global;
+    std::string pageOpen, pageClose; // for the open page; BeginPage clears both
+};
+
+// Everything an instance holds. Abort returns it to its defaults.
+struct DocumentState {
+    // Output file
+    std::FILE* file = nullptr;
+    std::string path;
+    std::int64_t position = 0; // bytes written so far (the offset of the next byte)
+    std::int32_t finalSize = 0;
+
+    // Document properties
+    std::string title = "(senza titolo)";
+    std::string subject, keywords;
+    std::string author = "Vorn SERVER ZIRA";
+    std::string creator;
+    std::string producer = "LarkPDF Lib 2022.1";
+    std::string creationDate;
+    std::string fileIdSource; // CreationDate at the last reset
+
+    // Page geometry (points)
+    float pageWidth = 596, pageHeight = 842;
+    float scale = 1;
+    float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+    bool clip = false;
+    std::int32_t defaultView = 0;
+    std::int32_t pageView = 0;
+
+    // Output form
+    std::int32_t versionLevel = 0;
+    std::int32_t precision = 3;
+    std::int32_t growthFactor = 1;
+    std::uint32_t viewerPreferences = 0x2000;
+    bool pdfa = false;
+    SecurityState security;
+
+    // Objects
+    ObjectTable objects;
+
+    // Pages
+    std::vector<PageRecord> pages;      // by creation order, [0] = first page begun
+    std::vector<std::int32_t> pageOrder; // [position - 1] = 1-based index into pages
+    std::int32_t pageCount = 0;
+    std::int32_t currentPage = 0;
+    bool pageOpen = false;
+    bool formObjectOpen = false;
+    bool tilingOpen = false;
+    bool uncolouredTiling = false;
+    std::string pageAnnotations;
+    std::string pageLabels; // inside of /PageLabels /Nums
+    std::string pageTransition;           // inside of the open page's /Trans
+    float pageDuration = 0;
+    std::string defaultTransition;
+    float defaultDuration = 0;
+    std::vector<FieldRecord> pageFields;  // form fields of the open page
+
+    // Content buffers
+    ContentBuffer pageContent, formContent, tilingContent;
+
+    // Drawing state
+    GraphicsState gs;
+    std::vector<StateRecord> stateStack;
+
+    // Resources
+    std::string resourcePrefix;
+    std::vector<FontRecord> fonts;
+    std::string fontResources;     // after "/Font <<" CR
+    std::vector<ImageRecord> images;
+    std::string xobjectResources;  // after "/XObject <<" CR
+    std::vector<FormObjectRecord> formObjects;
+    std::string extGStateResources; // after "/ExtGState << "
+    std::string patternResources;   // after "/Pattern <<" CR, object 2 only
+    std::string tilingResources;    // resources text of tiling patterns
+    std::string propertiesResources; // layers and layer groups, after "/Properties <<"
+    std::vector<LayerRecord> layers;
+    std::vector<LayerGroupRecord> layerGroups;
+    std::string embeddedFiles;       // inside of /EmbeddedFiles /Names
+    std::vector<DestinationRecord> destinations;
+    std::string acroFormFields;      // "n 0 R " of every widget
+    std::string calculationOrder;    // "n 0 R " of every calculated widget
+
+    // Outline
+    std::vector<OutlineEntry> outline;
+
+    // Scripts
+    ScriptTexts scripts;
+
+    // Compression: text, image, embedded file
+    std::array<CompressionSetting, 3> compression{};
+
+    // Reader
+    std::vector<SourceDocument> sources;
+    std::int32_t currentSource = 0; // 1-based index of the source GetInfo indexed, 0 = none
+    std::FILE* sourceFile = nullptr;
+
+    // Errors
+    LastError error;
+
+    // Other
+    std::int32_t boxBorder = 15;
+};
+
+class SourceReader;
+
+class SourceReader;
+
+class vbPDF {
+public:
+    vbPDF();
+    explicit vbPDF(EngineHooks hooks);
+    ~vbPDF();
+    vbPDF(const vbPDF&) = delete;
+    vbPDF& operator=(const vbPDF&) = delete;
+
+    // ---- Document object ----
+    void Abort();
+    std::string BeginDoc(const std::string& Filename);
+    void SetScale(std::int32_t ScaleMode, float UserFactor = 0);
+    void SetPaperSize(std::int32_t PaperSize, float UserWidth = 0, float UserHeight = 0);
+    void SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage);
+    void SetPageView(std::int32_t ViewMode);
+    void SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
+                        const std::string& DocAuthor, const std::string& DocCreator,
+                        const std::string& DocProducer, const std::string& DocKeywords);
+    void SetXY(float X, float Y);
+    std::int32_t ErrNumber() const { return st_.error.number; }
+    const std::string& ErrSource() const { return st_.error.source; }
+    const std::string& ErrDescription() const { return st_.error.description; }
+    std::int32_t FileSize() const;
+    std::string Version() const { return "2022.1"; }
+
+    // ---- Pages and assembly ----
+    // 0 appends; 1 .. page count inserts there. Returns the new page's position.
+    std::int32_t BeginPage(std::int32_t PageNumber = 0);
+    void EndPage();
+    void EndDoc();
+
+    // ---- Graphics state ----
+    void BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE);
+    void EndSpace();
+    void AxisRotation(float anGLE);
+    void SetLineWidth(float Width);
+
+    // ---- Outline ----
+    std::string AddBookmark(const std::string& Caption, std::int32_t Level,
+                            std::int32_t TypeOfBookmark = 0, float Param1 = 0, float Param2 = 0,
+                            float Param3 = 0, float Param4 = 0, const std::string& LinkParam = "",
+                            const std::string& Color = "", std::int32_t FontStyle = 0);
+
+    // ---- Compression ----
+    void SetCompression(std::int32_t ForText, std::int32_t ForImage,
+                        std::int32_t ForEmbeddedFile);
+
+    // ---- Fonts and text (fonts*.cpp, text*.cpp) ----
+    void SetFont(const std::string& Family, float Size = 0, std::int32_t Style = 0,
+                 std::int32_t Charset = 0);
+    // One line with its baseline at (x, y); Align 2 ends it at x, 4 centres it on x, any
+    // other value starts it at x. Throws RuntimeError 9 when no font is selected.
+    void DrawText(float x, float y, const std::string& Text, std::int32_t Align = 1);
+    // Width of the text in the current font, size, spacing and scaling (user units).
+    float GetTextWidth(const std::string& Phrase) const;
+    // Size x line height of the current font (user units); 0 without a font.
+    float GetTextHeight() const;
+
+    // ---- Images (image_placement.cpp, image_objects.cpp) ----
+    // Draws a JPEG, PNG, TGA, BMP or GIF file with its top-left corner at (DestX, DestY).
+    // A file is decoded and embedded once per document (and GIF frame); a file that cannot
+    // be read records error 53 and one that cannot be decoded draws nothing.
+    void DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth = 0,
+                   float ImgHeight = 0, std::int32_t FrameNumber = 1,
+                   const std::string& ColorMask = "", bool MantainRatio = false);
+
+    // ---- Reader and page import (docinfo_members.cpp, page_import.cpp) ----
+    // Page count of a source PDF file (0 when it is missing, unreadable, encrypted or has no
+    // readable page tree); each failing step is recorded as "vbPDF.GetInfo". The file is
+    // indexed once per instance and becomes the current source. Flags are 0 or -1.
+    std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
+                         std::string& PDFSubject, std::string& PDFAuthor,
+                         std::int16_t& PDFEncrypted, std::int16_t& PDFa,
+                         std::int16_t& PDFVersion);
+    std::int32_t GetInfo(const std::string& Filename);
+    // MediaBox size (user units, cut to 0.1) and /Rotate of a page, both inherited. False
+    // for an unreadable or encrypted file or a page out of range; read errors are thrown.
+    bool GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
+                     float& Height, std::int16_t& Rotate);
+    // Draws a source page (a form object made once per document and page) with its top-left
+    // corner at (DestX, DestY); sizes of 0 keep the page's proportions or natural size.
+    void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
+                    float DestY = 0, float xDim = 0, float YDim = 0);
+    // Where the reader reports a damaged cross-reference section (not owned; may be null).
+    void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
+
+    // ---- Reader and page import (docinfo_members.cpp, page_import.cpp) ----
+    // Page count of a source PDF file (0 when it is missing, unreadable, encrypted or has no
+    // readable page tree); each failing step is recorded as "vbPDF.GetInfo". The file is
+    // indexed once per instance and becomes the current source. Flags are 0 or -1.
+    std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
+                         std::string& PDFSubject, std::string& PDFAuthor,
+                         std::int16_t& PDFEncrypted, std::int16_t& PDFa,
+                         std::int16_t& PDFVersion);
+    std::int32_t GetInfo(const std::string& Filename);
+    // MediaBox size (user units, cut to 0.1) and /Rotate of a page, both inherited. False
+    // for an unreadable or encrypted file or a page out of range; read errors are thrown.
+    bool GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
+                     float& Height, std::int16_t& Rotate);
+    // Draws a source page (a form object made once per document and page) with its top-left
+    // corner at (DestX, DestY); sizes of 0 keep the page's proportions or natural size.
+    void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
+                    float DestY = 0, float xDim = 0, float YDim = 0);
+    // Where the reader reports a damaged cross-reference section (not owned; may be null).
+    void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
+
+    // ======== Internal routines, shared by the engine's parts ========
+
+    // Document object
+    void RequireVersion(std::int32_t level);
+    // Records a run-time error in the error triple (source "vbPDF." + method; the path, when
+    // given, is appended to the description after " - ").
+    void SetError(const std::string& method, const std::string& path, std::int32_t number,
+                  const std::string& description);
+    void SetError(const std::string& method, const std::string& path, const RuntimeError& e);
+
+    // Object writer
+    void WriteLine(std::string_view text);
+    void WriteRaw(std::string_view bytes);
+    void WriteEndObj();
+    std::int32_t StartObject(std::int32_t number = 0);
+    void WriteStream(std::string data, std::int32_t number, std::string_view filter,
+                     std::int32_t length1, std::int32_t kind);
+    std::int32_t AddStreamObject(const std::string& text);
+    void AddToContent(std::string_view text);
+    float RoundNumber(float x) const;
+    std::string FormatNumber(float x) const;
+    std::string FormatCoord(float x) const;
+    static std::string EscapeString(std::string_view t);
+    std::string FormatString(const std::string& t);
+    static std::string ReplaceText(const std::string& text, const std::string& find,
+                                   const std::string& replacement, std::int32_t start = 1,
+                                   std::int32_t count = -1);
+    static std::vector<std::string> SplitText(const std::string& text,
+                                              const std::string& separator);
+    static std::string DecodeHex(std::string_view hex);
+    static void ResetBuffer(ContentBuffer& b) { b.text.clear(); }
+    static void AppendToBuffer(ContentBuffer& b, std::string_view t) { b.text.append(t); }
+    static const std::string& GetBufferText(const ContentBuffer& b) { return b.text; }
+    // Applies the stream filters of a kind to data (no caller filter); returns the filter text
+    // ("/ASCII85Decode /FlateDecode " ...).
+    std::string ApplyFilters(std::string& data, std::string_view callerFilter,
+                             std::int32_t kind);
+
+    // Graphics state
+    void ParseColor(std::string& color, std::string& secondary) const;
+    std::string ConvertHexColor(std::string_view hex) const;
+    void EmitFillColor(const ColorSpec& spec, std::string& secondary);
+    void EmitStrokeColor(const ColorSpec& spec, std::string& secondary);
+    void PushState();
+    void PopState();
+    void SetLastRect(float left, float top, float right, float bottom);
+
+    // Outline, automatic page objects, layer order
+    std::int32_t WriteOutlines();
+    void DrawAutoObjects(bool foreground);
+    std::string BuildLayerOrder(const std::string& parent);
+
+    // Assembly
+    std::string BuildXmpMetadata() const;
+    // The file position of a 1-based page position's page object.
+    std::int32_t PageObjectAt(std::int32_t position) const;
+
+    // Fonts (fonts.cpp): the font object of the newest font record; returns its number.
+    std::int32_t WriteFontObject(const std::string& fontName, std::string_view fontFile,
+                                 std::int32_t fontFileLength, const std::string& descriptor);
+    // Text (text_output.cpp). MeasureText answers user units; 0 for a font index of 0 or less.
+    float MeasureText(std::string_view text, std::int32_t fontIndex, float size) const;
+    // Writes one text line; `text` is cleaned in place under justification (flag 64).
+    void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
+                   std::int32_t flags, bool newLine);
+
+    // Images (image_placement.cpp): with an empty path the given bytes are decoded instead of
+    // a file. Each fills the newest image record and writes at most one image object.
+    void LoadJPEG(const std::string& path, std::string_view bytes);
+    void LoadPNG(const std::string& path, std::string_view bytes);
+    void LoadTGA(const std::string& path, std::string_view bytes);
+    void LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes);
+    void LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame);
+    // Image objects (image_objects.cpp): the image XObject, and its palette as the next object
+    // for indexed models; returns the image's object number.
+    std::int32_t WriteImageObject(ColorModel model, const std::vector<std::uint8_t>& samples,
+                                  const std::vector<std::uint8_t>& palette, std::int32_t width,
+                                  std::int32_t height, int bits, const std::string& resourceName,
+                                  const std::string& colorSpace, const std::string& filter,
+                                  const std::string& mask);
+    // A colour byte / 255 at the document's precision ("0.502").
+    std::string FormatColorByte(std::uint8_t value) const;
+
+    // Page import (page_import.cpp): copies every object the raw text references into the
+    // output (each source object once per document) and rewrites the references.
+    std::string ImportObjects(SourceReader& reader, const std::string& text,
+                              std::int32_t ownerObject);
+    // A fresh output object number, written later with StartObject(number).
+    std::int32_t ReserveObjectNumber();
+
+    // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
+    // (the number is then filled in). EncryptRc4: last 0 = the whole data.
+    std::string ComputeObjectKey(std::int32_t& number) const;
+    std::string EncryptRc4(const std::string& key, const std::string& data,
+                           std::int32_t last = 0);
+    static std::string ComputeMd5(const std::string& bytes);
+    // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
+    // by SetProtection after it has set them.
+    void InstallSecurityHandler();
+
+    // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
+    // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
+    // Failures are recorded as "vbPDF.DrawImage" with the path.
+    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
+    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
+
+    // Page import (page_import.cpp): copies every object the raw text references into the
+    // output (each source object once per document) and rewrites the references.
+    std::string ImportObjects(SourceReader& reader, const std::string& text,
+                              std::int32_t ownerObject);
+    // A fresh output object number, written later with StartObject(number).
+    std::int32_t ReserveObjectNumber();
+
+    // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
+    // (the number is then filled in). EncryptRc4: last 0 = the whole data.
+    std::string ComputeObjectKey(std::int32_t& number) const;
+    std::string EncryptRc4(const std::string& key, const std::string& data,
+                           std::int32_t last = 0);
+    static std::string ComputeMd5(const std::string& bytes);
+    // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
+    // by SetProtection after it has set them.
+    void InstallSecurityHandler();
+
+    // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
+    // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
+    // Failures are recorded as "vbPDF.DrawImage" with the path.
+    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
+    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
+
+    // Encoders (compression.cpp): data replaced by its encoded form.
+    std::string EncodeFlate(std::string_view data, int level);
+
+    // State access for the engine's parts, the test driver and tests.
+    DocumentState& state() { return st_; }
+    const DocumentState& state() const { return st_; }
+    EngineHooks& hooks() { return hooks_; }
+
+private:
+    LocalDateTime Now() const;
+    double NextRandom();
+    void EnsureFile() const;
+
+    EngineHooks hooks_;
+    DocumentState st_;
+    FlateEncoder flate_;
+    std::function<double()> defaultRandom_;
+    ReaderDiagnostics* readerDiagnostics_ = nullptr;
+    ReaderDiagnostics* readerDiagnostics_ = nullptr;
+};
+
+} // namespace vorn::pdf
