@@ -27,7 +27,6 @@
 #include "pdf/image_decoders.h"
 #include "pdf/image_record.h"
 #include "pdf/reader_diagnostics.h"
-#include "pdf/reader_diagnostics.h"
 #include "pdf/source_document.h"
 
 namespace vorn::pdf {
@@ -322,8 +321,6 @@ struct DocumentState {
 
 class SourceReader;
 
-class SourceReader;
-
 class vbPDF {
 public:
     vbPDF();
@@ -389,26 +386,6 @@ public:
     void DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth = 0,
                    float ImgHeight = 0, std::int32_t FrameNumber = 1,
                    const std::string& ColorMask = "", bool MantainRatio = false);
-
-    // ---- Reader and page import (docinfo_members.cpp, page_import.cpp) ----
-    // Page count of a source PDF file (0 when it is missing, unreadable, encrypted or has no
-    // readable page tree); each failing step is recorded as "vbPDF.GetInfo". The file is
-    // indexed once per instance and becomes the current source. Flags are 0 or -1.
-    std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
-                         std::string& PDFSubject, std::string& PDFAuthor,
-                         std::int16_t& PDFEncrypted, std::int16_t& PDFa,
-                         std::int16_t& PDFVersion);
-    std::int32_t GetInfo(const std::string& Filename);
-    // MediaBox size (user units, cut to 0.1) and /Rotate of a page, both inherited. False
-    // for an unreadable or encrypted file or a page out of range; read errors are thrown.
-    bool GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
-                     float& Height, std::int16_t& Rotate);
-    // Draws a source page (a form object made once per document and page) with its top-left
-    // corner at (DestX, DestY); sizes of 0 keep the page's proportions or natural size.
-    void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
-                    float DestY = 0, float xDim = 0, float YDim = 0);
-    // Where the reader reports a damaged cross-reference section (not owned; may be null).
-    void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
 
     // ---- Reader and page import (docinfo_members.cpp, page_import.cpp) ----
     // Page count of a source PDF file (0 when it is missing, unreadable, encrypted or has no
@@ -536,29 +513,6 @@ public:
     void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
     void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
 
-    // Page import (page_import.cpp): copies every object the raw text references into the
-    // output (each source object once per document) and rewrites the references.
-    std::string ImportObjects(SourceReader& reader, const std::string& text,
-                              std::int32_t ownerObject);
-    // A fresh output object number, written later with StartObject(number).
-    std::int32_t ReserveObjectNumber();
-
-    // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
-    // (the number is then filled in). EncryptRc4: last 0 = the whole data.
-    std::string ComputeObjectKey(std::int32_t& number) const;
-    std::string EncryptRc4(const std::string& key, const std::string& data,
-                           std::int32_t last = 0);
-    static std::string ComputeMd5(const std::string& bytes);
-    // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
-    // by SetProtection after it has set them.
-    void InstallSecurityHandler();
-
-    // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
-    // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
-    // Failures are recorded as "vbPDF.DrawImage" with the path.
-    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
-    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
-
     // Encoders (compression.cpp): data replaced by its encoded form.
     std::string EncodeFlate(std::string_view data, int level);
 
@@ -576,7 +530,6 @@ private:
     DocumentState st_;
     FlateEncoder flate_;
     std::function<double()> defaultRandom_;
-    ReaderDiagnostics* readerDiagnostics_ = nullptr;
     ReaderDiagnostics* readerDiagnostics_ = nullptr;
 };
 
