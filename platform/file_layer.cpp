@@ -1,0 +1,271 @@
+#include "platform/file_layer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vorn::platform {
+namespace {
+
+DateTime localFromTimespec(const timespec& ts) {
+    tm local{};
+    const time_t secs = ts.tv_sec;
+    if (!localtime_r(&secs, &local))
+        return DateTime();
+    auto d = DateTime::make(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                            local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
+                            static_cast<int>(ts.tv_nsec / 1'000'000));
+    return d ? *d : DateTime();
+}
+
+bool writeFully(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool FileLayer::exists(std::string_view path) const {
+    const auto p = native(path);
+    struct stat st {};
+    return p && ::stat(p->c_str(), &st) == 0;
+}
+
+bool FileLayer::isFile(std::string_view path) const {
+    const auto p = native(path);
+    struct stat st {};
+    return p && ::stat(p->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FileLayer::isFolder(std::string_view path) const {
+    const auto p = native(path);
+    struct stat st {};
+    return p && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint64_t> FileLayer::size(std::string_view path) const {
+    const auto p = native(path);
+    struct stat st {};
+    if (!p || ::stat(p->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<DateTime> FileLayer::modifiedNative(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return localFromTimespec(st.st_mtim);
+}
+
+std::optional<DateTime> FileLayer::modified(std::string_view path) const {
+    const auto p = native(path);
+    if (!p)
+        return std::nullopt;
+    return modifiedNative(*p);
+}
+
+bool FileLayer::setModified(std::string_view path, const DateTime& t) {
+    const auto p = native(path);
+    if (!p)
+        return false;
+    tm local{};
+    local.tm_year = t.year() - 1900;
+    local.tm_mon = t.month() - 1;
+    local.tm_mday = t.day();
+    local.tm_hour = t.hour();
+    local.tm_min = t.minute();
+    local.tm_sec = t.second();
+    local.tm_isdst = -1;
+    const time_t secs = mktime(&local);
+    if (secs == static_cast<time_t>(-1))
+        return false;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = secs;
+    times[1].tv_nsec = static_cast<long>(t.millisecond()) * 1'000'000;
+    return ::utimensat(AT_FDCWD, p->c_str(), times, 0) == 0;
+}
+
+std::vector<FileInfo> FileLayer::list(std::string_view folder, std::string_view pattern,
+                                      Kind kind) const {
+    std::vector<FileInfo> out;
+    const auto dir = native(folder);
+    if (!dir)
+        return out;
+    std::error_code ec;
+    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0)
+            continue; // a dangling link or a name gone meanwhile
+        const bool isDir = S_ISDIR(st.st_mode);
+        if ((kind == Kind::Files && isDir) || (kind == Kind::Folders && !isDir))
+            continue;
+        FileInfo info;
+        info.name = PathLayer::fromNative(it->path().filename());
+        if (!matchesPattern(info.name, pattern))
+            continue;
+        info.folder = isDir;
+        info.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+        info.modified = localFromTimespec(st.st_mtim);
+        out.push_back(std::move(info));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const FileInfo& a, const FileInfo& b) { return nameLess(a.name, b.name); });
+    return out;
+}
+
+bool FileLayer::createFolder(std::string_view path) {
+    const auto p = native(path);
+    if (!p)
+        return false;
+    std::error_code ec;
+    fs::create_directories(*p, ec);
+    return fs::is_directory(*p, ec);
+}
+
+bool FileLayer::removeFile(std::string_view path) {
+    const auto p = native(path);
+    struct stat st {};
+    if (!p || ::lstat(p->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(p->c_str()) == 0;
+}
+
+bool FileLayer::removeFolder(std::string_view path, bool recursive) {
+    const auto p = native(path);
+    std::error_code ec;
+    if (!p || !fs::is_directory(fs::symlink_status(*p, ec)))
+        return false;
+    if (recursive)
+        return fs::remove_all(*p, ec) != static_cast<std::uintmax_t>(-1) && !ec;
+    return ::rmdir(p->c_str()) == 0;
+}
+
+bool FileLayer::rename(std::string_view from, std::string_view to) {
+    const auto a = native(from);
+    const auto b = native(to);
+    if (!a || !b)
+        return false;
+    return ::rename(a->c_str(), b->c_str()) == 0;
+}
+
+bool FileLayer::copyNative(const fs::path& from, const fs::path& to, bool overwrite) {
+    std::error_code ec;
+    struct stat st {};
+    if (::stat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    if (fs::exists(to, ec)) {
+        if (!overwrite || fs::equivalent(from, to, ec))
+            return false;
+    }
+    const auto opts = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    if (!fs::copy_file(from, to, opts, ec) || ec)
+        return false;
+    timespec times[2];
+    times[0] = st.st_atim;
+    times[1] = st.st_mtim;
+    (void)::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    return true;
+}
+
+bool FileLayer::copyFile(std::string_view from, std::string_view to, bool overwrite) {
+    const auto a = native(from);
+    const auto b = native(to);
+    return a && b && copyNative(*a, *b, overwrite);
+}
+
+std::optional<std::string> FileLayer::readAll(std::string_view path) const {
+    const auto p = native(path);
+    if (!p)
+        return std::nullopt;
+    const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool FileLayer::writeAll(std::string_view path, std::string_view bytes) {
+    const auto p = native(path);
+    if (!p)
+        return false;
+    const int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = writeFully(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
+
+bool FileLayer::appendNative(const fs::path& file, std::string_view bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
+    bool ok = writeFully(fd, bytes);
+    if (!ok && sized)
+        (void)::ftruncate(fd, st.st_size); // take back the part that was written
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+bool FileLayer::append(std::string_view path, std::string_view bytes) {
+    const auto p = native(path);
+    return p && appendNative(*p, bytes);
+}
+
+bool FileLayer::canOpenForWriting(std::string_view path) const {
+    const auto p = native(path);
+    if (!p)
+        return false;
+    const int fd = ::open(p->c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+std::optional<SpaceInfo> FileLayer::space(std::string_view path) const {
+    const auto p = native(path);
+    struct statvfs sv {};
+    if (!p || ::statvfs(p->c_str(), &sv) != 0)
+        return std::nullopt;
+    SpaceInfo s;
+    s.total = static_cast<uint64_t>(sv.f_blocks) * sv.f_frsize;
+    s.available = static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
+    s.free = static_cast<uint64_t>(sv.f_bfree) * sv.f_frsize;
+    return s;
+}
+
+} // namespace vorn::platform

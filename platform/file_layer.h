@@ -1,0 +1,89 @@
+// File operations on path texts (Windows-form, Windows-1252): every path is resolved through
+// the path layer, so drive letters, shares and letter case behave as on the original's
+// system. No operation throws; each answers whether it worked. Names are literal: no
+// operation expands patterns except list(), whose pattern applies to the names it lists.
+#pragma once
+
+#include "platform/datetime.h"
+#include "platform/path_layer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::platform {
+
+struct FileInfo {
+    std::string name;      // Windows-1252
+    bool folder = false;
+    uint64_t size = 0;
+    DateTime modified;     // local time
+};
+
+struct SpaceInfo {
+    uint64_t total = 0;
+    uint64_t available = 0; // to this user
+    uint64_t free = 0;
+};
+
+class FileLayer {
+public:
+    explicit FileLayer(PathLayer& paths) : paths_(paths) {}
+
+    PathLayer& paths() { return paths_; }
+    const PathLayer& paths() const { return paths_; }
+    // The native path of a path text (see PathLayer::resolve).
+    std::optional<std::filesystem::path> native(std::string_view path) const {
+        return paths_.resolve(path);
+    }
+
+    bool exists(std::string_view path) const;
+    bool isFile(std::string_view path) const;   // anything but a folder
+    bool isFolder(std::string_view path) const; // a trailing separator makes no difference
+    std::optional<uint64_t> size(std::string_view path) const;
+    std::optional<DateTime> modified(std::string_view path) const;
+    bool setModified(std::string_view path, const DateTime& localTime);
+
+    enum class Kind { Files, Folders, All };
+    // The names of the folder that match the pattern, in the file system's name order
+    // (letter case ignored); "." and ".." are never listed.
+    std::vector<FileInfo> list(std::string_view folder, std::string_view pattern = "*",
+                               Kind kind = Kind::Files) const;
+
+    // Creates the folder and any missing folder above it; true when it exists afterwards.
+    bool createFolder(std::string_view path);
+    bool removeFile(std::string_view path);
+    // An empty folder, or with `recursive` the folder and everything in it.
+    bool removeFolder(std::string_view path, bool recursive = false);
+    // Renames within one file system; an existing file target is replaced.
+    bool rename(std::string_view from, std::string_view to);
+    // Copies one file, keeping its modification time; an existing target is overwritten
+    // only with `overwrite`.
+    bool copyFile(std::string_view from, std::string_view to, bool overwrite = true);
+
+    std::optional<std::string> readAll(std::string_view path) const;
+    // Creates or truncates the file and writes the bytes.
+    bool writeAll(std::string_view path, std::string_view bytes);
+    // Appends the bytes with one write to a file opened for appending (created when
+    // missing). A write that stops short is taken back, so the file never ends in a part of
+    // the bytes.
+    bool append(std::string_view path, std::string_view bytes);
+    // True when the file can be opened for writing; the file is not changed (no truncation).
+    bool canOpenForWriting(std::string_view path) const;
+
+    std::optional<SpaceInfo> space(std::string_view path) const;
+
+    // Native-path forms of the same operations, for code that already holds a native path.
+    static bool copyNative(const std::filesystem::path& from, const std::filesystem::path& to,
+                           bool overwrite);
+    static bool appendNative(const std::filesystem::path& file, std::string_view bytes);
+    static std::optional<DateTime> modifiedNative(const std::filesystem::path& file);
+
+private:
+    PathLayer& paths_;
+};
+
+} // namespace vorn::platform

@@ -1,0 +1,305 @@
+#include "platform/path_layer.h"
+
+#include "platform/codec.h"
+#include "platform/profile.h"
+#include "platform/vb_text.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace vorn::platform {
+namespace {
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool sameParts(const std::vector<std::string>& a, const std::vector<std::string>& b,
+               size_t count) {
+    if (a.size() < count || b.size() < count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!vb::equalsNoCase(a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool isDirectory(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+bool existsNoFollowErrors(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool wildcard(std::string_view name, std::string_view pat) {
+    // Iterative match with back-tracking on the last "*".
+    size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pat.size() &&
+            (pat[p] == '?' || vb::UCaseChar(pat[p]) == vb::UCaseChar(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pat.size() && pat[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == '*')
+        ++p;
+    return p == pat.size();
+}
+
+} // namespace
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> splitPath(std::string_view path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && isSeparator(path[i]))
+            ++i;
+        size_t j = i;
+        while (j < path.size() && !isSeparator(path[j]))
+            ++j;
+        if (j > i)
+            parts.emplace_back(path.substr(i, j - i));
+        i = j;
+    }
+    return parts;
+}
+
+char driveLetter(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        const char c = vb::UCaseChar(path[0]);
+        if (c >= 'A' && c <= 'Z')
+            return c;
+    }
+    return 0;
+}
+
+bool isUncPath(std::string_view path) {
+    return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+}
+
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*" || pattern == "*.*")
+        return true;
+    if (!pattern.empty() && pattern.back() == '.') {
+        if (name.find('.') != std::string_view::npos)
+            return false;
+        pattern.remove_suffix(1);
+    }
+    return wildcard(name, pattern);
+}
+
+bool nameLess(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t ca = cp1252ToUnicode(static_cast<unsigned char>(vb::UCaseChar(a[i])));
+        const char32_t cb = cp1252ToUnicode(static_cast<unsigned char>(vb::UCaseChar(b[i])));
+        if (ca != cb)
+            return ca < cb;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+PathLayer::PathLayer(fs::path programFolder) : programFolder_(std::move(programFolder)) {
+    reloadShareTable();
+}
+
+void PathLayer::reloadShareTable() {
+    shares_.clear();
+    drives_.erase(std::remove_if(drives_.begin(), drives_.end(),
+                                 [](const DriveBinding& d) { return !d.network; }),
+                  drives_.end());
+    const fs::path file = programFolder_ / kShareTableFile;
+    for (const auto& [key, value] : profile::readSectionFile(file, "Shares")) {
+        const std::string folder = trimmed(value);
+        if (!isUncPath(key) || splitPath(key).size() < 2 || folder.empty())
+            continue;
+        addShare(key, toNative(folder));
+    }
+    for (const auto& [key, value] : profile::readSectionFile(file, "Drives")) {
+        const std::string folder = trimmed(value);
+        const std::string k = trimmed(key);
+        const char letter = driveLetter(k.size() == 1 ? k + ":" : k);
+        if (!letter || folder.empty() || k.size() > 2)
+            continue;
+        fs::path p = toNative(folder);
+        if (p.is_relative())
+            p = programFolder_ / p;
+        bindFixedDrive(letter, p);
+    }
+}
+
+void PathLayer::addShare(std::string_view unc, fs::path folder) {
+    if (folder.is_relative())
+        folder = programFolder_ / folder;
+    shares_.push_back({std::string(unc), folder.lexically_normal()});
+}
+
+std::optional<fs::path> PathLayer::shareFolder(std::string_view unc) const {
+    if (!isUncPath(unc))
+        return std::nullopt;
+    const std::vector<std::string> parts = splitPath(unc);
+    if (parts.size() < 2)
+        return std::nullopt;
+    const ShareEntry* best = nullptr;
+    size_t bestLen = 0;
+    for (const ShareEntry& s : shares_) {
+        const std::vector<std::string> sp = splitPath(s.unc);
+        if (sp.size() > bestLen && sameParts(parts, sp, sp.size())) {
+            best = &s;
+            bestLen = sp.size();
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return resolveBelow(best->folder, parts, bestLen);
+}
+
+std::optional<MapError> PathLayer::mapNetworkDrive(std::string_view drive,
+                                                   std::string_view share) {
+    const char letter = driveLetter(drive);
+    if (!letter || drive.size() != 2)
+        return MapError{kErrBadDevice,
+                        "Il nome di periferica specificato non \xE8 valido."};
+    if (this->drive(letter))
+        return MapError{kErrDeviceInUse, "Il nome del dispositivo locale \xE8 gi\xE0 in uso."};
+    const auto folder = shareFolder(share);
+    if (!folder)
+        return MapError{kErrBadNetName, "Impossibile trovare il nome di rete."};
+    if (!isDirectory(*folder))
+        return MapError{kErrBadNetPath, "Impossibile trovare il percorso di rete."};
+    std::string text(share);
+    while (text.size() > 2 && isSeparator(text.back()))
+        text.pop_back();
+    drives_.push_back({letter, text, *folder, true});
+    return std::nullopt;
+}
+
+bool PathLayer::removeNetworkDrive(std::string_view drive) {
+    const char letter = driveLetter(drive);
+    for (auto it = drives_.begin(); it != drives_.end(); ++it)
+        if (it->letter == letter && it->network) {
+            drives_.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void PathLayer::bindFixedDrive(char letter, fs::path folder) {
+    letter = vb::UCaseChar(letter);
+    drives_.erase(std::remove_if(drives_.begin(), drives_.end(),
+                                 [&](const DriveBinding& d) { return d.letter == letter; }),
+                  drives_.end());
+    drives_.push_back({letter, "", std::move(folder), false});
+}
+
+std::optional<DriveBinding> PathLayer::drive(char letter) const {
+    letter = vb::UCaseChar(letter);
+    for (const DriveBinding& d : drives_)
+        if (d.letter == letter)
+            return d;
+    return std::nullopt;
+}
+
+std::vector<DriveBinding> PathLayer::drives() const {
+    std::vector<DriveBinding> out = drives_;
+    std::sort(out.begin(), out.end(),
+              [](const DriveBinding& a, const DriveBinding& b) { return a.letter < b.letter; });
+    return out;
+}
+
+std::optional<fs::path> PathLayer::resolve(std::string_view path) const {
+    if (path.empty())
+        return std::nullopt;
+    if (const char letter = driveLetter(path)) {
+        const auto d = drive(letter);
+        if (!d)
+            return std::nullopt;
+        return resolveBelow(d->folder, splitPath(path.substr(2)), 0);
+    }
+    if (isUncPath(path))
+        return shareFolder(path);
+    const std::vector<std::string> parts = splitPath(path);
+    if (isSeparator(path[0]))
+        return resolveBelow("/", parts, 0);
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec)
+        cwd = "/";
+    return resolveBelow(cwd, parts, 0);
+}
+
+std::string PathLayer::resolveText(std::string_view path) const {
+    const auto p = resolve(path);
+    return p ? fromNative(*p) : std::string();
+}
+
+fs::path PathLayer::toNative(std::string_view text) { return fs::path(cp1252ToUtf8(text)); }
+
+std::string PathLayer::fromNative(const fs::path& native) {
+    return utf8ToCp1252(native.native());
+}
+
+std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
+                                                const std::vector<std::string>& parts,
+                                                size_t from) const {
+    fs::path cur = std::move(base);
+    std::vector<fs::path> trail; // the folders above each added component, for ".."
+    bool exploring = true;
+    for (size_t i = from; i < parts.size(); ++i) {
+        const std::string& comp = parts[i];
+        if (comp == ".")
+            continue;
+        if (comp == "..") {
+            if (!trail.empty()) {
+                cur = trail.back();
+                trail.pop_back();
+            }
+            continue;
+        }
+        trail.push_back(cur);
+        const fs::path native = toNative(comp);
+        if (exploring && !existsNoFollowErrors(cur / native)) {
+            // Look for the name in another letter case, as Windows would find it.
+            std::optional<fs::path> found;
+            std::error_code ec;
+            for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
+                const fs::path name = it->path().filename();
+                const std::string text = fromNative(name);
+                // A name the code page cannot spell is never a match.
+                if (cp1252ToUtf8(text) == name.native() && vb::equalsNoCase(text, comp) &&
+                    (!found || name.native() < found->native()))
+                    found = name;
+            }
+            if (found) {
+                cur /= *found;
+                continue;
+            }
+            exploring = false;
+        }
+        cur /= native;
+    }
+    return cur;
+}
+
+} // namespace vorn::platform

@@ -1,0 +1,87 @@
+// Services: the one context object that every subsystem receives instead of the original's
+// module globals. It owns, for one server instance:
+//   - the program folder peRC (a path text ending in a separator) and tempPERC;
+//   - the clock, the dialogs (Qt or scripted), the path layer with its drive and share
+//     tables, the file layer and the process runner (the platform stand-ins);
+//   - the window state with the hidden tables by their names (lvwFILE, lvwINFO, no_lstLOG ...);
+//   - the shell's own services built on them: the daily log, INI access on fileINI, the file
+//     utilities, drives and processes.
+// Nothing in it is global, so a test builds a whole server in a temporary program folder with
+// a ManualClock and ScriptedDialogs, and two instances never share state. Later subsystems
+// keep their own state (settings, switches, pools, job lists) in their own objects and hold a
+// Services& for these services. All of it runs on the user-interface thread.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/file_layer.h"
+#include "platform/path_layer.h"
+#include "platform/window_state.h"
+#include "shell/daily_log.h"
+#include "shell/file_utils.h"
+#include "shell/ini.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vorn::shell {
+
+class Services {
+public:
+    struct Options {
+        // The native program folder (the folder of the executable in production).
+        std::filesystem::path programFolder;
+        // Defaults: the system clock; scripted dialogs from VORN_DIALOGS/VORN_TRANSCRIPT
+        // when set, else scripted dialogs without answers (a box that needs a choice ends
+        // the run with exit code 3). The application passes its Qt dialogs.
+        std::unique_ptr<platform::Clock> clock;
+        std::unique_ptr<platform::Dialogs> dialogs;
+    };
+
+    explicit Services(Options options);
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+    ~Services();
+
+    // The program folder as a path text with a closing separator ("/opt/vorn/"), and its
+    // scratch folder peRC + "temp\".
+    const std::string& peRC() const { return peRC_; }
+    std::string tempPERC() const { return peRC_ + "temp\\"; }
+
+    platform::Clock& clock() { return *clock_; }
+    platform::Dialogs& dialogs() { return *dialogs_; }
+    platform::PathLayer& paths() { return *paths_; }
+    platform::FileLayer& files() { return *files_; }
+    platform::WindowState& window() { return *window_; }
+    DailyLog& log() { return *log_; }
+    Ini& ini() { return *ini_; }
+    FileUtils& fileUtils() { return *fileUtils_; }
+
+    // The most used calls, by their own names.
+    void logWRITE(std::string_view category, std::string_view separator,
+                  std::string_view message) noexcept {
+        log_->logWRITE(category, separator, message);
+    }
+    std::string fileEXISTS(std::string_view path) const { return fileUtils_->fileEXISTS(path); }
+    std::string folderEXISTS(std::string_view path) const {
+        return fileUtils_->folderEXISTS(path);
+    }
+    std::string iniREAD(std::string_view section, std::string_view key, bool show = false) const {
+        return ini_->iniREAD(section, key, show);
+    }
+
+private:
+    std::string peRC_;
+    std::unique_ptr<platform::Clock> clock_;
+    std::unique_ptr<platform::Dialogs> dialogs_;
+    std::unique_ptr<platform::PathLayer> paths_;
+    std::unique_ptr<platform::FileLayer> files_;
+    std::unique_ptr<platform::WindowState> window_;
+    std::unique_ptr<DailyLog> log_;
+    std::unique_ptr<Ini> ini_;
+    std::unique_ptr<FileUtils> fileUtils_;
+};
+
+} // namespace vorn::shell

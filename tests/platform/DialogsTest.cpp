@@ -1,0 +1,101 @@
+#include "platform/dialogs.h"
+
+#include "platform/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace vorn::platform;
+using vorn::test::TestFolder;
+
+namespace {
+struct Exited {
+    int code;
+};
+auto throwingExit() {
+    return [](int code) { throw Exited{code}; };
+}
+} // namespace
+
+TEST(ScriptedDialogs, AnswersInOrderAndWritesTheTranscript) {
+    TestFolder dir;
+    const std::string transcript = (dir / "t.txt").string();
+    ScriptedDialogs d({"Cancel", "yes", "text:abc", "folder:/srv/x", "Retry", "Cancel"},
+                      transcript, throwingExit());
+    // An OK-only box consumes nothing.
+    EXPECT_EQ(d.msgBox("Unit\xE0:  \t'X:'\r\nCartella:", Buttons::OK, Icon::Critical,
+                       "Percorso non raggiungibile"),
+              Answer::OK);
+    EXPECT_EQ(d.msgBox("Vuoi?", Buttons::OKCancel, Icon::Question, "Esci", 2), Answer::Cancel);
+    EXPECT_EQ(d.msgBox("Backup?", Buttons::YesNo, Icon::Question, "Backup"), Answer::Yes);
+    EXPECT_EQ(d.inputBox("Password (***):", "Test", "password"), std::optional<std::string>("abc"));
+    EXPECT_EQ(d.browseFolder("Scegli", "d:\\"), "/srv/x");
+    EXPECT_EQ(d.msgBox("Ancora", Buttons::AbortRetryIgnore, Icon::None, "A"), Answer::Retry);
+    EXPECT_EQ(d.inputBox("p", "t", ""), std::nullopt);
+    EXPECT_EQ(d.answersLeft(), 0u);
+    EXPECT_EQ(TestFolder::read(transcript),
+              "Percorso non raggiungibile | Unit\xC3\xA0:  \\t'X:'\\nCartella: | OK | OK\n"
+              "Esci | Vuoi? | OKCancel | Cancel\n"
+              "Backup | Backup? | YesNo | Yes\n"
+              "Test | Password (***): | Input | text:abc\n"
+              "Scegli | d:\\ | Folder | folder:/srv/x\n"
+              "A | Ancora | AbortRetryIgnore | Retry\n"
+              "t | p | Input | Cancel\n");
+    ASSERT_EQ(d.entries().size(), 7u);
+    EXPECT_EQ(d.entries()[0].box.icon, Icon::Critical);
+}
+
+TEST(ScriptedDialogs, AMissingOrUnfitAnswerEndsTheRunWithCode3) {
+    TestFolder dir;
+    const std::string transcript = (dir / "t.txt").string();
+    {
+        ScriptedDialogs d({}, transcript, throwingExit());
+        try {
+            d.msgBox("Sicuro?", Buttons::YesNo, Icon::Question, "Q");
+            FAIL() << "the box returned";
+        } catch (const Exited& e) {
+            EXPECT_EQ(e.code, 3);
+        }
+    }
+    {
+        ScriptedDialogs d({"OK"}, transcript, throwingExit()); // OK does not fit Yes/No
+        EXPECT_THROW(d.msgBox("Sicuro?", Buttons::YesNo, Icon::Question, "Q2"), Exited);
+    }
+    {
+        ScriptedDialogs d({"Yes"}, transcript, throwingExit()); // not an input answer
+        EXPECT_THROW(d.inputBox("p", "I", ""), Exited);
+    }
+    EXPECT_EQ(TestFolder::read(transcript), "Q | Sicuro? | YesNo | (none)\n"
+                                            "Q2 | Sicuro? | YesNo | (none)\n"
+                                            "I | p | Input | (none)\n");
+}
+
+TEST(ScriptedDialogs, FromTheEnvironment) {
+    TestFolder dir;
+    ::unsetenv("VORN_DIALOGS");
+    EXPECT_EQ(ScriptedDialogs::fromEnvironment(), nullptr);
+    TestFolder::write(dir / "answers.txt", "No\r\n\r\ntext:perch\xC3\xA9\n");
+    ::setenv("VORN_DIALOGS", (dir / "answers.txt").c_str(), 1);
+    ::setenv("VORN_TRANSCRIPT", (dir / "t.txt").c_str(), 1);
+    auto d = ScriptedDialogs::fromEnvironment();
+    ::unsetenv("VORN_DIALOGS");
+    ::unsetenv("VORN_TRANSCRIPT");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->answersLeft(), 2u);
+    EXPECT_EQ(d->msgBox("x", Buttons::YesNoCancel), Answer::No);
+    EXPECT_EQ(d->inputBox("p", "t", ""), std::optional<std::string>("perch\xE9"));
+    EXPECT_EQ(TestFolder::read(dir / "t.txt"),
+              " | x | YesNoCancel | No\nt | p | Input | text:perch\xC3\xA9\n");
+}
+
+TEST(ScriptedDialogs, PanelsAndMessageLoop) {
+    ScriptedDialogs d({}, "");
+    d.setStatusText(10, "1.234");
+    EXPECT_EQ(d.statusText(10), "1.234");
+    EXPECT_EQ(d.statusText(3), "");
+    d.showProgressPanel(true);
+    EXPECT_TRUE(d.progressPanelVisible());
+    d.processEvents();
+    EXPECT_EQ(d.eventsRun(), 1);
+}

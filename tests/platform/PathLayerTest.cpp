@@ -1,0 +1,227 @@
+#include "platform/file_layer.h"
+#include "platform/path_layer.h"
+
+#include "platform/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace vorn::platform;
+using vorn::test::TestFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder with a share table naming two shares and a fixed drive.
+struct Site {
+    TestFolder dir;
+    fs::path intake = dir / "srv/intake";
+    fs::path jobs = dir / "srv/jobs";
+    Site() {
+        fs::create_directories(intake / "Sub Dir");
+        fs::create_directories(dir / "fixed");
+        TestFolder::write(intake / "Sub Dir" / "Doc.PDF", "pdf");
+        TestFolder::write(intake / "Sub Dir" / "doc.txt", "txt");
+        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
+                          "; shares of the test site\r\n"
+                          "[Shares]\r\n"
+                          "\\\\srv\\intake=" + intake.string() + "\r\n"
+                          "\\\\SRV\\Jobs = srv/jobs\r\n"
+                          "\\\\srv\\intake\\deep=" + (dir / "deep").string() + "\r\n"
+                          "notunc=/tmp\r\n"
+                          "[Drives]\r\n"
+                          "D:=fixed\r\n");
+    }
+};
+
+} // namespace
+
+TEST(PathLayer, PathTexts) {
+    EXPECT_EQ(driveLetter("x:\\a"), 'X');
+    EXPECT_EQ(driveLetter("1:"), 0);
+    EXPECT_EQ(driveLetter("\\\\srv"), 0);
+    EXPECT_TRUE(isUncPath("\\\\srv\\s"));
+    EXPECT_TRUE(isUncPath("//srv/s"));
+    EXPECT_FALSE(isUncPath("\\srv"));
+    const auto parts = splitPath("\\\\srv\\share//a/b\\");
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[3], "b");
+}
+
+TEST(PathLayer, PatternsMatchAsOnWindows) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"a.txt", "*.txt", true},      {"a.TXT", "*.txt", true},   {"a.txt.bak", "*.txt", false},
+        {"x.Temp", "*.temp", true},    {"noext", "*.*", true},     {"noext", "*.", true},
+        {"a.b", "*.", false},          {"abc", "a?c", true},       {"ac", "a?c", false},
+        {"Doc.PDF", "doc*", true},     {"\xC8.txt", "\xE8*", true}, {"", "*", true},
+        {"a.txt", "b*", false},        {"aXbXc", "*x*x*", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST(PathLayer, ShareTableFromTheProgramFolder) {
+    Site s;
+    PathLayer p(s.dir.path());
+    ASSERT_EQ(p.shares().size(), 3u); // "notunc" is not a share
+    EXPECT_EQ(*p.shareFolder("\\\\srv\\intake"), s.intake);
+    EXPECT_EQ(*p.shareFolder("//SRV/INTAKE/"), s.intake);
+    EXPECT_EQ(*p.shareFolder("\\\\srv\\jobs\\x"), s.jobs / "x"); // relative folder
+    EXPECT_EQ(*p.shareFolder("\\\\srv\\intake\\deep\\y"), s.dir / "deep" / "y"); // longest wins
+    EXPECT_FALSE(p.shareFolder("\\\\srv\\other"));
+    EXPECT_FALSE(p.shareFolder("\\\\srv"));
+    const auto d = p.drive('d');
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->network);
+    EXPECT_EQ(d->folder, s.dir / "fixed");
+}
+
+TEST(PathLayer, NamesResolveWithoutRegardToCase) {
+    Site s;
+    PathLayer p(s.dir.path());
+    ASSERT_FALSE(p.mapNetworkDrive("x:", "\\\\srv\\intake"));
+    struct Case {
+        std::string text;
+        fs::path native;
+    } cases[] = {
+        {"X:\\Sub Dir\\Doc.PDF", s.intake / "Sub Dir" / "Doc.PDF"},
+        {"x:\\sub dir\\doc.pdf", s.intake / "Sub Dir" / "Doc.PDF"},
+        {"X:/SUB DIR/DOC.TXT", s.intake / "Sub Dir" / "doc.txt"},
+        {"X:\\sub dir\\new\\File.txt", s.intake / "Sub Dir" / "new" / "File.txt"},
+        {"X:", s.intake},
+        {"X:\\", s.intake},
+        {"X:\\..\\..\\etc", s.intake / "etc"},                      // never above the drive
+        {"X:\\Sub Dir\\..\\sub dir\\.\\doc.txt", s.intake / "Sub Dir" / "doc.txt"},
+        {"\\\\srv\\intake\\SUB DIR\\doc.pdf", s.intake / "Sub Dir" / "Doc.PDF"},
+        {"\\\\srv\\intake\\..\\..", s.intake},
+        {s.dir.text() + "SRV\\INTAKE", s.intake},
+    };
+    for (const auto& c : cases) {
+        const auto r = p.resolve(c.text);
+        ASSERT_TRUE(r) << c.text;
+        EXPECT_EQ(*r, c.native) << c.text;
+    }
+    EXPECT_FALSE(p.resolve("Y:\\x"));            // unmapped letter
+    EXPECT_FALSE(p.resolve("\\\\nohost\\s\\x")); // unlisted share
+    EXPECT_FALSE(p.resolve(""));
+    // Windows-1252 names meet UTF-8 names on disk.
+    TestFolder::write(s.intake / "Citt\xC3\xA0.txt", "x");
+    EXPECT_EQ(*p.resolve("X:\\CITT\xC0.TXT"), s.intake / "Citt\xC3\xA0.txt");
+    EXPECT_EQ(p.resolveText("X:\\citt\xE0.txt"), s.intake.string() + "/Citt\xE0.txt");
+}
+
+TEST(PathLayer, MappingFailsAsAnUnreachableShare) {
+    Site s;
+    PathLayer p(s.dir.path());
+    struct Case {
+        const char* drive;
+        const char* share;
+        int64_t error;
+    } cases[] = {
+        {"X", "\\\\srv\\intake", kErrBadDevice},
+        {"XY", "\\\\srv\\intake", kErrBadDevice},
+        {"D:", "\\\\srv\\intake", kErrDeviceInUse},       // a fixed drive
+        {"X:", "\\\\srv\\nothere", kErrBadNetName},       // not in the share table
+        {"X:", "\\\\srv\\jobs", kErrBadNetPath},          // listed, but its folder is missing
+        {"X:", "C:\\local", kErrBadNetName},
+    };
+    for (const auto& c : cases) {
+        const auto err = p.mapNetworkDrive(c.drive, c.share);
+        ASSERT_TRUE(err) << c.drive << " " << c.share;
+        EXPECT_EQ(err->number, c.error) << c.drive << " " << c.share;
+        EXPECT_FALSE(err->description.empty());
+    }
+    EXPECT_EQ(p.mapNetworkDrive("X:", "\\\\srv\\jobs")->description,
+              "Impossibile trovare il percorso di rete.");
+    EXPECT_FALSE(p.drive('X'));
+    // Mapping, a second mapping of the letter, removal.
+    EXPECT_FALSE(p.mapNetworkDrive("X:", "\\\\srv\\intake\\Sub Dir\\"));
+    EXPECT_EQ(p.drive('x')->folder, s.intake / "Sub Dir");
+    EXPECT_EQ(p.drive('x')->share, "\\\\srv\\intake\\Sub Dir");
+    EXPECT_EQ(p.mapNetworkDrive("x:", "\\\\srv\\intake")->number, kErrDeviceInUse);
+    EXPECT_TRUE(p.removeNetworkDrive("X:"));
+    EXPECT_FALSE(p.removeNetworkDrive("X:"));
+    EXPECT_FALSE(p.removeNetworkDrive("D:")); // fixed drives stay
+    fs::create_directories(s.jobs);
+    EXPECT_FALSE(p.mapNetworkDrive("J:", "\\\\srv\\jobs"));
+    const auto all = p.drives();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].letter, 'D');
+    EXPECT_EQ(all[1].letter, 'J');
+}
+
+TEST(FileLayer, OperationsOnPathTexts) {
+    Site s;
+    PathLayer p(s.dir.path());
+    FileLayer f(p);
+    ASSERT_FALSE(p.mapNetworkDrive("X:", "\\\\srv\\intake"));
+    EXPECT_TRUE(f.isFile("x:\\sub dir\\DOC.pdf"));
+    EXPECT_FALSE(f.isFolder("x:\\sub dir\\DOC.pdf"));
+    EXPECT_TRUE(f.isFolder("X:\\SUB DIR\\"));
+    EXPECT_TRUE(f.isFolder("X:"));
+    EXPECT_FALSE(f.exists("Q:\\x"));
+    EXPECT_EQ(*f.size("X:\\Sub Dir\\Doc.PDF"), 3u);
+
+    ASSERT_TRUE(f.createFolder("X:\\out\\a\\b"));
+    ASSERT_TRUE(f.writeAll("X:\\out\\a\\b\\f.txt", "one"));
+    ASSERT_TRUE(f.append("X:\\OUT\\A\\B\\F.TXT", "+two"));
+    EXPECT_EQ(*f.readAll("x:\\out\\a\\b\\f.txt"), "one+two");
+    EXPECT_TRUE(f.canOpenForWriting("X:\\out\\a\\b\\f.txt"));
+    EXPECT_EQ(*f.readAll("X:\\out\\a\\b\\f.txt"), "one+two"); // not emptied
+
+    const auto t = DateTime::ymd(2024, 12, 31, 23, 59, 58);
+    ASSERT_TRUE(f.setModified("X:\\out\\a\\b\\f.txt", t));
+    EXPECT_EQ(*f.modified("X:\\out\\a\\b\\f.txt"), t);
+    ASSERT_TRUE(f.copyFile("X:\\out\\a\\b\\f.txt", "X:\\out\\g.txt"));
+    EXPECT_EQ(*f.modified("X:\\out\\g.txt"), t); // the copy keeps the time
+    EXPECT_FALSE(f.copyFile("X:\\out\\a\\b\\f.txt", "X:\\out\\g.txt", false));
+    EXPECT_FALSE(f.copyFile("X:\\out\\g.txt", "x:\\OUT\\G.TXT")); // onto itself
+    ASSERT_TRUE(f.rename("X:\\out\\g.txt", "X:\\out\\h.txt"));
+    EXPECT_FALSE(f.exists("X:\\out\\g.txt"));
+    EXPECT_TRUE(f.removeFile("X:\\out\\h.txt"));
+    EXPECT_FALSE(f.removeFile("X:\\out\\h.txt"));
+    EXPECT_FALSE(f.removeFolder("X:\\out"));       // not empty
+    EXPECT_TRUE(f.removeFolder("X:\\out", true));
+    EXPECT_FALSE(f.exists("X:\\out"));
+    ASSERT_TRUE(f.space("X:"));
+    EXPECT_GT(f.space("X:")->total, 0u);
+    EXPECT_FALSE(f.space("Q:"));
+}
+
+TEST(FileLayer, ListingsInNameOrderWithPatterns) {
+    Site s;
+    PathLayer p(s.dir.path());
+    FileLayer f(p);
+    ASSERT_FALSE(p.mapNetworkDrive("X:", "\\\\srv\\intake"));
+    for (const char* n : {"b.TXT", "a.txt", "C.txt", "x.TEMP", "y.Temp", "keep.tmp"})
+        TestFolder::write(s.intake / n, n);
+    fs::create_directories(s.intake / "folder.txt");
+    const auto txt = f.list("X:\\", "*.txt");
+    ASSERT_EQ(txt.size(), 3u);
+    EXPECT_EQ(txt[0].name, "a.txt");
+    EXPECT_EQ(txt[1].name, "b.TXT");
+    EXPECT_EQ(txt[2].name, "C.txt");
+    EXPECT_EQ(f.list("X:", "*.temp").size(), 2u);
+    const auto folders = f.list("X:", "*", FileLayer::Kind::Folders);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0].name, "folder.txt");
+    EXPECT_TRUE(folders[0].folder);
+    EXPECT_EQ(f.list("X:", "*", FileLayer::Kind::All).size(), 8u);
+    EXPECT_TRUE(f.list("Q:", "*").empty());
+}
+
+TEST(FileLayer, AppendNeverLeavesPartOfARecord) {
+    TestFolder dir;
+    // /dev/full refuses every write: nothing may be left behind and the answer is false.
+    EXPECT_FALSE(FileLayer::appendNative("/dev/full", "line\r\n"));
+    const fs::path file = dir / "log.txt";
+    EXPECT_TRUE(FileLayer::appendNative(file, "a\r\n"));
+    EXPECT_TRUE(FileLayer::appendNative(file, "b\r\n"));
+    EXPECT_EQ(TestFolder::read(file), "a\r\nb\r\n");
+    EXPECT_FALSE(FileLayer::appendNative(dir / "no" / "log.txt", "x"));
+}
