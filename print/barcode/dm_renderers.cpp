@@ -2,6 +2,7 @@
 // surface in millimetres and a Windows metafile. All of them read the last symbol built,
 // quiet zone included; a module is dark when its value is not 0.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -27,6 +28,27 @@ void PutLE32(std::string& out, unsigned long v) {
 }
 
 std::string Num(long long v) { return std::to_string(v); }
+
+// Appends text pieces and numbers without temporaries: the module lines of the big symbols run
+// to tens of thousands.
+class Text {
+public:
+    explicit Text(std::string& out) : out_(out) {}
+    Text& operator<<(std::string_view s) {
+        out_.append(s);
+        return *this;
+    }
+    Text& operator<<(long long v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, r.ptr);
+        return *this;
+    }
+    Text& operator<<(int v) { return *this << static_cast<long long>(v); }
+
+private:
+    std::string& out_;
+};
 
 } // namespace
 
@@ -103,6 +125,7 @@ std::string vbDataMatrix::GetEPS(int moduleSize, const std::tm& when) const {
             c = ':';
 
     std::string out;
+    out.reserve(static_cast<std::size_t>(Rows()) * Cols() * 40 + 1024);
     auto line = [&out](const std::string& text) {
         out += text;
         out += kCrLf;
@@ -130,18 +153,15 @@ std::string vbDataMatrix::GetEPS(int moduleSize, const std::tm& when) const {
     line("f");
     line("*U");
     line("0.000 0.000 0.000 1.000 k");
+    Text t(out);
     for (int r = 0; r < Rows(); ++r) {
         for (int c = 0; c < Cols(); ++c) {
             if (Module(c, r) == 0)
                 continue;
-            const std::string x = Num(s * c), y = Num(s * (Rows() - r));
-            const std::string x2 = Num(s * c + s), y2 = Num(s * (Rows() - r) - s);
-            line(x + " " + y + " m");
-            line(x + " " + y + " l");
-            line(x2 + " " + y + " l");
-            line(x2 + " " + y2 + " l");
-            line(x + " " + y2 + " l");
-            line("f");
+            const long long x = s * c, y = s * (Rows() - r);
+            t << x << " " << y << " m\r\n" << x << " " << y << " l\r\n";
+            t << x + s << " " << y << " l\r\n" << x + s << " " << y - s << " l\r\n";
+            t << x << " " << y - s << " l\r\nf\r\n";
         }
     }
     line("*U");
@@ -169,12 +189,14 @@ std::string vbDataMatrix::GetHTML(int moduleSize) const {
     CheckDimensions(w, h);
     std::string out = "<div style='font-size:0;background-color:#ffffff;position:relative;width:" +
                       Num(w) + "px;height:" + Num(h) + "px;'>" + kCrLf;
+    out.reserve(static_cast<std::size_t>(Rows()) * Cols() * 60 + 256);
+    Text t(out);
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Cols(); ++c)
             if (Module(c, r) != 0)
-                out += "  <div style='background-color:#000000;width:" + Num(s) +
-                       "px;height:" + Num(s) + "px;position:absolute;left:" + Num(s * c) +
-                       "px;top:" + Num(s * r) + "px;'>&nbsp;</div>" + kCrLf;
+                t << "  <div style='background-color:#000000;width:" << s << "px;height:" << s
+                  << "px;position:absolute;left:" << s * c << "px;top:" << s * r
+                  << "px;'>&nbsp;</div>\r\n";
     out += "</div>";
     out += kCrLf;
     return out;
@@ -185,6 +207,7 @@ std::string vbDataMatrix::GetSVG(int moduleSize) const {
     const long long w = s * Cols(), h = s * Rows();
     CheckDimensions(w, h);
     std::string out;
+    out.reserve(static_cast<std::size_t>(Rows()) * Cols() * 40 + 512); // about half are dark
     auto line = [&out](const std::string& text) {
         out += text;
         out += kCrLf;
@@ -198,12 +221,12 @@ std::string vbDataMatrix::GetSVG(int moduleSize) const {
     line("    <g id='background' fill='#ffffff' stroke='#ffffff'><rect x='0' y='0' width='" +
          Num(w) + "' height='" + Num(h) + "' /></g>");
     line("    <g id='pattern' fill='#000000' stroke='#000000'>");
+    Text t(out);
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Cols(); ++c)
             if (Module(c, r) != 0)
-                line("      <g id='R" + Num(r) + "C" + Num(c) + "' ><rect x='" + Num(s * c) +
-                     "' y='" + Num(s * r) + "' width='" + Num(s) + "' height='" + Num(s) +
-                     "' /></g>");
+                t << "      <g id='R" << r << "C" << c << "' ><rect x='" << s * c << "' y='"
+                  << s * r << "' width='" << s << "' height='" << s << "' /></g>\r\n";
     line("    </g>");
     line("  </g>");
     line("</svg>");
@@ -250,6 +273,7 @@ std::string vbDataMatrix::GetWMF(int moduleSize, bool background) const {
     CheckDimensions(w, h);
 
     std::string records;
+    records.reserve(static_cast<std::size_t>(14) * (Rows() * Cols() + 12));
     unsigned long totalWords = 9; // the header
     unsigned recordCount = 0;
     auto record = [&](unsigned function, std::initializer_list<unsigned> params) {
