@@ -1,0 +1,33 @@
+#include "shell/info_report.h"
+
+namespace vorn {
+
+namespace {
+
+void ensureColumns(platform::ListTable& t) {
+    if (t.columns().empty())
+        t.setColumns({"variable", "value"});
+}
+
+} // namespace
+
+void addINFO(platform::ListTable& lvwINFO, const std::string& name, const std::string& value,
+             bool clear) {
+    if (clear)
+        lvwINFO.clear();
+    if (name.empty())
+        return;
+    ensureColumns(lvwINFO);
+    lvwINFO.add(std::vector<std::string>{name, value});
+}
+
+void setINFO(platform::ListTable& lvwINFO, const std::string& name, const std::string& value) {
+    for (size_t i = 0; i < lvwINFO.count(); ++i)
+        if (lvwINFO.cell(i, 0) == name) {
+            lvwINFO.setCell(i, 1, value);
+            return;
+        }
+    addINFO(lvwINFO, name, value);
+}
+
+} // namespace vorn
