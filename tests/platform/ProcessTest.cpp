@@ -1,0 +1,151 @@
+#include "platform/process.h"
+
+#include "platform/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+
+using namespace vorn::platform;
+using vorn::test::TestFolder;
+using namespace std::chrono_literals;
+
+namespace {
+ProcessRequest req(std::vector<std::string> argv) {
+    ProcessRequest r;
+    r.argv = std::move(argv);
+    r.captureOutput = true;
+    return r;
+}
+} // namespace
+
+TEST(ProcessRunner, ArgumentsReachTheProgramAsTheyAre) {
+    TestFolder dir;
+    ProcessRunner runner;
+    // No shell: a command separator in an argument is just text.
+    const std::string marker = (dir / "injected").string();
+    auto r = runner.run(req({"echo", "a; touch " + marker, "$(id)", "*"}));
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(r.succeeded());
+    EXPECT_EQ(r.text(), "a; touch " + marker + " $(id) *\n");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(ProcessRunner, ExitCodesFoldersAndEnvironment) {
+    TestFolder dir;
+    ProcessRunner runner;
+    auto failed = runner.run(req({"sh", "-c", "echo out; echo err >&2; exit 7"}));
+    EXPECT_TRUE(failed.exited);
+    EXPECT_EQ(failed.exitCode, 7);
+    EXPECT_EQ(failed.text(), "out\nerr\n");
+    EXPECT_FALSE(failed.succeeded());
+
+    auto pwd = req({"pwd"});
+    pwd.workingFolder = dir.path();
+    EXPECT_EQ(runner.run(pwd).text(), dir.path().string() + "\n");
+
+    auto env = req({"sh", "-c", "printf %s \"$VORN_X\""});
+    env.environment = {{"VORN_X", "uno due"}};
+    EXPECT_EQ(runner.run(env).text(), "uno due");
+
+    auto missing = runner.run(req({"/nonexistent/program"}));
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.startError, ENOENT);
+    EXPECT_FALSE(runner.run(req({})).started);
+}
+
+TEST(ProcessRunner, OutputComesInPiecesOfTheReadSize) {
+    ProcessRunner runner;
+    int waits = 0;
+    auto r = req({"head", "-c", "30000", "/dev/zero"});
+    r.whileWaiting = [&] { ++waits; };
+    const auto res = runner.run(r);
+    size_t total = 0;
+    for (const auto& piece : res.output) {
+        EXPECT_LE(piece.size(), 10240u);
+        total += piece.size();
+    }
+    EXPECT_EQ(total, 30000u);
+    EXPECT_GE(res.output.size(), 3u);
+    EXPECT_GT(waits, 0);
+}
+
+TEST(ProcessRunner, TheTimeLimitStopsTheProcessGroup) {
+    ProcessRunner runner;
+    auto r = req({"sleep", "20"});
+    r.timeLimit = 200ms;
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto res = runner.run(r);
+    EXPECT_TRUE(res.timedOut);
+    EXPECT_FALSE(res.exited);
+    EXPECT_EQ(res.signal, SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+
+    // A program that ignores SIGTERM is killed after the grace time, its children with it.
+    auto stubborn = req({"sh", "-c", "trap '' TERM; sleep 20 & wait"});
+    stubborn.timeLimit = 200ms;
+    stubborn.killGrace = 200ms;
+    const auto t1 = std::chrono::steady_clock::now();
+    const auto res2 = runner.run(stubborn);
+    EXPECT_TRUE(res2.timedOut);
+    EXPECT_EQ(res2.signal, SIGKILL);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 3s);
+}
+
+TEST(ProcessRunner, StartedWithoutWaiting) {
+    TestFolder dir;
+    ProcessRunner runner;
+    ProcessRequest r;
+    r.argv = {"sh", "-c", "sleep 0.2; echo done > " + (dir / "flag").string()};
+    auto p = runner.start(r);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->poll());
+    const auto res = p->wait();
+    EXPECT_TRUE(res.succeeded());
+    EXPECT_EQ(TestFolder::read(dir / "flag"), "done\n");
+    EXPECT_TRUE(p->poll());
+
+    ProcessRequest quick;
+    quick.argv = {"true"};
+    ASSERT_TRUE(runner.startDetached(quick));
+    // The detached child is reaped by the runner: no zombie stays behind.
+    // Peeks without reaping: fails with ECHILD once the runner has collected every child.
+    auto childLeft = [] {
+        siginfo_t info{};
+        return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+    };
+    for (int i = 0; i < 200 && childLeft(); ++i) {
+        ::usleep(5000);
+        runner.reap();
+    }
+    EXPECT_FALSE(childLeft());
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_FALSE(runner.startDetached(req({"/nonexistent"})));
+
+    auto longer = runner.start(req({"sleep", "20"}));
+    ASSERT_NE(longer, nullptr);
+    longer->kill();
+    EXPECT_EQ(longer->poll()->signal, SIGTERM);
+}
+
+TEST(ProcessRunner, CommandLinesSplitAsOnWindows) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"prog a b", {"prog", "a", "b"}},
+        {"  prog\t a  ", {"prog", "a"}},
+        {"\"C:\\Program Files\\x.exe\" -o \"out file.pdf\"",
+         {"C:\\Program Files\\x.exe", "-o", "out file.pdf"}},
+        {"a\\\\\\\"b", {"a\\\"b"}},
+        {"\"a\\\\\" b", {"a\\", "b"}},
+        {"C:\\dir\\ d", {"C:\\dir\\", "d"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"x\"y z\"w", {"xy zw"}},
+        {"", {}},
+        {"\"\"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+}
