@@ -142,7 +142,8 @@ inline std::string captureOutput(const std::vector<std::string>& argv) {
     return out;
 }
 
-// The delivered messages whose decoded subject holds tag, in delivery order.
+// The delivered messages whose decoded subject or an envelope recipient holds tag, in
+// delivery order.
 inline nlohmann::json readMails(const MailSink& sink, const std::string& tag) {
     std::string script = std::string(VORN_SOURCE_DIR) + "/tests/platform/net/read_mail.py";
     return nlohmann::json::parse(captureOutput({"/usr/bin/python3", script, sink.outdir, tag}));

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Reads the messages a test SMTP sink delivered and prints those whose decoded Subject holds
-a tag, as JSON: the decoded headers and body (Python's email package is the independent
-decoder), the envelope the sink recorded, and the raw bytes' checks."""
+"""Reads the messages a test SMTP sink delivered and prints those whose decoded Subject or one
+of whose envelope recipients holds a tag, as JSON: the decoded headers and body (Python's
+email package is the independent decoder), the envelope the sink recorded, and checks of the
+raw bytes."""
 import email
+import email.parser
 import email.policy
 import json
 import os
@@ -10,24 +12,29 @@ import sys
 
 outdir, tag = sys.argv[1], sys.argv[2]
 found = []
-for name in sorted(os.listdir(outdir)):
-    if not name.endswith('.eml'):
-        continue
+def order(name):
+    stem = name[:-4]
+    return (0, int(stem), name) if stem.isdigit() else (1, 0, name)
+
+for name in sorted((n for n in os.listdir(outdir) if n.endswith('.eml')), key=order):
     path = os.path.join(outdir, name)
     try:
         with open(path, 'rb') as f:
             raw = f.read()
     except OSError:
         continue
-    msg = email.message_from_bytes(raw, policy=email.policy.default)
-    subject = str(msg.get('Subject', ''))
-    if tag not in subject:
-        continue
     env = {}
     env_path = path[:-4] + '.env.json'
     if os.path.exists(env_path):
         with open(env_path) as f:
             env = json.load(f)
+    if not any(tag in r for r in env.get('rcpt_tos', [])):
+        # Headers only first: the sink holds every test's messages.
+        head = email.parser.BytesHeaderParser(policy=email.policy.default).parsebytes(raw)
+        if tag not in str(head.get('Subject', '')):
+            continue
+    msg = email.message_from_bytes(raw, policy=email.policy.default)
+    subject = str(msg.get('Subject', ''))
     # The wire carries CRLF only; the QP decoder gives LF, so put the CR back.
     body = msg.get_content().replace('\r\n', '\n').replace('\n', '\r\n')
     found.append({

@@ -1,0 +1,253 @@
+#include "backoffice/mail_send.h"
+
+#include "platform/codec.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+
+#include <ctime>
+
+namespace vorn::backoffice {
+namespace {
+
+constexpr const char* CRLF = "\r\n";
+constexpr const char* kFromName = "Vorn Server";
+constexpr const char* kFromNameNotice = "Vorn SERVER";
+constexpr const char* kLogIndent = "    ";
+
+std::time_t toTimeT(const platform::DateTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year() - 1900;
+    tm.tm_mon = t.month() - 1;
+    tm.tm_mday = t.day();
+    tm.tm_hour = t.hour();
+    tm.tm_min = t.minute();
+    tm.tm_sec = t.second();
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+std::string replaceAll(std::string s, const std::string& what, const std::string& with) {
+    for (std::size_t p = 0; (p = s.find(what, p)) != std::string::npos; p += with.size())
+        s.replace(p, what.size(), with);
+    return s;
+}
+
+net::SmtpTls tlsMode(const std::string& mode) {
+    if (mode == "try") return net::SmtpTls::StartTlsTry;
+    if (mode == "required") return net::SmtpTls::StartTls;
+    if (mode == "implicit") return net::SmtpTls::Implicit;
+    return net::SmtpTls::None;
+}
+
+} // namespace
+
+std::string warningSubject(const std::string& subject, const platform::DateTime& now) {
+    return "Vorn® SERVER " + subject + " " + mailNow(now);
+}
+
+std::string alertSubject(const std::string& subject, const platform::DateTime& now) {
+    return "Vorn SeRVer ALERT (" + mailNow(now) + ") " + subject;
+}
+
+std::string multiSubject(int total, const platform::DateTime& now) {
+    return "Vorn(r) SeRVer: ci sono " + vb::Format(total, "#,##0") + " invii multipli in attesa " +
+           mailNow(now);
+}
+
+std::string footedBody(const std::string& body, const MailBranding& brand,
+                       const platform::DateTime& now) {
+    return body + CRLF + CRLF + std::string(23, '-') + CRLF + brand.notice(now) + CRLF +
+           brand.webAddress + CRLF + CRLF + CRLF + mailNow(now) + CRLF + "...::: EOF :::...";
+}
+
+std::string reportSubject(const std::string& subj0000, const platform::DateTime& now) {
+    std::string s = replaceAll(subj0000, "$data$", vb::Format(now, "dd-mm-yyyy hh:mm"));
+    return replaceAll(s, "$tot$", vb::Format(12345, "#,##0"));
+}
+
+std::string reportBody(const std::string& subject, const MailBranding& brand) {
+    return std::string("Vorn SERVER ZIRA - Report") + CRLF + CRLF + subject + CRLF + CRLF + "-- " +
+           CRLF + "Vorn Sender" + CRLF + brand.webAddress + CRLF;
+}
+
+std::vector<std::string> listRecipients(const std::vector<std::string>& list, int last,
+                                        bool testMode) {
+    std::vector<std::string> out;
+    if (list.size() > 1) out.push_back(list[1]);
+    if (testMode) return out;
+    for (int i = 2; i <= last && i < static_cast<int>(list.size()); ++i)
+        if (!list[i].empty() && list[i].find('@') != std::string::npos) out.push_back(list[i]);
+    return out;
+}
+
+std::vector<std::string> reportRecipients(const std::string& dest0000) {
+    std::vector<std::string> out;
+    for (const auto& part : vb::Split(dest0000, ";")) {
+        std::string p = vb::Trim(part);
+        if (!p.empty()) out.push_back(p);
+    }
+    return out;
+}
+
+net::SmtpAccount smtpAccount(const Settings& settings) {
+    const MailSettings& n = settings.notifiche;
+    net::SmtpAccount a;
+    a.host = platform::cp1252ToUtf8(n.senderSMTP);
+    a.port = n.senderPORT > 0 ? n.senderPORT : 25;
+    a.tls = tlsMode(n.senderTLS);
+    a.user = platform::cp1252ToUtf8(n.senderUSER.empty() ? n.senderMAIL : n.senderUSER);
+    a.password = platform::cp1252ToUtf8(n.senderPSWD.reveal());
+    a.caFile = platform::cp1252ToUtf8(settings.general.tlsCAFILE);
+    return a;
+}
+
+MailNotifier::MailNotifier(shell::Services& services, const Settings& settings, MailHooks hooks,
+                           MailBranding brand)
+    : services_(services), settings_(settings), hooks_(std::move(hooks)), brand_(std::move(brand)) {}
+
+void MailNotifier::log(const std::string& tag, const std::string& sep,
+                       const std::string& text) const {
+    services_.logWRITE(tag, sep, text);
+}
+
+bool MailNotifier::testMode() const { return hooks_.modoTEST && hooks_.modoTEST(); }
+
+std::vector<std::string> MailNotifier::waitingFiles() const {
+    std::vector<std::string> out;
+    for (const auto& row : services_.window().lvwFILE.rows()) out.push_back(row.cell(1));
+    return out;
+}
+
+bool MailNotifier::ask(const std::string& title, const std::string& text, bool information) const {
+    using platform::Answer;
+    using platform::Buttons;
+    using platform::Icon;
+    return services_.dialogs().msgBox(text, Buttons::YesNo,
+                                      information ? Icon::Information : Icon::Question,
+                                      title) != Answer::No;
+}
+
+void MailNotifier::transmit(net::SmtpClient& client, const std::string& fromName,
+                            const std::string& subject, const std::string& body,
+                            const std::vector<std::string>& recipients,
+                            const platform::DateTime& now) const {
+    net::MailMessage m;
+    m.from = {fromName, platform::cp1252ToUtf8(settings_.notifiche.senderFROM)};
+    for (const auto& r : recipients) m.to.push_back({"", platform::cp1252ToUtf8(r)});
+    m.subject = platform::cp1252ToUtf8(subject);
+    m.body = platform::cp1252ToUtf8(body);
+    m.date = toTimeT(now);
+    // The reason (SmtpResult::error) is not part of the log line, whose text is fixed; it never
+    // holds the password either way.
+    if (!client.send(m).ok) log(kLogIndent, "", kSendError);
+    if (!client.close()) log(kLogIndent, "", kCloseError);
+}
+
+void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::string& body,
+                                    int count) {
+    log(kTagWarning, ": ", "AVVIO");
+    net::SmtpClient client(smtpAccount(settings_));
+    platform::DateTime now = services_.clock().now();
+    // The warning list holds five entries; a count outside 1..5 is cut to it.
+    int last = count < 1 ? 1 : (count > 5 ? 5 : count);
+    transmit(client, kFromName, warningSubject(subject, now), footedBody(body, brand_, now),
+             listRecipients(settings_.notifiche.mailWNGto, last, testMode()), now);
+    log(kTagWarning, ": ", "FINE, email inviate");
+}
+
+void MailNotifier::mailSEND_ALERT(const std::string& subject, const std::string& body) {
+    log(kTagAlert, ": ", "AVVIO");
+    net::SmtpClient client(smtpAccount(settings_));
+    platform::DateTime now = services_.clock().now();
+    transmit(client, kFromName, alertSubject(subject, now), footedBody(body, brand_, now),
+             listRecipients(settings_.notifiche.mailNOT, 5, testMode()), now);
+    log(kTagAlert, ": ", "FINE, email inviate");
+}
+
+void MailNotifier::mailSEND_IP(const std::string& subject, const std::string& body) {
+    mailSEND_ALERT(subject, body);
+}
+
+void MailNotifier::jobNotification(const std::string& tag, const std::string& closing,
+                                   bool changeNotice) {
+    log(tag, ": ", "AVVIO");
+    net::SmtpClient client(smtpAccount(settings_));
+    if (hooks_.multiSend) hooks_.multiSend->massivaAlertTEST();
+    MultiSendCounts counts = hooks_.multiSend ? hooks_.multiSend->cntMASSIVA() : MultiSendCounts{};
+    std::vector<std::string> waiting = waitingFiles();
+    platform::DateTime now = services_.clock().now();
+    std::string subject = mailCreaSUBJ(static_cast<int>(waiting.size()), counts, now);
+    bool shipping = hooks_.giornoDiINVIO && hooks_.giornoDiINVIO();
+    std::string body = mailCreaBODY(waiting, counts, settings_.multi.pathMASSI, shipping,
+                                    brand_, now);
+    std::vector<std::string> to;
+    if (changeNotice) {
+        subject = "NOTIFICA " + subject;
+        to = {settings_.notifiche.mailALL};
+    } else {
+        bool workday = hooks_.isWORKDAY2 && hooks_.isWORKDAY2();
+        to = listRecipients(settings_.notifiche.mailNOT, 5, testMode() || !workday);
+    }
+    transmit(client, changeNotice ? kFromNameNotice : kFromName, subject, body, to, now);
+    log(tag, ": ", closing);
+}
+
+void MailNotifier::mailSEND_2() { jobNotification(kTagSend, "FINE, email inviate", false); }
+
+void MailNotifier::mailSEND_superALERT() {
+    jobNotification(kTagSuperAlert, "FINE, notifica inviata", true);
+}
+
+void MailNotifier::mailSEND_MULTI() {
+    int total = hooks_.multiSend ? hooks_.multiSend->massivaAlertTEST() : 0;
+    MultiSendCounts counts = hooks_.multiSend ? hooks_.multiSend->cntMASSIVA() : MultiSendCounts{};
+    platform::DateTime now = services_.clock().now();
+    const Settings& s = settings_;
+    std::string body = mailMultiBODY(counts, s.multi.pathMASSI, s.multi.pathMULTI, brand_, now);
+    if (body.empty()) return; // nothing waits: no mail and no log line
+    log(kTagMulti, ": ", "AVVIO");
+    net::SmtpClient client(smtpAccount(s));
+    transmit(client, kFromName, multiSubject(total, now), body,
+             listRecipients(s.notifiche.mailNOT, 5, testMode()), now);
+    log(kTagSend, ": ", "FINE, email inviate");
+}
+
+void MailNotifier::mailREPORT_TEST() {
+    log(kTagSend, ": ", "AVVIO");
+    net::SmtpClient client(smtpAccount(settings_));
+    platform::DateTime now = services_.clock().now();
+    std::string subject = reportSubject(settings_.report.subj0000, now);
+    transmit(client, kFromName, subject, reportBody(subject, brand_),
+             reportRecipients(settings_.report.dest0000), now);
+    log(kTagSend, ": ", "FINE, email inviate");
+}
+
+std::string MailNotifier::mailNOTIFICAquestion() const {
+    const Settings& s = settings_;
+    const std::string& t = s.orari.timeMAIL;
+    std::string text = std::string("Vuoi inviare le mail di notifica ai destinatari?") + CRLF +
+                       CRLF + "Il programma invia automaticamente alle " + vb::Left(t, 2) + ":" +
+                       vb::Right(t, 2) + " a" + CRLF;
+    for (int i = 1; i <= 5 && i < static_cast<int>(s.notifiche.mailNOT.size()); ++i) {
+        const std::string& r = s.notifiche.mailNOT[i];
+        if (!r.empty() && r.find('@') != std::string::npos) text += r + CRLF;
+    }
+    return text;
+}
+
+std::string MailNotifier::sendREPORT_TESTquestion() const {
+    const ReportSettings& r = settings_.report;
+    return "mitt: '\t" + r.mitt0000 + "'" + CRLF + "dest: '\t" + r.dest0000 + "'" + CRLF +
+           "subj: '\t" + r.subj0000 + "'" + CRLF + "send: '\t" + r.send0000 + "'" + CRLF + CRLF +
+           "Vuoi inviare la mail di prova?";
+}
+
+void MailNotifier::mailNOTIFICA() {
+    if (ask("MAIL DI NOTIFICA", mailNOTIFICAquestion(), false)) mailSEND_2();
+}
+
+void MailNotifier::sendREPORT_TEST() {
+    if (ask("Report Test Options", sendREPORT_TESTquestion(), true)) mailREPORT_TEST();
+}
+
+} // namespace vorn::backoffice

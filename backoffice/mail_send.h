@@ -1,0 +1,124 @@
+// The notification mails: warnings about the server's own life, pool alerts, the daily job
+// notification, the change notice, the multi-send alert and the report test mail. Each send
+// is synchronous, uses a new SMTP session and never passes a failure to its caller: what goes
+// wrong is written to the daily log, with no retry and no message box.
+#pragma once
+
+#include "backoffice/mail_texts.h"
+#include "platform/clock.h"
+#include "platform/net/smtp_client.h"
+#include "shell/services.h"
+#include "shell/settings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorn::backoffice {
+
+// The multi-send requests as the mails see them (implemented by the job side, bound at
+// start-up): massivaAlertTEST processes the request folders and answers the total; cntMASSIVA
+// holds the counters of the last pass.
+class MultiSendService {
+public:
+    virtual ~MultiSendService() = default;
+    virtual int massivaAlertTEST() = 0;
+    virtual const MultiSendCounts& cntMASSIVA() const = 0;
+};
+
+// Log tags and texts of the mails.
+inline constexpr const char* kTagWarning = "MAIL SEND WARNING";
+inline constexpr const char* kTagAlert = "MAIL SEND ALERT";
+inline constexpr const char* kTagSend = "MAIL SEND";
+inline constexpr const char* kTagSuperAlert = "mailSEND_superALERT";
+inline constexpr const char* kTagMulti = "MAIL MULTI **ALERT** SEND";
+inline constexpr const char* kSendError = "***** ERRORE [mailMAN.SendEmail(eMAIL)]";
+inline constexpr const char* kCloseError = "***** ERRORE [mailMAN.CloseSmtpConnection()]";
+
+// What the mails ask of the layers above and of the running server; app/ binds it at
+// start-up, tests bind their own.
+struct MailHooks {
+    // modoTEST, read at each send.
+    std::function<bool()> modoTEST;
+    // isWORKDAY2 of today (the shell's working-day calendar).
+    std::function<bool()> isWORKDAY2;
+    // giornoDiINVIO: whether jobs are sent today by the send-day pattern.
+    std::function<bool()> giornoDiINVIO;
+    MultiSendService* multiSend = nullptr;
+};
+
+// --- the texts of the sends (Windows-1252) ---
+// "Vorn® SERVER " + subject + " " + now.
+std::string warningSubject(const std::string& subject, const platform::DateTime& now);
+// "Vorn SeRVer ALERT (" + now + ") " + subject.
+std::string alertSubject(const std::string& subject, const platform::DateTime& now);
+// "Vorn(r) SeRVer: ci sono " + total + " invii multipli in attesa " + now.
+std::string multiSubject(int total, const platform::DateTime& now);
+// Body of a warning or alert: the text, an empty line, 23 "-", notice line, web address, two
+// empty lines, the time and "...::: EOF :::...".
+std::string footedBody(const std::string& body, const MailBranding& brand,
+                       const platform::DateTime& now);
+// subj0000 with "$data$" and "$tot$" replaced; the report test mail's body.
+std::string reportSubject(const std::string& subj0000, const platform::DateTime& now);
+std::string reportBody(const std::string& subject, const MailBranding& brand);
+
+// Recipient rule: entry 1 always; in test mode nothing more; otherwise entries 2 .. last that
+// are not empty and hold "@". `list` is indexed from 1 (list[0] unused).
+std::vector<std::string> listRecipients(const std::vector<std::string>& list, int last,
+                                        bool testMode);
+// The parts of dest0000 split at ";" (blanks around a part dropped, empty parts skipped).
+std::vector<std::string> reportRecipients(const std::string& dest0000);
+
+// The SMTP account of the [Notifiche] settings.
+net::SmtpAccount smtpAccount(const Settings& settings);
+
+// The sends, on the server's services (daily log, clock, dialogs, the waiting-document list
+// lvwFILE) and the settings read at start-up.
+class MailNotifier {
+public:
+    MailNotifier(shell::Services& services, const Settings& settings, MailHooks hooks,
+                 MailBranding brand = {});
+
+    // Warning mail to the warning list (entries 1 .. count; count outside 1..5 is cut to it).
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count);
+    // Alert mail to the notification list.
+    void mailSEND_ALERT(const std::string& subject, const std::string& body);
+    // The public-IP change alert: the same as mailSEND_ALERT.
+    void mailSEND_IP(const std::string& subject, const std::string& body);
+    // The job notification: entries 2..5 only on working days.
+    void mailSEND_2();
+    // The change notice to mailALL.
+    void mailSEND_superALERT();
+    // The multi-send alert; nothing at all when no request waits.
+    void mailSEND_MULTI();
+    // The report test mail to the parts of dest0000.
+    void mailREPORT_TEST();
+    // Operator entries: ask, then send.
+    void mailNOTIFICA();
+    void sendREPORT_TEST();
+
+    // The texts of the two question boxes.
+    std::string mailNOTIFICAquestion() const;
+    std::string sendREPORT_TESTquestion() const;
+
+    const MailBranding& brand() const { return brand_; }
+
+private:
+    void log(const std::string& tag, const std::string& sep, const std::string& text) const;
+    bool testMode() const;
+    // Steps 4 to 7 of a send: compose, address, send, close; failures are logged.
+    void transmit(net::SmtpClient& client, const std::string& fromName,
+                  const std::string& subject, const std::string& body,
+                  const std::vector<std::string>& recipients,
+                  const platform::DateTime& now) const;
+    void jobNotification(const std::string& tag, const std::string& closing, bool changeNotice);
+    std::vector<std::string> waitingFiles() const;
+    bool ask(const std::string& title, const std::string& text, bool information) const;
+
+    shell::Services& services_;
+    const Settings& settings_;
+    MailHooks hooks_;
+    MailBranding brand_;
+};
+
+} // namespace vorn::backoffice

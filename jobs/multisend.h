@@ -1,0 +1,70 @@
+// Multi-send requests: customers' sender programs drop a request (a "*.txt" file) with
+// companion files of the same name into their multi-send folder under the intake share. Each
+// pass files every request's files into a time-stamped subfolder, forwards the files of three
+// customers to their processing folders, copies one sub-customer's zips to its broker's
+// inbox, removes the originals and counts the requests for the notification mails.
+//
+// Unlike the original, an original is removed only when each of its copies has been read back
+// equal to it; a copy that fails leaves the original where it was and is logged. Names found
+// in the folders are used literally: they are never expanded as patterns, and a name that
+// holds a path separator is left alone.
+#pragma once
+
+#include "backoffice/mail_send.h"
+#include "backoffice/mail_texts.h"
+#include "shell/services.h"
+#include "shell/settings.h"
+
+#include <string>
+#include <vector>
+
+namespace vorn::jobs {
+
+class MultiSend final : public backoffice::MultiSendService {
+public:
+    // Reads the multi-send folders and forwarding targets (settings.multi) and the intake
+    // folder (settings.general.pathFTP) at each pass.
+    MultiSend(shell::Services& services, const Settings& settings);
+
+    // massivaAlertTEST: processes every multi-send folder and the group folder, refreshes the
+    // counters and answers the total number of requests found.
+    int massivaAlertTEST() override;
+    // cntMASSIVA: the counters of the last pass.
+    const backoffice::MultiSendCounts& cntMASSIVA() const override { return counts_; }
+
+    // numMULTI: processes one folder; the number of requests ("*.txt") found there.
+    int numMULTI(const std::string& folder);
+    // multiCOPY_CONNECT: forwards one file when its folder and kind call for it. False when a
+    // forwarding step failed (the caller then keeps the original).
+    bool multiCOPY_CONNECT(const std::string& fullPath, const std::string& name);
+    // multiCOPY_TIPO: "FATT" (first file entry a ".csv"), "RACC" (a ".xls") or "NULL".
+    std::string multiCOPY_TIPO(const std::string& zipPath) const;
+
+    // Multi-send folder k (1..12) and the customer group's folder, as path texts.
+    std::string multiFolder(int k) const;
+    std::string groupFolder() const;
+
+private:
+    struct Target {
+        std::string folder; // drive + folder setting, ending in "\"
+        std::string name;
+    };
+    bool forwardTarget(const std::string& fullPath, const std::string& name, Target& out) const;
+    bool copyVerified(const std::string& from, const std::string& to);
+    std::vector<std::string> listFiles(const std::string& folder) const;
+    void logError(const std::string& text) const;
+
+    const MultiSendSettings& multi() const { return settings_.multi; }
+    const std::string& pathFTP() const { return settings_.general.pathFTP; }
+
+    shell::Services& services_;
+    const Settings& settings_;
+    platform::FileLayer& files_;
+    backoffice::MultiSendCounts counts_;
+};
+
+// Whether a name read from a folder or an archive can be joined to a folder as one component:
+// not empty, not "." or "..", no "\" or "/", no ":" and no control character.
+bool isPlainFileName(const std::string& name);
+
+} // namespace vorn::jobs
