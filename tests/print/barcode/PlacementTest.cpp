@@ -5,7 +5,7 @@
 #include "print/barcode/datamatrix.h"
 #include "print/barcode/dm_placement.h"
 #include "print/barcode/dm_symbol_info.h"
-#include "tool_support.h"
+#include "print/barcode/decoder_tools.h"
 
 namespace vorn::barcode::datamatrix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "print/barcode/datamatrix.h"
 #include "print/barcode/errors.h"
-#include "tool_support.h"
+#include "print/barcode/decoder_tools.h"
 
 namespace vorn::barcode {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "print/barcode/datamatrix.h"
-#include "tool_support.h"
+#include "print/barcode/decoder_tools.h"
 
 namespace vorn::barcode {
 namespace {

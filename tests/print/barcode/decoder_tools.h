@@ -1,4 +1,7 @@
-#include "tool_support.h"
+// Helpers of the barcode tests (header-only, so that every test program can use them): running
+// the independent decoders (argv, no shell), a scratch folder, and running many decoder calls
+// side by side.
+#pragma once
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,13 +18,58 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
-extern char** environ;
+extern "C" char** environ;
 
 namespace vorn::barcode::testing {
 
-ToolResult RunTool(const std::vector<std::string>& argv, int timeoutSeconds) {
+struct ToolResult {
+    int exitCode = -1;  // 127 when the program could not be started, -1 when it was killed
+    std::string out;    // standard output, byte for byte
+};
+
+// Runs argv[0] (looked up in PATH) with the arguments; standard error is discarded. A run that
+// takes longer than `timeoutSeconds` is killed.
+ToolResult RunTool(const std::vector<std::string>& argv, int timeoutSeconds = 60);
+
+// A fresh folder below the build folder (or /tmp), removed with its files at destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// Calls job(i) for i in [0, count) on up to `threads` threads.
+void ParallelFor(int count, const std::function<void(int)>& job, int threads = 4);
+
+// The data of the first DataMatrix symbol that dmtxread finds in the image ("" when none).
+std::string DmtxRead(const std::string& image, int* exitCode = nullptr);
+
+// The symbols zbarimg finds in the image, "SYMBOLOGY:data" one per line ("" when none).
+std::string ZbarRead(const std::string& image, int* exitCode = nullptr);
+
+// The bytes of every symbol ZXingReader finds in each image, one call for all images; an image
+// without a symbol gives "". `format` restricts the symbologies (for example "DataMatrix").
+std::vector<std::string> ZXingReadBytes(const std::vector<std::string>& images,
+                                        const std::string& format);
+
+
+
+inline ToolResult RunTool(const std::vector<std::string>& argv, int timeoutSeconds) {
     ToolResult result;
     int pipeFd[2];
     if (pipe2(pipeFd, O_CLOEXEC) != 0)
@@ -80,7 +128,7 @@ ToolResult RunTool(const std::vector<std::string>& argv, int timeoutSeconds) {
     return result;
 }
 
-ScratchDir::ScratchDir() {
+inline ScratchDir::ScratchDir() {
     const char* base = std::getenv("VORN_BINARY_DIR");
     std::string root = base && *base ? std::string(base) + "/test-scratch" : "/tmp";
     std::filesystem::create_directories(root);
@@ -90,26 +138,26 @@ ScratchDir::ScratchDir() {
     path_ = pattern;
 }
 
-ScratchDir::~ScratchDir() {
+inline ScratchDir::~ScratchDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string ReadFile(const std::string& path) {
+inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void ParallelFor(int count, const std::function<void(int)>& job, int threads) {
+inline void ParallelFor(int count, const std::function<void(int)>& job, int threads) {
     std::atomic<int> next{0};
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
@@ -121,15 +169,15 @@ void ParallelFor(int count, const std::function<void(int)>& job, int threads) {
         t.join();
 }
 
-std::string DmtxRead(const std::string& image, int* exitCode) {
+inline std::string DmtxRead(const std::string& image, int* exitCode) {
     ToolResult r = RunTool({"dmtxread", "-N1", "-m", "20000", image});
     if (exitCode)
         *exitCode = r.exitCode;
     return r.exitCode == 0 ? r.out : std::string();
 }
 
-std::vector<std::string> ZXingReadBytes(const std::vector<std::string>& images,
-                                        const std::string& format) {
+inline std::vector<std::string> ZXingReadBytes(const std::vector<std::string>& images,
+                                               const std::string& format) {
     // Output per image: a "File:" line (when several images are given), then for each symbol
     // its fields, among them "Bytes:" with the content in hexadecimal.
     std::vector<std::string> argv = {"ZXingReader", "-format", format};
@@ -159,4 +207,14 @@ std::vector<std::string> ZXingReadBytes(const std::vector<std::string>& images,
     return found;
 }
 
+
+inline std::string ZbarRead(const std::string& image, int* exitCode) {
+    // One "SYMBOLOGY:data" line per symbol found; exit code 4 when nothing is found.
+    ToolResult r = RunTool({"zbarimg", "-q", image});
+    if (exitCode)
+        *exitCode = r.exitCode;
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r'))
+        r.out.pop_back();
+    return r.out;
+}
 } // namespace vorn::barcode::testing

@@ -1,0 +1,117 @@
+#include "print/barcode/raster.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vorn::barcode {
+
+Raster::Raster(int width, int height, Rgb background)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), palette_{background},
+      pixels_(static_cast<std::size_t>(width_) * height_, 0) {}
+
+Rgb Raster::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return palette_[0];
+    return palette_[Index(x, y)];
+}
+
+std::uint8_t Raster::ColorIndex(Rgb c) {
+    for (std::size_t i = 0; i < palette_.size(); ++i)
+        if (palette_[i] == c)
+            return static_cast<std::uint8_t>(i);
+    if (palette_.size() >= 256)
+        throw std::length_error("more than 256 colours in one picture");
+    palette_.push_back(c);
+    return static_cast<std::uint8_t>(palette_.size() - 1);
+}
+
+void Raster::FillRect(int x, int y, int w, int h, Rgb color) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min<long long>(static_cast<long long>(x) + w, width_);
+    const int y1 = std::min<long long>(static_cast<long long>(y) + h, height_);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const std::uint8_t index = ColorIndex(color);
+    for (int row = y0; row < y1; ++row)
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_ + x0, x1 - x0,
+                    index);
+}
+
+void Raster::Clear() {
+    palette_.resize(1);
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+}
+
+void Raster::Resize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < std::min(height, height_); ++y)
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_,
+                    std::min(width, width_), pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+}
+
+namespace {
+void Le16(std::string& o, unsigned v) {
+    o += static_cast<char>(v & 0xFF);
+    o += static_cast<char>((v >> 8) & 0xFF);
+}
+void Le32(std::string& o, unsigned long v) {
+    Le16(o, static_cast<unsigned>(v & 0xFFFF));
+    Le16(o, static_cast<unsigned>((v >> 16) & 0xFFFF));
+}
+} // namespace
+
+std::string WriteBmp(const Raster& raster) {
+    const std::vector<Rgb>& palette = raster.Palette();
+    const int bits = palette.size() <= 2 ? 1 : 8;
+    const unsigned long colors = bits == 1 ? 2 : static_cast<unsigned long>(palette.size());
+    const unsigned long w = static_cast<unsigned long>(raster.Width());
+    const unsigned long h = static_cast<unsigned long>(raster.Height());
+    const unsigned long rowBytes = ((w * bits + 31) / 32) * 4;
+    const unsigned long dataOffset = 14 + 40 + 4 * colors;
+    const unsigned long fileSize = dataOffset + rowBytes * h;
+
+    std::string out;
+    out.reserve(fileSize);
+    out += "BM";
+    Le32(out, fileSize);
+    Le32(out, 0);
+    Le32(out, dataOffset);
+    Le32(out, 40);
+    Le32(out, w);
+    Le32(out, h);
+    Le16(out, 1);
+    Le16(out, static_cast<unsigned>(bits));
+    Le32(out, 0); // no compression
+    Le32(out, rowBytes * h);
+    Le32(out, 3780); // 96 dots per inch
+    Le32(out, 3780);
+    Le32(out, colors);
+    Le32(out, 0);
+    for (unsigned long i = 0; i < colors; ++i) {
+        const Rgb c = i < palette.size() ? palette[i] : (palette[0] == kBlack ? kWhite : kBlack);
+        out += static_cast<char>(c.b);
+        out += static_cast<char>(c.g);
+        out += static_cast<char>(c.r);
+        out += '\0';
+    }
+    std::string row(rowBytes, '\0');
+    for (long y = static_cast<long>(h) - 1; y >= 0; --y) {
+        std::fill(row.begin(), row.end(), '\0');
+        for (unsigned long x = 0; x < w; ++x) {
+            const std::uint8_t index = raster.Index(static_cast<int>(x), static_cast<int>(y));
+            if (bits == 8)
+                row[x] = static_cast<char>(index);
+            else if (index)
+                row[x >> 3] |= static_cast<char>(0x80 >> (x & 7));
+        }
+        out += row;
+    }
+    return out;
+}
+
+} // namespace vorn::barcode

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "print/barcode/bar_fonts.h"
+#include "print/barcode/decoder_tools.h"
+#include "print/barcode/raster.h"
+
+namespace vorn::barcode {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteFile;
+using testing::ZbarRead;
+using testing::ZXingReadBytes;
+
+// The font text drawn with a white margin of `margin` pixels (the page around a picture).
+std::string PaddedBmp(BarFont font, const std::string& text, const BarFontSize& size,
+                      int margin) {
+    const TextExtent e = MeasureBarText(font, text, size);
+    Raster canvas(e.width + 2 * margin, e.height + 2 * margin);
+    DrawBarText(canvas, margin, margin, font, text, size);
+    return WriteBmp(canvas);
+}
+
+TEST(BarFonts, Code39GlyphsAndExtent) {
+    const BarFontSize size{4, 10, 117};
+    // "*": n w n n w n w n n, then the narrow gap.
+    EXPECT_EQ(BarElements(BarFont::Code39, "*", size),
+              (std::vector<int>{4, 10, 4, 4, 10, 4, 10, 4, 4, 4}));
+    // Every character is six narrow and three wide elements plus the gap; unknown ones
+    // draw nothing.
+    const std::string all = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
+    for (char c : all) {
+        const std::vector<int> e = BarElements(BarFont::Code39, std::string(1, c), size);
+        ASSERT_EQ(e.size(), 10u) << c;
+        int wide = 0, sum = 0;
+        for (int w : e) {
+            wide += w == 10;
+            sum += w;
+        }
+        EXPECT_EQ(wide, 3) << c;
+        EXPECT_EQ(sum, 6 * 4 + 3 * 10 + 4) << c;
+    }
+    EXPECT_TRUE(BarElements(BarFont::Code39, "a#\xE9", size).empty());
+    const TextExtent e = MeasureBarText(BarFont::Code39, "*12*\r\n*12*", size);
+    EXPECT_EQ(e.width, 4 * 58);
+    EXPECT_EQ(e.height, 2 * 117);
+}
+
+TEST(BarFonts, DecodersReadThePaintedSymbols) {
+    struct Case {
+        BarFont font;
+        std::string text;
+        BarFontSize size;
+        std::string zbar;     // what zbarimg reports
+        std::string zxFormat; // and ZXingReader's format
+        std::string zxing;
+    } cases[] = {
+        {BarFont::Code39, "*123456789012*\r\n*123456789012*", {4, 10, 117},
+         "CODE-39:123456789012", "Code39", "123456789012"},
+        {BarFont::Code39, "*RS-0001 $/+%.*", {3, 8, 60}, "CODE-39:RS-0001 $/+%.", "Code39",
+         "RS-0001 $/+%."},
+        // ITF: start, the pairs 12 34 56 78 90 12 as 45 67 89 111 123 45, stop.
+        {BarFont::Itf, "\xC9-CYo{-\xCA", {5, 15, 206}, "I2/5:123456789012", "ITF",
+         "123456789012"},
+        // The pairs 94 to 99 are the characters 195 to 200; 93 is 126.
+        {BarFont::Itf, "\xC9\xC3\xC4\xC5\xC6\xC7\xC8~\xCA", {4, 12, 120},
+         "I2/5:94959697989993", "ITF", "94959697989993"},
+        // Code 128: start C, 50, 90, check 26, stop.
+        {BarFont::Code128, "\xD2R z\xD3", {3, 0, 100}, "", "", ""},
+        {BarFont::Code128, "\xD2Rz:\xD3", {3, 0, 100}, "CODE-128:5090", "Code128", "5090"},
+        // Start B, "ABC", check (104 + 33 + 2*34 + 3*35) mod 103 = 1, stop.
+        {BarFont::Code128, "\xD1" "ABC!\xD3", {2, 0, 80}, "CODE-128:ABC", "Code128", "ABC"},
+    };
+    ScratchDir dir;
+    const int count = static_cast<int>(std::size(cases));
+    std::vector<std::string> zbar(count), zxing(count);
+    std::vector<int> exits(count);
+    for (int i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        WriteFile(dir.File("bars" + std::to_string(i) + ".bmp"),
+                  PaddedBmp(c.font, c.text, c.size, 12 * c.size.narrow));
+    }
+    testing::ParallelFor(count, [&](int i) {
+        const std::string file = dir.File("bars" + std::to_string(i) + ".bmp");
+        zbar[i] = ZbarRead(file, &exits[i]);
+        if (!cases[i].zxFormat.empty())
+            zxing[i] = ZXingReadBytes({file}, cases[i].zxFormat)[0];
+    });
+    for (int i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.zbar.empty() ? "broken check character" : c.zbar);
+        EXPECT_NE(exits[i], 127) << "zbarimg is not installed";
+        EXPECT_EQ(zbar[i], c.zbar);
+        EXPECT_EQ(zxing[i], c.zxing);
+    }
+}
+
+TEST(Raster, FillClipResize) {
+    Raster r(10, 4);
+    r.FillRect(-5, 1, 8, 2, kBlack); // clipped at the left edge
+    r.FillRect(8, 3, 10, 10, kRed);  // and at the bottom-right corner
+    EXPECT_EQ(r.Pixel(0, 1), kBlack);
+    EXPECT_EQ(r.Pixel(2, 2), kBlack);
+    EXPECT_EQ(r.Pixel(3, 1), kWhite);
+    EXPECT_EQ(r.Pixel(9, 3), kRed);
+    EXPECT_EQ(r.Pixel(7, 3), kWhite);
+    r.Resize(3, 6); // keeps the top-left, new area is background
+    EXPECT_EQ(r.Width(), 3);
+    EXPECT_EQ(r.Pixel(2, 2), kBlack);
+    EXPECT_EQ(r.Pixel(2, 5), kWhite);
+    r.Clear();
+    EXPECT_EQ(r.Pixel(0, 1), kWhite);
+    EXPECT_EQ(r.Palette().size(), 1u);
+}
+
+unsigned long Le32(const std::string& b, std::size_t at) {
+    unsigned long v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+TEST(Raster, BmpOfTwoColoursIsOneBit) {
+    Raster r(9, 3);
+    r.FillRect(0, 0, 1, 1, kBlack); // top-left
+    r.FillRect(8, 2, 1, 1, kBlack); // bottom-right
+    const std::string bmp = WriteBmp(r);
+    ASSERT_EQ(bmp.size(), 62u + 3 * 4);
+    EXPECT_EQ(Le32(bmp, 2), bmp.size());
+    EXPECT_EQ(Le32(bmp, 10), 62u);
+    EXPECT_EQ(Le32(bmp, 14), 40u);
+    EXPECT_EQ(Le32(bmp, 18), 9u);
+    EXPECT_EQ(Le32(bmp, 22), 3u); // positive: bottom-up
+    EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 1);
+    EXPECT_EQ(bmp.substr(54, 8), std::string("\xFF\xFF\xFF\x00\x00\x00\x00\x00", 8));
+    // Bottom row first: its last pixel is bit 0x80 of byte 1; the top row's first pixel is
+    // bit 0x80 of byte 0 of the last row.
+    EXPECT_EQ(bmp.substr(62, 4), std::string("\x00\x80\x00\x00", 4));
+    EXPECT_EQ(bmp.substr(62 + 8, 4), std::string("\x80\x00\x00\x00", 4));
+}
+
+TEST(Raster, BmpOfMoreColoursIsEightBit) {
+    Raster r(3, 1);
+    r.FillRect(0, 0, 1, 1, kBlack);
+    r.FillRect(1, 0, 1, 1, kRed);
+    const std::string bmp = WriteBmp(r);
+    EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 8);
+    EXPECT_EQ(Le32(bmp, 46), 3u);                // colours used
+    EXPECT_EQ(Le32(bmp, 10), 54u + 12);          // palette of three
+    EXPECT_EQ(bmp.substr(54, 12), std::string("\xFF\xFF\xFF\x00\x00\x00\x00\x00\x00\x00\xFF\x00", 12));
+    EXPECT_EQ(bmp.substr(66, 4), std::string("\x01\x02\x00\x00", 4));
+}
+
+} // namespace
+} // namespace vorn::barcode
