@@ -238,103 +238,78 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
 }
 
 // ---- Prefix index ----
-
-void FlateEncoder::ResetIndex() {
-    std::size_t want = 256;
-    std::size_t target = static_cast<std::size_t>(n_) * 2;
-    if (target > (1u << 22)) target = 1u << 22;
-    while (want < target) want <<= 1;
-    slotKey_.assign(want, 0);
-    slotHead_.resize(want);
-    slotMask_ = static_cast<std::uint32_t>(want - 1);
-    slotShift_ = 32;
-    for (std::size_t w = want; w > 1; w >>= 1) --slotShift_;
-    slotUsed_ = 0;
-    if (prev_.size() < static_cast<std::size_t>(n_)) prev_.resize(static_cast<std::size_t>(n_));
-}
+//
+// The chains of each three-byte prefix are kept as one linked list per hash bucket (newest
+// first, linked through prev_ by position); a search skips the positions of other prefixes that
+// share the bucket, so the candidates it counts and examines are exactly the positions with the
+// same three bytes, newest first, as many as the level's chain length.
 
 namespace {
 inline std::uint32_t PrefixAt(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
 }
-inline std::uint32_t SlotOf(std::uint32_t key, int shift) {
-    return (key * 2654435761u) >> shift;
-}
 } // namespace
 
-std::int32_t FlateEncoder::ChainHead(std::int32_t p) const {
-    const std::uint32_t key = PrefixAt(in_ + p) + 1;
-    std::uint32_t s = SlotOf(key, slotShift_);
-    for (;;) {
-        std::uint32_t k = slotKey_[s];
-        if (k == key) return slotHead_[s];
-        if (k == 0) return -1;
-        s = (s + 1) & slotMask_;
-    }
+void FlateEncoder::ResetIndex() {
+    int bits = 9;
+    while (bits < 16 && (1 << (bits - 1)) < n_) ++bits;
+    slotShift_ = 32 - bits;
+    slotMask_ = (1u << bits) - 1;
+    slotHead_.assign(static_cast<std::size_t>(1) << bits, -1);
+    if (links_.size() < static_cast<std::size_t>(n_)) links_.resize(static_cast<std::size_t>(n_));
 }
 
-void FlateEncoder::InsertPosition(std::int32_t p) {
-    const std::uint32_t key = PrefixAt(in_ + p) + 1;
-    std::uint32_t s = SlotOf(key, slotShift_);
-    for (;;) {
-        std::uint32_t k = slotKey_[s];
-        if (k == key) {
-            prev_[p] = slotHead_[s];
-            slotHead_[s] = p;
-            return;
-        }
-        if (k == 0) break;
-        s = (s + 1) & slotMask_;
-    }
-    slotKey_[s] = key;
-    slotHead_[s] = p;
-    prev_[p] = -1;
-    if (++slotUsed_ * 2 <= slotKey_.size()) return;
-    // Grow: rehash every prefix into a table twice the size.
-    std::vector<std::uint32_t> oldKey;
-    std::vector<std::int32_t> oldHead;
-    oldKey.swap(slotKey_);
-    oldHead.swap(slotHead_);
-    slotKey_.assign(oldKey.size() * 2, 0);
-    slotHead_.resize(oldKey.size() * 2);
-    slotMask_ = static_cast<std::uint32_t>(slotKey_.size() - 1);
-    --slotShift_;
-    for (std::size_t i = 0; i < oldKey.size(); ++i) {
-        if (!oldKey[i]) continue;
-        std::uint32_t t = SlotOf(oldKey[i], slotShift_);
-        while (slotKey_[t]) t = (t + 1) & slotMask_;
-        slotKey_[t] = oldKey[i];
-        slotHead_[t] = oldHead[i];
-    }
+inline std::int32_t FlateEncoder::ChainHead(std::int32_t p) const {
+    return slotHead_[(PrefixAt(in_ + p) * 2654435761u) >> slotShift_];
+}
+
+inline void FlateEncoder::InsertPosition(std::int32_t p) {
+    const std::uint32_t key = PrefixAt(in_ + p);
+    std::int32_t& head = slotHead_[(key * 2654435761u) >> slotShift_];
+    links_[static_cast<std::size_t>(p)] = Link{head, key};
+    head = p;
 }
 
 void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart) {
-    bestLen_ = 2;
+    int best = 2;
+    std::int32_t cursor = cursor_;
+    int passed = cursorIndex_;
     if (restart) {
-        cursor_ = ChainHead(p);
-        cursorIndex_ = 0;
+        cursor = ChainHead(p);
+        passed = 0;
     }
     int maxLen = n_ - 1 - p;
     if (maxLen > kMaxMatch) maxLen = kMaxMatch;
-    if (maxLen < 3) return;
+    if (maxLen < 3) {
+        bestLen_ = best;
+        cursor_ = cursor;
+        cursorIndex_ = passed;
+        return;
+    }
     const std::uint8_t* cur = in_ + p;
-    while (cursor_ >= 0 && cursorIndex_ < lv_.chain) {
-        const std::int32_t c = cursor_;
+    const Link* links = links_.data();
+    const int chain = lv_.chain;
+    const std::uint32_t key = PrefixAt(cur);
+    std::int32_t bestPos = bestPos_;
+    while (cursor >= 0 && passed < chain) {
+        const std::int32_t c = cursor;
         if (p - c > kMaxDistance) {
-            cursor_ = -1;
+            cursor = -1;
             break;
         }
-        cursor_ = prev_[c];
-        ++cursorIndex_;
+        const Link link = links[c];
+        cursor = link.prev;
+        if (link.key != key) continue; // another prefix in the same bucket
         const std::uint8_t* cand = in_ + c;
+        ++passed;
         // Only a candidate that also matches at the current best length can be longer.
-        if (cand[bestLen_] != cur[bestLen_]) continue;
-        int len = 3; // the prefix is equal by construction
+        if (cand[best] != cur[best]) continue;
+        int len = 3;
         while (len + 8 <= maxLen) {
             std::uint64_t a, b;
             std::memcpy(&a, cand + len, 8);
             std::memcpy(&b, cur + len, 8);
-            std::uint64_t x = a ^ b;
+            const std::uint64_t x = a ^ b;
             if (x) {
                 len += __builtin_ctzll(x) >> 3;
                 goto measured;
@@ -344,22 +319,26 @@ void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart) {
         while (len < maxLen && cand[len] == cur[len]) ++len;
     measured:
         if (len > maxLen) len = maxLen;
-        if (len > bestLen_) {
-            bestLen_ = len;
-            bestPos_ = c;
+        if (len > best) {
+            best = len;
+            bestPos = c;
             if (len >= stop || len >= maxLen) break;
         }
     }
+    bestLen_ = best;
+    bestPos_ = bestPos;
+    cursor_ = cursor;
+    cursorIndex_ = passed;
 }
 
 // ---- Pass 1 ----
 
-void FlateEncoder::EmitLiteral(std::int32_t p) {
+inline void FlateEncoder::EmitLiteral(std::int32_t p) {
     tokens_.push_back(in_[p]);
     ++litFreq_[in_[p]];
 }
 
-void FlateEncoder::EmitMatch(int length, int distance) {
+inline void FlateEncoder::EmitMatch(int length, int distance) {
     const Tables& t = GetTables();
     tokens_.push_back((static_cast<std::uint32_t>(length) << 16) | static_cast<std::uint32_t>(distance));
     ++litFreq_[257 + t.lenCode[length]];
@@ -511,6 +490,7 @@ void FlateEncoder::Encode(const std::uint8_t* data, std::size_t size, int level,
 
     // Pass 1: matching.
     const std::int32_t n = n_;
+    tokens_.reserve(size + 1);
     if (n >= 4) ResetIndex();
     std::int32_t p = 0;
     const std::int32_t lastIndexed = n - 3;

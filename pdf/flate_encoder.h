@@ -73,13 +73,17 @@ private:
     std::int32_t n_ = 0;
     DeflateLevel lv_{};
 
-    // Exact three-byte prefix -> newest position; open addressing on the 24-bit key.
-    std::vector<std::uint32_t> slotKey_; // key + 1, 0 = empty
+    // Prefix index: bucket (hash of the three bytes) -> newest position, -1 none.
     std::vector<std::int32_t> slotHead_;
     std::uint32_t slotMask_ = 0;
     int slotShift_ = 0;
-    std::size_t slotUsed_ = 0;
-    std::vector<std::int32_t> prev_; // previous position with the same prefix, -1 none
+    // Per indexed position: the previous position in the same bucket (-1 none) and the
+    // position's own three bytes, so a search tells other prefixes apart with one load.
+    struct Link {
+        std::int32_t prev;
+        std::uint32_t key;
+    };
+    std::vector<Link> links_;
 
     // Last search
     int bestLen_ = 0;
