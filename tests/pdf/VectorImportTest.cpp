@@ -1,0 +1,239 @@
+// EPS, Illustrator and WMF import: operators written, q/Q balance, renders, damaged files.
+#include <gtest/gtest.h>
+
+#include "pdf/pdf_test_tools.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Quote;
+using test::RunTool;
+
+fs::path Vector(const std::string& name) { return test::FixtureDir() / "vector" / name; }
+
+EngineHooks Hooks() {
+    EngineHooks h;
+    h.clock = [] { return LocalDateTime{2024, 3, 5, 10, 20, 30}; };
+    h.fixedPrefix = "P";
+    return h;
+}
+
+// The page content that one importer call writes (the operators after the page prefix).
+struct Drawn {
+    std::string content;
+    std::int32_t error = 0;
+    std::string source;
+    float width = 0, height = 0;
+};
+
+Drawn Draw(const fs::path& file, bool wmf, float w, float h, const fs::path* out = nullptr,
+           float pageW = 200, float pageH = 100) {
+    vbPDF pdf(Hooks());
+    test::TempDir dir("vector");
+    const fs::path target = out ? *out : dir / "v.pdf";
+    pdf.BeginDoc(target.string());
+    pdf.SetPaperSize(255, pageW, pageH);
+    pdf.BeginPage(0);
+    float x = 0, y = 0;
+    if (wmf) pdf.DrawWMF(file.string(), x, y, w, h);
+    else pdf.DrawEPS(file.string(), x, y, w, h);
+    Drawn d;
+    d.content = pdf.state().pageContent.text;
+    d.error = pdf.ErrNumber();
+    d.source = pdf.ErrSource();
+    d.width = w;
+    d.height = h;
+    pdf.EndPage();
+    pdf.EndDoc();
+    return d;
+}
+
+std::vector<std::string> Lines(const std::string& content) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : content) {
+        if (c == '\r') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+void ExpectBalanced(const std::string& content) {
+    int depth = 0;
+    for (const std::string& l : Lines(content)) {
+        if (l == "q") ++depth;
+        if (l == "Q") --depth;
+        EXPECT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0) << content;
+}
+
+TEST(VectorImport, EpsOperators) {
+    const Drawn d = Draw(Vector("shapes.eps"), false, 200, 100);
+    EXPECT_EQ(d.error, 0);
+    const std::vector<std::string> want = {
+        "q", "1 0 0 1 0 0 cm", "1 0 0 -1 0 100 cm", "0 0 1 0 k", "10 10 m", "90 10 l", "90 90 l",
+        "10 90 l", "f*", "0 0 0 1 K", "4 w", "110 20 m", "190 80 l", "S", "Q"};
+    EXPECT_EQ(Lines(d.content), want);
+}
+
+TEST(VectorImport, IllustratorOperatorsAndSizeRule) {
+    // Width 0 and height 10 for a box of 200 x 100: 20 wide.
+    const Drawn d = Draw(Vector("drawing.ai"), false, 0, 10);
+    EXPECT_EQ(d.width, 20);
+    const std::vector<std::string> want = {"q", "0.1 0 0 0.1 0 0 cm", "1 0 0 -1 0 100 cm",
+                                           "0.5 0.2 0.1 rg", "0 0 0 G", "10 20 m", "100 20 l",
+                                           "100 80 l", "f*", "Q"};
+    EXPECT_EQ(Lines(d.content), want);
+}
+
+TEST(VectorImport, DeferredBoundingBoxAndMissingBoxStayBalanced) {
+    const Drawn atend = Draw(Vector("atend.eps"), false, 200, 100);
+    ExpectBalanced(atend.content);
+    EXPECT_EQ(std::count(atend.content.begin(), atend.content.end(), 'q'), 1);
+    EXPECT_NE(atend.content.find("1 0 0 -1 0 100 cm"), std::string::npos);
+    const Drawn nobox = Draw(Vector("nobox.eps"), false, 50, 50);
+    ExpectBalanced(nobox.content);
+    EXPECT_EQ(Lines(nobox.content), (std::vector<std::string>{"q", "0 0 m", "10 10 l", "S", "Q"}));
+    const Drawn missing = Draw(Vector("no-such.eps"), false, 10, 10);
+    EXPECT_EQ(missing.error, 53);
+    EXPECT_EQ(missing.source, "vbPDF.DrawImage");
+    EXPECT_EQ(missing.content, "");
+}
+
+// The EPS drawn on a page of its own size renders like Ghostscript renders the EPS itself.
+TEST(VectorImport, EpsRendersLikeGhostscript) {
+    test::TempDir dir("eps-render");
+    const fs::path out = dir / "eps.pdf";
+    Draw(Vector("shapes.eps"), false, 200, 100, &out);
+    int st = 0;
+    RunTool("qpdf --check " + Quote(out.string()) + " >/dev/null 2>&1", &st);
+    EXPECT_EQ(st, 0);
+    RunTool("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pgmraw -r36 -sOutputFile=" +
+                Quote((dir / "gs.pgm").string()) + " " + Quote(Vector("shapes.eps").string()),
+            &st);
+    ASSERT_EQ(st, 0) << "ghostscript is needed";
+    RunTool("pdftoppm -gray -r 36 -singlefile " + Quote(out.string()) + " " + Quote((dir / "ours").string()), &st);
+    ASSERT_EQ(st, 0) << "pdftoppm is needed";
+    // A binary PNM; header tokens may be separated by comment lines.
+    auto read = [](const fs::path& p, int& w, int& h) {
+        const std::string s = test::ReadFile(p);
+        std::size_t i = 0;
+        auto token = [&] {
+            for (;;) {
+                while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+                if (i < s.size() && s[i] == '#') {
+                    while (i < s.size() && s[i] != '\n') ++i;
+                    continue;
+                }
+                break;
+            }
+            const std::size_t b = i;
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+            return s.substr(b, i - b);
+        };
+        token();
+        w = std::stoi(token());
+        h = std::stoi(token());
+        token();
+        return s.substr(i + 1);
+    };
+    int w1, h1, w2, h2;
+    const std::string a = read(dir / "gs.pgm", w1, h1);
+    const std::string b = read(dir / "ours.pgm", w2, h2);
+    ASSERT_EQ(w1, w2);
+    ASSERT_EQ(h1, h2);
+    int bad = 0, dark = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 64) ++bad;
+        if (static_cast<unsigned char>(b[i]) < 240) ++dark;
+    }
+    EXPECT_LT(bad, static_cast<int>(a.size() / 50));
+    EXPECT_GT(dark, static_cast<int>(a.size() / 5)); // the filled square is there
+}
+
+TEST(VectorImport, WmfOperators) {
+    const Drawn d = Draw(Vector("shapes.wmf"), true, 200, 100);
+    EXPECT_EQ(d.error, 0);
+    ExpectBalanced(d.content);
+    const std::vector<std::string> lines = Lines(d.content);
+    const std::vector<std::string> want = {
+        "q",
+        "0.1 0 0 0.1 0 0 cm",
+        "1 0 0 1 0 0 cm",
+        "[ ] 0 d",
+        "0.753 0.063 0.125 RG",
+        "144 w", // 40 x 72 / 20 at scale 1
+        "0.063 0.502 0.878 rg",
+        "100 900 m", "900 900 l", "900 100 l", "100 100 l", "b*",
+        "1100 900 m", "1900 500 l", "1100 100 l", "S",
+        // The deleted pen's slot is reused by the null pen: polygons are filled only.
+        "1200 950 m", "1800 950 l", "1800 600 l", "1200 600 l",
+        "1500 900 m", "1700 650 l", "1300 650 l", "f*",
+        "Q"};
+    EXPECT_EQ(lines, want);
+    // The same metafile without its placeable header draws the same.
+    EXPECT_EQ(Draw(Vector("shapes_plain.wmf"), true, 200, 100).content, d.content);
+}
+
+TEST(VectorImport, WmfRenders) {
+    test::TempDir dir("wmf-render");
+    const fs::path out = dir / "wmf.pdf";
+    Draw(Vector("shapes.wmf"), true, 200, 100, &out);
+    int st = 0;
+    RunTool("qpdf --check " + Quote(out.string()) + " >/dev/null 2>&1", &st);
+    EXPECT_EQ(st, 0);
+    RunTool("pdftoppm -r 72 -singlefile " + Quote(out.string()) + " " + Quote((dir / "w").string()), &st);
+    ASSERT_EQ(st, 0) << "pdftoppm is needed";
+    const std::string ppm = test::ReadFile(dir / "w.ppm");
+    std::istringstream in(ppm);
+    std::string magic;
+    int w, h, maxv;
+    in >> magic >> w >> h >> maxv;
+    in.get();
+    const std::string px = ppm.substr(static_cast<std::size_t>(in.tellg()));
+    ASSERT_EQ(w, 200);
+    ASSERT_EQ(h, 100);
+    auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+        return std::array<int, 3>{static_cast<unsigned char>(px[i]), static_cast<unsigned char>(px[i + 1]),
+                                  static_cast<unsigned char>(px[i + 2])};
+    };
+    // Inside the polygon (file 500, 500 = page 50, 50): the brush colour 10 80 e0.
+    const auto inside = at(50, 50);
+    EXPECT_NEAR(inside[0], 0x10, 8);
+    EXPECT_NEAR(inside[1], 0x80, 8);
+    EXPECT_NEAR(inside[2], 0xE0, 8);
+    // Inside the triangle of the poly-polygon (even-odd): not filled.
+    const auto hole = at(150, 80);
+    EXPECT_GT(hole[0], 200);
+    // In the square around it: filled.
+    const auto ring = at(125, 92);
+    EXPECT_NEAR(ring[2], 0xE0, 8);
+}
+
+TEST(VectorImport, DamagedMetafilesEnd) {
+    const Drawn zero = Draw(Vector("zero_record.wmf"), true, 10, 10);
+    EXPECT_EQ(Lines(zero.content), (std::vector<std::string>{"q", "Q"}));
+    const Drawn flat = Draw(Vector("zero_extent.wmf"), true, 10, 10);
+    EXPECT_EQ(flat.error, 11);
+    ExpectBalanced(flat.content);
+    EXPECT_EQ(flat.content.find("inf"), std::string::npos);
+    EXPECT_EQ(flat.content.find("nan"), std::string::npos);
+    const Drawn cut = Draw(Vector("short_polygon.wmf"), true, 10, 10);
+    EXPECT_EQ(cut.error, 9);
+    ExpectBalanced(cut.content);
+    const Drawn missing = Draw(Vector("none.wmf"), true, 10, 10);
+    EXPECT_EQ(missing.error, 53);
+    EXPECT_EQ(missing.content, "");
+}
+
+} // namespace
+} // namespace vorn::pdf
