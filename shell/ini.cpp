@@ -1,5 +1,7 @@
 #include "shell/ini.h"
 
+#include "shell/drives.h"
+
 #include "platform/codec.h"
 #include "platform/profile.h"
 #include "platform/vb_text.h"
@@ -82,6 +84,32 @@ int32_t Ini::iniREADLONG(std::string_view section, std::string_view key) const {
     if (!n || *n < -2147483648.5 || *n > 2147483647.5)
         return 0;
     return vb::CLng(*n);
+}
+
+bool Ini::locate(std::string_view peRC, Drives& drives) {
+    const std::string pointer = std::string(peRC) + kPointerFileName;
+    std::string folder;
+    std::string name;
+    if (files_.isFile(pointer)) {
+        std::string mapDRV = iniREADFILE(kPointerSection, "mapDRV", pointer);
+        const std::string mapDIR = iniREADFILE(kPointerSection, "mapDIR", pointer);
+        const std::string iniDIR = iniREADFILE(kPointerSection, "iniDIR", pointer);
+        name = iniREADFILE(kPointerSection, "iniNAME", pointer);
+        drives.mapDRIVE(mapDRV, mapDIR, true, "", "");
+        drives.mountTEST(mapDRV, iniDIR, "", "", true);
+        folder = mapDRV + iniDIR;
+    } else {
+        folder = std::string(peRC);
+        name = kIniFileName;
+    }
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
+        folder.push_back('\\');
+    fileINI_ = folder + name;
+    if (files_.isFile(fileINI_))
+        return true;
+    dialogs_.msgBox("iniSharedPATH=\t[" + folder + "]\r\niniSharedFILE=\t[" + name + "]",
+                    platform::Buttons::OK, platform::Icon::Critical, "Il file INI non esiste!");
+    return false;
 }
 
 std::string trimNULL(std::string_view text) {

@@ -13,6 +13,8 @@
 
 namespace vorn::shell {
 
+class Drives;
+
 inline constexpr const char* kIniFileName = "VornSERVER_ZIRA.ini";
 inline constexpr const char* kPointerFileName = "VornServer_ZIRA_SharedIniPATH.ini";
 inline constexpr const char* kPointerSection = "VornSERVER_ZIRA";
@@ -37,6 +39,13 @@ public:
     // A key read as a whole number; an empty value counts as 0, a text that is not a number
     // as 0 too.
     int32_t iniREADLONG(std::string_view section, std::string_view key) const;
+
+    // Locates the configuration file at start-up and sets fileINI: with the pointer file
+    // peRC + "VornServer_ZIRA_SharedIniPATH.ini" present, maps its drive (mapDRV, mapDIR),
+    // tests it (mountTEST with iniDIR) and takes mapDRV + iniDIR + iniNAME; otherwise
+    // peRC + "VornSERVER_ZIRA.ini". When that file does not exist, shows the
+    // "Il file INI non esiste!" box and answers false: the program then ends at once.
+    bool locate(std::string_view peRC, Drives& drives);
 
 private:
     platform::FileLayer& files_;

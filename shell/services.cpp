@@ -20,10 +20,14 @@ Services::Services(Options options) {
 
     paths_ = std::make_unique<platform::PathLayer>(folder);
     files_ = std::make_unique<platform::FileLayer>(*paths_);
+    runner_ = options.processRunner ? std::move(options.processRunner)
+                                    : std::make_unique<platform::ProcessRunner>();
     window_ = std::make_unique<platform::WindowState>();
     log_ = std::make_unique<DailyLog>(*files_, *clock_, peRC_, &window_->no_lstLOG);
     ini_ = std::make_unique<Ini>(*files_, *dialogs_);
     fileUtils_ = std::make_unique<FileUtils>(*files_, *dialogs_);
+    drives_ = std::make_unique<Drives>(*files_, *dialogs_, *log_, *fileUtils_);
+    processes_ = std::make_unique<Processes>(*files_, *dialogs_, *runner_, *fileUtils_);
 }
 
 Services::~Services() = default;

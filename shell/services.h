@@ -5,7 +5,7 @@
 //     tables, the file layer and the process runner (the platform stand-ins);
 //   - the window state with the hidden tables by their names (lvwFILE, lvwINFO, no_lstLOG ...);
 //   - the shell's own services built on them: the daily log, INI access on fileINI, the file
-//     utilities, drives and processes.
+//     utilities, drives and processes; the calendar asks its clock for today.
 // Nothing in it is global, so a test builds a whole server in a temporary program folder with
 // a ManualClock and ScriptedDialogs, and two instances never share state. Later subsystems
 // keep their own state (settings, switches, pools, job lists) in their own objects and hold a
@@ -16,10 +16,14 @@
 #include "platform/dialogs.h"
 #include "platform/file_layer.h"
 #include "platform/path_layer.h"
+#include "platform/process.h"
 #include "platform/window_state.h"
+#include "shell/calendar.h"
 #include "shell/daily_log.h"
+#include "shell/drives.h"
 #include "shell/file_utils.h"
 #include "shell/ini.h"
+#include "shell/processes.h"
 
 #include <filesystem>
 #include <memory>
@@ -38,6 +42,8 @@ public:
         // the run with exit code 3). The application passes its Qt dialogs.
         std::unique_ptr<platform::Clock> clock;
         std::unique_ptr<platform::Dialogs> dialogs;
+        // Default: the posix_spawn runner.
+        std::unique_ptr<platform::ProcessRunner> processRunner;
     };
 
     explicit Services(Options options);
@@ -54,10 +60,13 @@ public:
     platform::Dialogs& dialogs() { return *dialogs_; }
     platform::PathLayer& paths() { return *paths_; }
     platform::FileLayer& files() { return *files_; }
+    platform::ProcessRunner& processRunner() { return *runner_; }
     platform::WindowState& window() { return *window_; }
     DailyLog& log() { return *log_; }
     Ini& ini() { return *ini_; }
     FileUtils& fileUtils() { return *fileUtils_; }
+    Drives& drives() { return *drives_; }
+    Processes& processes() { return *processes_; }
 
     // The most used calls, by their own names.
     void logWRITE(std::string_view category, std::string_view separator,
@@ -71,6 +80,10 @@ public:
     std::string iniREAD(std::string_view section, std::string_view key, bool show = false) const {
         return ini_->iniREAD(section, key, show);
     }
+    // Working days ask the clock for today.
+    bool isWORKDAY(const platform::DateTime& date = kTodaySentinel) const {
+        return shell::isWORKDAY(date, *clock_);
+    }
 
 private:
     std::string peRC_;
@@ -78,10 +91,13 @@ private:
     std::unique_ptr<platform::Dialogs> dialogs_;
     std::unique_ptr<platform::PathLayer> paths_;
     std::unique_ptr<platform::FileLayer> files_;
+    std::unique_ptr<platform::ProcessRunner> runner_;
     std::unique_ptr<platform::WindowState> window_;
     std::unique_ptr<DailyLog> log_;
     std::unique_ptr<Ini> ini_;
     std::unique_ptr<FileUtils> fileUtils_;
+    std::unique_ptr<Drives> drives_;
+    std::unique_ptr<Processes> processes_;
 };
 
 } // namespace vorn::shell
