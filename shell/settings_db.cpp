@@ -1,0 +1,61 @@
+// The readers of the database, report, backup, inserter-share and address-check sections.
+// (The DU, counter and production-log keys belong to the pass of initINI.)
+
+#include "shell/settings_io.h"
+#include "shell/services.h"
+
+namespace vorn {
+
+using namespace settings_detail;
+
+void initINI_SQL(Settings& s, shell::Services& svc) {
+    const KeyIo io = keyIo(svc);
+    svc.logWRITE("    ", "INI SQL params", "");
+    readKeys(kMySql, "mySQL5", "mySQL8users", s.mysql, io);
+    svc.logWRITE("    ", "INI END SQL params", "");
+    svc.logWRITE("    ", "TCODES LOAD params", "");
+    svc.logWRITE("    ", "TRACK codes", "");
+}
+
+void initINI_REP(Settings& s, shell::Services& svc) {
+    const KeyIo io = keyIo(svc);
+    svc.logWRITE("    ", "INI REP params", "");
+    readKeys(kReport, "mitt0000", "send0000", s.report, io);
+    svc.logWRITE("    ", "INI REP params", "END");
+}
+
+void initINI_BAK(Settings& s, shell::Services& svc, SettingsHost& host) {
+    const KeyIo io = keyIo(svc);
+    BackupSettings& b = s.backup;
+    svc.logWRITE("    ", "INI BAK params", "");
+    svc.logWRITE("    ", "    HOURLY values", "");
+    io.info("impostazioni|bakDIR", s.general.vornBASE);
+    readKeys(kBackup, "bakDIR", "bakZipDIR", b, io);
+    readKeys(kBackup, "faiBAK", "faiBAK", b, io);
+    host.setBACKUP(b.faiBAK);
+    readKeys(kBackup, "bakTIM", "bakDayDIR", b, io);
+    b.bakDayPATH = withBackslash(joinPath(b.bakDayDRV, b.bakDayDIR));
+    io.info("backup|bakDaYPATH", b.bakDayPATH);
+    mountRequired(svc, b.bakDayDRV, b.bakDaySRV);
+}
+
+void initINI_I40(Settings& s, shell::Services& svc) {
+    // Read again before every job: its report rows are updated, not added again.
+    const KeyIo io = keyIo(svc, true);
+    svc.logWRITE("    ", "INI I40 params", "");
+    readKeys(kI40, "drive", "tac", s.i40, io);
+}
+
+void initINI_IP(Settings& s, shell::Services& svc, SettingsHost& host) {
+    const KeyIo io = keyIo(svc);
+    IpTestSettings& ip = s.ip;
+    svc.logWRITE("    ", "INI IP params", "");
+    host.resetIpCheck();
+    readKeys(kIpTest, "pageURL", "ipGOOD", ip, io);
+    host.releaseDiskButton();
+    readKeys(kIpTest, "runAUTO", "runAUTO", ip, io);
+    if (ip.runAUTO == 1)
+        host.releaseDiskButton();
+}
+
+} // namespace vorn

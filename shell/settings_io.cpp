@@ -1,0 +1,30 @@
+#include "shell/settings_io.h"
+
+#include "shell/info_report.h"
+#include "shell/services.h"
+
+namespace vorn::settings_detail {
+
+KeyIo keyIo(shell::Services& svc, bool replaceRows) {
+    KeyIo io;
+    io.read = [&svc](const std::string& section, const std::string& key) {
+        return svc.iniREAD(section, key);
+    };
+    platform::ListTable& report = svc.window().lvwINFO;
+    if (replaceRows)
+        io.info = [&report](const std::string& name, const std::string& value) {
+            setINFO(report, name, value);
+        };
+    else
+        io.info = [&report](const std::string& name, const std::string& value) {
+            addINFO(report, name, value);
+        };
+    return io;
+}
+
+void mountRequired(shell::Services& svc, const std::string& drive, const std::string& share) {
+    if (!svc.drives().mountTEST(std::string_view(drive), share, "", "", true))
+        throw StartupAbort(StartupAbort::Reason::ShareUnreachable, drive, share);
+}
+
+} // namespace vorn::settings_detail

@@ -1,0 +1,99 @@
+#pragma once
+// The settings readers: they fill Settings from the main INI file, write the configuration
+// report rows (lvwINFO) and their log lines, map the shares the server cannot work without, and
+// set the initial state of the switches through SettingsHost.
+//
+// Start-up calls them in this order: initLISTE, initINI, initINI_SQL, (initCartolineAR),
+// initINI_PDF, initINI_REP, initINI_BAK, initINI_I40, initINI_IP. The job builder calls
+// initINI_PDF and, outside test mode, initINI_I40 again before every job.
+//
+// A reader that must end the program throws StartupAbort after its box and log line; start-up
+// catches it and ends the program at once, without any shut-down step (no stop notice, no
+// unmapping, no scratch clean-up).
+
+#include "shell/settings.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+namespace shell {
+class Services;
+}
+
+// What the readers set outside the settings object: timers, panels, switches and buttons of the
+// main window and the scheduler. Every member does nothing by default; the window binds them.
+class SettingsHost {
+public:
+    virtual ~SettingsHost() = default;
+    // Interval of timAUTO and timALL; `panelText` (the interval as "#,##0") goes to panel 4.
+    virtual void setTimerInterval(int ms, const std::string& panelText) {
+        (void)ms, (void)panelText;
+    }
+    virtual void setPanel4ToolTip(const std::string& text) { (void)text; }
+    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) {
+        (void)on, (void)showJobPanel, (void)caption;
+    }
+    virtual void setSFTP(bool on) { (void)on; }
+    virtual void setJAUTO(bool on) { (void)on; }
+    virtual void setRUNSTOP(bool on) { (void)on; } // check mark of f_RUNSTOP
+    virtual void setALERT(bool on) { (void)on; }
+    virtual void setBACKUP(bool on) { (void)on; }
+    virtual void setKYO(bool on) { (void)on; }
+    virtual void setQUA(bool on) { (void)on; }
+    virtual void setTAC(bool on) { (void)on; }
+    // Toolbar buttons 5 "P.Time", 6 "R.Mrkt" and 7 "R.M. a/r", enabled or disabled.
+    virtual void setListButtons(bool enabled) { (void)enabled; }
+    // The public-address check back to its initial state.
+    virtual void resetIpCheck() {}
+    // Toolbar button 22 "Dischi" shown released.
+    virtual void releaseDiskButton() {}
+};
+
+class StartupAbort : public std::runtime_error {
+public:
+    enum class Reason {
+        ShareUnreachable,    // a required share could not be mapped: drive() and share()
+        ScratchFolderMissing // the DU scratch folder is missing: share() holds the folder
+    };
+    StartupAbort(Reason reason, std::string drive, std::string share);
+    Reason reason() const { return reason_; }
+    const std::string& drive() const { return drive_; }
+    const std::string& share() const { return share_; }
+
+private:
+    Reason reason_;
+    std::string drive_;
+    std::string share_;
+};
+
+// The readers (each reads its sections in one pass; see settings.h for what they fill).
+// The code lists lisCLI and lisTAR of the window state ("code|name" rows in text order).
+void initLISTE(shell::Services& svc);
+void initINI(Settings& s, shell::Services& svc, SettingsHost& host);
+void initINI_SQL(Settings& s, shell::Services& svc);
+void initINI_PDF(Settings& s, shell::Services& svc);
+void initINI_REP(Settings& s, shell::Services& svc);
+void initINI_BAK(Settings& s, shell::Services& svc, SettingsHost& host);
+void initINI_I40(Settings& s, shell::Services& svc);
+void initINI_IP(Settings& s, shell::Services& svc, SettingsHost& host);
+
+// Makes sure the folder base + sub exists (base gets a closing "\" first); with `create` it
+// makes that one folder. Reports only through its error boxes "impossibile creare il percorso"
+// and "percorso non trovato"; answers whether the folder exists afterwards.
+bool pathVERIFY(shell::Services& svc, const std::string& base, const std::string& sub,
+                bool create);
+
+// The intake-folder test: true when the folder exists. Enables or disables the three list
+// buttons accordingly and, when it is missing, writes the "ATTENZIONE" warning line.
+bool testPATHFTP(shell::Services& svc, SettingsHost& host, const std::string& folder);
+
+// `a` + `b` with one separator where `a` ends and `b` begins with one ("X:\" + "\in" gives
+// "X:\in"); otherwise the plain concatenation.
+std::string joinPath(std::string_view a, std::string_view b);
+// The text with a closing "\" unless it ends in a separator already (trailing blanks dropped).
+std::string withBackslash(std::string text);
+
+} // namespace vorn
