@@ -3,6 +3,7 @@
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "shell/file_utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -196,15 +197,18 @@ int daoFieldTYPE(const DaoField& field) {
     return field.type;
 }
 
-DbUtils::DbUtils(ProductionDbServices services) : services_(std::move(services)) {}
+DbUtils::DbUtils(shell::Services& services, ProductionDbLinks links)
+    : services_(services), links_(std::move(links)) {}
 
+// A path text on this machine's disk; a path whose drive or share is not bound cannot be
+// opened (SQLite would take "" for a temporary database).
 fs::path DbUtils::native(const std::string& path) const {
-    return services_.nativePath ? services_.nativePath(path) : fs::path(path);
+    const auto p = services_.files().native(path);
+    if (!p || p->empty()) throw db::DbError(db::DbEngine::Sqlite, 14, "", "unreachable path");
+    return *p;
 }
 
-void DbUtils::log(const std::string& tag) const {
-    if (services_.logWRITE) services_.logWRITE(tag, "", "");
-}
+void DbUtils::log(const std::string& tag) const { services_.logWRITE(tag, "", ""); }
 
 std::string DbUtils::mdbCountRECORDS(const std::string& database,
                                      const std::string& tableOrQuery) {
@@ -314,54 +318,47 @@ bool DbUtils::mdbCreateDOCTABLE(const std::string& database, const std::string& 
 
 std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& backupPrefix,
                                 bool show) {
-    const platform::DateTime now =
-        services_.clock ? services_.clock->now() : platform::SystemClock().now();
-    const std::size_t slash = database.find_last_of("\\/");
-    const std::string fileName = slash == std::string::npos ? database : database.substr(slash + 1);
-    const std::string backup = backupPrefix + vb::Format(now, "yyMMddhhmmss") + "_" + fileName;
-    const fs::path dbPath = native(database);
-    const fs::path backupPath = native(backup);
-    std::error_code ec;
-    const auto oldSize = fs::file_size(dbPath, ec);
-    if (ec) return "";
+    platform::FileLayer& files = services_.files();
+    const std::string backup = backupPrefix +
+                               vb::Format(services_.clock().now(), "yyMMddhhmmss") + "_" +
+                               shell::fileNAME(database);
+    const auto oldSize = files.size(database);
+    if (!oldSize || !files.isFile(database)) return "";
 
-    // The database is deleted only once its backup exists, and put back from the backup when
-    // the compaction fails: the routine never loses the file.
-    const bool copied = services_.shFileCOPY
-                            ? services_.shFileCOPY(database, backup)
-                            : fs::copy_file(dbPath, backupPath, fs::copy_options::overwrite_existing, ec);
-    if (!copied || !fs::is_regular_file(backupPath, ec) ||
-        fs::file_size(backupPath, ec) != oldSize)
+    // The database is deleted only once its backup is complete, and put back from the backup
+    // when the compaction fails: the routine never loses the file.
+    if (!services_.fileUtils().shFileCOPY(database, backup, false, false, true) ||
+        files.size(backup) != oldSize)
         return "";
-    fs::remove(dbPath, ec);
-    if (ec) return "";
-    std::uintmax_t newSize = 0;
+    if (!files.removeFile(database)) return "";
+    std::uint64_t newSize = 0;
     try {
-        db::SqliteDatabase src(backupPath, db::SqliteOpen::ReadOnly);
-        src.exec("VACUUM INTO ?", {dbPath.string()});
-        newSize = fs::file_size(dbPath);
+        db::SqliteDatabase src(native(backup), db::SqliteOpen::ReadOnly);
+        src.exec("VACUUM INTO ?", {native(database).string()});
+        newSize = files.size(database).value_or(0);
     } catch (const std::exception&) {
-        fs::remove(dbPath, ec);
-        fs::copy_file(backupPath, dbPath, fs::copy_options::overwrite_existing, ec);
+        files.removeFile(database);
+        files.copyFile(backup, database, true);
         return "";
     }
-    if (show && services_.information)
-        services_.information("Vecchio: \t" + backup + "\r\nnuovo: \t" + database +
-                                  "\r\n\r\nvecchio: \t" + std::to_string(oldSize) +
-                                  "\r\nnuovo: \t" + std::to_string(newSize),
-                              "Compressione archivio");
-    return "da " + vb::Format(static_cast<int64_t>(oldSize), "#,##0") + " a " +
+    if (show)
+        services_.dialogs().msgBox("Vecchio: \t" + backup + "\r\nnuovo: \t" + database +
+                                       "\r\n\r\nvecchio: \t" + std::to_string(*oldSize) +
+                                       "\r\nnuovo: \t" + std::to_string(newSize),
+                                   platform::Buttons::OK, platform::Icon::Information,
+                                   "Compressione archivio");
+    return "da " + vb::Format(static_cast<int64_t>(*oldSize), "#,##0") + " a " +
            vb::Format(static_cast<int64_t>(newSize), "#,##0");
 }
 
 void DbUtils::dbUPDATE_LOC() {
-    if (services_.askOkCancel &&
-        !services_.askOkCancel("Aggiorno il db con i dati tracciati dei files .003?",
-                               "Riallinea tracciatura db"))
+    platform::Dialogs& ui = services_.dialogs();
+    if (ui.msgBox("Aggiorno il db con i dati tracciati dei files .003?", platform::Buttons::OKCancel,
+                  platform::Icon::Question, "Riallinea tracciatura db") != platform::Answer::OK)
         return;
-    const std::vector<ReplayReceipt> files = readReplayFolder(native(replayFolderLOC));
+    const std::vector<ReplayReceipt> files = readReplayFolder(services_.files(), replayFolderLOC);
     const int n = static_cast<int>(files.size());
-    if (services_.progress) services_.progress(0, n, 0);
+    if (links_.progress) links_.progress(0, n, 0);
     std::unique_ptr<db::SqliteDatabase> db;
     try {
         db = std::make_unique<db::SqliteDatabase>(native(databaseLOC), db::SqliteOpen::ReadWrite);
@@ -369,7 +366,7 @@ void DbUtils::dbUPDATE_LOC() {
         db.reset();
     }
     for (int i = 0; i < n && db; ++i) {
-        if (services_.progress) services_.progress(0, n, i + 1);
+        if (links_.progress) links_.progress(0, n, i + 1);
         const ReplayReceipt& r = files[i];
         if (r.line2.empty()) continue;
         try {
@@ -382,7 +379,7 @@ void DbUtils::dbUPDATE_LOC() {
         }
     }
     db.reset();
-    if (services_.information) services_.information("Fine operazioni", "Aggiorna db");
+    ui.msgBox("Fine operazioni", platform::Buttons::OK, platform::Icon::Information, "Aggiorna db");
 }
 
 bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePath,
@@ -396,11 +393,13 @@ bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePa
     }
     log("     CONNECTED, SEND FILES");
     if (deleteFirst) ftp.deleteRemoteFile(remotePath);
-    if (ftp.putFile(native(localFile), remotePath)) {
+    const fs::path local = services_.files().native(localFile).value_or(fs::path());
+    if (!local.empty() && ftp.putFile(local, remotePath)) {
         log("     FILE SENDED" + remotePath);
         return true;
     }
-    log("     ERR: '" + ftp.lastErrorText() + "'");
+    log("     ERR: '" + (local.empty() ? "percorso non raggiungibile " + localFile
+                                        : ftp.lastErrorText()) + "'");
     return false;
 }
 
@@ -413,11 +412,13 @@ bool DbUtils::ftp2RECV(const std::string& remotePath, const std::string& localFi
         if (!ftp.connect()) return false;
     }
     log("     CONNECTED, RECEIVE FILES");
-    if (ftp.getFile(remotePath, native(localFile))) {
+    const fs::path local = services_.files().native(localFile).value_or(fs::path());
+    if (!local.empty() && ftp.getFile(remotePath, local)) {
         log("     FILE RECEIVED" + localFile);
         return true;
     }
-    log("     ERR: '" + ftp.lastErrorText() + "'");
+    log("     ERR: '" + (local.empty() ? "percorso non raggiungibile " + localFile
+                                        : ftp.lastErrorText()) + "'");
     return false;
 }
 

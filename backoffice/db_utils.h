@@ -56,7 +56,7 @@ struct ChoiceList {
 
 class DbUtils {
 public:
-    explicit DbUtils(ProductionDbServices services);
+    explicit DbUtils(shell::Services& services, ProductionDbLinks links = {});
 
     // The number of records of a table (or of a read-only query) formatted "#,##0"; "" when
     // the database or table cannot be read.
@@ -92,7 +92,8 @@ private:
     std::filesystem::path native(const std::string& path) const;
     void log(const std::string& tag) const;
 
-    ProductionDbServices services_;
+    shell::Services& services_;
+    ProductionDbLinks links_;
     net::FtpAccount ftpAccount_;
     std::unique_ptr<net::FtpClient> ftpNEW_;
 };

@@ -4,10 +4,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 
-#include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace vorn::backoffice {
@@ -28,25 +25,6 @@ constexpr std::array<const char*, 27> kLogColumns = {
 
 std::string notFound(const std::string& code) { return "NON TROVATO (" + code + ")"; }
 
-std::string readFileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A copy that appears under its final name only when complete.
-bool copyWhole(const fs::path& from, const fs::path& to, std::error_code& ec) {
-    fs::path part = to;
-    part += ".part";
-    fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(part, to, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(part, ignore);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string replayDate(const std::string& line1) {
@@ -54,22 +32,16 @@ std::string replayDate(const std::string& line1) {
     return d ? vb::Format(*d, "dd/mm/yyyy") : line1;
 }
 
-std::vector<ReplayReceipt> readReplayFolder(const fs::path& folder) {
+std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
+                                            const std::string& folder) {
     std::vector<ReplayReceipt> out;
-    std::error_code ec;
-    std::vector<std::pair<std::string, fs::path>> files;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const std::string name = platform::utf8ToCp1252(it->path().filename().string());
-        if (name.size() > 4 && vb::endsWithNoCase(name, ".003")) files.emplace_back(name, it->path());
-    }
-    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        return vb::compareText(a.first, b.first) < 0;
-    });
-    for (const auto& [name, path] : files) {
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+    // The folder's "*.003" files in the file system's name order, as the hidden file list.
+    for (const platform::FileInfo& f : files.list(folder, "*.003")) {
         ReplayReceipt r;
-        r.clsid = name.substr(0, name.size() - 4);
-        const std::string content = readFileBytes(path);
+        r.clsid = f.name.substr(0, f.name.size() >= 4 ? f.name.size() - 4 : 0);
+        const std::string content = files.readAll(dir + f.name).value_or("");
         std::vector<std::string> lines;
         std::size_t start = 0;
         while (start < content.size() && lines.size() < 3) {
@@ -89,32 +61,31 @@ std::vector<ReplayReceipt> readReplayFolder(const fs::path& folder) {
     return out;
 }
 
-ProductionDb::ProductionDb(ProductionDbConfig config, ProductionDbServices services)
-    : config_(std::move(config)), services_(std::move(services)) {
+ProductionDb::ProductionDb(ProductionDbConfig config, shell::Services& services,
+                           ProductionDbLinks links)
+    : config_(std::move(config)), services_(services), links_(std::move(links)) {
     detectPresence();
 }
 
-void ProductionDb::log(const std::string& tag, const std::string& sep,
-                       const std::string& text) const {
-    if (services_.logWRITE) services_.logWRITE(tag, sep, text);
-}
-
+// "" when the path names a drive or share that is not bound.
 fs::path ProductionDb::native(const std::string& path) const {
-    return services_.nativePath ? services_.nativePath(path) : fs::path(path);
+    return services_.files().native(path).value_or(fs::path());
 }
 
 void ProductionDb::detectPresence() {
-    std::error_code ec;
-    present_ = !config_.dbPOSTA.empty() && fs::is_regular_file(native(config_.dbPOSTA), ec);
+    present_ = !config_.dbPOSTA.empty() && services_.files().isFile(config_.dbPOSTA);
 }
 
 std::unique_ptr<ProductionDbSession> ProductionDb::open() {
     if (!present_) return nullptr;
     try {
+        const fs::path file = native(config_.dbPOSTA);
+        if (file.empty()) throw db::DbError(db::DbEngine::Sqlite, 14, "", "unreachable path");
         return std::make_unique<ProductionDbSession>(
-            db::SqliteDatabase(native(config_.dbPOSTA), db::SqliteOpen::ReadWrite));
+            db::SqliteDatabase(file, db::SqliteOpen::ReadWrite));
     } catch (const db::DbError& e) {
-        log("ATTENZIONE", " ******************** ", std::string("dbPOSTA: ") + e.what());
+        services_.logWRITE("ATTENZIONE", " ******************** ",
+                           std::string("dbPOSTA: ") + e.what());
         return nullptr;
     }
 }
@@ -125,12 +96,10 @@ void ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
     if (!session) return;
     if (table != kTablePosta && table != kTablePostaBackup) return;
     auto f = [&](std::size_t i) { return i < rec.size() ? rec[i] : std::string(); };
-    const platform::DateTime now = services_.clock ? services_.clock->now()
-                                                   : platform::SystemClock().now();
+    const platform::DateTime now = services_.clock().now();
     const std::string customer =
-        services_.customerName ? services_.customerName(client) : notFound(client);
-    const std::string product =
-        services_.productName ? services_.productName(tariff) : notFound(tariff);
+        links_.customerName ? links_.customerName(client) : notFound(client);
+    const std::string product = links_.productName ? links_.productName(tariff) : notFound(tariff);
     // data_invio: field 0 read as a date; a field that is no date keeps its own text.
     const std::vector<std::string> values = {
         vb::Format(now, "dd/mm/yyyy"),
@@ -184,49 +153,51 @@ void ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
             db.exec("INSERT INTO " + t + " (" + cols + ") VALUES (" + marks + ")", params);
         }
     } catch (const std::exception& e) {
-        log("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
+        services_.logWRITE("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
     }
 }
 
 void ProductionDb::dbTrackUPDATE(const std::string& clsid, const std::string& date,
                                  const std::string& status, const std::string& detail) {
-    log("dbTrackUPDATE", "INIT: ", "|" + clsid + "|" + date + "|" + status + "|" + detail + "|");
+    services_.logWRITE("dbTrackUPDATE", "INIT: ", "|" + clsid + "|" + date + "|" + status + "|" + detail + "|");
     if (!present_) {
-        log("dbTrackUPDATE", "loggoDB: ", "logDB non esiste! esco");
+        services_.logWRITE("dbTrackUPDATE", "loggoDB: ", "logDB non esiste! esco");
         return;
     }
     try {
-        db::SqliteDatabase db(native(config_.dbPOSTA), db::SqliteOpen::ReadWrite);
+        const fs::path file = native(config_.dbPOSTA);
+        if (file.empty()) throw db::DbError(db::DbEngine::Sqlite, 14, "", "unreachable path");
+        db::SqliteDatabase db(file, db::SqliteOpen::ReadWrite);
         const db::DbResult found =
             db.query("SELECT rowid FROM \"Posta\" WHERE clsid = ?", {cp1252ToUtf8(clsid)});
-        log("dbTrackUPDATE", "logRS: ", "|SELECT * FROM Posta WHERE clsid = ?|" + clsid + "|");
+        services_.logWRITE("dbTrackUPDATE", "logRS: ", "|SELECT * FROM Posta WHERE clsid = ?|" + clsid + "|");
         if (found.empty()) {
-            log("dbTrackUPDATE", "RecordCount: ", "NOT FOUND!");
+            services_.logWRITE("dbTrackUPDATE", "RecordCount: ", "NOT FOUND!");
             return;
         }
-        log("dbTrackUPDATE", "RecordCount: ", ">0");
+        services_.logWRITE("dbTrackUPDATE", "RecordCount: ", ">0");
         db.exec("UPDATE \"Posta\" SET data_tracking = ?, stato_tracking = ? WHERE rowid = ?",
                 {cp1252ToUtf8(date), cp1252ToUtf8(status + " - " + detail),
                  static_cast<std::int64_t>(std::stoll(*found.rows[0][0]))});
     } catch (const std::exception& e) {
-        log("dbTrackUPDATE", "ERRORE: ", e.what());
+        services_.logWRITE("dbTrackUPDATE", "ERRORE: ", e.what());
     }
 }
 
 void ProductionDb::dbTrackingUPDATE() {
-    if (services_.askOkCancel &&
-        !services_.askOkCancel("Aggiorno il db con i dati tracciati dei files .003?",
-                               "Riallinea tracciatura db"))
+    platform::Dialogs& ui = services_.dialogs();
+    if (ui.msgBox("Aggiorno il db con i dati tracciati dei files .003?", platform::Buttons::OKCancel,
+                  platform::Icon::Question, "Riallinea tracciatura db") != platform::Answer::OK)
         return;
-    const std::vector<ReplayReceipt> files = readReplayFolder(native(config_.replayFolder));
+    const std::vector<ReplayReceipt> files = readReplayFolder(services_.files(), config_.replayFolder);
     const int n = static_cast<int>(files.size());
-    if (services_.progress) services_.progress(0, n, 0);
+    if (links_.progress) links_.progress(0, n, 0);
     for (int i = 0; i < n; ++i) {
-        if (services_.progress) services_.progress(0, n, i + 1);
+        if (links_.progress) links_.progress(0, n, i + 1);
         const ReplayReceipt& r = files[i];
         if (!r.line2.empty()) dbTrackUPDATE(r.clsid, replayDate(r.line1), r.line2, r.line3);
     }
-    if (services_.information) services_.information("Fine operazioni", "Aggiorna db");
+    ui.msgBox("Fine operazioni", platform::Buttons::OK, platform::Icon::Information, "Aggiorna db");
 }
 
 std::string ProductionDb::remoteCopyPath() const {
@@ -234,30 +205,29 @@ std::string ProductionDb::remoteCopyPath() const {
 }
 
 bool ProductionDb::inviaMDB() {
-    const bool reachable = services_.testPATHFTP
-                               ? services_.testPATHFTP(config_.pathFTP)
-                               : fs::is_directory(native(config_.pathFTP));
+    platform::FileLayer& files = services_.files();
+    const bool reachable = links_.testPATHFTP ? links_.testPATHFTP(config_.pathFTP)
+                                              : files.isFolder(config_.pathFTP);
     if (!reachable) {
-        log("ATTENZIONE", " ******************** ", "leggiFILES_LOC");
-        log("    ", "pathFTP: ", config_.pathFTP);
-        log("    ", "locFTP: ", "False");
-        log("ATTENZIONE", " ******************** ", "");
+        services_.logWRITE("ATTENZIONE", " ******************** ", "leggiFILES_LOC");
+        services_.logWRITE("    ", "pathFTP: ", config_.pathFTP);
+        services_.logWRITE("    ", "locFTP: ", "False");
+        services_.logWRITE("ATTENZIONE", " ******************** ", "");
         return false;
     }
-    std::error_code ec;
-    const fs::path folder = native(config_.dbPERC);
-    if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
-    const fs::path source = native(config_.dbPOSTA);
-    if (!fs::is_regular_file(source, ec)) return false;
+    if (!files.isFolder(config_.dbPERC)) files.createFolder(config_.dbPERC);
+    if (!files.isFile(config_.dbPOSTA)) return false;
 
-    const std::string targetText = config_.dbPERC + kDbFileName;
-    const fs::path target = native(targetText);
-    // A shared copy that cannot be replaced (a reader holds it) is logged and left as it is;
-    // the upload still goes ahead.
-    fs::remove(target, ec);
-    log("inviaMDB", "FileCopy: |", config_.dbPOSTA + "|, |" + targetText + "|");
-    if (!copyWhole(source, target, ec))
-        log("inviaMDB", "ERRORE: ", "|" + targetText + "| " + ec.message());
+    const std::string target = config_.dbPERC + kDbFileName;
+    const std::string part = target + ".part";
+    files.removeFile(target);
+    services_.logWRITE("inviaMDB", "FileCopy: |", config_.dbPOSTA + "|, |" + target + "|");
+    // The copy appears under its name only when complete. A shared copy that cannot be
+    // replaced (a reader holds it) is logged and left; the upload still goes ahead.
+    if (!files.copyFile(config_.dbPOSTA, part, true) || !files.rename(part, target)) {
+        files.removeFile(part);
+        services_.logWRITE("inviaMDB", "ERRORE: ", "|" + target + "|");
+    }
     return ftpVORNCODE_SEND(config_.dbPOSTA, remoteCopyPath(), false);
 }
 
@@ -265,20 +235,20 @@ bool ProductionDb::ftpVORNCODE_SEND(const std::string& localFile, const std::str
                                     bool deleteFirst) {
     ftpVORNCODE_ = std::make_unique<net::FtpClient>(config_.ftp);
     net::FtpClient& ftp = *ftpVORNCODE_;
-    log("ftpVORNCODE     IS CONNECTED?", "", "");
+    services_.logWRITE("ftpVORNCODE     IS CONNECTED?", "", "");
     if (!ftp.isConnected()) {
-        log("ftpVORNCODE     CONNECT", "", "");
+        services_.logWRITE("ftpVORNCODE     CONNECT", "", "");
         ftp.connect();
     }
     bool sent = false;
     if (ftp.isConnected()) {
-        log("ftpVORNCODE     CONNECTED, SEND FILES", "", "");
+        services_.logWRITE("ftpVORNCODE     CONNECTED, SEND FILES", "", "");
         if (deleteFirst) ftp.deleteRemoteFile(remotePath);
         sent = ftp.putFile(native(localFile), remotePath);
         if (sent)
-            log("ftpVORNCODE     FILE SENDED" + remotePath, "", "");
+            services_.logWRITE("ftpVORNCODE     FILE SENDED" + remotePath, "", "");
         else
-            log("ftpVORNCODE     ERR: '" + ftp.lastErrorText() + "'", "", "");
+            services_.logWRITE("ftpVORNCODE     ERR: '" + ftp.lastErrorText() + "'", "", "");
     }
     if (ftp.isConnected()) ftp.disconnect();
     return sent;

@@ -9,9 +9,9 @@
 // touches it.
 #pragma once
 
-#include "platform/clock.h"
 #include "platform/db/sqlite_db.h"
 #include "platform/net/ftp_client.h"
+#include "shell/services.h"
 
 #include <filesystem>
 #include <functional>
@@ -25,30 +25,22 @@ inline constexpr const char* kTablePosta = "Posta";
 inline constexpr const char* kTablePostaBackup = "Posta_BACKUP";
 inline constexpr const char* kDbFileName = "VornSERVER_ZIRA.mdb";
 
-// What these routines need of the shell and the window; the application binds the shell's
-// services, tests bind their own.
-struct ProductionDbServices {
-    const platform::Clock* clock = nullptr;
-    // logWRITE (tag, separator, text) of the daily log.
-    std::function<void(const std::string&, const std::string&, const std::string&)> logWRITE;
-    // The path layer: a path as the system writes it to the path on this machine's disk.
-    std::function<std::filesystem::path(const std::string&)> nativePath;
-    // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP).
-    std::function<bool(const std::string&)> testPATHFTP;
-    // A question box with the question icon and OK/Cancel; true on OK.
-    std::function<bool(const std::string& text, const std::string& title)> askOkCancel;
-    // A message box with the information icon and OK.
-    std::function<void(const std::string& text, const std::string& title)> information;
-    // The progress bar hBAR: minimum, maximum, value.
-    std::function<void(int, int, int)> progress;
+// Calls into routines kept elsewhere, bound by the application: the customer and product
+// names come from the intake's code lists, the folder test and the progress bar from the main
+// window.
+struct ProductionDbLinks {
     // z_descriZIONE on lisCLI and on lisTAR: the customer / product name of a two-letter code,
-    // "NON TROVATO (" + code + ")" when the list has none.
+    // "NON TROVATO (" + code + ")" when the list has none (also when no routine is bound).
     std::function<std::string(const std::string&)> customerName;
     std::function<std::string(const std::string&)> productName;
-    // shFileCOPY (source, target) with its error box; true on success.
-    std::function<bool(const std::string&, const std::string&)> shFileCOPY;
+    // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP);
+    // unbound, the folder's existence.
+    std::function<bool(const std::string&)> testPATHFTP;
+    // The progress bar hBAR: minimum, maximum, value.
+    std::function<void(int, int, int)> progress;
 };
 
+// Paths are path texts as the system writes them, resolved through the shell's path layer.
 struct ProductionDbConfig {
     std::string dbPOSTA;      // peRC + "VornSERVER_ZIRA.mdb"
     std::string pathFTP;      // the intake folder, ending in "\"
@@ -74,14 +66,16 @@ struct ReplayReceipt {
     std::string clsid;
     std::string line1, line2, line3;
 };
-std::vector<ReplayReceipt> readReplayFolder(const std::filesystem::path& folder);
+std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
+                                            const std::string& folder);
 // Line 1 of a receipt for the database: "dd/mm/yyyy" when it reads as a date (day first),
 // else as it stands.
 std::string replayDate(const std::string& line1);
 
 class ProductionDb {
 public:
-    ProductionDb(ProductionDbConfig config, ProductionDbServices services);
+    ProductionDb(ProductionDbConfig config, shell::Services& services,
+                 ProductionDbLinks links = {});
 
     // Whether the database file exists; decided at construction (start-up) and again here.
     void detectPresence();
@@ -111,11 +105,11 @@ public:
     const ProductionDbConfig& config() const { return config_; }
 
 private:
-    void log(const std::string& tag, const std::string& sep, const std::string& text) const;
     std::filesystem::path native(const std::string& path) const;
 
     ProductionDbConfig config_;
-    ProductionDbServices services_;
+    shell::Services& services_;
+    ProductionDbLinks links_;
     bool present_ = false;
     std::unique_ptr<net::FtpClient> ftpVORNCODE_;
 };

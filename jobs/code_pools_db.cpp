@@ -1,6 +1,7 @@
 #include "jobs/code_pools_db.h"
 
 #include "platform/vb_format.h"
+#include "platform/vb_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,9 +118,8 @@ db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string
 }
 
 CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
-                         std::function<void(bool)> hourglass)
-    : config_(std::move(config)), testMode_(std::move(testMode)),
-      hourglass_(std::move(hourglass)) {}
+                         platform::Dialogs* dialogs)
+    : config_(std::move(config)), testMode_(std::move(testMode)), dialogs_(dialogs) {}
 
 db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
                                           const std::string& database) const {
@@ -219,11 +219,11 @@ std::string CodePoolsDb::codTrackNEW_VM(int, const std::string&, const std::stri
 }
 
 std::string CodePoolsDb::guCodeOBTAIN(bool smart) {
-    if (hourglass_) hourglass_(true);
+    if (dialogs_) dialogs_->setBusyCursor(true);
     const std::string answer = progrNEXT(config_.guDatabase,
                                          smart ? "progr_sped" : "progr_sped_market", "progr_sped",
                                          !testMode_());
-    if (hourglass_) hourglass_(false);
+    if (dialogs_) dialogs_->setBusyCursor(false);
     return answer;
 }
 
@@ -323,11 +323,10 @@ std::string CodePoolsDb::peekCodeMYSQL5(const std::string& database, const std::
     }
 }
 
-int guXaVuOBTAIN(const std::string& iniValue,
-                 const std::function<void(int, const std::string&)>& statusPanel) {
-    const auto n = wholeNumber(iniValue);
+int guXaVuOBTAIN(shell::Services& services) {
+    const auto n = wholeNumber(vb::Trim(services.iniREAD("ProgressivoSM", "XalVudo")));
     const int value = n && *n >= 0 && *n <= 32767 ? static_cast<int>(*n) : 0;
-    if (statusPanel) statusPanel(12, "S" + zeroPadded(std::to_string(value), 4));
+    services.dialogs().setStatusText(12, "S" + zeroPadded(std::to_string(value), 4));
     return value;
 }
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "platform/db/mariadb_client.h"
+#include "platform/dialogs.h"
+#include "shell/services.h"
 
 #include <functional>
 #include <string>
@@ -72,9 +74,9 @@ db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string
 class CodePoolsDb {
 public:
     // `testMode` tells whether the local test mode is on at the moment of each call;
-    // `hourglass` (optional) shows and hides the busy pointer around the GU counter.
+    // `dialogs` (optional) shows the busy pointer around the GU counter.
     CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
-                std::function<void(bool)> hourglass = {});
+                platform::Dialogs* dialogs = nullptr);
 
     // The take operations of the take-over. Their arguments are the shared argument list of
     // every code source (page count, take-over time text, PDF path); these pools use none.
@@ -129,13 +131,12 @@ private:
 
     CodePoolsConfig config_;
     std::function<bool()> testMode_;
-    std::function<void(bool)> hourglass_;
+    platform::Dialogs* dialogs_;
 };
 
-// The XalVudo progressive: the number in [ProgressivoSM] "XalVudo" (`iniValue`, the text
-// iniREAD gives) shown as "S" + "0000" digits in status panel 12; answers the number
-// (0 when the key is missing or not a number from 0 to 32767).
-int guXaVuOBTAIN(const std::string& iniValue,
-                 const std::function<void(int panel, const std::string& text)>& statusPanel);
+// The XalVudo progressive: the number in [ProgressivoSM] "XalVudo" of the main INI file shown
+// as "S" + "0000" digits in status panel 12; answers the number (0 when the key is missing or
+// not a number from 0 to 32767).
+int guXaVuOBTAIN(shell::Services& services);
 
 } // namespace vorn::jobs

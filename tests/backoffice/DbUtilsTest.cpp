@@ -70,13 +70,11 @@ TEST(DaoTypes, DeclaredTypesMapToDaoCodesAndBack) {
 
 class DbUtilsTest : public testfix::ProductionDbFixture {
 protected:
-    std::string cli(const fs::path& db, const std::string& sql) {
-        return runCommand("sqlite3 -separator '|' '" + db.string() + "' \"" + sql + "\"");
-    }
+    std::string dbText() { return svc().peRC() + "VornSERVER_ZIRA.mdb"; }
 };
 
 TEST_F(DbUtilsTest, CreateDocTableAndListItsTablesAndFields) {
-    DbUtils u(services());
+    DbUtils u(svc(), links());
     EXPECT_FALSE(u.mdbCreateDOCTABLE("", "DOC", true));
     ASSERT_TRUE(u.mdbCreateDOCTABLE("d:\\doc.mdb", "DOC", false));
     const fs::path db = root / "d" / "doc.mdb";
@@ -108,7 +106,7 @@ TEST_F(DbUtilsTest, CreateDocTableAndListItsTablesAndFields) {
 TEST_F(DbUtilsTest, SystemTablesAreNotListed) {
     const fs::path db = root / "d" / "sys.mdb";
     cli(db, "CREATE TABLE MSysObjects (a); CREATE TABLE msysACEs (b)");
-    DbUtils u(services());
+    DbUtils u(svc(), links());
     ChoiceList combo{{"stale"}, 0};
     u.mdbListTABLES(combo, "d:\\sys.mdb");
     EXPECT_TRUE(combo.items.empty());
@@ -129,21 +127,21 @@ TEST_F(DbUtilsTest, CountsTablesAndReadOnlyQueriesOnly) {
                    std::to_string(i % 3) + "');";
     inserts += "COMMIT;";
     cli(dbFile(), inserts);
-    DbUtils u(services());
-    EXPECT_EQ(u.mdbCountRECORDS("P:\\VornSERVER_ZIRA.mdb", "Posta"), "1.234");
-    EXPECT_EQ(u.mdbCountRECORDS("P:\\VornSERVER_ZIRA.mdb", "Posta_BACKUP"), "0");
-    EXPECT_EQ(u.mdbCountRECORDS("P:\\VornSERVER_ZIRA.mdb",
+    DbUtils u(svc(), links());
+    EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta"), "1.234");
+    EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta_BACKUP"), "0");
+    EXPECT_EQ(u.mdbCountRECORDS(dbText(),
                                 "SELECT * FROM Posta WHERE pagine = '1'"),
               "411");
     // Neither a statement that writes nor a name that is no table counts anything.
-    EXPECT_EQ(u.mdbCountRECORDS("P:\\VornSERVER_ZIRA.mdb", "DELETE FROM Posta"), "");
-    EXPECT_EQ(u.mdbCountRECORDS("P:\\VornSERVER_ZIRA.mdb", "Posta\"; DROP TABLE Posta; --"), "");
-    EXPECT_EQ(u.mdbCountRECORDS("P:\\VornSERVER_ZIRA.mdb", "nope"), "");
-    EXPECT_EQ(u.mdbCountRECORDS("P:\\missing.mdb", "Posta"), "");
+    EXPECT_EQ(u.mdbCountRECORDS(dbText(), "DELETE FROM Posta"), "");
+    EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta\"; DROP TABLE Posta; --"), "");
+    EXPECT_EQ(u.mdbCountRECORDS(dbText(), "nope"), "");
+    EXPECT_EQ(u.mdbCountRECORDS(svc().peRC() + "missing.mdb", "Posta"), "");
     EXPECT_EQ(cli(dbFile(), "SELECT count(*) FROM Posta"), "1234\n");
 
     ChoiceList fields;
-    EXPECT_EQ(u.mdbListFIELDS(fields, "P:\\VornSERVER_ZIRA.mdb",
+    EXPECT_EQ(u.mdbListFIELDS(fields, dbText(),
                               "SELECT clsid, pagine FROM Posta WHERE pagine = '2'"),
               "411");
     EXPECT_EQ(fields.items, (std::vector<std::string>{"00 - clsid", "01 - pagine"}));
@@ -154,7 +152,7 @@ TEST_F(DbUtilsTest, CopyStructureMakesAnEmptyTableOfTheSameFields) {
     cli(src, "CREATE TABLE clienti (id INTEGER PRIMARY KEY, nome VARCHAR(40) NOT NULL, "
              "saldo DECIMAL(10,2), foto BLOB, nota WEIRD, [data ins] DATETIME);"
              "INSERT INTO clienti VALUES (1, 'Rossi', 3.5, x'00', 'n', '2025-01-01')");
-    DbUtils u(services());
+    DbUtils u(svc(), links());
     ASSERT_TRUE(u.mdbCopySTRUCTURE("d:\\src.mdb", "clienti", "d:\\new.mdb", "", false));
     const fs::path out = root / "d" / "new.mdb";
     EXPECT_EQ(cli(out, "SELECT name, type, \\\"notnull\\\", pk FROM pragma_table_info('clienti')"),
@@ -186,10 +184,10 @@ TEST_F(DbUtilsTest, CompactKeepsABackupAndShrinksTheFile) {
                   "replace(hex(zeroblob(100)), '0', 'x') FROM c; DELETE FROM Posta WHERE rowid > 10");
     const auto before = fs::file_size(dbFile());
 
-    clock.set(platform::DateTime::ymd(2026, 3, 5, 14, 7, 9));
-    DbUtils u(services());
+    clock().set(platform::DateTime::ymd(2026, 3, 5, 14, 7, 9));
+    DbUtils u(svc(), links());
     fs::create_directories(root / "d" / "bak");
-    const std::string result = u.mdbCOMPACT("P:\\VornSERVER_ZIRA.mdb", "d:\\bak\\old_", true);
+    const std::string result = u.mdbCOMPACT(dbText(), "d:\\bak\\old_", true);
     const fs::path backup = root / "d" / "bak" / "old_260305140709_VornSERVER_ZIRA.mdb";
     ASSERT_TRUE(fs::exists(backup)) << result;
     EXPECT_EQ(fs::file_size(backup), before);
@@ -204,18 +202,22 @@ TEST_F(DbUtilsTest, CompactKeepsABackupAndShrinksTheFile) {
         return s;
     };
     EXPECT_EQ(result, "da " + grouped(before) + " a " + grouped(after));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Compressione archivio|Vecchio: \td:\\bak\\old_260305140709_VornSERVER_ZIRA.mdb"
-                        "\r\nnuovo: \tP:\\VornSERVER_ZIRA.mdb\r\n\r\nvecchio: \t" +
-                            std::to_string(before) + "\r\nnuovo: \t" + std::to_string(after));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Compressione archivio|Vecchio: \td:\\bak\\old_260305140709_VornSERVER_ZIRA.mdb"
+                          "\r\nnuovo: \t" + dbText() + "\r\n\r\nvecchio: \t" +
+                              std::to_string(before) + "\r\nnuovo: \t" + std::to_string(after) + "|OK");
 
-    // A backup that cannot be written leaves the database where it is.
+    // A backup that cannot be written (its drive is not bound) leaves the database as it is,
+    // after the copy's error box.
     const std::string data = readFile(dbFile());
-    EXPECT_EQ(u.mdbCOMPACT("P:\\VornSERVER_ZIRA.mdb", "d:\\no-folder\\x_", false), "");
-    EXPECT_EQ(readFile(dbFile()), data);
+    EXPECT_EQ(u.mdbCOMPACT(dbText(), "q:\\bak\\x_", false), "");
+    EXPECT_TRUE(readFile(dbFile()) == data);
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1].rfind("Copia File (shFileCOPY)|", 0), 0u) << boxes()[1];
 }
 
 TEST_F(DbUtilsTest, LocalReplayUpdatesTheFixedCopyWithoutLogging) {
+    answers = {"OK"};
     createDatabase();
     fs::create_directories(root / "d" / "_Temp01");
     fs::copy_file(dbFile(), root / "d" / "_Temp01" / "VornSERVER_ZIRA.mdb");
@@ -223,12 +225,12 @@ TEST_F(DbUtilsTest, LocalReplayUpdatesTheFixedCopyWithoutLogging) {
     cli(local, "INSERT INTO Posta (clsid) VALUES ('K1'); INSERT INTO Posta (clsid) VALUES ('K2')");
     writeFile(root / "d" / "_Temp00" / "K1.003", "5/3/2026\r\nConsegnato\r\nal portiere\r\n");
     writeFile(root / "d" / "_Temp00" / "K2.003", "06/03/2026\r\n\r\n\r\n");
-    DbUtils u(services());
+    DbUtils u(svc(), links());
     u.dbUPDATE_LOC();
     EXPECT_EQ(cli(local, "SELECT clsid, data_tracking, stato_tracking FROM Posta ORDER BY clsid"),
               "K1|05/03/2026|Consegnato - al portiere\nK2||\n");
-    EXPECT_TRUE(logLines.empty());
-    EXPECT_EQ(boxes.back(), "Aggiorna db|Fine operazioni");
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_EQ(boxes().back(), "Aggiorna db|Fine operazioni|OK");
     EXPECT_EQ(progressValues, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(cli(dbFile(), "SELECT count(*) FROM Posta"), "0\n"); // the real database untouched
 }
@@ -236,7 +238,7 @@ TEST_F(DbUtilsTest, LocalReplayUpdatesTheFixedCopyWithoutLogging) {
 TEST_F(DbUtilsTest, FtpSendAndReceiveOnTheHostedAccount) {
     testenv::ScratchFtpFolder folder("ftp2");
     writeFile(root / "d" / "out.bin", std::string("\x00\x01\r\n\xFF payload", 14));
-    DbUtils u(services());
+    DbUtils u(svc(), links());
     u.setFtpAccount(testenv::testFtpAccount());
     const std::string remote = folder.remote() + "/in/out.bin";
     ASSERT_TRUE(u.ftp2SEND("d:\\out.bin", remote, false));
@@ -244,26 +246,24 @@ TEST_F(DbUtilsTest, FtpSendAndReceiveOnTheHostedAccount) {
     ASSERT_TRUE(u.ftp2RECV(remote, "d:\\back.bin"));
     EXPECT_EQ(readFile(root / "d" / "back.bin"), readFile(root / "d" / "out.bin"));
     u.ftp2DISCONNECT();
-    std::vector<std::string> tags;
-    for (const auto& l : logLines) tags.push_back(l.joined());
-    EXPECT_EQ(tags, (std::vector<std::string>{
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
                         "     IS CONNECTED?", "     CONNECT", "     CONNECTED, SEND FILES",
                         "     FILE SENDED" + remote, "     IS CONNECTED?", "     CONNECT",
                         "     CONNECTED, RECEIVE FILES", "     FILE RECEIVED" + std::string("d:\\back.bin"),
                         "ftp2 DISCONNECT"}));
 
     // Connect failure ends at once; a failed get logs the client's error.
-    logLines.clear();
+    clearLog();
     net::FtpAccount off = testenv::testFtpAccount();
     off.port = testenv::closedPort();
     u.setFtpAccount(off);
     EXPECT_FALSE(u.ftp2SEND("d:\\out.bin", remote, true));
-    EXPECT_EQ(logLines.size(), 2u);
+    EXPECT_EQ(logLines().size(), 2u);
     u.setFtpAccount(testenv::testFtpAccount());
-    logLines.clear();
+    clearLog();
     EXPECT_FALSE(u.ftp2RECV(folder.remote() + "/none.bin", "d:\\none.bin"));
-    ASSERT_EQ(logLines.size(), 4u);
-    EXPECT_EQ(logLines[3].tag.rfind("     ERR: '", 0), 0u);
+    ASSERT_EQ(logLines().size(), 4u);
+    EXPECT_EQ(logLines()[3].rfind("     ERR: '", 0), 0u);
     EXPECT_FALSE(fs::exists(root / "d" / "none.bin"));
 }
 

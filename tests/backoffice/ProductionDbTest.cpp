@@ -14,16 +14,12 @@ namespace {
 
 class ProductionDbTest : public testfix::ProductionDbFixture {
 protected:
-    std::vector<std::string> joinedLog() const {
-        std::vector<std::string> out;
-        for (const auto& l : logLines) out.push_back(l.joined());
-        return out;
-    }
+    std::vector<std::string> joinedLog() { return logLines(); }
 };
 
 TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheSpecifiedColumns) {
     createDatabase();
-    ProductionDb pdb(config(), services());
+    ProductionDb pdb(config(), svc(), links());
     ASSERT_TRUE(pdb.present());
     const std::string clsid = "0A1B2C3D-0000-4000-8000-00000000AB01";
     auto rec = record(clsid, {{0, "05/03/2026"},
@@ -48,7 +44,7 @@ TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheSpecifiedColumns) {
 
     // The same document shipped a day later: a row of its own in "Posta", with the client
     // missing from the customer list.
-    clock.set(platform::DateTime::ymd(2025, 12, 17, 7, 1, 0));
+    clock().set(platform::DateTime::ymd(2025, 12, 17, 7, 1, 0));
     {
         auto session = pdb.open();
         pdb.dbLogADD(session.get(), rec, 4, "PE", "ZZ", kTablePosta);
@@ -56,16 +52,16 @@ TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheSpecifiedColumns) {
     EXPECT_EQ(sqlite3("SELECT data, cliente_sigla, cliente, tariffa, pagine FROM Posta"),
               "17/12/2025|ZZ|NON TROVATO (ZZ)|Posta Estera|4\n");
     EXPECT_EQ(sqlite3("SELECT data, pagine FROM Posta_BACKUP"), "16/12/2025|3\n");
-    EXPECT_TRUE(logLines.empty());
+    EXPECT_TRUE(logLines().empty());
 }
 
 TEST_F(ProductionDbTest, ASecondCallForTheSameClsidUpdatesTheRow) {
     createDatabase();
-    ProductionDb pdb(config(), services());
+    ProductionDb pdb(config(), svc(), links());
     auto session = pdb.open();
     pdb.dbLogADD(session.get(), record("C-1", {{5, "Mario Rossi"}}), 2, "RS", "NA", kTablePosta);
     pdb.dbLogADD(session.get(), record("C-2"), 2, "RS", "NA", kTablePosta);
-    clock.set(platform::DateTime::ymd(2026, 1, 2, 9, 0, 0));
+    clock().set(platform::DateTime::ymd(2026, 1, 2, 9, 0, 0));
     pdb.dbLogADD(session.get(), record("C-1", {{5, "Maria Bianchi"}}), 6, "PE", "OX", kTablePosta);
     session.reset();
     EXPECT_EQ(sqlite3("SELECT clsid, data, des_nome, pagine, cliente FROM Posta ORDER BY clsid"),
@@ -75,7 +71,7 @@ TEST_F(ProductionDbTest, ASecondCallForTheSameClsidUpdatesTheRow) {
 
 TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
     createDatabase();
-    ProductionDb pdb(config(), services());
+    ProductionDb pdb(config(), svc(), links());
     struct Case {
         const char* field0;
         const char* stored;
@@ -98,7 +94,7 @@ TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
 }
 
 TEST_F(ProductionDbTest, AbsentDatabaseIsNeverTouched) {
-    ProductionDb pdb(config(), services());
+    ProductionDb pdb(config(), svc(), links());
     EXPECT_FALSE(pdb.present());
     EXPECT_EQ(pdb.open(), nullptr);
     pdb.dbLogADD(nullptr, record("C-1"), 1, "RS", "NA", kTablePosta);
@@ -121,7 +117,7 @@ TEST_F(ProductionDbTest, AbsentDatabaseIsNeverTouched) {
 
 TEST_F(ProductionDbTest, TrackUpdateWritesTheOutcomeIntoPosta) {
     createDatabase();
-    ProductionDb pdb(config(), services());
+    ProductionDb pdb(config(), svc(), links());
     {
         auto session = pdb.open();
         pdb.dbLogADD(session.get(), record("C-1"), 1, "RS", "NA", kTablePosta);
@@ -143,8 +139,9 @@ TEST_F(ProductionDbTest, TrackUpdateWritesTheOutcomeIntoPosta) {
 }
 
 TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
+    answers = {"Cancel", "OK"};
     createDatabase();
-    ProductionDb pdb(config(), services());
+    ProductionDb pdb(config(), svc(), links());
     {
         auto session = pdb.open();
         for (const char* c : {"AAAA", "BBBB", "CCCC"})
@@ -157,26 +154,26 @@ TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
     writeFile(folder / "CCCC.003", "07-03-2026\r\n(PI0300) Recapitato\r\nconsegnato a mano propria \xE0\r\n");
     writeFile(folder / "CCCC.002", "07-03-2026\r\nxx\r\nCONSEGNATO ALLE POSTE\r\n");
 
-    answerOk = false;
-    pdb.dbTrackingUPDATE();
-    EXPECT_EQ(boxes, std::vector<std::string>{
-                         "Riallinea tracciatura db|Aggiorno il db con i dati tracciati dei files .003?"});
-    EXPECT_TRUE(logLines.empty());
+    pdb.dbTrackingUPDATE(); // Cancel
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Riallinea tracciatura db|Aggiorno il db con i dati tracciati dei "
+                           "files .003?|Cancel"});
+    EXPECT_TRUE(logLines().empty());
     EXPECT_EQ(sqlite3("SELECT count(*) FROM Posta WHERE data_tracking IS NOT NULL"), "0\n");
 
-    answerOk = true;
-    boxes.clear();
-    pdb.dbTrackingUPDATE();
+    pdb.dbTrackingUPDATE(); // OK
     EXPECT_EQ(sqlite3("SELECT clsid, data_tracking, stato_tracking FROM Posta ORDER BY clsid"),
               "AAAA|05/03/2026|Consegnato al Destinatario - \n"
               "BBBB||\n"
               "CCCC|07/03/2026|(PI0300) Recapitato - consegnato a mano propria \xC3\xA0\n");
     EXPECT_EQ(progressValues, (std::vector<int>{0, 1, 2, 3}));
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], "Aggiorna db|Fine operazioni");
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].substr(shown[1].size() - 3), "|OK");
+    EXPECT_EQ(shown[2], "Aggiorna db|Fine operazioni|OK");
     // One dbTrackUPDATE per file with a status: AAAA and CCCC.
     int inits = 0;
-    for (const auto& l : logLines) inits += l.sep == "INIT: ";
+    for (const auto& l : logLines()) inits += l.rfind("dbTrackUPDATEINIT: ", 0) == 0;
     EXPECT_EQ(inits, 2);
 }
 
@@ -189,16 +186,16 @@ protected:
         c.ftpSite = ftpFolder.name();
         return c;
     }
-    bool logMentionsPassword(const std::string& pw) const {
-        for (const auto& l : logLines)
-            if (l.joined().find(pw) != std::string::npos) return true;
+    bool logMentionsPassword(const std::string& pw) {
+        for (const auto& l : logLines())
+            if (l.find(pw) != std::string::npos) return true;
         return false;
     }
 };
 
 TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     createDatabase();
-    ProductionDb pdb(exportConfig(), services());
+    ProductionDb pdb(exportConfig(), svc(), links());
     {
         auto session = pdb.open();
         for (int i = 0; i < 200; ++i)
@@ -210,12 +207,13 @@ TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     ASSERT_TRUE(pdb.inviaMDB());
     const std::string original = readFile(dbFile());
     ASSERT_GT(original.size(), 4096u);
-    EXPECT_EQ(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb"), original);
-    EXPECT_EQ(readFile(ftpFolder.local() / "mdb-database" / "VornSERVER_ZIRA.mdb"), original);
+    EXPECT_TRUE(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb") == original);
+    EXPECT_TRUE(readFile(ftpFolder.local() / "mdb-database" / "VornSERVER_ZIRA.mdb") == original);
     EXPECT_EQ(pdb.remoteCopyPath(), "/" + ftpFolder.name() + "/mdb-database/VornSERVER_ZIRA.mdb");
     EXPECT_EQ(joinedLog(),
               (std::vector<std::string>{
-                  "inviaMDBFileCopy: |P:\\VornSERVER_ZIRA.mdb|, |X:\\qmz_ftp\\____db\\VornSERVER_ZIRA.mdb|",
+                  "inviaMDBFileCopy: |" + svc().peRC() +
+                      "VornSERVER_ZIRA.mdb|, |X:\\qmz_ftp\\____db\\VornSERVER_ZIRA.mdb|",
                   "ftpVORNCODE     IS CONNECTED?", "ftpVORNCODE     CONNECT",
                   "ftpVORNCODE     CONNECTED, SEND FILES",
                   "ftpVORNCODE     FILE SENDED" + pdb.remoteCopyPath()}));
@@ -233,7 +231,7 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     c.pathFTP = "X:\\missing\\";
     c.dbPERC = "X:\\missing\\____db\\";
     {
-        ProductionDb pdb(c, services());
+        ProductionDb pdb(c, svc(), links());
         EXPECT_FALSE(pdb.inviaMDB());
         EXPECT_EQ(joinedLog(),
                   (std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_LOC",
@@ -242,12 +240,12 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
         EXPECT_FALSE(std::filesystem::exists(root / "x" / "missing"));
     }
     // No database file: the database folder is made, nothing is logged or sent.
-    logLines.clear();
+    clearLog();
     std::filesystem::remove(dbFile());
     {
-        ProductionDb pdb(exportConfig(), services());
+        ProductionDb pdb(exportConfig(), svc(), links());
         EXPECT_FALSE(pdb.inviaMDB());
-        EXPECT_TRUE(logLines.empty());
+        EXPECT_TRUE(logLines().empty());
         EXPECT_TRUE(std::filesystem::is_directory(root / "x" / "qmz_ftp" / "____db"));
         EXPECT_FALSE(std::filesystem::exists(ftpFolder.local()));
     }
@@ -255,25 +253,27 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     createDatabase();
     c = exportConfig();
     c.ftp.port = testenv::closedPort();
-    logLines.clear();
+    clearLog();
     {
-        ProductionDb pdb(c, services());
+        ProductionDb pdb(c, svc(), links());
         EXPECT_FALSE(pdb.inviaMDB());
-        EXPECT_EQ(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb"),
-                  readFile(dbFile()));
-        ASSERT_EQ(logLines.size(), 3u);
-        EXPECT_EQ(logLines[1].tag, "ftpVORNCODE     IS CONNECTED?");
-        EXPECT_EQ(logLines[2].tag, "ftpVORNCODE     CONNECT");
+        EXPECT_TRUE(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb") ==
+                    readFile(dbFile()));
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "ftpVORNCODE     IS CONNECTED?");
+        EXPECT_EQ(lines[2], "ftpVORNCODE     CONNECT");
     }
     // A put that fails after connecting: the "ERR:" line with the client's text.
-    logLines.clear();
+    clearLog();
     {
-        ProductionDb pdb(exportConfig(), services());
-        EXPECT_FALSE(pdb.ftpVORNCODE_SEND("P:\\no-such-file.mdb", "/" + ftpFolder.name() + "/x.mdb",
-                                          true));
-        ASSERT_EQ(logLines.size(), 4u);
-        EXPECT_EQ(logLines[3].tag.rfind("ftpVORNCODE     ERR: '", 0), 0u) << logLines[3].tag;
-        EXPECT_EQ(logLines[3].tag.back(), '\'');
+        ProductionDb pdb(exportConfig(), svc(), links());
+        EXPECT_FALSE(pdb.ftpVORNCODE_SEND(svc().peRC() + "no-such-file.mdb",
+                                          "/" + ftpFolder.name() + "/x.mdb", true));
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[3].rfind("ftpVORNCODE     ERR: '", 0), 0u) << lines[3];
+        EXPECT_EQ(lines[3].back(), '\'');
         EXPECT_FALSE(logMentionsPassword(exportConfig().ftp.password));
     }
 }

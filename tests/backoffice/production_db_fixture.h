@@ -1,10 +1,12 @@
-// A temporary installation for the production-database tests: drive X: on a temporary folder,
-// the shipped schema made into an empty database by the sqlite3 tool, recorded log lines and
-// boxes, and the sqlite3 tool to read the results independently of our SQLite class.
+// A temporary installation for the production-database tests: a shell context on a temporary
+// program folder with a manual clock and scripted dialogs, drives X: and D: bound to temporary
+// folders, the shipped schema made into an empty database by the sqlite3 tool, and the
+// sqlite3 tool to read the results independently of our SQLite class.
 #pragma once
 
 #include "backoffice/production_db.h"
 #include "platform/codec.h"
+#include "shell/services.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,19 +44,11 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-struct LogLine {
-    std::string tag, sep, text;
-    std::string joined() const { return tag + sep + text; }
-};
-
 class ProductionDbFixture : public ::testing::Test {
 protected:
-    fs::path root; // the disk behind drive X: and D:
-    platform::ManualClock clock{platform::DateTime::ymd(2025, 12, 16, 7, 30, 0)};
-    std::vector<LogLine> logLines;
-    std::vector<std::string> boxes;          // "title|text"
+    fs::path root;                  // prog/ (peRC), x/ (drive X:), d/ (drive D:)
+    std::vector<std::string> answers; // scripted answers, set before the first svc() call
     std::vector<int> progressValues;
-    bool answerOk = true;
 
     void SetUp() override {
         root = fs::temp_directory_path() /
@@ -65,55 +59,73 @@ protected:
         fs::create_directories(root / "x" / "qmz_ftp");
         fs::create_directories(root / "d");
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    // "X:\a\b" -> root/x/a/b, "d:\c" -> root/d/c; any other text is used as it stands.
-    fs::path nativePath(const std::string& p) const {
-        std::string rest;
-        fs::path base;
-        if (p.size() >= 2 && p[1] == ':' && (p[0] == 'X' || p[0] == 'x')) base = root / "x";
-        else if (p.size() >= 2 && p[1] == ':' && (p[0] == 'D' || p[0] == 'd')) base = root / "d";
-        else if (p.rfind("P:", 0) == 0) base = root / "prog";
-        else return fs::path(p);
-        rest = p.substr(2);
-        for (char& c : rest)
-            if (c == '\\') c = '/';
-        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-        return base / platform::cp1252ToUtf8(rest);
+    void TearDown() override {
+        services_.reset();
+        fs::remove_all(root);
     }
 
-    backoffice::ProductionDbServices services() {
-        backoffice::ProductionDbServices s;
-        s.clock = &clock;
-        s.logWRITE = [this](const std::string& t, const std::string& sep, const std::string& x) {
-            logLines.push_back({t, sep, x});
-        };
-        s.nativePath = [this](const std::string& p) { return nativePath(p); };
-        s.testPATHFTP = [this](const std::string& folder) { return fs::is_directory(nativePath(folder)); };
-        s.askOkCancel = [this](const std::string& text, const std::string& title) {
-            boxes.push_back(title + "|" + text);
-            return answerOk;
-        };
-        s.information = [this](const std::string& text, const std::string& title) {
-            boxes.push_back(title + "|" + text);
-        };
-        s.progress = [this](int, int, int v) { progressValues.push_back(v); };
-        s.customerName = [](const std::string& code) -> std::string {
+    shell::Services& svc() {
+        if (!services_) {
+            shell::Services::Options o;
+            o.programFolder = root / "prog";
+            auto c = std::make_unique<platform::ManualClock>(
+                platform::DateTime::ymd(2025, 12, 16, 7, 30, 0));
+            clock_ = c.get();
+            o.clock = std::move(c);
+            auto d = std::make_unique<platform::ScriptedDialogs>(answers, "", [](int code) {
+                throw std::runtime_error("a box found no answer (" + std::to_string(code) + ")");
+            });
+            dialogs_ = d.get();
+            o.dialogs = std::move(d);
+            services_ = std::make_unique<shell::Services>(std::move(o));
+            services_->paths().bindFixedDrive('X', root / "x");
+            services_->paths().bindFixedDrive('D', root / "d");
+        }
+        return *services_;
+    }
+    platform::ManualClock& clock() {
+        svc();
+        return *clock_;
+    }
+
+    // The daily log lines of the run, without their time stamp.
+    std::vector<std::string> logLines() {
+        std::vector<std::string> out;
+        for (const auto& row : svc().window().no_lstLOG.rows()) {
+            const std::string& line = row.text();
+            out.push_back(line.size() > 22 ? line.substr(22) : line);
+        }
+        return out;
+    }
+    void clearLog() { svc().window().no_lstLOG.clear(); }
+    // The boxes shown, as "title|text|answer".
+    std::vector<std::string> boxes() {
+        svc();
+        std::vector<std::string> out;
+        for (const auto& e : dialogs_->entries())
+            out.push_back(e.box.title + "|" + e.box.text + "|" + e.answer);
+        return out;
+    }
+
+    backoffice::ProductionDbLinks links() {
+        backoffice::ProductionDbLinks l;
+        l.customerName = [](const std::string& code) -> std::string {
             if (code == "NA") return "Norvesta Assicurazioni";
             if (code == "OX") return "Oxel Forl\xEC";
             return "NON TROVATO (" + code + ")";
         };
-        s.productName = [](const std::string& code) -> std::string {
+        l.productName = [](const std::string& code) -> std::string {
             if (code == "RS") return "Raccomandata SMART";
             if (code == "PE") return "Posta Estera";
             return "NON TROVATO (" + code + ")";
         };
-        return s;
+        l.progress = [this](int, int, int v) { progressValues.push_back(v); };
+        return l;
     }
 
     backoffice::ProductionDbConfig config() {
         backoffice::ProductionDbConfig c;
-        c.dbPOSTA = "P:\\VornSERVER_ZIRA.mdb";
+        c.dbPOSTA = svc().peRC() + "VornSERVER_ZIRA.mdb";
         c.pathFTP = "X:\\qmz_ftp\\";
         c.dbPERC = "X:\\qmz_ftp\\____db\\";
         c.replayFolder = "d:\\BACKUP_VornServer";
@@ -132,8 +144,9 @@ protected:
         ASSERT_EQ(rc, 0) << out;
     }
 
-    std::string sqlite3(const std::string& sql) {
-        return runCommand("sqlite3 -separator '|' '" + dbFile().string() + "' \"" + sql + "\"");
+    std::string sqlite3(const std::string& sql) { return cli(dbFile(), sql); }
+    std::string cli(const fs::path& db, const std::string& sql) {
+        return runCommand("sqlite3 -separator '|' '" + db.string() + "' \"" + sql + "\"");
     }
 
     // A metadata record of 30 fields: field i holds "f<i>" unless given.
@@ -145,6 +158,11 @@ protected:
         for (auto& [i, v] : set) rec[i] = v;
         return rec;
     }
+
+private:
+    std::unique_ptr<shell::Services> services_;
+    platform::ManualClock* clock_ = nullptr;
+    platform::ScriptedDialogs* dialogs_ = nullptr;
 };
 
 } // namespace vorn::testfix

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::jobs;
@@ -244,8 +245,27 @@ TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {
     auto m = connMain();
     m.exec("INSERT INTO progr_sped VALUES (41)");
     m.exec("INSERT INTO progr_sped_market VALUES (7), (7)");
-    std::vector<bool> pointer;
-    CodePoolsDb cp(cfg, [this] { return testMode; }, [&](bool on) { pointer.push_back(on); });
+    // A dialogs stand-in that records the busy pointer.
+    struct PointerDialogs : platform::Dialogs {
+        std::vector<bool> pointer;
+        void setBusyCursor(bool on) override { pointer.push_back(on); }
+        platform::Answer msgBox(const platform::MessageBox&) override {
+            ADD_FAILURE() << "no box expected";
+            return platform::Answer::Cancel;
+        }
+        std::optional<std::string> inputBox(std::string_view, std::string_view,
+                                            std::string_view) override {
+            return std::nullopt;
+        }
+        std::string browseFolder(std::string_view, std::string_view) override { return ""; }
+        void processEvents() override {}
+        void setStatusText(int, std::string_view) override {}
+        std::string statusText(int) const override { return ""; }
+        void showProgressPanel(bool) override {}
+        bool progressPanelVisible() const override { return false; }
+    } dialogs;
+    std::vector<bool>& pointer = dialogs.pointer;
+    CodePoolsDb cp(cfg, [this] { return testMode; }, &dialogs);
     EXPECT_EQ(cp.guCodeOBTAIN(true), "0041");
     EXPECT_EQ(cp.guCodeOBTAIN(true), "0042");
     EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"43"});
@@ -346,26 +366,31 @@ TEST(CodePoolsConfigTest, EndpointFromSettingsOrFromAConnectionText) {
 }
 
 TEST(XalVudo, ShownInPanelTwelve) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("vorn_xalvudo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
     struct Case {
-        const char* ini;
+        const char* ini; // nullptr: no key
         int value;
         const char* panel;
     };
-    const Case cases[] = {{"57", 57, "S0057"},     {"", 0, "S0000"},     {"abc", 0, "S0000"},
-                          {"32767", 32767, "S32767"}, {"40000", 0, "S0000"}, {"-3", 0, "S0000"},
-                          {"0", 0, "S0000"}};
+    const Case cases[] = {{"57", 57, "S0057"},       {nullptr, 0, "S0000"}, {"", 0, "S0000"},
+                          {"abc", 0, "S0000"},       {"32767", 32767, "S32767"},
+                          {"40000", 0, "S0000"},     {"-3", 0, "S0000"},    {" 12 ", 12, "S0012"}};
     for (const Case& c : cases) {
-        int panel = 0;
-        std::string text;
-        EXPECT_EQ(guXaVuOBTAIN(c.ini, [&](int p, const std::string& t) {
-                      panel = p;
-                      text = t;
-                  }),
-                  c.value)
-            << c.ini;
-        EXPECT_EQ(panel, 12);
-        EXPECT_EQ(text, c.panel) << c.ini;
+        shell::Services::Options o;
+        o.programFolder = dir;
+        o.dialogs = std::make_unique<platform::ScriptedDialogs>(std::vector<std::string>{}, "");
+        shell::Services s(std::move(o));
+        const std::string ini = s.peRC() + "VornSERVER_ZIRA.ini";
+        std::filesystem::remove(dir / "VornSERVER_ZIRA.ini");
+        s.ini().setFileINI(ini);
+        s.ini().iniWRITE("Impostazioni", "altro", "1");
+        if (c.ini) s.ini().iniWRITE("ProgressivoSM", "XalVudo", c.ini);
+        EXPECT_EQ(guXaVuOBTAIN(s), c.value) << (c.ini ? c.ini : "(none)");
+        EXPECT_EQ(s.dialogs().statusText(12), c.panel) << (c.ini ? c.ini : "(none)");
     }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
