@@ -8,7 +8,9 @@ std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
                                std::int32_t TypeOfBookmark, float Param1, float Param2,
                                float Param3, float Param4, const std::string& LinkParam,
                                const std::string& Color, std::int32_t FontStyle) {
-    // 1. Level relative to the previous entry.
+    // 1. Level relative to the previous entry; a level above 254 is refused as given, before
+    // it would be cut to one deeper than the previous entry.
+    if (Level > 254) return "";
     std::int32_t level;
     if (st_.outline.empty()) {
         level = 1;
