@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vorn::vb {
@@ -98,7 +99,11 @@ std::string Hex(int64_t v);
 // CStr of a number with the Italian decimal comma, 15 significant digits, "E+nn" beyond.
 std::string CStr(double v);
 std::string CStr(int64_t v);
-inline std::string CStr(int v) { return CStr(static_cast<int64_t>(v)); }
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int64_t>)
+std::string CStr(T v) {
+    return CStr(static_cast<int64_t>(v));
+}
 std::string CStr(bool v); // "True" / "False"
 // Str: a leading blank for non-negative numbers, "." as decimal point.
 std::string Str(double v);

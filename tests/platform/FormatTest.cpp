@@ -158,3 +158,12 @@ TEST(Format, SectionsScalingAndLiterals) {
     EXPECT_EQ(Format(0.5, "hh:mm"), "12:00");           // a number under a time pattern
     EXPECT_EQ(Format(kT, "0"), "45754");                // a date under a number pattern
 }
+
+TEST(Format, AnyWholeNumberType) {
+    const size_t count = 10000;
+    EXPECT_EQ(Format(count, "#,##0"), "10.000");
+    EXPECT_EQ(Format(7u, "0000"), "0007");
+    EXPECT_EQ(Format(short{-3}, "00"), "-03");
+    EXPECT_EQ(vorn::vb::CStr(count), "10000");
+    EXPECT_EQ(vorn::vb::CStr(true), "True");
+}
