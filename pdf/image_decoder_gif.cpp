@@ -167,11 +167,12 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> data, std::int32_t frame,
 {
     return detail::RunDecoder([&](DecodeResult& result) {
         const detail::ByteReader in(data);
-        if (data.size() < 13)
+        if (data.size() < 6)
             return;
         const std::string signature(data.begin(), data.begin() + 6);
         if (signature != "GIF87a" && signature != "GIF89a")
             return;
+        // From here on the file claims to be a GIF: data that ends early is damage.
         const std::uint32_t screenWidth = in.le16(6);
         const std::uint32_t screenHeight = in.le16(8);
         const unsigned packed = in.u8(10);

@@ -59,9 +59,12 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeLimits& l
 {
     return detail::RunDecoder([&](DecodeResult& result) {
         const detail::ByteReader in(data);
-        if (data.size() < 33 || !std::equal(kSignature, kSignature + 8, data.begin()) ||
-            in.be32(12) != ChunkType("IHDR"))
+        if (data.size() < 8 || !std::equal(kSignature, kSignature + 8, data.begin()))
             return;
+        // From here on the file claims to be a PNG: data that ends early is damage.
+        if (in.be32(12) != ChunkType("IHDR"))
+            return;
+        in.need(0, 33);
         const std::uint32_t width = in.be32(16);
         const std::uint32_t height = in.be32(20);
         const int depth = in.u8(24);

@@ -220,6 +220,12 @@ TEST(ImageDecoders, RefusalsAndErrors)
     EXPECT_EQ(DecodeGif(text, 1).errorNumber, 0);
     EXPECT_FALSE(DecodePng(text).image);
     EXPECT_EQ(DecodePng(text).errorNumber, 0);
+    // A signature followed by too little is damage.
+    for (const char* file : {"png_gray8.png", "gif_plain.gif"}) {
+        auto cut = ReadBytes(FixturePath(file));
+        cut.resize(10);
+        EXPECT_EQ((file[0] == 'p' ? DecodePng(cut) : DecodeGif(cut, 1)).errorNumber, 9) << file;
+    }
 
     // A frame that does not exist gives no image and no error; a file cut before its trailer
     // is damage.

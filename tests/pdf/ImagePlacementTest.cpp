@@ -425,3 +425,30 @@ TEST_F(ImagePlacement, ColourKeyOfABitmapRenders)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(pages[0] == truth);
 }
+
+TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath)
+{
+    // With an empty path a loader decodes the bytes it is handed (images from memory).
+    const auto file = dir / "memory.pdf";
+    vbPDF pdf(FixedHooks());
+    pdf.BeginDoc(file.string());
+    pdf.state().images.emplace_back().name = "MEMORY";
+    pdf.LoadPNG("", ReadFile(FixturePath("png_pal4.png")));
+    EXPECT_EQ(pdf.ErrNumber(), 0);
+    const ImageRecord& r = pdf.state().images.back();
+    EXPECT_EQ(r.width, 13);
+    EXPECT_EQ(r.height, 10);
+    EXPECT_GT(r.objectNumber, 0);
+    EXPECT_EQ(pdf.state().xobjectResources,
+              "/ATEST+IMG_1 " + std::to_string(r.objectNumber) + " 0 R ");
+    // A damaged buffer records its error without a path.
+    pdf.state().images.emplace_back().name = "DAMAGED";
+    using namespace std::string_literals;
+    pdf.LoadGIF("", "GIF89a\x02\x00\x01\x00\x80"s, 1);
+    EXPECT_EQ(pdf.ErrNumber(), 9);
+    EXPECT_EQ(pdf.ErrDescription(), "Subscript out of range");
+    pdf.BeginPage();
+    pdf.EndPage();
+    pdf.EndDoc();
+    Check(file);
+}

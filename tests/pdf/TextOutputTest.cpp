@@ -440,3 +440,49 @@ TEST_F(TextOutput, CodePageTextsExtractUnchanged)
     EXPECT_EQ(lines[std::size(cases)], U8(u8"\u2206\u2126\u00B5"));
     EXPECT_EQ(lines.back(), U8(u8"Qualità ° µ"));
 }
+
+TEST_F(TextOutput, TrueTypeFontObjectWithWidthsDescriptorAndFile)
+{
+    // The writer as the TrueType loader uses it: a record of its own, the font file and the
+    // descriptor entries.
+    const auto file = dir / "truetype.pdf";
+    vbPDF pdf(FixedHooks());
+    pdf.BeginDoc(file.string());
+    FontRecord& r = pdf.state().fonts.emplace_back();
+    r.trueType = true;
+    r.key = "DEJAVU";
+    r.baseFont = "DejaVuSans";
+    for (int i = 0; i < 256; ++i)
+        r.widths[i] = static_cast<std::int16_t>(300 + i);
+    using namespace std::string_literals;
+    const std::string fontFile = "\x00\x01\x00\x00 not really a font, but bytes to embed"s;
+    const std::int32_t n = pdf.WriteFontObject(
+        "DejaVu", fontFile, static_cast<std::int32_t>(fontFile.size()),
+        "/Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
+        "/CapHeight 700 /StemV 80");
+    pdf.BeginPage();
+    pdf.EndPage();
+    pdf.EndDoc();
+    Check(file);
+
+    const std::string bytes = ReadFile(file);
+    std::string widths = "/Widths [";
+    for (int code = 32; code < 256; ++code) {
+        widths += std::to_string(300 + code) + " ";
+        if (code % 16 == 15)
+            widths += "\r";
+    }
+    const std::string object =
+        std::to_string(n) + " 0 obj\n<< /Type /Font /Subtype /TrueType /Name /ATEST+DejaVu "
+        "/BaseFont /DejaVuSans /FirstChar 32 /LastChar 255\n/Encoding << /Type /Encoding "
+        "/BaseEncoding /WinAnsiEncoding  >>\n/FontDescriptor " + std::to_string(n + 1) +
+        " 0 R\r" + widths + "]\r>>\nendobj\n" + std::to_string(n + 1) +
+        " 0 obj\n<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 ";
+    EXPECT_NE(bytes.find(object), std::string::npos);
+    EXPECT_NE(bytes.find("/StemV 80 \n/FontFile2 " + std::to_string(n + 2) + " 0 R >>\nendobj\n" +
+                         std::to_string(n + 2) + " 0 obj\n<<\n/Length1 " +
+                         std::to_string(fontFile.size())),
+              std::string::npos);
+    EXPECT_NE(bytes.find("/ATEST+DejaVu " + std::to_string(n) + " 0 R "), std::string::npos);
+    EXPECT_NE(bytes.find(fontFile), std::string::npos);
+}
