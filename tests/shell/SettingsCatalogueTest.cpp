@@ -1,0 +1,120 @@
+// The key catalogue as a whole: the properties that a copied row or a mistyped default would
+// break without any single reader test noticing.
+
+#include "shell/settings_catalogue.h"
+
+#include "platform/vb_text.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace vorn;
+using namespace vorn::settings_detail;
+
+namespace {
+
+struct Seen {
+    std::set<std::string> keys;  // "section|key", lower case
+    std::set<std::string> infos; // report-row names of the tables
+    int secrets = 0;
+};
+
+template <class Owner> void check(std::span<const Key<Owner>> table, Seen& seen) {
+    for (const auto& k : table) {
+        const std::string id = vb::LCase(std::string(k.section) + "|" + k.key);
+        SCOPED_TRACE(id);
+        // etiMODULO is read twice by design, into two settings with two defaults.
+        if (id != "moduloetichette|etimodulo") {
+            EXPECT_TRUE(seen.keys.insert(id).second) << "key listed twice";
+        }
+        if (k.info) {
+            EXPECT_TRUE(seen.infos.insert(k.info).second) << "report row listed twice";
+        }
+        if (std::holds_alternative<Secret Owner::*>(k.field)) {
+            ++seen.secrets;
+            // No secret has a value in the code, and only the SMTP password has a row (masked).
+            ASSERT_NE(k.def, nullptr);
+            EXPECT_STREQ(k.def, "");
+            if (k.info) {
+                EXPECT_STREQ(k.info, "senderPSWD");
+            }
+        }
+        if (k.rule == Rule::Digits) {
+            ASSERT_NE(k.def, nullptr);
+            std::string accepted;
+            EXPECT_TRUE(checkText(Rule::Digits, k.width, k.def, accepted))
+                << "the default passes its own check";
+        }
+        // Only the left edges default to 0, a value their check would not take from the file.
+        const bool leftEdge = std::string(k.key).ends_with("LEFT");
+        if (k.def && (k.rule == Rule::Number || k.rule == Rule::NonZero) && !leftEdge) {
+            EXPECT_NE(vb::Val(k.def), 0) << "a default its check would refuse";
+        }
+        if (k.def && k.rule == Rule::Positive && !leftEdge) {
+            EXPECT_GT(vb::Val(k.def), 0) << "a default its check would refuse";
+        }
+        if (k.def && k.rule == Rule::Folder) {
+            EXPECT_NE(std::string(k.def), "");
+        }
+        if (std::holds_alternative<std::vector<std::string> Owner::*>(k.field)) {
+            EXPECT_GT(k.index, 0) << "numbered keys count from 1";
+        }
+    }
+}
+
+} // namespace
+
+TEST(SettingsCatalogue, KeysRowsSecretsAndDefaultsAreConsistent) {
+    Seen seen;
+    check(kGeneral, seen);
+    check(kOrari, seen);
+    check(kNotifiche, seen);
+    check(kSftp, seen);
+    check(kMulti, seen);
+    check(kCounters, seen);
+    check(kPrint, seen);
+    check(kMySql, seen);
+    check(kDu, seen);
+    check(kDuQE, seen);
+    check(kDuVM, seen);
+    check(kBackup, seen);
+    check(kI40, seen);
+    check(kReport, seen);
+    check(kIpTest, seen);
+    check(kTools, seen);
+    // senderPSWD, mySQL5pw, mySQL8pw, duSftpPSWD and the database password of both contracts,
+    // kyoPSW, kyoKEY, the three SFTP passwords and the test-mode code: all of them Secrets.
+    EXPECT_EQ(seen.secrets, 13);
+}
+
+TEST(SettingsCatalogue, ChecksOfTheRules) {
+    std::string t;
+    EXPECT_FALSE(checkText(Rule::Text, 0, "", t));
+    EXPECT_TRUE(checkText(Rule::Folder, 0, "a\\b  ", t));
+    EXPECT_EQ(t, "a\\b\\");
+    EXPECT_TRUE(checkText(Rule::UrlNoSlash, 0, "https://h//", t));
+    EXPECT_EQ(t, "https://h/");
+    int i = -1;
+    EXPECT_TRUE(checkInt(Rule::TimerMs, "2499", i));
+    EXPECT_EQ(i, 10000);
+    EXPECT_TRUE(checkInt(Rule::TimerMs, "60000.4", i));
+    EXPECT_EQ(i, 10000);
+    EXPECT_TRUE(checkInt(Rule::TimerMs, "59999.6", i));
+    EXPECT_EQ(i, 60000);
+    EXPECT_FALSE(checkInt(Rule::Number, "-0", i));
+    EXPECT_TRUE(checkInt(Rule::Number, "2.5", i));
+    EXPECT_EQ(i, 2); // rounded half to even, as the original
+    EXPECT_TRUE(checkInt(Rule::Number, "3.5", i));
+    EXPECT_EQ(i, 4);
+    EXPECT_FALSE(checkInt(Rule::Numeric, "", i));
+    EXPECT_FALSE(checkInt(Rule::Numeric, "12x", i));
+    float f = 0;
+    EXPECT_FALSE(checkFloat(Rule::Positive, "1e60", f));
+    bool on = true;
+    EXPECT_TRUE(checkSwitch(Rule::OnUnlessEmpty0, "", on));
+    EXPECT_FALSE(on);
+    EXPECT_TRUE(checkSwitch(Rule::OnWhenNonZero, "0.5", on));
+    EXPECT_TRUE(on);
+}
