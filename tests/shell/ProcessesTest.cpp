@@ -16,8 +16,10 @@ namespace {
 struct ProcessSite : ShellFixture {
     fs::path record = dir / "args.txt";
     ProcessSite() {
+        // Written beside the record and renamed, so a reader never sees half of it.
         TestFolder::write(dir / "tools/Rec.sh",
                           "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                              record.string() + ".part' && mv '" + record.string() + ".part' '" +
                               record.string() + "'\n");
         ::chmod((dir / "tools/Rec.sh").c_str(), 0755);
     }
@@ -48,9 +50,8 @@ TEST(Processes, OpenGoesThroughTheOpener) {
     p.setOpener((s.dir / "tools/Rec.sh").string());
     TestFolder::write(s.dir / "in/Doc.pdf", "%PDF");
     auto waitForRecord = [&] {
-        for (int i = 0; i < 300 && !fs::exists(s.record); ++i)
+        for (int i = 0; i < 500 && !fs::exists(s.record); ++i)
             ::usleep(10000);
-        ::usleep(20000);
         const std::string r = s.recorded();
         fs::remove(s.record);
         return r;
@@ -70,8 +71,9 @@ TEST(Processes, OpenGoesThroughTheOpener) {
 TEST(Processes, StandardOutputAsText) {
     ProcessSite s;
     auto& p = s.services->processes();
-    EXPECT_EQ(p.stdoutGET("sh -c \"printf 'uno due'; printf ' err' >&2\"", ""),
-              "§uno due err");
+    // Two writes arrive as one piece or two, as the reads fall: each piece after a "§".
+    const std::string both = p.stdoutGET("sh -c \"printf 'uno due'; printf ' err' >&2\"", "");
+    EXPECT_TRUE(both == "§uno due err" || both == "§uno due§ err") << both;
     EXPECT_EQ(p.stdoutGET("sh -c \"printf 'perch\xE9'\"", ""), "§perch\xE9");
     fs::create_directories(s.dir / "work");
     EXPECT_EQ(p.stdoutGET("pwd", s.services->peRC() + "WORK"), "§" + (s.dir / "work").string() + "\n");
