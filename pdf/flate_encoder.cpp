@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kMaxMatch = 258;
 constexpr int kMaxDistance = 32767;
+// The links are kept for the last 32768 positions only: a search never follows a position
+// further back than the largest distance, and that position's slot is not reused before the
+// search has moved 32768 positions on.
+constexpr std::size_t kWindow = 32768;
 
 // RFC 1951 tables.
 constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
@@ -256,7 +260,7 @@ void FlateEncoder::ResetIndex() {
     slotShift_ = 32 - bits;
     slotMask_ = (1u << bits) - 1;
     slotHead_.assign(static_cast<std::size_t>(1) << bits, -1);
-    if (links_.size() < static_cast<std::size_t>(n_)) links_.resize(static_cast<std::size_t>(n_));
+    if (links_.size() != kWindow) links_.resize(kWindow);
 }
 
 inline std::int32_t FlateEncoder::ChainHead(std::int32_t p) const {
@@ -266,11 +270,11 @@ inline std::int32_t FlateEncoder::ChainHead(std::int32_t p) const {
 inline void FlateEncoder::InsertPosition(std::int32_t p) {
     const std::uint32_t key = PrefixAt(in_ + p);
     std::int32_t& head = slotHead_[(key * 2654435761u) >> slotShift_];
-    links_[static_cast<std::size_t>(p)] = Link{head, key};
+    links_[static_cast<std::size_t>(p) & (kWindow - 1)] = Link{head, key};
     head = p;
 }
 
-void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart) {
+void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart, bool stopOnly) {
     int best = 2;
     std::int32_t cursor = cursor_;
     int passed = cursorIndex_;
@@ -280,7 +284,10 @@ void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart) {
     }
     int maxLen = n_ - 1 - p;
     if (maxLen > kMaxMatch) maxLen = kMaxMatch;
-    if (maxLen < 3) {
+    // A search whose caller only takes a match that reaches the stop length can pass over every
+    // candidate that differs at the stop length's last byte: it neither ends the search nor
+    // changes what the caller takes.
+    if (maxLen < 3 || (stopOnly && stop > maxLen)) {
         bestLen_ = best;
         cursor_ = cursor;
         cursorIndex_ = passed;
@@ -290,6 +297,7 @@ void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart) {
     const Link* links = links_.data();
     const int chain = lv_.chain;
     const std::uint32_t key = PrefixAt(cur);
+    const int probe = stopOnly ? stop - 1 : 0;
     std::int32_t bestPos = bestPos_;
     while (cursor >= 0 && passed < chain) {
         const std::int32_t c = cursor;
@@ -297,13 +305,13 @@ void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart) {
             cursor = -1;
             break;
         }
-        const Link link = links[c];
+        const Link link = links[c & (kWindow - 1)];
         cursor = link.prev;
         if (link.key != key) continue; // another prefix in the same bucket
         const std::uint8_t* cand = in_ + c;
         ++passed;
         // Only a candidate that also matches at the current best length can be longer.
-        if (cand[best] != cur[best]) continue;
+        if (cand[best] != cur[best] || cand[probe] != cur[probe]) continue;
         int len = 3;
         while (len + 8 <= maxLen) {
             std::uint64_t a, b;
@@ -498,18 +506,18 @@ void FlateEncoder::Encode(const std::uint8_t* data, std::size_t size, int level,
         for (std::int32_t q = from; q < from + count && q <= lastIndexed; ++q) InsertPosition(q);
     };
     while (p + 3 <= n - 1) {
-        FindLongestMatch(p, lv_.stop, true);
+        FindLongestMatch(p, lv_.stop, true, false);
         int len = bestLen_;
         std::int32_t pos = bestPos_;
         if (len >= 3 && len < lv_.deeper) {
-            FindLongestMatch(p, len, false);
+            FindLongestMatch(p, len, false, true);
             if (bestLen_ > len) {
                 len = bestLen_;
                 pos = bestPos_;
             }
         }
         if (len >= 3 && len < lv_.lazy) {
-            FindLongestMatch(p + 1, len, true);
+            FindLongestMatch(p + 1, len, true, true);
             if (bestLen_ > len) {
                 EmitLiteral(p);
                 InsertPosition(p);

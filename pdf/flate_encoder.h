@@ -53,7 +53,8 @@ private:
     void ResetIndex();
     void InsertPosition(std::int32_t p);
     std::int32_t ChainHead(std::int32_t p) const;
-    void FindLongestMatch(std::int32_t p, int stop, bool restart);
+    // stopOnly: the caller takes the result only when it reaches the stop length.
+    void FindLongestMatch(std::int32_t p, int stop, bool restart, bool stopOnly);
 
     // Pass 1 tokens
     void EmitLiteral(std::int32_t p);
