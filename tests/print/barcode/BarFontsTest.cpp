@@ -66,7 +66,7 @@ TEST(BarFonts, DecodersReadThePaintedSymbols) {
         {BarFont::Itf, "\xC9\xC3\xC4\xC5\xC6\xC7\xC8~\xCA", {4, 12, 120},
          "I2/5:94959697989993", "ITF", "94959697989993"},
         // Code 128: start C, 50, 90, check 26, stop.
-        {BarFont::Code128, "\xD2R z\xD3", {3, 0, 100}, "", "", ""},
+        {BarFont::Code128, "\xD2Rz;\xD3", {3, 0, 100}, "", "", ""}, // wrong check character
         {BarFont::Code128, "\xD2Rz:\xD3", {3, 0, 100}, "CODE-128:5090", "Code128", "5090"},
         // Start B, "ABC", check (104 + 33 + 2*34 + 3*35) mod 103 = 1, stop.
         {BarFont::Code128, "\xD1" "ABC!\xD3", {2, 0, 80}, "CODE-128:ABC", "Code128", "ABC"},
