@@ -3,6 +3,7 @@
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "shell/calendar.h"
 
 #include <ctime>
 
@@ -185,7 +186,7 @@ void MailNotifier::jobNotification(const std::string& tag, const std::string& cl
         subject = "NOTIFICA " + subject;
         to = {settings_.notifiche.mailALL};
     } else {
-        bool workday = hooks_.isWORKDAY2 && hooks_.isWORKDAY2();
+        bool workday = shell::isWORKDAY2(shell::kTodaySentinel, services_.clock());
         to = listRecipients(settings_.notifiche.mailNOT, 5, testMode() || !workday);
     }
     transmit(client, changeNotice ? kFromNameNotice : kFromName, subject, body, to, now);

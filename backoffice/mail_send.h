@@ -40,8 +40,6 @@ inline constexpr const char* kCloseError = "***** ERRORE [mailMAN.CloseSmtpConne
 struct MailHooks {
     // modoTEST, read at each send.
     std::function<bool()> modoTEST;
-    // isWORKDAY2 of today (the shell's working-day calendar).
-    std::function<bool()> isWORKDAY2;
     // giornoDiINVIO: whether jobs are sent today by the send-day pattern.
     std::function<bool()> giornoDiINVIO;
     MultiSendService* multiSend = nullptr;
@@ -85,7 +83,8 @@ public:
     void mailSEND_ALERT(const std::string& subject, const std::string& body);
     // The public-IP change alert: the same as mailSEND_ALERT.
     void mailSEND_IP(const std::string& subject, const std::string& body);
-    // The job notification: entries 2..5 only on working days.
+    // The job notification: entries 2..5 only on working days (the shell's calendar, today by
+    // the services' clock).
     void mailSEND_2();
     // The change notice to mailALL.
     void mailSEND_superALERT();

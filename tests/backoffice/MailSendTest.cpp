@@ -60,16 +60,19 @@ struct Rig {
     fs::path root = fs::temp_directory_path() / tag;
     Settings settings;
     bool test = false;
-    bool workday = true;
     bool shipping = true;
     FakeMultiSend multi;
     std::unique_ptr<Services> services;
+
+    ManualClock* clock = nullptr;
 
     explicit Rig(std::vector<std::string> answers = {}) {
         fs::create_directories(root);
         Services::Options o;
         o.programFolder = root;
-        o.clock = std::make_unique<ManualClock>(DateTime::ymd(2025, 3, 14, 9, 5, 0));
+        auto c = std::make_unique<ManualClock>(DateTime::ymd(2025, 3, 14, 9, 5, 0)); // a Friday
+        clock = c.get();
+        o.clock = std::move(c);
         o.dialogs = std::make_unique<ScriptedDialogs>(std::move(answers), "");
         services = std::make_unique<Services>(std::move(o));
         auto& n = settings.notifiche;
@@ -92,7 +95,6 @@ struct Rig {
     MailNotifier notifier() {
         MailHooks hooks;
         hooks.modoTEST = [this] { return test; };
-        hooks.isWORKDAY2 = [this] { return workday; };
         hooks.giornoDiINVIO = [this] { return shipping; };
         hooks.multiSend = &multi;
         MailBranding brand;
@@ -225,14 +227,25 @@ TEST(MailSend, JobNotificationWithSeveralProductsAndMultiSendFolders) {
               (std::vector<std::string>{"MAIL SEND: AVVIO", "MAIL SEND: FINE, email inviate"}));
 }
 
-TEST(MailSend, JobNotificationOnAHolidayGoesToTheFirstEntryOnly) {
+TEST(MailSend, JobNotificationOnHolidaysAndWeekendsGoesToTheFirstEntryOnly) {
     Rig rig;
-    rig.workday = false;
     rig.shipping = false;
-    rig.notifier().mailSEND_2();
-    auto m = rig.one();
-    EXPECT_EQ(rig.rcpts(m), std::vector<std::string>{rig.addr("not1")});
-    EXPECT_EQ(m["body"].get<std::string>().substr(0, 45),
+    // Easter Monday, Liberation Day, a Saturday, a Sunday; then a plain Thursday.
+    const DateTime days[] = {DateTime::ymd(2025, 4, 21, 6, 0), DateTime::ymd(2025, 4, 25, 6, 0),
+                             DateTime::ymd(2025, 3, 15, 6, 0), DateTime::ymd(2025, 3, 16, 6, 0),
+                             DateTime::ymd(2025, 4, 24, 6, 0)};
+    auto n = rig.notifier();
+    for (const auto& d : days) {
+        rig.clock->set(d);
+        n.mailSEND_2();
+    }
+    auto all = rig.mails();
+    ASSERT_EQ(all.size(), 5u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rig.rcpts(all[i]), std::vector<std::string>{rig.addr("not1")}) << i;
+    EXPECT_EQ(rig.rcpts(all[4]).size(), 5u);
+    EXPECT_EQ(all[0]["subject"], utf8("Vorn® SERVER [0 buste] [0 massiva] 21-04-2025 06:00:00"));
+    EXPECT_EQ(all[0]["body"].get<std::string>().substr(0, 45),
               "PER OGGI NON CI SONO LAVORI DA POSTALIZZARE\r\n");
 }
 

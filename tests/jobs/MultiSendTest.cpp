@@ -291,7 +291,6 @@ TEST(MultiSendMail, AlertAndNotificationReportTheFoldersOnDisk) {
     n.mailNOT = {"", tag + "-1@test.invalid", "", "", "", ""};
     vorn::backoffice::MailHooks hooks;
     hooks.modoTEST = [] { return false; };
-    hooks.isWORKDAY2 = [] { return true; };
     hooks.giornoDiINVIO = [] { return true; };
     hooks.multiSend = rig.multi.get();
     vorn::backoffice::MailBranding brand;
