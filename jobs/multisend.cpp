@@ -207,17 +207,12 @@ std::string MultiSend::multiCOPY_TIPO(const std::string& zipPath) const {
         std::string entry = raw;
         if (entry.empty() || entry.back() == '/' || entry.back() == '\\') continue; // folder
         if (!entryStaysInside(entry)) continue; // would leave the folder: never decides
-        bool csv = containsNoCase(entry, ".csv"), xls = containsNoCase(entry, ".xls");
-        if (csv || xls) {
-            // Both in one name: the earlier one in the name decides, as a search for the first
-            // of the two would find it.
-            if (csv && xls)
-                kind = vb::InStr(entry, ".csv", vb::Compare::Text) <
-                               vb::InStr(entry, ".xls", vb::Compare::Text)
-                           ? "FATT"
-                           : "RACC";
-            else
-                kind = csv ? "FATT" : "RACC";
+        if (containsNoCase(entry, ".csv")) {
+            kind = "FATT";
+            break;
+        }
+        if (containsNoCase(entry, ".xls")) {
+            kind = "RACC";
             break;
         }
     }
