@@ -220,6 +220,53 @@ struct ScriptTexts {
     std::string pageOpen, pageClose; // for the open page; BeginPage clears both
 };
 
+// A mark-up tag of the rich-text writer (extended SetTextTag); entries 1..255.
+struct TextTagRecord {
+    std::string name;
+    std::string fontFamily;     // "" keeps the enclosing family and charset
+    std::int32_t style = -1;    // -1 keeps the enclosing style, else ORed into it
+    std::int32_t fontIndex = 0; // used on the layout's tag stack only
+    float size = 0;             // points, 0 keeps the enclosing size
+    std::int32_t charset = 0;
+    ColorSpec textColor;        // "" keeps the enclosing colour
+    ColorSpec backColor;
+};
+
+// One run of a rich-text line.
+struct RichRun {
+    std::string text;
+    float width = 0; // user units
+    std::string fontFamily;
+    std::int32_t style = 0, charset = 0, fontIndex = 0;
+    float size = 0;
+    ColorSpec textColor, backColor;
+    float trailingSpaceWidth = 0;
+    bool spaceAfterClosingTag = false;
+};
+
+// One laid-out line of the rich-text writer (rebuilt by every call).
+struct RichLine {
+    float width = 0;       // user units
+    std::int16_t spaceCount = 0;
+    float ascent = 0;      // user units
+    float descent = 0;     // user units, negative
+    std::vector<RichRun> runs;
+    bool hardBreak = false;
+    bool indent = false;
+    std::string overflowPrefix;
+    std::string overflowRest;
+};
+
+// A table of the extended table writer, kept on a stack.
+struct TableRecord {
+    float x = 0, y = 0; // user units
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    float rowHeight = 0;
+    std::vector<float> columnEdges; // 0..columns
+    std::vector<float> rowEdges;    // 0..rows
+};
+
 // Everything an instance holds. Abort returns it to its defaults.
 struct DocumentState {
     // Output file
@@ -315,8 +362,18 @@ struct DocumentState {
     // Errors
     LastError error;
 
-    // Other
+    // Text boxes (box style of the extended text writer)
+    float firstLineIndent = 0;                            // points
+    float innerLeft = 0, innerTop = 0, innerRight = 0, innerBottom = 0; // points
     std::int32_t boxBorder = 15;
+    float cornerRadius = 0; // user units
+
+    // Rich text and tables (extended features)
+    std::array<TextTagRecord, 256> textTags{}; // 1..255 used
+    std::int32_t textTagCount = 0;
+    std::vector<RichLine> richLines;
+    std::vector<TableRecord> tables;
+    std::int32_t tableDepth = 0;
 };
 
 class SourceReader;
