@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 
 #include "print/barcode/datamatrix.h"
@@ -22,6 +22,14 @@ unsigned U16(const std::string& b, std::size_t at) {
 }
 unsigned long U32(const std::string& b, std::size_t at) {
     return U16(b, at) | static_cast<unsigned long>(U16(b, at + 2)) << 16;
+}
+
+// The lines of a text whose lines end with CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, next; (next = text.find("\r\n", at)) != std::string::npos; at = next + 2)
+        lines.push_back(text.substr(at, next - at));
+    return lines;
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -156,9 +164,19 @@ TEST(Renderers, EpsTextAndItsRendering) {
 TEST(Renderers, EpsDateIsCurrent) {
     const vbDataMatrix dm = Encoded("A");
     const std::string eps = dm.GetEPS(1);
-    EXPECT_TRUE(std::regex_search(
-        eps, std::regex("%%CreationDate: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} \\d{1,2} "
-                        "\\d\\d:\\d\\d:\\d\\d \\d{4}\r\n")));
+    const std::size_t at = eps.find("%%CreationDate: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string date = eps.substr(at + 16, eps.find("\r\n", at) - at - 16);
+    char day[4] = {}, month[4] = {};
+    int mday = 0, h = 0, m = 0, sec = 0, year = 0;
+    ASSERT_EQ(std::sscanf(date.c_str(), "%3s %3s %d %d:%d:%d %d", day, month, &mday, &h, &m, &sec,
+                          &year),
+              7)
+        << date;
+    EXPECT_NE(std::string("SunMonTueWedThuFriSat").find(day), std::string::npos) << date;
+    EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(month), std::string::npos);
+    EXPECT_GE(year, 2024);
+    EXPECT_EQ(date.substr(date.size() - 14, 1), " "); // " hh:mm:ss yyyy"
 }
 
 TEST(Renderers, FontTextPairsTheRows) {
@@ -184,12 +202,18 @@ TEST(Renderers, HtmlAndSvgPlaceEveryDarkModule) {
               "<div style='font-size:0;background-color:#ffffff;position:relative;width:42px;"
               "height:42px;'>");
     EXPECT_TRUE(EndsWith(html, "&nbsp;</div>\r\n</div>\r\n"));
-    const std::regex htmlModule("  <div style='background-color:#000000;width:3px;height:3px;"
-                                "position:absolute;left:(\\d+)px;top:(\\d+)px;'>&nbsp;</div>\r\n");
     std::vector<std::pair<int, int>> fromHtml, fromSvg, expected;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), htmlModule);
-         it != std::sregex_iterator(); ++it)
-        fromHtml.emplace_back(std::stoi((*it)[1]) / 3, std::stoi((*it)[2]) / 3);
+    for (const std::string& line : Lines(html)) {
+        int left = -1, top = -1;
+        char end[32] = {};
+        if (std::sscanf(line.c_str(),
+                        "  <div style='background-color:#000000;width:3px;height:3px;position:"
+                        "absolute;left:%dpx;top:%dpx;'>%31s",
+                        &left, &top, end) == 3) {
+            EXPECT_STREQ(end, "&nbsp;</div>");
+            fromHtml.emplace_back(left / 3, top / 3);
+        }
+    }
     for (int r = 0; r < dm.Rows(); ++r)
         for (int c = 0; c < dm.Cols(); ++c)
             if (dm.Module(c, r))
@@ -204,13 +228,16 @@ TEST(Renderers, HtmlAndSvgPlaceEveryDarkModule) {
                        "width='42' height='42' /></g>\r\n"
                        "    <g id='pattern' fill='#000000' stroke='#000000'>\r\n"),
               std::string::npos);
-    const std::regex svgModule("      <g id='R(\\d+)C(\\d+)' ><rect x='(\\d+)' y='(\\d+)' "
-                               "width='3' height='3' /></g>\r\n");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), svgModule);
-         it != std::sregex_iterator(); ++it) {
-        EXPECT_EQ(std::stoi((*it)[3]), 3 * std::stoi((*it)[2]));
-        EXPECT_EQ(std::stoi((*it)[4]), 3 * std::stoi((*it)[1]));
-        fromSvg.emplace_back(std::stoi((*it)[2]), std::stoi((*it)[1]));
+    for (const std::string& line : Lines(svg)) {
+        int r = -1, c = -1, x = -1, y = -1;
+        char end[32] = {};
+        if (std::sscanf(line.c_str(), "      <g id='R%dC%d' ><rect x='%d' y='%d' %31[^\n]", &r, &c,
+                        &x, &y, end) == 5) {
+            EXPECT_STREQ(end, "width='3' height='3' /></g>");
+            EXPECT_EQ(x, 3 * c);
+            EXPECT_EQ(y, 3 * r);
+            fromSvg.emplace_back(c, r);
+        }
     }
     EXPECT_EQ(fromSvg, expected);
     EXPECT_TRUE(EndsWith(svg, "/></g>\r\n    </g>\r\n  </g>\r\n</svg>\r\n"));
