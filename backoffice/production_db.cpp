@@ -61,6 +61,14 @@ std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
     return out;
 }
 
+ProductionDbConfig productionDbConfig(const Settings& settings, const std::string& peRC,
+                                      ProductionDbConfig base) {
+    base.dbPOSTA = peRC + kDbFileName;
+    base.pathFTP = settings.general.pathFTP;
+    base.dbPERC = settings.general.dbPERC;
+    return base;
+}
+
 ProductionDb::ProductionDb(ProductionDbConfig config, shell::Services& services,
                            ProductionDbLinks links)
     : config_(std::move(config)), services_(services), links_(std::move(links)) {

@@ -12,6 +12,7 @@
 #include "platform/db/sqlite_db.h"
 #include "platform/net/ftp_client.h"
 #include "shell/services.h"
+#include "shell/settings.h"
 
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,12 @@ struct ProductionDbConfig {
     net::FtpAccount ftp;      // the maker's FTP server
     std::string ftpSite;      // the site folder on it
 };
+
+// The paths from the settings and the program folder peRC: dbPOSTA = peRC +
+// "VornSERVER_ZIRA.mdb", pathFTP and dbPERC as the settings derive them. The FTP account, the
+// site folder and the replay folder have no settings yet; they keep the values of `base`.
+ProductionDbConfig productionDbConfig(const Settings& settings, const std::string& peRC,
+                                      ProductionDbConfig base = {});
 
 // The database connection that the intake scan and the job builder open around their loop.
 class ProductionDbSession {

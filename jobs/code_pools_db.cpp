@@ -85,6 +85,41 @@ CodePoolsConfig::CodePoolsConfig() {
     duVM.duTABELLA_test = "padri_TEST";
 }
 
+namespace {
+
+MysqlLinkConfig linkOf(const MySqlSet& set) {
+    MysqlLinkConfig link;
+    link.server = set.server;
+    link.user = set.user;
+    link.password = set.password.reveal(); // handed on only to the client's login
+    link.port = set.port;
+    link.driver = set.driver;
+    return link;
+}
+
+DuContractConfig contractOf(const DuContract& c) {
+    DuContractConfig du;
+    du.link = linkOf(c.connection());
+    du.duDATABASE = c.duDATABASE;
+    du.tkTABELLA = c.tkTABELLA;
+    du.tkCAMPO = c.tkCAMPO;
+    du.duTABELLA = c.duTABELLA;
+    du.duTABELLA_test = c.duTABELLA_test;
+    du.duCAMPO = c.duCAMPO;
+    return du;
+}
+
+} // namespace
+
+CodePoolsConfig codePoolsConfig(const Settings& settings) {
+    CodePoolsConfig cfg;
+    cfg.mysql5 = linkOf(settings.mysql.mysql5());
+    cfg.mysql8 = linkOf(settings.mysql.mysql8());
+    cfg.duQE = contractOf(settings.duQE);
+    cfg.duVM = contractOf(settings.duVM);
+    return cfg;
+}
+
 db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
                                   unsigned connectTimeoutSec, unsigned readTimeoutSec) {
     std::string server = link.server;

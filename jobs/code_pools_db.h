@@ -11,6 +11,7 @@
 #include "platform/db/mariadb_client.h"
 #include "platform/dialogs.h"
 #include "shell/services.h"
+#include "shell/settings.h"
 
 #include <functional>
 #include <string>
@@ -66,6 +67,11 @@ struct CodePoolsConfig {
     unsigned connectTimeoutSec = 10;
     unsigned readTimeoutSec = 30;
 };
+
+// The configuration as the settings hold it: [mySQL] mySQL5* and mySQL8*, [DU_QE] duSQL8*,
+// [DU_VM] duSQL*, and each contract's duDATABASE, tkTABELLA, tkCAMPO, duTABELLA,
+// duTABELLA_test and duCAMPO.
+CodePoolsConfig codePoolsConfig(const Settings& settings);
 
 // The client endpoint of a connection set and a database (see MysqlLinkConfig).
 db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,

@@ -177,6 +177,20 @@ TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
     EXPECT_EQ(inits, 2);
 }
 
+TEST(ProductionDbConfigTest, PathsComeFromTheSettings) {
+    Settings s;
+    s.general.pathFTP = "X:\\qmz_ftp\\";
+    s.general.dbPERC = "X:\\qmz_ftp\\____db\\";
+    ProductionDbConfig base;
+    base.ftpSite = "sito";
+    const ProductionDbConfig c = productionDbConfig(s, "/opt/vorn/", base);
+    EXPECT_EQ(c.dbPOSTA, "/opt/vorn/VornSERVER_ZIRA.mdb");
+    EXPECT_EQ(c.pathFTP, "X:\\qmz_ftp\\");
+    EXPECT_EQ(c.dbPERC, "X:\\qmz_ftp\\____db\\");
+    EXPECT_EQ(c.ftpSite, "sito");
+    EXPECT_EQ(c.replayFolder, "d:\\BACKUP_VornServer");
+}
+
 class ExportTest : public ProductionDbTest {
 protected:
     testenv::ScratchFtpFolder ftpFolder{"mdb"};
@@ -198,9 +212,11 @@ TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     ProductionDb pdb(exportConfig(), svc(), links());
     {
         auto session = pdb.open();
+        db::SqliteTransaction tx(session->database()); // one disk sync for the fixture rows
         for (int i = 0; i < 200; ++i)
             pdb.dbLogADD(session.get(), record("E-" + std::to_string(i)), i, "RS", "NA",
                          kTablePosta);
+        tx.commit();
     }
     // An older shared copy is replaced.
     writeFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb", "old copy");

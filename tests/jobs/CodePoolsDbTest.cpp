@@ -394,3 +394,41 @@ TEST(XalVudo, ShownInPanelTwelve) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CodePoolsConfigTest, FilledFromTheSettings) {
+    Settings s;
+    // The built-in defaults of both sides agree.
+    const CodePoolsConfig defaults;
+    const CodePoolsConfig fromDefaults = codePoolsConfig(s);
+    for (auto [a, b] : {std::pair{&defaults.duQE, &fromDefaults.duQE},
+                        std::pair{&defaults.duVM, &fromDefaults.duVM}}) {
+        EXPECT_EQ(a->duDATABASE, b->duDATABASE);
+        EXPECT_EQ(a->tkTABELLA, b->tkTABELLA);
+        EXPECT_EQ(a->tkCAMPO, b->tkCAMPO);
+        EXPECT_EQ(a->duTABELLA, b->duTABELLA);
+        EXPECT_EQ(a->duTABELLA_test, b->duTABELLA_test);
+        EXPECT_EQ(a->duCAMPO, b->duCAMPO);
+    }
+    s.mysql.mySQL5 = "db5.local";
+    s.mysql.mySQL5pw = Secret("pw5");
+    s.mysql.mySQL8 = "db8.local";
+    s.mysql.mySQL8po = "3307";
+    s.duVM.duSQL = "du.local";
+    s.duVM.duSQLid = "veldra";
+    s.duVM.duSQLpw = Secret("pwvm");
+    s.duVM.tkTABELLA = "altri";
+    const CodePoolsConfig c = codePoolsConfig(s);
+    EXPECT_EQ(c.mysql5.server, "db5.local");
+    EXPECT_EQ(c.mysql5.password, "pw5");
+    EXPECT_EQ(c.mysql8.server, "db8.local");
+    EXPECT_EQ(mysqlEndpoint(c.mysql8, "import_file").port, 3307u);
+    EXPECT_EQ(c.duVM.link.server, "du.local");
+    EXPECT_EQ(c.duVM.link.user, "veldra");
+    EXPECT_EQ(c.duVM.link.password, "pwvm");
+    EXPECT_EQ(c.duVM.tkTABELLA, "altri");
+    EXPECT_EQ(c.duQE.link.driver, s.duQE.duSQLcs);
+}
+
+} // namespace
