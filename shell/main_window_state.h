@@ -1,0 +1,180 @@
+// The main window frmMAIN without Qt: its caption, the toolbar and menus (CommandBar), the
+// timers, the status-bar panels' tool tips, the top panel, the job panel, the merge panel, the
+// eight progress bars, the header styles of the lists and the computed layout; and the routines
+// of the window that other subsystems call (wipSIGN, wipWARN, primoACCESSO, allENABLE, the list
+// helpers, the header sort and the mouse on lvwFILE). The hidden tables themselves live in the
+// services' WindowState; panel texts and the progress panel's visibility go through Dialogs.
+// The Qt window listens to onChange and to the tables and draws what it finds here.
+#pragma once
+
+#include "platform/datetime.h"
+#include "platform/list_table.h"
+#include "shell/commands.h"
+#include "shell/progress_bar.h"
+#include "shell/server_operations.h"
+#include "shell/window_helpers.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorn::shell {
+
+class Services;
+
+inline constexpr const char* kCaption = "Vorn® SERVER ZIRA";
+inline constexpr const char* kCaptionTestMode = "Vorn® SERVER ZIRA - MODALITÀ DI TEST LOCALE";
+
+struct TimerState {
+    int interval = 5000; // ms
+    bool enabled = false;
+};
+
+// What Form_Resize needs to know of the window, in twips (the toolbar height counts from the
+// top of the area the layout fills).
+struct WindowMetrics {
+    int innerWidth = 17010, innerHeight = 10200;
+    int toolbarHeight = 0, tMONHeight = 420, hBARHeight = 120, sBARHeight = 330;
+    int wipTitleHeight = 330, wipCloseWidth = 330, wipCloseHeight = 300;
+    int expWidth = 5400, expHeight = 1500;
+    int statWidth = 6000, statHeight = 2400, statTitleHeight = 330, statBarHeight = 300;
+};
+
+struct WindowLayout {
+    TwipRect tMON, hBAR, sBAR, lists;
+    TwipRect picWIP, wipTitle, no_cmdHIDE, lisWIP; // the progress panel and, inside it, its parts
+    TwipRect picEXP;                               // the job panel
+    TwipRect lblTIT, myPBA0, myPBA1, myPBA2;       // inside the statistics panel
+    TwipRect picBAR, mBAR;                         // inside the status bar (panels 5 and 6)
+    TwipRect pBAR, aBAR;                           // inside picBAR
+};
+
+// The layout of Form_Resize for the given metrics (no state involved).
+WindowLayout formLayout(const WindowMetrics& m, const std::array<TwipRect, 13>& panels);
+
+enum class MouseButton { Left, Right, Middle };
+
+class MainWindowState {
+public:
+    MainWindowState(Services& services, const ServerOperations& ops);
+    MainWindowState(const MainWindowState&) = delete;
+    MainWindowState& operator=(const MainWindowState&) = delete;
+
+    Services& services() { return svc_; }
+
+    // --- visible state ---
+    std::string caption = kCaption;
+    CommandBar commands;
+    TimerState timAUTO{5000, false}, timALL{5000, true}, timOUT{1000, false}, timDRIVE{250, false};
+    std::array<std::string, 13> panelToolTip{}; // panels 1..12
+    std::array<int, 13> panelWidth{};           // twips; panel 1 takes what the others leave
+    std::string lblTMON = "documenti in attesa";
+    double lblTMONFontSize = 9.75;
+    uint32_t formBackColor = ProgressBar::kButtonFace;
+    uint32_t tMONBackColor = ProgressBar::kButtonFace;
+    uint32_t picBARBackColor = ProgressBar::kButtonFace;
+    double fontSize = 10; // interface font size (setFONTS)
+
+    // Job panel picEXP.
+    bool picEXPVisible = false;
+    std::string cmdEXPCaption = "** MANUAL JOB **";
+    std::string cmdEXPTag;
+    bool cmdEXPEnabled = true;
+    std::string cmdMakeDUTag;
+    bool cmdMakeDUEnabled = false;
+    platform::DateTime dtpJOB;
+    double dtpJOBFontSize = 9.75;
+    double cmbJOBSFontSize = 8.25;
+    int cmbJOBSDropHeight = 0; // pixels (comboDROPHEIGHT)
+    std::string txtTOTTag;     // number of waiting documents, plain digits
+
+    // Merge panel picMERGE.
+    bool picMERGEVisible = false;
+    std::string txtMergePATH, txtMergeFILE, txtMergeFILETag, txtMergeFILEToolTip;
+
+    // The progress bars of the window.
+    ProgressBar hBAR, aBAR, pBAR, mBAR, myPBA0, myPBA1, myPBA2, pMERGE;
+
+    // Header styles of the lists that have been styled, by list name.
+    std::map<std::string, HeaderStyle, std::less<>> headers;
+
+    WindowMetrics metrics;
+    WindowLayout layout;
+
+    // True once start-up has ended (step 36): only then do the timers deliver ticks.
+    bool startupDone = false;
+
+    // Told after a change of the state above (not of the tables, which tell their views).
+    std::function<void()> onChange;
+    void changed() const {
+        if (onChange)
+            onChange();
+    }
+
+    // The rectangle of status-bar panel n (1..12) within the status bar, in twips.
+    std::array<TwipRect, 13> panelRects() const;
+
+    // --- the window's routines ---
+    // The progress panel: shown in front (storing the start time) or hidden.
+    void wipSIGN(bool show);
+    // A progress line, only while the progress panel is visible.
+    void wipWARN(std::string_view text, bool select = true);
+    // lvwFILE and all 39 per-job lists shown or hidden at once.
+    void listeVISIBLE(bool visible);
+    // Columns of lvwFILE and of the per-job lists sized to their contents, except the lists of
+    // jobs 40 to 45 and lvwZ6.
+    void listeAUTOSIZE();
+    // Empties the 39 per-job lists.
+    void initLVWCLEAR();
+    // The box-label summary layout: 51 columns, no rows.
+    static void initLVWDATA(platform::ListTable& list);
+    // lvwDATA, lvwDA8 and lvwDA9 in yellow.
+    void initTestCOLORS();
+    // 0 = leave, 1 = disable, 2 = enable; see the window's description.
+    void allENABLE(int timers, int commandsState, int lists);
+    void formBackCOLOR(uint32_t colour);
+    // True when lvwFILE and the folder's document pairs differ (fills lisJOB, lisPDF,
+    // lis2ADD, lis2DEL).
+    bool needToUPDATE(const std::string& folder);
+    // UTF-8 text file to Windows-1252; 1 on success, 0 otherwise.
+    int convertToANSI(const std::string& input, const std::string& output);
+    // Resets the main view after a scan: routes the documents, shows the full list.
+    void primoACCESSO();
+    // Header click on a list: only lvwFILE, lvwPT, lvwRS and lvwAR sort; answers whether it did.
+    bool columnClick(platform::ListTable& list, size_t column);
+    // Mouse press on lvwFILE over `row` (nullopt: beside the rows). Shift alone with the left
+    // button opens the document's .txt, with the right button its .pdf, when it exists.
+    void lvwFILE_MouseDown(std::optional<size_t> row, MouseButton button, bool shift, bool ctrl,
+                           bool alt, const std::string& pathFTP);
+    // Form_Resize: both timers held while the layout is computed, then given back.
+    void Form_Resize(const WindowMetrics& m);
+    // The window side of setAUTO: button 2, buttons 9 and 10, the cmdEXP caption, the check
+    // mark of f_AUTO, the activity bar, the timers, the job combo and panel, the job date.
+    void showMode(bool on, bool showJobPanel, const std::string& caption);
+    // The window side of a switch setter: its button pressed and its menu entry checked.
+    void showSwitch(int button, std::string_view entry, bool on);
+
+    // Width of a text in the lists' font, twips; the Qt window binds its font metrics.
+    TextMeasure measure;
+    // setAUTO as the server does it (bound by the server).
+    std::function<void(bool on, bool showJobPanel, const std::string& caption)> setAUTO;
+
+    // The names of the lists that sort on a header click.
+    static bool sortsOnHeaderClick(std::string_view listName);
+
+private:
+    Services& svc_;
+    const ServerOperations& ops_;
+};
+
+// Colours of the activity bar (BGR).
+inline constexpr uint32_t kAutoColour = 0x3478FF;
+inline constexpr uint32_t kManualColour = 0x2D6F13;
+
+// Interface font size from the screen's logical DPI: 9 points above 100, else 10.
+double dpiREAD(double logicalDpi);
+
+} // namespace vorn::shell

@@ -1,0 +1,204 @@
+#include "shell/server.h"
+
+#include "platform/vb_format.h"
+#include "shell/shutdown.h"
+#include "shell/test_mode.h"
+
+namespace vorn::shell {
+
+// --- WindowSettingsHost ---
+
+SettingsHost* WindowSettingsHost::next() const { return server_.operations().switches; }
+
+void WindowSettingsHost::setTimerInterval(int ms, const std::string& panelText) {
+    MainWindowState& w = server_.window();
+    w.timAUTO.interval = ms;
+    w.timALL.interval = ms;
+    server_.services().dialogs().setStatusText(4, panelText);
+    if (next())
+        next()->setTimerInterval(ms, panelText);
+    w.changed();
+}
+
+void WindowSettingsHost::setPanel4ToolTip(const std::string& text) {
+    server_.window().panelToolTip[4] = text;
+    if (next())
+        next()->setPanel4ToolTip(text);
+    server_.window().changed();
+}
+
+void WindowSettingsHost::setAUTO(bool on, bool showJobPanel, const std::string& caption) {
+    server_.setAUTO(on, showJobPanel, caption);
+}
+
+// Without the scheduler side bound, a switch is shown on its button and menu entry only.
+#define VORN_SWITCH(fn, button, entry)                                                         \
+    void WindowSettingsHost::fn(bool on) {                                                     \
+        if (next())                                                                            \
+            next()->fn(on);                                                                    \
+        else                                                                                   \
+            server_.window().showSwitch(button, entry, on);                                    \
+    }
+VORN_SWITCH(setSFTP, 15, "f_aSFTP")
+VORN_SWITCH(setJAUTO, 14, "f_AJOB")
+VORN_SWITCH(setALERT, 26, "f_ALERT")
+VORN_SWITCH(setBACKUP, 16, "f_Bak")
+VORN_SWITCH(setKYO, 27, "lKYO")
+VORN_SWITCH(setQUA, 28, "lQUA")
+VORN_SWITCH(setTAC, 29, "lTAC")
+#undef VORN_SWITCH
+
+void WindowSettingsHost::setRUNSTOP(bool on) {
+    server_.commands().setChecked("f_RUNSTOP", on);
+    if (next())
+        next()->setRUNSTOP(on);
+}
+
+void WindowSettingsHost::setListButtons(bool enabled) {
+    for (int b = 5; b <= 7; ++b)
+        server_.commands().setButtonEnabled(b, enabled);
+    if (next())
+        next()->setListButtons(enabled);
+}
+
+void WindowSettingsHost::resetIpCheck() {
+    server_.commands().setButtonPressed(23, false);
+    if (next())
+        next()->resetIpCheck();
+}
+
+void WindowSettingsHost::releaseDiskButton() {
+    server_.commands().setButtonPressed(22, false);
+    if (next())
+        next()->releaseDiskButton();
+}
+
+// --- Server ---
+
+Server::Server(Options o) : host_(*this) {
+    Services::Options so;
+    so.programFolder = o.programFolder;
+    so.clock = std::move(o.clock);
+    so.dialogs = std::move(o.dialogs);
+    so.processRunner = std::move(o.runner);
+    services_ = std::make_unique<Services>(std::move(so));
+    programFolder_ = services_->paths().programFolder();
+    window_ = std::make_unique<MainWindowState>(*services_, ops_);
+    window_->setAUTO = [this](bool on, bool show, const std::string& caption) {
+        setAUTO(on, show, caption);
+    };
+    window_->fontSize = dpiREAD(o.logicalDpi);
+    modoTEST = o.inIDE;
+    if (modoTEST) {
+        window_->caption = kCaptionTestMode;
+        window_->commands.setChecked("sTEST", true);
+    }
+    bindCommands();
+}
+
+Server::~Server() = default;
+
+void Server::setAUTO(bool on, bool showJobPanel, const std::string& caption) {
+    if (ops_.switches)
+        ops_.switches->setAUTO(on, showJobPanel, caption);
+    else
+        window_->showMode(on, showJobPanel, caption);
+}
+
+void Server::refresh() {
+    MainWindowState& w = *window_;
+    const bool wasAuto = w.commands.button(2).pressed;
+    setAUTO(false, false, kNotInContext);
+    w.timALL.enabled = false;
+    w.aBAR.setWipRun(false);
+    w.changed();
+    ops_.leggiNEWMAIL();
+    setAUTO(wasAuto, true, kNotInContext);
+}
+
+void Server::compressedBackup() {
+    setAUTO(false, true, kNotInContext);
+    ops_.zipFOLDER(true);
+    setAUTO(true, true, kNotInContext);
+}
+
+void Server::openDailyLog() {
+    const std::string log = services_->log().fileFor(services_->clock().today());
+    const std::string native = services_->paths().resolveText(log);
+    platform::ProcessRequest r;
+    r.argv = toolArgv(settings_.tools.cmdAPRI, {{"file", native}});
+    if (!r.argv.empty())
+        services_->processRunner().startDetached(r);
+}
+
+void Server::bindCommands() {
+    CommandBar& c = window_->commands;
+    auto plain = [&c](const std::string& action, const std::function<void()>& op) {
+        if (op)
+            c.bind(action, [op](bool) { op(); });
+    };
+
+    // The shell's own.
+    c.bind("f_END", [this](bool) {
+        if (requestClose)
+            requestClose();
+        else
+            runShutdown(*this, false);
+    });
+    c.bind("sTEST", [this](bool) { sTEST_Click(*this); });
+    c.bind("notifySTOP", [this](bool on) { settings_.notifiche.notifySTOP = on; });
+    c.bind("noBC", [this](bool on) { noBC = on; });
+    c.bind("pdfCOMPRIMI", [this](bool on) { pdfCOMPRIMI = on; });
+    c.bind("minilog", [this](bool) { window_->wipSIGN(true); });
+    c.bind("dailyLog", [this](bool) { openDailyLog(); });
+
+    // Automatic mode: the scheduler side's setAUTO, or the window's own timers.
+    c.bind("setAUTO", [this](bool on) { setAUTO(on, true, kNotInContext); });
+    // The switches: through the scheduler side, which holds their flags.
+    if (ops_.switches) {
+        SettingsHost* h = ops_.switches;
+        c.bind("setJAUTO", [h](bool on) { h->setJAUTO(on); });
+        c.bind("setSFTP", [h](bool on) { h->setSFTP(on); });
+        c.bind("setBACKUP", [h](bool on) { h->setBACKUP(on); });
+        c.bind("setALERT", [h](bool on) { h->setALERT(on); });
+        c.bind("setKYO", [h](bool on) { h->setKYO(on); });
+        c.bind("setQUA", [h](bool on) { h->setQUA(on); });
+        c.bind("setTAC", [h](bool on) { h->setTAC(on); });
+    }
+
+    // Operations of the other subsystems.
+    if (ops_.leggiNEWMAIL) {
+        c.bind("leggiNEWMAIL", [this](bool) { ops_.leggiNEWMAIL(); });
+        c.bind("refresh", [this](bool) { refresh(); });
+    }
+    if (ops_.zipFOLDER)
+        c.bind("backupZIP", [this](bool) { compressedBackup(); });
+    if (ops_.jobMOSTRA) {
+        c.bind("showAll", [this](bool) { ops_.jobMOSTRA(4); });
+        c.jobMOSTRA = ops_.jobMOSTRA;
+    }
+    if (ops_.jobMakeALL)
+        c.bind("jobMakeALL", [this](bool) { ops_.jobMakeALL(true); });
+    if (ops_.backupALL)
+        c.bind("backupALL", [this](bool) { ops_.backupALL(true); });
+    if (ops_.backupDAY)
+        c.bind("backupDAY", [this](bool) { ops_.backupDAY(true); });
+    plain("inviaMDB", ops_.inviaMDB);
+    plain("mailNOTIFICA", ops_.mailNOTIFICA);
+    plain("sendREPORT_TEST", ops_.sendREPORT_TEST);
+    plain("statPARAMS", ops_.statPARAMS);
+    plain("kyolOGGA", ops_.kyolOGGA);
+    plain("kyolOGGAhelp", ops_.kyolOGGAhelp);
+    plain("frmABOUT", ops_.frmABOUT);
+    plain("frmANN", ops_.frmANN);
+    plain("sMERGE", ops_.sMERGE);
+    plain("trackFULLUPDATE", ops_.trackFULLUPDATE);
+    plain("dbTrackingUPDATE", ops_.dbTrackingUPDATE);
+    plain("track2DCOMMUPDATE", ops_.track2DCOMMUPDATE);
+    plain("trackRACCMARKET", ops_.trackRACCMARKET);
+    plain("trackPOSTATIME", ops_.trackPOSTATIME);
+    plain("trackAGGIORNAESITI", ops_.trackAGGIORNAESITI);
+    plain("trackBROWSEPARSED", ops_.trackBROWSEPARSED);
+}
+
+} // namespace vorn::shell

@@ -1,0 +1,81 @@
+#include "shell/shutdown.h"
+
+#include "shell/server.h"
+#include "shell/temp_files.h"
+
+namespace vorn::shell {
+
+namespace {
+
+constexpr const char* kEsco = "***** ESCO ****************";
+constexpr const char* kStars = "***************************";
+
+} // namespace
+
+const char* exitQuestion() {
+    return "Stai per chiudere Vorn Server ZIRA\r\n\r\nSe non sei certo di quello che stai\r\n"
+           "facendo premi annulla.";
+}
+
+bool runShutdown(Server& server, bool confirmed) {
+    Services& svc = server.services();
+    MainWindowState& w = server.window();
+    const Settings& s = server.settings();
+
+    // 1. No timer runs while the shut-down goes on.
+    const bool wasAuto = w.timAUTO.enabled;
+    server.setAUTO(false, true, kNotInContext);
+    w.aBAR.setWipRun(false);
+    w.timAUTO.enabled = false;
+    w.timALL.enabled = false;
+    w.changed();
+
+    // 2.
+    svc.logWRITE(std::string(kEsco) + " ", "???", "");
+
+    // 3.
+    if (!server.modoTEST && !confirmed) {
+        const platform::Answer a = svc.dialogs().msgBox(exitQuestion(), platform::Buttons::OKCancel,
+                                                        platform::Icon::Question, kExitTitle, 2);
+        if (a != platform::Answer::OK) {
+            server.setAUTO(wasAuto, true, kNotInContext);
+            w.timAUTO.enabled = wasAuto;
+            w.timALL.enabled = !wasAuto;
+            w.changed();
+            return false;
+        }
+    }
+
+    // 4.
+    if (!server.modoTEST && s.notifiche.notifySTOP && server.operations().mailSEND_WARNING)
+        server.operations().mailSEND_WARNING("END SERVER", "Arresto del server",
+                                             s.notifiche.mailWNG);
+
+    // 5.
+    if (!server.modoTEST) {
+        const std::pair<std::string, std::string> maps[] = {
+            {s.general.vornDRV, s.general.vornDIR}, {s.general.mapDRV, s.general.mapDIR},
+            {s.general.jobDRV, s.general.jobDIR},   {s.backup.bakDayDRV, s.backup.bakDaySRV},
+            {s.i40.i40UNIT, s.i40.i40PATH}};
+        for (const auto& [drive, share] : maps) {
+            svc.logWRITE(std::string(kStars) + " ", "elimino lan maps [" + share + "]", "");
+            std::string d = drive;
+            svc.drives().mapDRIVE(d, share, false, "", "");
+        }
+    }
+
+    // 6.
+    svc.logWRITE(std::string(kStars) + " ", "elimino *.TEMP", "");
+    delTEMPFILES(svc);
+
+    // 7.
+    svc.logWRITE(std::string(kEsco) + "*", "************** [END]", "");
+    svc.logWRITE(std::string(kStars) + "*", "**************", "");
+
+    // 8.
+    server.ended = true;
+    server.instanceLock().release();
+    return true;
+}
+
+} // namespace vorn::shell
