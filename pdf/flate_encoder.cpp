@@ -159,32 +159,55 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
                 break;
             }
     }
-    // Nodes are named by a member symbol; a node's members form a list.
-    std::vector<std::uint64_t> nodeFreq(n);
-    std::vector<int> nextMember(n, -1), tail(n);
-    // "Smaller": lower frequency, and of equal frequencies the later symbol.
-    auto greater = [&](int a, int b) {
-        if (nodeFreq[a] != nodeFreq[b]) return nodeFreq[a] > nodeFreq[b];
-        return a < b;
+    // Nodes are named by a member symbol; a node's members form a list. The heap holds one key
+    // per node: its frequency above its symbol's complement, so the smallest key is the node
+    // of lowest frequency and, of equal frequencies, of the later symbol.
+    constexpr int kMaxSymbols = 320;
+    if (n > kMaxSymbols) return -1;
+    std::array<int, kMaxSymbols> nextMember, tail;
+    std::array<std::uint64_t, kMaxSymbols> heap;
+    std::size_t heapSize = 0;
+    auto key = [](std::uint64_t f, int sym) { return (f << 9) | static_cast<std::uint64_t>(511 - sym); };
+    auto push = [&](std::uint64_t k) {
+        std::size_t i = heapSize++;
+        while (i > 0) {
+            std::size_t parent = (i - 1) / 2;
+            if (heap[parent] <= k) break;
+            heap[i] = heap[parent];
+            i = parent;
+        }
+        heap[i] = k;
     };
-    std::priority_queue<int, std::vector<int>, decltype(greater)> heap(greater);
+    auto pop = [&]() {
+        std::uint64_t top = heap[0];
+        std::uint64_t last = heap[--heapSize];
+        std::size_t i = 0;
+        for (;;) {
+            std::size_t c = 2 * i + 1;
+            if (c >= heapSize) break;
+            if (c + 1 < heapSize && heap[c + 1] < heap[c]) ++c;
+            if (last <= heap[c]) break;
+            heap[i] = heap[c];
+            i = c;
+        }
+        if (heapSize > 0) heap[i] = last;
+        return top;
+    };
     for (int s = 0; s < n; ++s) {
         tail[s] = s;
-        nodeFreq[s] = freq[s];
-        if (freq[s]) heap.push(s);
+        nextMember[s] = -1;
+        if (freq[s]) push(key(freq[s], s));
     }
-    while (heap.size() >= 2) {
-        int a = heap.top();
-        heap.pop();
-        int b = heap.top();
-        heap.pop();
+    while (heapSize >= 2) {
+        const std::uint64_t ka = pop();
+        const std::uint64_t kb = pop();
+        const int a = 511 - static_cast<int>(ka & 511);
+        const int b = 511 - static_cast<int>(kb & 511);
         for (int m = a; m >= 0; m = nextMember[m]) ++lengths[m];
         for (int m = b; m >= 0; m = nextMember[m]) ++lengths[m];
         nextMember[tail[a]] = b;
         tail[a] = tail[b];
-        nodeFreq[a] += nodeFreq[b];
-        nodeFreq[b] = 0;
-        heap.push(a);
+        push(key((ka >> 9) + (kb >> 9), a));
     }
     // Length limit (ITU-T T.81 Annex K.3).
     int maxLen = 0;
