@@ -131,11 +131,20 @@ int main() {
             return out.size();
         };
     };
-    const int rounds = 5;
-    const Result o0 = Measure(corpus, rounds, oursAt(0));
-    const Result z1 = Measure(corpus, rounds, zlibAt(1));
-    const Result o5 = Measure(corpus, rounds, oursAt(5));
-    const Result z9 = Measure(corpus, rounds, zlibAt(9));
+    // Rounds alternate between the four encoders and each keeps its fastest round, so a busy
+    // machine slows both sides alike.
+    const int rounds = 9;
+    Result o0, z1, o5, z9;
+    o0.seconds = z1.seconds = o5.seconds = z9.seconds = 1e30;
+    auto keep = [](Result& best, const Result& r) {
+        if (r.seconds < best.seconds) best = r;
+    };
+    for (int r = 0; r < rounds; ++r) {
+        keep(o0, Measure(corpus, 1, oursAt(0)));
+        keep(z1, Measure(corpus, 1, zlibAt(1)));
+        keep(o5, Measure(corpus, 1, oursAt(5)));
+        keep(z9, Measure(corpus, 1, zlibAt(9)));
+    }
     auto speed = [&](const Result& r) { return static_cast<double>(input) / r.seconds; };
     std::printf("speed_ratio_l0 %.3f\n", speed(o0) / speed(z1));
     std::printf("size_ratio_l0 %.4f\n", static_cast<double>(o0.bytes) / static_cast<double>(z1.bytes));
