@@ -2,7 +2,7 @@
 // copy a table's structure, the DOC table, compact), hexCONVERT, the local outcome replay
 // dbUPDATE_LOC and the FTP send and receive routines on the hosted FTP account.
 //
-// The databases are SQLite files (the original's Access files have no engine here). Paths are
+// The databases are SQLite files, their field types described by the DAO type codes. Paths are
 // given as the system writes them ("d:\_Temp01\x.mdb") and reach the disk through the
 // shell's path layer.
 #pragma once

@@ -27,7 +27,7 @@ inline constexpr const char* kPeekEmpty = "non ci sono dati";
 inline constexpr const char* kVmTestCode = "123456789012";
 
 // One MySQL connection set as the settings hold it ([mySQL] mySQL5*, mySQL8*; [DU_QE] duSQL8*;
-// [DU_VM] duSQL*). `driver` is the ODBC driver name of the original installation; it is kept
+// [DU_VM] duSQL*). `driver` is the ODBC driver name of the settings; it is kept
 // and reported but not used, except that when it holds a whole ODBC connection text
 // ("DRIVER={...};SERVER=...;UID=...;PWD=...;PORT=...;") the SERVER, PORT, UID and PWD found in
 // it take the place of the separate settings.

@@ -17,7 +17,7 @@ protected:
     std::vector<std::string> joinedLog() { return logLines(); }
 };
 
-TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheSpecifiedColumns) {
+TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheirColumns) {
     createDatabase();
     ProductionDb pdb(config(), svc(), links());
     ASSERT_TRUE(pdb.present());
