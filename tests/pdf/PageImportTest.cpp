@@ -280,3 +280,65 @@ TEST(DocInfoMembers, ErrorsAreRecordedAndTheNextFileIsRead) {
 
 } // namespace
 } // namespace vorn::pdf
+
+#include "pdf/security.h"
+
+namespace vorn::pdf {
+namespace {
+
+// Under protection the form's content is encrypted with the form object's key, and every
+// string of a copied object with that object's key (written as a hexadecimal string).
+TEST(PageImport, ProtectedOutputEncryptsFormsAndCopiedStrings) {
+    test::TempDir dir("import-protected");
+    const fs::path out = dir / "protected.pdf";
+    const std::string src = Fixture("hand_import.pdf").string();
+    const std::string fileKey("\x11\x22\x33\x44\x55", 5);
+    {
+        vbPDF pdf(Hooks());
+        pdf.BeginDoc(out.string());
+        pdf.state().security.on = true;
+        pdf.state().security.fileKey = fileKey;
+        pdf.state().security.keyLength = 10;
+        pdf.InstallSecurityHandler();
+        pdf.BeginPage(0);
+        pdf.ImportPage(src, 1, 0, 0, 0, 0);
+        pdf.ImportPage(src, 4, 0, 0, 0, 0);
+        pdf.EndPage();
+        pdf.EndDoc();
+    }
+    const std::string data = test::ReadFile(out);
+    auto objectAt = [&](const std::string& ref) {
+        // "/PPDF_1.1 12 0 R" in the XObject resources gives the form's number.
+        const std::size_t p = data.find(ref + " ");
+        EXPECT_NE(p, std::string::npos) << ref;
+        return std::stoi(data.substr(p + ref.size() + 1));
+    };
+    auto streamOf = [&](int number) {
+        const std::size_t o = data.find("\n" + std::to_string(number) + " 0 obj\n");
+        const std::size_t s = data.find("stream\r\n", o) + 8;
+        const std::size_t e = data.find("\rendstream", s);
+        return data.substr(s, e - s);
+    };
+    Rc4 rc4;
+    const int form1 = objectAt("/PPDF_1.1");
+    const std::string plain = rc4.Encrypt(ComputeObjectKey(fileKey, form1, 10), streamOf(form1));
+    EXPECT_EQ(plain.substr(0, 21), "BT /F1 24 Tf 40 300 T");
+    EXPECT_NE(plain.find("ET\nq 0.9 0.1 0.1 rg"), std::string::npos);
+    // The palette of the copied image: a hexadecimal string that decrypts to the source bytes.
+    const std::size_t pal = data.find("[/Indexed /DeviceRGB 3 <");
+    ASSERT_NE(pal, std::string::npos);
+    const std::size_t hexEnd = data.find('>', pal);
+    const std::string hex = data.substr(pal + 24, hexEnd - pal - 24);
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    const std::size_t head = data.rfind(" 0 obj\n", pal);
+    const std::size_t lineStart = data.rfind('\n', head - 1) + 1;
+    const int image = std::stoi(data.substr(lineStart));
+    // The source writes CR LF unescaped inside the literal: a reader takes each such end of
+    // line as one LF byte, and so does the copy.
+    EXPECT_EQ(rc4.Encrypt(ComputeObjectKey(fileKey, image, 10), bytes),
+              std::string("\n\0\xff\x80\n\0\xff\x20\x28\x29", 10));
+}
+
+} // namespace
+} // namespace vorn::pdf
