@@ -10,6 +10,9 @@ namespace vorn::pdf {
 namespace {
 
 constexpr std::size_t kPiece = 4096;
+// An object's text (its dictionary, before "stream" or "endobj") is never read beyond this:
+// a damaged file without the keywords would otherwise be read to its end for every object.
+constexpr std::size_t kMaxObjectText = std::size_t{8} << 20;
 constexpr std::size_t kTrailerBytes = 1024;
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -151,7 +154,8 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
     for (;;) {
         const std::size_t got =
             file_.ReadAppend(start + static_cast<std::int64_t>(raw.size()), kPiece, raw);
-        const bool atEnd = got == 0 || start + static_cast<std::int64_t>(raw.size()) >= file_.Size();
+        const bool atEnd = got == 0 || start + static_cast<std::int64_t>(raw.size()) >= file_.Size() ||
+                           raw.size() >= kMaxObjectText;
         if (headerEnd == std::string::npos) {
             headerEnd = raw.find("obj");
             if (headerEnd != std::string::npos) {
