@@ -30,6 +30,18 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
 {
     const std::string upper = vb::Upper(Filename);
 
+    // 1. Vector files are replayed by their importers, which may adjust the box.
+    if (EndsWith(upper, ".EPS") || EndsWith(upper, ".AI")) {
+        float x = DestX, y = DestY, w = ImgWidth, h = ImgHeight;
+        DrawEPS(Filename, x, y, w, h);
+        return;
+    }
+    if (EndsWith(upper, ".WMF")) {
+        float x = DestX, y = DestY, w = ImgWidth, h = ImgHeight;
+        DrawWMF(Filename, x, y, w, h);
+        return;
+    }
+
     // 2. The cache: one entry per upper-cased path and frame.
     std::size_t index = 0;
     for (std::size_t i = 0; i < st_.images.size(); ++i) {

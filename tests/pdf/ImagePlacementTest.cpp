@@ -452,3 +452,26 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath)
     pdf.EndDoc();
     Check(file);
 }
+
+TEST_F(ImagePlacement, VectorFilesGoToTheirImporters)
+{
+    // EPS, Illustrator and metafiles are replayed as content, not embedded as image objects.
+    const auto vector = SourceDir() / "tests" / "pdf" / "fixtures" / "vector";
+    const auto file = dir / "vector.pdf";
+    vbPDF pdf(FixedHooks());
+    pdf.BeginDoc(file.string());
+    pdf.BeginPage();
+    for (const char* name : {"shapes.eps", "drawing.ai", "shapes.wmf"}) {
+        const std::size_t before = pdf.state().pageContent.text.size();
+        pdf.DrawImage((vector / name).string(), 10, 10, 100, 50);
+        EXPECT_GT(pdf.state().pageContent.text.size(), before) << name;
+    }
+    EXPECT_EQ(pdf.ErrNumber(), 0);
+    EXPECT_TRUE(pdf.state().images.empty());
+    pdf.DrawImage((dir / "missing.EPS").string(), 0, 0, 10, 10);
+    EXPECT_EQ(pdf.ErrNumber(), 53);
+    EXPECT_EQ(pdf.ErrSource(), "vbPDF.DrawImage");
+    pdf.EndPage();
+    pdf.EndDoc();
+    Check(file);
+}
