@@ -125,8 +125,10 @@ int jobOfDropDown(int k) {
 }
 
 CommandBar::CommandBar() {
+    // Buttons 19, 22 and 23 are hidden by design; the others that do not show once start-up
+    // has ended are hidden by start-up itself.
     for (const ToolButtonSpec& b : kButtons)
-        buttons_[b.index - 1] = {true, true, b.pressed};
+        buttons_[b.index - 1] = {b.index != 19 && b.index != 22 && b.index != 23, true, b.pressed};
     for (const MenuEntrySpec& e : kEntries)
         if (e.kind != EntryKind::Separator)
             entries_[e.name] = {e.shown, true, false};

@@ -1,0 +1,308 @@
+// Start-up on a whole server in a scratch program folder: the splash lines, the steps of the
+// other subsystems in their places, the scratch folder, the window state it leaves, and the
+// ways it ends the program at once.
+#include "server_fixture.h"
+
+#include "shell/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace vorn;
+using vorn::test::ServerFolder;
+
+namespace {
+
+const std::vector<std::string> kSplashLines{
+    "inizializzazione caratteri",
+    "inizializzazione COLORI DI TEST",
+    "inizializzazione percorso di default",
+    "inizializzazione percorso temporaneo",
+    "pulizia files temporanei precedenti",
+    "inizializzazione file INI",
+    "inizializzo liste aziende/tariffe",
+    "lettura file INI principale",
+    "lettura file INI SQL",
+    "lettura file INI CARTOLINE A/R",
+    "lettura file INI PDF",
+    "lettura file INI REPORT",
+    "lettura file INI BACKUP",
+    "lettura file INI INDUSTRIA 4.0",
+    "lettura file INI IP",
+    "inizializzazione BACINI",
+    "inizializzazione JSON",
+    "inizializzazione nomi files track code",
+    "    MARKET BUSTE Jolb",
+    "inizializzazione variabili stato",
+    "apertura percorso server",
+    "pulizia file temporanei",
+    "ridimensionamento liste",
+    "mostra lista file in giacenza",
+    "carica files in attesa di lavorazione",
+    "server avviato e funzionante",
+};
+
+size_t indexOf(const std::vector<std::string>& v, const std::string& s) {
+    return static_cast<size_t>(std::find(v.begin(), v.end(), s) - v.begin());
+}
+
+} // namespace
+
+TEST(Startup, SplashLinesInOrderAndTheRunningState) {
+    ServerFolder f;
+    f.clockPtr->advanceMilliseconds(0);
+    const auto r = f.start();
+    ASSERT_TRUE(r.running);
+    EXPECT_EQ(f.view.lines(), kSplashLines);
+    // Every line: elapsed seconds "0000.0", a blank, the text; the splash opens before its
+    // lines, the main window shows before the first scan, the splash closes last.
+    const std::regex prefix(R"(^line:\d{4},\d .+)");
+    for (const auto& e : f.view.events) {
+        if (e.rfind("line:", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(e, prefix)) << e;
+        }
+    }
+    EXPECT_EQ(f.view.events.front(), "show");
+    EXPECT_EQ(f.view.events.back(), "close");
+    const size_t main = indexOf(f.view.events, "main");
+    EXPECT_LT(main, indexOf(f.view.events, "line:0000,0 carica files in attesa di lavorazione"));
+    EXPECT_TRUE(f.srv().window().startupDone);
+
+    // The toolbar shows what the catalogue says once start-up has ended.
+    for (const auto& b : shell::toolbarButtons())
+        EXPECT_EQ(f.srv().commands().button(b.index).visible, b.shown) << b.index;
+    EXPECT_FALSE(f.srv().commands().button(24).pressed);
+    EXPECT_TRUE(f.srv().pdfCOMPRIMI);
+    EXPECT_FALSE(f.srv().noBC);
+    EXPECT_FALSE(f.srv().modoTEST);
+
+    // Status panels: 2, 3, 5, 6, 9 empty; 4 the timer interval; 10 the waiting documents.
+    auto& d = f.svc().dialogs();
+    for (int p : {2, 3, 5, 6, 9})
+        EXPECT_EQ(d.statusText(p), "") << p;
+    EXPECT_EQ(d.statusText(4), "10.000");
+    EXPECT_EQ(d.statusText(10), "0");
+    EXPECT_EQ(d.statusText(1), "...");
+    EXPECT_EQ(f.srv().window().lblTMON, " tutti i documenti in attesa");
+    EXPECT_EQ(f.srv().window().cmdEXPCaption, shell::kNotInContext);
+    EXPECT_FALSE(f.srv().window().cmdEXPEnabled);
+    EXPECT_EQ(f.srv().window().cmbJOBSDropHeight, 600);
+    EXPECT_EQ(f.srv().window().hBAR.barValue(), 0);
+    EXPECT_EQ(f.svc().window().lvwDATA.backColor(), 0x0000FFFFu);
+    EXPECT_FALSE(f.srv().window().headers.at("lvwPT").buttons);
+    EXPECT_EQ(f.srv().window().headers.count("lvwK1"), 0u);
+
+    // The configuration report starts with the program folder, the scratch folder, the INI.
+    const auto& info = f.svc().window().lvwINFO;
+    ASSERT_GE(info.count(), 3u);
+    EXPECT_EQ(info.cell(0, 0), "peRC");
+    EXPECT_EQ(info.cell(0, 1), f.svc().peRC());
+    EXPECT_EQ(info.cell(1, 0), "tempPERC");
+    EXPECT_EQ(info.cell(1, 1), f.svc().peRC() + "temp\\");
+    EXPECT_EQ(info.cell(2, 0), "fileINI");
+    EXPECT_EQ(info.cell(2, 1), f.svc().peRC() + "VornSERVER_ZIRA.ini");
+
+    // The log: the reader's end marker comes before start-up's own start marker.
+    const auto log = f.log();
+    const size_t fine = indexOf(log, "INIZIALIZZA: FINE");
+    const size_t avvio = indexOf(log, "INIZIALIZZA: AVVIO");
+    ASSERT_LT(fine, log.size());
+    ASSERT_LT(avvio, log.size());
+    EXPECT_LT(fine, avvio);
+    EXPECT_LT(indexOf(log, "    tempPERC: " + f.svc().peRC() + "temp\\"),
+              indexOf(log, "    cancello *.TEMP"));
+    // No box was needed.
+    EXPECT_EQ(f.transcript(), "");
+}
+
+TEST(Startup, ScratchFilesOfAnyCaseAreGone) {
+    ServerFolder f;
+    for (const char* n : {"x.TEMP", "y.Temp", "z.temp", "keep.txt", "a.temp.txt"})
+        test::TestFolder::write(f.dir / "temp" / n, "old");
+    ASSERT_TRUE(f.start().running);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(f.dir / "temp"))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.temp.txt", "keep.txt"}));
+}
+
+TEST(Startup, TheScratchFolderIsMadeWhenMissing) {
+    ServerFolder f;
+    ASSERT_FALSE(fs::exists(f.dir / "temp"));
+    ASSERT_TRUE(f.start().running);
+    EXPECT_TRUE(fs::is_directory(f.dir / "temp"));
+}
+
+TEST(Startup, MissingIniEndsAtOnceWithItsBox) {
+    ServerFolder f(ServerFolder::Config().noIni());
+    const auto r = f.start();
+    EXPECT_FALSE(r.running);
+    EXPECT_EQ(r.exitCode, shell::kStartupEndedCode);
+    ASSERT_EQ(f.dialogsPtr->entries().size(), 1u);
+    const auto& box = f.dialogsPtr->entries()[0].box;
+    EXPECT_EQ(box.title, "Il file INI non esiste!");
+    EXPECT_EQ(box.text, "iniSharedPATH=\t[" + f.svc().peRC() +
+                            "]\r\niniSharedFILE=\t[VornSERVER_ZIRA.ini]");
+    EXPECT_TRUE(f.view.events.empty());
+    EXPECT_FALSE(fs::exists(f.dir / "temp"));
+    for (const auto& l : f.log())
+        EXPECT_EQ(l.find("ESCO"), std::string::npos) << l;
+}
+
+TEST(Startup, ASecondServerInTheSameFolderIsRefused) {
+    ServerFolder f;
+    ASSERT_TRUE(f.start().running);
+    auto second = f.makeServer({});
+    test::RecordingView view2;
+    const auto r = shell::runStartup(*second, view2);
+    EXPECT_FALSE(r.running);
+    ASSERT_FALSE(f.dialogsPtr->entries().empty());
+    const auto& box = f.dialogsPtr->entries().back().box;
+    EXPECT_EQ(box.text, "Applicazione già attiva.");
+    EXPECT_EQ(box.title, "Vorn Server ZIRA");
+    EXPECT_EQ(box.icon, platform::Icon::Information);
+    EXPECT_TRUE(view2.events.empty());
+    // The first still holds the folder; another folder is free.
+    EXPECT_TRUE(f.srv().instanceLock().held());
+    test::TestFolder other;
+    shell::InstanceLock lock;
+    EXPECT_TRUE(lock.acquire(other.path()));
+    EXPECT_NE(shell::InstanceLock::nameFor(other.path()),
+              shell::InstanceLock::nameFor(f.dir.path()));
+}
+
+TEST(Startup, UnreachableMainServerShareEndsWithoutShutdownSteps) {
+    ServerFolder f(ServerFolder::Config().line("MainSERVER", "srvPATH=\\\\srv\\missing"));
+    const auto r = f.start();
+    EXPECT_FALSE(r.running);
+    EXPECT_TRUE(f.logHas("        **ERROR** testPATH: mount Z:|\\\\srv\\missing|"));
+    EXPECT_EQ(f.view.lines().back(), "apertura percorso server");
+    EXPECT_EQ(f.view.events.back(), "close");
+    for (const auto& l : f.log()) {
+        EXPECT_EQ(l.find("elimino"), std::string::npos) << l;
+        EXPECT_EQ(l.find("ESCO"), std::string::npos) << l;
+    }
+}
+
+TEST(Startup, RequiredShareOfTheReadersEndsAtOnce) {
+    ServerFolder f(ServerFolder::Config().line("Impostazioni", "jobDIR=\\\\srv\\gone"));
+    const auto r = f.start();
+    EXPECT_FALSE(r.running);
+    EXPECT_EQ(f.view.lines().back(), "lettura file INI principale");
+    EXPECT_EQ(f.transcript().find("Percorso non raggiungibile") != std::string::npos, true);
+}
+
+TEST(Startup, StepsOfOtherSubsystemsRunInTheirPlaces) {
+    ServerFolder f(ServerFolder::Config().line("Notifiche", "notifySTOP=1").line("Notifiche", "mailWNG=3"));
+    std::vector<std::string> calls;
+    auto& ops = f.srv().operations();
+    auto note = [&](const std::string& c) {
+        calls.push_back(c + "@" + f.view.lines().back());
+    };
+    ops.initCartolineAR = [&] { note("initCartolineAR"); };
+    ops.baciniLEGGI = [&](const std::string& p) { note("baciniLEGGI(" + p + ")"); };
+    ops.initJSON = [&] { note("initJSON"); };
+    ops.i40logINIT = [&] { note("i40logINIT"); };
+    ops.codTrackLOAD_JO = [&](const std::string& a, const std::string& u) {
+        note("codTrackLOAD_JO(" + a + "," + u + ")");
+    };
+    ops.initJOBS = [&] { note("initJOBS"); };
+    ops.setStartupLatches = [&] { note("latches"); };
+    ops.initSTAT = [&] { note("initSTAT"); };
+    ops.updateLIST = [&] { note("updateLIST"); };
+    ops.jobMOSTRA = [&](int j) { note("jobMOSTRA(" + std::to_string(j) + ")"); };
+    ops.etichettaINIZIALIZZA_ALL = [&] { note("etichetta"); };
+    ops.leggiNEWMAIL = [&] { note("leggiNEWMAIL"); };
+    ops.mailSEND_WARNING = [&](const std::string& s, const std::string& b, int n) {
+        note("mail(" + s + "," + b + "," + std::to_string(n) + ")");
+    };
+    ops.guXaVuOBTAIN = [] { return 42; };
+    ASSERT_TRUE(f.start().running);
+    const std::string peRC = f.svc().peRC();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{
+                  "initCartolineAR@lettura file INI CARTOLINE A/R",
+                  "baciniLEGGI(" + peRC + "____db\\OXEL_PT_BaciniDestinazione.mdb)"
+                  "@inizializzazione BACINI",
+                  "initJSON@inizializzazione JSON", "i40logINIT@inizializzazione JSON",
+                  "codTrackLOAD_JO(" + peRC +
+                      "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE.dat," + peRC +
+                      "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat)"
+                      "@    MARKET BUSTE Jolb",
+                  "initJOBS@    MARKET BUSTE Jolb", "latches@    MARKET BUSTE Jolb",
+                  "initSTAT@inizializzazione variabili stato",
+                  "updateLIST@mostra lista file in giacenza",
+                  "jobMOSTRA(4)@mostra lista file in giacenza",
+                  "etichetta@mostra lista file in giacenza",
+                  "leggiNEWMAIL@carica files in attesa di lavorazione",
+                  "mail(RUN SERVER,Avvio del server,3)@server avviato e funzionante"}));
+    EXPECT_EQ(f.svc().dialogs().statusText(12), "S0042");
+    for (const auto& l : f.log())
+        EXPECT_EQ(l.find("NON DISPONIBILE"), std::string::npos) << l;
+}
+
+TEST(Startup, UnboundStepsAreSkippedWithALogLine) {
+    ServerFolder f;
+    ASSERT_TRUE(f.start().running);
+    for (const char* name : {"initCartolineAR", "baciniLEGGI", "initJSON", "i40logINIT",
+                             "codTrackLOAD_JO", "initJOBS", "setStartupLatches", "initSTAT",
+                             "leggiNEWMAIL", "guXaVuOBTAIN"})
+        EXPECT_TRUE(f.logHas(std::string("    NON DISPONIBILE: ") + name)) << name;
+    // The start notice is off by default, so its step is not even reached.
+    EXPECT_FALSE(f.logHas("    NON DISPONIBILE: mailSEND_WARNING"));
+}
+
+TEST(Startup, TestModeFromTheStartSkipsScanAndNoticeAndFillsTheMergePanel) {
+    ServerFolder f(ServerFolder::Config().line("Notifiche", "notifySTOP=1").ide());
+    int scans = 0, mails = 0;
+    f.srv().operations().leggiNEWMAIL = [&] { ++scans; };
+    f.srv().operations().mailSEND_WARNING = [&](const std::string&, const std::string&, int) {
+        ++mails;
+    };
+    ASSERT_TRUE(f.start().running);
+    EXPECT_EQ(scans, 0);
+    EXPECT_EQ(mails, 0);
+    EXPECT_TRUE(f.srv().modoTEST);
+    EXPECT_EQ(f.srv().window().caption, shell::kCaptionTestMode);
+    EXPECT_TRUE(f.srv().commands().checked("sTEST"));
+    EXPECT_EQ(f.srv().window().txtMergePATH, "d:\\_Temp05\\pdf\\");
+    EXPECT_EQ(f.srv().window().txtMergeFILE, "d:\\_Temp05\\testtest.pdf");
+    EXPECT_EQ(f.srv().window().txtMergeFILETag, "testtest.pdf");
+    EXPECT_EQ(f.srv().window().txtMergeFILEToolTip, "d:\\_Temp05");
+}
+
+TEST(Startup, AutomaticModeAndSwitchesShowAsConfigured) {
+    // avviARE on (its default) and the production-log switches on: the window shows them.
+    ServerFolder on;
+    ASSERT_TRUE(on.start().running);
+    const auto& w = on.srv().window();
+    EXPECT_TRUE(w.timAUTO.enabled);
+    EXPECT_FALSE(w.timALL.enabled);
+    EXPECT_TRUE(on.srv().commands().button(2).pressed);
+    EXPECT_TRUE(on.srv().commands().checked("f_AUTO"));
+    EXPECT_FALSE(w.picEXPVisible);
+    EXPECT_TRUE(on.srv().commands().button(27).pressed);
+    EXPECT_TRUE(on.srv().commands().checked("lKYO"));
+
+    ServerFolder off(ServerFolder::Config().line("Impostazioni", "avviARE=0").line("Industria40", "logKYO=0").line("Notifiche", "notifySTOP=1"));
+    ASSERT_TRUE(off.start().running);
+    EXPECT_FALSE(off.srv().window().timAUTO.enabled);
+    EXPECT_TRUE(off.srv().window().timALL.enabled);
+    EXPECT_TRUE(off.srv().window().picEXPVisible);
+    EXPECT_FALSE(off.srv().commands().button(27).pressed);
+    EXPECT_TRUE(off.srv().commands().checked("f_RUNSTOP"));
+}
+
+TEST(Startup, ProductionDatabaseFlag) {
+    ServerFolder without;
+    ASSERT_TRUE(without.start().running);
+    EXPECT_FALSE(without.srv().dbPresent);
+    ServerFolder with;
+    test::TestFolder::write(with.dir / "VornSERVER_ZIRA.mdb", "");
+    ASSERT_TRUE(with.start().running);
+    EXPECT_TRUE(with.srv().dbPresent);
+}
