@@ -1,0 +1,311 @@
+#include "platform/net/zip_archive.h"
+
+#include <zip.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace vorn::net {
+
+namespace fs = std::filesystem;
+
+bool isSafeEntryName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        return false;
+    if (name.front() == '/' || name.front() == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false; // a drive ("C:x" or "C:\x")
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+ZipArchive::~ZipArchive() { closeDiscard(); }
+
+void ZipArchive::closeDiscard() {
+    if (archive_)
+        zip_discard(archive_);
+    archive_ = nullptr;
+    created_ = false;
+}
+
+void ZipArchive::fail(const std::string& text) { error_ = text; }
+
+static std::string libzipError(int code) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string text = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return text;
+}
+
+bool ZipArchive::create(const fs::path& file) {
+    closeDiscard();
+    error_.clear();
+    std::error_code ec;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (file.filename().empty() || !fs::is_directory(folder, ec)) {
+        fail("folder of the archive not found");
+        return false;
+    }
+    int code = 0;
+    // ZIP_TRUNCATE: the old archive of that name, if any, is replaced when this one is written.
+    archive_ = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive_) {
+        fail(libzipError(code));
+        return false;
+    }
+    file_ = file;
+    created_ = true;
+    return true;
+}
+
+bool ZipArchive::open(const fs::path& file) {
+    closeDiscard();
+    error_.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        fail("archive not found");
+        return false;
+    }
+    int code = 0;
+    archive_ = zip_open(file.c_str(), ZIP_CHECKCONS, &code);
+    if (!archive_) {
+        fail(libzipError(code));
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+bool ZipArchive::addFile(const fs::path& source, const std::string& entryName) {
+    if (!archive_) {
+        fail("no archive open");
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+        fail("not a file: " + source.string());
+        return false;
+    }
+    zip_source_t* src = zip_source_file(archive_, source.c_str(), 0, -1);
+    if (!src) {
+        fail(zip_strerror(archive_));
+        return false;
+    }
+    if (zip_file_add(archive_, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(src);
+        fail(zip_strerror(archive_));
+        return false;
+    }
+    return true;
+}
+
+bool ZipArchive::addFolder(const std::string& entryName) {
+    if (!archive_) {
+        fail("no archive open");
+        return false;
+    }
+    std::string name = entryName;
+    if (!name.empty() && name.back() == '/')
+        name.pop_back();
+    if (zip_dir_add(archive_, name.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+        // A folder already in the archive is no failure.
+        if (zip_name_locate(archive_, (name + "/").c_str(), 0) >= 0)
+            return true;
+        fail(zip_strerror(archive_));
+        return false;
+    }
+    return true;
+}
+
+bool ZipArchive::writeAndClose() {
+    if (!archive_) {
+        fail("no archive open");
+        return false;
+    }
+    const bool empty = zip_get_num_entries(archive_, 0) == 0;
+    if (empty) {
+        // The end-of-central-directory record alone: a valid archive with no entries.
+        zip_discard(archive_);
+        archive_ = nullptr;
+        created_ = false;
+        static constexpr std::array<char, 22> kEmpty = {'P', 'K', 5, 6};
+        std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+        out.write(kEmpty.data(), kEmpty.size());
+        out.close();
+        if (!out) {
+            fail("cannot write " + file_.string());
+            return false;
+        }
+        return true;
+    }
+    if (zip_close(archive_) != 0) {
+        fail(zip_strerror(archive_));
+        zip_discard(archive_);
+        archive_ = nullptr;
+        created_ = false;
+        return false;
+    }
+    archive_ = nullptr;
+    created_ = false;
+    error_.clear();
+    return true;
+}
+
+std::vector<std::string> ZipArchive::entryNames() const {
+    std::vector<std::string> names;
+    if (!archive_)
+        return names;
+    const zip_int64_t n = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+namespace {
+
+// True when `p` (made absolute without resolving what does not exist yet) lies inside `root`.
+bool inside(const fs::path& root, const fs::path& p) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(p, ec);
+    if (ec)
+        return false;
+    auto r = root.begin();
+    auto q = real.begin();
+    for (; r != root.end(); ++r, ++q) {
+        if (r->empty())
+            continue; // a trailing separator of the root
+        if (q == real.end() || *q != *r)
+            return false;
+    }
+    return true;
+}
+
+void setTimes(const fs::path& file, time_t mtime) {
+    struct timespec times[2];
+    times[0].tv_sec = mtime;
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+} // namespace
+
+ExtractResult ZipArchive::extractTo(const fs::path& folder) {
+    ExtractResult result;
+    if (!archive_) {
+        fail("no archive open");
+        return result;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path root = fs::weakly_canonical(folder, ec);
+    if (ec || !fs::is_directory(root, ec)) {
+        fail("cannot create " + folder.string());
+        return result;
+    }
+    int64_t written = 0;
+    const zip_int64_t n = zip_get_num_entries(archive_, 0);
+    std::vector<char> buffer(64 * 1024);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_GUESS);
+        if (!raw) {
+            fail(zip_strerror(archive_));
+            return result;
+        }
+        const std::string name = raw;
+        if (!isSafeEntryName(name)) {
+            result.refused.push_back(name);
+            continue;
+        }
+        std::string relative = name;
+        for (char& c : relative)
+            if (c == '\\')
+                c = '/';
+        const bool isFolder = relative.back() == '/';
+        const fs::path target = root / fs::path(relative).relative_path();
+        // A folder of the target tree may be a link that points elsewhere: follow the path as
+        // it would be written and refuse it when it ends outside the target folder.
+        if (!inside(root, target)) {
+            result.refused.push_back(name);
+            continue;
+        }
+        if (isFolder) {
+            fs::create_directories(target, ec);
+            if (ec) {
+                fail("cannot create " + target.string());
+                return result;
+            }
+            continue;
+        }
+        fs::create_directories(target.parent_path(), ec);
+        if (!inside(root, target.parent_path())) {
+            result.refused.push_back(name);
+            continue;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const bool haveStat = zip_stat_index(archive_, index, 0, &st) == 0;
+        zip_file_t* in = zip_fopen_index(archive_, index, 0);
+        if (!in) {
+            fail(zip_strerror(archive_));
+            return result;
+        }
+        // Replace, never write through: an existing link in the target's place is removed.
+        fs::remove(target, ec);
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        if (!out) {
+            zip_fclose(in);
+            fail("cannot write " + target.string() + ": " + std::strerror(errno));
+            return result;
+        }
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
+            if (got < 0) {
+                ok = false;
+                fail(zip_file_strerror(in));
+                break;
+            }
+            if (got == 0)
+                break;
+            if (std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) !=
+                static_cast<size_t>(got)) {
+                ok = false;
+                fail("cannot write " + target.string());
+                break;
+            }
+        }
+        zip_fclose(in);
+        if (std::fclose(out) != 0)
+            ok = false;
+        if (!ok)
+            return result;
+        if (haveStat && (st.valid & ZIP_STAT_MTIME))
+            setTimes(target, st.mtime);
+        ++written;
+    }
+    error_.clear();
+    result.extracted = written;
+    return result;
+}
+
+} // namespace vorn::net

@@ -1,0 +1,189 @@
+#include "shell/scheduler.h"
+
+#include "platform/vb_text.h"
+#include "shell/backups.h"
+#include "shell/services.h"
+#include "shell/switches.h"
+
+#include <cstdio>
+
+namespace vorn::shell {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+template <typename F, typename... A> void call(const F& f, A&&... args) {
+    if (f)
+        f(std::forward<A>(args)...);
+}
+
+} // namespace
+
+void bindBackups(SchedulerTasks& tasks, Backups& backups) {
+    tasks.backupALL = [&backups](bool confirm) { backups.backupALL(confirm); };
+    tasks.backupDAY = [&backups](bool confirm) { backups.backupDAY(confirm); };
+    tasks.zipFOLDER = [&backups](bool forced) { backups.zipFOLDER(forced); };
+    tasks.pollBackups = [&backups] { backups.pollCopies(); };
+}
+
+Scheduler::Scheduler(Services& services, Settings& settings, Switches& switches,
+                     SchedulerTasks tasks)
+    : svc_(services), settings_(settings), switches_(switches), tasks_(std::move(tasks)) {}
+
+void Scheduler::setStartupLatches() {
+    latches_ = SchedulerLatches{};
+    latches_.tracking = true;
+    latches_.mail = true;
+    latches_.jobRun = true;
+    latches_.fullBackup = true;
+    latches_.dailyBackup = true;
+    latches_.archive = true;
+}
+
+int Scheduler::interval() const { return switches_.timerInterval(); }
+
+Scheduler::Now Scheduler::views(int hour, int minute) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d%02d", hour % 100, minute % 100);
+    return Now{text, hour * 100 + minute, text[3]};
+}
+
+bool Scheduler::inWindow(const std::string& setting, int hhmm) {
+    const double t = vb::Val(setting);
+    return t <= hhmm && hhmm <= t + 10;
+}
+
+template <typename F> void Scheduler::tick(F&& work) {
+    BusyGuard& guard = switches_.mode().busy();
+    if (!guard.admitTick())
+        return;
+    auto busy = guard.hold();
+    call(tasks_.pollBackups);
+    work();
+}
+
+void Scheduler::timAUTO_Timer() {
+    tick([this] {
+        AutoMode& mode = switches_.mode();
+        mode.setAUTO(false, false, kLongOperationCaption);
+        call(tasks_.leggiNEWMAIL);
+        notiFICA();
+        mode.setAUTO(true, false, kLongOperationCaption);
+    });
+}
+
+void Scheduler::timALL_Timer() {
+    tick([this] { notiFICA(); });
+}
+
+void Scheduler::notiFICA() {
+    auto busy = switches_.mode().busy().hold();
+    const platform::DateTime t = svc_.clock().now();
+    const Now now = views(t.hour(), t.minute());
+    const int n = now.number;
+    const std::string lastTwo = now.text.substr(2);
+    SchedulerLatches& l = latches_;
+    const ScheduleSettings& o = settings_.orari;
+    const BackupSettings& b = settings_.backup;
+    const int warningCount = settings_.notifiche.mailWNG;
+
+    // 1. Daily reset: not latched, it repeats on every pass of its window.
+    if (inWindow(o.timeRESET, n)) {
+        l.tracking = l.mail = l.bulk = false;
+        l.jobRun = l.fullBackup = l.dailyBackup = l.tac = l.archive = false;
+        switches_.mode().view().setJobDate(t.date());
+    }
+
+    // 2. Bulk requests every five minutes.
+    if (now.lastDigit == '5' || now.lastDigit == '0')
+        l.bulk = false;
+
+    // 3. Heartbeat, once an hour at minute 30.
+    if (lastTwo == "30" && !l.heartbeat) {
+        svc_.logWRITE("  I'M STILL ALIVE!", ": ", "TIMER");
+        l.heartbeat = true;
+    }
+    if (now.lastDigit == '9')
+        l.heartbeat = false;
+
+    // 4. Tracking run.
+    if (inWindow(o.timeSFTP, n) && !l.tracking) {
+        if (switches_.sftp()) {
+            call(tasks_.trackUPDATEALL);
+            call(tasks_.mailSEND_WARNING, std::string("[PT SFTP]"),
+                 std::string("Vorn Server ZIRA") + kCrLf + "tracking data updated!", warningCount);
+        }
+        l.tracking = true;
+    }
+
+    // 5. Job-notification mail.
+    if (inWindow(o.timeMAIL, n) && !l.mail) {
+        call(tasks_.mailSEND_2);
+        l.mail = true;
+    }
+
+    // 6. Job run, on working days that the send-day rule allows; on other days the latch
+    // stays clear and the test repeats without effect.
+    if (inWindow(o.timeJOBS, n) && !l.jobRun) {
+        const bool sendDay = !tasks_.giornoDiINVIO || tasks_.giornoDiINVIO();
+        if (svc_.isWORKDAY() && sendDay) {
+            call(tasks_.jobMakeALL, false);
+            l.jobRun = true;
+            call(tasks_.mailSEND_WARNING, std::string("[JOB MAKER]"),
+                 std::string("Vorn® SERVER ZIRA") + kCrLf + kCrLf + "JOBS SENDED TO " +
+                     settings_.notifiche.pathJOBMAKER,
+                 warningCount);
+            call(tasks_.inviaMDB);
+        }
+    }
+
+    // 7. Full backup at the first minute after the reset whose last two digits are bakTIM.
+    if (lastTwo == b.bakTIM && !l.fullBackup) {
+        if (switches_.backup())
+            call(tasks_.backupALL, false);
+        l.fullBackup = true;
+    }
+
+    // 8. Daily backup: "hhmm" >= bakDayTIM as texts, and below bakDayTIM + 10 as numbers.
+    if (now.text >= b.bakDayTIM && n < vb::Val(b.bakDayTIM) + 10 && !l.dailyBackup) {
+        if (switches_.backup())
+            call(tasks_.backupDAY, false);
+        l.dailyBackup = true;
+    }
+
+    // 9. Archive, 20:00 to 20:10; zipFOLDER itself tests whether documents were listed.
+    if (n >= 2000 && n <= 2010 && !l.archive) {
+        call(tasks_.zipFOLDER, false);
+        l.archive = true;
+    }
+
+    // 10. Bulk requests at minutes ending in 2 and 7, with the change notice.
+    if ((now.lastDigit == '2' || now.lastDigit == '7') && !l.bulk) {
+        call(tasks_.mailSEND_MULTI);
+        const size_t rows = svc_.window().lvwFILE.count();
+        if (rows != rememberedCount_ && switches_.alert()) {
+            rememberedCount_ = rows;
+            call(tasks_.mailSEND_superALERT);
+        }
+        l.bulk = true;
+    }
+
+    // 11. Print-server log when the hhmm number is a multiple of 15 (01:05, not 01:00).
+    if (n % 15 != 0 || !switches_.kyo()) {
+        l.kyo = false;
+    } else if (!l.kyo) {
+        call(tasks_.kyolOGGA);
+        l.kyo = true;
+    }
+
+    // 12. TAC log copy when the hhmm number is a multiple of 20.
+    if (n % 20 != 0 || !switches_.tac()) {
+        l.tac = false;
+    } else {
+        call(tasks_.backupTAC);
+        l.tac = true;
+    }
+}
+
+} // namespace vorn::shell
