@@ -31,7 +31,10 @@ while IFS= read -r target; do
     done < "$SRC_DIR/tests/fuzz/seeds.txt"
   fi
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
-  if ! (cd "$WORK" && "$target" -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 \
+  # A fixed seed and a run cap make the run the same on every machine; the time cap bounds it
+  # on a slow one.
+  if ! (cd "$WORK" && "$target" -seed=1 -runs="${RUNS_PER_TARGET:-20000}" \
+        -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 \
         -print_final_stats=0 "$corpus" "${seeds[@]}" > "$WORK/$name.log" 2>&1); then
     echo "fuzz: $name FAILED"
     tail -n 40 "$WORK/$name.log"
