@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <queue>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorn::pdf {
 
@@ -40,16 +44,30 @@ constexpr std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,
 constexpr std::uint8_t kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+} // namespace
+
+namespace flate_detail {
+// One symbol's code, bit-reversed so that sending it least significant bit first puts its most
+// significant bit first on the wire.
+struct SymbolCode {
+    std::uint16_t code;
+    std::uint8_t length;
+};
+} // namespace flate_detail
+
+namespace {
+using flate_detail::SymbolCode;
+
 struct Tables {
-    std::uint8_t lenCode[kMaxMatch + 1]; // length -> code - 257
-    std::uint8_t distCode[kMaxDistance + 1];
-    std::uint8_t fixedLitLen[288];
-    std::uint16_t fixedLitCode[288]; // bit-reversed, ready to send
-    std::uint8_t fixedDistLen[30];
-    std::uint16_t fixedDistCode[30];
+    std::uint8_t lenCode[kMaxMatch + 1]; // length -> length code - 257
+    // Distance code of distance d: dist[d - 1] below 257, dist[256 + ((d - 1) >> 7)] above
+    // (from code 16 on, every code covers whole multiples of 128).
+    std::uint8_t distCode[512];
+    SymbolCode fixedLit[288];
+    SymbolCode fixedDist[30];
 };
 
-std::uint16_t Reverse(std::uint32_t code, int n) {
+constexpr std::uint16_t Reverse(std::uint32_t code, int n) {
     std::uint32_t r = 0;
     for (int i = 0; i < n; ++i) {
         r = (r << 1) | (code & 1);
@@ -58,50 +76,155 @@ std::uint16_t Reverse(std::uint32_t code, int n) {
     return static_cast<std::uint16_t>(r);
 }
 
-// Canonical codes, bit-reversed for sending least significant bit first.
-void ReversedCodes(const std::uint8_t* lengths, int last, std::uint16_t* codes) {
-    std::uint16_t plain[300];
-    BuildHuffmanCodes(std::span<const std::uint8_t>(lengths, last + 1), last,
-                      std::span<std::uint16_t>(plain, last + 1));
-    for (int s = 0; s <= last; ++s) codes[s] = Reverse(plain[s], lengths[s]);
-}
-
-const Tables& GetTables() {
-    static const Tables t = [] {
-        Tables x{};
-        for (int c = 0; c < 29; ++c) {
-            int top = c == 28 ? 258 : kLengthBase[c] + (1 << kLengthExtra[c]) - 1;
-            for (int l = kLengthBase[c]; l <= top && l <= kMaxMatch; ++l)
-                x.lenCode[l] = static_cast<std::uint8_t>(c);
-        }
-        x.lenCode[258] = 28;
-        for (int c = 0; c < 30; ++c) {
-            int top = kDistBase[c] + (1 << kDistExtra[c]) - 1;
-            for (int d = kDistBase[c]; d <= top && d <= kMaxDistance; ++d)
-                x.distCode[d] = static_cast<std::uint8_t>(c);
-        }
-        for (int s = 0; s < 288; ++s)
-            x.fixedLitLen[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-        for (int s = 0; s < 30; ++s) x.fixedDistLen[s] = 5;
-        ReversedCodes(x.fixedLitLen, 287, x.fixedLitCode);
-        ReversedCodes(x.fixedDistLen, 29, x.fixedDistCode);
-        return x;
-    }();
-    return t;
-}
-
-std::uint32_t Adler32(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t a = 1, b = 0;
-    while (n > 0) {
-        std::size_t chunk = n < 5552 ? n : 5552;
-        n -= chunk;
-        while (chunk--) {
-            a += *p++;
-            b += a;
-        }
-        a %= 65521;
-        b %= 65521;
+// Canonical codes (RFC 1951 3.2.2), bit-reversed.
+constexpr void ReversedCodes(const std::uint8_t* lengths, int last, SymbolCode* codes) {
+    int count[17] = {0};
+    for (int s = 0; s <= last; ++s) ++count[lengths[s]];
+    count[0] = 0;
+    std::uint32_t next[17] = {0};
+    std::uint32_t code = 0;
+    for (int len = 1; len <= 16; ++len) {
+        code = (code + static_cast<std::uint32_t>(count[len - 1])) << 1;
+        next[len] = code;
     }
+    for (int s = 0; s <= last; ++s) {
+        const int len = lengths[s];
+        codes[s].length = static_cast<std::uint8_t>(len);
+        codes[s].code = len ? Reverse(next[len]++, len) : 0;
+    }
+}
+
+constexpr Tables MakeTables() {
+    Tables x{};
+    for (int c = 0; c < 29; ++c) {
+        const int top = c == 28 ? 258 : kLengthBase[c] + (1 << kLengthExtra[c]) - 1;
+        for (int l = kLengthBase[c]; l <= top && l <= kMaxMatch; ++l) x.lenCode[l] = static_cast<std::uint8_t>(c);
+    }
+    x.lenCode[258] = 28;
+    for (int c = 0; c < 30; ++c) {
+        const int top = kDistBase[c] + (1 << kDistExtra[c]) - 1;
+        for (int d = kDistBase[c]; d <= top && d <= kMaxDistance; ++d) {
+            if (d <= 256)
+                x.distCode[d - 1] = static_cast<std::uint8_t>(c);
+            else
+                x.distCode[256 + ((d - 1) >> 7)] = static_cast<std::uint8_t>(c);
+        }
+    }
+    std::uint8_t litLen[288] = {}, distLen[30] = {};
+    for (int s = 0; s < 288; ++s) litLen[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    for (int s = 0; s < 30; ++s) distLen[s] = 5;
+    ReversedCodes(litLen, 287, x.fixedLit);
+    ReversedCodes(distLen, 29, x.fixedDist);
+    return x;
+}
+
+constexpr Tables kTables = MakeTables();
+
+inline int DistanceCode(int distance) {
+    const int d = distance - 1;
+    return kTables.distCode[d < 256 ? d : 256 + (d >> 7)];
+}
+
+// Little-endian stores into the output.
+inline void Store64(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+} // namespace
+
+namespace flate_detail {
+// Bits least significant first through a 64-bit accumulator: Put adds bits, Flush writes the
+// whole bytes (always eight, of which the unfinished ones are rewritten by the next flush).
+// At most 56 bits may be put between two flushes; the buffer needs 8 bytes of room past the
+// last byte written.
+struct BitWriter {
+    std::uint8_t* p;
+    std::uint64_t acc = 0;
+    int count = 0;
+    void Put(std::uint64_t value, int n) {
+        acc |= value << count;
+        count += n;
+    }
+    void Flush() {
+        Store64(p, acc);
+        p += count >> 3;
+        acc >>= count & ~7;
+        count &= 7;
+    }
+    // The last unfinished byte, padded with zero bits.
+    void Finish() {
+        Flush();
+        if (count) {
+            *p++ = static_cast<std::uint8_t>(acc);
+            acc = 0;
+            count = 0;
+        }
+    }
+};
+} // namespace flate_detail
+
+namespace {
+
+// Adler-32 (RFC 1950). Sums are reduced every 5552 bytes, the most that keeps b in 32 bits. Each
+// 16-byte block adds 16 a + sum (16 - i) x_i to b and sum x_i to a, so the blocks need no
+// byte-by-byte chain; the SSE2 form computes those sums four lanes at a time.
+std::uint32_t Adler32(const std::uint8_t* p, std::size_t n) {
+    constexpr std::uint32_t kBase = 65521;
+    constexpr std::size_t kChunk = 5552; // a multiple of 16
+    std::uint32_t a = 1, b = 0;
+    while (n >= 16) {
+        std::size_t chunk = std::min(n, kChunk) & ~static_cast<std::size_t>(15);
+        n -= chunk;
+        const std::size_t blocks = chunk / 16;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wLo = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+        const __m128i wHi = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+        __m128i vs1 = zero;  // byte sum so far in this chunk (lane 0 and 2 of psadbw)
+        __m128i vps = zero;  // sum over blocks of the byte sum before each block
+        __m128i vs2 = zero;  // weighted sums
+        for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            vps = _mm_add_epi32(vps, vs1);
+            vs1 = _mm_add_epi32(vs1, _mm_sad_epu8(x, zero));
+            vs2 = _mm_add_epi32(vs2, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), wLo));
+            vs2 = _mm_add_epi32(vs2, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), wHi));
+        }
+        alignas(16) std::uint32_t s1[4], ps[4], s2[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(s1), vs1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ps), vps);
+        _mm_store_si128(reinterpret_cast<__m128i*>(s2), vs2);
+        const std::uint32_t sum1 = s1[0] + s1[2];
+        const std::uint32_t sumPs = ps[0] + ps[2];
+        const std::uint32_t sum2 = s2[0] + s2[1] + s2[2] + s2[3];
+#else
+        std::uint32_t sum1 = 0, sumPs = 0, sum2 = 0;
+        for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+            sumPs += sum1;
+            std::uint32_t bs = 0, ws = 0;
+            for (int i = 0; i < 16; ++i) {
+                bs += p[i];
+                ws += static_cast<std::uint32_t>(16 - i) * p[i];
+            }
+            sum1 += bs;
+            sum2 += ws;
+        }
+#endif
+        b += 16 * (static_cast<std::uint32_t>(blocks) * a + sumPs) + sum2;
+        a += sum1;
+        a %= kBase;
+        b %= kBase;
+    }
+    while (n--) {
+        a += *p++;
+        b += a;
+    }
+    a %= kBase;
+    b %= kBase;
     return (b << 16) | a;
 }
 
@@ -147,10 +270,13 @@ void ScanCodeLengths(const std::uint8_t* lengths, int last, Emit emit) {
 int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
                      std::span<std::uint8_t> lengths) {
     const int n = lastSymbol + 1;
-    for (int s = 0; s < n; ++s) lengths[s] = 0;
+    constexpr int kMaxSymbols = 320;
+    if (n > kMaxSymbols) return -1;
     int used = 0;
-    for (int s = 0; s < n; ++s)
-        if (freq[s]) ++used;
+    for (int s = 0; s < n; ++s) {
+        lengths[s] = 0;
+        used += freq[s] != 0;
+    }
     if (used == 0) return -1;
     if (used == 1) {
         for (int s = 0; s < n; ++s)
@@ -159,63 +285,62 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
                 break;
             }
     }
-    // Nodes are named by a member symbol; a node's members form a list. The heap holds one key
-    // per node: its frequency above its symbol's complement, so the smallest key is the node
-    // of lowest frequency and, of equal frequencies, of the later symbol.
-    constexpr int kMaxSymbols = 320;
-    if (n > kMaxSymbols) return -1;
-    std::array<int, kMaxSymbols> nextMember, tail;
+    // A node is named by its first symbol; the merged node keeps the name of the smaller of
+    // the two. The heap holds one key per node: its frequency above its name's complement, so
+    // the smallest key is the node of lowest frequency and, of equal frequencies, of the later
+    // name. Nodes 0..n-1 are the leaves, n.. the merged nodes; a symbol's length is the depth
+    // of its leaf, one bit for every merge its node took part in.
     std::array<std::uint64_t, kMaxSymbols> heap;
+    std::array<std::uint16_t, kMaxSymbols> nodeOf;       // name -> current node
+    std::array<std::uint16_t, 2 * kMaxSymbols> parent;   // node -> merged node
+    std::array<std::uint8_t, 2 * kMaxSymbols> depth;
     std::size_t heapSize = 0;
     auto key = [](std::uint64_t f, int sym) { return (f << 9) | static_cast<std::uint64_t>(511 - sym); };
-    auto push = [&](std::uint64_t k) {
-        std::size_t i = heapSize++;
-        while (i > 0) {
-            std::size_t parent = (i - 1) / 2;
-            if (heap[parent] <= k) break;
-            heap[i] = heap[parent];
-            i = parent;
-        }
-        heap[i] = k;
-    };
-    auto pop = [&]() {
-        std::uint64_t top = heap[0];
-        std::uint64_t last = heap[--heapSize];
-        std::size_t i = 0;
+    auto siftDown = [&](std::size_t i, std::uint64_t k) {
         for (;;) {
             std::size_t c = 2 * i + 1;
             if (c >= heapSize) break;
             if (c + 1 < heapSize && heap[c + 1] < heap[c]) ++c;
-            if (last <= heap[c]) break;
+            if (k <= heap[c]) break;
             heap[i] = heap[c];
             i = c;
         }
-        if (heapSize > 0) heap[i] = last;
-        return top;
+        heap[i] = k;
     };
     for (int s = 0; s < n; ++s) {
-        tail[s] = s;
-        nextMember[s] = -1;
-        if (freq[s]) push(key(freq[s], s));
+        nodeOf[s] = static_cast<std::uint16_t>(s);
+        if (freq[s]) heap[heapSize++] = key(freq[s], s);
     }
+    for (std::size_t i = heapSize / 2; i-- > 0;) siftDown(i, heap[i]);
+    int nodes = n;
     while (heapSize >= 2) {
-        const std::uint64_t ka = pop();
-        const std::uint64_t kb = pop();
+        // The smallest node, then the next smallest, which the merged node replaces at the top.
+        const std::uint64_t ka = heap[0];
+        --heapSize;
+        siftDown(0, heap[heapSize]);
+        const std::uint64_t kb = heap[0];
         const int a = 511 - static_cast<int>(ka & 511);
         const int b = 511 - static_cast<int>(kb & 511);
-        for (int m = a; m >= 0; m = nextMember[m]) ++lengths[m];
-        for (int m = b; m >= 0; m = nextMember[m]) ++lengths[m];
-        nextMember[tail[a]] = b;
-        tail[a] = tail[b];
-        push(key((ka >> 9) + (kb >> 9), a));
+        parent[nodeOf[a]] = static_cast<std::uint16_t>(nodes);
+        parent[nodeOf[b]] = static_cast<std::uint16_t>(nodes);
+        nodeOf[a] = static_cast<std::uint16_t>(nodes);
+        ++nodes;
+        siftDown(0, key((ka >> 9) + (kb >> 9), a));
     }
-    // Length limit (ITU-T T.81 Annex K.3).
+    // Depths from the root (the last merged node) down: a node's parent was made after it.
+    depth[nodes - 1] = 0;
+    for (int v = nodes - 2; v >= n; --v) depth[v] = static_cast<std::uint8_t>(depth[parent[v]] + 1);
     int maxLen = 0;
-    for (int s = 0; s < n; ++s) maxLen = std::max<int>(maxLen, lengths[s]);
-    if (maxLen <= limit) return 0;
-    std::vector<int> count(maxLen + 2, 0);
     for (int s = 0; s < n; ++s)
-        if (lengths[s]) ++count[lengths[s]];
+        if (freq[s]) {
+            lengths[s] = static_cast<std::uint8_t>(depth[parent[s]] + 1);
+            maxLen = std::max<int>(maxLen, lengths[s]);
+        }
+    if (maxLen <= limit) return 0;
+    // Length limit (ITU-T T.81 Annex K.3).
+    std::array<int, kMaxSymbols + 2> count{};
+    for (int s = 0; s < n; ++s) ++count[lengths[s]];
+    count[0] = 0;
     for (int i = maxLen; i > limit; --i) {
         while (count[i] > 0) {
             int j = i - 2;
@@ -226,13 +351,15 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
             count[j] -= 1;
         }
     }
-    // Hand the lengths out again, shortest first, in the order of the unlimited lengths.
-    std::vector<int> order;
-    order.reserve(n);
+    // Hand the lengths out again, shortest first, in the order of the unlimited lengths (then
+    // of the symbols).
+    std::array<std::uint16_t, kMaxSymbols> order;
+    std::array<int, kMaxSymbols + 2> start{};
     for (int s = 0; s < n; ++s)
-        if (lengths[s]) order.push_back(s);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return lengths[a] < lengths[b]; });
+        if (lengths[s]) ++start[lengths[s] + 1];
+    for (int len = 1; len <= maxLen + 1; ++len) start[len] += start[len - 1];
+    for (int s = 0; s < n; ++s)
+        if (lengths[s]) order[static_cast<std::size_t>(start[lengths[s]]++)] = static_cast<std::uint16_t>(s);
     std::size_t k = 0;
     for (int len = 1; len <= limit; ++len)
         for (int c = 0; c < count[len]; ++c) lengths[order[k++]] = static_cast<std::uint8_t>(len);
@@ -363,29 +490,34 @@ void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart, bool
 }
 
 // ---- Pass 1 ----
+//
+// Tokens: a literal is its byte; a match is bit 31, its distance code in bits 23..27, length - 3
+// in bits 15..22 and distance - 1 in bits 0..14.
 
 inline void FlateEncoder::EmitLiteral(std::int32_t p) {
-    tokens_.push_back(in_[p]);
-    ++litFreq_[in_[p]];
+    const std::uint8_t c = in_[p];
+    tokens_[tokenCount_++] = c;
+    ++litFreq_[c];
 }
 
 inline void FlateEncoder::EmitMatch(int length, int distance) {
-    const Tables& t = GetTables();
-    tokens_.push_back((static_cast<std::uint32_t>(length) << 16) | static_cast<std::uint32_t>(distance));
-    ++litFreq_[257 + t.lenCode[length]];
-    ++distFreq_[t.distCode[distance]];
+    const int dc = DistanceCode(distance);
+    tokens_[tokenCount_++] = 0x80000000u | (static_cast<std::uint32_t>(dc) << 23) |
+                             (static_cast<std::uint32_t>(length - 3) << 15) |
+                             static_cast<std::uint32_t>(distance - 1);
+    ++litFreq_[257 + kTables.lenCode[length]];
+    ++distFreq_[dc];
 }
 
 // ---- Block choice ----
 
 int FlateEncoder::ChooseBlock() {
-    const Tables& t = GetTables();
     const std::int64_t stored = static_cast<std::int64_t>(n_) + 5;
     // Fixed code.
     std::int64_t bits = 0;
     for (int s = 0; s < 288; ++s) {
         if (!litFreq_[s]) continue;
-        std::int64_t per = t.fixedLitLen[s];
+        std::int64_t per = kTables.fixedLit[s].length;
         if (s >= 257 && s <= 285) per += kLengthExtra[s - 257];
         bits += per * litFreq_[s];
     }
@@ -424,81 +556,71 @@ int FlateEncoder::ChooseBlock() {
     int type = 0;
     std::int64_t size = stored;
     if (fixed < size) type = 1, size = fixed;
-    if (dynamic < size) type = 2;
+    if (dynamic < size) type = 2, size = dynamic;
+    // The dynamic estimate leaves out the 17 header bits and one 3-bit code-length entry.
+    chosenSize_ = static_cast<std::size_t>(size) + 3;
     return type;
 }
 
 // ---- Pass 2 ----
 
-void FlateEncoder::PutBits(std::uint32_t value, int n) {
-    bitBuf_ |= static_cast<std::uint64_t>(value) << bitCount_;
-    bitCount_ += n;
-    if (bitCount_ >= 32) {
-        std::uint8_t b[4] = {static_cast<std::uint8_t>(bitBuf_), static_cast<std::uint8_t>(bitBuf_ >> 8),
-                             static_cast<std::uint8_t>(bitBuf_ >> 16),
-                             static_cast<std::uint8_t>(bitBuf_ >> 24)};
-        out_->insert(out_->end(), b, b + 4);
-        bitBuf_ >>= 32;
-        bitCount_ -= 32;
-    }
-}
-
-// Codes are kept bit-reversed, so sending them least significant bit first puts their most
-// significant bit first on the wire.
-void FlateEncoder::PutHuffmanCode(std::uint32_t code, int n) { PutBits(code, n); }
-
-void FlateEncoder::FlushBits() {
-    while (bitCount_ > 0) {
-        out_->push_back(static_cast<std::uint8_t>(bitBuf_));
-        bitBuf_ >>= 8;
-        bitCount_ = bitCount_ > 8 ? bitCount_ - 8 : 0;
-    }
-    bitBuf_ = 0;
-    bitCount_ = 0;
-}
-
-void FlateEncoder::WriteStored() {
+std::uint8_t* FlateEncoder::WriteStored(std::uint8_t* o) const {
     std::int32_t pos = 0;
     do {
-        std::int32_t len = std::min<std::int32_t>(65535, n_ - pos);
-        bool last = pos + len >= n_;
-        PutBits(last ? 1 : 0, 1);
-        PutBits(0, 2);
-        FlushBits();
-        std::uint8_t hdr[4] = {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
-                               static_cast<std::uint8_t>(~len), static_cast<std::uint8_t>((~len) >> 8)};
-        out_->insert(out_->end(), hdr, hdr + 4);
-        out_->insert(out_->end(), in_ + pos, in_ + pos + len);
+        const std::int32_t len = std::min<std::int32_t>(65535, n_ - pos);
+        // Block header (final bit, type 00) padded to the byte boundary.
+        *o++ = pos + len >= n_ ? 1 : 0;
+        o[0] = static_cast<std::uint8_t>(len);
+        o[1] = static_cast<std::uint8_t>(len >> 8);
+        o[2] = static_cast<std::uint8_t>(~len);
+        o[3] = static_cast<std::uint8_t>((~len) >> 8);
+        o += 4;
+        if (len) std::memcpy(o, in_ + pos, static_cast<std::size_t>(len));
+        o += len;
         pos += len;
     } while (pos < n_);
+    return o;
 }
 
-void FlateEncoder::WriteSymbols(const std::uint8_t* litLen, const std::uint16_t* litCode,
-                                const std::uint8_t* distLen, const std::uint16_t* distCode) {
-    const Tables& t = GetTables();
-    for (std::uint32_t tok : tokens_) {
-        const int len = static_cast<int>(tok >> 16);
-        if (len == 0) {
-            PutHuffmanCode(litCode[tok], litLen[tok]);
-            continue;
-        }
-        const int dist = static_cast<int>(tok & 0xFFFF);
-        const int lc = t.lenCode[len];
-        PutHuffmanCode(litCode[257 + lc], litLen[257 + lc]);
-        if (kLengthExtra[lc]) PutBits(static_cast<std::uint32_t>(len - kLengthBase[lc]), kLengthExtra[lc]);
-        const int dc = t.distCode[dist];
-        PutHuffmanCode(distCode[dc], distLen[dc]);
-        if (kDistExtra[dc]) PutBits(static_cast<std::uint32_t>(dist - kDistBase[dc]), kDistExtra[dc]);
+// The symbols of pass 1 and the end-of-block code, with the given code (a match's length code
+// and its extra bits, then its distance code and extra bits, sent as one group of bits).
+void FlateEncoder::WriteSymbols(BitWriter& w, const SymbolCode* lit, const SymbolCode* dist) const {
+    // Per length 3..258: length code and extra bits together; per distance code, its code.
+    std::uint32_t lenBits[kMaxMatch - 2];
+    std::uint8_t lenCount[kMaxMatch - 2];
+    for (int l = 3; l <= kMaxMatch; ++l) {
+        const int lc = kTables.lenCode[l];
+        const SymbolCode& c = lit[257 + lc];
+        lenBits[l - 3] = c.code | (static_cast<std::uint32_t>(l - kLengthBase[lc]) << c.length);
+        lenCount[l - 3] = static_cast<std::uint8_t>(c.length + kLengthExtra[lc]);
     }
-    PutHuffmanCode(litCode[256], litLen[256]);
+    const std::uint32_t* tok = tokens_.data();
+    const std::uint32_t* end = tok + tokenCount_;
+    for (; tok != end; ++tok) {
+        const std::uint32_t t = *tok;
+        if (!(t & 0x80000000u)) {
+            w.Put(lit[t].code, lit[t].length);
+        } else {
+            const std::uint32_t l = (t >> 15) & 0xFF;
+            const std::uint32_t dc = (t >> 23) & 0x1F;
+            w.Put(lenBits[l], lenCount[l]);
+            const SymbolCode& c = dist[dc];
+            const std::uint32_t extra = (t & 0x7FFF) - (kDistBase[dc] - 1u);
+            w.Put(c.code | (static_cast<std::uint64_t>(extra) << c.length), c.length + kDistExtra[dc]);
+        }
+        w.Flush();
+    }
+    w.Put(lit[256].code, lit[256].length);
+    w.Flush();
 }
 
-void FlateEncoder::WriteCodeLengths(const std::uint8_t* lengths, int last) {
-    std::uint16_t clCode[19];
+void FlateEncoder::WriteCodeLengths(BitWriter& w, const std::uint8_t* lengths, int last) const {
+    SymbolCode clCode[19];
     ReversedCodes(clLen_.data(), 18, clCode);
     ScanCodeLengths(lengths, last, [&](int sym, int extra, int extraBits) {
-        PutHuffmanCode(clCode[sym], clLen_[sym]);
-        if (extraBits) PutBits(static_cast<std::uint32_t>(extra), extraBits);
+        w.Put(clCode[sym].code | (static_cast<std::uint64_t>(extra) << clCode[sym].length),
+              clCode[sym].length + extraBits);
+        w.Flush();
     });
 }
 
@@ -511,22 +633,20 @@ void FlateEncoder::Encode(const std::uint8_t* data, std::size_t size, int level,
     lv_ = kDeflateLevels[static_cast<std::size_t>(level)];
     in_ = data;
     n_ = static_cast<std::int32_t>(size);
-    out.clear();
-    out_ = &out;
-    bitBuf_ = 0;
-    bitCount_ = 0;
-    tokens_.clear();
     litFreq_.fill(0);
     distFreq_.fill(0);
+    // The token array only grows, so a stream no longer than an earlier one allocates nothing.
+    if (tokens_.size() < size + 1) tokens_.resize(size + 1);
+    tokenCount_ = 0;
 
     // Pass 1: matching.
     const std::int32_t n = n_;
-    tokens_.reserve(size + 1);
     if (n >= 4) ResetIndex();
     std::int32_t p = 0;
     const std::int32_t lastIndexed = n - 3;
     auto indexRange = [&](std::int32_t from, int count) {
-        for (std::int32_t q = from; q < from + count && q <= lastIndexed; ++q) InsertPosition(q);
+        const std::int32_t to = std::min(from + count - 1, lastIndexed);
+        for (std::int32_t q = from; q <= to; ++q) InsertPosition(q);
     };
     while (p + 3 <= n - 1) {
         FindLongestMatch(p, lv_.stop, true, false);
@@ -565,38 +685,51 @@ void FlateEncoder::Encode(const std::uint8_t* data, std::size_t size, int level,
 
     blockType_ = ChooseBlock();
 
-    // Pass 2: output.
-    out.reserve(static_cast<std::size_t>(n) / 2 + 64);
-    out.push_back(0x78);
-    out.push_back(0x5E);
+    // Pass 2: output, into room for the chosen size, the header, the checksum and the
+    // bit writer's 8-byte stores.
+    std::size_t room = 2 + 4 + 8;
+    if (blockType_ == 0)
+        room += size + 5 * (size / 65535 + 1);
+    else
+        room += chosenSize_;
+    out.resize(room);
+    std::uint8_t* o = out.data();
+    *o++ = 0x78;
+    *o++ = 0x5E;
     if (blockType_ == 0) {
-        WriteStored();
-    } else if (blockType_ == 1) {
-        const Tables& t = GetTables();
-        PutBits(1, 1);
-        PutBits(1, 2);
-        WriteSymbols(t.fixedLitLen, t.fixedLitCode, t.fixedDistLen, t.fixedDistCode);
+        o = WriteStored(o);
     } else {
-        PutBits(1, 1);
-        PutBits(2, 2);
-        PutBits(static_cast<std::uint32_t>(lastLit_ - 256), 5);
-        PutBits(static_cast<std::uint32_t>(lastDist_), 5);
-        PutBits(static_cast<std::uint32_t>(lastCl_ - 3), 4);
-        for (int i = 0; i <= lastCl_; ++i) PutBits(clLen_[kClOrder[i]], 3);
-        WriteCodeLengths(dynLitLen_.data(), lastLit_);
-        WriteCodeLengths(dynDistLen_.data(), lastDist_);
-        std::uint16_t litCode[288], distCode[30];
-        ReversedCodes(dynLitLen_.data(), 287, litCode);
-        ReversedCodes(dynDistLen_.data(), 29, distCode);
-        WriteSymbols(dynLitLen_.data(), litCode, dynDistLen_.data(), distCode);
+        BitWriter w{o};
+        if (blockType_ == 1) {
+            w.Put(1 | (1 << 1), 3);
+            WriteSymbols(w, kTables.fixedLit, kTables.fixedDist);
+        } else {
+            w.Put(1 | (2 << 1), 3);
+            w.Put(static_cast<std::uint32_t>(lastLit_ - 256), 5);
+            w.Put(static_cast<std::uint32_t>(lastDist_), 5);
+            w.Put(static_cast<std::uint32_t>(lastCl_ - 3), 4);
+            w.Flush();
+            for (int i = 0; i <= lastCl_; ++i) {
+                w.Put(clLen_[kClOrder[i]], 3);
+                w.Flush();
+            }
+            WriteCodeLengths(w, dynLitLen_.data(), lastLit_);
+            WriteCodeLengths(w, dynDistLen_.data(), lastDist_);
+            SymbolCode litCode[288], distCode[30];
+            ReversedCodes(dynLitLen_.data(), 287, litCode);
+            ReversedCodes(dynDistLen_.data(), 29, distCode);
+            WriteSymbols(w, litCode, distCode);
+        }
+        w.Finish();
+        o = w.p;
     }
-    FlushBits();
     const std::uint32_t adler = Adler32(data, size);
-    out.push_back(static_cast<std::uint8_t>(adler >> 24));
-    out.push_back(static_cast<std::uint8_t>(adler >> 16));
-    out.push_back(static_cast<std::uint8_t>(adler >> 8));
-    out.push_back(static_cast<std::uint8_t>(adler));
-    out_ = nullptr;
+    o[0] = static_cast<std::uint8_t>(adler >> 24);
+    o[1] = static_cast<std::uint8_t>(adler >> 16);
+    o[2] = static_cast<std::uint8_t>(adler >> 8);
+    o[3] = static_cast<std::uint8_t>(adler);
+    o += 4;
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::vector<std::uint8_t> FlateEncoder::Encode(std::span<const std::uint8_t> data, int level) {
@@ -606,9 +739,8 @@ std::vector<std::uint8_t> FlateEncoder::Encode(std::span<const std::uint8_t> dat
 }
 
 std::string FlateEncoder::Encode(std::string_view data, int level) {
-    std::vector<std::uint8_t> out;
-    Encode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), level, out);
-    return std::string(reinterpret_cast<const char*>(out.data()), out.size());
+    Encode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), level, scratch_);
+    return std::string(reinterpret_cast<const char*>(scratch_.data()), scratch_.size());
 }
 
 } // namespace vorn::pdf

@@ -36,6 +36,11 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
 std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSymbol,
                                std::span<std::uint16_t> codes);
 
+namespace flate_detail {
+struct SymbolCode;
+struct BitWriter;
+} // namespace flate_detail
+
 class FlateEncoder {
 public:
     // The zlib stream of the data at the level.
@@ -61,14 +66,12 @@ private:
     void EmitMatch(int length, int distance);
 
     // Block choice and pass 2
+    using SymbolCode = flate_detail::SymbolCode;
+    using BitWriter = flate_detail::BitWriter;
     int ChooseBlock();
-    void PutBits(std::uint32_t value, int n);
-    void PutHuffmanCode(std::uint32_t code, int n);
-    void FlushBits();
-    void WriteStored();
-    void WriteSymbols(const std::uint8_t* litLen, const std::uint16_t* litCode,
-                      const std::uint8_t* distLen, const std::uint16_t* distCode);
-    void WriteCodeLengths(const std::uint8_t* lengths, int last);
+    std::uint8_t* WriteStored(std::uint8_t* o) const;
+    void WriteSymbols(BitWriter& w, const SymbolCode* lit, const SymbolCode* dist) const;
+    void WriteCodeLengths(BitWriter& w, const std::uint8_t* lengths, int last) const;
 
     const std::uint8_t* in_ = nullptr;
     std::int32_t n_ = 0;
@@ -92,8 +95,10 @@ private:
     std::int32_t cursor_ = -1;  // next candidate of the chain, -1 at its end
     int cursorIndex_ = 0;       // candidates of the chain already passed
 
-    // Pass 1 output: literal (length 0, byte) or match (length << 16 | distance).
+    // Pass 1 output: literals and matches (see EmitMatch), tokenCount_ of them. The array only
+    // grows, and is reused by the streams after it.
     std::vector<std::uint32_t> tokens_;
+    std::size_t tokenCount_ = 0;
     std::array<std::uint32_t, 288> litFreq_{};
     std::array<std::uint32_t, 30> distFreq_{};
 
@@ -104,10 +109,11 @@ private:
     std::array<std::uint32_t, 19> clFreq_{};
     int lastLit_ = 0, lastDist_ = 0, lastCl_ = 0;
 
-    std::vector<std::uint8_t>* out_ = nullptr;
-    std::uint64_t bitBuf_ = 0;
-    int bitCount_ = 0;
+    // Bytes the chosen block takes at most.
+    std::size_t chosenSize_ = 0;
     int blockType_ = 0;
+    // Output of the string overload, kept for the next stream.
+    std::vector<std::uint8_t> scratch_;
 };
 
 } // namespace vorn::pdf
