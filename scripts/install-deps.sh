@@ -20,7 +20,7 @@ apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock:
   qpdf poppler-utils ghostscript mupdf-tools dmtx-utils zbar-tools zint zxing-cpp-tools \
   libdmtx-dev zlib1g-dev \
   libcpp-httplib-dev nlohmann-json3-dev \
-  libgtest-dev libgmock-dev faketime libfaketime \
+  libgtest-dev libgmock-dev faketime libfaketime libssl-dev \
   clang python3-fonttools python3-pil fonts-liberation fonts-urw-base35 \
   locales xdg-utils > /dev/null
 # The formatting tests run under an English and an Italian locale.
