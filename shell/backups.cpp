@@ -201,10 +201,19 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
 
 // --- Backups ---
 
-Backups::Backups(Services& services, const Settings& settings, AutoMode& mode, bool& daZIPPARE,
-                 BackupHooks hooks)
-    : svc_(services), settings_(settings), mode_(mode), daZIPPARE_(daZIPPARE),
-      hooks_(std::move(hooks)) {}
+Backups::Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHooks hooks)
+    : svc_(services), settings_(settings), mode_(mode), hooks_(std::move(hooks)) {}
+
+bool Backups::daZIPPARE() const {
+    return hooks_.getDaZIPPARE ? hooks_.getDaZIPPARE() : daZIPPARE_;
+}
+
+void Backups::setDaZIPPARE(bool on) {
+    if (hooks_.setDaZIPPARE)
+        hooks_.setDaZIPPARE(on);
+    else
+        daZIPPARE_ = on;
+}
 
 Backups::~Backups() {
     for (auto& c : copies_)
@@ -401,9 +410,10 @@ void Backups::progress(const std::string& text) {
 
 void Backups::zipFOLDER(bool forced) {
     svc_.logWRITE("zipFOLDER", ": ", "AVVIO");
-    svc_.logWRITE("    daZIPPARE", ": ", framed(trueFalse(daZIPPARE_)));
+    const bool listed = daZIPPARE();
+    svc_.logWRITE("    daZIPPARE", ": ", framed(trueFalse(listed)));
     svc_.logWRITE("    foRZA", ": ", framed(trueFalse(forced)));
-    if (!daZIPPARE_ && !forced)
+    if (!listed && !forced)
         return;
     const std::string pathFTP = withSeparator(settings_.general.pathFTP);
     if (!svc_.files().isFolder(pathFTP))
@@ -433,7 +443,7 @@ void Backups::zipFOLDER(bool forced) {
     progress("FINE Backup COMPRESSO");
     d.setBusyCursor(false);
     svc_.logWRITE("zipFOLDER", ": ", "FINE");
-    daZIPPARE_ = false;
+    setDaZIPPARE(false);
 }
 
 } // namespace vorn::shell

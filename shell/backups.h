@@ -69,13 +69,15 @@ struct BackupHooks {
     // The production-log root in force (the one i40logINIT found, possibly ""); unbound: the
     // configured root i40ROOT.
     std::function<std::string()> productionLogRoot;
+    // The "documents to archive" flag daZIPPARE of the intake scan, read and cleared by
+    // zipFOLDER; unbound: the flag Backups keeps itself (daZIPPARE(), setDaZIPPARE()).
+    std::function<bool()> getDaZIPPARE;
+    std::function<void(bool)> setDaZIPPARE;
 };
 
 class Backups {
 public:
-    // `daZIPPARE` is the server's "documents to archive" flag (set by the intake scan).
-    Backups(Services& services, const Settings& settings, AutoMode& mode, bool& daZIPPARE,
-            BackupHooks hooks = {});
+    Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHooks hooks = {});
     // Waits for copies still running (their end is not reported any more).
     ~Backups();
     Backups(const Backups&) = delete;
@@ -99,6 +101,9 @@ public:
     size_t finishCopies();
 
     BackupHooks& hooks() { return hooks_; }
+    // The documents-to-archive flag (through the hooks when they are bound).
+    bool daZIPPARE() const;
+    void setDaZIPPARE(bool on);
 
 private:
     enum class Kind { Full, Daily };
@@ -119,7 +124,7 @@ private:
     Services& svc_;
     const Settings& settings_;
     AutoMode& mode_;
-    bool& daZIPPARE_;
+    bool daZIPPARE_ = false;
     BackupHooks hooks_;
     std::vector<std::unique_ptr<Copy>> copies_;
 };

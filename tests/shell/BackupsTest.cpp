@@ -76,8 +76,10 @@ struct BackupSite : SchedulerSite {
             mails.push_back({subject, body, count});
         };
         hooks.productionLogRoot = [this] { return root; };
+        hooks.getDaZIPPARE = [this] { return daZIPPARE; };
+        hooks.setDaZIPPARE = [this](bool on) { daZIPPARE = on; };
         root = (fx.dir / "prod").string() + "\\";
-        backups = std::make_unique<Backups>(svc(), s, *mode, daZIPPARE, hooks);
+        backups = std::make_unique<Backups>(svc(), s, *mode, hooks);
     }
 
     std::vector<std::string> log() const {

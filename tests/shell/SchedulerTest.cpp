@@ -314,8 +314,7 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     site.s.general.pathFTP = (intake).string() + "/";
     site.s.backup.bakZipDIR = (site.fx.dir / "zip").string() + "/";
     site.s.backup.faiBAK = false;
-    bool daZIPPARE = false;
-    vorn::shell::Backups backups(site.svc(), site.s, *site.mode, daZIPPARE);
+    vorn::shell::Backups backups(site.svc(), site.s, *site.mode);
     vorn::shell::bindBackups(site.scheduler->tasks(), backups);
     auto& tasks = site.scheduler->tasks();
     auto realZip = tasks.zipFOLDER;
@@ -326,7 +325,7 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     // A scan lists documents at 14:00 on Tuesday (the scan sets daZIPPARE when it does).
     tasks.leggiNEWMAIL = [&] {
         if (site.when() == "Tue 14:00")
-            daZIPPARE = true;
+            backups.setDaZIPPARE(true);
     };
     site.scheduler->setStartupLatches();
     auto archives = [&] {
@@ -346,5 +345,5 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
                                                                 {"Wed 20:00", "zipFOLDER"}}));
     // Tuesday's archive only: on Wednesday no scan had listed documents since.
     EXPECT_EQ(archives(), std::vector<std::string>{"BAK_20250408_200005_VornSERVER_FTP.zip"});
-    EXPECT_FALSE(daZIPPARE);
+    EXPECT_FALSE(backups.daZIPPARE());
 }
