@@ -85,6 +85,11 @@ struct GeneralSettings {
     Secret testPSWD;        // access code of the test-mode menu entry; empty: test mode is closed
     std::string tlsCAFILE;  // CA bundle for TLS peers; empty: the system's trust store
     std::string sharesFILE; // share table, peRC + "VornSERVER_ZIRA_shares.ini" (read before the INI)
+    // [CodiciPartner] code file and code log of each partner pool, [1]..[11] in the order
+    // lstZ1..lstZ5, lstZ6, lstZ7..lstZB (keys trkFILE_Z1, trkLOG_Z1 ...); relative to peRC
+    // unless absolute. An empty code file: the pool is not kept on this server.
+    std::vector<std::string> trkFILE = std::vector<std::string>(12);
+    std::vector<std::string> trkLOG = std::vector<std::string>(12);
 };
 
 // [Orari]

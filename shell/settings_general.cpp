@@ -255,7 +255,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kNotifiche, "senderUSER", "senderFROM", m, io);
     m.pathJOBMAKER = g.jobDIR;
     readKeys(kNotifiche, "pathJOBMAKER", "pathJOBMAKER", m, io);
-    readKeys(kGeneral, "testPSWD", "tlsCAFILE", g, io);
+    readKeys(kGeneral, "testPSWD", "trkLOG_ZB", g, io);
     s.i40.kyoCAFILE = g.tlsCAFILE;
     readKeys(kI40, "kyoCAFILE", "kyoCAFILE", s.i40, io);
     readKeys(kTools, "cmdPAGINE", "cmdAPRI", s.tools, io);

@@ -189,7 +189,7 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
 
     EXPECT_EQ(s.report.dest0000, "");
     EXPECT_EQ(s.ip.runAUTO, 0);
-    EXPECT_EQ(s.tools.cmdPAGINE, "qpdf --show-npages {pdf}");
+    EXPECT_EQ(s.tools.cmdPAGINE, "qpdf --no-warn --show-npages {pdf}");
     EXPECT_EQ(s.tools.cmdTIMEOUT, 300);
 
     // A fresh object holds the same defaults.
