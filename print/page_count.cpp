@@ -1,0 +1,108 @@
+#include "print/page_count.h"
+
+#include "pdf/docinfo.h"
+#include "platform/file_layer.h"
+#include "platform/process.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "shell/services.h"
+
+#include <chrono>
+#include <vector>
+
+namespace vorn::print {
+
+namespace {
+
+constexpr const char* kTag = "    pdf_getPAGES";
+
+// The engine's count, as GetInfo gives it on a fresh instance: the file is indexed from
+// nothing, so a file changed since an earlier count is read again. Building the list of
+// sources here rather than a whole vbPDF spares the set-up of an output document that a
+// count never writes.
+std::int32_t engineCount(const std::filesystem::path& file, ShellReaderDiagnostics& diag) {
+    std::vector<pdf::SourceDocument> sources;
+    std::int32_t current = 0;
+    pdf::DocumentInfo info;
+    try {
+        return pdf::ReadDocumentInfo(sources, current, file.string(), info, &diag,
+                                     [](const pdf::RuntimeError&) {});
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void ShellReaderDiagnostics::LogLine(const std::string& tag, const std::string& text,
+                                     const std::string& message) {
+    services_.logWRITE(tag, text, message);
+}
+
+void ShellReaderDiagnostics::StatusText(int panel, const std::string& text) {
+    services_.dialogs().setStatusText(panel, text);
+}
+
+std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+                          std::string_view pdfPath) {
+    const auto file = services.files().native(pdfPath);
+    if (!file) {
+        services.logWRITE(kTag, "FILE NOT FOUND [fSRC]", pdfPath);
+        return 0;
+    }
+    return pdf_getPAGES(services, tools, pdfPath, *file);
+}
+
+std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+                          std::string_view pdfPath, const std::filesystem::path& native) {
+    // A stat of the path the caller resolved (a folder of that name is left to the readers,
+    // which cannot open it).
+    if (!platform::FileLayer::modifiedNative(native)) {
+        services.logWRITE(kTag, "FILE NOT FOUND [fSRC]", pdfPath);
+        return 0;
+    }
+    ShellReaderDiagnostics diag(services);
+    const std::int32_t pages = engineCount(native, diag);
+    if (pages > 0)
+        return pages;
+    return pdf_getPAGES_CPDF(services, tools, pdfPath);
+}
+
+std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const ToolSettings& tools,
+                               std::string_view pdfPath) {
+    const auto file = services.files().native(pdfPath);
+    if (!file || !services.files().isFile(pdfPath))
+        return 0;
+    platform::ProcessRequest request;
+    request.argv = toolArgv(tools.cmdPAGINE, {{"pdf", file->string()}});
+    if (request.argv.empty())
+        return 0;
+    request.captureOutput = true;
+    if (tools.cmdTIMEOUT > 0)
+        request.timeLimit = std::chrono::seconds(tools.cmdTIMEOUT);
+    request.whileWaiting = [&services] { services.dialogs().processEvents(); };
+    const platform::ProcessResult result = services.processRunner().run(request);
+    if (!result.started || result.timedOut)
+        return 0;
+    // The text before the first line feed, without a carriage return and blanks around it.
+    const std::string out = result.text();
+    std::string first = out.substr(0, out.find('\n'));
+    while (!first.empty() && (first.back() == '\r' || first.back() == ' '))
+        first.pop_back();
+    first = vb::Trim(first);
+    if (first.empty() || !vb::IsNumeric(first))
+        return 0;
+    try {
+        return vb::CLng(first);
+    } catch (const vb::VbError&) {
+        return 0;
+    }
+}
+
+std::string pagineORDINA(std::string_view basinKey, std::string_view pages) {
+    const auto value = vb::tryCDbl(pages);
+    const std::int64_t n = value ? static_cast<std::int64_t>(*value) : 0;
+    return vb::Right(basinKey, 2) + "|" + vb::Format(n, "0000");
+}
+
+} // namespace vorn::print

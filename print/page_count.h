@@ -1,0 +1,58 @@
+// Page counts of PDF files and the page key of a document row.
+//
+// pdf_getPAGES asks the PDF engine's document-information reader first (the work of
+// vbPDF::GetInfo, on a fresh list of sources for every file, as a fresh engine instance would
+// run it) and, when that answers 0 (a file the reader cannot read, an encrypted one), the
+// outside page-count tool of the settings ([Programmi] cmdPAGINE, an argument vector such as
+// "qpdf --show-npages {pdf}") through the process runner: no shell, the path one argument of
+// its own, a time limit of cmdTIMEOUT seconds.
+#pragma once
+
+#include "pdf/reader_diagnostics.h"
+#include "shell/settings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vorn::shell {
+class Services;
+}
+
+namespace vorn::print {
+
+// The reader's reports of a damaged cross-reference section go to the daily log and to a
+// status-bar panel through the shell's services.
+class ShellReaderDiagnostics final : public pdf::ReaderDiagnostics {
+public:
+    explicit ShellReaderDiagnostics(shell::Services& services) : services_(services) {}
+    void LogLine(const std::string& tag, const std::string& text,
+                 const std::string& message) override;
+    void StatusText(int panel, const std::string& text) override;
+
+private:
+    shell::Services& services_;
+};
+
+// Page count of the PDF file at a path text (drive letters and shares go through the path
+// layer). A missing file writes the log line "    pdf_getPAGES" / "FILE NOT FOUND [fSRC]" /
+// path and answers 0; 0 also when neither the engine nor the tool can count the pages.
+std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+                          std::string_view pdfPath);
+// The same for a caller that holds the file's native path already (the intake scan, which
+// resolves its folder once): `pdfPath` is still the path text the log line and the tool get.
+std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+                          std::string_view pdfPath, const std::filesystem::path& native);
+
+// The outside tool alone: 0 when the file is missing, the tool cannot be started, or the
+// first line of its output (blanks and a carriage return aside) is not a whole number.
+std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const ToolSettings& tools,
+                               std::string_view pdfPath);
+
+// The "PAG|PAG" key of a document row: the last two characters of the "CAP|BAC" key, "|",
+// the page count as "0000" (a count above 9999 keeps all its digits). A page text that is
+// not a number counts 0.
+std::string pagineORDINA(std::string_view basinKey, std::string_view pages);
+
+} // namespace vorn::print

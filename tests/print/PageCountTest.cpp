@@ -1,0 +1,146 @@
+// Page counts: the engine's reader first, the outside tool (qpdf through the settings' argument
+// vector) when the reader answers 0, and the page key of a document row.
+
+#include "print/page_count.h"
+
+#include "pdf/vbpdf.h"
+#include "shell/services.h"
+#include "shell/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace vorn;
+using vorn::test::ShellFixture;
+using vorn::test::TestFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+void makePdf(const fs::path& file, int pages) {
+    pdf::vbPDF doc;
+    doc.BeginDoc(file.string());
+    for (int p = 1; p <= pages; ++p) {
+        doc.BeginPage();
+        doc.SetFont("Arial", 12);
+        doc.DrawText(20, 30, "pagina " + std::to_string(p));
+        doc.EndPage();
+    }
+    doc.EndDoc();
+}
+
+class PageCount : public ::testing::Test {
+protected:
+    ShellFixture fx;
+    ToolSettings tools = Settings().tools;
+    fs::path docs = fx.dir / "docs";
+
+    void SetUp() override {
+        fs::create_directories(docs);
+        fx.services->paths().bindFixedDrive('X', docs);
+    }
+    std::vector<std::string> log() {
+        std::vector<std::string> out;
+        for (const auto& r : fx.services->window().no_lstLOG.rows())
+            out.push_back(r.text().substr(22));
+        return out;
+    }
+    int count(const std::string& path) { return print::pdf_getPAGES(*fx.services, tools, path); }
+};
+
+TEST_F(PageCount, TheEngineCountsOurOwnFiles) {
+    makePdf(docs / "one.pdf", 1);
+    makePdf(docs / "seven.pdf", 7);
+    EXPECT_EQ(count("X:\\one.pdf"), 1);
+    EXPECT_EQ(count("x:\\SEVEN.PDF"), 7); // names as Windows finds them
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(PageCount, AMissingFileIsLoggedAndCountsZero) {
+    EXPECT_EQ(count("X:\\missing.pdf"), 0);
+    EXPECT_EQ(count("Q:\\unmapped.pdf"), 0);
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"    pdf_getPAGESFILE NOT FOUND [fSRC]X:\\missing.pdf",
+                                        "    pdf_getPAGESFILE NOT FOUND [fSRC]Q:\\unmapped.pdf"}));
+    // A folder of that name is nothing either reader can count.
+    fs::create_directories(docs / "folder.pdf");
+    EXPECT_EQ(count("X:\\folder.pdf"), 0);
+}
+
+TEST_F(PageCount, FilesTheReaderRefusesAreCountedByTheTool) {
+    makePdf(docs / "plain.pdf", 5);
+    // Encrypted with an empty user password: the reader answers 0, qpdf opens it.
+    ASSERT_EQ(std::system(("qpdf --encrypt \"\" owner 256 -- '" + (docs / "plain.pdf").string() +
+                           "' '" + (docs / "locked.pdf").string() + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(count("X:\\locked.pdf"), 5);
+    // A damaged cross-reference offset: the reader reports it through the shell and answers 0;
+    // qpdf repairs the file and counts it, its warnings kept out of the output.
+    std::string bytes = TestFolder::read(docs / "plain.pdf");
+    bytes = bytes.substr(0, bytes.rfind("startxref")) + "startxref\n999\n%%EOF\n";
+    TestFolder::write(docs / "damaged.pdf", bytes);
+    EXPECT_EQ(count("X:\\damaged.pdf"), 5);
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].rfind("vbPDF|zzPrsReadXREFParsing XRef error: ", 0), 0u) << log()[0];
+    EXPECT_EQ(fx.dialogs().statusText(1), "Parsing XRef error");
+    // Neither can read a cut file.
+    TestFolder::write(docs / "cut.pdf", bytes.substr(0, 300));
+    EXPECT_EQ(count("X:\\cut.pdf"), 0);
+}
+
+TEST_F(PageCount, TheToolsFirstOutputLineMustBeAWholeNumber) {
+    makePdf(docs / "a.pdf", 2);
+    struct Case {
+        const char* argv;
+        int pages;
+    };
+    const Case cases[] = {
+        {"qpdf --no-warn --show-npages {pdf}", 2},
+        {"printf \"  7 \\r\\nrest\\n\"", 7},   // blanks and the CR around it do not count
+        {"printf \"9\"", 9},                   // no line feed at all
+        {"echo pages: {pdf}", 0},              // a message instead of a number
+        {"printf \"\\n12\\n\"", 0},            // an empty first line
+        {"true {pdf}", 0},                     // no output
+        {"/nonexistent/pagecounter {pdf}", 0}, // no tool
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        tools.cmdPAGINE = c.argv;
+        EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\a.pdf"), c.pages) << c.argv;
+    }
+    // The file's path is one argument of its own, whatever it holds.
+    makePdf(docs / "a b;$(x).pdf", 3);
+    tools.cmdPAGINE = "qpdf --no-warn --show-npages {pdf}";
+    EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\a b;$(x).pdf"), 3);
+    EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\none.pdf"), 0);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(PageCount, AToolThatHangsIsStoppedAtItsTimeLimit) {
+    makePdf(docs / "a.pdf", 2);
+    tools.cmdPAGINE = "sleep 20";
+    tools.cmdTIMEOUT = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\a.pdf"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(PageKey, LastTwoCharactersOfTheBasinKeyAndTheCount) {
+    struct Case {
+        const char* basin;
+        const char* pages;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"EU|0164", "3", "64|0003"},      {"CP|0001", "16", "01|0016"},
+        {"AM|0042", "12345", "42|12345"}, {"EU|0164", "0", "64|0000"},
+        {"EU|0164", "abc", "64|0000"},    {"E", "7", "E|0007"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(print::pagineORDINA(c.basin, c.pages), c.key) << c.basin << " " << c.pages;
+}
+
+} // namespace
