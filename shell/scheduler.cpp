@@ -124,8 +124,9 @@ void Scheduler::notiFICA() {
     }
 
     // 6. Job run, on working days that the send-day rule allows; on other days the latch
-    // stays clear and the test repeats without effect.
-    if (inWindow(o.timeJOBS, n) && !l.jobRun) {
+    // stays clear and the test repeats without effect. Without a job run in this build there
+    // is nothing to announce ("JOBS SENDED") or to export after it: the step waits.
+    if (inWindow(o.timeJOBS, n) && !l.jobRun && tasks_.jobMakeALL) {
         const bool sendDay = !tasks_.giornoDiINVIO || tasks_.giornoDiINVIO();
         if (svc_.isWORKDAY() && sendDay) {
             call(tasks_.jobMakeALL, false);

@@ -8,7 +8,8 @@
 // whole number (07:05 is 705) and its last digit. A window at a configured time T is open while
 // T <= hhmm <= T + 10 as numbers, so it is cut at the full hour (07:55 gives 07:55 to 07:59).
 // The tasks of the other subsystems are called through SchedulerTasks; a task left unbound is
-// skipped, its step otherwise unchanged (its latch is set as usual).
+// skipped, its step otherwise unchanged (its latch is set as usual), except the job run: its
+// step, with the "[JOB MAKER]" mail and the database export, waits until jobMakeALL is bound.
 #pragma once
 
 #include "shell/settings.h"

@@ -347,3 +347,13 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     EXPECT_EQ(archives(), std::vector<std::string>{"BAK_20250408_200005_VornSERVER_FTP.zip"});
     EXPECT_FALSE(backups.daZIPPARE());
 }
+
+TEST(Scheduler, WithoutAJobRunNothingIsAnnounced) {
+    SchedulerSite site(DateTime::ymd(2025, 4, 8, 6, 59, 45));
+    site.scheduler->tasks().jobMakeALL = nullptr;
+    site.runUntil(DateTime::ymd(2025, 4, 8, 7, 12, 5));
+    EXPECT_TRUE(site.callsOf("mailSEND_WARNING([JOB MAKER]").empty());
+    EXPECT_TRUE(site.callsOf("inviaMDB").empty());
+    EXPECT_FALSE(site.scheduler->latches().jobRun);
+    EXPECT_EQ(site.sendDayAsked, 0);
+}
