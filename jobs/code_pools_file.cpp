@@ -1,0 +1,283 @@
+#include "jobs/code_pools_file.h"
+
+#include "jobs/code_pools_db.h"
+#include "jobs/intake_host.h"
+#include "jobs/takeover.h"
+#include "platform/path_layer.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "shell/services.h"
+
+#include <vector>
+
+namespace vorn::jobs {
+
+namespace {
+
+constexpr const char* kAttention = "ATTENZIONE";
+constexpr const char* kStars = " ******************** ";
+constexpr const char* kAlertSubject = "MANCANO CODICI DI TRACCIAMENTO";
+
+struct PartnerName {
+    const char* client;
+    const char* name;
+};
+constexpr PartnerName kPartnerNames[11] = {
+    {"Z1", "XOD"},     {"Z2", "PRV"},     {"Z3", "FIZU"},       {"Z4", "OSMI"},
+    {"Z5", "DUVRA"},   {"Z6", "QEMAR"},   {"Z7", "PEV"},        {"Z8", "FUZ"},
+    {"Z9", "BELSIRA"}, {"ZA", "CORMALE"}, {"ZB", "FALDIVENTO"},
+};
+
+} // namespace
+
+std::string programPath(const std::string& peRC, const std::string& value) {
+    if (value.empty())
+        return "";
+    if (platform::driveLetter(value) != 0 || platform::isUncPath(value) || value.front() == '/')
+        return value;
+    return peRC + value;
+}
+
+std::string chkdgtRACCMARKET(std::string_view code) {
+    if (code.size() != 11)
+        return kLengthError;
+    int d[11];
+    for (int i = 0; i < 11; ++i)
+        d[i] = (code[i] >= '0' && code[i] <= '9') ? code[i] - '0' : 0;
+    // Positions counted from 1: the even ones weigh 11, the odd ones 1.
+    const int s =
+        11 * (d[1] + d[3] + d[5] + d[7] + d[9]) + (d[0] + d[2] + d[4] + d[6] + d[8] + d[10]);
+    int digitSum = 0;
+    for (const char c : std::to_string(s))
+        digitSum += c - '0';
+    return std::string(code) + static_cast<char>('0' + digitSum % 10);
+}
+
+FilePools::FilePools(shell::Services& services, const Settings& settings, IntakeHost& host)
+    : services_(services), host_(host) {
+    platform::WindowState& w = services.window();
+    platform::ListTable* lists[11] = {&w.lstZ1, &w.lstZ2, &w.lstZ3, &w.lstZ4, &w.lstZ5, &w.lstZ6,
+                                      &w.lstZ7, &w.lstZ8, &w.lstZ9, &w.lstZA, &w.lstZB};
+    const GeneralSettings& g = settings.general;
+    for (size_t i = 0; i < partners_.size(); ++i) {
+        PartnerPool& p = partners_[i];
+        p.client = kPartnerNames[i].client;
+        p.name = kPartnerNames[i].name;
+        p.list = lists[i];
+        p.codeFile = i + 1 < g.trkFILE.size() ? programPath(services.peRC(), g.trkFILE[i + 1]) : "";
+        p.codeLog = i + 1 < g.trkLOG.size() ? programPath(services.peRC(), g.trkLOG[i + 1]) : "";
+    }
+}
+
+std::string FilePools::marketCodesPath() const {
+    return services_.peRC() + kMarketCodesFile;
+}
+std::string FilePools::marketUsedPath() const {
+    return services_.peRC() + kMarketUsedFile;
+}
+
+// --- MARKET pool ---
+
+void FilePools::codTrackLOAD_JO() {
+    platform::ListTable& pool = services_.window().lvwTKJO;
+    platform::ListTable& intake = services_.window().lvwFILE;
+    pool.clear();
+    const std::string file = marketCodesPath();
+    if (services_.files().isFile(file)) {
+        for (std::string& line : splitTextLines(services_.files().readAll(file).value_or(""))) {
+            pool.add(std::move(line));
+            services_.dialogs().processEvents();
+        }
+    }
+    const size_t count = pool.count();
+    services_.logWRITE("JOLB SMT", " BUSTE ", vb::Format(count, "#,##0"));
+    if (count >= 1 && count <= 100 && intake.backColor() != kPoolLowColor) {
+        intake.setBackColor(kPoolLowColor);
+        services_.logWRITE(kAttention, kStars,
+                           "JOLB: CI SONO SOLO " + std::to_string(count) +
+                               " CODICI DI TRACCIAMENTO!");
+        host_.mailSEND_ALERT(kAlertSubject, "JOLB: CI SONO MENO DI 100 CODICI DI TRACCIAMENTO!");
+    }
+    if (count == 0 && intake.backColor() != kPoolEmptyColor) {
+        host_.allENABLE(1, 1, 1);
+        intake.setBackColor(kPoolEmptyColor);
+        services_.logWRITE(kAttention, kStars, "JOLB: NON CI SONO I CODICI DI TRACCIAMENTO!");
+        host_.mailSEND_ALERT(kAlertSubject, "JOLB: NON CI SONO I CODICI DI TRACCIAMENTO!");
+    }
+}
+
+std::string FilePools::codTrackNEW_JO(int pages, const std::string& takeTime,
+                                      const std::string& pdf) {
+    (void)pages;
+    platform::ListTable& pool = services_.window().lvwTKJO;
+    // An empty pool has nothing to give: the empty answer, which no document accepts.
+    if (pool.empty())
+        return "";
+    const std::string code = chkdgtRACCMARKET(pool.row(0).text());
+    if (!codTRACKUPD_JO(code, takeTime, pdf))
+        return kCodeFailed;
+    marketChanged_ = true;
+    return code;
+}
+
+bool FilePools::codTRACKUPD_JO(const std::string& code, const std::string& takeTime,
+                               const std::string& pdf) {
+    platform::ListTable& pool = services_.window().lvwTKJO;
+    if (pool.empty())
+        return false;
+    platform::ListRow taken = pool.row(0);
+    pool.remove(0);
+    if (!rewrite(pool, marketCodesPath(), false)) {
+        pool.insert(0, std::move(taken));
+        services_.logWRITE(kAttention, kStars,
+                           "codTRACKUPD_JO: impossibile riscrivere " + marketCodesPath());
+        return false;
+    }
+    if (!services_.files().append(marketUsedPath(), code + ";" + takeTime + ";" + pdf + "\r\n"))
+        services_.logWRITE(kAttention, kStars,
+                           "codTRACKUPD_JO: impossibile registrare " + code + " in " +
+                               marketUsedPath());
+    return true;
+}
+
+bool FilePools::codTRACKWRI_JO() {
+    services_.dialogs().setBusyCursor(true);
+    const bool ok = rewrite(services_.window().lvwTKJO, marketCodesPath(), true);
+    if (!ok)
+        services_.logWRITE(kAttention, kStars,
+                           "codTRACKWRI_JO: impossibile riscrivere " + marketCodesPath());
+    services_.dialogs().setBusyCursor(false);
+    return ok;
+}
+
+// The list written as the file, one item per line, through a temporary file beside it that
+// then takes the file's place: a reader or a crash sees either the old pool or the new one.
+bool FilePools::rewrite(const platform::ListTable& list, const std::string& file, bool progress) {
+    const int total = static_cast<int>(list.count());
+    if (progress)
+        host_.hBAR(0, total, 0);
+    std::string content;
+    content.reserve(list.count() * 13);
+    for (int i = 0; i < total; ++i) {
+        content += list.row(static_cast<size_t>(i)).text();
+        content += "\r\n";
+        if (progress && (i + 1) % 128 == 0) {
+            host_.hBAR(0, total, i + 1);
+            services_.dialogs().processEvents();
+        }
+    }
+    const std::string temp = file + ".tmp";
+    bool ok = services_.files().writeAll(temp, content) && services_.files().rename(temp, file);
+    if (!ok)
+        services_.files().removeFile(temp);
+    if (progress) {
+        host_.hBAR(0, total, total + 1);
+        services_.dialogs().processEvents();
+    }
+    return ok;
+}
+
+// --- XalVudo ---
+
+std::string FilePools::codTrackNEW_XV(int, const std::string&, const std::string&) {
+    return kXvCode;
+}
+
+// --- partner pools ---
+
+void FilePools::codTrackLOAD_ZI() {
+    for (PartnerPool& p : partners_)
+        if (!p.codeFile.empty())
+            codTrackLOAD_TAVORGANO(*p.list, p.codeFile, p.name);
+}
+
+void FilePools::codTrackLOAD_TAVORGANO(platform::ListTable& list, const std::string& codeFile,
+                                       const std::string& name) {
+    platform::ListTable& intake = services_.window().lvwFILE;
+    list.clear();
+    if (services_.files().isFile(codeFile)) {
+        for (std::string& line : splitTextLines(services_.files().readAll(codeFile).value_or(""))) {
+            if (!line.empty() && vb::IsNumeric(line))
+                list.add(std::move(line));
+            services_.dialogs().processEvents();
+        }
+    }
+    const size_t count = list.count();
+    const std::string who = "Tavorgano " + name;
+    services_.logWRITE(who + " MARKET", " BUSTE ", vb::Format(count, "#,##0"));
+    if (count >= 1 && count <= 100 && intake.backColor() != kPoolLowColor) {
+        intake.setBackColor(kPoolLowColor);
+        services_.logWRITE(kAttention, kStars,
+                           who + " CI SONO SOLO " + std::to_string(count) +
+                               " CODICI DI TRACCIAMENTO!");
+        host_.mailSEND_ALERT(kAlertSubject, who + " CI SONO MENO DI 100 CODICI DI TRACCIAMENTO!");
+    }
+    if (count == 0) {
+        const std::string text = who + " NON CI SONO I CODICI DI TRACCIAMENTO!";
+        intake.setBackColor(kPoolEmptyColor);
+        services_.logWRITE(kAttention, kStars, text);
+        host_.mailSEND_ALERT(kAlertSubject, text);
+    }
+}
+
+std::string FilePools::codTrackNEW_ZI(platform::ListTable& list, const std::string& name,
+                                      const std::string& codeFile, const std::string& codeLog,
+                                      const std::string& pdf) {
+    if (list.empty())
+        return "";
+    const std::string code = chkdgtRACCMARKET(list.row(0).text());
+    if (!codTRACKUPD_ZI(list, code, name, codeFile, codeLog, pdf))
+        return kCodeFailed;
+    return code;
+}
+
+bool FilePools::codTRACKUPD_ZI(platform::ListTable& list, const std::string& code,
+                               const std::string& name, const std::string& codeFile,
+                               const std::string& codeLog, const std::string& pdf) {
+    if (list.empty())
+        return false;
+    platform::ListRow taken = list.row(0);
+    list.remove(0);
+    if (!rewrite(list, codeFile, false)) {
+        list.insert(0, std::move(taken));
+        services_.logWRITE(kAttention, kStars,
+                           "Tavorgano " + name + ": impossibile riscrivere " + codeFile);
+        return false;
+    }
+    const std::string now = vb::Format(services_.clock().now(), "yyyy-mm-dd hh:mm:ss");
+    if (codeLog.empty() ||
+        !services_.files().append(codeLog, code + ";" + now + ";" + pdf + "\r\n"))
+        services_.logWRITE(kAttention, kStars,
+                           "Tavorgano " + name + ": impossibile registrare " + code + " in " +
+                               codeLog);
+    return true;
+}
+
+const PartnerPool* FilePools::partner(std::string_view client) const {
+    for (const PartnerPool& p : partners_)
+        if (vb::equalsNoCase(p.client, client))
+            return &p;
+    return nullptr;
+}
+
+std::string FilePools::takePartner(std::string_view client, const std::string& pdf) {
+    for (PartnerPool& p : partners_)
+        if (vb::equalsNoCase(p.client, client))
+            return codTrackNEW_ZI(*p.list, p.name, p.codeFile, p.codeLog, pdf);
+    return "";
+}
+
+std::string FilePools::findUSEDTRK(const std::string& receiptName, const std::string& pathFTP) {
+    const std::string copy = services_.peRC() + receiptName + ".temp";
+    if (!services_.files().copyFile(pathFTP + receiptName, copy, true))
+        return kTrackNotFound;
+    const auto content = services_.files().readAll(copy);
+    if (!content)
+        return kTrackNotFound;
+    const std::vector<std::string> lines = splitTextLines(*content);
+    if (lines.size() < 2 || lines[1].empty())
+        return kTrackNotFound;
+    return lines[1];
+}
+
+} // namespace vorn::jobs

@@ -1,0 +1,97 @@
+// The intake scan: the list of waiting documents lvwFILE rebuilt from the intake folder
+// pathFTP at every refresh, each new pair taken over on the way (takeover.h), and the state the
+// later tasks read (locFTP, daZIPPARE, the waiting count).
+//
+// A document pair is NAME.pdf and NAME.txt in pathFTP; characters 1 to 36 of NAME are the
+// CLSID, characters 52 to 58 "_" + tariff + "_" + client + "_". Every listed document is one
+// row of twelve columns (docROW):
+//   0 "0000" running number        6 field 28, the CLSID
+//   1 metadata file name           7 field 29, the tracking code or status text
+//   2 page count                   8 "CAP|BAC" basin key of field 9 (baciniORDINA)
+//   3 .txt time "dd-mm-yyyy hh:mm:ss"  9 field 9, the CAP
+//   4 tariff code (chars 53-54)    10 the .txt time "yyyymmddhhmmss" (the date sort key)
+//   5 client code (chars 56-57)    11 "PAG|PAG" page key (pagineORDINA)
+// with the record as read + ";;" in its tag and the PDF's position in the folder listing
+// (from 0) in its tool tip.
+//
+// Using it: start-up builds one Intake after the settings, the basin table and the pools
+// (FilePools::codTrackLOAD_JO, codTrackLOAD_ZI; BasinTable::baciniLEGGI) and calls
+// leggiNEWMAIL() for the first scan; the timer tick, the refresh command and the job runs call
+// leggiNEWMAIL() again.
+#pragma once
+
+#include "jobs/takeover.h"
+#include "shell/settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace vorn {
+class SettingsHost;
+}
+namespace vorn::platform {
+class FileLayer;
+}
+namespace vorn::shell {
+class Services;
+}
+namespace vorn::backoffice {
+class BasinTable;
+class ProductionDb;
+} // namespace vorn::backoffice
+
+namespace vorn::jobs {
+
+class FilePools;
+class IntakeHost;
+
+// The column headers of lvwFILE, one per docROW column.
+inline constexpr const char* kDocRowHeaders[12] = {
+    "#",   "[FILE] file name", "fac", "file date", "tar",    "cli", "id",
+    "trk", "CAP|BAC",          "CAP", "DATA",      "PAG|PAG"};
+
+// The answer of extractMETA when the metadata file cannot be read or has fewer than two lines.
+inline constexpr const char* kMetaErrorPrefix = "ERRORE IN |";
+
+// Line 2 of a metadata file (a path text), or "ERRORE IN |" + path + "|". The file is read at
+// once and closed, so a waiting file never holds an open handle between scans.
+std::string extractMETA(const platform::FileLayer& files, const std::string& path);
+
+class Intake {
+public:
+    // `productionDb` may be null (no production database on this server). The settings'
+    // general.locFTP follows every scan.
+    Intake(shell::Services& services, Settings& settings, SettingsHost& settingsHost,
+           IntakeHost& host, FilePools& filePools, backoffice::BasinTable& basins,
+           backoffice::ProductionDb* productionDb, DbPoolLinks dbPools);
+
+    // The refresh: the window steps around the scan, the MARKET pool rewritten and reloaded
+    // when the scan took from it, the job selector rebuilt; timAUTO held stopped meanwhile.
+    void leggiNEWMAIL();
+    // The scan itself.
+    void leggiFILES_LOC();
+
+    // True when the intake folder was reachable at the last scan.
+    bool locFTP() const { return locFTP_; }
+    // Set by every scan that lists a document; cleared by the intake archive and at start-up.
+    bool daZIPPARE() const { return daZIPPARE_; }
+    void setDaZIPPARE(bool on) { daZIPPARE_ = on; }
+    // The rows of lvwFILE.
+    size_t waitingCount() const;
+
+    TakeOver& takeOver() { return takeOver_; }
+
+private:
+    shell::Services& services_;
+    Settings& settings_;
+    SettingsHost& settingsHost_;
+    IntakeHost& host_;
+    FilePools& filePools_;
+    backoffice::BasinTable& basins_;
+    backoffice::ProductionDb* productionDb_;
+    TakeOver takeOver_;
+    bool locFTP_ = false;
+    bool daZIPPARE_ = false;
+};
+
+} // namespace vorn::jobs

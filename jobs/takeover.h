@@ -1,0 +1,102 @@
+// The take-over of a new document: the first time the intake scan finds a pair without its
+// receipt CLSID.001, the document gets its tracking code (or the status text of a product
+// without tracking) from the source its file name's tokens choose, its metadata file is
+// extended with the CLSID and the code (fields 28 and 29), and the receipt .001 answers the
+// sender's program.
+//
+// A document is taken over only when all of it can be done:
+//  - its record must hold at least 28 fields (a shorter one would never carry the code);
+//  - a code pool must answer a code: an error or empty answer ("***********", "",
+//    "lungh. 11!" ...) is never written as a registered letter's code; the document waits for
+//    the next scan, with an ATTENZIONE line and (once until that pool answers again) an alert
+//    mail;
+//  - the metadata file is replaced through a temporary file first and the receipt written
+//    last, so a receipt never stands beside a metadata file without the code.
+#pragma once
+
+#include "shell/settings.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::shell {
+class Services;
+}
+
+namespace vorn::jobs {
+
+class CodePoolsDb;
+class FilePools;
+class IntakeHost;
+
+// The database code pools the take-over draws from, bound by the application to a
+// CodePoolsDb (dbPoolLinks); each takes the page count, the take-over time text and the PDF
+// path. An unbound pool answers kCodeFailed.
+struct DbPoolLinks {
+    using Take = std::function<std::string(int, const std::string&, const std::string&)>;
+    Take codTrackNEW;    // insurer group ([DU_QE] pool)
+    Take codTrackNEW_SM; // SMART pool
+    Take codTrackNEW_QE; // the utility's pool
+    Take codTrackNEW_VM; // energy group ([DU_VM] pool)
+};
+DbPoolLinks dbPoolLinks(CodePoolsDb& pools);
+
+// Where the code text of a document comes from.
+enum class CodeSource { None, Status, Market, Insurer, Smart, Partner, Utility, XalVudo, Energy };
+
+struct CodeRule {
+    const char* token; // looked for in the metadata file's full path, letter case ignored
+    CodeSource source;
+    const char* value; // the status text, or the partner's client code
+};
+// The token table in test order: the first token found decides.
+const std::vector<CodeRule>& codeRules();
+// The rule that decides for a full path; nullptr when no token is found (empty code text).
+const CodeRule* chooseRule(std::string_view fullPath);
+// True for a pool's answer that is no code: empty, kCodeFailed, kLengthError, a text that
+// begins with "*" or with "ERR".
+bool isPoolFailure(std::string_view answer);
+
+struct TakeOverResult {
+    bool takenOver = false;
+    std::string code; // the code text written into the receipt
+};
+
+class TakeOver {
+public:
+    TakeOver(shell::Services& services, const Settings& settings, IntakeHost& host,
+             FilePools& filePools, DbPoolLinks dbPools);
+
+    // Takes over the document whose metadata file name (without folder) is `metaName` in the
+    // intake folder. `pages` is the PDF's page count when the caller has it; otherwise it is
+    // counted here.
+    TakeOverResult leggiFILES_Make001(const std::string& metaName,
+                                      std::optional<int> pages = std::nullopt);
+
+    // The pools that failed and have mailed; cleared for a pool when it answers a code again.
+    const std::set<std::string>& alertedSources() const { return alerted_; }
+
+private:
+    // The code text for the rule (a pool answer or a fixed text), and the pool's name.
+    std::string takeCode(const CodeRule& rule, int pages, const std::string& time,
+                         const std::string& pdf, std::string& poolName);
+    bool replace(const std::string& path, const std::string& content);
+    void refuse(const std::string& metaName, const std::string& why);
+
+    shell::Services& services_;
+    const Settings& settings_;
+    IntakeHost& host_;
+    FilePools& filePools_;
+    DbPoolLinks dbPools_;
+    std::set<std::string> alerted_;
+};
+
+// The lines of a metadata file as the scan and the take-over read them: each line ends at
+// CR LF, CR or LF; a last line without its end counts.
+std::vector<std::string> splitTextLines(std::string_view content, size_t maxLines = SIZE_MAX);
+
+} // namespace vorn::jobs

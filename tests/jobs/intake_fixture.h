@@ -1,0 +1,237 @@
+// A server's intake on a scratch program folder: drive X: bound to a local folder holding the
+// intake folder X:\qmz_ftp\, a clock that stands still at 07/04/2025 09:05:03, a host that
+// records what the scan asks of the window and of the mails, the file pools, the basin table
+// and database pools answering from lists. PDF fixtures are written by our own engine.
+#pragma once
+
+#include "backoffice/basins.h"
+#include "backoffice/production_db.h"
+#include "jobs/code_pools_db.h"
+#include "jobs/code_pools_file.h"
+#include "jobs/intake_host.h"
+#include "jobs/intake_scan.h"
+#include "pdf/vbpdf.h"
+#include "shell/settings_readers.h"
+#include "shell/shell_fixture.h"
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+namespace fs = std::filesystem;
+
+// Writes a PDF of `pages` pages, each with one line of text.
+inline void makePdf(const fs::path& file, int pages) {
+    fs::create_directories(file.parent_path());
+    pdf::vbPDF doc;
+    doc.BeginDoc(file.string());
+    for (int p = 1; p <= pages; ++p) {
+        doc.BeginPage();
+        doc.SetFont("Arial", 12);
+        doc.DrawText(20, 30, "pagina " + std::to_string(p));
+        doc.EndPage();
+    }
+    doc.EndDoc();
+}
+
+class RecordingIntakeHost : public jobs::IntakeHost {
+public:
+    std::vector<std::string> calls;    // every call but the progress bar, in order
+    std::vector<std::string> progress; // wipWARN texts ("*" before a selected one)
+    std::vector<std::pair<std::string, std::string>> mails;
+    bool timer = false;
+    int hBARcalls = 0;
+
+    bool timAUTOrunning() override { return timer; }
+    void setTimAUTO(bool on) override {
+        timer = on;
+        calls.push_back(std::string("setTimAUTO(") + (on ? "1" : "0") + ")");
+    }
+    void primoACCESSO() override { calls.push_back("primoACCESSO"); }
+    void setToolbarEnabled(bool on) override {
+        calls.push_back(std::string("toolbar(") + (on ? "1" : "0") + ")");
+    }
+    void listeVISIBLE(bool on) override {
+        calls.push_back(std::string("listeVISIBLE(") + (on ? "1" : "0") + ")");
+    }
+    void listeAUTOSIZE() override { calls.push_back("listeAUTOSIZE"); }
+    void wipSIGN(bool open) override {
+        calls.push_back(std::string("wipSIGN(") + (open ? "1" : "0") + ")");
+    }
+    void wipWARN(const std::string& text, bool select) override {
+        progress.push_back((select ? "*" : "") + text);
+        calls.push_back("wipWARN");
+    }
+    void hBAR(int, int, int) override { ++hBARcalls; }
+    void allENABLE(int a, int b, int c) override {
+        calls.push_back("allENABLE(" + std::to_string(a) + std::to_string(b) + std::to_string(c) +
+                        ")");
+    }
+    void jobPanelToFront() override { calls.push_back("jobPanelToFront"); }
+    void delTEMPFILES() override { calls.push_back("delTEMPFILES"); }
+    void initJOBS() override { calls.push_back("initJOBS"); }
+    void mailSEND_ALERT(const std::string& subject, const std::string& body) override {
+        mails.emplace_back(subject, body);
+        calls.push_back("mailSEND_ALERT");
+    }
+};
+
+// A database pool answering from a list; every call is recorded as "pages|time|pdf".
+struct ListPool {
+    std::deque<std::string> answers;
+    std::vector<std::string> calls;
+    jobs::DbPoolLinks::Take take() {
+        return [this](int pages, const std::string& time, const std::string& pdf) {
+            calls.push_back(std::to_string(pages) + "|" + time + "|" + pdf);
+            if (answers.empty())
+                return std::string();
+            std::string a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+    }
+};
+
+class IntakeRig {
+public:
+    ShellFixture fx;
+    fs::path x = fx.dir / "x";
+    fs::path intakeDir = x / "qmz_ftp";
+    Settings settings;
+    SettingsHost settingsHost;
+    RecordingIntakeHost host;
+    ListPool insurer, smart, utility, energy;
+    std::unique_ptr<jobs::FilePools> pools;
+    std::unique_ptr<backoffice::BasinTable> basins;
+    std::unique_ptr<backoffice::ProductionDb> db;
+    std::unique_ptr<jobs::Intake> intake;
+
+    static constexpr const char* kPathFTP = "X:\\qmz_ftp\\";
+
+    IntakeRig() {
+        fs::create_directories(intakeDir);
+        svc().paths().bindFixedDrive('X', x);
+        settings.general.pathFTP = kPathFTP;
+        settings.general.trkFILE[1] = "____trk_PARTNER_ZI\\z1.dat";
+        settings.general.trkLOG[1] = "____trk_PARTNER_ZI\\z1_usati.dat";
+    }
+
+    shell::Services& svc() { return *fx.services; }
+    platform::ListTable& lvwFILE() { return svc().window().lvwFILE; }
+
+    // Builds the intake's objects (after the pool files and the folder are prepared).
+    void start(bool withDatabase = false) {
+        pools = std::make_unique<jobs::FilePools>(svc(), settings, host);
+        basins = std::make_unique<backoffice::BasinTable>(svc());
+        if (withDatabase) {
+            backoffice::ProductionDbConfig c;
+            c.dbPOSTA = svc().peRC() + "VornSERVER_ZIRA.mdb";
+            c.pathFTP = kPathFTP;
+            c.dbPERC = std::string(kPathFTP) + "____db\\";
+            db = std::make_unique<backoffice::ProductionDb>(c, svc());
+        }
+        jobs::DbPoolLinks links;
+        links.codTrackNEW = insurer.take();
+        links.codTrackNEW_SM = smart.take();
+        links.codTrackNEW_QE = utility.take();
+        links.codTrackNEW_VM = energy.take();
+        intake = std::make_unique<jobs::Intake>(svc(), settings, settingsHost, host, *pools,
+                                                *basins, db.get(), links);
+    }
+
+    // --- files ---
+    fs::path prog(const std::string& rel) const { return fx.dir / rel; }
+    fs::path inIntake(const std::string& name) const { return intakeDir / name; }
+    static std::string read(const fs::path& p) { return TestFolder::read(p); }
+    static void write(const fs::path& p, const std::string& b) { TestFolder::write(p, b); }
+
+    void writeMarketPool(const std::vector<std::string>& codes) {
+        std::string text;
+        for (const auto& c : codes)
+            text += c + "\r\n";
+        write(prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE.dat"), text);
+    }
+    void writePartnerPool(const std::vector<std::string>& codes) {
+        std::string text;
+        for (const auto& c : codes)
+            text += c + "\r\n";
+        write(prog("____trk_PARTNER_ZI/z1.dat"), text);
+    }
+
+    // The metadata file name of a document: CLSID, 15 characters, "_TT_CC_", a text.
+    static std::string docName(const std::string& clsid, const std::string& tariff,
+                               const std::string& client, const std::string& rest = "lettera") {
+        return clsid + "_20250407090000_" + tariff + "_" + client + "_" + rest;
+    }
+    // A record of `count` fields: field i is "f<i>" unless set.
+    static std::vector<std::string> fields(size_t count,
+                                           const std::map<size_t, std::string>& set = {}) {
+        std::vector<std::string> f(count);
+        for (size_t i = 0; i < count; ++i)
+            f[i] = "f" + std::to_string(i);
+        for (const auto& [i, v] : set)
+            if (i < count)
+                f[i] = v;
+        return f;
+    }
+    static std::string join(const std::vector<std::string>& f) {
+        std::string out;
+        for (size_t i = 0; i < f.size(); ++i)
+            out += (i ? ";" : "") + f[i];
+        return out;
+    }
+    static std::string names(size_t count) {
+        std::vector<std::string> n(count);
+        for (size_t i = 0; i < count; ++i)
+            n[i] = "col" + std::to_string(i);
+        return join(n);
+    }
+    // A pair in the intake folder: NAME.pdf of `pages` pages and NAME.txt with the column
+    // names and the record.
+    void writePair(const std::string& name, const std::vector<std::string>& record, int pages = 1) {
+        makePdf(inIntake(name + ".pdf"), pages);
+        write(inIntake(name + ".txt"), names(record.size()) + "\r\n" + join(record) + "\r\n");
+    }
+
+    // --- log ---
+    // The daily log's lines without their time stamp and " ¦ ".
+    std::vector<std::string> log() const {
+        std::vector<std::string> out;
+        const std::string text = read(fx.dir / "2025-04-07_VornServer_ZIRA.log");
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = text.substr(at, end - at);
+            out.push_back(line.size() >= 22 ? line.substr(22) : line);
+            at = end + 2;
+        }
+        return out;
+    }
+    std::vector<std::string> logContaining(const std::string& part) const {
+        std::vector<std::string> out;
+        for (const auto& l : log())
+            if (l.find(part) != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+
+    // Every file below a folder with its bytes and modification time.
+    static std::map<std::string, std::pair<std::string, fs::file_time_type>>
+    snapshot(const fs::path& root) {
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> out;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file())
+                out[fs::relative(e.path(), root).string()] = {read(e.path()),
+                                                              fs::last_write_time(e.path())};
+        return out;
+    }
+};
+
+} // namespace vorn::test
