@@ -55,16 +55,16 @@ std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
 
 std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
                           std::string_view pdfPath, const std::filesystem::path& native) {
-    // A stat of the path the caller resolved (a folder of that name is left to the readers,
-    // which cannot open it).
-    if (!platform::FileLayer::modifiedNative(native)) {
-        services.logWRITE(kTag, "FILE NOT FOUND [fSRC]", pdfPath);
-        return 0;
-    }
     ShellReaderDiagnostics diag(services);
     const std::int32_t pages = engineCount(native, diag);
     if (pages > 0)
         return pages;
+    // Only a file the reader could not count is looked at again: a missing one is logged
+    // (a folder of that name is left to the tool, which cannot open it either).
+    if (!platform::FileLayer::modifiedNative(native)) {
+        services.logWRITE(kTag, "FILE NOT FOUND [fSRC]", pdfPath);
+        return 0;
+    }
     return pdf_getPAGES_CPDF(services, tools, pdfPath);
 }
 
