@@ -1,0 +1,89 @@
+// A main window's state on a scratch program folder with the job catalogue over it, and
+// waiting documents written into lvwFILE as the intake scan lists them.
+#pragma once
+
+#include "jobs/catalogue.h"
+#include "platform/vb_format.h"
+#include "shell/main_window_state.h"
+#include "shell/server_operations.h"
+#include "shell/shell_fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+class CatalogueRig {
+public:
+    explicit CatalogueRig(std::vector<std::string> answers = {},
+                          const std::string& ini = std::string())
+        : fx(std::move(answers)) {
+        svc().ini().setFileINI(svc().peRC() + "VornSERVER_ZIRA.ini");
+        if (!ini.empty())
+            TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini", ini);
+        window = std::make_unique<shell::MainWindowState>(svc(), ops);
+        catalogue = std::make_unique<jobs::JobCatalogue>(svc(), *window,
+                                                         jobs::approvalCodesFromIni(svc()));
+    }
+
+    shell::Services& svc() { return *fx.services; }
+    platform::WindowState& tables() { return svc().window(); }
+    platform::ListTable& lvwFILE() { return tables().lvwFILE; }
+
+    // The 36-character CLSID of document n.
+    static std::string clsid(int n) {
+        return "A0000000-0000-0000-0000-" + vb::Format(static_cast<int64_t>(n), "000000000000");
+    }
+    // The metadata file name of document n: CLSID, 15 characters, "_TT_CC_" at 52 to 58.
+    static std::string metaName(int n, const std::string& tariff, const std::string& client) {
+        return clsid(n) + "_20251216070000_" + tariff + "_" + client + "_doc.txt";
+    }
+
+    // Appends a waiting document as the scan lists it; answers its CLSID.
+    std::string addDocument(const std::string& tariff, const std::string& client,
+                            const std::string& capBac = "EU|0164", int pages = 3) {
+        const int n = static_cast<int>(lvwFILE().count()) + 1;
+        const std::string id = clsid(n);
+        platform::ListRow r;
+        r.cells = {vb::Format(static_cast<int64_t>(n), "0000"),
+                   metaName(n, tariff, client),
+                   std::to_string(pages),
+                   "16-12-2025 07:00:00",
+                   tariff,
+                   client,
+                   id,
+                   "98765432109" + std::to_string(n % 10),
+                   capBac,
+                   "20121",
+                   "20251216070000",
+                   capBac + "|" + vb::Format(static_cast<int64_t>(pages), "000")};
+        r.tag = "record of " + id + ";;";
+        r.toolTip = std::to_string(n - 1);
+        lvwFILE().add(std::move(r));
+        return id;
+    }
+
+    // The CLSIDs (column 6) of a list, in order.
+    static std::vector<std::string> ids(const platform::ListTable& list) {
+        std::vector<std::string> out;
+        for (const platform::ListRow& r : list.rows())
+            out.push_back(r.cell(jobs::docrow::kClsid));
+        return out;
+    }
+
+    // The daily-log lines written so far, without their time stamp and separator.
+    std::vector<std::string> logLines() {
+        std::vector<std::string> out;
+        for (const platform::ListRow& r : tables().no_lstLOG.rows())
+            out.push_back(r.text().substr(22));
+        return out;
+    }
+
+    ShellFixture fx;
+    shell::ServerOperations ops;
+    std::unique_ptr<shell::MainWindowState> window;
+    std::unique_ptr<jobs::JobCatalogue> catalogue;
+};
+
+} // namespace vorn::test
