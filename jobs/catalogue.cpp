@@ -22,7 +22,8 @@ constexpr const char* kKezoClients = "KE|KL";
 
 // clang-format off
 const std::vector<JobEntry> kJobs = {
-    // job list    routed combo label                        count  clients            show  client button        caption                                   PRO caption                              customer                       codes
+    // job, list, routing test, combo label, count tariff and clients, show code and client,
+    // button, caption, PRO caption, customer text, number of approval codes
     {4,  "lvwFILE", -1, kAllDocuments,                       "",   "",                "",   "",  BC::Disabled, nullptr, nullptr, "", 0},
     {5,  "lvwPT",  3,  "Fendrasi (PT) P Time",               "PT", kNorvestaClients,  "PT", "",  BC::Combo,    nullptr, nullptr, "NORVESTA§ASSICURAZIONI", 1},
     {6,  "lvwRS",  4,  "Fendrasi (RS) R Market",             "RS", kNorvestaClients,  "RS", "",  BC::Combo,    nullptr, nullptr, "NORVESTA§ASSICURAZIONI", 2},
@@ -456,7 +457,8 @@ std::optional<JobParameters> jobParameters(std::string_view tariff, std::string_
             out.printNote = t.printNote;
             out.panelTitle = t.panelTitle;
             out.panelDescription = t.panelDescription;
-            out.titleList = *t.titleList ? std::string(t.titleList) : "lvw" + std::string(reference);
+            out.titleList =
+                *t.titleList ? std::string(t.titleList) : "lvw" + std::string(reference);
             break;
         }
         return out;

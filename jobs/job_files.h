@@ -127,7 +127,8 @@ std::string csvLine(const CsvRow& row);
 // that either lands whole or not at all.
 class LineFile {
 public:
-    LineFile(platform::FileLayer& files, std::string path) : files_(&files), path_(std::move(path)) {}
+    LineFile(platform::FileLayer& files, std::string path)
+        : files_(&files), path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
     // Replaces any file of the name with an empty one.

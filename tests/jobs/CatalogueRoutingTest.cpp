@@ -512,3 +512,25 @@ TEST(CatalogueRouting, ListsCarryCustomerAndApprovalCodes) {
     rig.catalogue->updateLIST();
     EXPECT_EQ(rig.tables().lvwRS.toolTip(), "RS0000008§RS0000009");
 }
+
+TEST(CatalogueRouting, ViewResetRoutesAndShowsTheMainList) {
+    CatalogueRig rig;
+    rig.ops.updateLIST = [&] { rig.catalogue->updateLIST(); };
+    rig.ops.jobMOSTRA = [&](int job) { rig.catalogue->jobMOSTRA(job); };
+    rig.addDocument("RS", "NA", "EU|0164");
+    rig.addDocument("QA", "QC", "EU|0164");
+    rig.addDocument("PT", "NA", "EU|9999");
+    rig.catalogue->initJOBS();
+    rig.catalogue->chooseComboEntry(2); // job 6 shown, its list filled
+    ASSERT_EQ(rig.tables().lvwRS.count(), 1u);
+    rig.window->primoACCESSO();
+    // Routed, then job 4 shown: every per-job list empty again, the main list in front.
+    for (platform::ListTable* l : rig.tables().jobLists())
+        EXPECT_TRUE(l->empty()) << l->name();
+    EXPECT_TRUE(rig.lvwFILE().visible());
+    EXPECT_EQ(rig.catalogue->jobPanel().shownList, "lvwFILE");
+    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{
+                                  "    codice tariffa postale o cliente errati (QA|QC)",
+                                  "    [PE|PC|PS] CAP di destinazione non gestibile (EU|9999)",
+                              }));
+}

@@ -165,7 +165,8 @@ TEST(DuLists, InsurerContractListAndZip) {
     // the EU documents in their order), and the copies are keyed by area and place.
     t.document("RS", "NA", "AM|0003", {"ANNA|VERDI", "CORSO ITALIA 5", "47121", "FORLÌ", "FC"},
                {"NORVESTA", "VIA INDIPENDENZA 2", "40121", "BOLOGNA", "BO"}, "123456789029");
-    t.document("RS", "HX", "EU|0001", {"LUCA BIANCHI", "PIAZZA GARIBALDI 1", "20122", "MILANO", "MI"},
+    t.document("RS", "HX", "EU|0001",
+               {"LUCA BIANCHI", "PIAZZA GARIBALDI 1", "20122", "MILANO", "MI"},
                {"NORVESTA", "VIA PO 3", "10121", "TORINO", "TO"}, "123456789036");
     t.document("AR", "NA", "EU|0001", {"NON IN LISTA", "", "", "", ""}, kMilano, "1");
     t.choose(6);
@@ -189,9 +190,10 @@ TEST(DuLists, InsurerContractListAndZip) {
               std::vector<std::string>{"9"});
     EXPECT_EQ(column(t.duqe, "SELECT idpadre FROM market_fendrasi_padri_TEST"),
               std::vector<std::string>{"1"});
-    EXPECT_EQ(t.boxes(), (std::vector<std::string>{
-                             "Creazione DU | Vuoi creare la DU per la spedizione selezionata? | Yes",
-                             "Creazione DU | _du\\NPSO_G_DU_ID30001234_7_01.DU | OK"}));
+    EXPECT_EQ(t.boxes(),
+              (std::vector<std::string>{
+                  "Creazione DU | Vuoi creare la DU per la spedizione selezionata? | Yes",
+                  "Creazione DU | _du\\NPSO_G_DU_ID30001234_7_01.DU | OK"}));
     EXPECT_EQ(t.rig.fx.dialogs().entries()[0].box.icon, platform::Icon::Question);
     EXPECT_EQ(t.rig.fx.dialogs().entries()[1].box.icon, platform::Icon::Information);
 

@@ -270,7 +270,8 @@ TEST(JobFiles, PathsOfTheFiles) {
     EXPECT_EQ(generalCsvPath("W:\\qmz_ftp\\VornSeRVer\\", false),
               "W:\\qmz_ftp\\VornSeRVer\\VornServerZIRA_DaStampare_CsvGenerale.csv");
     EXPECT_EQ(generalCsvPath("W:\\x\\", true), "W:\\x\\VornServerZIRA_DaStampare_CsvGenerale.xls");
-    EXPECT_EQ(batchCsvPath("W:\\x\\SM\\J\\008\\", "J", "SM"), "W:\\x\\SM\\J\\008\\J_SM_VornSeRVer.CSV");
+    EXPECT_EQ(batchCsvPath("W:\\x\\SM\\J\\008\\", "J", "SM"),
+              "W:\\x\\SM\\J\\008\\J_SM_VornSeRVer.CSV");
     EXPECT_EQ(batchFolderRelative("PE", "20251216_0702_00000000_OXEL", "009"),
               "PE\\20251216_0702_00000000_OXEL\\009\\");
 }
