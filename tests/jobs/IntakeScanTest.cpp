@@ -42,6 +42,8 @@ protected:
     IntakeRig rig;
 
     std::string name(int n, const std::string& tariff, const std::string& client) {
+        if (n == 11)
+            return clsid(n) + "_2025040709000\xE8_" + tariff + "_" + client + "_lettera";
         return IntakeRig::docName(clsid(n), tariff, client);
     }
     // The row of lvwFILE whose metadata file name is NAME.txt.
@@ -72,11 +74,15 @@ TEST_F(IntakeScan, PairsOfSeveralProductsGetTheirReceiptsAndExtendedMetadata) {
         {8, "jk", "jo", "123456789012"},                 // tokens in any letter case
         {9, "PE", "AR", "posta estera non tracciabile"}, // the earlier test decides
         {10, "PC", "KE", "posta non tracciata"},
+        // Name positions count characters of the code page: "\xE8" is one (two bytes on disk).
+        {11, "PT", "OX", "dopo la postalizzazione"},
     };
     std::map<int, std::vector<std::string>> records;
     for (const Doc& d : docs) {
-        records[d.n] = IntakeRig::fields(
-            28, {{9, "3712" + std::to_string(d.n)}, {14, d.tariff}, {15, d.client + "XX"}});
+        records[d.n] = IntakeRig::fields(28, {{9, "3712" + std::to_string(d.n)},
+                                              {10, "Forl\xEC"}, // kept byte for byte
+                                              {14, d.tariff},
+                                              {15, d.client + "XX"}});
         rig.writePair(name(d.n, d.tariff, d.client), records[d.n], d.n % 3 + 1);
     }
     rig.start();
@@ -124,10 +130,10 @@ TEST_F(IntakeScan, PairsOfSeveralProductsGetTheirReceiptsAndExtendedMetadata) {
               "1|" + std::string(kTime) + "|X:\\qmz_ftp\\" + name(3, "SM", "NA") + ".pdf");
     EXPECT_TRUE(rig.insurer.calls.empty());
     // One progress line per take-over, the scan's own line before them.
-    EXPECT_EQ(rig.host.progress.front(), "creo la lista con i documenti da gestire (10)");
+    EXPECT_EQ(rig.host.progress.front(), "creo la lista con i documenti da gestire (11)");
     EXPECT_EQ(rig.host.progress[1],
               "*creo il file 001 con la risposta per i client Vorn |987654321091|");
-    EXPECT_EQ(rig.svc().dialogs().statusText(10), "10");
+    EXPECT_EQ(rig.svc().dialogs().statusText(10), "11");
     EXPECT_EQ(std::size(kDocRowHeaders), rig.lvwFILE().row(0).cells.size());
     EXPECT_TRUE(rig.intake->daZIPPARE());
     EXPECT_TRUE(rig.intake->locFTP());

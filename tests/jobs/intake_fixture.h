@@ -146,7 +146,10 @@ public:
 
     // --- files ---
     fs::path prog(const std::string& rel) const { return fx.dir / rel; }
-    fs::path inIntake(const std::string& name) const { return intakeDir / name; }
+    // A file of the intake folder by its name in the program's code page (UTF-8 on disk).
+    fs::path inIntake(const std::string& name) const {
+        return intakeDir / platform::PathLayer::toNative(name);
+    }
     static std::string read(const fs::path& p) { return TestFolder::read(p); }
     static void write(const fs::path& p, const std::string& b) { TestFolder::write(p, b); }
 
