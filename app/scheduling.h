@@ -1,0 +1,51 @@
+// The unattended side of the running server, bound into its operations: automatic mode with
+// the busy guard, the switches (the settings readers' host for them), the scheduler with its
+// two timer handlers, the backups and archives, and the about box.
+//
+// Build it after the Wiring of the other subsystems (it takes the operations they bound: the
+// intake refresh, the job run, the database export, the print-server log, the warning mail)
+// and before start-up, which applies the switches through it and sets the daily latches.
+#pragma once
+
+#include "backoffice/mail_send.h"
+#include "jobs/multisend.h"
+#include "shell/automode.h"
+#include "shell/backups.h"
+#include "shell/scheduler.h"
+#include "shell/server.h"
+#include "shell/switches.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace vorn::app {
+
+class Scheduling {
+public:
+    // `window` is the parent of the about box.
+    Scheduling(shell::Server& server, QWidget* window);
+    // Reports the backup copies still running once they have ended.
+    ~Scheduling();
+    Scheduling(const Scheduling&) = delete;
+    Scheduling& operator=(const Scheduling&) = delete;
+
+    shell::AutoMode& mode() { return *mode_; }
+    shell::Switches& switches() { return *switches_; }
+    shell::Scheduler& scheduler() { return *scheduler_; }
+    shell::Backups& backups() { return *backups_; }
+
+private:
+    class View;
+
+    shell::Server& server_;
+    std::unique_ptr<View> view_;
+    std::unique_ptr<shell::AutoMode> mode_;
+    std::unique_ptr<shell::Switches> switches_;
+    std::unique_ptr<shell::Backups> backups_;
+    std::unique_ptr<jobs::MultiSend> multiSend_;
+    std::unique_ptr<backoffice::MailNotifier> mail_;
+    std::unique_ptr<shell::Scheduler> scheduler_;
+};
+
+} // namespace vorn::app
