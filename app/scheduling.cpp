@@ -44,6 +44,7 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     view_ = std::make_unique<View>(server.window());
     mode_ = std::make_unique<shell::AutoMode>(svc, *view_);
     switches_ = std::make_unique<shell::Switches>(svc, settings, *mode_);
+    switches_->bindNoBC(&server.noBC);
 
     // Operations bound by the other subsystems are looked up when they run.
     auto warning = [&ops](const std::string& subject, const std::string& body, int count) {

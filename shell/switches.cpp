@@ -74,7 +74,10 @@ void Switches::setTAC(bool on) {
 }
 
 void Switches::setNoBC(bool on) {
-    noBC_ = on;
+    if (noBCflag_)
+        *noBCflag_ = on;
+    else
+        noBC_ = on;
     show(0, "sNoBC", on);
 }
 

@@ -11,7 +11,7 @@
 //   inserter job-file export      i40.logQUA                 28      lQUA
 //   inserter log copy             i40.logTAC                 29      lTAC
 //   start and stop notices        notifiche.notifySTOP       -       f_RUNSTOP
-//   no barcodes                   noBC()                     -       sNoBC
+//   no barcodes                   noBC() (or a bound flag)   -       sNoBC
 //
 // The flags live in the settings object, so the code that reads the settings sees the state in
 // force. setKYO, setQUA and setTAC also write their state into [Industria40] of the INI file on
@@ -59,7 +59,9 @@ public:
     bool qua() const { return settings_.i40.logQUA; }
     bool tac() const { return settings_.i40.logTAC; }
     bool runStop() const { return settings_.notifiche.notifySTOP; }
-    bool noBC() const { return noBC_; }
+    bool noBC() const { return noBCflag_ ? *noBCflag_ : noBC_; }
+    // Keeps noBC in the given flag (the server's, which the print products read).
+    void bindNoBC(bool* flag) { noBCflag_ = flag; }
 
     // The timers' interval in milliseconds (10,000 until start-up sets it).
     int timerInterval() const { return intervalMs_; }
@@ -75,6 +77,7 @@ private:
     AutoMode& mode_;
     int intervalMs_ = 10000;
     bool noBC_ = false;
+    bool* noBCflag_ = nullptr;
 };
 
 } // namespace vorn::shell

@@ -56,6 +56,12 @@ TEST(Switches, EachSetterShowsItsButtonAndMenuEntry) {
     EXPECT_FALSE(site.s.backup.faiBAK);
     sw.setKYO(false);
     EXPECT_FALSE(site.s.i40.logKYO);
+    // noBC kept in the server's own flag once it is bound.
+    bool serverNoBC = false;
+    sw.bindNoBC(&serverNoBC);
+    sw.setNoBC(true);
+    EXPECT_TRUE(serverNoBC);
+    EXPECT_TRUE(sw.noBC());
 }
 
 TEST(Switches, TheJobSwitchLogsAndSetsPanelFoursToolTip) {
