@@ -1,8 +1,8 @@
 #include "pdf/flate_encoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,7 +10,8 @@
 
 namespace vorn::pdf {
 
-const std::array<DeflateLevel, 6> kDeflateLevels = {{
+namespace {
+constexpr std::array<DeflateLevel, 6> kLevels = {{
     {4, 4, 16, 16},
     {8, 16, 32, 32},
     {8, 16, 128, 128},
@@ -18,6 +19,9 @@ const std::array<DeflateLevel, 6> kDeflateLevels = {{
     {32, 128, 258, 1024},
     {32, 258, 258, 4096},
 }};
+} // namespace
+
+const std::array<DeflateLevel, 6> kDeflateLevels = kLevels;
 
 namespace {
 
@@ -27,6 +31,8 @@ constexpr int kMaxDistance = 32767;
 // further back than the largest distance, and that position's slot is not reused before the
 // search has moved 32768 positions on.
 constexpr std::size_t kWindow = 32768;
+// Chain lengths up to this are served by the chains, longer ones by the groups.
+constexpr int kChainIndexMax = 16;
 
 // RFC 1951 tables.
 constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
@@ -393,120 +399,287 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
 
 // ---- Prefix index ----
 //
-// The chains of each three-byte prefix are kept as one linked list per hash bucket (newest
-// first, linked through prev_ by position); a search skips the positions of other prefixes that
-// share the bucket, so the candidates it counts and examines are exactly the positions with the
-// same three bytes, newest first, as many as the level's chain length.
+// Two forms of the same index, which give a search exactly the earlier positions with the same
+// three bytes, newest first:
+// - chains (level 0, short chains): one linked list of positions per hash bucket, newest first;
+//   a search skips the positions of other prefixes that share the bucket. Inserting is cheap,
+//   but every candidate is a dependent load.
+// - groups (the longer chains of levels 1 to 5): all positions sorted by prefix, and by
+//   position within a prefix, before matching starts. Positions are indexed in ascending
+//   order, so the indexed positions of a prefix are always those of its group below the
+//   position searched; a search walks the group down from there without dependent loads, and
+//   inserting costs nothing.
 
 namespace {
 inline std::uint32_t PrefixAt(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
 }
-} // namespace
 
-void FlateEncoder::ResetIndex() {
-    int bits = 9;
-    while (bits < 16 && (1 << (bits - 1)) < n_) ++bits;
-    slotShift_ = 32 - bits;
-    slotMask_ = (1u << bits) - 1;
-    slotHead_.assign(static_cast<std::size_t>(1) << bits, -1);
-    if (links_.size() != kWindow) links_.resize(kWindow);
-}
-
-inline std::int32_t FlateEncoder::ChainHead(std::int32_t p) const {
-    return slotHead_[(PrefixAt(in_ + p) * 2654435761u) >> slotShift_];
-}
-
-inline void FlateEncoder::InsertPosition(std::int32_t p) {
-    const std::uint32_t key = PrefixAt(in_ + p);
-    std::int32_t& head = slotHead_[(key * 2654435761u) >> slotShift_];
-    links_[static_cast<std::size_t>(p) & (kWindow - 1)] = Link{head, key};
-    head = p;
-}
-
-void FlateEncoder::FindLongestMatch(std::int32_t p, int stop, bool restart, bool stopOnly) {
-    int best = 2;
-    std::int32_t cursor = cursor_;
-    int passed = cursorIndex_;
-    if (restart) {
-        cursor = ChainHead(p);
-        passed = 0;
-    }
-    int maxLen = n_ - 1 - p;
-    if (maxLen > kMaxMatch) maxLen = kMaxMatch;
-    // A search whose caller only takes a match that reaches the stop length can pass over every
-    // candidate that differs at the stop length's last byte: it neither ends the search nor
-    // changes what the caller takes.
-    if (maxLen < 3 || (stopOnly && stop > maxLen)) {
-        bestLen_ = best;
-        cursor_ = cursor;
-        cursorIndex_ = passed;
-        return;
-    }
-    const std::uint8_t* cur = in_ + p;
-    const Link* links = links_.data();
-    const int chain = lv_.chain;
-    const std::uint32_t key = PrefixAt(cur);
-    const int probe = stopOnly ? stop - 1 : 0;
-    std::int32_t bestPos = bestPos_;
-    while (cursor >= 0 && passed < chain) {
-        const std::int32_t c = cursor;
-        if (p - c > kMaxDistance) {
-            cursor = -1;
-            break;
+// Length of the match of cand and cur, whose first three bytes are equal, up to maxLen.
+inline int MatchLength(const std::uint8_t* cand, const std::uint8_t* cur, int maxLen) {
+    int len = 3;
+    while (len + 8 <= maxLen) {
+        std::uint64_t x, y;
+        std::memcpy(&x, cand + len, 8);
+        std::memcpy(&y, cur + len, 8);
+        const std::uint64_t diff = x ^ y;
+        if (diff) {
+            if constexpr (std::endian::native == std::endian::little)
+                return len + (std::countr_zero(diff) >> 3);
+            else
+                return len + (std::countl_zero(diff) >> 3);
         }
-        const Link link = links[c & (kWindow - 1)];
-        cursor = link.prev;
-        if (link.key != key) continue; // another prefix in the same bucket
-        const std::uint8_t* cand = in_ + c;
-        ++passed;
-        // Only a candidate that also matches at the current best length can be longer.
-        if (cand[best] != cur[best] || cand[probe] != cur[probe]) continue;
-        int len = 3;
-        while (len + 8 <= maxLen) {
-            std::uint64_t a, b;
-            std::memcpy(&a, cand + len, 8);
-            std::memcpy(&b, cur + len, 8);
-            const std::uint64_t x = a ^ b;
-            if (x) {
-                len += __builtin_ctzll(x) >> 3;
-                goto measured;
+        len += 8;
+    }
+    while (len < maxLen && cand[len] == cur[len]) ++len;
+    return len;
+}
+
+inline bool TooFar(std::int32_t p, std::int32_t c) {
+    return static_cast<std::uint32_t>(p - c) > static_cast<std::uint32_t>(kMaxDistance);
+}
+
+// Where a search stands in its list of candidates, and how many it has passed.
+struct Cursor {
+    std::int32_t at;
+    int passed;
+};
+
+struct Found {
+    int len;
+    std::int32_t pos;
+};
+
+constexpr std::uint32_t kHashMul = 2654435761u;
+
+struct ChainIndex {
+    const std::uint8_t* in;
+    std::int32_t* head;
+    flate_detail::ChainLink* links;
+    int shift;
+
+    void Insert(std::int32_t q) {
+        const std::uint32_t key = PrefixAt(in + q);
+        std::int32_t& h = head[(key * kHashMul) >> shift];
+        links[static_cast<std::size_t>(q) & (kWindow - 1)] = flate_detail::ChainLink{h, key};
+        h = q;
+    }
+    Cursor Start(std::int32_t p, std::int32_t /*indexed*/) const {
+        return Cursor{head[(PrefixAt(in + p) * kHashMul) >> shift], 0};
+    }
+    // The next candidate of the prefix key, or -1 at the end (which stays the end).
+    std::int32_t Next(Cursor& c, std::int32_t p, std::uint32_t key) const {
+        for (;;) {
+            const std::int32_t x = c.at;
+            if (x < 0 || TooFar(p, x)) {
+                c.at = -1;
+                return -1;
             }
-            len += 8;
+            const flate_detail::ChainLink l = links[static_cast<std::size_t>(x) & (kWindow - 1)];
+            c.at = l.prev;
+            if (l.key == key) return x;
         }
-        while (len < maxLen && cand[len] == cur[len]) ++len;
-    measured:
-        if (len > maxLen) len = maxLen;
-        if (len > best) {
-            best = len;
-            bestPos = c;
+    }
+};
+
+// Groups: (prefix << 32 | position) items in order, item -1 holding no prefix, and each
+// position's place there.
+struct GroupIndex {
+    const std::uint64_t* items;
+    const std::int32_t* place;
+
+    void Insert(std::int32_t) {}
+    Cursor Start(std::int32_t p, std::int32_t indexed) const {
+        std::int32_t at = place[p] - 1;
+        // The one position of the group between the indexed ones and p (a search at p + 1
+        // while p is not yet indexed).
+        if (static_cast<std::int32_t>(static_cast<std::uint32_t>(items[at])) >= indexed) --at;
+        return Cursor{at, 0};
+    }
+    std::int32_t Next(Cursor& c, std::int32_t p, std::uint32_t key) const {
+        const std::uint64_t item = items[c.at];
+        const std::int32_t x = static_cast<std::int32_t>(static_cast<std::uint32_t>(item));
+        // Another prefix (the group's end) or a position too far back: the search, and any
+        // search on from here, ends.
+        if ((item >> 32) != key || TooFar(p, x)) return -1;
+        --c.at;
+        return x;
+    }
+};
+
+// The longest match at p among the next candidates of the cursor, at most `Chain` of them in
+// all (the cursor's passed ones included), newest first; a strictly longer match replaces the
+// best, and the search ends once the best reaches `stop`. stopOnly: the caller takes the result
+// only when it reaches `stop`, so a candidate that differs at the stop length's last byte can be
+// passed over (it neither ends the search nor changes what the caller takes).
+template <int Chain, class Index>
+inline Found FindLongestMatch(const Index& ix, const std::uint8_t* in, std::int32_t n,
+                              std::int32_t p, int stop, bool stopOnly, Cursor& cur) {
+    Found f{2, 0};
+    int maxLen = n - 1 - p;
+    if (maxLen > kMaxMatch) maxLen = kMaxMatch;
+    if (maxLen < 3 || (stopOnly && stop > maxLen)) return f;
+    const std::uint8_t* s = in + p;
+    const std::uint32_t key = PrefixAt(s);
+    const int probe = stopOnly ? stop - 1 : 0;
+    while (cur.passed < Chain) {
+        const std::int32_t c = ix.Next(cur, p, key);
+        if (c < 0) break;
+        ++cur.passed;
+        const std::uint8_t* cand = in + c;
+        // Only a candidate that also matches at the current best length can be longer.
+        if (cand[f.len] != s[f.len] || cand[probe] != s[probe]) continue;
+        const int len = MatchLength(cand, s, maxLen);
+        if (len > f.len) {
+            f.len = len;
+            f.pos = c;
             if (len >= stop || len >= maxLen) break;
         }
     }
-    bestLen_ = best;
-    bestPos_ = bestPos;
-    cursor_ = cursor;
-    cursorIndex_ = passed;
+    return f;
+}
+} // namespace
+
+// Positions 0 .. n - 3 sorted by their three bytes: three stable counting passes, on the third
+// byte, the second and the first, over (prefix, position) items.
+void FlateEncoder::BuildGroups() {
+    const std::size_t m = static_cast<std::size_t>(n_) - 2;
+    const std::uint8_t* in = in_;
+    if (sortB_.size() < m) {
+        sortA_.resize(m + 1);
+        sortB_.resize(m);
+        groupOf_.resize(m);
+    }
+    // Byte counts of positions 0 .. m - 1 at offsets 0, 1 and 2, from one count of the input.
+    std::uint32_t h[3][256];
+    {
+        std::uint32_t c4[4][256] = {};
+        std::size_t i = 0;
+        const std::size_t n = static_cast<std::size_t>(n_);
+        for (; i + 4 <= n; i += 4) {
+            ++c4[0][in[i]];
+            ++c4[1][in[i + 1]];
+            ++c4[2][in[i + 2]];
+            ++c4[3][in[i + 3]];
+        }
+        for (; i < n; ++i) ++c4[0][in[i]];
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t all = c4[0][v] + c4[1][v] + c4[2][v] + c4[3][v];
+            h[0][v] = h[1][v] = h[2][v] = all;
+        }
+        --h[0][in[m]];
+        --h[0][in[m + 1]];
+        --h[1][in[0]];
+        --h[1][in[m + 1]];
+        --h[2][in[0]];
+        --h[2][in[1]];
+    }
+    for (auto& t : h) {
+        std::uint32_t sum = 0;
+        for (std::uint32_t& v : t) {
+            const std::uint32_t c = v;
+            v = sum;
+            sum += c;
+        }
+    }
+    sortA_[0] = ~0ull; // before the first group
+    std::uint64_t* A = sortA_.data() + 1;
+    std::uint64_t* B = sortB_.data();
+    std::int32_t* place = groupOf_.data();
+    for (std::size_t q = 0; q < m; ++q)
+        A[h[2][in[q + 2]]++] = (static_cast<std::uint64_t>(PrefixAt(in + q)) << 32) | q;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint64_t item = A[k];
+        B[h[1][(item >> 40) & 0xFF]++] = item;
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint64_t item = B[k];
+        const std::size_t at = h[0][(item >> 48) & 0xFF]++;
+        A[at] = item;
+        place[static_cast<std::uint32_t>(item)] = static_cast<std::int32_t>(at);
+    }
 }
 
 // ---- Pass 1 ----
-//
-// Tokens: a literal is its byte; a match is bit 31, its distance code in bits 23..27, length - 3
-// in bits 15..22 and distance - 1 in bits 0..14.
 
-inline void FlateEncoder::EmitLiteral(std::int32_t p) {
-    const std::uint8_t c = in_[p];
-    tokens_[tokenCount_++] = c;
-    ++litFreq_[c];
+template <int Level, class Index>
+void FlateEncoder::MatchPass(Index& ix) {
+    constexpr DeflateLevel lv = kLevels[Level];
+    const std::uint8_t* in = in_;
+    const std::int32_t n = n_;
+    const std::int32_t lastIndexed = n - 3;
+    std::uint32_t* tok = tokens_.data();
+    std::uint32_t* litFreq = litFreq_.data();
+    std::uint32_t* distFreq = distFreq_.data();
+    auto literal = [&](std::int32_t q) {
+        const std::uint8_t c = in[q];
+        *tok++ = c;
+        ++litFreq[c];
+    };
+    std::int32_t p = 0;
+    while (p + 3 <= n - 1) {
+        Cursor cur = ix.Start(p, p);
+        Found f = FindLongestMatch<lv.chain>(ix, in, n, p, lv.stop, false, cur);
+        if constexpr (lv.deeper > lv.stop) {
+            // Below the stop length the first search has used the chain up.
+            if (f.len >= lv.stop && f.len < lv.deeper) {
+                const Found g = FindLongestMatch<lv.chain>(ix, in, n, p, f.len, true, cur);
+                if (g.len > f.len) f = g;
+            }
+        }
+        if (f.len >= 3 && f.len < lv.lazy) {
+            Cursor next = ix.Start(p + 1, p);
+            const Found g = FindLongestMatch<lv.chain>(ix, in, n, p + 1, f.len, true, next);
+            if (g.len > f.len) {
+                literal(p);
+                ix.Insert(p);
+                ++p;
+                f = g;
+            }
+        }
+        if (f.len == 3 && p - f.pos > 4096) f.len = 0;
+        if (f.len >= 3) {
+            const int distance = p - f.pos;
+            const int dc = DistanceCode(distance);
+            // Token: bit 31, distance code in bits 23..27, length - 3 in bits 15..22,
+            // distance - 1 in bits 0..14.
+            *tok++ = 0x80000000u | (static_cast<std::uint32_t>(dc) << 23) |
+                     (static_cast<std::uint32_t>(f.len - 3) << 15) | static_cast<std::uint32_t>(distance - 1);
+            ++litFreq[257 + kTables.lenCode[f.len]];
+            ++distFreq[dc];
+            const std::int32_t to = std::min(p + f.len - 1, lastIndexed);
+            for (std::int32_t q = p; q <= to; ++q) ix.Insert(q);
+            p += f.len;
+        } else {
+            literal(p);
+            ix.Insert(p);
+            ++p;
+        }
+    }
+    for (; p < n; ++p) literal(p);
+    tokenCount_ = static_cast<std::size_t>(tok - tokens_.data());
 }
 
-inline void FlateEncoder::EmitMatch(int length, int distance) {
-    const int dc = DistanceCode(distance);
-    tokens_[tokenCount_++] = 0x80000000u | (static_cast<std::uint32_t>(dc) << 23) |
-                             (static_cast<std::uint32_t>(length - 3) << 15) |
-                             static_cast<std::uint32_t>(distance - 1);
-    ++litFreq_[257 + kTables.lenCode[length]];
-    ++distFreq_[dc];
+template <int Level>
+void FlateEncoder::Match() {
+    if (n_ < 4) {
+        // No position to search: all literals.
+        GroupIndex none{nullptr, nullptr};
+        MatchPass<Level>(none);
+        return;
+    }
+    if constexpr (kLevels[Level].chain > kChainIndexMax) {
+        BuildGroups();
+        GroupIndex ix{sortA_.data() + 1, groupOf_.data()};
+        MatchPass<Level>(ix);
+    } else {
+        int bits = 9;
+        while (bits < 16 && (1 << (bits - 1)) < n_) ++bits;
+        slotHead_.assign(static_cast<std::size_t>(1) << bits, -1);
+        if (links_.size() != kWindow) links_.resize(kWindow);
+        ChainIndex ix{in_, slotHead_.data(), links_.data(), 32 - bits};
+        MatchPass<Level>(ix);
+    }
 }
 
 // ---- Block choice ----
@@ -630,7 +803,6 @@ void FlateEncoder::Encode(const std::uint8_t* data, std::size_t size, int level,
                           std::vector<std::uint8_t>& out) {
     if (level < 0) level = 0;
     if (level > 5) level = 5;
-    lv_ = kDeflateLevels[static_cast<std::size_t>(level)];
     in_ = data;
     n_ = static_cast<std::int32_t>(size);
     litFreq_.fill(0);
@@ -640,47 +812,14 @@ void FlateEncoder::Encode(const std::uint8_t* data, std::size_t size, int level,
     tokenCount_ = 0;
 
     // Pass 1: matching.
-    const std::int32_t n = n_;
-    if (n >= 4) ResetIndex();
-    std::int32_t p = 0;
-    const std::int32_t lastIndexed = n - 3;
-    auto indexRange = [&](std::int32_t from, int count) {
-        const std::int32_t to = std::min(from + count - 1, lastIndexed);
-        for (std::int32_t q = from; q <= to; ++q) InsertPosition(q);
-    };
-    while (p + 3 <= n - 1) {
-        FindLongestMatch(p, lv_.stop, true, false);
-        int len = bestLen_;
-        std::int32_t pos = bestPos_;
-        if (len >= 3 && len < lv_.deeper) {
-            FindLongestMatch(p, len, false, true);
-            if (bestLen_ > len) {
-                len = bestLen_;
-                pos = bestPos_;
-            }
-        }
-        if (len >= 3 && len < lv_.lazy) {
-            FindLongestMatch(p + 1, len, true, true);
-            if (bestLen_ > len) {
-                EmitLiteral(p);
-                InsertPosition(p);
-                ++p;
-                len = bestLen_;
-                pos = bestPos_;
-            }
-        }
-        if (len == 3 && p - pos > 4096) len = 0;
-        if (len >= 3) {
-            EmitMatch(len, p - pos);
-            indexRange(p, len);
-            p += len;
-        } else {
-            EmitLiteral(p);
-            InsertPosition(p);
-            ++p;
-        }
+    switch (level) {
+    case 0: Match<0>(); break;
+    case 1: Match<1>(); break;
+    case 2: Match<2>(); break;
+    case 3: Match<3>(); break;
+    case 4: Match<4>(); break;
+    default: Match<5>(); break;
     }
-    for (; p < n; ++p) EmitLiteral(p);
     ++litFreq_[256];
 
     blockType_ = ChooseBlock();

@@ -39,6 +39,12 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
 namespace flate_detail {
 struct SymbolCode;
 struct BitWriter;
+// A position in its hash bucket's chain: the previous position there (-1 none) and the
+// position's own three bytes.
+struct ChainLink {
+    std::int32_t prev;
+    std::uint32_t key;
+};
 } // namespace flate_detail
 
 class FlateEncoder {
@@ -54,16 +60,12 @@ public:
     int lastBlockType() const { return blockType_; }
 
 private:
-    // Prefix index
-    void ResetIndex();
-    void InsertPosition(std::int32_t p);
-    std::int32_t ChainHead(std::int32_t p) const;
-    // stopOnly: the caller takes the result only when it reaches the stop length.
-    void FindLongestMatch(std::int32_t p, int stop, bool restart, bool stopOnly);
-
-    // Pass 1 tokens
-    void EmitLiteral(std::int32_t p);
-    void EmitMatch(int length, int distance);
+    // Pass 1 at a level, with the prefix index that suits its chain length (see the source).
+    template <int Level>
+    void Match();
+    template <int Level, class Index>
+    void MatchPass(Index& ix);
+    void BuildGroups();
 
     // Block choice and pass 2
     using SymbolCode = flate_detail::SymbolCode;
@@ -75,27 +77,17 @@ private:
 
     const std::uint8_t* in_ = nullptr;
     std::int32_t n_ = 0;
-    DeflateLevel lv_{};
 
-    // Prefix index: bucket (hash of the three bytes) -> newest position, -1 none.
+    // Chains: bucket (hash of the three bytes) -> newest position, -1 none; and the links of
+    // the last 32768 positions.
     std::vector<std::int32_t> slotHead_;
-    std::uint32_t slotMask_ = 0;
-    int slotShift_ = 0;
-    // Per indexed position: the previous position in the same bucket (-1 none) and the
-    // position's own three bytes, so a search tells other prefixes apart with one load.
-    struct Link {
-        std::int32_t prev;
-        std::uint32_t key;
-    };
-    std::vector<Link> links_;
+    std::vector<flate_detail::ChainLink> links_;
+    // Groups: the sort's (prefix, position) items, by prefix behind one item of no prefix, and
+    // each position's place there. They only grow.
+    std::vector<std::uint64_t> sortA_, sortB_;
+    std::vector<std::int32_t> groupOf_;
 
-    // Last search
-    int bestLen_ = 0;
-    std::int32_t bestPos_ = 0;
-    std::int32_t cursor_ = -1;  // next candidate of the chain, -1 at its end
-    int cursorIndex_ = 0;       // candidates of the chain already passed
-
-    // Pass 1 output: literals and matches (see EmitMatch), tokenCount_ of them. The array only
+    // Pass 1 output: literals and matches (see MatchPass), tokenCount_ of them. The array only
     // grows, and is reused by the streams after it.
     std::vector<std::uint32_t> tokens_;
     std::size_t tokenCount_ = 0;
