@@ -1,9 +1,138 @@
+// vornserver: the one executable. It reads no command line; its program folder is the folder of
+// the executable. main builds the server on the Qt dialogs (or, with VORN_DIALOGS set, on the
+// scripted answers), binds the operations of the other subsystems, runs start-up with the Qt
+// window as its view and then the event loop. SIGTERM and SIGINT close the server as a
+// confirmed close.
+//
+// Seams for tests and scripts: VORN_DIALOGS and VORN_TRANSCRIPT (scripted boxes; the splash
+// lines go to the transcript too, as "frmINTRO | line | Splash | "), QT_QPA_PLATFORM=offscreen,
+// and VORN_SCREENSHOT, a PNG file into which the main window is grabbed once start-up has ended.
+
+#include "app/wiring.h"
+
+#include "platform/codec.h"
+#include "platform/dialogs.h"
+#include "platform/file_layer.h"
+#include "shell/server.h"
+#include "shell/startup.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/qt_dialogs.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// inIDE: true only in a build for the development environment.
+#ifdef VORN_IN_IDE
+constexpr bool kInIDE = true;
+#else
+constexpr bool kInIDE = false;
+#endif
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+std::filesystem::path programFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::filesystem::current_path();
+    return exe.parent_path();
+}
+
+// The start-up view of the window, with the splash lines also written to the transcript.
+class TranscriptView final : public vorn::shell::StartupView {
+public:
+    TranscriptView(vorn::shell::StartupView& window, const char* transcript)
+        : window_(window), transcript_(transcript ? transcript : "") {}
+    void splashShow() override { window_.splashShow(); }
+    void splashLine(const std::string& line) override {
+        window_.splashLine(line);
+        write(line, "");
+    }
+    void splashClose() override {
+        window_.splashClose();
+        write("", "unload");
+    }
+    void mainWindowShow() override { window_.mainWindowShow(); }
+
+private:
+    void write(const std::string& text, const char* answer) {
+        if (transcript_.empty())
+            return;
+        vorn::platform::FileLayer::appendNative(
+            transcript_, "frmINTRO | " + vorn::platform::transcriptField(text) + " | Splash | " +
+                             answer + "\n");
+    }
+    vorn::shell::StartupView& window_;
+    std::string transcript_;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel label("Vorn SERVER ZIRA");
-    label.show();
+    app.setQuitOnLastWindowClosed(false);
+
+    auto qtDialogs =
+        std::make_unique<vorn::shell::ui::QtDialogs>(vorn::platform::ScriptedDialogs::fromEnvironment());
+    vorn::shell::ui::QtDialogs& dialogs = *qtDialogs;
+
+    vorn::shell::Server::Options o;
+    o.programFolder = programFolder();
+    o.dialogs = std::move(qtDialogs);
+    o.inIDE = kInIDE;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        o.logicalDpi = screen->logicalDotsPerInch();
+    vorn::shell::Server server(std::move(o));
+
+    vorn::app::Wiring wiring(server);
+
+    vorn::shell::ui::MainWindow window(server, dialogs);
+
+    // The system's close request arrives through a pipe, so the shut-down runs in the loop.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char buf[16];
+            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
+            window.closeConfirmed();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+
+    TranscriptView view(window, std::getenv("VORN_TRANSCRIPT"));
+    const vorn::shell::StartupResult r = vorn::shell::runStartup(server, view);
+    if (!r.running)
+        return r.exitCode;
+
+    if (const char* shot = std::getenv("VORN_SCREENSHOT"); shot && *shot) {
+        const std::string file = shot;
+        QTimer::singleShot(400, &window, [&window, file] {
+            window.sync();
+            const std::string part = file + ".part";
+            if (window.grab().save(QString::fromStdString(part), "PNG"))
+                std::filesystem::rename(part, file);
+        });
+    }
     return app.exec();
 }

@@ -93,6 +93,16 @@ MainWindowState::MainWindowState(Services& services, const ServerOperations& ops
     for (ProgressBar* b : {&myPBA0, &myPBA1, &myPBA2, &pMERGE})
         b->load(st);
 
+    // The document lists: twelve columns; the per-job lists name their code in the brackets.
+    auto columns = [](platform::ListTable& t, const std::string& code) {
+        t.setColumns({"#", "[" + code + "] file name", "fac", "file date", "tar", "cli", "id",
+                      "trk", "CAP|BAC", "CAP", "DATA", "PAG|PAG"});
+    };
+    columns(svc_.window().lvwFILE, "FILE");
+    svc_.window().lvwFILE.setToolTip("shift click SX vedi txt |  shift click DX vedi pdf");
+    for (platform::ListTable* t : svc_.window().jobLists())
+        columns(*t, t->name().substr(3));
+
     dtpJOB = svc_.clock().today();
     measure = [](std::string_view text) { return static_cast<int>(text.size()) * 105; };
     layout = formLayout(metrics, panelRects());

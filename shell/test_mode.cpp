@@ -4,14 +4,6 @@
 
 namespace vorn::shell {
 
-bool inIDE() {
-#ifdef VORN_IN_IDE
-    return true;
-#else
-    return false;
-#endif
-}
-
 void sTEST_Click(Server& server) {
     MainWindowState& w = server.window();
     if (w.commands.checked("sTEST")) {

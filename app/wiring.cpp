@@ -1,0 +1,43 @@
+#include "app/wiring.h"
+
+#include "backoffice/production_db.h"
+#include "jobs/code_pools_db.h"
+
+namespace vorn::app {
+
+Wiring::Wiring(shell::Server& server) : server_(server) {
+    shell::Services& svc = server.services();
+    const Settings& settings = server.settings();
+    shell::ServerOperations& ops = server.operations();
+
+    // Mails: the settings object is filled by start-up before any mail goes out.
+    multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings);
+    backoffice::MailHooks hooks;
+    hooks.modoTEST = [&server] { return server.modoTEST; };
+    hooks.multiSend = multiSend_.get();
+    mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, hooks);
+    ops.mailSEND_WARNING = [this](const std::string& subject, const std::string& body, int n) {
+        mail_->mailSEND_WARNING(subject, body, n);
+    };
+    ops.sendREPORT_TEST = [this] { mail_->sendREPORT_TEST(); };
+
+    // Status panel 12.
+    ops.guXaVuOBTAIN = [&svc] { return jobs::guXaVuOBTAIN(svc); };
+
+    // Production database: the outcome replay of the tracking menu.
+    ops.dbTrackingUPDATE = [&server, &svc] {
+        const Settings& s = server.settings();
+        backoffice::ProductionDbConfig c;
+        c.dbPOSTA = server.dbPOSTA();
+        c.pathFTP = s.general.pathFTP;
+        c.dbPERC = s.general.dbPERC;
+        backoffice::ProductionDb db(c, svc);
+        db.dbTrackingUPDATE();
+    };
+
+    server.bindCommands();
+}
+
+Wiring::~Wiring() = default;
+
+} // namespace vorn::app

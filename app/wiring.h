@@ -1,0 +1,26 @@
+// The one place where the subsystems meet: it binds the server's operations (start-up steps,
+// notices, toolbar and menu operations) to the implementations of the other subsystems that
+// this build holds. Operations left unbound show as disabled entries or as start-up steps
+// skipped with a log line.
+#pragma once
+
+#include "backoffice/mail_send.h"
+#include "jobs/multisend.h"
+#include "shell/server.h"
+
+#include <memory>
+
+namespace vorn::app {
+
+class Wiring {
+public:
+    explicit Wiring(shell::Server& server);
+    ~Wiring();
+
+private:
+    shell::Server& server_;
+    std::unique_ptr<jobs::MultiSend> multiSend_;
+    std::unique_ptr<backoffice::MailNotifier> mail_;
+};
+
+} // namespace vorn::app

@@ -1,0 +1,84 @@
+#include "shell/ui/list_model.h"
+
+#include "shell/ui/qt_text.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace vorn::shell::ui {
+
+QColor bgrColor(uint32_t bgr, const QColor& systemDefault) {
+    if (bgr & 0x80000000u)
+        return systemDefault;
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+ListTableModel::ListTableModel(platform::ListTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {
+    columns_ = static_cast<int>(std::max<size_t>(1, table_.columns().size()));
+    table_.setObserver(this);
+}
+
+ListTableModel::~ListTableModel() { table_.setObserver(nullptr); }
+
+int ListTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.count());
+}
+
+int ListTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant ListTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || static_cast<size_t>(index.row()) >= table_.count())
+        return {};
+    const platform::ListRow& r = table_.row(static_cast<size_t>(index.row()));
+    switch (role) {
+    case Qt::DisplayRole:
+        return qs(r.cell(static_cast<size_t>(index.column())));
+    case Qt::ToolTipRole:
+        return r.toolTip.empty() ? QVariant() : QVariant(qs(r.toolTip));
+    case Qt::BackgroundRole:
+        if (table_.backColor() != platform::ListTable::kWindowBackground)
+            return QBrush(bgrColor(table_.backColor(), Qt::white));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ListTableModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, o, role);
+    const auto& cols = table_.columns();
+    if (section < 0 || static_cast<size_t>(section) >= cols.size())
+        return {};
+    return qs(cols[static_cast<size_t>(section)].header);
+}
+
+void ListTableModel::rowsInserted(size_t first, size_t count) {
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + count - 1));
+    endInsertRows();
+}
+
+void ListTableModel::rowsRemoved(size_t first, size_t count) {
+    beginRemoveRows({}, static_cast<int>(first), static_cast<int>(first + count - 1));
+    endRemoveRows();
+}
+
+void ListTableModel::rowChanged(size_t row) {
+    emit dataChanged(index(static_cast<int>(row), 0),
+                     index(static_cast<int>(row), columns_ - 1));
+}
+
+void ListTableModel::selectionChanged(std::optional<size_t> row) {
+    emit selectedRowChanged(row ? static_cast<int>(*row) : -1);
+}
+
+void ListTableModel::reset() {
+    beginResetModel();
+    columns_ = static_cast<int>(std::max<size_t>(1, table_.columns().size()));
+    endResetModel();
+}
+
+} // namespace vorn::shell::ui

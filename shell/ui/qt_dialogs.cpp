@@ -1,0 +1,154 @@
+#include "shell/ui/qt_dialogs.h"
+
+#include "shell/ui/qt_text.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace vorn::shell::ui {
+
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+
+struct ButtonSet {
+    QMessageBox::StandardButton qt;
+    Answer answer;
+};
+
+std::vector<ButtonSet> buttonsOf(Buttons b) {
+    switch (b) {
+    case Buttons::OKCancel:
+        return {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, Answer::Abort},
+                {QMessageBox::Retry, Answer::Retry},
+                {QMessageBox::Ignore, Answer::Ignore}};
+    case Buttons::YesNoCancel:
+        return {{QMessageBox::Yes, Answer::Yes},
+                {QMessageBox::No, Answer::No},
+                {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::YesNo:
+        return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::RetryCancel:
+        return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::OK:
+    default:
+        return {{QMessageBox::Ok, Answer::OK}};
+    }
+}
+
+QMessageBox::Icon iconOf(platform::Icon i) {
+    switch (i) {
+    case platform::Icon::Critical:
+        return QMessageBox::Critical;
+    case platform::Icon::Question:
+        return QMessageBox::Question;
+    case platform::Icon::Exclamation:
+        return QMessageBox::Warning;
+    case platform::Icon::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// Counts an open box for as long as it is open.
+struct OpenBox {
+    explicit OpenBox(int& n) : n_(n) { ++n_; }
+    ~OpenBox() { --n_; }
+    int& n_;
+};
+
+} // namespace
+
+QtDialogs::QtDialogs(std::unique_ptr<platform::ScriptedDialogs> scripted)
+    : scripted_(std::move(scripted)) {}
+
+Answer QtDialogs::msgBox(const platform::MessageBox& box) {
+    OpenBox open(openBoxes_);
+    if (scripted_)
+        return scripted_->msgBox(box);
+    QMessageBox m(iconOf(box.icon), qs(box.title), qs(box.text), QMessageBox::NoButton, owner_);
+    const auto set = buttonsOf(box.buttons);
+    QMessageBox::StandardButtons all;
+    for (const auto& b : set)
+        all |= b.qt;
+    m.setStandardButtons(all);
+    const size_t def = static_cast<size_t>(std::max(1, box.defaultButton)) - 1;
+    m.setDefaultButton(set[std::min(def, set.size() - 1)].qt);
+    const int pressed = m.exec();
+    for (const auto& b : set)
+        if (b.qt == pressed)
+            return b.answer;
+    // Closed without a button (Escape): the box's cancel, else its last button.
+    for (const auto& b : set)
+        if (b.answer == Answer::Cancel || b.answer == Answer::No)
+            return b.answer;
+    return set.back().answer;
+}
+
+std::optional<std::string> QtDialogs::inputBox(std::string_view prompt, std::string_view title,
+                                               std::string_view defaultText) {
+    OpenBox open(openBoxes_);
+    if (scripted_)
+        return scripted_->inputBox(prompt, title, defaultText);
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner_, qs(title), qs(prompt), QLineEdit::Normal,
+                                               qs(defaultText), &ok);
+    if (!ok)
+        return std::nullopt;
+    return cp(text);
+}
+
+std::string QtDialogs::browseFolder(std::string_view title, std::string_view startFolder) {
+    OpenBox open(openBoxes_);
+    if (scripted_)
+        return scripted_->browseFolder(title, startFolder);
+    const QString dir = QFileDialog::getExistingDirectory(owner_, qs(title), qs(startFolder));
+    return dir.isEmpty() ? std::string() : cp(dir);
+}
+
+void QtDialogs::processEvents() {
+    // One level of pumping at a time: a redraw inside a redraw does not pump again.
+    if (pumping_ > 0)
+        return;
+    ++pumping_;
+    QCoreApplication::processEvents();
+    --pumping_;
+}
+
+void QtDialogs::setStatusText(int panel, std::string_view text) {
+    if (panel < 1 || panel > 12)
+        return;
+    status_[static_cast<size_t>(panel)] = std::string(text);
+    if (onStatusText)
+        onStatusText(panel);
+}
+
+std::string QtDialogs::statusText(int panel) const {
+    if (panel < 1 || panel > 12)
+        return "";
+    return status_[static_cast<size_t>(panel)];
+}
+
+void QtDialogs::showProgressPanel(bool visible) {
+    progressVisible_ = visible;
+    if (onProgressPanel)
+        onProgressPanel(visible);
+}
+
+void QtDialogs::setBusyCursor(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace vorn::shell::ui
