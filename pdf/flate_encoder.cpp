@@ -458,8 +458,17 @@ struct ChainIndex {
     flate_detail::ChainLink* links;
     int shift;
 
-    void Insert(std::int32_t q) {
-        const std::uint32_t key = PrefixAt(in + q);
+    void Insert(std::int32_t q) { Put(q, PrefixAt(in + q)); }
+    // Positions from .. to, each prefix from the one before.
+    void InsertRange(std::int32_t from, std::int32_t to) {
+        std::uint32_t key = PrefixAt(in + from);
+        Put(from, key);
+        for (std::int32_t q = from + 1; q <= to; ++q) {
+            key = ((key << 8) | in[q + 2]) & 0xFFFFFF;
+            Put(q, key);
+        }
+    }
+    void Put(std::int32_t q, std::uint32_t key) {
         std::int32_t& h = head[(key * kHashMul) >> shift];
         links[static_cast<std::size_t>(q) & (kWindow - 1)] = flate_detail::ChainLink{h, key};
         h = q;
@@ -489,6 +498,7 @@ struct GroupIndex {
     const std::int32_t* place;
 
     void Insert(std::int32_t) {}
+    void InsertRange(std::int32_t, std::int32_t) {}
     Cursor Start(std::int32_t p, std::int32_t indexed) const {
         std::int32_t at = place[p] - 1;
         // The one position of the group between the indexed ones and p (a search at p + 1
@@ -648,7 +658,7 @@ void FlateEncoder::MatchPass(Index& ix) {
             ++litFreq[257 + kTables.lenCode[f.len]];
             ++distFreq[dc];
             const std::int32_t to = std::min(p + f.len - 1, lastIndexed);
-            for (std::int32_t q = p; q <= to; ++q) ix.Insert(q);
+            ix.InsertRange(p, to);
             p += f.len;
         } else {
             literal(p);
@@ -674,7 +684,7 @@ void FlateEncoder::Match() {
         MatchPass<Level>(ix);
     } else {
         int bits = 9;
-        while (bits < 16 && (1 << (bits - 1)) < n_) ++bits;
+        while (bits < 17 && (1 << (bits - 1)) < n_) ++bits;
         slotHead_.assign(static_cast<std::size_t>(1) << bits, -1);
         if (links_.size() != kWindow) links_.resize(kWindow);
         ChainIndex ix{in_, slotHead_.data(), links_.data(), 32 - bits};
@@ -771,17 +781,20 @@ void FlateEncoder::WriteSymbols(BitWriter& w, const SymbolCode* lit, const Symbo
     const std::uint32_t* end = tok + tokenCount_;
     for (; tok != end; ++tok) {
         const std::uint32_t t = *tok;
+        // At most 39 bits are pending here: a literal adds up to 15 and flushes from 40 on; a
+        // match flushes between its length part (up to 20 bits) and its distance part (28).
         if (!(t & 0x80000000u)) {
             w.Put(lit[t].code, lit[t].length);
+            if (w.count >= 40) w.Flush();
         } else {
             const std::uint32_t l = (t >> 15) & 0xFF;
             const std::uint32_t dc = (t >> 23) & 0x1F;
             w.Put(lenBits[l], lenCount[l]);
+            w.Flush();
             const SymbolCode& c = dist[dc];
             const std::uint32_t extra = (t & 0x7FFF) - (kDistBase[dc] - 1u);
             w.Put(c.code | (static_cast<std::uint64_t>(extra) << c.length), c.length + kDistExtra[dc]);
         }
-        w.Flush();
     }
     w.Put(lit[256].code, lit[256].length);
     w.Flush();
