@@ -19,6 +19,8 @@
 #include "shell/ui/qt_dialogs.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -129,8 +131,23 @@ int main(int argc, char** argv) {
         const std::string file = shot;
         QTimer::singleShot(400, &window, [&window, file] {
             window.sync();
+            // The offscreen platform draws no window frame: the grab gets a title strip with
+            // the window's caption above it.
+            const QPixmap body = window.grab();
+            const int title = 30;
+            QImage image(body.width(), body.height() + title, QImage::Format_RGB32);
+            image.fill(QColor(0x2B, 0x2B, 0x2B));
+            QPainter p(&image);
+            p.setPen(Qt::white);
+            QFont f = window.font();
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRect(12, 0, body.width() - 24, title), Qt::AlignVCenter | Qt::AlignLeft,
+                       window.windowTitle());
+            p.drawPixmap(0, title, body);
+            p.end();
             const std::string part = file + ".part";
-            if (window.grab().save(QString::fromStdString(part), "PNG"))
+            if (image.save(QString::fromStdString(part), "PNG"))
                 std::filesystem::rename(part, file);
         });
     }

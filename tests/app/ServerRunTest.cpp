@@ -1,0 +1,260 @@
+// The real vornserver in a scratch program folder: a copy of the binary beside a share table and
+// an INI, no display (offscreen), scripted dialogs with a transcript. Each test waits for files
+// with a deadline instead of sleeping.
+#include "platform/process.h"
+#include "platform/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vorn::test::TestFolder;
+
+namespace {
+
+fs::path binary() {
+    const char* dir = std::getenv("VORN_BINARY_DIR");
+    return fs::path(dir ? dir : VORN_BINARY_DIR) / "app" / "vornserver";
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+std::vector<std::string> lines(const std::string& text, const std::string& eol = "\n") {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(eol, at);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + eol.size();
+    }
+    return out;
+}
+
+// A program folder with the binary, its shares and (optionally) its INI.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool withIni = true) {
+        const fs::path exe = binary();
+        if (!fs::exists(exe))
+            throw std::runtime_error("vornserver not built: " + exe.string());
+        // The program folder is the folder of the executable: a copy, not a symbolic link.
+        fs::copy_file(exe, dir / "vornserver");
+        fs::permissions(dir / "vornserver", fs::perms::owner_all);
+        for (const char* s : {"intake/qmz_ftp", "vorn", "job", "bak", "prod"})
+            fs::create_directories(dir / "shares" / s);
+        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
+                          "[Shares]\r\n\\\\srv\\intake=shares/intake\r\n\\\\srv\\vorn=shares/vorn\r\n"
+                          "\\\\srv\\job=shares/job\r\n\\\\srv\\bak=shares/bak\r\n"
+                          "\\\\srv\\prod=shares/prod\r\n");
+        if (withIni)
+            TestFolder::write(dir / "VornSERVER_ZIRA.ini",
+                              "[Impostazioni]\r\nmapDIR=\\\\srv\\intake\r\nvornDIR=\\\\srv\\vorn\r\n"
+                              "jobDIR=\\\\srv\\job\r\n[Backup]\r\nbakDaySRV=\\\\srv\\bak\r\n"
+                              "[MainSERVER]\r\nsrvPATH=\\\\srv\\prod\r\n"
+                              "[Industria40]\r\ni40PATH=\\\\srv\\prod\r\n");
+        fs::create_directories(dir / "xdg");
+        fs::permissions(dir / "xdg", fs::perms::owner_all);
+        TestFolder::write(dir / "answers.txt", "");
+    }
+
+    // Starts the server with its own transcript file.
+    std::unique_ptr<vorn::platform::RunningProcess> start(const std::string& transcript,
+                                                          const std::string& screenshot = "") {
+        vorn::platform::ProcessRequest r;
+        r.argv = {(dir / "vornserver").string()};
+        r.workingFolder = dir.path();
+        r.environment = {{"QT_QPA_PLATFORM", "offscreen"},
+                         {"XDG_RUNTIME_DIR", (dir / "xdg").string()},
+                         {"VORN_DIALOGS", (dir / "answers.txt").string()},
+                         {"VORN_TRANSCRIPT", (dir / transcript).string()},
+                         {"VORN_SCREENSHOT", screenshot}};
+        auto p = runner.start(r);
+        if (!p)
+            throw std::runtime_error("vornserver did not start");
+        return p;
+    }
+
+    std::string read(const std::string& name) const { return TestFolder::read(dir / name); }
+
+    // The daily log (one file: the tests run within one day, or this finds the newest).
+    std::vector<std::string> log() const {
+        fs::path newest;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().string().ends_with("_VornServer_ZIRA.log") &&
+                (newest.empty() || e.path() > newest))
+                newest = e.path();
+        std::vector<std::string> out;
+        if (newest.empty())
+            return out;
+        for (const auto& l : lines(TestFolder::read(newest), "\r\n"))
+            out.push_back(l.size() >= 22 ? l.substr(22) : l); // without "yyyy-mm-dd hh:mm:ss ¦ "
+        return out;
+    }
+
+    static std::optional<vorn::platform::ProcessResult>
+    waitExit(vorn::platform::RunningProcess& p, std::chrono::milliseconds limit = 10s) {
+        std::optional<vorn::platform::ProcessResult> r;
+        waitFor([&] { return (r = p.poll()).has_value(); }, limit);
+        return r;
+    }
+
+    TestFolder dir;
+    vorn::platform::ProcessRunner runner;
+};
+
+// Stops a server that a failed test left running.
+struct Reaper {
+    vorn::platform::RunningProcess* p;
+    ~Reaper() {
+        if (p && !p->poll())
+            p->kill();
+    }
+};
+
+const char* kUnload = "frmINTRO |  | Splash | unload";
+
+const std::vector<std::string> kSplash{
+    "inizializzazione caratteri", "inizializzazione COLORI DI TEST",
+    "inizializzazione percorso di default", "inizializzazione percorso temporaneo",
+    "pulizia files temporanei precedenti", "inizializzazione file INI",
+    "inizializzo liste aziende/tariffe", "lettura file INI principale", "lettura file INI SQL",
+    "lettura file INI CARTOLINE A/R", "lettura file INI PDF", "lettura file INI REPORT",
+    "lettura file INI BACKUP", "lettura file INI INDUSTRIA 4.0", "lettura file INI IP",
+    "inizializzazione BACINI", "inizializzazione JSON", "inizializzazione nomi files track code",
+    "    MARKET BUSTE Jolb", "inizializzazione variabili stato", "apertura percorso server",
+    "pulizia file temporanei", "ridimensionamento liste", "mostra lista file in giacenza",
+    "carica files in attesa di lavorazione", "server avviato e funzionante"};
+
+} // namespace
+
+TEST(ServerRun, StartsRefusesASecondCopyAndExitsOnSigterm) {
+    ProgramFolder f;
+    for (const char* n : {"x.TEMP", "y.Temp", "z.temp", "keep.txt"})
+        TestFolder::write(f.dir / "temp" / n, "old");
+    auto first = f.start("first.txt");
+    Reaper r1{first.get()};
+    ASSERT_TRUE(waitFor([&] { return f.read("first.txt").find(kUnload) != std::string::npos; }))
+        << f.read("first.txt");
+
+    // The splash lines in order, each "0000,0 " seconds and the text, then the unload.
+    std::vector<std::string> splash;
+    for (const auto& l : lines(f.read("first.txt"))) {
+        ASSERT_EQ(l.rfind("frmINTRO | ", 0), 0u) << l; // no box was shown
+        if (l == kUnload)
+            continue;
+        const std::string text = l.substr(11, l.size() - 11 - std::string(" | Splash | ").size());
+        ASSERT_GE(text.size(), 7u);
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[0])) && text[4] == ',' &&
+                    text[6] == ' ')
+            << text;
+        splash.push_back(text.substr(7));
+    }
+    EXPECT_EQ(splash, kSplash);
+
+    // The scratch folder: .temp files of any case are gone, others stay.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(f.dir / "temp"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+
+    // A second start in the same folder is refused; the first keeps running.
+    auto second = f.start("second.txt");
+    Reaper r2{second.get()};
+    const auto secondEnd = ProgramFolder::waitExit(*second);
+    ASSERT_TRUE(secondEnd.has_value());
+    EXPECT_EQ(secondEnd->exitCode, 1);
+    // The transcript is UTF-8.
+    EXPECT_EQ(f.read("second.txt"), "Vorn Server ZIRA | Applicazione gi\xC3\xA0 attiva. | OK | OK\n");
+    EXPECT_FALSE(first->poll().has_value());
+    EXPECT_EQ(::kill(first->pid(), 0), 0);
+
+    // SIGTERM: a confirmed close with the exit lines, no question.
+    ASSERT_EQ(::kill(first->pid(), SIGTERM), 0);
+    const auto firstEnd = ProgramFolder::waitExit(*first);
+    ASSERT_TRUE(firstEnd.has_value());
+    EXPECT_TRUE(firstEnd->exited);
+    EXPECT_EQ(firstEnd->exitCode, 0);
+    const auto log = f.log();
+    auto it = std::find(log.begin(), log.end(), "***** ESCO **************** ???");
+    ASSERT_NE(it, log.end());
+    EXPECT_EQ(std::vector<std::string>(it, log.end()),
+              (std::vector<std::string>{
+                  "***** ESCO **************** ???",
+                  "*************************** elimino lan maps [\\\\srv\\vorn]",
+                  "*************************** elimino lan maps [\\\\srv\\intake]",
+                  "*************************** elimino lan maps [\\\\srv\\job]",
+                  "*************************** elimino lan maps [\\\\srv\\bak]",
+                  "*************************** elimino lan maps [\\\\srv\\prod]",
+                  "*************************** elimino *.TEMP",
+                  "***** ESCO ******************************* [END]",
+                  "******************************************"}));
+    EXPECT_EQ(f.read("first.txt").find("Vuoi davvero uscire?"), std::string::npos);
+}
+
+TEST(ServerRun, MissingIniShowsWhereItLookedAndEnds) {
+    ProgramFolder f(false);
+    auto p = f.start("t.txt");
+    Reaper r{p.get()};
+    const auto end = ProgramFolder::waitExit(*p);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->exitCode, 1);
+    EXPECT_EQ(f.read("t.txt"), "Il file INI non esiste! | iniSharedPATH=\\t[" + f.dir.text() +
+                                   "]\\niniSharedFILE=\\t[VornSERVER_ZIRA.ini] | OK | OK\n");
+    for (const auto& l : f.log())
+        EXPECT_EQ(l.find("ESCO"), std::string::npos) << l;
+    EXPECT_FALSE(fs::exists(f.dir / "temp"));
+}
+
+TEST(ServerRun, AnUnreachableShareEndsStartupWithoutShutdownSteps) {
+    ProgramFolder f;
+    fs::remove_all(f.dir / "shares" / "job");
+    auto p = f.start("t.txt");
+    Reaper r{p.get()};
+    const auto end = ProgramFolder::waitExit(*p);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->exitCode, 1);
+    const std::string t = f.read("t.txt");
+    EXPECT_NE(t.find("Percorso non raggiungibile | "), std::string::npos) << t;
+    EXPECT_NE(t.find("frmINTRO | 0000,"), std::string::npos);
+    for (const auto& l : f.log())
+        EXPECT_EQ(l.find("elimino"), std::string::npos) << l;
+}
+
+TEST(ServerRun, TheMainWindowCanBeGrabbed) {
+    ProgramFolder f;
+    auto p = f.start("t.txt", (f.dir / "shot.png").string());
+    Reaper r{p.get()};
+    ASSERT_TRUE(waitFor([&] { return fs::exists(f.dir / "shot.png"); }));
+    const std::string png = f.read("shot.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_GE(be32(16), 800u); // width of IHDR
+    EXPECT_GE(be32(20), 500u); // height
+    ASSERT_EQ(::kill(p->pid(), SIGINT), 0);
+    const auto end = ProgramFolder::waitExit(*p);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->exitCode, 0);
+}
