@@ -436,7 +436,7 @@ inline int MatchLength(const std::uint8_t* cand, const std::uint8_t* cur, int ma
 }
 
 inline bool TooFar(std::int32_t p, std::int32_t c) {
-    return static_cast<std::uint32_t>(p - c) > static_cast<std::uint32_t>(kMaxDistance);
+    return static_cast<std::uint32_t>(p) - static_cast<std::uint32_t>(c) > static_cast<std::uint32_t>(kMaxDistance);
 }
 
 // Where a search stands in its list of candidates, and how many it has passed.
@@ -451,6 +451,10 @@ struct Found {
 };
 
 constexpr std::uint32_t kHashMul = 2654435761u;
+// The end of a chain: further back than any distance from any position, and four equal bytes,
+// so that a table of them is filled by memset.
+constexpr std::uint8_t kNoPositionByte = 0xC0;
+constexpr std::int32_t kNoPosition = static_cast<std::int32_t>(0xC0C0C0C0u);
 
 struct ChainIndex {
     const std::uint8_t* in;
@@ -480,8 +484,8 @@ struct ChainIndex {
     std::int32_t Next(Cursor& c, std::int32_t p, std::uint32_t key) const {
         for (;;) {
             const std::int32_t x = c.at;
-            if (x < 0 || TooFar(p, x)) {
-                c.at = -1;
+            if (TooFar(p, x)) {
+                c.at = kNoPosition;
                 return -1;
             }
             const flate_detail::ChainLink l = links[static_cast<std::size_t>(x) & (kWindow - 1)];
@@ -685,7 +689,9 @@ void FlateEncoder::Match() {
     } else {
         int bits = 9;
         while (bits < 17 && (1 << (bits - 1)) < n_) ++bits;
-        slotHead_.assign(static_cast<std::size_t>(1) << bits, -1);
+        const std::size_t buckets = static_cast<std::size_t>(1) << bits;
+        if (slotHead_.size() < buckets) slotHead_.resize(buckets);
+        std::memset(slotHead_.data(), kNoPositionByte, buckets * sizeof(std::int32_t));
         if (links_.size() != kWindow) links_.resize(kWindow);
         ChainIndex ix{in_, slotHead_.data(), links_.data(), 32 - bits};
         MatchPass<Level>(ix);

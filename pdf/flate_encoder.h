@@ -39,8 +39,8 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
 namespace flate_detail {
 struct SymbolCode;
 struct BitWriter;
-// A position in its hash bucket's chain: the previous position there (-1 none) and the
-// position's own three bytes.
+// A position in its hash bucket's chain: the previous position there (or the chain's end mark)
+// and the position's own three bytes.
 struct ChainLink {
     std::int32_t prev;
     std::uint32_t key;
@@ -78,8 +78,8 @@ private:
     const std::uint8_t* in_ = nullptr;
     std::int32_t n_ = 0;
 
-    // Chains: bucket (hash of the three bytes) -> newest position, -1 none; and the links of
-    // the last 32768 positions.
+    // Chains: bucket (hash of the three bytes) -> newest position (or the end mark); and the
+    // links of the last 32768 positions.
     std::vector<std::int32_t> slotHead_;
     std::vector<flate_detail::ChainLink> links_;
     // Groups: the sort's (prefix, position) items, by prefix behind one item of no prefix, and
