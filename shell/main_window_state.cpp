@@ -106,6 +106,17 @@ MainWindowState::MainWindowState(Services& services, const ServerOperations& ops
     dtpJOB = svc_.clock().today();
     measure = [](std::string_view text) { return static_cast<int>(text.size()) * 105; };
     layout = formLayout(metrics, panelRects());
+    // The bars have their designed sizes from the start, so values set before the window is
+    // laid out are drawn.
+    hBAR.resize(layout.hBAR.width, layout.hBAR.height);
+    pBAR.resize(layout.pBAR.width, layout.pBAR.height);
+    aBAR.resize(layout.aBAR.width, layout.aBAR.height);
+    mBAR.resize(layout.mBAR.width, layout.mBAR.height);
+    for (ProgressBar* b : {&myPBA0, &myPBA1, &myPBA2})
+        b->resize(layout.myPBA0.width, layout.myPBA0.height);
+    pMERGE.resize(4500, 300);
+    for (ProgressBar* b : {&hBAR, &aBAR, &pBAR, &mBAR, &myPBA0, &myPBA1, &myPBA2, &pMERGE})
+        b->refresh();
 }
 
 std::array<TwipRect, 13> MainWindowState::panelRects() const {

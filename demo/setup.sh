@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Makes a demo program folder for vornserver: the shares as local folders under the program
+# folder, a share table that maps them, an INI that names them, an empty production database
+# made from the shipped schema, and a small MARKET code pool. Usage: setup.sh PROGRAM_FOLDER
+# (the folder that holds, or will hold, the vornserver executable). Existing data is kept.
+set -euo pipefail
+SRC_DIR=$(cd "$(dirname "$0")/.." && pwd)
+RUN=${1:?usage: setup.sh PROGRAM_FOLDER}
+mkdir -p "$RUN"
+RUN=$(cd "$RUN" && pwd)
+
+# The shares the server maps at start-up, each a folder of its own.
+for d in intake/qmz_ftp intake/qmz_ftp/tracking vorn/qmz_ftp job/Produzione_DaStampare bak prod i40; do
+  mkdir -p "$RUN/shares/$d"
+done
+mkdir -p "$RUN/temp" "$RUN/____db" "$RUN/____trk_MARKET_JO"
+
+crlf() { sed 's/$/\r/'; }
+
+# Share table: UNC share = local folder (relative to the program folder).
+crlf > "$RUN/VornSERVER_ZIRA_shares.ini" <<'INI'
+[Shares]
+\\demo\intake=shares/intake
+\\demo\vorn=shares/vorn
+\\demo\job=shares/job
+\\demo\bak=shares/bak
+\\demo\prod=shares/prod
+\\demo\i40=shares/i40
+INI
+
+if [ ! -f "$RUN/VornSERVER_ZIRA.ini" ]; then
+  crlf > "$RUN/VornSERVER_ZIRA.ini" <<'INI'
+; Demo configuration: every share is a local folder (see VornSERVER_ZIRA_shares.ini).
+[Impostazioni]
+timerMS=10000
+avviARE=1
+autoSFTP=0
+autoJOB=0
+mapDRV=X:
+mapDIR=\\demo\intake
+PathFTP=\qmz_ftp
+jobDRV=J:
+jobDIR=\\demo\job
+jobPATH=\Produzione_DaStampare
+vornDRV=W:
+vornDIR=\\demo\vorn
+vornPAT=\qmz_ftp
+testPSWD=dmo
+[MainSERVER]
+srvUNIT=z:
+srvPATH=\\demo\prod
+[Backup]
+faiBAK=0
+bakDayDRV=N:
+bakDaySRV=\\demo\bak
+bakDayDIR=\
+[Industria40]
+i40UNIT=r:
+i40PATH=\\demo\i40
+logKYO=0
+logQUA=0
+logTAC=0
+[Notifiche]
+notifySTOP=0
+INI
+fi
+
+# An empty production database from the shipped schema.
+if [ ! -f "$RUN/VornSERVER_ZIRA.mdb" ]; then
+  sqlite3 "$RUN/VornSERVER_ZIRA.mdb" < "$SRC_DIR/backoffice/schema/production_db.sql"
+fi
+
+# A small MARKET code pool: eleven-digit numbers, one a line.
+POOL="$RUN/____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE.dat"
+if [ ! -f "$POOL" ]; then
+  for i in $(seq 1 250); do printf '%011d\r\n' $((61000000000 + i)); done > "$POOL"
+  : > "$RUN/____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"
+fi
+echo "demo program folder ready: $RUN"
