@@ -8,6 +8,7 @@
 // lines go to the transcript too, as "frmINTRO | line | Splash | "), QT_QPA_PLATFORM=offscreen,
 // and VORN_SCREENSHOT, a PNG file into which the main window is grabbed once start-up has ended.
 
+#include "app/scheduling.h"
 #include "app/wiring.h"
 
 #include "platform/codec.h"
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
     vorn::app::Wiring wiring(server);
 
     vorn::shell::ui::MainWindow window(server, dialogs);
+    // Automatic mode, switches, scheduler, backups and the about box (after the Wiring).
+    vorn::app::Scheduling scheduling(server, &window);
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
