@@ -31,8 +31,6 @@ constexpr int kMaxDistance = 32767;
 // further back than the largest distance, and that position's slot is not reused before the
 // search has moved 32768 positions on.
 constexpr std::size_t kWindow = 32768;
-// Chain lengths up to this are served by the chains, longer ones by the groups.
-constexpr int kChainIndexMax = 16;
 
 // RFC 1951 tables.
 constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
@@ -401,14 +399,14 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
 //
 // Two forms of the same index, which give a search exactly the earlier positions with the same
 // three bytes, newest first:
-// - chains (level 0, short chains): one linked list of positions per hash bucket, newest first;
-//   a search skips the positions of other prefixes that share the bucket. Inserting is cheap,
-//   but every candidate is a dependent load.
-// - groups (the longer chains of levels 1 to 5): all positions sorted by prefix, and by
-//   position within a prefix, before matching starts. Positions are indexed in ascending
-//   order, so the indexed positions of a prefix are always those of its group below the
-//   position searched; a search walks the group down from there without dependent loads, and
-//   inserting costs nothing.
+// - chains: one linked list of positions per hash bucket, newest first; a search skips the
+//   positions of other prefixes that share the bucket. Inserting is cheap, but every candidate
+//   is a dependent load, so long walks are slow.
+// - groups: the positions sorted by prefix, and by position within a prefix. Positions are
+//   indexed in ascending order, so the indexed positions of a prefix are always those of its
+//   group below the position searched; a search walks the group down from there without
+//   dependent loads, and inserting costs nothing, but the sort costs more than inserting.
+// Matching starts on the chains and moves to the groups when the searches walk long.
 
 namespace {
 inline std::uint32_t PrefixAt(const std::uint8_t* p) {
@@ -554,21 +552,24 @@ inline Found FindLongestMatch(const Index& ix, const std::uint8_t* in, std::int3
 }
 } // namespace
 
-// Positions 0 .. n - 3 sorted by their three bytes: three stable counting passes, on the third
-// byte, the second and the first, over (prefix, position) items.
-void FlateEncoder::BuildGroups() {
+// Positions base .. n - 3 sorted by their three bytes: three stable counting passes, on the
+// third byte, the second and the first, over (prefix, position) items.
+void FlateEncoder::BuildGroups(std::int32_t base) {
     const std::size_t m = static_cast<std::size_t>(n_) - 2;
+    const std::size_t first = static_cast<std::size_t>(base);
+    const std::size_t count = m - first;
     const std::uint8_t* in = in_;
-    if (sortB_.size() < m) {
-        sortA_.resize(m + 1);
-        sortB_.resize(m);
-        groupOf_.resize(m);
+    if (groupOf_.size() < m) groupOf_.resize(m);
+    if (sortB_.size() < count) {
+        sortA_.resize(count + 1);
+        sortB_.resize(count);
     }
-    // Byte counts of positions 0 .. m - 1 at offsets 0, 1 and 2, from one count of the input.
+    // Byte counts of positions first .. m - 1 at offsets 0, 1 and 2, from one count of the
+    // input from there on.
     std::uint32_t h[3][256];
     {
         std::uint32_t c4[4][256] = {};
-        std::size_t i = 0;
+        std::size_t i = first;
         const std::size_t n = static_cast<std::size_t>(n_);
         for (; i + 4 <= n; i += 4) {
             ++c4[0][in[i]];
@@ -583,10 +584,10 @@ void FlateEncoder::BuildGroups() {
         }
         --h[0][in[m]];
         --h[0][in[m + 1]];
-        --h[1][in[0]];
+        --h[1][in[first]];
         --h[1][in[m + 1]];
-        --h[2][in[0]];
-        --h[2][in[1]];
+        --h[2][in[first]];
+        --h[2][in[first + 1]];
     }
     for (auto& t : h) {
         std::uint32_t sum = 0;
@@ -600,13 +601,13 @@ void FlateEncoder::BuildGroups() {
     std::uint64_t* A = sortA_.data() + 1;
     std::uint64_t* B = sortB_.data();
     std::int32_t* place = groupOf_.data();
-    for (std::size_t q = 0; q < m; ++q)
+    for (std::size_t q = first; q < m; ++q)
         A[h[2][in[q + 2]]++] = (static_cast<std::uint64_t>(PrefixAt(in + q)) << 32) | q;
-    for (std::size_t k = 0; k < m; ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const std::uint64_t item = A[k];
         B[h[1][(item >> 40) & 0xFF]++] = item;
     }
-    for (std::size_t k = 0; k < m; ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const std::uint64_t item = B[k];
         const std::size_t at = h[0][(item >> 48) & 0xFF]++;
         A[at] = item;
@@ -616,13 +617,23 @@ void FlateEncoder::BuildGroups() {
 
 // ---- Pass 1 ----
 
+namespace {
+// The chains hand over to the groups when their searches have walked more than this many
+// candidates per position over the last kSwitchSpan positions, and at least kSwitchRest
+// positions remain: a candidate costs the chains a dependent load, the groups a sort of every
+// position left.
+constexpr int kSwitchRate = 4;
+constexpr std::int32_t kSwitchSpan = 4096;
+constexpr std::int32_t kSwitchRest = 16384;
+} // namespace
+
 template <int Level, class Index>
-void FlateEncoder::MatchPass(Index& ix) {
+std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, bool mayHandOver) {
     constexpr DeflateLevel lv = kLevels[Level];
     const std::uint8_t* in = in_;
     const std::int32_t n = n_;
     const std::int32_t lastIndexed = n - 3;
-    std::uint32_t* tok = tokens_.data();
+    std::uint32_t* tok = tokens_.data() + tokenCount_;
     std::uint32_t* litFreq = litFreq_.data();
     std::uint32_t* distFreq = distFreq_.data();
     auto literal = [&](std::int32_t q) {
@@ -630,8 +641,14 @@ void FlateEncoder::MatchPass(Index& ix) {
         *tok++ = c;
         ++litFreq[c];
     };
-    std::int32_t p = 0;
+    std::int32_t checkAt = mayHandOver ? p + kSwitchSpan : n;
+    std::int64_t walked = 0;
     while (p + 3 <= n - 1) {
+        if (p >= checkAt) {
+            if (walked > static_cast<std::int64_t>(kSwitchRate) * kSwitchSpan && n - p >= kSwitchRest) break;
+            walked = 0;
+            checkAt = p + kSwitchSpan;
+        }
         Cursor cur = ix.Start(p, p);
         Found f = FindLongestMatch<lv.chain>(ix, in, n, p, lv.stop, false, cur);
         if constexpr (lv.deeper > lv.stop) {
@@ -641,9 +658,11 @@ void FlateEncoder::MatchPass(Index& ix) {
                 if (g.len > f.len) f = g;
             }
         }
+        walked += cur.passed;
         if (f.len >= 3 && f.len < lv.lazy) {
             Cursor next = ix.Start(p + 1, p);
             const Found g = FindLongestMatch<lv.chain>(ix, in, n, p + 1, f.len, true, next);
+            walked += next.passed;
             if (g.len > f.len) {
                 literal(p);
                 ix.Insert(p);
@@ -670,32 +689,37 @@ void FlateEncoder::MatchPass(Index& ix) {
             ++p;
         }
     }
-    for (; p < n; ++p) literal(p);
     tokenCount_ = static_cast<std::size_t>(tok - tokens_.data());
+    return p;
 }
 
+// Pass 1: the chains first; once their searches walk long, the groups for the rest, built for
+// the positions still within reach (both give the same candidates, so the switch changes
+// nothing in the output).
 template <int Level>
 void FlateEncoder::Match() {
-    if (n_ < 4) {
-        // No position to search: all literals.
-        GroupIndex none{nullptr, nullptr};
-        MatchPass<Level>(none);
-        return;
-    }
-    if constexpr (kLevels[Level].chain > kChainIndexMax) {
-        BuildGroups();
-        GroupIndex ix{sortA_.data() + 1, groupOf_.data()};
-        MatchPass<Level>(ix);
-    } else {
+    std::int32_t p = 0;
+    if (n_ >= 4) {
         int bits = 9;
         while (bits < 17 && (1 << (bits - 1)) < n_) ++bits;
         const std::size_t buckets = static_cast<std::size_t>(1) << bits;
         if (slotHead_.size() < buckets) slotHead_.resize(buckets);
         std::memset(slotHead_.data(), kNoPositionByte, buckets * sizeof(std::int32_t));
         if (links_.size() != kWindow) links_.resize(kWindow);
-        ChainIndex ix{in_, slotHead_.data(), links_.data(), 32 - bits};
-        MatchPass<Level>(ix);
+        ChainIndex chains{in_, slotHead_.data(), links_.data(), 32 - bits};
+        p = MatchPass<Level>(chains, 0, true);
+        if (p + 3 <= n_ - 1) {
+            BuildGroups(std::max<std::int32_t>(0, p - kMaxDistance));
+            GroupIndex groups{sortA_.data() + 1, groupOf_.data()};
+            p = MatchPass<Level>(groups, p, false);
+        }
     }
+    std::uint32_t* tok = tokens_.data() + tokenCount_;
+    for (; p < n_; ++p) {
+        *tok++ = in_[p];
+        ++litFreq_[in_[p]];
+    }
+    tokenCount_ = static_cast<std::size_t>(tok - tokens_.data());
 }
 
 // ---- Block choice ----

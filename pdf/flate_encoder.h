@@ -60,12 +60,14 @@ public:
     int lastBlockType() const { return blockType_; }
 
 private:
-    // Pass 1 at a level, with the prefix index that suits its chain length (see the source).
+    // Pass 1 at a level, with the prefix index that suits the stream (see the source).
     template <int Level>
     void Match();
+    // Matching from p on; returns where it stopped (the stream's last bytes, or where the
+    // chains hand over to the groups).
     template <int Level, class Index>
-    void MatchPass(Index& ix);
-    void BuildGroups();
+    std::int32_t MatchPass(Index& ix, std::int32_t p, bool mayHandOver);
+    void BuildGroups(std::int32_t base);
 
     // Block choice and pass 2
     using SymbolCode = flate_detail::SymbolCode;
