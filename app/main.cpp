@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
     const vorn::shell::StartupResult r = vorn::shell::runStartup(server, view);
     if (!r.running)
         return r.exitCode;
+    // A SIGTERM that came during start-up closes the server now.
+    QTimer::singleShot(0, &window, [&window] { window.startupEnded(); });
 
     if (const char* shot = std::getenv("VORN_SCREENSHOT"); shot && *shot) {
         const std::string file = shot;

@@ -469,8 +469,20 @@ void MainWindow::mainWindowShow() {
 }
 
 void MainWindow::closeConfirmed() {
+    // A close request that arrives while start-up runs is served when start-up has ended.
+    if (!state_.startupDone) {
+        pendingClose_ = true;
+        return;
+    }
     confirmedClose_ = true;
     close();
+}
+
+void MainWindow::startupEnded() {
+    if (pendingClose_) {
+        pendingClose_ = false;
+        closeConfirmed();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -478,8 +490,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    // A close request while the shut-down itself runs (its question is open) waits for it.
-    if (shuttingDown_) {
+    // No shut-down in the middle of start-up; a close request while the shut-down itself runs
+    // (its question is open) waits for it.
+    if (shuttingDown_ || !state_.startupDone) {
         e->ignore();
         return;
     }

@@ -52,8 +52,10 @@ public:
     void splashClose() override;
     void mainWindowShow() override;
 
-    // The system's close request (SIGTERM, SIGINT): a confirmed close.
+    // The system's close request (SIGTERM, SIGINT): a confirmed close. One that arrives during
+    // start-up waits for startupEnded().
     void closeConfirmed();
+    void startupEnded();
     // Draws the window from the state now.
     void sync();
 
@@ -105,6 +107,7 @@ private:
     bool syncQueued_ = false;
     bool confirmedClose_ = false;
     bool shuttingDown_ = false;
+    bool pendingClose_ = false;
     QPoint dragFrom_;
 };
 
