@@ -21,6 +21,9 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     };
     ops.sendREPORT_TEST = [this] { mail_->sendREPORT_TEST(); };
 
+    // Intake, code pools, basins and the job catalogue.
+    intake_ = std::make_unique<IntakeWiring>(server, *mail_);
+
     // Status panel 12.
     ops.guXaVuOBTAIN = [&svc] { return jobs::guXaVuOBTAIN(svc); };
 

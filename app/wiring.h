@@ -4,6 +4,7 @@
 // skipped with a log line.
 #pragma once
 
+#include "app/intake_wiring.h"
 #include "backoffice/mail_send.h"
 #include "jobs/multisend.h"
 #include "shell/server.h"
@@ -21,6 +22,7 @@ private:
     shell::Server& server_;
     std::unique_ptr<jobs::MultiSend> multiSend_;
     std::unique_ptr<backoffice::MailNotifier> mail_;
+    std::unique_ptr<IntakeWiring> intake_;
 };
 
 } // namespace vorn::app

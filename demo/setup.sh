@@ -70,6 +70,17 @@ if [ ! -f "$RUN/VornSERVER_ZIRA.mdb" ]; then
   sqlite3 "$RUN/VornSERVER_ZIRA.mdb" < "$SRC_DIR/backoffice/schema/production_db.sql"
 fi
 
+# The destination-basin table, with a few basins of the north-west.
+BACINI="$RUN/____db/OXEL_PT_BaciniDestinazione.mdb"
+if [ ! -f "$BACINI" ]; then
+  mkdir -p "$RUN/____db"
+  sqlite3 "$BACINI" < "$SRC_DIR/backoffice/schema/bacini.sql"
+  sqlite3 "$BACINI" "INSERT INTO bacini VALUES
+    ('0101','CMP Milano Roserio','MI','MI','AM',20100,20199,'EU',0,0),
+    ('0102','CMP Torino','TO','TO','AM',10100,10199,'EU',0,0),
+    ('0103','CMP Genova','GE','GE','AM',16100,16199,'EU',0,0);"
+fi
+
 # A small MARKET code pool: eleven-digit numbers, one a line.
 POOL="$RUN/____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE.dat"
 if [ ! -f "$POOL" ]; then

@@ -69,6 +69,13 @@ public:
                               "jobDIR=\\\\srv\\job\r\n[Backup]\r\nbakDaySRV=\\\\srv\\bak\r\n"
                               "[MainSERVER]\r\nsrvPATH=\\\\srv\\prod\r\n"
                               "[Industria40]\r\ni40PATH=\\\\srv\\prod\r\n");
+        // The destination-basin table start-up reads (peRC + ptBACINI), empty.
+        fs::create_directories(dir / "____db");
+        vorn::platform::ProcessRequest db;
+        db.argv = {"sqlite3", (dir / "____db" / "OXEL_PT_BaciniDestinazione.mdb").string(),
+                   ".read " + (fs::path(VORN_SOURCE_DIR) / "backoffice/schema/bacini.sql").string()};
+        if (runner.run(db).exitCode != 0)
+            throw std::runtime_error("sqlite3 could not make the basin table");
         fs::create_directories(dir / "xdg");
         fs::permissions(dir / "xdg", fs::perms::owner_all);
         TestFolder::write(dir / "answers.txt", "");

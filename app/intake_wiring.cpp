@@ -1,0 +1,130 @@
+#include "app/intake_wiring.h"
+
+#include "shell/settings_readers.h"
+#include "shell/temp_files.h"
+
+namespace vorn::app {
+
+bool WindowIntakeHost::timAUTOrunning() { return server_.window().timAUTO.enabled; }
+
+void WindowIntakeHost::setTimAUTO(bool running) { server_.window().timAUTO.enabled = running; }
+
+void WindowIntakeHost::primoACCESSO() { server_.window().primoACCESSO(); }
+
+void WindowIntakeHost::setToolbarEnabled(bool enabled) {
+    shell::CommandBar& bar = server_.commands();
+    if (!enabled && !toolbarDisabled_) {
+        for (int i = 1; i <= 29; ++i) {
+            savedButtons_[i - 1] = bar.button(i).enabled;
+            bar.setButtonEnabled(i, false);
+        }
+        toolbarDisabled_ = true;
+    } else if (enabled && toolbarDisabled_) {
+        for (int i = 1; i <= 29; ++i)
+            bar.setButtonEnabled(i, savedButtons_[i - 1]);
+        toolbarDisabled_ = false;
+    }
+}
+
+void WindowIntakeHost::listeVISIBLE(bool visible) { server_.window().listeVISIBLE(visible); }
+
+void WindowIntakeHost::listeAUTOSIZE() { server_.window().listeAUTOSIZE(); }
+
+void WindowIntakeHost::wipSIGN(bool open) { server_.window().wipSIGN(open); }
+
+void WindowIntakeHost::wipWARN(const std::string& text, bool select) {
+    server_.window().wipWARN(text, select);
+}
+
+void WindowIntakeHost::hBAR(int min, int max, int value) {
+    shell::ProgressBar& bar = server_.window().hBAR;
+    bar.setBarMin(min);
+    bar.setBarMax(max);
+    bar.setBarValue(value);
+}
+
+void WindowIntakeHost::allENABLE(int a, int b, int c) { server_.window().allENABLE(a, b, c); }
+
+void WindowIntakeHost::jobPanelToFront() {
+    // The job panel is drawn above the lists whenever it is visible; nothing to reorder.
+}
+
+void WindowIntakeHost::delTEMPFILES() { shell::delTEMPFILES(server_.services()); }
+
+void WindowIntakeHost::initJOBS() {
+    if (initJOBS_)
+        initJOBS_();
+}
+
+void WindowIntakeHost::mailSEND_ALERT(const std::string& subject, const std::string& body) {
+    mail_.mailSEND_ALERT(subject, body);
+}
+
+IntakeWiring::IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail)
+    : server_(server), mail_(mail) {
+    host_ = std::make_unique<WindowIntakeHost>(server, mail, [this] { catalogue().initJOBS(); });
+    shell::ServerOperations& ops = server.operations();
+
+    ops.baciniLEGGI = [this](const std::string& file) {
+        ensure();
+        basins_->baciniLEGGI(file);
+    };
+    ops.codTrackLOAD_JO = [this](const std::string&, const std::string&) {
+        // The pool keeps its own file names (the same peRC-relative MARKET files), and the
+        // partner pools load right after it.
+        ensure();
+        filePools_->codTrackLOAD_JO();
+        filePools_->codTrackLOAD_ZI();
+    };
+    ops.initJOBS = [this] { catalogue().initJOBS(); };
+    ops.leggiNEWMAIL = [this] {
+        ensure();
+        intake_->leggiNEWMAIL();
+    };
+    ops.updateLIST = [this] { catalogue().updateLIST(); };
+    ops.jobMOSTRA = [this](int job) { catalogue().jobMOSTRA(job); };
+    server.commands().jobMOSTRA = [this](int job) { catalogue().jobMOSTRA(job); };
+}
+
+IntakeWiring::~IntakeWiring() = default;
+
+jobs::JobCatalogue& IntakeWiring::catalogue() {
+    if (!catalogue_) {
+        catalogue_ = std::make_unique<jobs::JobCatalogue>(
+            server_.services(), server_.window(), jobs::approvalCodesFromIni(server_.services()));
+    }
+    return *catalogue_;
+}
+
+void IntakeWiring::ensure() {
+    if (intake_)
+        return;
+    shell::Services& svc = server_.services();
+    Settings& settings = server_.settings();
+
+    basins_ = std::make_unique<backoffice::BasinTable>(svc);
+    filePools_ = std::make_unique<jobs::FilePools>(svc, settings, *host_);
+    shell::Server* server = &server_;
+    codePools_ = std::make_unique<jobs::CodePoolsDb>(
+        jobs::codePoolsConfig(settings), [server] { return server->modoTEST; }, &svc.dialogs());
+
+    backoffice::ProductionDbLinks links;
+    links.customerName = [&svc](const std::string& code) {
+        return jobs::z_descriZIONE(svc.window().lisCLI, code);
+    };
+    links.productName = [&svc](const std::string& code) {
+        return jobs::z_descriZIONE(svc.window().lisTAR, code);
+    };
+    links.testPATHFTP = [server](const std::string& folder) {
+        return testPATHFTP(server->services(), server->host(), folder);
+    };
+    links.progress = [this](int min, int max, int value) { host_->hBAR(min, max, value); };
+    productionDb_ = std::make_unique<backoffice::ProductionDb>(
+        backoffice::productionDbConfig(settings, svc.peRC()), svc, links);
+
+    intake_ = std::make_unique<jobs::Intake>(
+        svc, settings, server_.host(), *host_, *filePools_, *basins_,
+        server_.dbPresent ? productionDb_.get() : nullptr, jobs::dbPoolLinks(*codePools_));
+}
+
+} // namespace vorn::app

@@ -1,0 +1,72 @@
+// Binds the intake (scan, take-over, code pools, basins) and the job catalogue into the running
+// server. The objects are made when start-up first needs them, after the settings readers have
+// run, since the database pools and the production database take their configuration then.
+#pragma once
+
+#include "backoffice/basins.h"
+#include "backoffice/mail_send.h"
+#include "backoffice/production_db.h"
+#include "jobs/catalogue.h"
+#include "jobs/code_pools_db.h"
+#include "jobs/code_pools_file.h"
+#include "jobs/intake_host.h"
+#include "jobs/intake_scan.h"
+#include "shell/server.h"
+
+#include <array>
+#include <memory>
+
+namespace vorn::app {
+
+// The main window's side of the intake: its routines on the window state of the server.
+class WindowIntakeHost final : public jobs::IntakeHost {
+public:
+    WindowIntakeHost(shell::Server& server, backoffice::MailNotifier& mail,
+                     std::function<void()> initJOBS)
+        : server_(server), mail_(mail), initJOBS_(std::move(initJOBS)) {}
+
+    bool timAUTOrunning() override;
+    void setTimAUTO(bool running) override;
+    void primoACCESSO() override;
+    void setToolbarEnabled(bool enabled) override;
+    void listeVISIBLE(bool visible) override;
+    void listeAUTOSIZE() override;
+    void wipSIGN(bool open) override;
+    void wipWARN(const std::string& text, bool select) override;
+    void hBAR(int min, int max, int value) override;
+    void allENABLE(int a, int b, int c) override;
+    void jobPanelToFront() override;
+    void delTEMPFILES() override;
+    void initJOBS() override;
+    void mailSEND_ALERT(const std::string& subject, const std::string& body) override;
+
+private:
+    shell::Server& server_;
+    backoffice::MailNotifier& mail_;
+    std::function<void()> initJOBS_;
+    // The buttons' own states while the toolbar as a whole is disabled.
+    std::array<bool, 29> savedButtons_{};
+    bool toolbarDisabled_ = false;
+};
+
+class IntakeWiring {
+public:
+    IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail);
+    ~IntakeWiring();
+
+private:
+    void ensure();
+    jobs::JobCatalogue& catalogue();
+
+    shell::Server& server_;
+    backoffice::MailNotifier& mail_;
+    std::unique_ptr<WindowIntakeHost> host_;
+    std::unique_ptr<jobs::JobCatalogue> catalogue_;
+    std::unique_ptr<backoffice::BasinTable> basins_;
+    std::unique_ptr<jobs::FilePools> filePools_;
+    std::unique_ptr<jobs::CodePoolsDb> codePools_;
+    std::unique_ptr<backoffice::ProductionDb> productionDb_;
+    std::unique_ptr<jobs::Intake> intake_;
+};
+
+} // namespace vorn::app
