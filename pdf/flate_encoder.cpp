@@ -493,16 +493,17 @@ struct ChainIndex {
     }
 };
 
-// Groups: (prefix << 32 | position) items in order, item -1 holding no prefix, and each
-// position's place there.
+// Groups of positions lo .. hi - 1: (prefix << 32 | position) items in order, item -1 holding
+// no prefix, and each position's place there (by position - lo).
 struct GroupIndex {
     const std::uint64_t* items;
     const std::int32_t* place;
+    std::int32_t lo;
 
     void Insert(std::int32_t) {}
     void InsertRange(std::int32_t, std::int32_t) {}
     Cursor Start(std::int32_t p, std::int32_t indexed) const {
-        std::int32_t at = place[p] - 1;
+        std::int32_t at = place[p - lo] - 1;
         // The one position of the group between the indexed ones and p (a search at p + 1
         // while p is not yet indexed).
         if (static_cast<std::int32_t>(static_cast<std::uint32_t>(items[at])) >= indexed) --at;
@@ -552,25 +553,25 @@ inline Found FindLongestMatch(const Index& ix, const std::uint8_t* in, std::int3
 }
 } // namespace
 
-// Positions base .. n - 3 sorted by their three bytes: three stable counting passes, on the
-// third byte, the second and the first, over (prefix, position) items.
-void FlateEncoder::BuildGroups(std::int32_t base) {
-    const std::size_t m = static_cast<std::size_t>(n_) - 2;
-    const std::size_t first = static_cast<std::size_t>(base);
+// Positions lo .. hi - 1 (hi at most n - 2) sorted by their three bytes: three stable counting
+// passes, on the third byte, the second and the first, over (prefix, position) items.
+void FlateEncoder::BuildGroups(std::int32_t lo, std::int32_t hi) {
+    const std::size_t first = static_cast<std::size_t>(lo);
+    const std::size_t m = static_cast<std::size_t>(hi);
     const std::size_t count = m - first;
     const std::uint8_t* in = in_;
-    if (groupOf_.size() < m) groupOf_.resize(m);
     if (sortB_.size() < count) {
         sortA_.resize(count + 1);
         sortB_.resize(count);
+        groupOf_.resize(count);
     }
     // Byte counts of positions first .. m - 1 at offsets 0, 1 and 2, from one count of the
-    // input from there on.
+    // bytes first .. m + 1.
     std::uint32_t h[3][256];
     {
         std::uint32_t c4[4][256] = {};
         std::size_t i = first;
-        const std::size_t n = static_cast<std::size_t>(n_);
+        const std::size_t n = m + 2;
         for (; i + 4 <= n; i += 4) {
             ++c4[0][in[i]];
             ++c4[1][in[i + 1]];
@@ -611,7 +612,7 @@ void FlateEncoder::BuildGroups(std::int32_t base) {
         const std::uint64_t item = B[k];
         const std::size_t at = h[0][(item >> 48) & 0xFF]++;
         A[at] = item;
-        place[static_cast<std::uint32_t>(item)] = static_cast<std::int32_t>(at);
+        place[static_cast<std::uint32_t>(item) - first] = static_cast<std::int32_t>(at);
     }
 }
 
@@ -625,10 +626,13 @@ namespace {
 constexpr int kSwitchRate = 4;
 constexpr std::int32_t kSwitchSpan = 4096;
 constexpr std::int32_t kSwitchRest = 16384;
+// The groups are sorted for this many positions at a time (and the 32767 before them, still
+// within reach), which bounds their memory for any stream length.
+constexpr std::int32_t kGroupSpan = 1 << 18;
 } // namespace
 
 template <int Level, class Index>
-std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, bool mayHandOver) {
+std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end, bool mayHandOver) {
     constexpr DeflateLevel lv = kLevels[Level];
     const std::uint8_t* in = in_;
     const std::int32_t n = n_;
@@ -643,7 +647,8 @@ std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, bool mayHandOver
     };
     std::int32_t checkAt = mayHandOver ? p + kSwitchSpan : n;
     std::int64_t walked = 0;
-    while (p + 3 <= n - 1) {
+    // A search at p reads the index at p and p + 1.
+    while (p + 3 <= n - 1 && p + 1 < end) {
         if (p >= checkAt) {
             if (walked > static_cast<std::int64_t>(kSwitchRate) * kSwitchSpan && n - p >= kSwitchRest) break;
             walked = 0;
@@ -707,11 +712,14 @@ void FlateEncoder::Match() {
         std::memset(slotHead_.data(), kNoPositionByte, buckets * sizeof(std::int32_t));
         if (links_.size() != kWindow) links_.resize(kWindow);
         ChainIndex chains{in_, slotHead_.data(), links_.data(), 32 - bits};
-        p = MatchPass<Level>(chains, 0, true);
-        if (p + 3 <= n_ - 1) {
-            BuildGroups(std::max<std::int32_t>(0, p - kMaxDistance));
-            GroupIndex groups{sortA_.data() + 1, groupOf_.data()};
-            p = MatchPass<Level>(groups, p, false);
+        const std::int32_t m = n_ - 2; // positions with three bytes
+        p = MatchPass<Level>(chains, 0, m, true);
+        while (p + 3 <= n_ - 1) {
+            const std::int32_t lo = std::max<std::int32_t>(0, p - kMaxDistance);
+            const std::int32_t hi = m - p > kGroupSpan ? p + kGroupSpan : m;
+            BuildGroups(lo, hi);
+            GroupIndex groups{sortA_.data() + 1, groupOf_.data(), lo};
+            p = MatchPass<Level>(groups, p, hi, false);
         }
     }
     std::uint32_t* tok = tokens_.data() + tokenCount_;

@@ -63,11 +63,11 @@ private:
     // Pass 1 at a level, with the prefix index that suits the stream (see the source).
     template <int Level>
     void Match();
-    // Matching from p on; returns where it stopped (the stream's last bytes, or where the
-    // chains hand over to the groups).
+    // Matching from p on while the index covers p + 1 (below end); returns where it stopped
+    // (the stream's last bytes, the index's end, or where the chains hand over to the groups).
     template <int Level, class Index>
-    std::int32_t MatchPass(Index& ix, std::int32_t p, bool mayHandOver);
-    void BuildGroups(std::int32_t base);
+    std::int32_t MatchPass(Index& ix, std::int32_t p, std::int32_t end, bool mayHandOver);
+    void BuildGroups(std::int32_t lo, std::int32_t hi);
 
     // Block choice and pass 2
     using SymbolCode = flate_detail::SymbolCode;
@@ -85,7 +85,7 @@ private:
     std::vector<std::int32_t> slotHead_;
     std::vector<flate_detail::ChainLink> links_;
     // Groups: the sort's (prefix, position) items, by prefix behind one item of no prefix, and
-    // each position's place there. They only grow.
+    // each position's place there, for a span of positions at a time. They only grow.
     std::vector<std::uint64_t> sortA_, sortB_;
     std::vector<std::int32_t> groupOf_;
 
