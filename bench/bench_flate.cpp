@@ -1,7 +1,8 @@
 // Flate benchmark: the engine's own encoder against zlib on one corpus (page-content streams,
 // text, a BMP picture, incompressible bytes), side by side in one run. Prints "name value"
 // lines: speed and size ratios (ours divided by zlib's, speed in bytes per second) at our level
-// 0 against zlib level 1 and at our level 5 against zlib level 9, then the raw figures.
+// 0 against zlib level 1 and at our level 5 against zlib level 9, the speed ratios per part of
+// the corpus, then the raw figures.
 #include <zlib.h>
 
 #include <algorithm>
@@ -155,6 +156,28 @@ int main() {
     std::printf("zlib_l1_bytes_per_second %.0f\n", speed(z1));
     std::printf("ours_l5_bytes_per_second %.0f\n", speed(o5));
     std::printf("zlib_l9_bytes_per_second %.0f\n", speed(z9));
+    // The same per part of the corpus, so that a slow part shows.
+    struct Part {
+        const char* name;
+        std::size_t from, to;
+    };
+    const std::size_t pages = corpus.size() - 3;
+    const Part parts[] = {{"pages", 0, pages}, {"text", pages, pages + 1}, {"bmp", pages + 1, pages + 2},
+                          {"random", pages + 2, pages + 3}};
+    for (const Part& part : parts) {
+        const std::vector<std::string> sub(corpus.begin() + static_cast<std::ptrdiff_t>(part.from),
+                                           corpus.begin() + static_cast<std::ptrdiff_t>(part.to));
+        Result p0, q1, p5, q9;
+        p0.seconds = q1.seconds = p5.seconds = q9.seconds = 1e30;
+        for (int r = 0; r < rounds; ++r) {
+            keep(p0, Measure(sub, 1, oursAt(0)));
+            keep(q1, Measure(sub, 1, zlibAt(1)));
+            keep(p5, Measure(sub, 1, oursAt(5)));
+            keep(q9, Measure(sub, 1, zlibAt(9)));
+        }
+        std::printf("speed_ratio_l0_%s %.3f\n", part.name, q1.seconds / p0.seconds);
+        std::printf("speed_ratio_l5_%s %.3f\n", part.name, q9.seconds / p5.seconds);
+    }
     std::printf("ours_l0_bytes %zu\n", o0.bytes);
     std::printf("zlib_l1_bytes %zu\n", z1.bytes);
     std::printf("ours_l5_bytes %zu\n", o5.bytes);
