@@ -45,6 +45,11 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     mode_ = std::make_unique<shell::AutoMode>(svc, *view_);
     switches_ = std::make_unique<shell::Switches>(svc, settings, *mode_);
     switches_->bindNoBC(&server.noBC);
+    // Operations started from the toolbar and the menus hold the busy guard while they run.
+    server.commands().runAction = [this](const std::function<void()>& run) {
+        auto held = mode_->busy().hold();
+        run();
+    };
 
     // Operations bound by the other subsystems are looked up when they run.
     auto warning = [&ops](const std::string& subject, const std::string& body, int count) {
@@ -110,6 +115,7 @@ Scheduling::~Scheduling() {
     ops.switches = nullptr;
     ops.timAUTO_Timer = nullptr;
     ops.timALL_Timer = nullptr;
+    server_.commands().runAction = nullptr;
 }
 
 } // namespace vorn::app

@@ -134,6 +134,14 @@ CommandBar::CommandBar() {
             entries_[e.name] = {e.shown, true, false};
 }
 
+void CommandBar::runHandler(const std::string& action, bool state) const {
+    const Handler& handler = handlers_.find(action)->second;
+    if (runAction)
+        runAction([&handler, state] { handler(state); });
+    else
+        handler(state);
+}
+
 void CommandBar::bind(const std::string& action, Handler handler) {
     handlers_[action] = std::move(handler);
     changed();
@@ -183,7 +191,7 @@ bool CommandBar::click(int index) {
     }
     if (spec.action[0] == '\0')
         return true;
-    handlers_.find(spec.action)->second(b.pressed);
+    runHandler(spec.action, b.pressed);
     return true;
 }
 
@@ -261,7 +269,7 @@ bool CommandBar::trigger(std::string_view name) {
     }
     if (spec.action[0] == '\0')
         return true;
-    handlers_.find(spec.action)->second(state);
+    runHandler(spec.action, state);
     return true;
 }
 

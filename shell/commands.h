@@ -113,10 +113,14 @@ public:
 
     // Told after every change of state, so the window can follow.
     std::function<void()> onChange;
+    // Runs every handler of a button or menu entry when set: the scheduler side holds its busy
+    // guard around it, so no timer tick starts an operation inside one started by hand.
+    std::function<void(const std::function<void()>& run)> runAction;
 
 private:
     Entry& entryRef(std::string_view name);
     const MenuEntrySpec& specOf(std::string_view name) const;
+    void runHandler(const std::string& action, bool state) const;
     void changed() const {
         if (onChange)
             onChange();

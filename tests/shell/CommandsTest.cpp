@@ -268,3 +268,22 @@ TEST(TestMode, ExitInTestModeSwitchedFromTheMenuAsksNothing) {
     EXPECT_TRUE(f.svc().paths().drive('X').has_value());
     EXPECT_EQ(f.dialogsPtr->answersLeft(), 0u);
 }
+
+// Buttons and menu entries run their handlers inside runAction, which the server sets to hold
+// the busy guard: a tick then finds the guard held for the whole operation.
+TEST(Commands, HandlersRunInsideTheActionWrapper) {
+    shell::CommandBar bar;
+    int depth = 0;
+    std::vector<std::string> calls;
+    bar.runAction = [&](const std::function<void()>& run) {
+        ++depth;
+        run();
+        --depth;
+    };
+    bar.bind("setBACKUP", [&](bool) { calls.push_back("button " + std::to_string(depth)); });
+    bar.bind("setSFTP", [&](bool) { calls.push_back("entry " + std::to_string(depth)); });
+    EXPECT_TRUE(bar.click(16));
+    EXPECT_TRUE(bar.trigger("f_aSFTP"));
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"button 1", "entry 1"}));
+}
