@@ -2,8 +2,10 @@
 // encryption dictionary, scripts, optional content, metadata, shared resources, page objects,
 // page tree, output intent, catalog, information dictionary), then the cross-reference table,
 // the trailer and, when needed, the raised header version.
+#include <array>
 #include <cstdio>
 
+#include "pdf/codepages.h"
 #include "pdf/vb_helpers.h"
 #include "pdf/vbpdf.h"
 
@@ -25,12 +27,6 @@ constexpr const char* kIccProfileHex =
     "00000000000000000000000074657874000000004E6F20636F707972696768742C2075736520667265656C7900000000"
     "58595A20000000000000F35100010000000116CC58595A200000000000009C1800004FA5000004FC58595A2000000000"
     "0000348D0000A02C00000F9558595A2000000000000026310000102F0000BE9C63757276000000000000000102330000";
-
-// Unicode values of the code-page 1252 bytes 0x80..0x9F (0 where none is assigned).
-constexpr std::uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Document text (code-page 1252 bytes) as XML character data: the markup characters as
 // entities, every byte outside ASCII as a character reference, so the packet is well-formed
@@ -54,9 +50,9 @@ std::string XmlText(const std::string& text) {
         } else if (b < 0x80) {
             out.push_back(ch);
         } else {
-            std::uint32_t u = b;
-            if (b < 0xA0) u = kCp1252High[b - 0x80];
-            out += u ? "&#" + std::to_string(u) + ";" : "?";
+            static const std::array<std::int32_t, 256> unicode = GetCodePageUnicode(0);
+            const std::int32_t u = unicode[b];
+            out += u > 0 ? "&#" + std::to_string(u) + ";" : "?";
         }
     }
     return out;
