@@ -96,6 +96,16 @@ jobs::JobCatalogue& IntakeWiring::catalogue() {
     return *catalogue_;
 }
 
+jobs::CodePoolsDb& IntakeWiring::codePools() {
+    ensure();
+    return *codePools_;
+}
+
+backoffice::ProductionDb* IntakeWiring::productionDb() {
+    ensure();
+    return server_.dbPresent ? productionDb_.get() : nullptr;
+}
+
 void IntakeWiring::ensure() {
     if (intake_)
         return;

@@ -54,9 +54,14 @@ public:
     IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail);
     ~IntakeWiring();
 
+    // The objects the job builder shares with the intake (made on first use).
+    jobs::JobCatalogue& catalogue();
+    jobs::CodePoolsDb& codePools();
+    // Null when the server has no production database.
+    backoffice::ProductionDb* productionDb();
+
 private:
     void ensure();
-    jobs::JobCatalogue& catalogue();
 
     shell::Server& server_;
     backoffice::MailNotifier& mail_;

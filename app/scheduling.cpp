@@ -68,6 +68,7 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     backoffice::MailHooks mh;
     mh.modoTEST = [&server] { return server.modoTEST; };
     mh.multiSend = multiSend_.get();
+    mh.giornoDiINVIO = [&ops] { return ops.giornoDiINVIO && ops.giornoDiINVIO(); };
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, mh);
 
     shell::SchedulerTasks t;
@@ -81,6 +82,8 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     t.mailSEND_superALERT = [this] { mail_->mailSEND_superALERT(); };
     if (ops.jobMakeALL)
         t.jobMakeALL = ops.jobMakeALL;
+    if (ops.giornoDiINVIO)
+        t.giornoDiINVIO = ops.giornoDiINVIO;
     if (ops.kyolOGGA)
         t.kyolOGGA = ops.kyolOGGA;
     if (ops.inviaMDB) {

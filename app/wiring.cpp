@@ -15,6 +15,7 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     backoffice::MailHooks hooks;
     hooks.modoTEST = [&server] { return server.modoTEST; };
     hooks.multiSend = multiSend_.get();
+    hooks.giornoDiINVIO = [&ops] { return ops.giornoDiINVIO && ops.giornoDiINVIO(); };
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, hooks);
     ops.mailSEND_WARNING = [this](const std::string& subject, const std::string& body, int n) {
         mail_->mailSEND_WARNING(subject, body, n);
@@ -23,6 +24,8 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
 
     // Intake, code pools, basins and the job catalogue.
     intake_ = std::make_unique<IntakeWiring>(server, *mail_);
+    // The job builder and the job runs.
+    jobs_ = std::make_unique<JobWiring>(server, *mail_, *intake_);
 
     // Status panel 12.
     ops.guXaVuOBTAIN = [&svc] { return jobs::guXaVuOBTAIN(svc); };

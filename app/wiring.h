@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/intake_wiring.h"
+#include "app/job_wiring.h"
 #include "backoffice/mail_send.h"
 #include "jobs/multisend.h"
 #include "shell/server.h"
@@ -23,6 +24,7 @@ private:
     std::unique_ptr<jobs::MultiSend> multiSend_;
     std::unique_ptr<backoffice::MailNotifier> mail_;
     std::unique_ptr<IntakeWiring> intake_;
+    std::unique_ptr<JobWiring> jobs_;
 };
 
 } // namespace vorn::app

@@ -46,6 +46,8 @@ struct ServerOperations {
 
     // --- operations of the toolbar and the menus ---
     std::function<void(bool interactive)> jobMakeALL;
+    std::function<void()> cmdEXP_MouseDown; // the job panel's manual run
+    std::function<bool()> giornoDiINVIO;    // the shipping-day rule (scheduler, notification)
     std::function<void(bool confirm)> backupALL;
     std::function<void(bool confirm)> backupDAY;
     std::function<void(bool forced)> zipFOLDER;

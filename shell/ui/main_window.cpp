@@ -222,6 +222,16 @@ void MainWindow::buildCentral() {
     cmbJOBS_->setObjectName("cmbJOBS");
     cmdEXP_ = new QPushButton(picEXP_);
     cmdEXP_->setObjectName("cmdEXP");
+    // The manual run starts on the press of the button, as its MouseDown handler.
+    connect(cmdEXP_, &QPushButton::pressed, this, [this] {
+        const auto& run = server_.operations().cmdEXP_MouseDown;
+        if (!run || !state_.cmdEXPEnabled)
+            return;
+        if (server_.commands().runAction)
+            server_.commands().runAction(run);
+        else
+            run();
+    });
     cmdMakeDU_ = new QPushButton(qs("DU"), picEXP_);
     cmdMakeDU_->setObjectName("cmdMakeDU");
     dtpJOB_ = new QDateEdit(picEXP_);

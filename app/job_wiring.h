@@ -1,0 +1,57 @@
+// Binds the job builder and the job runs into the running server: the daily run (menu
+// "Estrai tutti i lavori", toolbar "Crea Job", the scheduler), the manual run of the job panel's
+// button cmdEXP, the shipping-day rule for the scheduler and the notification mail, and the
+// print products and back-office links the builder calls. A product this build does not hold
+// stays unbound: the builder logs it as not available.
+#pragma once
+
+#include "app/intake_wiring.h"
+#include "backoffice/mail_send.h"
+#include "jobs/job_builder.h"
+#include "jobs/job_products.h"
+#include "jobs/job_runs.h"
+#include "shell/server.h"
+
+#include <memory>
+
+namespace vorn::app {
+
+class ServerJobHost final : public jobs::JobHost {
+public:
+    ServerJobHost(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake)
+        : server_(server), mail_(mail), intake_(intake) {}
+    bool modoTEST() override;
+    bool automatic() override;
+    void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
+    void setTimALL(bool running) override;
+    std::string guCodeOBTAIN(bool smart) override;
+    void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
+    void leggiNEWMAIL() override;
+    void updateLIST() override;
+    void pause(int ms) override;
+
+private:
+    shell::Server& server_;
+    backoffice::MailNotifier& mail_;
+    IntakeWiring& intake_;
+};
+
+class JobWiring {
+public:
+    JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake);
+    ~JobWiring();
+
+    jobs::JobProducts& products() { return products_; }
+
+private:
+    void ensure();
+
+    shell::Server& server_;
+    IntakeWiring& intake_;
+    ServerJobHost host_;
+    jobs::JobProducts products_;
+    std::unique_ptr<jobs::JobBuilder> builder_;
+    std::unique_ptr<jobs::JobRuns> runs_;
+};
+
+} // namespace vorn::app

@@ -1,0 +1,190 @@
+// The job builder extractCSV: one job of the catalogue (a per-job list) turned into its
+// production outputs. The frame: the INI re-reads, the parameter table, the order, the job name
+// and its folders, the batches 008 (at most 16 pages) and 009, the GU numbers and omoLOTTO of
+// each batch; per document the .002 receipt, the GU line, the page total with cover and duplex
+// padding, the box text, the print file, the source moves, the postcard and listing rows, the
+// production-database row, the two CSV rows, the inserter figure and the metadata backup; then
+// the GU clean-up, the listing, volumes, box labels, postcards, hand-off, inserter job file and
+// print registration.
+//
+// Where the original reports success on a half-built job, this builder leaves documents
+// waiting instead:
+//  - the job is refused before any document is handled when a GU counter fails ("****"), a
+//    cover-sheet document's logo file is missing, the hand-off folder cannot be reached or the
+//    cover routine is not part of this build: result text, box, ATTENZIONE line (and for the
+//    counter and the logo a warning mail); every document stays waiting;
+//  - a document whose PDF or metadata has gone by batch time, or whose print file cannot be
+//    written, stays waiting: no .002, no GU line, no CSV row, and the GU counts stay right;
+//  - a job never builds into an existing job folder: it waits for the next minute.
+#pragma once
+
+#include "jobs/catalogue.h"
+#include "jobs/job_products.h"
+#include "platform/datetime.h"
+#include "platform/list_table.h"
+#include "shell/settings.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::shell {
+class MainWindowState;
+class Services;
+} // namespace vorn::shell
+namespace vorn::backoffice {
+class ProductionDb;
+}
+
+namespace vorn::jobs {
+
+// What the builder and the job runs ask of the running server. Every member does nothing by
+// default; app/ binds the server, tests bind recorders.
+class JobHost {
+public:
+    virtual ~JobHost() = default;
+    virtual bool modoTEST() { return false; }
+    // Whether automatic mode is on (timAUTO running).
+    virtual bool automatic() { return false; }
+    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) {
+        (void)on, (void)showJobPanel, (void)caption;
+    }
+    // The manual-mode timer timALL stopped (false) or started.
+    virtual void setTimALL(bool running) { (void)running; }
+    // The next GU number of the SMART or the MARKET counter: "0000" digits, or "****".
+    virtual std::string guCodeOBTAIN(bool smart) {
+        (void)smart;
+        return "****";
+    }
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) {
+        (void)subject, (void)body;
+    }
+    // The intake refresh (leggiNEWMAIL) and the routing (updateLIST).
+    virtual void leggiNEWMAIL() {}
+    virtual void updateLIST() {}
+    // Lets the message loop run for about `ms` milliseconds (a job waiting for the next
+    // minute); tests move their clock here.
+    virtual void pause(int ms);
+};
+
+// Result texts.
+inline constexpr const char* kResultDone = "dati esportati correttamente";
+inline constexpr const char* kResultNoParameters = "parametri del lavoro non trovati!";
+inline constexpr const char* kResultGuFailed = "(GU) impossibile ottenere il numero di accettazione!";
+inline constexpr const char* kResultLogoMissing = "(logo) manca il logo della società!";
+inline constexpr const char* kResultNoHotFolder =
+    "(TrelPRINT) cartella di produzione non raggiungibile!";
+inline constexpr const char* kResultNoCover = "(pdfSTAMPA_FP) frontespizio non disponibile!";
+inline constexpr const char* kResultNotSent = "(TrelPRINT) commessa non inviata!";
+
+// Installation data the postcards and box labels need per customer: [Cartoline] account
+// numbers at the postal operator ("contratto_<customer>") and postcard approval codes
+// ("codice_<customer>") for the customers SMART (the bureau's own SMART card), NORV, QEMAR,
+// VELM and JOLB, and [ContrattiPartner] "contratto_Z1" .. "contratto_ZB" for the partner jobs'
+// box labels. Missing keys keep "00000000" and "00000".
+struct CardAccounts {
+    std::string contract(const std::string& customer) const;
+    std::string cardCode(const std::string& customer) const;
+    std::string partnerContract(const std::string& client) const;
+    std::vector<std::pair<std::string, std::string>> contracts, codes, partners;
+};
+CardAccounts cardAccountsFromIni(const shell::Services& services);
+
+// The postcard constants of a document (Part of the job state the card rows read).
+struct CardConstants {
+    std::string serviceCode, contract, cardCode, serviceText;
+};
+// The first rule that holds for the job's T (after the parameter table), F and job code;
+// nullopt when none holds (the constants stay as they were).
+std::optional<CardConstants> cardConstantsFor(std::string_view tariff, std::string_view reference,
+                                              std::string_view jobCode,
+                                              const CardAccounts& accounts,
+                                              const std::string& etiSMTmittSAP);
+
+// The card row's DataMatrix text (column 6).
+std::string cardDataMatrix(const CardConstants& c, const std::vector<std::string>& record,
+                           size_t position, std::string_view omoLOTTO,
+                           std::string_view trackCode);
+
+// The box-label rule, the MARKET and the SMART postcard rules of a job.
+bool takesBoxLabels(std::string_view client, std::string_view jobCode, std::string_view tariff);
+bool marketPostcards(std::string_view jobCode, std::string_view tariff);
+bool smartPostcards(std::string_view jobCode, std::string_view tariff);
+
+// omoLOTTO of a batch ("008" or "009"); `renamedCustomer` gets the customer text the job's
+// lists take instead of their tag ("" when it stays).
+struct BatchApproval {
+    std::string omoLOTTO;
+    std::string renamedCustomer;
+};
+BatchApproval batchApproval(std::string_view batch, std::string_view tariff,
+                            std::string_view client, std::string_view omo008,
+                            const PrintSettings& print);
+
+// The .002 receipt: job date "dd-mm-yyyy", field 29, "CONSEGNATO ALLE POSTE" (CR LF each).
+std::string receipt002(const platform::DateTime& jobDate, std::string_view trackCode);
+
+// Page total of a document: p pages, plus 1 with a cover sheet (2 when duplex), plus 1 when
+// the duplex total is odd (then *pad is set).
+int pageTotal(int pages, bool cover, bool duplex, bool* pad = nullptr);
+
+// The inserter figure after a document of `pageTotal` pages: half of it, halves to even.
+int inserterAfter(int pageTotal);
+
+class JobBuilder {
+public:
+    // `productionDb` may be null (no production database on this server).
+    JobBuilder(shell::Services& services, Settings& settings, shell::MainWindowState& window,
+               JobHost& host, const JobProducts& products, backoffice::ProductionDb* productionDb);
+    JobBuilder(const JobBuilder&) = delete;
+    JobBuilder& operator=(const JobBuilder&) = delete;
+
+    // Builds one job: tariff T, new-file flag, output root R, client C, reference tariff F.
+    // Answers kResultDone or the failure's result text.
+    std::string extractCSV(const std::string& tariff, bool newFile, const std::string& root,
+                           const std::string& client, const std::string& reference);
+
+    JobState& state() { return state_; }
+    const JobState& state() const { return state_; }
+
+    // What the last build made (for the runs' panels and for tests).
+    struct Summary {
+        std::string jobName, jobFolder, backupFolder, generalCsv;
+        std::string gu008, gu009; // GU numbers
+        size_t built = 0;         // documents built
+        size_t waiting = 0;       // documents left waiting
+        int64_t pageTotal = 0;
+        std::vector<std::string> unavailable; // products this build does not hold
+    };
+    const Summary& summary() const { return summary_; }
+
+private:
+    struct Job;
+    struct Batch;
+    void progress(std::string_view text);
+    bool folderStep(const std::string& folder, const char* boxText, const char* result,
+                    std::string& out);
+    std::string fail(Job& job, const std::string& result, const std::string& boxText,
+                     const std::string& boxTitle);
+    void splitBatches(Job& job);
+    bool checkDocuments(Job& job, std::string& result);
+    void buildBatch(Job& job, Batch& batch);
+    bool buildDocument(Job& job, Batch& batch, size_t i);
+    std::string afterDocuments(Job& job);
+    void unavailable(const char* product);
+
+    shell::Services& svc_;
+    Settings& settings_;
+    shell::MainWindowState& win_;
+    JobHost& host_;
+    const JobProducts& products_;
+    backoffice::ProductionDb* db_;
+    JobState state_;
+    Summary summary_;
+    std::set<std::string> unavailableLogged_;
+};
+
+} // namespace vorn::jobs

@@ -1,0 +1,163 @@
+#include "jobs/job_runs.h"
+
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "shell/main_window_state.h"
+#include "shell/services.h"
+
+namespace vorn::jobs {
+
+namespace {
+constexpr const char* kStartStars = "START **************";
+} // namespace
+
+bool giornoDiINVIO(std::string_view pattern, int weekday, size_t waiting, int busteMIN) {
+    std::string p(pattern);
+    if (p.size() != 7 || p.find_first_not_of("0123456789") != std::string::npos)
+        p = kDefaultShippingPattern;
+    if (weekday < 1 || weekday > 7)
+        return false;
+    const char c = p[static_cast<size_t>(weekday - 1)];
+    if (c == '2')
+        return true;
+    if (c == '1')
+        return waiting >= static_cast<size_t>(busteMIN >= 1 ? busteMIN : 30);
+    return false;
+}
+
+JobRuns::JobRuns(shell::Services& services, Settings& settings, shell::MainWindowState& window,
+                 JobCatalogue& catalogue, JobBuilder& builder, JobHost& host,
+                 const JobProducts& products)
+    : svc_(services), settings_(settings), win_(window), catalogue_(catalogue), builder_(builder),
+      host_(host), products_(products) {}
+
+bool JobRuns::giornoDiINVIO() const {
+    return jobs::giornoDiINVIO(settings_.orari.dayToSEND,
+                               svc_.clock().today().weekdayFromMonday(),
+                               svc_.window().lvwFILE.count(), settings_.orari.busteMIN);
+}
+
+void JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list, size_t documents) {
+    platform::WindowState& w = svc_.window();
+    const std::string code = runLabelCode(run, documents);
+    if (!products_.etichettaINIZIALIZZA) {
+        if (!labelsUnavailableLogged_)
+            svc_.logWRITE("ATTENZIONE", " ******************** ",
+                          "extractCSV: etichettaINIZIALIZZA non disponibile");
+        labelsUnavailableLogged_ = true;
+        return;
+    }
+    if (code.empty()) {
+        products_.etichettaINIZIALIZZA(w.lvwFILE, "NO", "", "");
+        return;
+    }
+    // The partner jobs' box labels carry the customer's account number at the postal operator.
+    std::string account;
+    if (!code.empty() && code[0] == 'Z')
+        account = cardAccountsFromIni(svc_).partnerContract(code);
+    products_.etichettaINIZIALIZZA(list, code, list.tag(), account);
+}
+
+std::string JobRuns::build(const JobRun& run, size_t documents, OutputRoot root) {
+    const GeneralSettings& g = settings_.general;
+    return builder_.extractCSV(runTariff(run, documents), true,
+                               outputRoot(root, g.vornDRV, g.vornPAT), run.client,
+                               run.reference);
+}
+
+void JobRuns::jobMakeALL(bool ask) {
+    platform::WindowState& w = svc_.window();
+    platform::Dialogs& d = svc_.dialogs();
+    labelsUnavailableLogged_ = false;
+    // 1. Gate.
+    if (ask) {
+        platform::MessageBox box;
+        box.text = "Vuoi creare ora le code di lavoro?";
+        box.title = "ATTENZIONE!";
+        box.buttons = platform::Buttons::OKCancel;
+        box.icon = platform::Icon::Question;
+        if (d.msgBox(box) != platform::Answer::OK)
+            return;
+    } else if (!svc_.isWORKDAY()) {
+        return;
+    }
+    // 2-3.
+    const bool wasAutomatic = host_.automatic();
+    host_.setAUTO(false, true, shell::kNotInContext);
+    host_.setTimALL(false);
+    win_.dtpJOB = svc_.clock().today();
+    win_.changed();
+
+    // 4.
+    svc_.logWRITE("jobMakeALL", ": ", kStartStars);
+    svc_.logWRITE("    leggiNewMAIL", ": ", kStartStars);
+    host_.leggiNEWMAIL();
+    svc_.logWRITE("    updateLIST", ": ", kStartStars);
+    host_.updateLIST();
+    svc_.logWRITE("    lvwFILE", ": ", "Count [" + std::to_string(w.lvwFILE.count()) + "]");
+
+    // 5. The jobs in their order.
+    for (const JobRun& run : jobRuns()) {
+        platform::ListTable* list = w.find(run.list);
+        if (!list || list->empty())
+            continue;
+        const size_t n = list->count();
+        svc_.logWRITE("    extractCSV", std::string(": ") + run.logStart + " ", kStartStars);
+        win_.lblTMON = runPanelText(run, n);
+        d.setStatusText(10, vb::Format(static_cast<int64_t>(n), "#,##0") + "/" +
+                                vb::Format(static_cast<int64_t>(w.lvwFILE.count()), "#,##0"));
+        win_.changed();
+        prepareLabels(run, *list, n);
+        const std::string result = build(run, n, run.root);
+        svc_.logWRITE("             ", std::string(": ") + run.logEnd + " ", result);
+    }
+
+    // 6-7.
+    d.setStatusText(1, "jobMakeALL - END");
+    svc_.logWRITE("jobMakeALL", ": ", "END   **************");
+    win_.lblTMON = " fine elaborazione totale";
+    win_.changed();
+    host_.leggiNEWMAIL();
+    host_.setAUTO(wasAutomatic, true, shell::kNotInContext);
+}
+
+void JobRuns::cmdEXP_MouseDown() {
+    platform::Dialogs& d = svc_.dialogs();
+    platform::WindowState& w = svc_.window();
+    const platform::DateTime today = svc_.clock().today();
+    const platform::DateTime jobDate = win_.dtpJOB.date();
+    if (jobDate < today) {
+        platform::MessageBox box;
+        box.text = "Non posso fare elaborazioni relative\r\nad un giorno passato.";
+        box.title = "ATTENZIONE";
+        box.icon = platform::Icon::Exclamation;
+        d.msgBox(box);
+        return;
+    }
+    if (today < jobDate) {
+        platform::MessageBox box;
+        box.text = "Stai richiedendo una elaborazione\r\nche preve l'invio il giorno " +
+                   vb::Format(jobDate, "dd/mm/yyyy") + ".\r\n\r\nOggi è il " +
+                   vb::Format(today, "dd/mm/yyyy") + ".\r\n\r\nSei sicuro di questa data?";
+        box.title = "ATTENZIONE";
+        box.buttons = platform::Buttons::OKCancel;
+        box.icon = platform::Icon::Question;
+        if (d.msgBox(box) != platform::Answer::OK)
+            return;
+    }
+    labelsUnavailableLogged_ = false;
+    host_.updateLIST();
+    std::string result;
+    const int job = static_cast<int>(vb::Val(win_.cmdEXPTag));
+    if (const std::optional<JobRun> run = manualRun(job)) {
+        if (platform::ListTable* list = w.find(run->list); list && !list->empty()) {
+            const size_t n = list->count();
+            prepareLabels(*run, *list, n);
+            result = build(*run, n, run->root);
+        }
+    }
+    d.setStatusText(1, result);
+    host_.leggiNEWMAIL();
+}
+
+} // namespace vorn::jobs

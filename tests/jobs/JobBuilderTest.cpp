@@ -1,0 +1,358 @@
+// The job builder on a scratch server: the files of a test-mode job checked byte for byte
+// against texts written from the file layouts, the cover-sheet and duplex rules, the box
+// texts, the same-minute job, the customers accepted through DU lists, and the jobs that are
+// refused before any document is touched (documents left waiting).
+#include "tests/jobs/job_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+using jobs::pageTotal;
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+int pagesOf(JobRig& rig, const fs::path& p) {
+    return print::pdf_getPAGES(rig.svc(), rig.settings.tools, p.string());
+}
+
+// The CSV row of a rig document built in the rig's PE job (fields written out by position).
+std::string peRow(int n, const std::string& pdf, const std::string& job, const std::string& batch,
+                  int pages, size_t position, const std::string& flags = "0;0;0") {
+    const std::string id = JobRig::clsid(n);
+    const std::string code = "98765432109" + std::to_string(n % 10);
+    return std::string("Sig.;MARIO ROSSI §;VIA ROMA ") + std::to_string(n) + " §;20121 MILANO MI;;" +
+           std::to_string(pages) + ";" + vb::Format(static_cast<int64_t>(position), "000000") + "_" +
+           pdf + ";16/12/2025" + std::string(13, ';') + "OX" + std::string(4, ';') + "PE" +
+           std::string(10, ';') + id + ";" + code + ";PE;" + flags + ";PE\\" + job + "\\" + batch +
+           "\\;Spett.;OXEL SRL;;VIA VERDI 2;;10121;TORINO;TO;IT;";
+}
+
+TEST(JobBuilder, TestModeJobWritesEveryFileOfItsLayout) {
+    JobRig rig;
+    const std::string m1 = rig.addDocument(JobRig::Doc().withPages(3));
+    const std::string m2 = rig.addDocument(JobRig::Doc().withPages(20));
+    rig.catalogue->updateLIST();
+
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+
+    const std::string job = "20251216_0702_00000000_OXEL";
+    const fs::path root = rig.wDrive / "qmz_ftp" / "VornSeRVer";
+    const fs::path folder = root / "PE" / job;
+    EXPECT_EQ(rig.builder->summary().jobName, job);
+    EXPECT_EQ(rig.builder->summary().built, 2u);
+
+    // GU files of both batches, each with its one document.
+    EXPECT_EQ(JobRig::read(folder / "VR_20251216_OXEL_S9991.GU"),
+              crlf({"R|S9991|OXEL|1|16/12/2025",
+                    "987654321091|R|MILANO|MARIO ROSSI|||||||20121|VIA ROMA 1|||"}));
+    EXPECT_EQ(JobRig::read(folder / "VR_20251216_OXEL_S9992.GU"),
+              crlf({"R|S9992|OXEL|1|16/12/2025",
+                    "987654321092|R|MILANO|MARIO ROSSI|||||||20121|VIA ROMA 2|||"}));
+
+    // Print files by batch: up to 16 pages in 008, more in 009.
+    EXPECT_EQ(pagesOf(rig, folder / "008" / ("000001_" + rig.pdfOf(m1))), 3);
+    EXPECT_EQ(pagesOf(rig, folder / "009" / ("000001_" + rig.pdfOf(m2))), 20);
+
+    // Batch CSVs with their 61-name header, the general CSV with its 51-name header.
+    EXPECT_EQ(JobRig::read(folder / "008" / (job + "_PE_VornSeRVer.CSV")),
+              crlf({jobs::batchCsvHeader(), peRow(1, rig.pdfOf(m1), job, "008", 3, 1)}));
+    EXPECT_EQ(JobRig::read(folder / "009" / (job + "_PE_VornSeRVer.CSV")),
+              crlf({jobs::batchCsvHeader(), peRow(2, rig.pdfOf(m2), job, "009", 20, 1)}));
+    EXPECT_EQ(JobRig::read(root / "VornServerZIRA_DaStampare_CsvGenerale.csv"),
+              crlf({jobs::generalCsvHeader(), peRow(1, rig.pdfOf(m1), job, "008", 3, 1),
+                    peRow(2, rig.pdfOf(m2), job, "009", 20, 1)}));
+
+    // Receipts: .002 beside the .001; no cover sheet, so both stay.
+    EXPECT_EQ(JobRig::read(rig.inIntake(JobRig::clsid(1) + ".002")),
+              "16-12-2025\r\n987654321091\r\nCONSEGNATO ALLE POSTE\r\n");
+    EXPECT_TRUE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".001")));
+
+    // Source moves: metadata to the backup job folder, the PDF gone (no cover sheet).
+    const fs::path backup = rig.intakeDir / "_backup" / "PE" / job;
+    for (const std::string& m : {m1, m2}) {
+        EXPECT_TRUE(fs::exists(backup / m)) << m;
+        EXPECT_FALSE(fs::exists(rig.inIntake(m))) << m;
+        EXPECT_FALSE(fs::exists(rig.inIntake(rig.pdfOf(m)))) << m;
+        EXPECT_FALSE(fs::exists(backup / rig.pdfOf(m))) << m;
+    }
+
+    // Listing and postcard rows; the hand-off of the job folder.
+    ASSERT_EQ(rig.tables().lvwREP8.count(), 1u);
+    EXPECT_EQ(rig.tables().lvwREP8.row(0).cells,
+              (std::vector<std::string>{"000001", "'EU 1 - 1", "'987654321091", "Sig.",
+                                        "MARIO ROSSI §", "'VIA ROMA 1 §", "20121 MILANO MI", ""}));
+    EXPECT_EQ(rig.productCalls.back(), "send PE PE");
+    // Test mode asks no counter and no order.
+    for (const std::string& c : rig.host.calls)
+        EXPECT_EQ(c.rfind("gu(", 0), std::string::npos) << c;
+}
+
+TEST(JobBuilder, CoverSheetAndDuplexPadding) {
+    JobRig rig;
+    const std::string a = rig.addDocument(JobRig::Doc().withPages(3).withDuplex().withCover());
+    const std::string b = rig.addDocument(JobRig::Doc().withPages(3));
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    const std::string job = rig.builder->summary().jobName;
+    const fs::path backup = rig.intakeDir / "_backup" / "PE" / job;
+
+    // 3 pages + cover and its back = 5, padded to 6: the source got one blank page.
+    const std::string csv = JobRig::read(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" / job /
+                                         "008" / (job + "_PE_VornSeRVer.CSV"));
+    const std::vector<std::string> rows = vb::Split(csv, "\r\n");
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(vb::Split(rows[1], ";")[5], "6");
+    EXPECT_EQ(vb::Split(rows[1], ";")[39], "1");
+    EXPECT_EQ(vb::Split(rows[2], ";")[5], "3");
+    EXPECT_EQ(std::count(rig.productCalls.begin(), rig.productCalls.end(), "pdf_addBLANK"), 1);
+    // The cover-sheet document: PDF kept in the backup folder (padded), receipts gone.
+    EXPECT_EQ(pagesOf(rig, backup / rig.pdfOf(a)), 4);
+    EXPECT_FALSE(fs::exists(rig.inIntake(rig.pdfOf(a))));
+    EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".001")));
+    EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".002")));
+    // The other keeps both receipts and leaves no PDF behind.
+    EXPECT_TRUE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".001")));
+    EXPECT_TRUE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".002")));
+    EXPECT_FALSE(fs::exists(rig.inIntake(rig.pdfOf(b))));
+    EXPECT_FALSE(fs::exists(backup / rig.pdfOf(b)));
+    // Inserter figures: 1, then 1 + half of the 6 pages before.
+    ASSERT_EQ(rig.tables().lstI40.count(), 2u);
+    EXPECT_EQ(rig.tables().lstI40.row(0).text(), "1");
+    EXPECT_EQ(rig.tables().lstI40.row(1).text(), "4");
+    EXPECT_EQ(rig.builder->summary().pageTotal, 9);
+}
+
+TEST(JobBuilder, BoxTextsFollowTheBoxSize) {
+    JobRig rig;
+    rig.settings.general.bustePerSCATOLA = 2;
+    for (int i = 0; i < 3; ++i)
+        rig.addDocument(JobRig::Doc().withPages(1));
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    std::vector<std::string> boxes;
+    for (const platform::ListRow& r : rig.tables().lstBUSTA.rows())
+        boxes.push_back(r.text());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"EU 1 - 1", "EU 2 - 1", "EU 1 - 2"}));
+}
+
+TEST(JobBuilder, SecondJobOfTheMinuteWaitsAndTheGeneralCsvGrows) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    const std::string first = rig.builder->summary().jobName;
+    rig.addDocument(JobRig::Doc());
+    rig.lvwFILE().remove(0);
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    const std::string second = rig.builder->summary().jobName;
+    EXPECT_EQ(first, "20251216_0702_00000000_OXEL");
+    EXPECT_EQ(second, "20251216_0703_00000000_OXEL");
+    EXPECT_NE(std::find(rig.host.calls.begin(), rig.host.calls.end(), "pause"),
+              rig.host.calls.end());
+    const std::string general = JobRig::read(rig.wDrive / "qmz_ftp" / "VornSeRVer" /
+                                             "VornServerZIRA_DaStampare_CsvGenerale.csv");
+    const std::vector<std::string> lines = vb::Split(general, "\r\n");
+    ASSERT_EQ(lines.size(), 4u); // header, two rows, the empty part after the last CR LF
+    EXPECT_EQ(lines[0], jobs::generalCsvHeader());
+}
+
+TEST(JobBuilder, CustomersAcceptedThroughDuListsKeepNoGuFile) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc().of("RS", "NA"));
+    rig.catalogue->updateLIST();
+    const std::string root = "W:\\Norvesta\\VornSeRVer";
+    fs::create_directories(rig.wDrive / "Norvesta");
+    ASSERT_EQ(rig.builder->extractCSV("RS", true, root, "", ""), "dati esportati correttamente");
+    const fs::path folder = rig.wDrive / "Norvesta" / "VornSeRVer" / "RS" /
+                            rig.builder->summary().jobName;
+    EXPECT_TRUE(fs::exists(folder / "008"));
+    EXPECT_FALSE(fs::exists(folder / ("VR_20251216_NORVESTAS3_S9991.GU")));
+    EXPECT_FALSE(fs::exists(folder / ("VR_20251216_NORVESTAS3_S9992.GU")));
+    // No 009 document: no batch CSV there.
+    EXPECT_TRUE(fs::is_empty(folder / "009"));
+}
+
+TEST(JobBuilder, VanishedPdfLeavesTheDocumentWaiting) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    const std::string gone = rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    fs::remove(rig.inIntake(rig.pdfOf(gone)));
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    const std::string job = rig.builder->summary().jobName;
+    const fs::path folder = rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" / job;
+    EXPECT_EQ(vb::Split(JobRig::read(folder / "VR_20251216_OXEL_S9991.GU"), "\r\n")[0],
+              "R|S9991|OXEL|1|16/12/2025");
+    EXPECT_TRUE(fs::exists(rig.inIntake(gone)));
+    EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".002")));
+    EXPECT_EQ(vb::Split(JobRig::read(folder / "008" / (job + "_PE_VornSeRVer.CSV")), "\r\n").size(),
+              3u);
+    EXPECT_EQ(rig.logContaining("extractCSV: manca il file pdf").size(), 1u);
+    EXPECT_EQ(rig.builder->summary().built, 1u);
+}
+
+// The jobs refused before any document is handled: each leaves the documents as they were.
+struct Refusal {
+    const char* name;
+    std::function<void(JobRig&)> arrange;
+    std::string root;
+    const char* result;
+    const char* logPart;
+    const char* mailSubject; // "" none
+};
+
+class JobBuilderRefusal : public ::testing::TestWithParam<int> {};
+
+TEST_P(JobBuilderRefusal, DocumentsStayWaiting) {
+    const std::vector<Refusal> cases = {
+        {"counter", [](JobRig& r) { r.host.test = false; r.host.guAnswers = {"****", "12"}; },
+         JobRig::kMainRoot, jobs::kResultGuFailed, "numero GU non disponibile",
+         "[JOB MAKER] ERRORE NUMERO GU"},
+        {"root", [](JobRig&) {}, "W:\\nessuna\\cartella\\VornSeRVer",
+         "(rootFOLDER) impossibile creare il percorso di destinazione!", "", ""},
+        {"logo",
+         [](JobRig& r) {
+             r.products.logoPath = [](const std::string& code) {
+                 return "X:\\loghi\\" + code + ".jpg";
+             };
+         },
+         JobRig::kMainRoot, jobs::kResultLogoMissing, "manca il logo [X:\\loghi\\OX.jpg]",
+         "ERRORE LOGO AZIENDA"},
+        {"hot folder", [](JobRig& r) { r.settings.general.jobPATH = "J:\\spento\\"; },
+         JobRig::kMainRoot, jobs::kResultNoHotFolder, "cartella di produzione non raggiungibile",
+         ""},
+        {"cover routine", [](JobRig& r) { r.products.pdfSTAMPA_FP = nullptr; }, JobRig::kMainRoot,
+         jobs::kResultNoCover, "pdfSTAMPA_FP non disponibile", ""},
+    };
+    const Refusal& c = cases.at(static_cast<size_t>(GetParam()));
+    JobRig rig;
+    const std::string m = rig.addDocument(JobRig::Doc().withCover());
+    rig.catalogue->updateLIST();
+    c.arrange(rig);
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, c.root, "", ""), c.result) << c.name;
+    EXPECT_TRUE(fs::exists(rig.inIntake(m))) << c.name;
+    EXPECT_TRUE(fs::exists(rig.inIntake(rig.pdfOf(m)))) << c.name;
+    EXPECT_TRUE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".001"))) << c.name;
+    EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".002"))) << c.name;
+    EXPECT_FALSE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" /
+                            "VornServerZIRA_DaStampare_CsvGenerale.csv"))
+        << c.name;
+    if (*c.logPart) {
+        EXPECT_EQ(rig.logContaining(c.logPart).size(), 1u) << c.name;
+    }
+    if (*c.mailSubject) {
+        ASSERT_EQ(rig.host.mails.size(), 1u) << c.name;
+        EXPECT_EQ(rig.host.mails[0].first, c.mailSubject);
+    }
+    // Automatic mode given back as found.
+    EXPECT_EQ(rig.host.calls.back(), "setAUTO(0)") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobBuilderRefusal, ::testing::Range(0, 5));
+
+TEST(JobBuilder, OutputRootFailureShowsItsBox) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    rig.builder->extractCSV("PE", true, "W:\\nessuna\\cartella\\VornSeRVer", "", "");
+    EXPECT_NE(rig.fx.transcript().find(
+                  "extractCSV | 1) Il percorso di destinazione non esiste e non riesco a crearlo!"),
+              std::string::npos);
+}
+
+TEST(JobBuilder, OutsideTestModeTheUnboundLinksAreLoggedOnce) {
+    JobRig rig;
+    rig.host.test = false;
+    rig.addDocument(JobRig::Doc());
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    EXPECT_EQ(rig.logContaining("extractCSV: jsonCOMMESSA non disponibile").size(), 1u);
+    EXPECT_EQ(rig.logContaining("extractCSV: i40ExpQUAD non disponibile").size(), 1u);
+    EXPECT_EQ(rig.builder->summary().gu008, "S0047");
+    EXPECT_EQ(rig.builder->summary().gu009, "S0048");
+    EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" /
+                           rig.builder->summary().jobName / "VR_20251216_OXEL_S0047.GU"));
+}
+
+TEST(JobBuilderRules, PageTotals) {
+    struct Case {
+        int pages;
+        bool cover, duplex;
+        int total;
+        bool pad;
+    };
+    for (const Case& c : std::vector<Case>{{3, false, true, 4, true},
+                                           {3, true, true, 6, true},
+                                           {3, true, false, 4, false},
+                                           {4, true, true, 6, false},
+                                           {5, true, true, 8, true},
+                                           {0, true, false, 1, false}}) {
+        bool pad = false;
+        EXPECT_EQ(pageTotal(c.pages, c.cover, c.duplex, &pad), c.total) << c.pages;
+        EXPECT_EQ(pad, c.pad) << c.pages;
+    }
+    EXPECT_EQ(jobs::inserterAfter(6), 3);
+    EXPECT_EQ(jobs::inserterAfter(5), 2); // 2.5 to even
+    EXPECT_EQ(jobs::inserterAfter(7), 4); // 3.5 to even
+}
+
+TEST(JobBuilderRules, BatchApprovalAndPostcards) {
+    PrintSettings p;
+    p.omoC4 = "C4C4C4C4C";
+    p.omoC6 = "C6C6C6C6C";
+    p.omoSM8 = "SM8SM8SM8";
+    p.omoSM9 = "SM9SM9SM9";
+    p.omoXV8 = "XV8XV8XV8";
+    EXPECT_EQ(jobs::batchApproval("008", "AR", "JO", "JOLB00001", p).omoLOTTO, "JOLB00001");
+    EXPECT_EQ(jobs::batchApproval("009", "AR", "JO", "JOLB00001", p).omoLOTTO, "JOLB00001");
+    EXPECT_EQ(jobs::batchApproval("008", "RS", "", "X", p).omoLOTTO, "C4C4C4C4C");
+    EXPECT_EQ(jobs::batchApproval("009", "RS", "", "X", p).omoLOTTO, "C6C6C6C6C");
+    EXPECT_EQ(jobs::batchApproval("008", "SM", "", "X", p).omoLOTTO, "SM8SM8SM8");
+    EXPECT_EQ(jobs::batchApproval("009", "SM", "", "X", p).omoLOTTO, "SM9SM9SM9");
+    EXPECT_EQ(jobs::batchApproval("008", "PC", "KE", "X", p).omoLOTTO, "SM8SM8SM8");
+    const jobs::BatchApproval xv = jobs::batchApproval("008", "XM", "XV", "X", p);
+    EXPECT_EQ(xv.omoLOTTO, "XV8XV8XV8");
+    EXPECT_EQ(xv.renamedCustomer, "XALVUDO");
+    EXPECT_EQ(jobs::batchApproval("008", "V1", "MP", "VMP000001", p).renamedCustomer,
+              "VELDRA MERSO PLUS");
+
+    EXPECT_TRUE(jobs::marketPostcards("AR", "AR"));
+    EXPECT_TRUE(jobs::marketPostcards("JO", "AR"));
+    EXPECT_FALSE(jobs::marketPostcards("Z1", "AR")); // partner jobs print none
+    EXPECT_FALSE(jobs::smartPostcards("Z1", "AR"));
+    EXPECT_TRUE(jobs::smartPostcards("PC", "KA"));
+    EXPECT_FALSE(jobs::smartPostcards("PC", "PC")); // KEZO PRO
+    EXPECT_TRUE(jobs::takesBoxLabels("NA", "RS", "RS"));
+    EXPECT_FALSE(jobs::takesBoxLabels("", "PE", "PE"));
+
+    jobs::CardAccounts a;
+    a.contracts = {{"NORV", "12345678"}};
+    a.codes = {{"NORV", "AB123"}};
+    const auto c = jobs::cardConstantsFor("AR", "", "AR", a, "87654321");
+    ASSERT_TRUE(c);
+    std::vector<std::string> r(30);
+    r[9] = "20121";
+    r[21] = "10121";
+    EXPECT_EQ(jobs::cardDataMatrix(*c, r, 7, "C4C4C4123", "987654321091"),
+              "1C12345678AB12320121    10121    ZZZZZBC0000070004C4123OOOO 987654321091");
+    EXPECT_FALSE(jobs::cardConstantsFor("PE", "", "PE", a, "87654321"));
+}
+
+} // namespace
+} // namespace vorn::test

@@ -1,0 +1,258 @@
+// A job builder and the job runs on a scratch program folder: drive X: holds the intake folder
+// X:\qmz_ftp\, W: the job outputs, J: the hot folder; a clock that stands still on Tuesday
+// 16/12/2025 07:02; waiting pairs written by our own PDF engine and listed as the scan lists
+// them; a host that records what the builder asks of the server. The print products are test
+// stand-ins: the cover routine copies the source PDF to the print file (adding a page for a
+// cover sheet), the padding appends a page; each call is recorded.
+#pragma once
+
+#include "jobs/catalogue.h"
+#include "jobs/job_builder.h"
+#include "jobs/job_runs.h"
+#include "jobs/job_files.h"
+#include "platform/codec.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "print/page_count.h"
+#include "shell/main_window_state.h"
+#include "shell/server_operations.h"
+#include "shell/shell_fixture.h"
+#include "tests/jobs/intake_fixture.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+class RecordingJobHost : public jobs::JobHost {
+public:
+    bool test = true;
+    bool autoOn = false;
+    std::vector<std::string> calls;
+    std::vector<std::string> guAnswers = {"47", "48"};
+    std::vector<std::pair<std::string, std::string>> mails;
+    platform::ManualClock* clock = nullptr;
+    std::function<void()> rescan;
+    std::function<void()> route;
+
+    bool modoTEST() override { return test; }
+    bool automatic() override { return autoOn; }
+    void setAUTO(bool on, bool, const std::string&) override {
+        autoOn = on;
+        calls.push_back(std::string("setAUTO(") + (on ? "1" : "0") + ")");
+    }
+    void setTimALL(bool on) override {
+        calls.push_back(std::string("timALL(") + (on ? "1" : "0") + ")");
+    }
+    std::string guCodeOBTAIN(bool smart) override {
+        calls.push_back(std::string("gu(") + (smart ? "SM" : "MK") + ")");
+        if (guAnswers.empty())
+            return "****";
+        std::string a = guAnswers.front();
+        guAnswers.erase(guAnswers.begin());
+        return a;
+    }
+    void mailSEND_WARNING(const std::string& s, const std::string& b) override {
+        mails.emplace_back(s, b);
+    }
+    void leggiNEWMAIL() override {
+        calls.push_back("leggiNEWMAIL");
+        if (rescan)
+            rescan();
+    }
+    void updateLIST() override {
+        calls.push_back("updateLIST");
+        if (route)
+            route();
+    }
+    void pause(int ms) override {
+        calls.push_back("pause");
+        if (clock)
+            clock->advanceMilliseconds(ms);
+    }
+};
+
+class JobRig {
+public:
+    ShellFixture fx{{}, platform::DateTime::ymd(2025, 12, 16, 7, 2, 0)};
+    fs::path x = fx.dir / "x", wDrive = fx.dir / "w", jDrive = fx.dir / "j";
+    fs::path intakeDir = x / "qmz_ftp";
+    Settings settings;
+    shell::ServerOperations ops;
+    std::unique_ptr<shell::MainWindowState> window;
+    std::unique_ptr<jobs::JobCatalogue> catalogue;
+    RecordingJobHost host;
+    jobs::JobProducts products;
+    std::unique_ptr<jobs::JobBuilder> builder;
+    std::unique_ptr<jobs::JobRuns> runs;
+    std::vector<std::string> productCalls;
+
+    static constexpr const char* kPathFTP = "X:\\qmz_ftp\\";
+    static constexpr const char* kMainRoot = "W:\\qmz_ftp\\VornSeRVer";
+
+    explicit JobRig(std::vector<std::string> answers = {})
+        : fx(std::move(answers), platform::DateTime::ymd(2025, 12, 16, 7, 2, 0)) {
+        fs::create_directories(intakeDir);
+        fs::create_directories(wDrive / "qmz_ftp");
+        fs::create_directories(jDrive / "hot");
+        svc().paths().bindFixedDrive('X', x);
+        svc().paths().bindFixedDrive('W', wDrive);
+        svc().paths().bindFixedDrive('J', jDrive);
+        svc().ini().setFileINI(svc().peRC() + "VornSERVER_ZIRA.ini");
+        TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini", "[Impostazioni]\r\n");
+        settings.general.pathFTP = kPathFTP;
+        settings.general.vornDRV = "W:";
+        settings.general.vornPAT = "\\qmz_ftp";
+        settings.general.jobPATH = "J:\\hot\\";
+        settings.general.bustePerSCATOLA = 250;
+        window = std::make_unique<shell::MainWindowState>(svc(), ops);
+        window->dtpJOB = platform::DateTime::ymd(2025, 12, 16);
+        catalogue = std::make_unique<jobs::JobCatalogue>(svc(), *window,
+                                                         jobs::approvalCodesFromIni(svc()));
+        host.clock = &fx.clock();
+        host.route = [this] { catalogue->updateLIST(); };
+        bindStandIns();
+        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
+                                                     nullptr);
+        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder,
+                                               host, products);
+    }
+
+    shell::Services& svc() { return *fx.services; }
+    platform::WindowState& tables() { return svc().window(); }
+    platform::ListTable& lvwFILE() { return tables().lvwFILE; }
+
+    void bindStandIns() {
+        products.pdfSTAMPA_FP = [this](const jobs::CoverRequest& c) {
+            productCalls.push_back("pdfSTAMPA_FP " + c.boxText);
+            const int pages = print::pdf_getPAGES(svc(), settings.tools, c.sourcePdf);
+            makePdf(*svc().files().native(c.printFile), pages + (c.cover ? (c.duplex ? 2 : 1) : 0));
+            return true;
+        };
+        products.pdf_addBLANK = [this](const std::string& pdf) {
+            productCalls.push_back("pdf_addBLANK");
+            const int pages = print::pdf_getPAGES(svc(), settings.tools, pdf);
+            makePdf(*svc().files().native(pdf), pages + 1);
+        };
+        products.sendFOLDER_ToTrelPRINT = [this](const std::string& company, const std::string&,
+                                                 const std::string& tariff, const std::string&,
+                                                 bool) {
+            productCalls.push_back("send " + company + " " + tariff);
+            return true;
+        };
+        products.etichettaINIZIALIZZA = [this](platform::ListTable& list, const std::string& code,
+                                               const std::string&, const std::string& account) {
+            productCalls.push_back("labels " + list.name() + " " + code + " " + account);
+        };
+    }
+
+    // --- documents ---
+    static std::string clsid(int n) {
+        return "B0000000-0000-0000-0000-" + vb::Format(static_cast<int64_t>(n), "000000000000");
+    }
+    static std::string metaName(int n, const std::string& tariff, const std::string& client) {
+        return clsid(n) + "_20251216070000_" + tariff + "_" + client + "_lettera.txt";
+    }
+    fs::path inIntake(const std::string& name) const {
+        return intakeDir / platform::PathLayer::toNative(name);
+    }
+    static std::string read(const fs::path& p) { return TestFolder::read(p); }
+
+    struct Doc {
+        std::string tariff = "PE", client = "OX";
+        int pages = 3;
+        bool duplex = false, cover = false;
+        std::string capBac = "EU|0164";
+        std::string name = "MARIO ROSSI";
+        std::string code; // field 29; default a 12-digit code
+
+        Doc& of(std::string t, std::string c) {
+            tariff = std::move(t);
+            client = std::move(c);
+            return *this;
+        }
+        Doc& withPages(int n) {
+            pages = n;
+            return *this;
+        }
+        Doc& withDuplex() {
+            duplex = true;
+            return *this;
+        }
+        Doc& withCover() {
+            cover = true;
+            return *this;
+        }
+    };
+
+    // The record of document n (30 fields).
+    static std::vector<std::string> record(int n, const Doc& d) {
+        std::vector<std::string> f(30);
+        f[0] = "16/12/2025";
+        f[2] = " RIF" + std::to_string(n) + " ";
+        f[4] = "Sig.";
+        f[5] = d.name;
+        f[7] = "VIA ROMA " + std::to_string(n);
+        f[9] = "20121";
+        f[10] = "MILANO";
+        f[11] = "MI";
+        f[12] = "IT";
+        f[13] = clsid(n) + ".pdf";
+        f[14] = d.tariff;
+        f[15] = d.client;
+        f[16] = "Spett.";
+        f[17] = "OXEL SRL";
+        f[19] = "VIA VERDI 2";
+        f[21] = "10121";
+        f[22] = "TORINO";
+        f[23] = "TO";
+        f[24] = "IT";
+        f[25] = "0";
+        f[26] = d.duplex ? "1" : "0";
+        f[27] = d.cover ? "1" : "0";
+        f[28] = clsid(n);
+        f[29] = d.code.empty() ? "98765432109" + std::to_string(n % 10) : d.code;
+        return f;
+    }
+
+    // Writes the pair and its .001 and lists it in lvwFILE; answers the metadata file name.
+    std::string addDocument(const Doc& d) {
+        const int n = static_cast<int>(lvwFILE().count()) + 1;
+        const std::string meta = metaName(n, d.tariff, d.client);
+        const std::string pdf = meta.substr(0, meta.size() - 3) + "pdf";
+        makePdf(inIntake(pdf), d.pages);
+        const std::vector<std::string> r = record(n, d);
+        std::string line2;
+        for (size_t i = 0; i < r.size(); ++i)
+            line2 += (i ? ";" : "") + r[i];
+        TestFolder::write(inIntake(meta), "names\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n");
+        TestFolder::write(inIntake(clsid(n) + ".001"), "16-12-2025 07:00:00\r\n" + r[29] +
+                                                            "\r\nPRESO IN CARICO\r\n");
+        platform::ListRow row;
+        row.cells = {vb::Format(static_cast<int64_t>(n), "0000"), meta, std::to_string(d.pages),
+                     "16-12-2025 07:00:00", d.tariff, d.client, clsid(n), r[29], d.capBac,
+                     "20121", "20251216070000", "64|0003"};
+        row.tag = line2 + ";;";
+        lvwFILE().add(std::move(row));
+        return meta;
+    }
+    std::string pdfOf(const std::string& meta) const { return meta.substr(0, meta.size() - 3) + "pdf"; }
+
+    std::vector<std::string> logLines() {
+        std::vector<std::string> out;
+        for (const platform::ListRow& r : tables().no_lstLOG.rows())
+            out.push_back(r.text().substr(22));
+        return out;
+    }
+    std::vector<std::string> logContaining(const std::string& part) {
+        std::vector<std::string> out;
+        for (const std::string& l : logLines())
+            if (l.find(part) != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+};
+
+} // namespace vorn::test
