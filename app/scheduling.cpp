@@ -86,6 +86,8 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
         t.giornoDiINVIO = ops.giornoDiINVIO;
     if (ops.kyolOGGA)
         t.kyolOGGA = ops.kyolOGGA;
+    if (ops.trackUPDATEALL)
+        t.trackUPDATEALL = ops.trackUPDATEALL;
     if (ops.inviaMDB) {
         t.inviaMDB = ops.inviaMDB;
     } else {

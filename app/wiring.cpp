@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "app/tracking_wiring.h"
 #include "backoffice/production_db.h"
 #include "jobs/code_pools_db.h"
 
@@ -40,6 +41,9 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
         backoffice::ProductionDb db(c, svc);
         db.dbTrackingUPDATE();
     };
+
+    // Delivery-outcome tracking: the menu runs and the scheduler's nightly run.
+    bindTracking(server);
 
     server.bindCommands();
 }

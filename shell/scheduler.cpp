@@ -109,10 +109,15 @@ void Scheduler::notiFICA() {
 
     // 4. Tracking run.
     if (inWindow(o.timeSFTP, n) && !l.tracking) {
-        if (switches_.sftp()) {
-            call(tasks_.trackUPDATEALL);
-            call(tasks_.mailSEND_WARNING, std::string("[PT SFTP]"),
-                 std::string("Vorn Server ZIRA") + kCrLf + "tracking data updated!", warningCount);
+        if (switches_.sftp() && tasks_.trackUPDATEALL) {
+            const std::string failed = tasks_.trackUPDATEALL();
+            std::string body = std::string("Vorn Server ZIRA") + kCrLf;
+            if (failed.empty())
+                body += "tracking data updated!";
+            else
+                body += std::string("tracking data NOT updated, the download stopped at:") +
+                        kCrLf + failed;
+            call(tasks_.mailSEND_WARNING, std::string("[PT SFTP]"), body, warningCount);
         }
         l.tracking = true;
     }

@@ -27,8 +27,10 @@ class Backups;
 struct SchedulerTasks {
     // The intake refresh that timAUTO runs before the scheduler (leggiNEWMAIL).
     std::function<void()> leggiNEWMAIL;
-    // Tracking run, 23:00 window, when the tracking switch is on.
-    std::function<void()> trackUPDATEALL;
+    // Tracking run, 23:00 window, when the tracking switch is on; answers what failed, one
+    // line per failed download ("" when the run was complete). The "[PT SFTP]" warning that
+    // follows it tells which; unbound, neither the run nor the warning happens.
+    std::function<std::string()> trackUPDATEALL;
     // Warning mail (subject, body, recipient count mailWNG).
     std::function<void(const std::string& subject, const std::string& body, int count)>
         mailSEND_WARNING;

@@ -61,6 +61,8 @@ struct ServerOperations {
     std::function<void()> frmANN;    // the broadcast editor, modal
     std::function<void()> sMERGE;    // opens the merge panel
     std::function<void()> trackFULLUPDATE;
+    // The scheduler's nightly tracking run; answers its failed downloads ("" when complete).
+    std::function<std::string()> trackUPDATEALL;
     std::function<void()> dbTrackingUPDATE;
     std::function<void()> track2DCOMMUPDATE;
     std::function<void()> trackRACCMARKET;

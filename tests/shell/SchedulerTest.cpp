@@ -286,6 +286,24 @@ TEST(Scheduler, ASwitchOffSetsTheLatchAnyway) {
     EXPECT_EQ(site.callsOf("mailSEND_WARNING([PT SFTP]").size(), 1u);
 }
 
+TEST(Scheduler, TheTrackingWarningTellsHowTheRunEnded) {
+    SchedulerSite site(DateTime::ymd(2025, 4, 7, 22, 55, 5));
+    site.trackingFailure = "sftpRACCMARKET: autenticate to SFTP (authenticate: access denied)";
+    site.runUntil(DateTime::ymd(2025, 4, 7, 23, 1, 5));
+    EXPECT_EQ(site.callsOf("mailSEND_WARNING([PT SFTP]"),
+              (std::vector<TaskCall>{
+                  {"Mon 23:00", "mailSEND_WARNING([PT SFTP]|Vorn Server ZIRA\r\ntracking data NOT "
+                                "updated, the download stopped at:\r\nsftpRACCMARKET: autenticate "
+                                "to SFTP (authenticate: access denied)|3)"}}));
+
+    // Without a tracking run in the build there is nothing to announce.
+    SchedulerSite unbound(DateTime::ymd(2025, 4, 7, 22, 55, 5));
+    unbound.scheduler->tasks().trackUPDATEALL = nullptr;
+    unbound.runUntil(DateTime::ymd(2025, 4, 7, 23, 20, 5));
+    EXPECT_TRUE(unbound.callsOf("mailSEND_WARNING([PT SFTP]").empty());
+    EXPECT_TRUE(unbound.scheduler->latches().tracking);
+}
+
 TEST(Scheduler, PrintServerAndTacStepsFollowTheirSwitches) {
     SchedulerSite site(DateTime::ymd(2025, 4, 8, 0, 0, 5));
     site.s.i40.logKYO = false;

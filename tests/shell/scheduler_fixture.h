@@ -66,7 +66,10 @@ public:
         switches = std::make_unique<shell::Switches>(svc(), s, *mode);
         shell::SchedulerTasks t;
         t.leggiNEWMAIL = [this] { note("leggiNEWMAIL"); };
-        t.trackUPDATEALL = [this] { note("trackUPDATEALL"); };
+        t.trackUPDATEALL = [this] {
+            note("trackUPDATEALL");
+            return trackingFailure;
+        };
         t.mailSEND_WARNING = [this](const std::string& subject, const std::string& body, int n) {
             note("mailSEND_WARNING(" + subject + "|" + body + "|" + std::to_string(n) + ")");
         };
@@ -149,6 +152,8 @@ public:
     std::vector<TaskCall> calls;
     std::function<bool()> sendDay;
     int sendDayAsked = 0;
+    // What the tracking run answers: the failed downloads ("" for a complete run).
+    std::string trackingFailure;
     int tacCalls = 0;
 };
 

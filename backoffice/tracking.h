@@ -1,0 +1,138 @@
+// Delivery-outcome tracking: the postal operator's report files fetched over SFTP into the
+// tracking temp folder, parsed into RaccomandataMarket.PARSED and PostaTime.PARSED, matched to
+// the documents' receipts (.002, .003) and the production database, the timed-mail codes of
+// the "Lavorati" folder imported, and the runs that chain these steps behind the tracking
+// menu's questions or the scheduler's nightly call.
+//
+// The tracking log (logSFTP) names every transfer and parsing step; a transfer stops at the
+// first step that fails, so its last line shows where. The SFTP host key is checked against the
+// known-hosts setting. Remote names and archive entries that would leave the temp folder are
+// refused. Files that other steps read (downloads, parsed files, receipts) appear under their
+// names only when complete.
+#pragma once
+
+#include "shell/services.h"
+#include "shell/settings.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vorn::backoffice {
+
+inline constexpr const char* kParsedRM = "RaccomandataMarket.PARSED";
+inline constexpr const char* kParsedPT = "PostaTime.PARSED";
+inline constexpr const char* kRemoteRM = "/RENDICONTAZIONE";
+inline constexpr const char* kRemotePT = "/out";
+inline constexpr const char* kRemoteGU = "/in";
+
+struct SftpEndpoint {
+    std::string host;
+    int port = 22;
+    std::string user;
+    std::string password;
+};
+
+// Path texts as the system writes them (folders end in "\").
+struct TrackingConfig {
+    std::string peRC;
+    std::string pathTRACKING, pathTRACKING_temp, pathTRACKING_log;
+    std::string pathFTP;  // the intake folder with the receipts
+    std::string vornBASE; // vornDRV + vornPAT: the job-output share, parent of "Lavorati"
+    SftpEndpoint rm, pt, gu;
+    std::string knownHOSTS;
+    long connectTimeoutMs = 30000, idleTimeoutMs = 30000;
+    std::string cmdAPRI; // argv template that opens a folder ({file})
+};
+
+TrackingConfig trackingConfig(const Settings& settings, const std::string& peRC);
+
+// Routines of other subsystems, bound by the application.
+struct TrackingLinks {
+    // The progress bar hBAR: minimum, maximum, value.
+    std::function<void(int, int, int)> progress;
+    // dbTrackUPDATE of the production database (CLSID, date, status, detail).
+    std::function<void(const std::string&, const std::string&, const std::string&,
+                       const std::string&)>
+        dbTrackUPDATE;
+    // Whether the automatic-mode timer timAUTO runs, and setAUTO (on, show job panel, caption).
+    std::function<bool()> timAUTOEnabled;
+    std::function<void(bool, bool, const std::string&)> setAUTO;
+};
+
+// How a transfer ended: complete, or the step it stopped at with the SFTP client's text.
+struct TransferResult {
+    bool ok = true;
+    std::string step;  // the tracking-log text of the failed step
+    std::string error; // the client's last error text
+};
+
+class Tracking {
+public:
+    Tracking(TrackingConfig config, shell::Services& services, TrackingLinks links = {});
+
+    const TrackingConfig& config() const { return config_; }
+
+    // --- transfers ---
+    void logSFTP(const std::string& text);
+    TransferResult trkSftpRACCMARKET();
+    TransferResult trkSftpPOSTATIME(int daysBack);
+    // "gOOd", or the failed step, "|", the client's error text and "|".
+    std::string trkSftpSENDGU(const std::string& localPath, const std::string& remoteName);
+    void trackBAKSFTP();
+    void trkKillTEMP();
+
+    // --- parsers ---
+    void trkParseRACCMARKET();
+    void trkParsePOSTATIME();
+
+    // --- matching ---
+    void trkVerRACCMARKET();
+    void trkVerPOSTATIME();
+    void trkLoad2DCOMM();
+
+    // --- runs ---
+    void trackFULLUPDATE();
+    // The unattended run; answers what failed ("" when both downloads were complete), one
+    // line per failed download.
+    std::string trackUPDATEALL();
+    void trackRACCMARKET();
+    void trackPOSTATIME();
+    void trackAGGIORNAESITI();
+    void track2DCOMMUPDATE();
+    void trackBROWSEPARSED();
+
+private:
+    enum class Step {
+        Folders, Backup, Load2DCOMM, RmDownload, RmParse, PtDownload, PtParse, RmMatch, PtMatch
+    };
+    TransferResult download(bool rm, int daysBack);
+    bool ask(const std::string& text, bool yesNo, const std::string& title);
+    TransferResult runStep(Step step);
+    // The run's failed downloads.
+    std::vector<TransferResult> run(const char* runTag, std::initializer_list<Step> steps,
+                                    bool menuRun);
+    void loadParsed(const std::string& file, bool rm);
+    void panel9(const std::string& text);
+
+    TrackingConfig config_;
+    shell::Services& svc_;
+    TrackingLinks links_;
+};
+
+// --- pieces the steps are made of, for tests ---
+
+// One RM record of 326 characters (or a shorter last piece): its parsed line without CR LF,
+// or "" for a record that begins with "F00".
+std::string parseRMRecord(const std::string& record);
+std::string rmStatusText(const std::string& code);
+std::string rmCauseText(const std::string& code);
+// One PT report line: its parsed line without CR LF, or "" when it is not kept.
+std::string parsePTLine(const std::string& line);
+// A CLSID of the form 8-4-4-4-12 hexadecimal digits.
+bool isClsid(const std::string& text);
+// A remote name that may become a file in the temp folder.
+bool isSafeRemoteName(const std::string& name);
+
+} // namespace vorn::backoffice

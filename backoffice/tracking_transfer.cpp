@@ -1,0 +1,212 @@
+// Transfers of the outcome reports: the two downloads, the acceptance-file upload, the tracking
+// log, the parsed-file backups and the temp-folder clean-up.
+#include "backoffice/tracking.h"
+
+#include "platform/codec.h"
+#include "platform/net/sftp_client.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+
+#include <set>
+
+namespace vorn::backoffice {
+
+TrackingConfig trackingConfig(const Settings& s, const std::string& peRC) {
+    TrackingConfig c;
+    c.peRC = peRC;
+    c.pathTRACKING = s.general.pathTRACKING;
+    c.pathTRACKING_temp = s.general.pathTRACKING_temp;
+    c.pathTRACKING_log = s.general.pathTRACKING_log;
+    c.pathFTP = s.general.pathFTP;
+    c.vornBASE = s.general.vornBASE;
+    const SftpSettings& f = s.sftp;
+    c.rm = {f.rmHOST, f.rmPORT, f.rmUSER, f.rmPSWD.reveal()};
+    c.pt = {f.ptHOST, f.ptPORT, f.ptUSER, f.ptPSWD.reveal()};
+    c.gu = {f.ptHOST, f.ptPORT, f.guUSER, f.guPSWD.reveal()};
+    c.knownHOSTS = f.knownHOSTS;
+    c.connectTimeoutMs = f.ConnectTimeoutMs > 0 ? f.ConnectTimeoutMs : 30000;
+    c.idleTimeoutMs = f.IdleTimeoutMs > 0 ? f.IdleTimeoutMs : 30000;
+    c.cmdAPRI = s.tools.cmdAPRI;
+    return c;
+}
+
+bool isSafeRemoteName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+Tracking::Tracking(TrackingConfig config, shell::Services& services, TrackingLinks links)
+    : config_(std::move(config)), svc_(services), links_(std::move(links)) {}
+
+void Tracking::logSFTP(const std::string& text) {
+    const platform::DateTime now = svc_.clock().now();
+    const std::string file =
+        config_.pathTRACKING_log + vb::Format(now, "yyyymmdd") + "_VornServer_ZIRA.log";
+    svc_.files().append(file, vb::Format(now, "yyyymmdd hhmmss") + "|" + text + "\r\n");
+}
+
+void Tracking::panel9(const std::string& text) { svc_.dialogs().setStatusText(9, text); }
+
+TransferResult Tracking::trkSftpRACCMARKET() { return download(true, 0); }
+
+TransferResult Tracking::trkSftpPOSTATIME(int daysBack) { return download(false, daysBack); }
+
+TransferResult Tracking::download(bool rm, int daysBack) {
+    const SftpEndpoint& ep = rm ? config_.rm : config_.pt;
+    const std::string folder = rm ? kRemoteRM : kRemotePT;
+    platform::ListTable& list = rm ? svc_.window().lvwRMs : svc_.window().lvwPTs;
+    const std::string counter = rm ? "RC DOWN: " : "PT DOWN: ";
+    TransferResult result;
+    net::SftpClient sftp;
+    auto failed = [&](const std::string& step) {
+        result.ok = false;
+        result.step = step;
+        result.error = platform::utf8ToCp1252(sftp.lastErrorText());
+        return result;
+    };
+
+    // The dates whose PT reports are wanted: today and the days before it.
+    std::set<std::string> dates;
+    if (!rm) {
+        const platform::DateTime today = svc_.clock().today();
+        for (int d = 0; d <= daysBack; ++d)
+            dates.insert(vb::Format(today.addDays(-d), "yyyymmdd"));
+    }
+
+    list.clear();
+    if (list.columns().empty())
+        list.setColumns({"#", "path", "name", "type", "size", "date/time"});
+    sftp.setConnectTimeoutMs(config_.connectTimeoutMs);
+    sftp.setIdleTimeoutMs(config_.idleTimeoutMs);
+    const auto knownHosts = svc_.files().native(config_.knownHOSTS);
+    if (knownHosts)
+        sftp.setKnownHostsFile(knownHosts->string());
+
+    logSFTP("connect to SFTP");
+    if (!sftp.connect(ep.host, ep.port)) {
+        if (sftp.hostKeyRefused())
+            logSFTP("host key refused [" + ep.host + ":" + std::to_string(ep.port) + "] " +
+                    sftp.hostKeyFingerprint());
+        return failed("connect to SFTP");
+    }
+    logSFTP("autenticate to SFTP");
+    if (!sftp.authenticatePassword(ep.user, ep.password))
+        return failed("autenticate to SFTP");
+    logSFTP("initialize SFTP");
+    if (!sftp.initializeSftp())
+        return failed("initialize SFTP");
+    logSFTP("open dir " + folder);
+    const auto dir = sftp.openDir(folder);
+    if (!dir)
+        return failed("open dir " + folder);
+    logSFTP("read dir " + folder);
+    const auto listing = sftp.readDir(*dir);
+    if (!listing)
+        return failed("read dir " + folder);
+
+    // The server's own "." and ".." are no reports.
+    std::vector<const net::SftpEntry*> entries;
+    for (const net::SftpEntry& e : *listing)
+        if (e.name != "." && e.name != "..")
+            entries.push_back(&e);
+    const int64_t count = static_cast<int64_t>(entries.size());
+
+    for (int64_t i = 0; i < count; ++i) {
+        const net::SftpEntry& e = *entries[i];
+        const std::string name = platform::utf8ToCp1252(e.name);
+        const std::string remote = folder + "/" + e.name;
+        logSFTP("handle of: [" + folder + "/" + name + "]");
+        std::string when = vb::Mid(e.modifiedText, 6, 20);
+        shell::monthNUM(when);
+        list.add({vb::CStr(i + 1), folder, name, e.type,
+                  vb::Format(static_cast<int64_t>(e.size), "#,##0"), when});
+
+        const bool wanted = rm || dates.count(vb::UCase(vb::Left(name, 8))) > 0;
+        if (wanted && !isSafeRemoteName(name)) {
+            // A name that would leave the temp folder: never written, the others go on.
+            logSFTP("REFUSED name: [" + folder + "/" + name + "]");
+        } else if (wanted) {
+            const auto file = sftp.openFileForReading(remote);
+            if (!file)
+                return failed("handle of: [" + folder + "/" + name + "]");
+            const std::string local = config_.pathTRACKING_temp + name;
+            logSFTP("download in: [" + local + "]");
+            const auto native = svc_.files().native(local);
+            if (!native || !sftp.downloadFile(*file, *native))
+                return failed("download in: [" + local + "]");
+            if (!sftp.closeHandle(*file))
+                return failed("download in: [" + local + "]");
+        }
+        panel9(counter + vb::Format(i + 1, "#,##0") + "/" + vb::Format(count, "#,##0"));
+    }
+    logSFTP("close SFTP");
+    if (!sftp.closeHandle(*dir))
+        return failed("close SFTP");
+    return result;
+}
+
+std::string Tracking::trkSftpSENDGU(const std::string& localPath, const std::string& remoteName) {
+    net::SftpClient sftp;
+    auto failed = [&](const std::string& step) {
+        return step + "|" + platform::utf8ToCp1252(sftp.lastErrorText()) + "|";
+    };
+    sftp.setConnectTimeoutMs(config_.connectTimeoutMs);
+    sftp.setIdleTimeoutMs(config_.idleTimeoutMs);
+    if (const auto knownHosts = svc_.files().native(config_.knownHOSTS))
+        sftp.setKnownHostsFile(knownHosts->string());
+
+    logSFTP("[GU] connect to SFTP");
+    if (!sftp.connect(config_.gu.host, config_.gu.port)) {
+        if (sftp.hostKeyRefused())
+            logSFTP("host key refused [" + config_.gu.host + ":" +
+                    std::to_string(config_.gu.port) + "] " + sftp.hostKeyFingerprint());
+        return failed("connect");
+    }
+    logSFTP("[GU] autenticate to SFTP");
+    if (!sftp.authenticatePassword(config_.gu.user, config_.gu.password))
+        return failed("autenticate");
+    logSFTP("[GU] initialize SFTP");
+    if (!sftp.initializeSftp())
+        return failed("initialize");
+    logSFTP(std::string("[GU] open dir ") + kRemoteGU);
+    const auto dir = sftp.openDir(kRemoteGU);
+    if (!dir)
+        return failed("opendir");
+    const auto local = svc_.files().native(localPath);
+    if (!isSafeRemoteName(remoteName) || !local)
+        return "upload|" + std::string(local ? "invalid remote name" : "invalid local path") + "|";
+    if (!sftp.uploadFile(std::string(kRemoteGU) + "/" + platform::cp1252ToUtf8(remoteName), *local))
+        return failed("upload");
+    logSFTP("close SFTP");
+    if (!sftp.closeHandle(*dir))
+        return failed("");
+    return "gOOd";
+}
+
+void Tracking::trackBAKSFTP() {
+    platform::FileLayer& files = svc_.files();
+    const platform::DateTime now = svc_.clock().now();
+    const std::string stamp = vb::Format(now, "yyyymmdd") + "_" + vb::Format(now, "hhmmss");
+    auto backup = [&](const std::string& folder) {
+        if (!files.isFolder(folder))
+            files.createFolder(folder);
+        const std::string pt = config_.pathTRACKING + kParsedPT;
+        const std::string rmFile = config_.pathTRACKING + kParsedRM;
+        if (files.isFile(pt))
+            files.copyFile(pt, folder + "\\PT_" + stamp + ".PARSED", true);
+        if (files.isFile(rmFile))
+            files.copyFile(rmFile, folder + "\\RM_" + stamp + ".PARSED", true);
+    };
+    backup(config_.peRC + "_PT_SFTP_FullBackup");
+    if (shell::isTrue(svc_.folderEXISTS("d:\\")))
+        backup("d:\\_PT_SFTP_FullBackup");
+}
+
+void Tracking::trkKillTEMP() {
+    platform::FileLayer& files = svc_.files();
+    for (const platform::FileInfo& f : files.list(config_.pathTRACKING_temp, "*"))
+        files.removeFile(config_.pathTRACKING_temp + f.name);
+}
+
+} // namespace vorn::backoffice
