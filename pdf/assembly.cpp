@@ -450,7 +450,8 @@ void vbPDF::EndDoc() {
     // 18. The header's version, same length.
     if (std::fflush(st_.file) != 0) throw RuntimeError(err::kDeviceIo);
     if (st_.versionLevel > 0) {
-        const std::string first = "%PDF-1." + std::to_string(3 + st_.versionLevel) + "\n";
+        const std::int32_t level = std::min(st_.versionLevel, kMaxVersionLevel);
+        const std::string first = "%PDF-1." + std::to_string(3 + level) + "\n";
         if (std::fseek(st_.file, 0, SEEK_SET) != 0 ||
             std::fwrite(first.data(), 1, first.size(), st_.file) != first.size())
             throw RuntimeError(err::kDeviceIo);

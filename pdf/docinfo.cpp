@@ -31,10 +31,9 @@ bool FileExists(const std::string& path) {
 } // namespace
 
 std::string SourceKey(const std::string& path) {
-    std::string k = path;
-    for (char& c : k)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return k;
+    // The path exactly as given: on Linux "cust.pdf" and "CUST.pdf" are two files, and a
+    // count or a page of one must never be answered from the other.
+    return path;
 }
 
 bool ParseBox(const std::string& text, float box[4]) {
@@ -61,10 +60,10 @@ bool ParseBox(const std::string& text, float box[4]) {
 std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,
-                              const std::function<void(const RuntimeError&)>& onError) {
+                              const std::function<void(const RuntimeError&)>& report) {
     if (!FileExists(path)) {
         current = 0;
-        if (onError) onError(RuntimeError(err::kFileNotFound, "File not found"));
+        if (report) report(RuntimeError(err::kFileNotFound, "File not found"));
         return 0;
     }
     const std::string key = SourceKey(path);
@@ -79,12 +78,19 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         SourceFile file;
         if (!file.Open(path)) {
             current = 0;
-            if (onError) onError(RuntimeError(err::kPathFileAccess, "Path/File access error"));
+            if (report) report(RuntimeError(err::kPathFileAccess, "Path/File access error"));
             return 0;
         }
         sources.emplace_back();
         current = static_cast<std::int32_t>(sources.size());
         SourceDocument& doc = sources.back();
+        // Every failing step is kept with the source as well: a page import from a source
+        // that could not be read raises it.
+        const std::function<void(const RuntimeError&)> onError = [&](const RuntimeError& e) {
+            doc.errorNumber = e.number();
+            doc.errorText = e.what();
+            if (report) report(e);
+        };
         doc.key = key;
         doc.path = path;
         doc.fileSize = file.Size();
@@ -130,7 +136,7 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         if (doc.encrypted) {
             sources.pop_back();
             current = 0;
-            if (onError) onError(RuntimeError(err::kInvalidFormat, "Invalid file format"));
+            if (report) report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
             return 0;
         }
 
@@ -155,7 +161,27 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
             ParserBuffer b(catalog, &reader);
             if (b.FindKey("Pages", 0)) {
                 const std::int32_t pages = b.ReadRef();
-                if (pages > 0) reader.ReadPageTree(pages);
+                if (pages > 0) {
+                    reader.ReadPageTree(pages);
+                    ParserBuffer root(reader.GetObjectText(pages), &reader);
+                    if (root.FindKey("Count", 0)) {
+                        const std::string v = root.ReadValue(true);
+                        if (!v.empty()) {
+                            const double n = ConvertNumber(v);
+                            if (n >= 0 && n <= 0x7FFFFFFF)
+                                doc.declaredPages = static_cast<std::int32_t>(n);
+                        }
+                    }
+                }
+            }
+            // A walk that met a broken reference, or found another number of pages than the
+            // root's /Count says, cannot be trusted: the count is 0, so that the caller asks
+            // the page-count tool, and the error says why.
+            doc.walkedPages = doc.pageCount;
+            if (doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.pageCount)) {
+                doc.pageCount = 0;
+                doc.pages.clear();
+                throw RuntimeError(err::kInvalidFormat, "Invalid file format");
             }
         });
 
@@ -192,6 +218,10 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
     info.encrypted = doc.encrypted ? -1 : 0;
     info.pdfa = doc.pdfa ? -1 : 0;
     info.version = static_cast<std::int16_t>(doc.version + 3);
+    info.walkedPages = doc.walkedPages;
+    info.declaredPages = doc.declaredPages;
+    info.damagedTree =
+        doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.walkedPages);
     return doc.pageCount;
 }
 

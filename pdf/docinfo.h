@@ -18,21 +18,29 @@ struct DocumentInfo {
     std::int16_t encrypted = 0;
     std::int16_t pdfa = 0;
     std::int16_t version = 0;
+    // The page-tree check: the pages the walk found, the root's /Count (-1 when absent), and
+    // whether the tree was found damaged (a broken /Kids reference, or the two counts differ),
+    // in which case the page count answered is 0.
+    std::int32_t walkedPages = 0;
+    std::int32_t declaredPages = -1;
+    bool damagedTree = false;
 };
 
-// The cache key of a path: the path in upper case (ASCII letters; native paths may be UTF-8).
+// The cache key of a path: the path exactly as given (letter case matters on the file system;
+// matching names without regard to case is the file layer's business, not the cache's).
 std::string SourceKey(const std::string& path);
 
 // GetInfo over `sources`: indexes the file once (header version, newest cross-reference
 // section, information strings, page tree, PDF/A mark) and makes it the current source
 // (`current`, 1-based, 0 = none). Each failing step is reported to `onError` and skipped, as
 // the public member records it; the answer is the page count, 0 for a file that is missing,
-// unreadable, encrypted (error 321) or has no readable page tree. `info` is filled only when
+// unreadable, encrypted (error 321), has no readable page tree, or whose page tree is damaged
+// (a broken /Kids reference, or a walk that disagrees with the root's /Count: error 321). `info` is filled only when
 // the file was indexed (or found in the list).
 std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,
-                              const std::function<void(const RuntimeError&)>& onError);
+                              const std::function<void(const RuntimeError&)>& report);
 
 // GetInfoPage's own part, after GetInfo ran on the file: the MediaBox and /Rotate of page
 // `pageNumber` (both inherited through /Parent), width and height divided by `scale` and cut

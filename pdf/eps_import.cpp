@@ -1,5 +1,7 @@
 // EPS and Illustrator import: the path and paint operators of a plain-text file are replayed
-// line by line into the open content stream, inside one q/Q pair.
+// line by line into the open content stream, inside one q/Q pair. A copied line that carries
+// text operators or a "Q" the file never opened is cleaned first, and a "q" the file leaves
+// open is closed before the importer's own "Q".
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,88 @@ double LeadingNumber(const std::string& f) {
     }
     if (n.empty() || n == "-" || n == "+" || n == "." || n == "-." || n == "+.") return 0;
     return std::strtod(n.c_str(), nullptr);
+}
+
+bool IsTextOperator(std::string_view op) {
+    static const char* const kText[] = {"BT", "ET", "Tc", "Tw", "Tz", "TL", "Tf", "Tr", "Ts",
+                                        "Td", "TD", "Tm", "T*", "Tj", "TJ", "'", "\"", "d0", "d1"};
+    for (const char* t : kText)
+        if (op == t) return true;
+    return false;
+}
+
+// A copied line as it may stand in the page: text operators (with their operands) are dropped,
+// and so is a "Q" that closes no "q" of the file; `depth` counts the file's open "q".
+std::string CheckedLine(const std::string& line, int& depth) {
+    std::string out;
+    bool dropped = false;
+    std::size_t operandsFrom = 0; // start of the current operator's operands
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    auto white = [&](char c) { return c == ' ' || c == '\t' || c == '\f'; };
+    while (i < n) {
+        if (white(line[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        const char c = line[i];
+        bool isOperator = false;
+        if (c == '%') break; // a comment to the end of the line
+        if (c == '(') {
+            int nest = 0;
+            for (; i < n; ++i) {
+                if (line[i] == '\\') {
+                    ++i;
+                    continue;
+                }
+                if (line[i] == '(') ++nest;
+                else if (line[i] == ')' && --nest == 0) {
+                    ++i;
+                    break;
+                }
+            }
+        } else if (c == '<' || c == '>') {
+            if (i + 1 < n && line[i + 1] == c) {
+                i += 2;
+            } else if (c == '<') {
+                const std::size_t e = line.find('>', i);
+                i = e == std::string::npos ? n : e + 1;
+            } else {
+                ++i;
+            }
+        } else if (c == '[' || c == ']' || c == '{' || c == '}') {
+            ++i;
+        } else {
+            ++i;
+            while (i < n && !white(line[i]) && std::string_view("()<>[]{}/%").find(line[i]) ==
+                                                   std::string_view::npos)
+                ++i;
+            const char f = line[begin];
+            isOperator = f != '/' && !((f >= '0' && f <= '9') || f == '-' || f == '+' || f == '.');
+        }
+        if (!isOperator) continue;
+        const std::string_view op(line.data() + begin, i - begin);
+        bool keep = true;
+        if (op == "q") {
+            ++depth;
+        } else if (op == "Q") {
+            if (depth > 0) --depth;
+            else keep = false;
+        } else if (IsTextOperator(op)) {
+            keep = false;
+        }
+        if (keep) {
+            if (!out.empty()) out.push_back(' ');
+            std::string_view part(line.data() + operandsFrom, i - operandsFrom);
+            while (!part.empty() && white(part.front())) part.remove_prefix(1);
+            out.append(part);
+        } else {
+            dropped = true;
+        }
+        operandsFrom = i;
+    }
+    return dropped ? out : line;
 }
 
 std::string Lower(std::string s) {
@@ -123,6 +207,13 @@ void vbPDF::DrawEPS(const std::string& path, float& x, float& y, float& width, f
     long from = endSetup >= 0 ? endSetup : endProlog >= 0 ? endProlog : boxLine;
     const long to = pageTrailer >= 0 ? pageTrailer : showpage;
     bool pathOpen = false, painted = false;
+    int depth = 0; // the file's own "q" still open
+    // Every line goes through the check: the file's operators stay inside the importer's
+    // q/Q pair and never reach the page's text state.
+    auto copy = [&](const std::string& line) {
+        const std::string checked = CheckedLine(line, depth);
+        if (!checked.empty()) AddToContent(checked);
+    };
     if (to >= 0) {
         for (long i = from + 1; i < to && i < static_cast<long>(lines.size()); ++i) {
             std::string l = lines[static_cast<std::size_t>(i)];
@@ -134,13 +225,13 @@ void vbPDF::DrawEPS(const std::string& path, float& x, float& y, float& width, f
             else if (n > 2 && l[n - 3] == ' ') op = l.substr(n - 2);
             else continue;
             if (op.size() == 1 && std::string("mlvyckKgGJjwMdn").find(op[0]) != std::string::npos) {
-                AddToContent(l);
+                copy(l);
                 pathOpen = true;
                 painted = false;
             } else if (op == "s" || op == "S") {
-                if (!painted) AddToContent(l);
+                if (!painted) copy(l);
             } else if (op == "Y" || op == "N" || op == "L" || op == "C" || op == "V") {
-                AddToContent(Lower(l));
+                copy(Lower(l));
                 pathOpen = true;
             } else if (op == "f" || op == "F") {
                 if (pathOpen && !painted) AddToContent("f*");
@@ -151,12 +242,13 @@ void vbPDF::DrawEPS(const std::string& path, float& x, float& y, float& width, f
                 pathOpen = false;
                 painted = true;
             } else if (op == "Xa") {
-                AddToContent(l.substr(0, n - 2) + "rg");
+                copy(l.substr(0, n - 2) + "rg");
             } else if (op == "XR") {
-                AddToContent(l.substr(0, n - 2) + "G");
+                copy(l.substr(0, n - 2) + "G");
             }
         }
     }
+    for (; depth > 0; --depth) AddToContent("Q");
     AddToContent("Q");
 }
 

@@ -102,7 +102,16 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
                 r.name += "_";
         }
         index = static_cast<std::int32_t>(st_.fonts.size());
-        WriteFontObject(r.name, {}, 0, {});
+        // The record stays only when its font object was written: a record without one
+        // would let later text name a font that does not exist.
+        const std::string resources = st_.fontResources;
+        try {
+            WriteFontObject(r.name, {}, 0, {});
+        } catch (...) {
+            st_.fonts.pop_back();
+            st_.fontResources = resources;
+            throw;
+        }
     }
 
     gs.fontKey = st_.fonts[index - 1].name;

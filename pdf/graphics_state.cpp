@@ -32,6 +32,8 @@ void vbPDF::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float
 }
 
 void vbPDF::EndSpace() {
+    // Without an open space there is nothing to close: a "Q" there would unbalance the page.
+    if (st_.stateStack.empty()) return;
     AddToContent("Q");
     PopState();
 }

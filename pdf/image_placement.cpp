@@ -42,11 +42,13 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
         return;
     }
 
-    // 2. The cache: one entry per upper-cased path and frame.
+    // 2. The cache: one entry per path and frame. The path is taken exactly as given: two
+    // names that differ in letter case are two files here, and one customer's picture must
+    // never stand in for another's.
     std::size_t index = 0;
     for (std::size_t i = 0; i < st_.images.size(); ++i) {
         const ImageRecord& r = st_.images[i];
-        if (r.name.size() == upper.size() && r.name == upper && r.frame == FrameNumber) {
+        if (r.name == Filename && r.frame == FrameNumber) {
             index = i + 1;
             break;
         }
@@ -54,7 +56,7 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
     // 3. A new entry, decoded by the last four characters of the name.
     if (index == 0) {
         ImageRecord& r = st_.images.emplace_back();
-        r.name = upper;
+        r.name = Filename;
         r.frame = static_cast<std::int16_t>(FrameNumber);
         index = st_.images.size();
         if (EndsWith(upper, ".GIF"))

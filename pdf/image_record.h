@@ -16,7 +16,7 @@ enum class ImageKind : std::uint8_t {
 };
 
 struct ImageRecord {
-    // Upper-cased path (or registered alias); the cache key together with the frame.
+    // The path exactly as given; the cache key together with the frame.
     std::string name;
     // Size in pixels; both stay 0 when the file could not be decoded.
     std::int32_t width = 0;

@@ -4,11 +4,12 @@
 #include "pdf/page_import.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "pdf/docinfo.h"
-#include "pdf/inflate.h"
 #include "pdf/reader.h"
+#include "pdf/stream_decoders.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -277,13 +278,6 @@ std::vector<std::int32_t> RawReferences(std::string_view value) {
     return refs;
 }
 
-bool IsFlateOnly(std::string_view f) {
-    std::string t;
-    for (char c : f)
-        if (c != '[' && c != ']' && c != ' ' && c != '\r' && c != '\n' && c != '\t') t.push_back(c);
-    return t == "/FlateDecode" || t == "/Fl";
-}
-
 std::int32_t vbPDF::ReserveObjectNumber() {
     ObjectTable& t = st_.objects;
     ++t.highest;
@@ -299,7 +293,7 @@ std::string vbPDF::ImportObjects(SourceReader& reader, const std::string& text,
     std::vector<std::pair<std::int32_t, std::int32_t>> queue;
     auto mapRef = [&](std::int32_t n) -> std::string {
         if (n <= 0 || static_cast<std::size_t>(n) >= doc.entries.size() ||
-            doc.entries[static_cast<std::size_t>(n)].type == 0)
+            !doc.entries[static_cast<std::size_t>(n)].Defined())
             return "null";
         SourceXrefEntry& e = doc.entries[static_cast<std::size_t>(n)];
         if (e.outputNumber == 0) {
@@ -339,13 +333,27 @@ std::string vbPDF::ImportObjects(SourceReader& reader, const std::string& text,
 
 void vbPDF::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
                        float DestY, float xDim, float YDim) {
-    GetInfo(Filename);
+    // A source that cannot be read raises its error: the page is never left blank without a
+    // trace (the caller rewrites the file with the repair tool, or refuses it).
+    std::optional<RuntimeError> failure;
+    {
+        DocumentInfo info;
+        ReadDocumentInfo(st_.sources, st_.currentSource, Filename, info, readerDiagnostics_,
+                         [&](const RuntimeError& e) {
+                             SetError("GetInfo", Filename, e);
+                             failure = e;
+                         });
+    }
     if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
-        return;
+        throw failure ? *failure : RuntimeError(err::kInvalidFormat);
     const std::int32_t sourceIndex = st_.currentSource;
     SourceDocument& doc = st_.sources[static_cast<std::size_t>(sourceIndex - 1)];
-    if (doc.key != SourceKey(Filename) || doc.encrypted) return;
-    if (PageNumber < 1 || PageNumber > doc.pageCount) return;
+    if (doc.encrypted) throw RuntimeError(err::kInvalidFormat);
+    if (doc.pageCount == 0) {
+        if (doc.errorNumber != 0) throw RuntimeError(doc.errorNumber, doc.errorText);
+        throw RuntimeError(err::kInvalidFormat);
+    }
+    if (PageNumber < 1 || PageNumber > doc.pageCount) throw RuntimeError(err::kSubscript);
     const std::string name = st_.resourcePrefix + "PDF_" + std::to_string(sourceIndex) + "." +
                              std::to_string(PageNumber);
 
@@ -411,18 +419,13 @@ void vbPDF::ImportPage(const std::string& Filename, std::int32_t PageNumber, flo
             // token of one never fuses with the first of the next.
             for (std::size_t k = 0; k < streams.size(); ++k) {
                 const SourceObject s = reader.ReadObject(streams[k], true);
-                std::string data = s.stream;
-                if (!s.filter.empty()) {
-                    if (!IsFlateOnly(s.filter) || !RawDictValue(s.raw, "DecodeParms").empty())
-                        throw RuntimeError(err::kInvalidFormat, "Invalid file format");
-                    if (data.size() < 2) throw RuntimeError(err::kSubscript, "Subscript out of range");
-                    data.erase(0, 2);
-                    try {
-                        InflateData(data, 1000);
-                    } catch (const InflateError&) {
-                        throw RuntimeError(err::kSubscript, "Subscript out of range");
-                    }
-                }
+                // Each stream is decoded by its own filters and parameters (an indirect
+                // /DecodeParms is taken from its object).
+                std::string parms = RawDictValue(s.raw, "DecodeParms");
+                if (const auto refs = RawReferences(parms); refs.size() == 1 && !parms.empty() &&
+                                                            parms[0] != '[')
+                    parms = reader.ReadObject(refs[0], false).raw;
+                const std::string data = DecodeStream(s.stream, s.filter, parms);
                 if (k) content.push_back('\n');
                 content += data;
             }

@@ -28,7 +28,4 @@ std::vector<std::int32_t> RawReferences(std::string_view value);
 // The bytes of a literal "(...)" or hexadecimal "<...>" string token.
 std::string DecodeStringToken(std::string_view token);
 
-// True for a /Filter value that names Flate alone ("/FlateDecode", "/Fl", "[/FlateDecode]").
-bool IsFlateOnly(std::string_view filter);
-
 } // namespace vorn::pdf

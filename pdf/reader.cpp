@@ -5,6 +5,7 @@
 
 #include "pdf/errors.h"
 #include "pdf/inflate.h"
+#include "pdf/stream_decoders.h"
 
 namespace vorn::pdf {
 namespace {
@@ -48,6 +49,32 @@ std::string DropSpaceBeforeEol(std::string_view raw) {
     return out;
 }
 
+// The number of the "n g obj" header near the start of an object's bytes (0 when there is
+// none): the first "obj" that does not end an "endobj" decides. An offset that stands a few
+// bytes before the header, or on the end of the object before it, still finds it.
+std::int32_t DeclaredNumber(const std::string& raw) {
+    constexpr std::size_t kWindow = 64;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || IsEol(c); };
+    std::size_t at = raw.find("obj");
+    while (at != std::string::npos && at >= 3 && raw.compare(at - 3, 3, "end") == 0)
+        at = raw.find("obj", at + 1);
+    if (at == std::string::npos || at >= kWindow) return 0;
+    std::size_t i = at;
+    auto back = [&](bool digits) {
+        const std::size_t end = i;
+        while (i > 0 && (digits ? IsDigit(static_cast<unsigned char>(raw[i - 1])) : blank(raw[i - 1])))
+            --i;
+        return end - i;
+    };
+    if (back(false) == 0 || back(true) == 0 || back(false) == 0) return 0;
+    const std::size_t end = i;
+    const std::size_t len = back(true);
+    if (len == 0 || len > 9 || (i > 0 && !blank(raw[i - 1]))) return 0;
+    std::int32_t n = 0;
+    for (std::size_t k = i; k < end; ++k) n = n * 10 + (raw[k] - '0');
+    return n;
+}
+
 std::string TypeOf(const std::string& text) {
     ParserBuffer b(text);
     if (!b.FindKey("Type", 0)) return {};
@@ -61,14 +88,6 @@ std::uint64_t Field(const std::uint8_t* p, int width) {
     std::uint64_t v = 0;
     for (int i = 0; i < width; ++i) v = (v << 8) | p[i];
     return v;
-}
-
-std::uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    if (pb <= pc) return static_cast<std::uint8_t>(b);
-    return static_cast<std::uint8_t>(c);
 }
 
 // Reads a run of decimal digits at the file position; saturates far beyond any valid value.
@@ -192,17 +211,19 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
         }
     }
 
-    // The header's first word is the object number it claims.
+    // The header's first word is the object number it claims. A word of more than nine
+    // characters is no object number (and is not converted at all: twenty digits overflow).
     {
         const std::size_t sp = raw.find(' ');
         const std::string word = raw.substr(0, std::min(sp, raw.size()));
-        std::int64_t n = 0;
+        std::int32_t n = 0;
         bool ok = !word.empty() && word.size() < 10;
-        for (char c : word) {
-            if (!IsDigit(static_cast<unsigned char>(c))) ok = false;
-            else n = n * 10 + (c - '0');
+        for (std::size_t i = 0; ok && i < word.size(); ++i) {
+            if (!IsDigit(static_cast<unsigned char>(word[i]))) ok = false;
+            else n = n * 10 + (word[i] - '0');
         }
-        o.headerNumber = ok ? static_cast<std::int32_t>(n) : 0;
+        o.headerNumber = ok ? n : 0;
+        o.declaredNumber = DeclaredNumber(raw);
     }
     if (headerEnd == std::string::npos) textStart = 0;
     std::size_t end = kwPos == std::string::npos ? raw.size() : kwPos;
@@ -281,6 +302,14 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
         for (int b = file_.Byte(p); b == '\r' || b == '\n' || b == ' '; b = file_.Byte(++p)) {}
     };
     skip();
+    std::vector<std::int64_t> freed;
+    auto applyFreed = [&] {
+        SourceXrefEntry e;
+        e.type = SourceXrefEntry::kFree;
+        for (const std::int64_t n : freed)
+            if (n > 0) SetEntry(n, e);
+        freed.clear();
+    };
     for (;;) {
         const std::int64_t first = ReadDigits(file_, p);
         while (file_.Byte(p) == ' ') ++p;
@@ -299,10 +328,14 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
                         throw RuntimeError(err::kTypeMismatch, "Type mismatch");
                     off = off * 10 + (r[k] - '0');
                 }
-                // Free entries define nothing: in a hybrid file the objects that the table
-                // lists as free are defined by the stream that /XRefStm names.
-                if (r[17] == 'f') continue;
                 SourceXrefEntry e;
+                if (r[17] == 'f') {
+                    // A free entry deletes the object for every older section. In a hybrid
+                    // file the stream that /XRefStm names may define it: it is applied after
+                    // that stream.
+                    freed.push_back(first + i);
+                    continue;
+                }
                 e.type = 1;
                 e.offset = off;
                 SetEntry(first + i, e);
@@ -312,7 +345,10 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
         skip();
         const int c = file_.Byte(p);
         if (IsDigit(c)) continue;
-        if (c != 't') return; // a section without a trailer
+        if (c != 't') {
+            applyFreed(); // a section without a trailer
+            return;
+        }
         break;
     }
 
@@ -331,6 +367,7 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
         const float x = b.ReadNumber();
         if (x > 0) ReadXrefSection(static_cast<std::int64_t>(x), root, info, false);
     }
+    applyFreed();
     if (followPrev && b.FindKey("Prev", 0)) {
         const float prev = b.ReadNumber();
         ReadXrefSection(static_cast<std::int64_t>(prev), root, info, true);
@@ -400,16 +437,8 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
                 const int left = i ? out[i - 1] : 0;
                 const int up = above[i];
                 const int ul = i ? above[i - 1] : 0;
-                int v;
-                switch (ft) {
-                case 0: v = x; break;
-                case 1: v = x + left; break;
-                case 2: v = x + up; break;
-                case 3: v = x + (left + up) / 2; break;
-                case 4: v = x + Paeth(left, up, ul); break;
-                default: v = 0; break;
-                }
-                out[i] = static_cast<std::uint8_t>(v & 0xFF);
+                // A row of another filter type restores as zeros.
+                out[i] = static_cast<std::uint8_t>(std::max(0, PngRestore(ft, x, left, up, ul)));
             }
             std::memcpy(above.data(), out, stride);
         }
@@ -432,7 +461,15 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
                 const std::uint64_t f2 = Field(r + w[0], w[1]);
                 const std::uint64_t f3 = Field(r + w[0] + w[1], w[2]);
                 SourceXrefEntry e;
-                if (f1 == 0) continue; // free: defines nothing
+                if (f1 == 0) {
+                    // Free: the object is deleted for the older sections. The stream of a
+                    // hybrid file lists free rows for the objects its table defines, which
+                    // are set already; it deletes nothing of the older sections.
+                    if (!followPrev) continue;
+                    e.type = SourceXrefEntry::kFree;
+                    SetEntry(num, e);
+                    continue;
+                }
                 e.type = static_cast<std::int16_t>(std::min<std::uint64_t>(f1, 255));
                 if (f1 == 1) {
                     e.offset = static_cast<std::int64_t>(std::min<std::uint64_t>(f2, std::uint64_t{1} << 50));
@@ -531,7 +568,16 @@ void SourceReader::ReadPageTree(std::int32_t node) {
         const std::int32_t kid = f.kids[f.next++];
         // A kid met before (a cycle, or a node listed twice) is not walked again.
         if (!visited.insert(kid).second) continue;
-        const std::string text = GetObjectText(kid);
+        const SourceObject obj = ReadObject(kid, false);
+        const std::string& text = obj.text;
+        // A reference that leads to no object, or to bytes that are another object's, is a
+        // broken tree: its pages would be missing from the count without a trace.
+        const bool atOffset = static_cast<std::size_t>(kid) < doc_.entries.size() &&
+                              doc_.entries[static_cast<std::size_t>(kid)].type == 1;
+        if (text.find("<<") == std::string::npos || (atOffset && obj.declaredNumber != kid)) {
+            doc_.brokenKids = true;
+            continue;
+        }
         ParserBuffer b(text, this);
         if (!b.FindKey("Type", 0)) continue;
         const std::string type = b.ReadValue(false);

@@ -21,6 +21,9 @@ namespace vorn::pdf {
 // One object as read from the source.
 struct SourceObject {
     std::int32_t headerNumber = 0; // the number in the object's header (0 inside an object stream)
+    // The number of the "n g obj" header found at the start of the bytes read (0 when there is
+    // none, and inside an object stream): tells a reference that lands on another object.
+    std::int32_t declaredNumber = 0;
     std::string text;              // normalised dictionary (or value) text
     std::string raw;               // the same part of the object, bytes as stored
     std::string type;              // /Type without its "/"

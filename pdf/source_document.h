@@ -12,11 +12,16 @@ namespace vorn::pdf {
 
 // One cross-reference entry, indexed by object number.
 struct SourceXrefEntry {
-    std::int16_t type = 0;           // 0 unset, 1 at a byte offset, 2 inside an object stream
+    // 0 unset, 1 at a byte offset, 2 inside an object stream, kFree deleted by a free entry
+    // (an older section cannot bring it back; it reads as empty).
+    static constexpr std::int16_t kFree = -1;
+    std::int16_t type = 0;
     std::int32_t objStream = 0;      // type 2: number of the object stream holding the object
     std::int32_t index = 0;          // type 2: place of the object in that stream, from 0
     std::int64_t offset = 0;         // type 1: byte offset of the object's first byte
     std::int32_t outputNumber = 0;   // number under which the object was copied into the output
+
+    bool Defined() const { return type == 1 || type == 2; }
 };
 
 // A decoded object stream.
@@ -41,7 +46,7 @@ struct SourcePage {
 
 struct SourceDocument {
     std::int32_t version = 0;        // header minor version minus 3 (1.4 gives 1)
-    std::string key;                 // the path as given, upper case: the cache key
+    std::string key;                 // the path exactly as given: the cache key
     std::string path;                // the path as given, for reopening the file
     std::int32_t pageCount = 0;      // number of /Page objects found
     std::vector<SourcePage> pages;   // pages[0] is page 1
@@ -53,6 +58,15 @@ struct SourceDocument {
     std::int64_t fileSize = 0;       // size of the file when it was indexed
     std::int32_t rootObject = 0;     // catalog
     std::int32_t infoObject = 0;     // information dictionary
+    // Page tree check: the pages the walk found, the root's /Count (-1 when it has none) and
+    // whether a /Kids reference led to no object. A damaged tree gives a page count of 0.
+    std::int32_t walkedPages = 0;
+    std::int32_t declaredPages = -1;
+    bool brokenKids = false;
+    // The last error recorded while the file was indexed (0 = none): what ImportPage raises
+    // for a source whose pages could not be read.
+    std::int32_t errorNumber = 0;
+    std::string errorText;
 };
 
 } // namespace vorn::pdf

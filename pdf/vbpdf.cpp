@@ -2,6 +2,8 @@
 // settings.
 #include "pdf/vbpdf.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -222,6 +224,9 @@ std::int32_t vbPDF::FileSize() const {
 }
 
 void vbPDF::RequireVersion(std::int32_t level) {
+    // EndDoc rewrites the 9-byte first line "%PDF-1.n" in place: a level taken from a source
+    // header such as "%PDF-1.13" must still fit one digit.
+    level = std::min(level, kMaxVersionLevel);
     if (level > st_.versionLevel) st_.versionLevel = level;
 }
 

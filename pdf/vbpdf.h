@@ -459,6 +459,9 @@ public:
                      float& Height, std::int16_t& Rotate);
     // Draws a source page (a form object made once per document and page) with its top-left
     // corner at (DestX, DestY); sizes of 0 keep the page's proportions or natural size.
+    // A source that cannot be read (missing, encrypted, no readable or a damaged page tree)
+    // throws the RuntimeError that GetInfo recorded, and a page out of range error 9, so a
+    // page is never drawn blank silently.
     void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
                     float DestY = 0, float xDim = 0, float YDim = 0);
     // Where the reader reports a damaged cross-reference section (not owned; may be null).
@@ -466,7 +469,8 @@ public:
 
     // ======== Internal routines, shared by the engine's parts ========
 
-    // Document object
+    // Document object. The level is clamped to kMaxVersionLevel (the header's one digit).
+    static constexpr std::int32_t kMaxVersionLevel = 6;
     void RequireVersion(std::int32_t level);
     // Records a run-time error in the error triple (source "vbPDF." + method; the path, when
     // given, is appended to the description after " - ").

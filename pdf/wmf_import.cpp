@@ -1,6 +1,7 @@
 // Windows metafile import: pens, brushes, polygons and polylines of the records are replayed as
 // PDF path operators inside one q/Q pair. Every field is checked against its record and the
-// file; a record that cannot advance the walk ends it.
+// file; a record that fails is recorded and skipped, and one that cannot advance the walk
+// ends it.
 #include <fstream>
 #include <sstream>
 
@@ -89,46 +90,48 @@ void vbPDF::DrawWMF(const std::string& path, float& x, float& y, float& width, f
     };
 
     AddToContent("q");
-    try {
-        while (p + 6 <= data.size()) {
-            const std::uint32_t words = static_cast<std::uint8_t>(data[p]) |
-                                        (static_cast<std::uint8_t>(data[p + 1]) << 8) |
-                                        (static_cast<std::uint8_t>(data[p + 2]) << 16) |
-                                        (static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[p + 3])) << 24);
-            const std::uint16_t function = static_cast<std::uint16_t>(
-                static_cast<std::uint8_t>(data[p + 4]) | (static_cast<std::uint8_t>(data[p + 5]) << 8));
-            if (function == 0) break;
-            // A record shorter than its own header cannot advance the walk: it ends it.
-            if (words < 3) break;
-            const std::uint64_t length = std::uint64_t{words} * 2;
-            const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(p + length, data.size()));
-            const Params pr{data, p + 6, end};
+    while (p + 6 <= data.size()) {
+        const std::uint32_t words = static_cast<std::uint8_t>(data[p]) |
+                                    (static_cast<std::uint8_t>(data[p + 1]) << 8) |
+                                    (static_cast<std::uint8_t>(data[p + 2]) << 16) |
+                                    (static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[p + 3])) << 24);
+        const std::uint16_t function = static_cast<std::uint16_t>(
+            static_cast<std::uint8_t>(data[p + 4]) | (static_cast<std::uint8_t>(data[p + 5]) << 8));
+        if (function == 0) break;
+        // A record shorter than its own header cannot advance the walk: it ends it.
+        if (words < 3) break;
+        const std::uint64_t length = std::uint64_t{words} * 2;
+        const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(p + length, data.size()));
+        const Params pr{data, p + 6, end};
 
-            if (orgSeen && extSeen && !drawing) {
-                if (extX == 0 || extY == 0 || scale == 0) {
-                    SetError("DrawImage", path, err::kDivisionByZero, "Division by zero");
-                } else {
-                    if (width == 0 && height == 0) {
-                        width = 20.0f * extX / (72.0f * scale);
-                        height = 20.0f * extY / (72.0f * scale);
-                    } else if (width == 0) {
-                        width = height * extX / extY;
-                    } else if (height == 0) {
-                        height = width * extY / extX;
-                    }
-                    const float sx = scale * width / extX, sy = scale * height / extY;
-                    transform = FormatNumber(sx) + " 0 0 " + FormatNumber(sy) + " " + FormatCoord(x) +
-                                " " + FormatCoord(y) + " cm\r1 0 0 1 " + FormatNumber(-orgX) + " " +
-                                FormatNumber(-orgY) + " cm";
+        if (orgSeen && extSeen && !drawing) {
+            if (extX == 0 || extY == 0 || scale == 0) {
+                SetError("DrawImage", path, err::kDivisionByZero, "Division by zero");
+            } else {
+                if (width == 0 && height == 0) {
+                    width = 20.0f * extX / (72.0f * scale);
+                    height = 20.0f * extY / (72.0f * scale);
+                } else if (width == 0) {
+                    width = height * extX / extY;
+                } else if (height == 0) {
+                    height = width * extY / extX;
                 }
-                orgSeen = extSeen = false;
+                const float sx = scale * width / extX, sy = scale * height / extY;
+                transform = FormatNumber(sx) + " 0 0 " + FormatNumber(sy) + " " + FormatCoord(x) +
+                            " " + FormatCoord(y) + " cm\r1 0 0 1 " + FormatNumber(-orgX) + " " +
+                            FormatNumber(-orgY) + " cm";
             }
-            const bool draws = function == 301 || function == 804 || function == 805 || function == 1336;
-            if (draws && !drawing) {
-                drawing = true;
-                if (!transform.empty()) AddToContent(transform);
-            }
+            orgSeen = extSeen = false;
+        }
+        const bool draws = function == 301 || function == 804 || function == 805 || function == 1336;
+        if (draws && !drawing) {
+            drawing = true;
+            if (!transform.empty()) AddToContent(transform);
+        }
 
+        // A record that fails is recorded and the walk goes on with the next one; a
+        // failing object record still takes its slot, so later indexes stay right.
+        try {
             switch (function) {
             case 247: case 248: case 322: case 505: case 763: case 765: case 1790: case 1791: {
                 MetafileObject o;
@@ -234,11 +237,12 @@ void vbPDF::DrawWMF(const std::string& path, float& x, float& y, float& width, f
             default:
                 break;
             }
-            if (length > data.size() - p) break; // the next record would begin past the end
-            p += static_cast<std::size_t>(length);
+        } catch (const RuntimeError& e) {
+            SetError("DrawImage", path, e);
+            if (function == 762 || function == 764) newObject(MetafileObject{});
         }
-    } catch (const RuntimeError& e) {
-        SetError("DrawImage", path, e);
+        if (length > data.size() - p) break; // the next record would begin past the end
+        p += static_cast<std::size_t>(length);
     }
     AddToContent("Q");
 }

@@ -20,16 +20,38 @@ constexpr const char* kTag = "    pdf_getPAGES";
 // nothing, so a file changed since an earlier count is read again. Building the list of
 // sources here rather than a whole vbPDF spares the set-up of an output document that a
 // count never writes.
-std::int32_t engineCount(const std::filesystem::path& file, ShellReaderDiagnostics& diag) {
+std::int32_t engineCount(const std::filesystem::path& file, ShellReaderDiagnostics& diag,
+                         pdf::DocumentInfo& info) {
     std::vector<pdf::SourceDocument> sources;
     std::int32_t current = 0;
-    pdf::DocumentInfo info;
     try {
         return pdf::ReadDocumentInfo(sources, current, file.string(), info, &diag,
                                      [](const pdf::RuntimeError&) {});
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+// A damaged page tree is counted by the tool; when the tool's count still differs from the
+// pages the engine's walk found, one warning names the file and both counts. It is written
+// once per file state, since the intake counts a waiting file at every scan.
+void warnDisagreement(shell::Services& services, std::string_view pdfPath,
+                      const std::filesystem::path& native, const pdf::DocumentInfo& info,
+                      std::int32_t toolPages) {
+    if (!info.damagedTree || toolPages == info.walkedPages)
+        return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(native, ec);
+    const auto time = std::filesystem::last_write_time(native, ec);
+    const std::string key = "pdf_getPAGES|" + native.string() + "|" + std::to_string(size) + "|" +
+                            std::to_string(time.time_since_epoch().count()) + "|" +
+                            std::to_string(info.walkedPages) + "|" + std::to_string(toolPages);
+    if (!services.firstNotice(key))
+        return;
+    services.logWRITE("ATTENZIONE", " ******************** ",
+                      "pdf_getPAGES: PAGINE DISCORDI [" + std::string(pdfPath) + "] lettore PDF " +
+                          std::to_string(info.walkedPages) + ", programma esterno " +
+                          std::to_string(toolPages));
 }
 
 } // namespace
@@ -56,7 +78,8 @@ std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
 std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
                           std::string_view pdfPath, const std::filesystem::path& native) {
     ShellReaderDiagnostics diag(services);
-    const std::int32_t pages = engineCount(native, diag);
+    pdf::DocumentInfo info;
+    const std::int32_t pages = engineCount(native, diag, info);
     if (pages > 0)
         return pages;
     // Only a file the reader could not count is looked at again: a missing one is logged
@@ -65,7 +88,9 @@ std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
         services.logWRITE(kTag, "FILE NOT FOUND [fSRC]", pdfPath);
         return 0;
     }
-    return pdf_getPAGES_CPDF(services, tools, pdfPath);
+    const std::int32_t toolPages = pdf_getPAGES_CPDF(services, tools, pdfPath);
+    warnDisagreement(services, pdfPath, native, info, toolPages);
+    return toolPages;
 }
 
 std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const ToolSettings& tools,

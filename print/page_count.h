@@ -37,7 +37,10 @@ private:
 
 // Page count of the PDF file at a path text (drive letters and shares go through the path
 // layer). A missing file writes the log line "    pdf_getPAGES" / "FILE NOT FOUND [fSRC]" /
-// path and answers 0; 0 also when neither the engine nor the tool can count the pages.
+// path and answers 0; 0 also when neither the engine nor the tool can count the pages. A
+// damaged page tree (the engine answers 0) is counted by the tool; when the tool's count
+// differs from the pages the engine's walk found, one "ATTENZIONE" line names the file and
+// both counts (once for each state of the file).
 std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
                           std::string_view pdfPath);
 // The same for a caller that holds the file's native path already (the intake scan, which

@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,9 @@ public:
     std::string iniREAD(std::string_view section, std::string_view key, bool show = false) const {
         return ini_->iniREAD(section, key, show);
     }
+    // True the first time a key is given in this server's life: a warning about a state that
+    // every tick meets again (a damaged file waiting in the intake folder) is written once.
+    bool firstNotice(const std::string& key) { return notices_.insert(key).second; }
     // Working days ask the clock for today.
     bool isWORKDAY(const platform::DateTime& date = kTodaySentinel) const {
         return shell::isWORKDAY(date, *clock_);
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<FileUtils> fileUtils_;
     std::unique_ptr<Drives> drives_;
     std::unique_ptr<Processes> processes_;
+    std::set<std::string> notices_;
 };
 
 } // namespace vorn::shell

@@ -207,29 +207,33 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte)
         << list;
 }
 
-TEST_F(ImagePlacement, CacheByUpperCasedPathAndFrame)
+TEST_F(ImagePlacement, CacheByExactPathAndFrame)
 {
-    // A copy whose name differs from its upper-cased form, so that the second call could not
-    // even find the file: the cache answers it.
+    // Two files whose names differ only in letter case are two pictures: each gets its own
+    // entry and image object, and drawing the first again reuses its entry.
     const auto lower = dir / "logo.jpg";
+    const auto upper = dir / "LOGO.JPG";
     WriteFile(lower, ReadFile(FixturePath("jpeg_gray.jpg")));
+    WriteFile(upper, ReadFile(FixturePath("jpeg_600x300.jpg")));
     const auto file = dir / "cache.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
     pdf.DrawImage(lower.string(), 0, 0);
-    std::string upper = lower.string();
-    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-    pdf.DrawImage(upper, 10, 10);
+    pdf.DrawImage(upper.string(), 10, 10);
+    pdf.DrawImage(lower.string(), 20, 20);
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    EXPECT_EQ(pdf.state().images.size(), 1u);
+    ASSERT_EQ(pdf.state().images.size(), 2u);
+    EXPECT_EQ(pdf.state().images[1].width, 600);
+    EXPECT_NE(pdf.state().images[0].width, 600);
+    EXPECT_NE(pdf.state().images[0].objectNumber, pdf.state().images[1].objectNumber);
     // Frames of one GIF are separate entries.
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 20, 0, 0, 1);
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 40, 0, 0, 2);
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 60, 0, 0, 1);
-    ASSERT_EQ(pdf.state().images.size(), 3u);
-    EXPECT_NE(pdf.state().images[1].objectNumber, pdf.state().images[2].objectNumber);
-    EXPECT_EQ(pdf.state().images[2].frame, 2);
+    ASSERT_EQ(pdf.state().images.size(), 4u);
+    EXPECT_NE(pdf.state().images[2].objectNumber, pdf.state().images[3].objectNumber);
+    EXPECT_EQ(pdf.state().images[3].frame, 2);
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);
@@ -237,7 +241,7 @@ TEST_F(ImagePlacement, CacheByUpperCasedPathAndFrame)
     std::size_t images = 0;
     for (std::size_t at = 0; (at = bytes.find("/Subtype /Image", at)) != std::string::npos; ++at)
         ++images;
-    EXPECT_EQ(images, 3u);
+    EXPECT_EQ(images, 4u);
 }
 
 TEST_F(ImagePlacement, DrawnSizes)

@@ -119,7 +119,10 @@ TEST(PageImport, PagesRenderLikeTheirSources) {
         int pages;
     } sources[] = {{"gs_mixed.pdf", 4},      {"cairo_mixed.pdf", 4}, {"qpdf_objstm.pdf", 4},
                    {"mutool_pages.pdf", 3},  {"hand_hybrid.pdf", 2}, {"hand_import.pdf", 4},
-                   {"qpdf_rotate.pdf", 4},   {"hand_inherited.pdf", 3}};
+                   {"qpdf_rotate.pdf", 4},   {"hand_inherited.pdf", 3},
+                   // Content arrays of ASCII85, ASCIIHex, LZW, RunLength and predicted Flate
+                   // streams; a header of version 1.13.
+                   {"hand_filters.pdf", 2},  {"hand_version113.pdf", 1}};
     for (const Source& s : sources) {
         SCOPED_TRACE(s.name);
         std::vector<Import> pages;
@@ -206,18 +209,70 @@ TEST(PageImport, ContentStreamsResourcesAndOrigin) {
     ExpectQpdfCheckPasses(out);
 }
 
-TEST(PageImport, NothingIsDrawnForUnreadableSources) {
+// A two-digit source version cannot overflow the output's 9-byte first line.
+TEST(PageImport, SourceVersionIsClampedToTheHeader) {
+    test::TempDir dir("import-version");
+    const fs::path out = dir / "v.pdf";
+    BuildImport(out, {{Fixture("hand_version113.pdf").string(), 1}});
+    const std::string data = test::ReadFile(out);
+    EXPECT_EQ(data.substr(0, 10), "%PDF-1.9\n%");
+    ExpectQpdfCheckPasses(out);
+}
+
+// Two sources whose names differ only in letter case are two files: each page comes from its
+// own source.
+TEST(PageImport, SourcesAreKeyedByTheExactPath) {
+    test::TempDir dir("import-case");
+    const fs::path lower = dir / "cust.pdf";
+    const fs::path upper = dir / "CUST.pdf";
+    fs::copy_file(Fixture("hand_incremental.pdf"), lower);
+    fs::copy_file(Fixture("gs_mixed.pdf"), upper);
+    const fs::path out = dir / "both.pdf";
+    BuildImport(out, {{lower.string(), 1}, {upper.string(), 1}, {lower.string(), 3}});
+    ExpectQpdfCheckPasses(out);
+    int st = 0;
+    const std::string text = RunTool("pdftotext " + Quote(out.string()) + " - 2>/dev/null", &st);
+    const std::size_t p1 = text.find("P1"), g1 = text.find("Pagina 1"), p3 = text.find("P1", g1);
+    EXPECT_NE(p1, std::string::npos) << text;
+    EXPECT_NE(g1, std::string::npos) << text;
+    EXPECT_NE(p3, std::string::npos) << text; // page 3 of cust.pdf is its first added page
+    EXPECT_LT(p1, g1);
+    vbPDF pdf(Hooks());
+    EXPECT_EQ(pdf.GetInfo(lower.string()), 3);
+    EXPECT_EQ(pdf.GetInfo(upper.string()), 4);
+    EXPECT_EQ(pdf.state().sources.size(), 2u);
+}
+
+// A source that cannot be read raises its error: a page is never left blank silently.
+TEST(PageImport, UnreadableSourcesRaiseTheirError) {
     test::TempDir dir("import-none");
     const fs::path out = dir / "none.pdf";
     vbPDF pdf(Hooks());
     pdf.BeginDoc(out.string());
     pdf.BeginPage(0);
-    pdf.ImportPage(Fixture("enc_rc4.pdf").string(), 1, 0, 0, 0, 0);
-    EXPECT_EQ(pdf.ErrNumber(), 321);
+    struct Case {
+        std::string file;
+        std::int32_t page;
+        std::int32_t number;
+    } cases[] = {
+        {Fixture("enc_rc4.pdf").string(), 1, 321},
+        {(dir / "missing.pdf").string(), 1, 53},
+        {Fixture("bad_startxref.pdf").string(), 1, 321},
+        {Fixture("gs_mixed.pdf").string(), 9, 9},
+        {Fixture("gs_mixed.pdf").string(), 0, 9},
+    };
+    for (const Case& c : cases) {
+        try {
+            pdf.ImportPage(c.file, c.page, 0, 0, 0, 0);
+            ADD_FAILURE() << c.file << " " << c.page << " was imported";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.file << " " << c.page;
+        }
+    }
+    // The reader's own failure is recorded as GetInfo records it.
     EXPECT_EQ(pdf.ErrSource(), "vbPDF.GetInfo");
-    pdf.ImportPage(Fixture("gs_mixed.pdf").string(), 9, 0, 0, 0, 0);
-    pdf.ImportPage((dir / "missing.pdf").string(), 1, 0, 0, 0, 0);
-    EXPECT_EQ(pdf.ErrNumber(), 53);
+    // A source already indexed and found unreadable raises the same error again.
+    EXPECT_THROW(pdf.ImportPage(Fixture("bad_startxref.pdf").string(), 1, 0, 0, 0, 0), RuntimeError);
     pdf.EndPage();
     pdf.EndDoc();
     const std::string data = test::ReadFile(out);

@@ -275,8 +275,8 @@ TEST(Reader, ObjectsThroughEntries) {
     EXPECT_EQ(root, 1);
     ASSERT_EQ(doc.entries.size(), 11u);
     EXPECT_EQ(doc.entries[0].type, 0);
-    EXPECT_EQ(doc.entries[7].type, 0);
-    EXPECT_EQ(reader.GetObjectText(7), ""); // unset entry: empty text
+    EXPECT_EQ(doc.entries[7].type, SourceXrefEntry::kFree); // a free row deletes the object
+    EXPECT_EQ(reader.GetObjectText(7), ""); // deleted: empty text
     EXPECT_EQ(reader.GetObjectText(1), "<< /Type /Catalog /Pages 2 0 R >> ");
     const SourceObject content = reader.ReadObject(4, true);
     EXPECT_TRUE(content.hasStream);
@@ -286,6 +286,93 @@ TEST(Reader, ObjectsThroughEntries) {
     EXPECT_EQ(page.type, "Page");
     EXPECT_EQ(page.headerNumber, 3);
     EXPECT_FALSE(page.hasStream);
+}
+
+} // namespace
+} // namespace vorn::pdf
+
+namespace vorn::pdf {
+namespace {
+
+// A damaged page tree answers 0 with error 321 (so that the caller asks the page-count tool),
+// and says what its walk found against the root's /Count.
+TEST(Reader, DamagedPageTreesAnswerZero) {
+    struct Case {
+        const char* name;
+        std::int32_t walked, declared;
+        bool broken;
+    } cases[] = {
+        {"bad_tree_broken_kid.pdf", 2, 3, true}, // a /Kids offset that lands inside another object
+        {"bad_tree_no_type.pdf", 1, 2, false},   // a page without /Type
+        {"bad_tree_nested.pdf", 1, 2, false},    // a nested /Type found before the page's
+    };
+    for (const Case& c : cases) {
+        Indexed ix;
+        EXPECT_EQ(ix.Run(Fixture(c.name)), 0) << c.name;
+        ASSERT_FALSE(ix.errors.empty()) << c.name;
+        EXPECT_EQ(ix.errors.back(), 321) << c.name;
+        EXPECT_TRUE(ix.info.damagedTree) << c.name;
+        EXPECT_EQ(ix.info.walkedPages, c.walked) << c.name;
+        EXPECT_EQ(ix.info.declaredPages, c.declared) << c.name;
+        EXPECT_EQ(ix.sources.at(0).brokenKids, c.broken) << c.name;
+        float w = 0, h = 0;
+        std::int16_t r = 0;
+        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), 1, 1, w, h, r, nullptr));
+    }
+    // Sound trees are not touched by the check, a kid without /Type that /Count agrees with
+    // included.
+    for (const char* name : {"quirk_tree.pdf", "hand_inherited.pdf", "bad_kids_cycle.pdf"}) {
+        Indexed ix;
+        EXPECT_GT(ix.Run(Fixture(name)), 0) << name;
+        EXPECT_FALSE(ix.info.damagedTree) << name;
+    }
+}
+
+// A free entry of a newer update deletes its object: the older section's copy stays gone.
+TEST(Reader, FreeEntriesDeleteTheirObject) {
+    Indexed ix;
+    EXPECT_EQ(ix.Run(Fixture("hand_free_update.pdf")), 1);
+    EXPECT_EQ(ix.info.title, "");
+    const SourceDocument& doc = ix.sources.at(0);
+    ASSERT_GT(doc.entries.size(), 10u);
+    EXPECT_EQ(doc.entries[10].type, SourceXrefEntry::kFree);
+    int st = 0;
+    EXPECT_EQ(RunTool("pdfinfo " + Quote(Fixture("hand_free_update.pdf").string()) + " | grep -c '^Title:'", &st), "0\n");
+}
+
+// Letter case makes two files: each is indexed and counted on its own.
+TEST(Reader, SourcesAreKeyedByTheExactPath) {
+    test::TempDir dir("reader-case");
+    fs::copy_file(Fixture("hand_incremental.pdf"), dir / "cust.pdf");
+    fs::copy_file(Fixture("gs_mixed.pdf"), dir / "CUST.pdf");
+    Indexed ix;
+    EXPECT_EQ(ix.Run(dir / "cust.pdf"), 3);
+    EXPECT_EQ(ix.Run(dir / "CUST.pdf"), 4);
+    EXPECT_EQ(ix.current, 2);
+    EXPECT_EQ(ix.Run(dir / "cust.pdf"), 3);
+    EXPECT_EQ(ix.current, 1);
+    EXPECT_EQ(ix.sources.size(), 2u);
+}
+
+// An object header whose first word is a long run of digits is no object number (it used to
+// overflow the conversion).
+TEST(Reader, LongHeaderWordsAreNoObjectNumber) {
+    test::TempDir dir("reader-header");
+    const fs::path f = dir / "long.pdf";
+    test::WriteFile(f, "123456789012345678901234 0 obj\n<< /Type /Page >>\nendobj\n"
+                       "7 0 obj\n<< /Type /Pages >>\nendobj\n");
+    SourceDocument doc;
+    SourceFile file;
+    ASSERT_TRUE(file.Open(f.string()));
+    SourceReader reader(doc, file, nullptr);
+    const SourceObject a = reader.ReadObject(0, false, 0);
+    EXPECT_EQ(a.headerNumber, 0);
+    EXPECT_EQ(a.declaredNumber, 0);
+    EXPECT_EQ(a.type, "Page");
+    const SourceObject b = reader.ReadObject(0, false, 56);
+    EXPECT_EQ(b.headerNumber, 7);
+    EXPECT_EQ(b.declaredNumber, 7);
+    EXPECT_EQ(b.type, "Pages");
 }
 
 } // namespace

@@ -140,12 +140,11 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     EXPECT_EQ(Ops(pdf), "\nq");
     pdf.EndSpace();
     pdf.state().pageContent.text.clear();
-    // Without a matching BeginSpace: "Q" and no change of state.
+    // Without a matching BeginSpace: nothing is written and no state changes.
     const float x = pdf.state().gs.x;
     pdf.EndSpace();
-    EXPECT_EQ(Ops(pdf), "\nQ");
+    EXPECT_EQ(Ops(pdf), "");
     EXPECT_EQ(pdf.state().gs.x, x);
-    pdf.AddToContent("q"); // keep the page balanced for the checker
     pdf.EndDoc();
     int status = -1;
     enginetest::QpdfCheck(dir / "s.pdf", &status);

@@ -91,6 +91,37 @@ TEST_F(PageCount, FilesTheReaderRefusesAreCountedByTheTool) {
     EXPECT_EQ(count("X:\\cut.pdf"), 0);
 }
 
+// A damaged page tree makes the engine answer 0: the tool counts the file, and where its count
+// differs from the pages the engine's walk found, one warning names the file and both counts,
+// once however often the file is counted.
+TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
+    const fs::path fixtures = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/reader";
+    struct Case {
+        const char* name;
+        int pages;
+        const char* warning;
+    } cases[] = {
+        {"bad_tree_broken_kid.pdf", 3, "lettore PDF 2, programma esterno 3"},
+        {"bad_tree_no_type.pdf", 2, "lettore PDF 1, programma esterno 2"},
+        {"bad_tree_nested.pdf", 2, "lettore PDF 1, programma esterno 2"},
+    };
+    for (const Case& c : cases) {
+        fs::copy_file(fixtures / c.name, docs / c.name);
+        const std::string path = std::string("X:\\") + c.name;
+        EXPECT_EQ(count(path), c.pages) << c.name;
+        EXPECT_EQ(count(path), c.pages) << c.name;
+    }
+    const std::vector<std::string> lines = log();
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(lines[k], std::string("ATTENZIONE ******************** pdf_getPAGES: PAGINE DISCORDI [X:\\") +
+                                cases[k].name + "] " + cases[k].warning);
+    // A tool that agrees with the walk writes nothing (the root's /Count was the odd one).
+    tools.cmdPAGINE = "printf 1";
+    EXPECT_EQ(count("X:\\bad_tree_no_type.pdf"), 1);
+    EXPECT_EQ(log().size(), 3u);
+}
+
 TEST_F(PageCount, TheToolsFirstOutputLineMustBeAWholeNumber) {
     makePdf(docs / "a.pdf", 2);
     struct Case {
