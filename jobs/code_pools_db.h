@@ -8,6 +8,7 @@
 // this module.
 #pragma once
 
+#include "jobs/intake_text.h"
 #include "platform/db/mariadb_client.h"
 #include "platform/dialogs.h"
 #include "shell/services.h"
@@ -19,7 +20,6 @@
 namespace vorn::jobs {
 
 // Sentinel answers.
-inline constexpr const char* kCodeFailed = "***********";   // a code take failed
 inline constexpr const char* kCounterFailed = "****";       // the GU counter could not be read
 inline constexpr const char* kNoParentId = "**ERR**";       // no DU parent id left
 inline constexpr const char* kPeekEmpty = "non ci sono dati";

@@ -38,21 +38,6 @@ std::string programPath(const std::string& peRC, const std::string& value) {
     return peRC + value;
 }
 
-std::string chkdgtRACCMARKET(std::string_view code) {
-    if (code.size() != 11)
-        return kLengthError;
-    int d[11];
-    for (int i = 0; i < 11; ++i)
-        d[i] = (code[i] >= '0' && code[i] <= '9') ? code[i] - '0' : 0;
-    // Positions counted from 1: the even ones weigh 11, the odd ones 1.
-    const int s =
-        11 * (d[1] + d[3] + d[5] + d[7] + d[9]) + (d[0] + d[2] + d[4] + d[6] + d[8] + d[10]);
-    int digitSum = 0;
-    for (const char c : std::to_string(s))
-        digitSum += c - '0';
-    return std::string(code) + static_cast<char>('0' + digitSum % 10);
-}
-
 FilePools::FilePools(shell::Services& services, const Settings& settings, IntakeHost& host)
     : services_(services), host_(host) {
     platform::WindowState& w = services.window();

@@ -12,6 +12,7 @@
 // in the pool and the take answers kCodeFailed.
 #pragma once
 
+#include "jobs/intake_text.h"
 #include "shell/settings.h"
 
 #include <array>
@@ -30,8 +31,6 @@ namespace vorn::jobs {
 
 class IntakeHost;
 
-// What a pool entry that is not 11 characters long yields in place of a code.
-inline constexpr const char* kLengthError = "lungh. 11!";
 // The XalVudo answer.
 inline constexpr const char* kXvCode = "000000000000";
 // findUSEDTRK when the receipt gives no code.
@@ -47,8 +46,6 @@ inline constexpr const char* kMarketCodesFile =
 inline constexpr const char* kMarketUsedFile =
     "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat";
 
-// The code with its check digit; kLengthError when the code is not exactly 11 characters.
-std::string chkdgtRACCMARKET(std::string_view code);
 
 // One partner pool: its list, customer name, client code and files (path texts).
 struct PartnerPool {

@@ -14,6 +14,7 @@
 //    last, so a receipt never stands beside a metadata file without the code.
 #pragma once
 
+#include "jobs/intake_text.h"
 #include "shell/settings.h"
 
 #include <functional>
@@ -45,21 +46,6 @@ struct DbPoolLinks {
 };
 DbPoolLinks dbPoolLinks(CodePoolsDb& pools);
 
-// Where the code text of a document comes from.
-enum class CodeSource { None, Status, Market, Insurer, Smart, Partner, Utility, XalVudo, Energy };
-
-struct CodeRule {
-    const char* token; // looked for in the metadata file's full path, letter case ignored
-    CodeSource source;
-    const char* value; // the status text, or the partner's client code
-};
-// The token table in test order: the first token found decides.
-const std::vector<CodeRule>& codeRules();
-// The rule that decides for a full path; nullptr when no token is found (empty code text).
-const CodeRule* chooseRule(std::string_view fullPath);
-// True for a pool's answer that is no code: empty, kCodeFailed, kLengthError, a text that
-// begins with "*" or with "ERR".
-bool isPoolFailure(std::string_view answer);
 
 struct TakeOverResult {
     bool takenOver = false;
@@ -95,8 +81,5 @@ private:
     std::set<std::string> alerted_;
 };
 
-// The lines of a metadata file as the scan and the take-over read them: each line ends at
-// CR LF, CR or LF; a last line without its end counts.
-std::vector<std::string> splitTextLines(std::string_view content, size_t maxLines = SIZE_MAX);
 
 } // namespace vorn::jobs

@@ -1,6 +1,7 @@
 #include "print/page_count.h"
 
 #include "pdf/docinfo.h"
+#include "print/page_count_output.h"
 #include "platform/file_layer.h"
 #include "platform/process.h"
 #include "platform/vb_format.h"
@@ -109,19 +110,7 @@ std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const ToolSettings& to
     const platform::ProcessResult result = services.processRunner().run(request);
     if (!result.started || result.timedOut)
         return 0;
-    // The text before the first line feed, without a carriage return and blanks around it.
-    const std::string out = result.text();
-    std::string first = out.substr(0, out.find('\n'));
-    while (!first.empty() && (first.back() == '\r' || first.back() == ' '))
-        first.pop_back();
-    first = vb::Trim(first);
-    if (first.empty() || !vb::IsNumeric(first))
-        return 0;
-    try {
-        return vb::CLng(first);
-    } catch (const vb::VbError&) {
-        return 0;
-    }
+    return pageCountFromOutput(result.text());
 }
 
 std::string pagineORDINA(std::string_view basinKey, std::string_view pages) {

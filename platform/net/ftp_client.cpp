@@ -1,4 +1,5 @@
 #include "platform/net/ftp_client.h"
+#include "platform/net/ftp_listing.h"
 
 #include <curl/curl.h>
 
@@ -242,17 +243,7 @@ std::optional<std::vector<std::string>> FtpClient::listNames(const std::string& 
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToString);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
     if (!perform()) return std::nullopt;
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start < body.size()) {
-        std::size_t end = body.find('\n', start);
-        if (end == std::string::npos) end = body.size();
-        std::string name = body.substr(start, end - start);
-        if (!name.empty() && name.back() == '\r') name.pop_back();
-        if (!name.empty() && name != "." && name != "..") names.push_back(std::move(name));
-        start = end + 1;
-    }
-    return names;
+    return parseNameList(body);
 }
 
 } // namespace vorn::net

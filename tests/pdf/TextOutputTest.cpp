@@ -208,6 +208,27 @@ TEST_F(TextOutput, NoFontSelected)
     EXPECT_EQ(pdf.state().pageContent.text, before);
 }
 
+// A SetFont whose font object cannot be written (no file open) keeps no font record, so no
+// later text can name a font that does not exist; once the file is open the font is made.
+TEST_F(TextOutput, FailedSetFontKeepsNoRecord)
+{
+    vbPDF pdf(FixedHooks());
+    EXPECT_THROW(pdf.SetFont("Arial", 10), RuntimeError);
+    EXPECT_TRUE(pdf.state().fonts.empty());
+    EXPECT_EQ(pdf.state().fontResources, "");
+    EXPECT_EQ(pdf.state().gs.fontIndex, 0);
+    const auto file = dir / "font-after.pdf";
+    pdf.BeginDoc(file.string());
+    pdf.BeginPage();
+    pdf.SetFont("Arial", 10);
+    ASSERT_EQ(pdf.state().fonts.size(), 1u);
+    EXPECT_EQ(pdf.state().gs.fontIndex, 1);
+    pdf.DrawText(10, 10, "abc", 1);
+    pdf.EndPage();
+    pdf.EndDoc();
+    Check(file);
+}
+
 TEST_F(TextOutput, PlaceTextModes)
 {
     vbPDF pdf(FixedHooks());

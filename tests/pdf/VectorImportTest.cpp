@@ -237,3 +237,48 @@ TEST(VectorImport, DamagedMetafilesEnd) {
 
 } // namespace
 } // namespace vorn::pdf
+
+namespace vorn::pdf {
+namespace {
+
+// The copied lines stay inside the importer's q/Q: a "Q" the file never opened and the text
+// operators are dropped, a "q" the file leaves open is closed.
+TEST(VectorImport, EpsLinesAreKeptInsideTheirOwnState) {
+    test::TempDir dir("vector-eps-state");
+    const fs::path out = dir / "state.pdf";
+    const Drawn d = Draw(Vector("unbalanced.eps"), false, 50, 50, &out);
+    const std::vector<std::string> lines = Lines(d.content);
+    ASSERT_GE(lines.size(), 3u);
+    const std::vector<std::string> replay(lines.begin() + 3, lines.end());
+    EXPECT_EQ(replay, (std::vector<std::string>{"0 0 m", "10 10 l", "q 0.5 g 20 20 m", "30 30 l", "S",
+                                                "Q", "Q"}));
+    EXPECT_EQ(d.content.find("BT"), std::string::npos);
+    EXPECT_EQ(d.content.find("Tf"), std::string::npos);
+    int depth = 0;
+    for (const std::string& l : lines)
+        for (std::size_t at = 0; at < l.size();) {
+            const std::size_t end = std::min(l.find(' ', at), l.size());
+            const std::string word = l.substr(at, end - at);
+            if (word == "q") ++depth;
+            if (word == "Q") {
+                EXPECT_GE(--depth, 0) << d.content;
+            }
+            at = end + 1;
+        }
+    EXPECT_EQ(depth, 0) << d.content;
+    int st = 0;
+    const std::string check = RunTool("qpdf --check " + Quote(out.string()) + " 2>&1", &st);
+    EXPECT_EQ(st, 0) << check;
+}
+
+// A record that fails is recorded and the walk goes on with the next one.
+TEST(VectorImport, WmfWalkGoesOnAfterAFailingRecord) {
+    const Drawn d = Draw(Vector("failing_record.wmf"), true, 10, 10);
+    EXPECT_EQ(d.error, 9);
+    EXPECT_EQ(d.source, "vbPDF.DrawImage");
+    ExpectBalanced(d.content);
+    EXPECT_NE(d.content.find("50 50 m\r50 0 l\r0 0 l\rb"), std::string::npos) << d.content;
+}
+
+} // namespace
+} // namespace vorn::pdf

@@ -80,7 +80,8 @@ TEST_F(PageCount, FilesTheReaderRefusesAreCountedByTheTool) {
     // A damaged cross-reference offset: the reader reports it through the shell and answers 0;
     // qpdf repairs the file and counts it, its warnings kept out of the output.
     std::string bytes = TestFolder::read(docs / "plain.pdf");
-    bytes = bytes.substr(0, bytes.rfind("startxref")) + "startxref\n999\n%%EOF\n";
+    // An offset that points at the header, which is neither a table nor a stream.
+    bytes = bytes.substr(0, bytes.rfind("startxref")) + "startxref\n0\n%%EOF\n";
     TestFolder::write(docs / "damaged.pdf", bytes);
     EXPECT_EQ(count("X:\\damaged.pdf"), 5);
     ASSERT_EQ(log().size(), 1u);

@@ -1,0 +1,43 @@
+// The texts of the intake that come from outside: the lines of metadata and code-pool files,
+// the file-name tokens that choose a document's code source, the check digit of a pool entry,
+// and the answers of the code pools that are no code. Plain functions on texts, so that the
+// fuzz targets exercise them without a server around them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::jobs {
+
+// What a code take answers when it failed.
+inline constexpr const char* kCodeFailed = "***********";
+// What a pool entry that is not 11 characters long yields in place of a code.
+inline constexpr const char* kLengthError = "lungh. 11!";
+
+// The lines of a metadata or code-pool file: each line ends at CR LF, CR or LF; a last line
+// without its end counts.
+std::vector<std::string> splitTextLines(std::string_view content, size_t maxLines = SIZE_MAX);
+
+// Where the code text of a document comes from.
+enum class CodeSource { None, Status, Market, Insurer, Smart, Partner, Utility, XalVudo, Energy };
+
+struct CodeRule {
+    const char* token; // looked for in the metadata file's full path, letter case ignored
+    CodeSource source;
+    const char* value; // the status text, or the partner's client code
+};
+// The token table in test order: the first token found decides.
+const std::vector<CodeRule>& codeRules();
+// The rule that decides for a full path; nullptr when no token is found (empty code text).
+const CodeRule* chooseRule(std::string_view fullPath);
+// True for a pool's answer that is no code: empty, kCodeFailed, kLengthError, a text that
+// begins with "*" or with "ERR".
+bool isPoolFailure(std::string_view answer);
+
+// The code with its check digit; kLengthError when the code is not exactly 11 characters.
+std::string chkdgtRACCMARKET(std::string_view code);
+
+} // namespace vorn::jobs
