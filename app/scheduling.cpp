@@ -59,6 +59,9 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
 
     shell::BackupHooks bh;
     bh.mailSEND_WARNING = warning;
+    bh.productionLogRoot = [&ops, &server] {
+        return ops.productionLogRoot ? ops.productionLogRoot() : server.settings().i40.i40ROOT;
+    };
     bh.getDaZIPPARE = [&server] { return server.daZIPPARE; };
     bh.setDaZIPPARE = [&server](bool on) { server.daZIPPARE = on; };
     backups_ = std::make_unique<shell::Backups>(svc, settings, *mode_, bh);
@@ -88,6 +91,12 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
         t.kyolOGGA = ops.kyolOGGA;
     if (ops.trackUPDATEALL)
         t.trackUPDATEALL = ops.trackUPDATEALL;
+    // Once per qualifying minute: nothing while the scheduler's TAC latch is set.
+    if (ops.backupTAC)
+        t.backupTAC = [this, &ops] {
+            if (!scheduler_->latches().tac)
+                ops.backupTAC();
+        };
     if (ops.inviaMDB) {
         t.inviaMDB = ops.inviaMDB;
     } else {

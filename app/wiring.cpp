@@ -28,6 +28,10 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     // The job builder and the job runs.
     jobs_ = std::make_unique<JobWiring>(server, *mail_, *intake_);
 
+    // Orders interface, inserter job file, production-log share and TAC logs.
+    links_ = std::make_unique<LinksWiring>(server);
+    links_->bind(jobs_->products());
+
     // Status panel 12.
     ops.guXaVuOBTAIN = [&svc] { return jobs::guXaVuOBTAIN(svc); };
 

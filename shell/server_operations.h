@@ -20,6 +20,8 @@ struct ServerOperations {
     std::function<void(const std::string& basinDatabase)> baciniLEGGI; // peRC + ptBACINI
     std::function<void()> initJSON;                                   // orders-interface settings
     std::function<void()> i40logINIT;                                 // production-log drive and root
+    // The production-log root that i40logINIT noted ("" when the share or folder was missing).
+    std::function<std::string()> productionLogRoot;
     // The MARKET file pool (available-codes file, used-codes file), with its low-pool alerts.
     std::function<void(const std::string& available, const std::string& used)> codTrackLOAD_JO;
     std::function<void()> initJOBS;         // the job combo
@@ -57,6 +59,8 @@ struct ServerOperations {
     std::function<void()> statPARAMS;
     std::function<void()> kyolOGGA;
     std::function<void()> kyolOGGAhelp;
+    // The TAC log copy of the scheduler (its latch is tested where it is bound).
+    std::function<void()> backupTAC;
     std::function<void()> frmABOUT;  // the about box, modal
     std::function<void()> frmANN;    // the broadcast editor, modal
     std::function<void()> sMERGE;    // opens the merge panel

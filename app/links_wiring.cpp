@@ -1,0 +1,50 @@
+#include "app/links_wiring.h"
+
+namespace vorn::app {
+
+LinksWiring::LinksWiring(shell::Server& server) {
+    shell::Services& svc = server.services();
+    const Settings& settings = server.settings();
+    shell::ServerOperations& ops = server.operations();
+
+    orders_ = std::make_unique<backoffice::OrdersClient>(svc);
+    inserter_ = std::make_unique<backoffice::InserterJobFile>(svc, settings);
+    // The scheduler's latch is tested where the TAC step is bound (app/scheduling.cpp).
+    logs_ = std::make_unique<backoffice::ProductionLogs>(svc, settings);
+
+    ops.initJSON = [this] { orders_->initJSON(); };
+    ops.i40logINIT = [this] { logs_->i40logINIT(); };
+    ops.backupTAC = [this] { logs_->backupTAC(); };
+    ops.productionLogRoot = [this] { return logs_->root(); };
+}
+
+namespace {
+
+backoffice::OrderRecord orderRecord(const jobs::OrderRecord& r) {
+    return {r.customer, r.sla, r.operatore, r.descrizione, r.lavoro};
+}
+
+backoffice::PrintRecord printRecord(const jobs::PrintRecord& r) {
+    return {r.idCommessa, r.operatore, r.note, r.quantita, r.unita, r.tipoColore, r.colore,
+            r.soloFronte};
+}
+
+} // namespace
+
+void LinksWiring::bind(jobs::JobProducts& p) {
+    // Before each job: the settings read again, then the production endpoint in use.
+    p.initJSON = [this] {
+        orders_->initJSON();
+        orders_->useProduction();
+    };
+    p.jsonCOMMESSA = [this](const jobs::OrderRecord& r) {
+        return orders_->jsonCOMMESSA(orderRecord(r));
+    };
+    p.jsonSTAMPA = [this](const jobs::OrderRecord& r, const jobs::PrintRecord& st) {
+        orders_->jsonSTAMPA(orderRecord(r), printRecord(st));
+    };
+    p.I40nomeJAF = [this](const std::string& order) { return inserter_->I40nomeJAF(order); };
+    p.i40ExpQUAD = [this] { inserter_->i40ExpQUAD(); };
+}
+
+} // namespace vorn::app

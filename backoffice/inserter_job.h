@@ -1,0 +1,56 @@
+// The inserter's job file: the job name made from the moment and the order number
+// (I40nomeJAF), and the fixed-width file (".jaf", CP1252, CR LF) written in the scratch folder,
+// dropped into the inserter's share and copied among the production logs (i40ExpQUAD).
+#pragma once
+
+#include "platform/datetime.h"
+#include "platform/list_table.h"
+#include "shell/services.h"
+#include "shell/settings.h"
+
+#include <string>
+#include <vector>
+
+namespace vorn::backoffice {
+
+// The 35 characters that name year, month, day and hour: the letters without "V", then the
+// ten digits. The hour 0 has no place among them and takes the "V" they leave unused.
+inline constexpr const char* kJafAlphabet = "ABCDEFGHIJKLMNOPQRSTUWXYZ0123456789";
+inline constexpr char kJafHourZero = 'V';
+
+inline constexpr std::size_t kJafHeaderLength = 100;
+inline constexpr std::size_t kJafPieceLength = 3326;
+
+// "S" + the letters of year - 2020, month, day and hour of `now` + the order number as
+// "00000" ("00000" when it is not a number). A year outside 2021-2055 gives no letter.
+std::string I40nomeJAF(const platform::DateTime& now, const std::string& orderNumber);
+
+// The whole file: the header record, then one piece record per item, each line ending in
+// CR LF. `written` is the time of writing in the header.
+std::string jafText(const std::string& jobName, const std::vector<std::string>& items,
+                    const platform::DateTime& written);
+
+class InserterJobFile {
+public:
+    InserterJobFile(shell::Services& services, const Settings& settings)
+        : svc_(services), settings_(settings) {}
+
+    // The job name of the current moment.
+    std::string I40nomeJAF(const std::string& orderNumber) const;
+    // Writes the job file of lstI40 (items in order, job name in its tag) and drops it into
+    // the inserter's share, with a copy under the production-log root when that exists. A
+    // missing share or a failed write is logged and the job goes on.
+    void i40ExpQUAD();
+    // Does nothing; nothing calls it.
+    void i40ExpKYOC(const std::string&, int) {}
+
+private:
+    // Copies through a temporary name beside the target, so the inserter never sees half a
+    // file; an existing file of the name is replaced.
+    bool dropCopy(const std::string& from, const std::string& to);
+
+    shell::Services& svc_;
+    const Settings& settings_;
+};
+
+} // namespace vorn::backoffice

@@ -1,0 +1,115 @@
+// The inserter job file: the job name's letters, the fixed-width records against a golden
+// file written from the record layout, the drop and the copy under the production-log root,
+// and the log lines of a missing share.
+
+#include "backoffice/inserter_job.h"
+
+#include "backoffice/i40_site.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vorn;
+using namespace vorn::backoffice;
+using vorn::platform::DateTime;
+using vorn::test::ShellFixture;
+using vorn::test::TestFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string golden(const std::string& name) {
+    return TestFolder::read(fs::path(VORN_SOURCE_DIR) / "tests/backoffice/golden" / name);
+}
+
+struct Site : test::I40Site {
+    Site() : I40Site(DateTime::ymd(2026, 12, 14, 17, 5, 9)) {
+        fs::create_directories(fx.dir / "drop");
+        fs::create_directories(fx.dir / "prod/I40/i40_Quadient");
+        fx.services->paths().addShare("\\\\inserter01\\drop", fx.dir / "drop");
+        s.i40.drive = "L:";
+        s.i40.quadient = "\\\\inserter01\\drop\\";
+        s.i40.quaIDIR = "i40_Quadient\\";
+        auto& lst = fx.services->window().lstI40;
+        lst.setTag(jaf.I40nomeJAF("00004711"));
+        for (const char* item : {"1", "7", "1250"})
+            lst.add(item);
+    }
+    InserterJobFile jaf{*fx.services, s};
+};
+
+} // namespace
+
+TEST(InserterJob, NameLetters) {
+    struct Case {
+        DateTime at;
+        const char* order;
+        const char* name;
+    } cases[] = {
+        {DateTime::ymd(2026, 12, 14, 17, 5), "4711", "SFLNQ04711"},
+        {DateTime::ymd(2026, 12, 14, 17, 5), "00004711", "SFLNQ04711"},
+        {DateTime::ymd(2026, 12, 14, 17, 5), "250000", "SFLNQ250000"},
+        {DateTime::ymd(2021, 1, 22, 21, 0), "", "SAAWU00000"},
+        {DateTime::ymd(2025, 3, 31, 23, 59), "7", "SEC5X00007"},
+        // The hour 0 has no place in the alphabet: the unused "V".
+        {DateTime::ymd(2026, 12, 14, 0, 30), "4711", "SFLNV04711"},
+        // A year beyond the alphabet gives no letter.
+        {DateTime::ymd(2056, 1, 1, 1, 0), "1", "SAAA00001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(I40nomeJAF(c.at, c.order), c.name) << c.name;
+}
+
+TEST(InserterJob, RecordsEqualTheGoldenFile) {
+    const std::string text =
+        jafText("sflnq04711", {"1", "7", "1250"}, DateTime::ymd(2026, 12, 14, 17, 5, 9));
+    EXPECT_EQ(text, golden("SFLNQ04711.jaf"));
+    // An empty list: the header alone; a longer name fills ten columns.
+    const std::string alone = jafText("SFLNQ250000", {}, DateTime::ymd(2026, 12, 14, 17, 5, 9));
+    ASSERT_EQ(alone.size(), 102u);
+    EXPECT_EQ(alone.substr(0, 11), "HSFLNQ25000");
+}
+
+TEST(InserterJob, DropsTheFileAndCopiesItUnderTheRoot) {
+    Site site;
+    site.jaf.i40ExpQUAD();
+    const std::string want = golden("SFLNQ04711.jaf");
+    EXPECT_EQ(TestFolder::read(site.fx.dir / "drop/SFLNQ04711.jaf"), want);
+    EXPECT_EQ(TestFolder::read(site.fx.dir / "prod/I40/i40_Quadient/SFLNQ04711.jaf"), want);
+    EXPECT_FALSE(fs::exists(site.fx.dir / "temp/SFLNQ04711.jaf"));
+    EXPECT_TRUE(fs::is_empty(site.fx.dir / "temp"));
+    // The drop drive is unmapped again, the production-log drive stays.
+    EXPECT_FALSE(site.fx.services->paths().drive('L'));
+    EXPECT_TRUE(site.fx.services->paths().drive('R'));
+    const std::string log = site.log();
+    EXPECT_NE(log.find("    testPATH QUADIENT: mount L:|\\\\inserter01\\drop\\\r\n"), std::string::npos);
+    EXPECT_NE(log.find("    logQUA: mount r:|\\\\fs01\\prod\r\n"), std::string::npos);
+}
+
+TEST(InserterJob, MissingRootFolderStillDrops) {
+    Site site;
+    fs::remove_all(site.fx.dir / "prod/I40");
+    site.jaf.i40ExpQUAD();
+    EXPECT_TRUE(fs::exists(site.fx.dir / "drop/SFLNQ04711.jaf"));
+    EXPECT_FALSE(fs::exists(site.fx.dir / "prod/I40"));
+}
+
+TEST(InserterJob, MissingSharesAreLogged) {
+    {
+        Site site;
+        fs::remove_all(site.fx.dir / "drop");
+        site.jaf.i40ExpQUAD();
+        EXPECT_NE(site.log().find("    QUADIENT: AIMS RIP NOT FOUND (maybe power off)\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(site.log().find("logQUA"), std::string::npos);
+        EXPECT_FALSE(fs::exists(site.fx.dir / "prod/I40/i40_Quadient/SFLNQ04711.jaf"));
+    }
+    {
+        Site site;
+        fs::remove_all(site.fx.dir / "prod");
+        site.jaf.i40ExpQUAD();
+        EXPECT_NE(site.log().find("    logQUA: log path not found\r\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(site.fx.dir / "drop/SFLNQ04711.jaf"));
+    }
+}
