@@ -1,5 +1,7 @@
 #include "app/links_wiring.h"
 
+#include "shell/main_window_state.h"
+
 namespace vorn::app {
 
 LinksWiring::LinksWiring(shell::Server& server) {
@@ -12,7 +14,20 @@ LinksWiring::LinksWiring(shell::Server& server) {
     // The scheduler's latch is tested where the TAC step is bound (app/scheduling.cpp).
     logs_ = std::make_unique<backoffice::ProductionLogs>(svc, settings);
 
+    // The orders panel colours the main window while its requests run.
+    shell::MainWindowState& w = server.window();
+    panel_ = std::make_unique<backoffice::OrdersPanel>(svc, *orders_, [&w](uint32_t c) {
+        w.formBackCOLOR(c);
+        w.changed();
+    });
+    backoffice::PrintServerHooks kh;
+    kh.modoTEST = [&server] { return server.modoTEST; };
+    kh.productionLogRoot = [this] { return logs_->root(); };
+    kyo_ = std::make_unique<backoffice::PrintServerLog>(svc, settings, std::move(kh));
+
     ops.initJSON = [this] { orders_->initJSON(); };
+    ops.kyolOGGA = [this] { kyo_->kyolOGGA(); };
+    ops.kyolOGGAhelp = [this] { kyo_->kyolOGGAhelp(); };
     ops.i40logINIT = [this] { logs_->i40logINIT(); };
     ops.backupTAC = [this] { logs_->backupTAC(); };
     ops.productionLogRoot = [this] { return logs_->root(); };
@@ -36,6 +51,10 @@ void LinksWiring::bind(jobs::JobProducts& p) {
     p.initJSON = [this] {
         orders_->initJSON();
         orders_->useProduction();
+    };
+    p.jsonGETDATALIST = [this] { panel_->jsonGETDATALIST(); };
+    p.jsonFINDCUSTOMER = [this](const std::string& firm) {
+        return panel_->jsonFINDCUSTOMER(firm);
     };
     p.jsonCOMMESSA = [this](const jobs::OrderRecord& r) {
         return orders_->jsonCOMMESSA(orderRecord(r));

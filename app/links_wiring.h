@@ -1,11 +1,14 @@
-// The back-office links of a job bound into the running server: the orders interface client,
-// the inserter job file and the production-log share with the TAC collection. Start-up runs
-// initJSON and i40logINIT through them; the scheduler's TAC step and the daily backup's root
-// come from here; the job builder takes the services from orders(), inserter() and logs().
+// The back-office links of a job bound into the running server: the orders interface client
+// and its panel, the inserter job file, the production-log share with the TAC collection, and
+// the print server's log. Start-up runs initJSON and i40logINIT through them; the scheduler's
+// TAC and print-server steps, the two print-server menu entries and the daily backup's root
+// come from here; bind() hands the job builder its orders and inserter services.
 #pragma once
 
 #include "backoffice/inserter_job.h"
 #include "backoffice/orders_client.h"
+#include "backoffice/orders_panel.h"
+#include "backoffice/print_server_log.h"
 #include "backoffice/production_logs.h"
 #include "jobs/job_products.h"
 #include "shell/server.h"
@@ -26,11 +29,14 @@ public:
     backoffice::OrdersClient& orders() { return *orders_; }
     backoffice::InserterJobFile& inserter() { return *inserter_; }
     backoffice::ProductionLogs& logs() { return *logs_; }
+    backoffice::OrdersPanel& panel() { return *panel_; }
 
 private:
     std::unique_ptr<backoffice::OrdersClient> orders_;
     std::unique_ptr<backoffice::InserterJobFile> inserter_;
     std::unique_ptr<backoffice::ProductionLogs> logs_;
+    std::unique_ptr<backoffice::OrdersPanel> panel_;
+    std::unique_ptr<backoffice::PrintServerLog> kyo_;
 };
 
 } // namespace vorn::app

@@ -88,7 +88,8 @@ std::string unquote(std::string field) {
     return field;
 }
 
-// JSON string content of a program text: UTF-8, with quote, backslash and controls escaped.
+} // namespace
+
 std::string jsonText(std::string_view cp1252) {
     const std::string utf8 = platform::cp1252ToUtf8(cp1252);
     std::string out;
@@ -106,6 +107,8 @@ std::string jsonText(std::string_view cp1252) {
     }
     return out;
 }
+
+namespace {
 
 // A GraphQL string literal's content inside a JSON string: the GraphQL escapes first, then
 // the JSON ones, so a quote in the text reaches the service as \" inside the GraphQL string.

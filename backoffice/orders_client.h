@@ -74,6 +74,10 @@ std::string readNuovaStampa(std::string_view answer);
 // The status name of field 6 of an order row ("status:2" gives "IN LAVORAZIONE").
 std::string jsonSTATO_COM(std::string_view field6);
 
+// The content of a JSON string for a program text: UTF-8, with quote, backslash and control
+// characters escaped.
+std::string jsonText(std::string_view cp1252);
+
 // Whether the text is one or more decimal digits.
 bool isDigits(std::string_view text);
 

@@ -7,12 +7,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vorn::test {
 
 struct I40Site {
-    explicit I40Site(platform::DateTime now) {
-        fx.clock().set(now);
+    explicit I40Site(platform::DateTime now, std::vector<std::string> answers = {})
+        : fx(std::move(answers), now) {
         std::filesystem::create_directories(fx.dir / "temp");
         std::filesystem::create_directories(fx.dir / "prod/I40");
         fx.services->paths().addShare("\\\\fs01\\prod", fx.dir / "prod");
@@ -26,7 +27,7 @@ struct I40Site {
         auto& svc = *fx.services;
         return svc.files().readAll(svc.log().fileFor(svc.clock().now())).value_or("");
     }
-    ShellFixture fx{{}};
+    ShellFixture fx;
     Settings s;
 };
 

@@ -1,0 +1,81 @@
+// The print server's production log: one reading of its REST interface (login, session cookie,
+// twelve GETs) walked token by token into the captured values, appended as one block to the
+// daily file "i40_Kyocera_LOG_yyyy-mm-dd.log" under the production-log root (kyolOGGA), and
+// the legend of that block (kyolOGGAhelp). The password and the API key go only into the
+// login body; the session cookie only into the requests and the scratch cookie file.
+#pragma once
+
+#include "platform/list_table.h"
+#include "shell/services.h"
+#include "shell/settings.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::backoffice {
+
+inline constexpr const char* kKyoLogTag = "kyoLOGGA";
+inline constexpr const char* kKyoUnreachable = "Indirizzo non raggiungibile";
+inline constexpr const char* kKyoLegendFile = "i40_Kyocera_LOG_GUIDA.txt";
+// The three spare places of a job list's keys: a text no answer holds.
+inline constexpr const char* kKyoSpareKey = "èòèòèòèò";
+inline constexpr long kKyoConnectTimeoutMs = 5000;
+inline constexpr long kKyoTimeoutMs = 30000;
+
+// --- the token walkers; each answers the indented copy of the answer ---
+std::string json_STATUS(std::string_view answer, platform::ListTable& lstTRAY);
+std::string json_CONSUMABLES(std::string_view answer, platform::ListTable& lstCOLO,
+                             platform::ListTable& lstTRAY);
+std::string json_APIPARSER(std::string_view answer, const std::vector<std::string>& keys,
+                           platform::ListTable& lstTRAY);
+// The value of a captured token: what follows its first colon once quotes, commas and
+// closing braces are gone; a token without a quote-colon pair as it stands.
+std::string json_STRIPPER(std::string_view token);
+// The entries of one line: "[" + the values of each group of `size` tokens joined by "|" +
+// "]"; an empty line when the count is not a multiple of `size`. With `dateAt` >= 0 the value
+// at that place of a group (seconds since 1970) is written as "dd-mm-yyyy".
+std::string kyoEntries(const platform::ListTable& tokens, std::size_t size, int dateAt = -1);
+// The session cookie of a cookie file: the 32 characters after "<_session_id>" of the last
+// line that begins with it and ends with "</_session_id>"; the file is created when missing.
+std::string newCOOKIE(platform::FileLayer& files, const std::string& path);
+
+// The lines of the block and of the legend (each without its line end).
+std::string kyoStampLine(const platform::DateTime& now);
+std::vector<std::string> kyoLegendLines();
+
+struct PrintServerHooks {
+    std::function<bool()> modoTEST;
+    // The production-log root in force; unbound: the configured root i40ROOT.
+    std::function<std::string()> productionLogRoot;
+};
+
+class PrintServerLog {
+public:
+    PrintServerLog(shell::Services& services, const Settings& settings, PrintServerHooks hooks)
+        : svc_(services), settings_(settings), hooks_(std::move(hooks)) {}
+
+    // One reading within the hours kyoDALLE..kyoALLE; outside them nothing happens.
+    void kyolOGGA();
+    // Appends the legend to the legend file and offers to open it. In the local test mode the
+    // file is [Industria40] kyoGUIDAtest (default: the scratch folder's legend file).
+    void kyolOGGAhelp();
+
+    // The log folder: root + kyoIDIR.
+    std::string folder() const;
+    // The scratch cookie file of the print server's host.
+    std::string cookieFile() const;
+
+private:
+    bool testMode() const { return hooks_.modoTEST && hooks_.modoTEST(); }
+    // The reading; false at the first failed step (logged).
+    bool read(std::vector<std::string>& lines);
+    void failed(const std::string& place);
+
+    shell::Services& svc_;
+    const Settings& settings_;
+    PrintServerHooks hooks_;
+};
+
+} // namespace vorn::backoffice
