@@ -16,7 +16,6 @@ namespace vorn::shell {
 
 struct ServerOperations {
     // --- start-up, in the order of its steps ---
-    std::function<void()> initCartolineAR;                            // postcard layout
     std::function<void(const std::string& basinDatabase)> baciniLEGGI; // peRC + ptBACINI
     std::function<void()> initJSON;                                   // orders-interface settings
     std::function<void()> i40logINIT;                                 // production-log drive and root

@@ -178,6 +178,11 @@ struct PrintSettings {
     std::string etiMKTdescrizione, etiMKTmittente, etiMKTmittSAP;
     std::string etiSMTdescrizione, etiSMTmittente, etiSMTmittSAP;
     std::string etiCMP;
+    // Settings of this port: the contract codes of the box-label rows that name no key.
+    std::string etiJOmittSAP; // JO, JK, JA: the bureau's own account at the postal operator
+    std::string etiXMmittSAP; // XM, SR: that customer's approval code
+    std::string etiQAmittSAP; // QA: the utility's account number
+    std::string etiVMmittSAP; // V1, V2, M1, M2: the energy group's contract number
     std::string etiMODULO;  // box-label background, relative to peRC
     std::string etiPAGINABIANCA;
     std::string etiMODULO2; // second read of etiMODULO (other default); nothing reads it
@@ -190,6 +195,31 @@ struct PrintSettings {
     float omTOP = 0, omLEFT = 0, omWIDTH = 0, omHEIGHT = 0;
 
     std::string cartSMART_1, cartSMART_2;
+};
+
+// [CartolineMarket] or [CartolineSmart] (initCartolineAR): the layout of one kind of
+// return-receipt postcard. Millimetres; TOP values count from the top of the card's slot, LEFT
+// values from the left edge of the sheet; a negative picture height draws it mirrored.
+struct PostcardLayout {
+    std::string cart_1, cart_2; // pictures of the card fronts and backs, relative to peRC
+    float VOFS = 0;             // offset of the first slot from the top of the sheet
+    float CartDIM = 0;          // slot pitch
+    float DestLEFT = 0, DestTOP = 0, DestSTEP = 0;
+    float ScatLEFT = 0, ScatTOP = 0;
+    float TipoLEFT = 0, TipoTOP = 0;
+    float OmolLEFT = 0, OmolTOP = 0;
+    float TrakLEFT = 0, TrakTOP = 0;
+    float DMtxLEFT = 0, DMtxTOP = 0, DMtxWIDTH = 0, DMtxHEIGHT = 0;
+    float BCodLEFT = 0, BCodTOP = 0, BCodWIDTH = 0, BCodHEIGHT = 0;
+    float CmpLEFT = 0, CmpTOP = 0;
+    float DataLEFT = 0, DataTOP = 0;
+    float MittLEFT = 0, MittTOP = 0, MittSTEP = 0;
+    float RefLEFT = 0, RefTOP = 0; // SMART only: reference text on the back
+};
+
+struct PostcardSettings {
+    PostcardLayout market; // [CartolineMarket], keys cartMARKET_* and mk*
+    PostcardLayout smart;  // [CartolineSmart], keys cartSMART_* and sm*
 };
 
 // [mySQL]
@@ -299,6 +329,7 @@ struct Settings {
     SftpSettings sftp;
     MultiSendSettings multi;
     PrintSettings print;
+    PostcardSettings cartoline;
     MySqlSettings mysql;
     DuSettings du;
     DuContract duQE;

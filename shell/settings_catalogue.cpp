@@ -330,6 +330,86 @@ const Key<P> print[] = {
     {"ModuloEtichette", "etiSMTmittSAP", Rule::Text, site::kBureauAccount, nullptr,
      &P::etiSMTmittSAP},
     {"ModuloEtichette", "etiCMP", Rule::Text, "VERONA", nullptr, &P::etiCMP},
+    // Settings of this port: contract codes of box-label rows (site values, none built in).
+    {"ModuloEtichette", "etiJOmittSAP", Rule::Text, "", nullptr, &P::etiJOmittSAP},
+    {"ModuloEtichette", "etiXMmittSAP", Rule::Text, "", nullptr, &P::etiXMmittSAP},
+    {"ModuloEtichette", "etiQAmittSAP", Rule::Text, "", nullptr, &P::etiQAmittSAP},
+    {"ModuloEtichette", "etiVMmittSAP", Rule::Text, "", nullptr, &P::etiVMmittSAP},
+};
+
+// Read by initCartolineAR, SMART first. The SMART pictures have no default of their own: a
+// value replaces the one in force (initINI's [CartolineSMART] reading at start-up).
+using C2 = PostcardLayout;
+constexpr Rule kN = Rule::NumericVal;
+const Key<C2> cartSmart[] = {
+    {"CartolineSmart", "cartSMART_1", Rule::Text, nullptr, nullptr, &C2::cart_1},
+    {"CartolineSmart", "cartSMART_2", Rule::Text, nullptr, nullptr, &C2::cart_2},
+    {"CartolineSmart", "cartSMART_VOFS", kN, "6", nullptr, &C2::VOFS},
+    {"CartolineSmart", "smCartDIM", kN, "100", nullptr, &C2::CartDIM},
+    {"CartolineSmart", "smDestLEFT", kN, "30", nullptr, &C2::DestLEFT},
+    {"CartolineSmart", "smDestTOP", kN, "3", nullptr, &C2::DestTOP},
+    {"CartolineSmart", "smDestSTEP", kN, "3.5", nullptr, &C2::DestSTEP},
+    {"CartolineSmart", "smScatLEFT", kN, "120", nullptr, &C2::ScatLEFT},
+    {"CartolineSmart", "smScatTOP", kN, "3", nullptr, &C2::ScatTOP},
+    {"CartolineSmart", "smTipoLEFT", kN, "43", nullptr, &C2::TipoLEFT},
+    {"CartolineSmart", "smTipoTOP", kN, "24", nullptr, &C2::TipoTOP},
+    {"CartolineSmart", "smOmolLEFT", kN, "142", nullptr, &C2::OmolLEFT},
+    {"CartolineSmart", "smOmolTOP", kN, "16", nullptr, &C2::OmolTOP},
+    {"CartolineSmart", "smTrakLEFT", kN, "35", nullptr, &C2::TrakLEFT},
+    {"CartolineSmart", "smTrakTOP", kN, "29.5", nullptr, &C2::TrakTOP},
+    {"CartolineSmart", "smDMtxLEFT", kN, "78", nullptr, &C2::DMtxLEFT},
+    {"CartolineSmart", "smDMtxTOP", kN, "32", nullptr, &C2::DMtxTOP},
+    {"CartolineSmart", "smDMtxWIDTH", kN, "27", nullptr, &C2::DMtxWIDTH},
+    {"CartolineSmart", "smDMtxHEIGHT", kN, "14", nullptr, &C2::DMtxHEIGHT},
+    {"CartolineSmart", "smBCodLEFT", kN, "126", nullptr, &C2::BCodLEFT},
+    {"CartolineSmart", "smBCodTOP", kN, "33", nullptr, &C2::BCodTOP},
+    {"CartolineSmart", "smBCodWIDTH", kN, "45", nullptr, &C2::BCodWIDTH},
+    {"CartolineSmart", "smBCodHEIGHT", kN, "9", nullptr, &C2::BCodHEIGHT},
+    {"CartolineSmart", "smCmpLEFT", kN, "31", nullptr, &C2::CmpLEFT},
+    {"CartolineSmart", "smCmpTOP", kN, "43", nullptr, &C2::CmpTOP},
+    {"CartolineSmart", "smDataLEFT", kN, "35", nullptr, &C2::DataLEFT},
+    {"CartolineSmart", "smDataTOP", kN, "48", nullptr, &C2::DataTOP},
+    {"CartolineSmart", "smMittLEFT", kN, "81", nullptr, &C2::MittLEFT},
+    {"CartolineSmart", "smMittTOP", kN, "52", nullptr, &C2::MittTOP},
+    {"CartolineSmart", "smMittSTEP", kN, "4", nullptr, &C2::MittSTEP},
+    {"CartolineSmart", "smRefLEFT", kN, "40", nullptr, &C2::RefLEFT},
+    {"CartolineSmart", "smRefTOP", kN, "20", nullptr, &C2::RefTOP},
+};
+
+// The MARKET picture heights are negative: the pictures are drawn mirrored top to bottom.
+const Key<C2> cartMarket[] = {
+    {"CartolineMarket", "cartMARKET_1", Rule::Text, "____misc\\AR-MARKET_210x302_P1.jpg", nullptr,
+     &C2::cart_1},
+    {"CartolineMarket", "cartMARKET_2", Rule::Text, "____misc\\AR-MARKET_210x302_P2.jpg", nullptr,
+     &C2::cart_2},
+    {"CartolineMarket", "cartMARKET_VOFS", kN, "6", nullptr, &C2::VOFS},
+    {"CartolineMarket", "mkCartDIM", kN, "100", nullptr, &C2::CartDIM},
+    {"CartolineMarket", "mkDestLEFT", kN, "32", nullptr, &C2::DestLEFT},
+    {"CartolineMarket", "mkDestTOP", kN, "3", nullptr, &C2::DestTOP},
+    {"CartolineMarket", "mkDestSTEP", kN, "3.5", nullptr, &C2::DestSTEP},
+    {"CartolineMarket", "mkScatLEFT", kN, "120", nullptr, &C2::ScatLEFT},
+    {"CartolineMarket", "mkScatTOP", kN, "3", nullptr, &C2::ScatTOP},
+    {"CartolineMarket", "mkTipoLEFT", kN, "43", nullptr, &C2::TipoLEFT},
+    {"CartolineMarket", "mkTipoTOP", kN, "24", nullptr, &C2::TipoTOP},
+    {"CartolineMarket", "mkOmolLEFT", kN, "147", nullptr, &C2::OmolLEFT},
+    {"CartolineMarket", "mkOmolTOP", kN, "15", nullptr, &C2::OmolTOP},
+    {"CartolineMarket", "mkTrakLEFT", kN, "35", nullptr, &C2::TrakLEFT},
+    {"CartolineMarket", "mkTrakTOP", kN, "29", nullptr, &C2::TrakTOP},
+    {"CartolineMarket", "mkDMtxLEFT", kN, "78", nullptr, &C2::DMtxLEFT},
+    {"CartolineMarket", "mkDMtxTOP", kN, "30", nullptr, &C2::DMtxTOP},
+    {"CartolineMarket", "mkDMtxWIDTH", kN, "27", nullptr, &C2::DMtxWIDTH},
+    {"CartolineMarket", "mkDMtxHEIGHT", kN, "-14", nullptr, &C2::DMtxHEIGHT},
+    {"CartolineMarket", "mkBCodLEFT", kN, "126", nullptr, &C2::BCodLEFT},
+    {"CartolineMarket", "mkBCodTOP", kN, "31", nullptr, &C2::BCodTOP},
+    {"CartolineMarket", "mkBCodWIDTH", kN, "45", nullptr, &C2::BCodWIDTH},
+    {"CartolineMarket", "mkBCodHEIGHT", kN, "-9", nullptr, &C2::BCodHEIGHT},
+    {"CartolineMarket", "mkCmpLEFT", kN, "35", nullptr, &C2::CmpLEFT},
+    {"CartolineMarket", "mkCmpTOP", kN, "46", nullptr, &C2::CmpTOP},
+    {"CartolineMarket", "mkDataLEFT", kN, "35", nullptr, &C2::DataLEFT},
+    {"CartolineMarket", "mkDataTOP", kN, "52", nullptr, &C2::DataTOP},
+    {"CartolineMarket", "mkMittLEFT", kN, "81", nullptr, &C2::MittLEFT},
+    {"CartolineMarket", "mkMittTOP", kN, "50", nullptr, &C2::MittTOP},
+    {"CartolineMarket", "mkMittSTEP", kN, "4", nullptr, &C2::MittSTEP},
 };
 
 using Q = MySqlSettings;
@@ -503,6 +583,8 @@ const std::span<const Key<SftpSettings>> kSftp{sftp};
 const std::span<const Key<MultiSendSettings>> kMulti{multi};
 const std::span<const Key<CounterSettings>> kCounters{counters};
 const std::span<const Key<PrintSettings>> kPrint{print};
+const std::span<const Key<PostcardLayout>> kCartSmart{cartSmart};
+const std::span<const Key<PostcardLayout>> kCartMarket{cartMarket};
 const std::span<const Key<MySqlSettings>> kMySql{mysql};
 const std::span<const Key<DuSettings>> kDu{du};
 const std::span<const Key<DuContract>> kDuQE{duQE};

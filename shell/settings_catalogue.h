@@ -39,6 +39,7 @@ enum class Rule : unsigned char {
     UrlNoSlash,     // text, one trailing "/" removed
     TlsMode,        // "none", "try" or "required" in any letter case, kept in lower case
     ValueOf,        // the numeric value as read (0 when none), rounded; nothing to keep
+    NumericVal,     // (single) a value that passes the numeric test, read as Val reads it
 };
 
 template <class Owner>
@@ -192,6 +193,8 @@ extern const std::span<const Key<SftpSettings>> kSftp;
 extern const std::span<const Key<MultiSendSettings>> kMulti;
 extern const std::span<const Key<CounterSettings>> kCounters;
 extern const std::span<const Key<PrintSettings>> kPrint;
+extern const std::span<const Key<PostcardLayout>> kCartSmart;
+extern const std::span<const Key<PostcardLayout>> kCartMarket;
 extern const std::span<const Key<MySqlSettings>> kMySql;
 extern const std::span<const Key<DuSettings>> kDu;
 extern const std::span<const Key<DuContract>> kDuQE;

@@ -106,8 +106,23 @@ void initINI_PDF(Settings& s, shell::Services& svc) {
     const KeyIo io = keyIo(svc);
     svc.logWRITE("    ", "INI PDF params", "");
     readKeys(kPrint, "logoLEFT", "omoSM9", s.print, io);
-    readKeys(kPrint, "etiMKTdescrizione", "etiCMP", s.print, io);
+    readKeys(kPrint, "etiMKTdescrizione", "etiVMmittSAP", s.print, io);
     svc.logWRITE("    ", "INI PDF params", "END");
+}
+
+void initCartolineAR(Settings& s, shell::Services& svc) {
+    KeyIo io = keyIo(svc);
+    io.info = nullptr;
+    PostcardLayout& smart = s.cartoline.smart;
+    // The SMART pictures are the ones initINI read; a value here replaces them.
+    smart.cart_1 = s.print.cartSMART_1;
+    smart.cart_2 = s.print.cartSMART_2;
+    for (const auto& k : kCartSmart)
+        readKey(k, smart, io);
+    s.print.cartSMART_1 = smart.cart_1;
+    s.print.cartSMART_2 = smart.cart_2;
+    for (const auto& k : kCartMarket)
+        readKey(k, s.cartoline.market, io);
 }
 
 } // namespace vorn

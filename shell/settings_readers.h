@@ -3,7 +3,7 @@
 // report rows (lvwINFO) and their log lines, map the shares the server cannot work without, and
 // set the initial state of the switches through SettingsHost.
 //
-// Start-up calls them in this order: initLISTE, initINI, initINI_SQL, (initCartolineAR),
+// Start-up calls them in this order: initLISTE, initINI, initINI_SQL, initCartolineAR,
 // initINI_PDF, initINI_REP, initINI_BAK, initINI_I40, initINI_IP. The job builder calls
 // initINI_PDF and, outside test mode, initINI_I40 again before every job.
 //
@@ -75,6 +75,9 @@ void initLISTE(shell::Services& svc);
 void initINI(Settings& s, shell::Services& svc, SettingsHost& host);
 void initINI_SQL(Settings& s, shell::Services& svc);
 void initINI_PDF(Settings& s, shell::Services& svc);
+// The postcard layout of [CartolineSmart] and [CartolineMarket]; no box, no log line. Run at
+// start-up and again before every job build.
+void initCartolineAR(Settings& s, shell::Services& svc);
 void initINI_REP(Settings& s, shell::Services& svc);
 void initINI_BAK(Settings& s, shell::Services& svc, SettingsHost& host);
 void initINI_I40(Settings& s, shell::Services& svc);

@@ -128,10 +128,15 @@ bool checkInt(Rule rule, const std::string& value, int& out) {
 }
 
 bool checkFloat(Rule rule, const std::string& value, float& out) {
+    // The postcard layout: the numeric test first (the Italian reading, "3,5" passes), then
+    // the value as Val reads it ("3,5" gives 3).
+    if (rule == Rule::NumericVal && !vb::IsNumeric(value))
+        return false;
     const double v = numericValue(value);
     if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
         return false;
-    if (rule == Rule::Positive ? !(v > 0) : v == 0)
+    // NumericVal takes 0 and negative values too.
+    if (rule == Rule::Positive ? !(v > 0) : rule != Rule::NumericVal && v == 0)
         return false;
     out = static_cast<float>(v);
     return true;
@@ -169,6 +174,8 @@ Settings::Settings() {
     applyDefaults(kMulti, multi);
     applyDefaults(kCounters, counters);
     applyDefaults(kPrint, print);
+    applyDefaults(kCartSmart, cartoline.smart);
+    applyDefaults(kCartMarket, cartoline.market);
     applyDefaults(kMySql, mysql);
     applyDefaults(kDu, du);
     applyDefaults(kDuQE, duQE);

@@ -123,7 +123,7 @@ StartupResult Sequence::run() {
         splash("lettura file INI SQL");
         initINI_SQL(s, svc_);
         splash("lettura file INI CARTOLINE A/R");
-        step(ops.initCartolineAR, "initCartolineAR");
+        initCartolineAR(s, svc_);
         splash("lettura file INI PDF");
         initINI_PDF(s, svc_);
         splash("lettura file INI REPORT");

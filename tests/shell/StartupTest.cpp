@@ -203,7 +203,6 @@ TEST(Startup, StepsOfOtherSubsystemsRunInTheirPlaces) {
     auto note = [&](const std::string& c) {
         calls.push_back(c + "@" + f.view.lines().back());
     };
-    ops.initCartolineAR = [&] { note("initCartolineAR"); };
     ops.baciniLEGGI = [&](const std::string& p) { note("baciniLEGGI(" + p + ")"); };
     ops.initJSON = [&] { note("initJSON"); };
     ops.i40logINIT = [&] { note("i40logINIT"); };
@@ -225,7 +224,6 @@ TEST(Startup, StepsOfOtherSubsystemsRunInTheirPlaces) {
     const std::string peRC = f.svc().peRC();
     EXPECT_EQ(calls,
               (std::vector<std::string>{
-                  "initCartolineAR@lettura file INI CARTOLINE A/R",
                   "baciniLEGGI(" + peRC + "____db\\OXEL_PT_BaciniDestinazione.mdb)"
                   "@inizializzazione BACINI",
                   "initJSON@inizializzazione JSON", "i40logINIT@inizializzazione JSON",
@@ -245,10 +243,29 @@ TEST(Startup, StepsOfOtherSubsystemsRunInTheirPlaces) {
         EXPECT_EQ(l.find("NON DISPONIBILE"), std::string::npos) << l;
 }
 
+TEST(Startup, ThePostcardLayoutIsReadAfterTheMainFile) {
+    // The section and key names in other letter cases; a decimal comma keeps the integer part.
+    ServerFolder f(ServerFolder::Config()
+                       .line("CARTOLINEmarket", "MKDESTTOP=4.5")
+                       .line("CartolineMarket", "mkCartDIM=3,5")
+                       .line("CartolineSMART", "smRefTOP=abc")
+                       .line("CartolineSMART", "cartSMART_1=____misc\\smart_front.jpg"));
+    ASSERT_TRUE(f.start().running);
+    const PostcardSettings& c = f.srv().settings().cartoline;
+    EXPECT_FLOAT_EQ(c.market.DestTOP, 4.5f);
+    EXPECT_FLOAT_EQ(c.market.CartDIM, 3.0f);
+    EXPECT_FLOAT_EQ(c.market.DMtxHEIGHT, -14.0f);
+    EXPECT_FLOAT_EQ(c.smart.RefTOP, 20.0f);
+    EXPECT_EQ(c.smart.cart_1, "____misc\\smart_front.jpg");
+    EXPECT_EQ(c.smart.cart_2, "____misc\\AR-SMART_210x302_P2.jpg");
+    EXPECT_EQ(c.market.cart_1, "____misc\\AR-MARKET_210x302_P1.jpg");
+    EXPECT_FALSE(f.logHas("    NON DISPONIBILE: initCartolineAR"));
+}
+
 TEST(Startup, UnboundStepsAreSkippedWithALogLine) {
     ServerFolder f;
     ASSERT_TRUE(f.start().running);
-    for (const char* name : {"initCartolineAR", "baciniLEGGI", "initJSON", "i40logINIT",
+    for (const char* name : {"baciniLEGGI", "initJSON", "i40logINIT",
                              "codTrackLOAD_JO", "initJOBS", "setStartupLatches", "initSTAT",
                              "leggiNEWMAIL", "guXaVuOBTAIN"})
         EXPECT_TRUE(f.logHas(std::string("    NON DISPONIBILE: ") + name)) << name;

@@ -1,0 +1,330 @@
+#include "print/box_labels.h"
+
+#include "pdf/vbpdf.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "print/pdf_output.h"
+#include "shell/main_window_state.h"
+#include "shell/progress_bar.h"
+#include "shell/services.h"
+
+#include <array>
+#include <cmath>
+
+namespace vorn::print {
+
+namespace {
+
+constexpr int kLimits[8] = {0, 20, 50, 100, 250, 350, 1000, 2000};
+constexpr size_t kColumns = 51;
+
+// Columns of the document row and of the summary row.
+constexpr size_t kProduct = 4, kTracking = 7, kArea = 8, kCap = 9, kPages = 11;
+constexpr size_t kTotal = 34, kCapRange = 35, kBasin = 36, kFirstCode = 38, kLastCode = 39,
+                 kBoxNumber = 40;
+
+const char* const kZones[3] = {"AM", "CP", "EU"};
+
+int zoneIndex(const std::string& area) {
+    const std::string zone = vb::Left(area, 2);
+    for (int z = 0; z < 3; ++z)
+        if (zone == kZones[z])
+            return z;
+    return -1;
+}
+
+int rowPages(const platform::ListRow& row) {
+    return static_cast<int>(vb::Val(vb::Right(row.cell(kPages), 4)));
+}
+
+bool takesPart(const platform::ListRow& row) {
+    return zoneIndex(row.cell(kArea)) >= 0 || row.cell(kProduct) == "PS";
+}
+
+std::string trackingText(const std::string& code) {
+    return vb::Left(code, 11) + "-" + vb::Right(code, 1);
+}
+
+// CAP range and first and last tracking code of a working table, in text order.
+struct Range {
+    std::string caps = "da CAP #####§a CAP #####";
+    std::string first = "###########-#", last = "###########-#";
+};
+
+Range rangeOf(platform::ListTable& t) {
+    Range r;
+    if (t.empty())
+        return r;
+    t.sort(kCap);
+    r.caps = "da CAP " + t.cell(0, kCap) + "§a CAP " + t.cell(t.count() - 1, kCap);
+    t.sort(kTracking);
+    r.first = trackingText(t.cell(0, kTracking));
+    r.last = trackingText(t.cell(t.count() - 1, kTracking));
+    return r;
+}
+
+// Counts per bracket (1..7) and zone, and per bracket in total.
+struct Counts {
+    std::array<std::array<int, 3>, 8> zone{};
+    std::array<int, 8> total{};
+};
+
+std::vector<std::string> summaryRow(const std::string& number, const LabelProduct& p,
+                                    const Counts& c, int firstBracket, int lastBracket,
+                                    const Range& range) {
+    std::vector<std::string> row(kColumns);
+    row[0] = number;
+    row[1] = p.caption;
+    row[2] = p.cmp;
+    row[3] = p.sender;
+    row[4] = p.sap;
+    int total = 0;
+    for (int b = 1; b <= 7; ++b) {
+        const size_t col = 6 + 4 * static_cast<size_t>(b - 1);
+        const bool counted = b >= firstBracket && b <= lastBracket;
+        row[col] = bracketCaption(b);
+        for (int z = 0; z < 3; ++z)
+            row[col + 1 + z] = counted ? std::to_string(c.zone[b][z]) : "0";
+        if (counted)
+            total += c.total[b];
+    }
+    row[kTotal] = std::to_string(total);
+    row[kCapRange] = range.caps;
+    row[kBasin] = "MIX BACINI";
+    row[kFirstCode] = range.first;
+    row[kLastCode] = range.last;
+    row[kBoxNumber] = "1";
+    return row;
+}
+
+} // namespace
+
+int pieceWeight(int pages) {
+    const double w = 5.0 * (1.0 + pages / 2.0 + pages % 2);
+    return static_cast<int>(vb::Round(w));
+}
+
+int weightBracket(int grams) {
+    for (int b = 1; b <= 7; ++b)
+        if (grams <= kLimits[b])
+            return b;
+    return 0;
+}
+
+std::string bracketCaption(int bracket) {
+    if (bracket == 1)
+        return "fino a " + std::to_string(kLimits[1]) + "g";
+    return "> " + std::to_string(kLimits[bracket - 1]) + " <= " + std::to_string(kLimits[bracket]) +
+           "g";
+}
+
+LabelProduct labelProduct(const std::string& code, const std::string& customer,
+                          const std::string& partnerSAP, const PrintSettings& s) {
+    auto is = [&code](std::initializer_list<const char*> codes) {
+        for (const char* c : codes)
+            if (code == c)
+                return true;
+        return false;
+    };
+    const std::string market = "RACCOMANDATA§MARKET", smart = "RACCOMANDATA§SMART";
+    if (is({"PT"}))
+        return {"POSTA§TIME", "", customer, ""};
+    if (is({"RS"}))
+        return {market, s.etiCMP, customer, s.etiMKTmittSAP};
+    if (is({"AR"}))
+        return {s.etiMKTdescrizione, s.etiCMP, customer, s.etiMKTmittSAP};
+    if (is({"SM", "KB", "KD"}))
+        return {"RACCOMANDATA§SMART A/R", s.etiCMP, "OXEL SRL", s.etiSMTmittSAP};
+    if (is({"KA", "KC"}))
+        return {smart, s.etiCMP, "OXEL SRL", s.etiSMTmittSAP};
+    if (is({"PE"}))
+        return {"POSTA§ESTERA", "", customer, ""};
+    if (is({"JO", "JK", "JA"}))
+        return {market, s.etiCMP, customer, s.etiJOmittSAP};
+    if (is({"Z1", "Z2", "Z3", "Z4", "Z5", "Z6", "Z7", "Z8", "Z9", "ZA", "ZB"}))
+        return {market, s.etiCMP, customer, partnerSAP};
+    if (is({"XM", "SR"}))
+        return {smart, "CREMONA", "HALVORNE§BANK S.P.A.", s.etiXMmittSAP};
+    if (is({"QA"}))
+        return {market, "VERONA", customer, s.etiQAmittSAP};
+    if (is({"V1", "V2", "M1", "M2"}))
+        return {smart, "VERONA", customer, s.etiVMmittSAP};
+    return {"", "", customer, ""};
+}
+
+LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a) {
+    platform::ListTable& list = a.list;
+    LabelJobTexts job;
+    job.jobAZIENDA = list.tag();
+    job.omo008 = vb::Left(list.toolTip(), 9);
+    if (list.toolTip().size() > 9)
+        job.omo009 = vb::Right(list.toolTip(), 9);
+    a.table.clear();
+    if (a.productCode == "NO")
+        return job;
+
+    const bool wasVisible = list.visible();
+    list.setVisible(false);
+    const LabelProduct product =
+        labelProduct(a.productCode, list.tag(), a.partnerSAP, a.settings);
+    a.table.setTag(list.tag());
+    a.table.setToolTip(list.toolTip());
+    shell::MainWindowState::initLVWDATA(a.da8);
+    shell::MainWindowState::initLVWDATA(a.da9);
+
+    // First pass: the split at 20 g, in the list's own order.
+    for (const platform::ListRow& row : list.rows()) {
+        if (!takesPart(row))
+            continue;
+        platform::ListRow copy;
+        copy.cells = row.cells;
+        copy.cells.resize(std::max(copy.cells.size(), kColumns));
+        (pieceWeight(rowPages(row)) <= kLimits[1] ? a.da8 : a.da9).add(std::move(copy));
+    }
+
+    // Second pass over the list in area order: the counts. A piece over 2000 g counts nowhere.
+    list.sort(kArea);
+    Counts c;
+    for (const platform::ListRow& row : list.rows()) {
+        if (!takesPart(row))
+            continue;
+        const int b = weightBracket(pieceWeight(rowPages(row)));
+        if (b == 0)
+            continue;
+        if (const int z = zoneIndex(row.cell(kArea)); z >= 0)
+            ++c.zone[b][z];
+        ++c.total[b];
+    }
+
+    const std::string number = vb::Format(list.count() + 1, "00");
+    a.table.add(summaryRow(number, product, c, 1, 2, rangeOf(a.da8)));
+    if (!a.da9.empty()) {
+        const Range range = rangeOf(a.da9);
+        int heavy = 0;
+        for (int b = 3; b <= 7; ++b)
+            heavy += c.total[b];
+        if (heavy > 0)
+            a.table.add(summaryRow(number, product, c, 3, 7, range));
+    }
+    list.setVisible(wasVisible);
+    return job;
+}
+
+namespace {
+
+constexpr const char* kSplit = "§";
+
+// A header text split at "§": one, two or three lines around y; four parts or more print whole.
+void headerLines(pdf::vbPDF& doc, float x, float c, const std::string& text, int align) {
+    const std::vector<std::string> parts = vb::Split(text, kSplit);
+    static const std::vector<float> one{21}, two{19.5f, 22.5f}, three{17.5f, 21, 24.5f};
+    const std::vector<float>* ys = nullptr;
+    switch (parts.size()) {
+    case 2: ys = &two; break;
+    case 3: ys = &three; break;
+    default: break;
+    }
+    if (!ys) {
+        doc.DrawText(x, c + 21, text, align);
+        return;
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        doc.DrawText(x, c + (*ys)[i], parts[i], align);
+}
+
+std::string shippingDate(const std::string& field, const std::optional<platform::DateTime>& job,
+                         const platform::Clock& clock) {
+    if (vb::IsDate(field))
+        return field;
+    if (job && job->isValid())
+        return vb::Format(*job, "dd/mm/yyyy");
+    return vb::Format(clock.today(), "dd/mm/yyyy");
+}
+
+void drawLabel(pdf::vbPDF& doc, int slot, const platform::ListRow& row, const std::string& sender,
+               const std::string& date) {
+    constexpr int kLeft = 1, kCentre = 4;
+    const float c = 98.66f * static_cast<float>(slot) + 1;
+    doc.SetFont("Arial", 10, 1);
+    headerLines(doc, 11, c, row.cell(1), kLeft);
+    headerLines(doc, 58, c, row.cell(2).empty() ? "VERONA" : row.cell(2), kCentre);
+    headerLines(doc, 89, c, sender, kCentre);
+    doc.DrawText(121, c + 21, row.cell(4), kCentre);
+    doc.DrawText(168, c + 21, date, kCentre);
+    for (int k = 0; k < 7; ++k) {
+        const float y = c + 36.5f + 5.35f * static_cast<float>(k);
+        const size_t col = 6 + 4 * static_cast<size_t>(k);
+        const bool empty = row.cell(col).empty();
+        doc.SetFont("Arial", 10, 0);
+        doc.DrawText(11, y, empty ? "-" : row.cell(col), kLeft);
+        doc.SetFont("Arial", 10, 1);
+        const float xs[3] = {58, 89, 121};
+        for (size_t z = 0; z < 3; ++z)
+            doc.DrawText(xs[z], y, empty ? "-" : row.cell(col + 1 + z), kCentre);
+    }
+    doc.DrawText(152, c + 45, row.cell(kTotal), kCentre);
+    doc.SetFont("Arial", 10, 0);
+    const std::vector<std::string> caps = vb::Split(row.cell(kCapRange), kSplit);
+    if (caps.size() == 2) {
+        doc.DrawText(184, c + 43.5f, caps[0], kCentre);
+        doc.DrawText(184, c + 46.5f, caps[1], kCentre);
+    } else {
+        doc.DrawText(184, c + 45, caps.empty() ? "" : caps[0], kCentre);
+    }
+    doc.SetFont("Arial", 10, 1);
+    doc.DrawText(152, c + 66, row.cell(kBasin), kCentre);
+    doc.DrawText(184, c + 66, row.cell(37), kCentre);
+    doc.DrawText(43, c + 88, row.cell(kFirstCode), kCentre);
+    doc.DrawText(106, c + 88, row.cell(kLastCode), kCentre);
+    doc.DrawText(168, c + 88, row.cell(kBoxNumber), kCentre);
+}
+
+void blankPage(pdf::vbPDF& doc) {
+    doc.BeginPage();
+    doc.EndPage();
+}
+
+} // namespace
+
+void pdfSTAMPA_ETICHETTA(shell::Services& svc, const LabelSheetArgs& a) {
+    BusyCursor busy(svc.dialogs());
+    const std::string output = vb::Left(a.outputFile, std::max<int64_t>(0, vb::Len(a.outputFile) - 4)) + ".pdf";
+    PdfOutput out(svc, output, {"TrelSENDER - Etichetta pe l'invio", "", "VornSERVER", "QMZ",
+                                "OXEL Srl", ""},
+                  a.compress);
+    pdf::vbPDF& doc = out.doc();
+    const std::optional<std::string> form = out.picture(a.formPicture);
+
+    const size_t n = a.table.count();
+    if (a.progress) {
+        a.progress->setBarMin(0);
+        a.progress->setBarMax(static_cast<int32_t>(n));
+    }
+    int slot = 2;
+    for (size_t i = 1; i <= n; ++i) {
+        if (a.progress)
+            a.progress->setBarValue(static_cast<int32_t>(i));
+        svc.dialogs().processEvents();
+        if (slot == 2) {
+            if (i > 1) {
+                doc.EndPage();
+                blankPage(doc);
+            }
+            doc.BeginPage();
+            if (form)
+                doc.DrawImage(*form, 0, 0, 210, 297);
+            slot = 0;
+        } else {
+            ++slot;
+        }
+        const platform::ListRow& row = a.table.row(i - 1);
+        drawLabel(doc, slot, row, a.table.tag(), shippingDate(row.cell(5), a.jobDate, svc.clock()));
+    }
+    doc.EndPage();
+    blankPage(doc);
+    out.finish();
+    if (a.show)
+        svc.processes().shellOPEN(output);
+}
+
+} // namespace vorn::print

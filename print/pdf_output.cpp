@@ -1,0 +1,67 @@
+#include "print/pdf_output.h"
+
+#include "platform/dialogs.h"
+#include "shell/services.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace vorn::print {
+
+BusyCursor::BusyCursor(platform::Dialogs& dialogs) : dialogs_(dialogs) {
+    dialogs_.setBusyCursor(true);
+}
+
+BusyCursor::~BusyCursor() { dialogs_.setBusyCursor(false); }
+
+PdfOutput::PdfOutput(shell::Services& svc, std::string_view target,
+                     const DocProperties& p, bool compress, std::int32_t scaleMode)
+    : svc_(svc) {
+    const auto native = svc.files().native(target);
+    if (!native)
+        throw PrintError("percorso non raggiungibile: " + std::string(target));
+    target_ = native->string();
+    const std::filesystem::path file(target_);
+    scratch_ = (file.parent_path() / ("~" + file.filename().string() + ".part")).string();
+    doc_.SetDocProperty(p.title, p.subject, p.author, p.creator, p.producer, p.keywords);
+    doc_.SetScale(scaleMode);
+    doc_.SetPaperSize(0);
+    doc_.SetMargins(0, 0, 0, 0, true);
+    doc_.SetPageView(0);
+    if (compress)
+        doc_.SetCompression(2, 4, 2);
+    doc_.BeginDoc(scratch_);
+    if (doc_.ErrNumber() != 0)
+        throw PrintError(doc_.ErrDescription());
+}
+
+PdfOutput::~PdfOutput() {
+    if (done_)
+        return;
+    doc_.Abort();
+    std::error_code ec;
+    std::filesystem::remove(scratch_, ec);
+}
+
+std::optional<std::string> PdfOutput::picture(std::string_view pathText) const {
+    const auto native = svc_.files().native(pathText);
+    std::error_code ec;
+    if (!native || !std::filesystem::is_regular_file(*native, ec))
+        return std::nullopt;
+    return native->string();
+}
+
+void PdfOutput::finish() {
+    doc_.EndDoc();
+    std::error_code ec;
+    std::filesystem::rename(scratch_, target_, ec);
+    if (ec) {
+        std::filesystem::remove(scratch_, ec);
+        done_ = true;
+        throw PrintError("impossibile scrivere il file " + target_);
+    }
+    done_ = true;
+}
+
+} // namespace vorn::print
