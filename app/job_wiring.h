@@ -10,6 +10,7 @@
 #include "jobs/job_builder.h"
 #include "jobs/job_products.h"
 #include "jobs/job_runs.h"
+#include "print/barcode_pictures.h"
 #include "shell/server.h"
 
 #include <memory>
@@ -45,6 +46,8 @@ public:
 
 private:
     void ensure();
+    void bindLabelsCardsListings();
+    template <typename F> void guarded(const char* name, const F& f);
 
     shell::Server& server_;
     IntakeWiring& intake_;
@@ -52,6 +55,7 @@ private:
     jobs::JobProducts products_;
     std::unique_ptr<jobs::JobBuilder> builder_;
     std::unique_ptr<jobs::JobRuns> runs_;
+    std::unique_ptr<print::BarcodePictures> pictures_; // the postcards' canvases
 };
 
 } // namespace vorn::app

@@ -41,20 +41,20 @@ LabelProduct labelProduct(const std::string& productCode, const std::string& cus
 
 struct LabelTableArgs {
     platform::ListTable& list;  // the job's document list (sorted by "CAP|BAC" afterwards)
-    std::string productCode;    // selects the label values; "NO" only clears the table
+    std::string productCode{};    // selects the label values; "NO" only clears the table
     platform::ListTable& table; // the summary table lvwDATA
     platform::ListTable& da8;   // working tables lvwDA8 (up to 20 g) and lvwDA9
     platform::ListTable& da9;
-    std::string firm;       // not used
-    std::string partnerSAP; // contract code of the partner's utility customers (Z1 .. ZB)
+    std::string firm{};       // not used
+    std::string partnerSAP{}; // contract code of the partner's utility customers (Z1 .. ZB)
     const PrintSettings& settings;
 };
 
 // The job texts that the label table publishes for the job builder.
 struct LabelJobTexts {
-    std::string jobAZIENDA; // the list's tag: the customer text
-    std::string omo008;     // first 9 characters of the list's tool tip
-    std::string omo009;     // its last 9 when it is longer than 9, else empty
+    std::string jobAZIENDA{}; // the list's tag: the customer text
+    std::string omo008{};     // first 9 characters of the list's tool tip
+    std::string omo009{};     // its last 9 when it is longer than 9, else empty
 };
 
 LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a);
@@ -62,10 +62,10 @@ LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a);
 struct LabelSheetArgs {
     const platform::ListTable& table; // lvwDATA with its tag (the customer text)
     shell::ProgressBar* progress = nullptr;
-    std::string outputFile;           // its last four characters become ".pdf"
+    std::string outputFile{};           // its last four characters become ".pdf"
     bool show = false;                // open the file when it is written
-    std::optional<platform::DateTime> jobDate;
-    std::string formPicture;          // peRC + etiMODULO
+    std::optional<platform::DateTime> jobDate{};
+    std::string formPicture{};          // peRC + etiMODULO
     bool compress = true;             // pdfCOMPRIMI
 };
 

@@ -1,0 +1,146 @@
+#include "print/postcards.h"
+
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "print/barcode_pictures.h"
+#include "print/pdf_output.h"
+#include "shell/progress_bar.h"
+#include "shell/services.h"
+
+#include <array>
+
+namespace vorn::print {
+
+namespace {
+
+constexpr int kLeft = 1, kCentre = 4;
+
+struct SlotPictures {
+    std::string dm, bc;
+};
+
+SlotPictures slotPictures(const std::string& temp, int slot, size_t sheet) {
+    const std::string tail = std::to_string(slot) + vb::Format(static_cast<int64_t>(sheet), "00000") +
+                             "_temp.bmp";
+    return {temp + "dm" + tail, temp + "bc" + tail};
+}
+
+void drawLines(pdf::vbPDF& doc, float x, float y, float step, const std::string& block) {
+    int n = 0;
+    for (const std::string& line : cardLines(block))
+        doc.DrawText(x, y + step * static_cast<float>(n++), line, kLeft);
+}
+
+void drawCard(pdf::vbPDF& doc, const PdfOutput& out, const PostcardLayout& l, float y0,
+              const platform::ListRow& row, const SlotPictures& pics) {
+    doc.SetFont("Arial", 9, 0);
+    drawLines(doc, l.DestLEFT, y0 + l.DestTOP, l.DestSTEP, row.cell(1));
+    doc.SetFont("Arial", 8, 0);
+    doc.DrawText(l.ScatLEFT, y0 + l.ScatTOP, row.cell(2), kCentre);
+    doc.DrawText(l.TipoLEFT, y0 + l.TipoTOP, row.cell(3), kLeft);
+    doc.DrawText(l.OmolLEFT, y0 + l.OmolTOP, row.cell(4), kLeft);
+    doc.SetFont("Arial", 9, 0);
+    doc.DrawText(l.TrakLEFT, y0 + l.TrakTOP, row.cell(5), kLeft);
+    // A picture that could not be made is left out: the card keeps an empty area.
+    if (const auto dm = out.picture(pics.dm))
+        doc.DrawImage(*dm, l.DMtxLEFT, y0 + l.DMtxTOP, l.DMtxWIDTH, l.DMtxHEIGHT);
+    if (const auto bc = out.picture(pics.bc))
+        doc.DrawImage(*bc, l.BCodLEFT, y0 + l.BCodTOP, l.BCodWIDTH, l.BCodHEIGHT);
+    doc.DrawText(l.CmpLEFT, y0 + l.CmpTOP, row.cell(8), kLeft);
+    doc.DrawText(l.DataLEFT, y0 + l.DataTOP, row.cell(9), kLeft);
+    doc.SetFont("Arial", 10, 0);
+    drawLines(doc, l.MittLEFT, y0 + l.MittTOP, l.MittSTEP, row.cell(10));
+}
+
+void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a,
+                bool smart) {
+    BusyCursor busy(svc.dialogs());
+    const PostcardLayout& l = a.layout;
+    const std::string kind = smart ? "SMART" : "MARKET";
+    PdfOutput out(svc, a.outputFile,
+                  {"Vorn® SERVER ZIRA - Cartoline A/R Racc " + kind, "", "Vorn® SERVER ZIRA",
+                   "QMZ", "OXEL Srl", ""},
+                  a.compress);
+    pdf::vbPDF& doc = out.doc();
+    const auto front = out.picture(svc.peRC() + l.cart_1);
+    const auto back = out.picture(svc.peRC() + l.cart_2);
+    const float pitch = front ? l.CartDIM : 302.0f / 3.0f;
+    const std::string temp = svc.tempPERC();
+    svc.files().createFolder(temp);
+
+    const size_t n = a.cards.count();
+    const size_t sheets = (n + 2) / 3;
+    if (a.progress) {
+        a.progress->setBarMin(0);
+        a.progress->setBarMax(static_cast<int32_t>(n));
+    }
+    for (size_t i = 1; i <= sheets; ++i) {
+        if (i % 16 == 0) {
+            if (a.progress)
+                a.progress->setBarValue(static_cast<int32_t>(i));
+            svc.dialogs().processEvents();
+        }
+        std::array<size_t, 3> rows{};
+        std::array<SlotPictures, 3> pics;
+        for (int s = 0; s < 3; ++s) {
+            rows[s] = i + static_cast<size_t>(s) * sheets;
+            pics[s] = slotPictures(temp, s + 1, i);
+            if (rows[s] > n)
+                continue;
+            const platform::ListRow& row = a.cards.row(rows[s] - 1);
+            svc.files().removeFile(pics[s].dm);
+            svc.files().removeFile(pics[s].bc);
+            pictures.dmCREA_2(row.cell(6), pics[s].dm, pictures.picDM2);
+            pictures.bcCode39(row.cell(7), pics[s].bc, pictures.pic39);
+        }
+        doc.BeginPage();
+        if (front)
+            doc.DrawImage(*front, 0, 0, 210, 303);
+        for (int s = 0; s < 3 && rows[s] <= n; ++s) {
+            if (a.progress)
+                a.progress->setBarValue(static_cast<int32_t>(rows[s]));
+            svc.dialogs().processEvents();
+            drawCard(doc, out, l, pitch * static_cast<float>(s) + l.VOFS,
+                     a.cards.row(rows[s] - 1), pics[s]);
+        }
+        doc.EndPage();
+        doc.BeginPage();
+        if (back)
+            doc.DrawImage(*back, 0, 0, 210, 303);
+        if (smart && a.productCode == "V2") {
+            doc.SetFont("Arial", 10, 0);
+            for (int s = 0; s < 3 && rows[s] <= n; ++s)
+                doc.DrawText(l.RefLEFT, pitch * static_cast<float>(s) + l.VOFS + l.RefTOP,
+                             a.cards.row(rows[s] - 1).cell(11), kLeft);
+        }
+        doc.EndPage();
+    }
+    out.finish();
+    // Every scratch picture goes, also when the last sheet's code could not be made.
+    for (const platform::FileInfo& f : svc.files().list(temp, "*_temp.bmp"))
+        svc.files().removeFile(temp + f.name);
+    if (a.show)
+        svc.processes().shellOPEN(a.outputFile);
+}
+
+} // namespace
+
+std::vector<std::string> cardLines(const std::string& block) {
+    const std::string text = vb::UCase(vb::Replace(vb::Replace(block, ", ", " "), ",", " "));
+    std::vector<std::string> lines;
+    for (const std::string& part : vb::Split(text, "§"))
+        if (!vb::Trim(part).empty())
+            lines.push_back(part);
+    return lines;
+}
+
+void pdfSTAMPA_CARTOLINA(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a) {
+    printCards(svc, pictures, a, false);
+}
+
+void pdfSTAMPA_CARTOLINA_SM(shell::Services& svc, BarcodePictures& pictures,
+                            const PostcardArgs& a) {
+    printCards(svc, pictures, a, true);
+}
+
+} // namespace vorn::print
