@@ -2,6 +2,7 @@
 // against texts written from the file layouts, the cover-sheet and duplex rules, the box
 // texts, the same-minute job, the customers accepted through DU lists, and the jobs that are
 // refused before any document is touched (documents left waiting).
+#include "tests/backoffice/production_db_fixture.h"
 #include "tests/jobs/job_rig.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,22 @@ TEST(JobBuilder, CoverSheetAndDuplexPadding) {
     EXPECT_EQ(rig.tables().lstI40.row(0).text(), "1");
     EXPECT_EQ(rig.tables().lstI40.row(1).text(), "4");
     EXPECT_EQ(rig.builder->summary().pageTotal, 9);
+}
+
+TEST(JobBuilder, ProductionDatabaseRowPerBuiltDocument) {
+    JobRig rig;
+    const fs::path file = rig.withDatabase();
+    rig.addDocument(JobRig::Doc().withPages(3).withDuplex().withCover());
+    rig.addDocument(JobRig::Doc().withPages(2));
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    const std::string rows = testfix::runCommand(
+        "sqlite3 -separator '|' '" + file.string() +
+        "' \"select clsid, pagine, tariffa_sigla, cliente_sigla, trackcode, frontespizio, "
+        "fronteretro, des_nome, data_invio from Posta order by clsid\"");
+    EXPECT_EQ(rows, JobRig::clsid(1) + "|6|PE|OX|987654321091|1|1|MARIO ROSSI|16/12/2025\n" +
+                        JobRig::clsid(2) + "|2|PE|OX|987654321092|0|0|MARIO ROSSI|16/12/2025\n");
 }
 
 TEST(JobBuilder, BoxTextsFollowTheBoxSize) {

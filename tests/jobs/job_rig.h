@@ -6,6 +6,7 @@
 // cover sheet), the padding appends a page; each call is recorded.
 #pragma once
 
+#include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
 #include "jobs/job_builder.h"
 #include "jobs/job_runs.h"
@@ -88,6 +89,7 @@ public:
     std::unique_ptr<jobs::JobBuilder> builder;
     std::unique_ptr<jobs::JobRuns> runs;
     std::vector<std::string> productCalls;
+    std::unique_ptr<backoffice::ProductionDb> db;
 
     static constexpr const char* kPathFTP = "X:\\qmz_ftp\\";
     static constexpr const char* kMainRoot = "W:\\qmz_ftp\\VornSeRVer";
@@ -118,6 +120,26 @@ public:
                                                      nullptr);
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder,
                                                host, products);
+    }
+
+    // A production database made from the shipped schema by the sqlite3 tool; the builder
+    // writes its rows there from now on.
+    fs::path withDatabase() {
+        const fs::path file = fx.dir / "VornSERVER_ZIRA.mdb";
+        const std::string cmd = "sqlite3 '" + file.string() + "' < '" VORN_SOURCE_DIR
+                                "/backoffice/schema/production_db.sql'";
+        if (std::system(cmd.c_str()) != 0)
+            throw std::runtime_error("sqlite3 failed: " + cmd);
+        backoffice::ProductionDbConfig c;
+        c.dbPOSTA = svc().peRC() + "VornSERVER_ZIRA.mdb";
+        c.pathFTP = kPathFTP;
+        c.dbPERC = std::string(kPathFTP) + "____db\\";
+        db = std::make_unique<backoffice::ProductionDb>(c, svc());
+        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
+                                                     db.get());
+        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder,
+                                               host, products);
+        return file;
     }
 
     shell::Services& svc() { return *fx.services; }
