@@ -16,6 +16,7 @@
 #include "platform/file_layer.h"
 #include "shell/server.h"
 #include "shell/startup.h"
+#include "shell/ui/look.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_dialogs.h"
 
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/socket.h>
@@ -85,11 +87,24 @@ private:
     std::string transcript_;
 };
 
+bool hasEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt ends the process with an abort when it finds no display: say so plainly instead.
+    if (!hasEnv("QT_QPA_PLATFORM") && !hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY")) {
+        std::fputs("vornserver: no display: set DISPLAY (or run it under xvfb-run), or set "
+                   "QT_QPA_PLATFORM=offscreen to run without a window\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    vorn::shell::ui::installFontFallbacks();
 
     auto qtDialogs =
         std::make_unique<vorn::shell::ui::QtDialogs>(vorn::platform::ScriptedDialogs::fromEnvironment());
@@ -124,6 +139,12 @@ int main(int argc, char** argv) {
         sigaction(SIGTERM, &sa, nullptr);
         sigaction(SIGINT, &sa, nullptr);
     }
+
+    // Programs started without waiting (openers, copies) are collected as soon as they end.
+    QTimer reaper;
+    QObject::connect(&reaper, &QTimer::timeout, &window,
+                     [&server] { server.services().processRunner().reap(); });
+    reaper.start(1000);
 
     TranscriptView view(window, std::getenv("VORN_TRANSCRIPT"));
     const vorn::shell::StartupResult r = vorn::shell::runStartup(server, view);

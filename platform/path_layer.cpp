@@ -5,6 +5,7 @@
 #include "platform/vb_text.h"
 
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -173,6 +174,52 @@ std::optional<fs::path> PathLayer::shareFolder(std::string_view unc) const {
     if (!best)
         return std::nullopt;
     return resolveBelow(best->folder, parts, bestLen);
+}
+
+std::string PathLayer::shareTableDetails(std::string_view unc) const {
+    const fs::path file = programFolder_ / kShareTableFile;
+    const std::string table = fromNative(file);
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return table + ": file mancante";
+    const std::vector<std::string> parts = splitPath(unc);
+    const ShareEntry* best = nullptr;
+    size_t bestLen = 0;
+    for (const ShareEntry& e : shares_) {
+        const std::vector<std::string> sp = splitPath(e.unc);
+        if (isUncPath(unc) && sp.size() > bestLen && sameParts(parts, sp, sp.size())) {
+            best = &e;
+            bestLen = sp.size();
+        }
+    }
+    if (!best)
+        return table + ": nessuna riga per " + std::string(unc);
+    // The line as written: the first one of [Shares] whose key is the share, as the reader
+    // takes the first of two equal keys.
+    std::ifstream in(file, std::ios::binary);
+    std::string line, section;
+    int number = 0;
+    std::string listed;
+    while (std::getline(in, line)) {
+        ++number;
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        const std::string t = trimmed(line);
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            section = t.substr(1, t.size() - 2);
+            continue;
+        }
+        const size_t eq = t.find('=');
+        if (eq != std::string::npos && vb::equalsNoCase(section, "Shares") &&
+            vb::equalsNoCase(trimmed(t.substr(0, eq)), best->unc)) {
+            listed = " riga " + std::to_string(number) + ": " + t;
+            break;
+        }
+    }
+    const auto folder = shareFolder(unc);
+    const fs::path tried = folder ? *folder : best->folder;
+    const bool present = fs::is_directory(tried, ec);
+    return table + listed + " -> " + fromNative(tried) + (present ? "" : " (cartella mancante)");
 }
 
 std::optional<MapError> PathLayer::mapNetworkDrive(std::string_view drive,

@@ -66,6 +66,11 @@ public:
     // The local folder of a UNC path (a share or a folder below it), nullopt when no listed
     // share begins the path.
     std::optional<std::filesystem::path> shareFolder(std::string_view unc) const;
+    // Where a share was looked for, for the log of a failed mapping (Windows-1252): the share
+    // table file, the line that lists the share and the local folder tried ("... riga 3:
+    // \\srv\job=shares/job -> /srv/v/shares/job (cartella mancante)"), or that no line lists
+    // it.
+    std::string shareTableDetails(std::string_view unc) const;
 
     // --- drive table ---
     // Binds the letter of `drive` ("X:") to the share's folder (a share of the table or a

@@ -156,6 +156,6 @@ bool AboutBox::saveINI(const std::string& editorText) {
     return true;
 }
 
-void AboutBox::openLink(std::string_view address) { svc_.processes().shellOPEN(address); }
+void AboutBox::openLink(std::string_view address) { svc_.processes().openOrReport(address); }
 
 } // namespace vorn::shell

@@ -25,10 +25,13 @@ void Drives::mapDRIVE(std::string& drive, std::string_view share, bool map,
     if (!map)
         return;
     const auto error = paths.mapNetworkDrive(drive, share);
-    if (error)
-        dialogs_.msgBox(networkErrorText(drive, share, error->number, error->description),
-                        platform::Buttons::OK, platform::Icon::Critical,
-                        "Percorso non raggiungibile");
+    if (!error)
+        return;
+    dialogs_.msgBox(networkErrorText(drive, share, error->number, error->description),
+                    platform::Buttons::OK, platform::Icon::Critical, "Percorso non raggiungibile");
+    // The box keeps the original's text; the log says where the share was looked for.
+    if (error->number == platform::kErrBadNetName || error->number == platform::kErrBadNetPath)
+        log_.logWRITE("        **ERROR** shareTABLE", ": ", paths.shareTableDetails(share));
 }
 
 bool Drives::mountTEST(std::string& drive, std::string_view share, std::string_view user,

@@ -371,7 +371,7 @@ void MainWindowState::lvwFILE_MouseDown(std::optional<size_t> row, MouseButton b
     else
         return;
     if (isTrue(svc_.fileEXISTS(file)))
-        svc_.processes().shellOPEN(file);
+        svc_.processes().openOrReport(file);
 }
 
 void MainWindowState::showMode(bool on, bool showJobPanel, const std::string& caption) {

@@ -5,6 +5,8 @@
 #include "platform/vb_text.h"
 #include "shell/ini.h"
 
+#include <unistd.h>
+
 namespace vorn::shell {
 namespace {
 
@@ -90,7 +92,46 @@ int Processes::shellOPEN(std::string_view file) {
     }
     if (const auto temp = files_.native(tempDIR()))
         req.workingFolder = *temp;
-    return runner_.startDetached(req) ? 42 : 31;
+    return openWith(std::move(req));
+}
+
+int Processes::openWith(platform::ProcessRequest req) {
+    if (req.argv.empty())
+        return 31;
+    // An opener that finds no program for the file ends at once with a failure; one that has
+    // handed the file over ends with 0 or goes on running, and is reaped by the runner later.
+    auto p = runner_.start(req);
+    if (!p)
+        return 31;
+    const auto until = std::chrono::steady_clock::now() + openerWatch_;
+    while (std::chrono::steady_clock::now() < until) {
+        if (const auto r = p->poll())
+            return r->exited && r->exitCode == 0 ? 42 : 31;
+        dialogs_.processEvents();
+        ::usleep(20000);
+    }
+    return 42;
+}
+
+void Processes::openFAILED(std::string_view file, int code) {
+    const std::string reason = code == 2 ? "Il file non esiste." : "Nessun programma per aprirlo.";
+    platform::MessageBox box;
+    box.text = "Impossibile aprire il file\r\n'" + std::string(file) + "'\r\n\r\n" + reason;
+    box.buttons = platform::Buttons::OK;
+    box.icon = platform::Icon::Critical;
+    box.title = "Apri file";
+    dialogs_.msgBox(box);
+    if (log_)
+        log_->logWRITE("        **ERROR** shellOPEN", ": ",
+                       std::string(file) + "|" + std::to_string(code) + "|");
+}
+
+bool Processes::openOrReport(std::string_view file) {
+    const int code = shellOPEN(file);
+    if (code > 32)
+        return true;
+    openFAILED(file, code);
+    return false;
 }
 
 int Processes::shellEXEC(std::string_view file, std::string_view verb) {

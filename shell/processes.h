@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_layer.h"
 #include "platform/process.h"
+#include "shell/daily_log.h"
 #include "shell/file_utils.h"
 
 #include <chrono>
@@ -20,8 +21,8 @@ namespace vorn::shell {
 class Processes {
 public:
     Processes(platform::FileLayer& files, platform::Dialogs& dialogs,
-              platform::ProcessRunner& runner, FileUtils& fileUtils)
-        : files_(files), dialogs_(dialogs), runner_(runner), fileUtils_(fileUtils) {}
+              platform::ProcessRunner& runner, FileUtils& fileUtils, DailyLog* log = nullptr)
+        : files_(files), dialogs_(dialogs), runner_(runner), fileUtils_(fileUtils), log_(log) {}
 
     // Runs the program and returns when it has ended; nothing when the program file does not
     // exist. The arguments text is split as a Windows command line. With a time limit the
@@ -36,8 +37,19 @@ public:
 
     // Opens a file (or a link: "http://", "https://", "mailto:" ...) with the program
     // associated with its type; the result code is above 32 on success: 42 started, 2 file
-    // not found, 31 no program to open it with.
+    // not found, 31 no program to open it with (the opener could not start, or ended with a
+    // failure within its first moments).
     int shellOPEN(std::string_view file);
+    // Starts an opener given as an argument vector (native texts) and watches its first
+    // moments as shellOPEN does: 42 or 31.
+    int openWith(platform::ProcessRequest request);
+    // The box and the log line of a file that could not be opened (`code` as shellOPEN answers):
+    // "Apri file", "Impossibile aprire il file" with the file and the reason.
+    void openFAILED(std::string_view file, int code);
+    // Opens the file and reports a failure with openFAILED; true when it was opened.
+    bool openOrReport(std::string_view file);
+    // How long an opener is watched for an early failure (tests shorten it).
+    void setOpenerWatch(std::chrono::milliseconds watch) { openerWatch_ = watch; }
     // A verb on a file: "open" (or "") and "explore" as shellOPEN; other verbs have no
     // program here and answer 31.
     int shellEXEC(std::string_view file, std::string_view verb);
@@ -61,7 +73,9 @@ private:
     platform::Dialogs& dialogs_;
     platform::ProcessRunner& runner_;
     FileUtils& fileUtils_;
+    DailyLog* log_;
     std::string opener_ = "xdg-open";
+    std::chrono::milliseconds openerWatch_{1500};
 };
 
 } // namespace vorn::shell

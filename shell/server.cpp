@@ -125,10 +125,15 @@ void Server::compressedBackup() {
 void Server::openDailyLog() {
     const std::string log = services_->log().fileFor(services_->clock().today());
     const std::string native = services_->paths().resolveText(log);
+    Processes& p = services_->processes();
+    if (!isTrue(services_->fileEXISTS(log))) {
+        p.openFAILED(log, 2);
+        return;
+    }
     platform::ProcessRequest r;
     r.argv = toolArgv(settings_.tools.cmdAPRI, {{"file", native}});
-    if (!r.argv.empty())
-        services_->processRunner().startDetached(r);
+    if (const int code = p.openWith(std::move(r)); code <= 32)
+        p.openFAILED(log, code);
 }
 
 void Server::bindCommands() {

@@ -27,7 +27,7 @@ Services::Services(Options options) {
     ini_ = std::make_unique<Ini>(*files_, *dialogs_);
     fileUtils_ = std::make_unique<FileUtils>(*files_, *dialogs_);
     drives_ = std::make_unique<Drives>(*files_, *dialogs_, *log_, *fileUtils_);
-    processes_ = std::make_unique<Processes>(*files_, *dialogs_, *runner_, *fileUtils_);
+    processes_ = std::make_unique<Processes>(*files_, *dialogs_, *runner_, *fileUtils_, log_.get());
 }
 
 Services::~Services() = default;

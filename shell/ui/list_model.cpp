@@ -2,8 +2,10 @@
 
 #include "shell/ui/qt_text.h"
 
-#include <QBrush>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColor>
+#include <QPalette>
 
 namespace vorn::shell::ui {
 
@@ -11,6 +13,26 @@ QColor bgrColor(uint32_t bgr, const QColor& systemDefault) {
     if (bgr & 0x80000000u)
         return systemDefault;
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void showBackColor(QAbstractItemView& view, uint32_t bgr) {
+    // The list's back colour is the background of the whole list, empty or not, as the
+    // original's list control paints it; the text takes black or white, whichever reads better.
+    QPalette pal = view.palette();
+    const QPalette system = QApplication::palette(&view);
+    const QColor back = bgr == platform::ListTable::kWindowBackground
+                            ? system.color(QPalette::Base)
+                            : bgrColor(bgr, system.color(QPalette::Base));
+    const QColor text = bgr == platform::ListTable::kWindowBackground ? system.color(QPalette::Text)
+                        : back.lightnessF() < 0.45                     ? QColor(Qt::white)
+                                                                       : QColor(Qt::black);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(g, QPalette::Base, back);
+        pal.setColor(g, QPalette::AlternateBase, back);
+        pal.setColor(g, QPalette::Text, text);
+    }
+    view.setPalette(pal);
+    view.viewport()->setAutoFillBackground(true);
 }
 
 ListTableModel::ListTableModel(platform::ListTable& table, QObject* parent)
@@ -38,10 +60,6 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
         return qs(r.cell(static_cast<size_t>(index.column())));
     case Qt::ToolTipRole:
         return r.toolTip.empty() ? QVariant() : QVariant(qs(r.toolTip));
-    case Qt::BackgroundRole:
-        if (table_.backColor() != platform::ListTable::kWindowBackground)
-            return QBrush(bgrColor(table_.backColor(), Qt::white));
-        return {};
     default:
         return {};
     }

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 
+class QAbstractItemView;
+
 namespace vorn::shell::ui {
 
 class ListTableModel final : public QAbstractTableModel, public platform::ListObserver {
@@ -38,5 +40,7 @@ private:
 
 // A colour as the original writes it (&H00BBGGRR; the high bit marks a system colour).
 QColor bgrColor(uint32_t bgr, const QColor& systemDefault);
+// Paints a list view's background in a table's back colour (the window colour for the default).
+void showBackColor(QAbstractItemView& view, uint32_t bgr);
 
 } // namespace vorn::shell::ui

@@ -247,6 +247,8 @@ ListTableModel* MainWindow::modelFor(platform::ListTable& t) {
         return it->second;
     auto* m = new ListTableModel(t, this);
     models_[&t] = m;
+    // A reset follows a change of the list's own properties (its back colour among them).
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { queueSync(); });
     return m;
 }
 
@@ -348,6 +350,7 @@ void MainWindow::syncList() {
     if (!t)
         return;
     list_->setToolTip(qs(t->toolTip()));
+    showBackColor(*list_, t->backColor());
     const auto& cols = t->columns();
     for (size_t c = 0; c < cols.size(); ++c) {
         const int col = static_cast<int>(c);

@@ -1,5 +1,6 @@
 #include "shell/ui/qt_dialogs.h"
 
+#include "shell/ui/look.h"
 #include "shell/ui/qt_text.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ Answer QtDialogs::msgBox(const platform::MessageBox& box) {
     m.setStandardButtons(all);
     const size_t def = static_cast<size_t>(std::max(1, box.defaultButton)) - 1;
     m.setDefaultButton(set[std::min(def, set.size() - 1)].qt);
+    italianButtons(m);
     const int pressed = m.exec();
     for (const auto& b : set)
         if (b.qt == pressed)
@@ -96,20 +98,27 @@ std::optional<std::string> QtDialogs::inputBox(std::string_view prompt, std::str
     OpenBox open(openBoxes_);
     if (scripted_)
         return scripted_->inputBox(prompt, title, defaultText);
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner_, qs(title), qs(prompt), QLineEdit::Normal,
-                                               qs(defaultText), &ok);
-    if (!ok)
+    QInputDialog d(owner_);
+    d.setWindowTitle(qs(title));
+    d.setLabelText(qs(prompt));
+    d.setTextValue(qs(defaultText));
+    italianButtons(d);
+    if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return cp(text);
+    return cp(d.textValue());
 }
 
 std::string QtDialogs::browseFolder(std::string_view title, std::string_view startFolder) {
     OpenBox open(openBoxes_);
     if (scripted_)
         return scripted_->browseFolder(title, startFolder);
-    const QString dir = QFileDialog::getExistingDirectory(owner_, qs(title), qs(startFolder));
-    return dir.isEmpty() ? std::string() : cp(dir);
+    QFileDialog d(owner_, qs(title), qs(startFolder));
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    italianButtons(d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return cp(d.selectedFiles().front());
 }
 
 void QtDialogs::processEvents() {

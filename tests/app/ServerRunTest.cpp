@@ -240,8 +240,31 @@ TEST(ServerRun, AnUnreachableShareEndsStartupWithoutShutdownSteps) {
     const std::string t = f.read("t.txt");
     EXPECT_NE(t.find("Percorso non raggiungibile | "), std::string::npos) << t;
     EXPECT_NE(t.find("frmINTRO | 0000,"), std::string::npos);
-    for (const auto& l : f.log())
+    const auto log = f.log();
+    for (const auto& l : log)
         EXPECT_EQ(l.find("elimino"), std::string::npos) << l;
+    // The log says which line of the share table and which local folder were tried.
+    const std::string tried = "        **ERROR** shareTABLE: " +
+                              (f.dir / "VornSERVER_ZIRA_shares.ini").string() +
+                              " riga 4: \\\\srv\\job=shares/job -> " +
+                              (f.dir / "shares/job").string() + " (cartella mancante)";
+    EXPECT_NE(std::find(log.begin(), log.end(), tried), log.end()) << tried;
+}
+
+TEST(ServerRun, WithoutADisplaySaysSoAndEnds) {
+    ProgramFolder f;
+    vorn::platform::ProcessRequest r;
+    r.argv = {(f.dir / "vornserver").string()};
+    r.workingFolder = f.dir.path();
+    r.environment = {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    r.captureOutput = true;
+    r.timeLimit = 10s;
+    const auto end = f.runner.run(r);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_EQ(end.text(), "vornserver: no display: set DISPLAY (or run it under xvfb-run), or set "
+                          "QT_QPA_PLATFORM=offscreen to run without a window\n");
+    EXPECT_TRUE(f.log().empty());
 }
 
 TEST(ServerRun, TheMainWindowCanBeGrabbed) {

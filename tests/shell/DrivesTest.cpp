@@ -43,12 +43,37 @@ TEST(Drives, AShareWhoseFolderIsMissingFailsAsUnreachable) {
               "Percorso non raggiungibile | Unit\xC3\xA0:  \\t'X:'\\nCartella:\\t '\\\\srv\\gone'"
               "\\n\\nErrore di rete: -2147024843\\nImpossibile trovare il percorso di rete. | OK "
               "| OK\n");
-    EXPECT_EQ(s.log(), "2025-04-07 09:05:03 \xA6         **ERROR** testPATH: mount "
-                       "X:|\\\\srv\\gone|\r\n");
+    // After the box, where the share was looked for; then the original's line.
+    const std::string table = (s.dir / "VornSERVER_ZIRA_shares.ini").string();
+    EXPECT_EQ(s.log(), "2025-04-07 09:05:03 \xA6         **ERROR** shareTABLE: " + table +
+                           " riga 4: \\\\srv\\gone=" + (s.dir / "mnt/gone").string() + " -> " +
+                           (s.dir / "mnt/gone").string() +
+                           " (cartella mancante)\r\n"
+                           "2025-04-07 09:05:03 \xA6         **ERROR** testPATH: mount "
+                           "X:|\\\\srv\\gone|\r\n");
     // No credential shows anywhere.
     EXPECT_EQ(s.transcript().find("segreta"), std::string::npos);
     EXPECT_EQ(s.log().find("segreta"), std::string::npos);
     EXPECT_FALSE(s.services->paths().drive('X'));
+}
+
+TEST(Drives, TheLogSaysWhichShareTableLineWasTried) {
+    DriveSite s;
+    const std::string table = (s.dir / "VornSERVER_ZIRA_shares.ini").string();
+    auto& paths = s.services->paths();
+    // A share the table does not list; a folder below a listed share; a table that is gone.
+    EXPECT_EQ(paths.shareTableDetails("\\\\srv\\nowhere"),
+              table + ": nessuna riga per \\\\srv\\nowhere");
+    EXPECT_EQ(paths.shareTableDetails("\\\\SRV\\Share\\conf"),
+              table + " riga 2: \\\\srv\\share=" + (s.dir / "mnt/share").string() + " -> " +
+                  (s.dir / "mnt/share/conf").string());
+    std::string drive = "Y:";
+    s.services->drives().mapDRIVE(drive, "\\\\srv\\nowhere", true, "", "");
+    EXPECT_NE(s.log().find("shareTABLE: " + table + ": nessuna riga per \\\\srv\\nowhere\r\n"),
+              std::string::npos)
+        << s.log();
+    fs::remove(s.dir / "VornSERVER_ZIRA_shares.ini");
+    EXPECT_EQ(paths.shareTableDetails("\\\\srv\\share"), table + ": file mancante");
 }
 
 TEST(Drives, MappingReplacingAndUnmapping) {
@@ -76,7 +101,10 @@ TEST(Drives, MappingReplacingAndUnmapping) {
     // The fixed drive cannot take a share.
     EXPECT_TRUE(drives.mountTEST("D:", "\\\\srv\\share", "", "", false)); // it exists anyway
     EXPECT_EQ(s.dialogs().entries().size(), 2u);
-    EXPECT_EQ(s.log(), "");
+    // The unknown share's line only: a letter that is in use says nothing of the table.
+    EXPECT_EQ(s.log(), "2025-04-07 09:05:03 \xA6         **ERROR** shareTABLE: " +
+                           (s.dir / "VornSERVER_ZIRA_shares.ini").string() +
+                           ": nessuna riga per \\\\srv\\unknown\r\n");
 }
 
 TEST(Drives, DriveInformation) {

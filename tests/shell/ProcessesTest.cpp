@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 
 using vorn::test::ShellFixture;
@@ -89,4 +91,44 @@ TEST(Processes, StandardOutputAsText) {
     EXPECT_GE(marks, 3u);
     EXPECT_EQ(big.size(), 25000u + marks);
     EXPECT_GT(s.dialogs().eventsRun(), 0);
+}
+
+TEST(Processes, AnOpenerThatFailsIsReportedAndEveryChildIsReaped) {
+    ProcessSite s;
+    auto& p = s.services->processes();
+    TestFolder::write(s.dir / "in/Doc.txt", "x");
+    const std::string doc = s.services->peRC() + "in\\Doc.txt";
+    // xdg-open without a desktop: its fallback program is missing and it ends with a failure.
+    TestFolder::write(s.dir / "tools/fail.sh",
+                      "#!/bin/sh\necho 'x-terminal-emulator: not found' >&2\nexit 3\n");
+    ::chmod((s.dir / "tools/fail.sh").c_str(), 0755);
+    p.setOpener((s.dir / "tools/fail.sh").string());
+    EXPECT_EQ(p.shellOPEN(doc), 31);
+    EXPECT_FALSE(p.openOrReport(doc));
+    EXPECT_EQ(s.transcript(), "Apri file | Impossibile aprire il file\\n'" + doc +
+                                  "'\\n\\nNessun programma per aprirlo. | OK | OK\n");
+    const std::string log =
+        TestFolder::read(s.dir / (std::string("2025-04-07_VornServer_ZIRA.log")));
+    EXPECT_NE(log.find("        **ERROR** shellOPEN: " + doc + "|31|\r\n"), std::string::npos) << log;
+
+    // An opener still running after the watch counts as started; once it ends it is reaped, so
+    // no zombie stays behind.
+    const fs::path pidFile = s.dir / "opener.pid";
+    TestFolder::write(s.dir / "tools/slow.sh", "#!/bin/sh\necho $$ > '" + pidFile.string() +
+                                                   ".part'\nmv '" + pidFile.string() + ".part' '" +
+                                                   pidFile.string() + "'\nsleep 0.3\n");
+    ::chmod((s.dir / "tools/slow.sh").c_str(), 0755);
+    p.setOpener((s.dir / "tools/slow.sh").string());
+    p.setOpenerWatch(50ms);
+    EXPECT_EQ(p.shellOPEN(doc), 42);
+    for (int i = 0; i < 500 && !fs::exists(pidFile); ++i)
+        ::usleep(10000);
+    const pid_t pid = std::stoi(TestFolder::read(pidFile));
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        ::usleep(10000);
+        s.services->processRunner().reap();
+        gone = ::kill(pid, 0) != 0 && errno == ESRCH; // a zombie still answers
+    }
+    EXPECT_TRUE(gone);
 }

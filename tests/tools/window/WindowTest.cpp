@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -160,4 +161,33 @@ TEST(Window, CloseAsksAndCancelKeepsTheWindowInItsMode) {
               std::string::npos)
         << t;
     EXPECT_NE(t.find("| OKCancel | OK"), std::string::npos);
+}
+
+TEST(Window, ThePoolAlertColourIsTheBackgroundOfTheWholeList) {
+    WindowSite s;
+    ASSERT_TRUE(s.result.running);
+    auto& t = s.server->services().window().lvwFILE;
+    auto* view = s.window->findChild<QTableView*>("lvwFILE");
+    ASSERT_NE(view, nullptr);
+    // A pixel of the list's empty area, below every row.
+    auto emptyArea = [&] {
+        QApplication::processEvents();
+        const QImage image = view->viewport()->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() - 4);
+    };
+    const QColor plain = emptyArea();
+    // The empty pool's red, with no document in the list: the alert shows all the same.
+    t.setBackColor(255);
+    EXPECT_EQ(emptyArea(), QColor(255, 0, 0));
+    EXPECT_EQ(view->palette().color(QPalette::Base), QColor(255, 0, 0));
+    // With documents the rows carry no colour of their own and their text stays readable.
+    t.add({"1", "b.txt", "3", "07/04/2025", "PT", "NF", "", "", "", "", "20250407", "0003"});
+    EXPECT_EQ(emptyArea(), QColor(255, 0, 0));
+    EXPECT_FALSE(view->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(view->palette().color(QPalette::Text), QColor(Qt::black));
+    // The low pool's orange (&H3478FF), then the window colour again.
+    t.setBackColor(0x3478FF);
+    EXPECT_EQ(emptyArea(), QColor(255, 120, 52));
+    t.setBackColor(platform::ListTable::kWindowBackground);
+    EXPECT_EQ(emptyArea(), plain);
 }
