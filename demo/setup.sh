@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes a demo program folder for vornserver: the shares as local folders under the program
-# folder, a share table that maps them, an INI that names them, an empty production database
-# made from the shipped schema, and a small MARKET code pool. Usage: setup.sh PROGRAM_FOLDER
+# folder, a share table that maps them and an INI that names them (demo/*.ini), an empty
+# production database made from the shipped schema, and a small MARKET code pool. Usage: setup.sh PROGRAM_FOLDER
 # (the folder that holds, or will hold, the vornserver executable). Existing data is kept.
 set -euo pipefail
 SRC_DIR=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,55 +15,11 @@ for d in intake/qmz_ftp intake/qmz_ftp/tracking vorn/qmz_ftp job/Produzione_DaSt
 done
 mkdir -p "$RUN/temp" "$RUN/____db" "$RUN/____trk_MARKET_JO"
 
-crlf() { sed 's/$/\r/'; }
-
-# Share table: UNC share = local folder (relative to the program folder).
-crlf > "$RUN/VornSERVER_ZIRA_shares.ini" <<'INI'
-[Shares]
-\\demo\intake=shares/intake
-\\demo\vorn=shares/vorn
-\\demo\job=shares/job
-\\demo\bak=shares/bak
-\\demo\prod=shares/prod
-\\demo\i40=shares/i40
-INI
-
-if [ ! -f "$RUN/VornSERVER_ZIRA.ini" ]; then
-  crlf > "$RUN/VornSERVER_ZIRA.ini" <<'INI'
-; Demo configuration: every share is a local folder (see VornSERVER_ZIRA_shares.ini).
-[Impostazioni]
-timerMS=10000
-avviARE=1
-autoSFTP=0
-autoJOB=0
-mapDRV=X:
-mapDIR=\\demo\intake
-PathFTP=\qmz_ftp
-jobDRV=J:
-jobDIR=\\demo\job
-jobPATH=\Produzione_DaStampare
-vornDRV=W:
-vornDIR=\\demo\vorn
-vornPAT=\qmz_ftp
-testPSWD=dmo
-[MainSERVER]
-srvUNIT=z:
-srvPATH=\\demo\prod
-[Backup]
-faiBAK=0
-bakDayDRV=N:
-bakDaySRV=\\demo\bak
-bakDayDIR=\
-[Industria40]
-i40UNIT=r:
-i40PATH=\\demo\i40
-logKYO=0
-logQUA=0
-logTAC=0
-[Notifiche]
-notifySTOP=0
-INI
-fi
+# The share table (UNC share = local folder, relative to the program folder) and the INI that
+# names the shares: the demo's own files, CRLF as the server writes them; a site's are kept.
+for f in VornSERVER_ZIRA_shares.ini VornSERVER_ZIRA.ini; do
+  [ -f "$RUN/$f" ] || cp "$SRC_DIR/demo/$f" "$RUN/$f"
+done
 
 # An empty production database from the shipped schema.
 if [ ! -f "$RUN/VornSERVER_ZIRA.mdb" ]; then

@@ -3,6 +3,7 @@
 // with a deadline instead of sleeping.
 #include "platform/process.h"
 #include "platform/test_folder.h"
+#include "wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,7 @@ fs::path binary() {
     return fs::path(dir ? dir : VORN_BINARY_DIR) / "app" / "vornserver";
 }
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
+using vorn::test::waitFor;
 
 std::vector<std::string> lines(const std::string& text, const std::string& eol = "\n") {
     std::vector<std::string> out;

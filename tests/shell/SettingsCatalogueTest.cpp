@@ -2,6 +2,7 @@
 // break without any single reader test noticing.
 
 #include "shell/settings_catalogue.h"
+#include "shell/settings_reference.h"
 
 #include "platform/vb_text.h"
 
@@ -117,4 +118,42 @@ TEST(SettingsCatalogue, ChecksOfTheRules) {
     EXPECT_FALSE(on);
     EXPECT_TRUE(checkSwitch(Rule::OnWhenNonZero, "0.5", on));
     EXPECT_TRUE(on);
+}
+
+TEST(SettingsCatalogue, EveryKeyHasAMeaningInTheReference) {
+    const auto rows = settingsReference();
+    ASSERT_GT(rows.size(), 250u);
+    for (const KeyReference& r : rows)
+        EXPECT_FALSE(r.meaning.empty()) << "[" << r.section << "] " << r.key
+                                        << " has no meaning in settings_meanings.cpp";
+    // Every meaning serves a key: a pattern that matches nothing is a stale line.
+    for (const KeyMeaning& m : keyMeanings()) {
+        bool used = false;
+        for (const KeyReference& r : rows)
+            used = used || (keyPatternMatches(m.section, r.section) &&
+                            keyPatternMatches(m.key, r.key) && meaningOf(r.section, r.key) == m.meaning);
+        EXPECT_TRUE(used) << m.section << "|" << m.key << " serves no key";
+    }
+    // A key whose meaning is gone is caught by the same check.
+    EXPECT_EQ(meaningOf("Impostazioni", "noSuchKey"), "");
+    EXPECT_TRUE(keyPatternMatches("pathMASSI*", "PATHMASSI000012"));
+    EXPECT_TRUE(keyPatternMatches("*Imbustatrice", "OmrCodeImbustatrice"));
+    EXPECT_FALSE(keyPatternMatches("trkFILE_*", "trkLOG_Z1"));
+}
+
+TEST(SettingsCatalogue, TheReferencePageListsEveryKeyOnce) {
+    const std::string md = settingsMarkdown();
+    const auto rows = settingsReference();
+    size_t lines = 0;
+    for (size_t at = md.find("\n| ["); at != std::string::npos; at = md.find("\n| [", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, rows.size());
+    // Secrets show no default and are marked; defaults keep their backslashes and bars.
+    EXPECT_NE(md.find("| [Notifiche] | `senderPSWD` | none | text, never shown or logged | yes | "),
+              std::string::npos);
+    EXPECT_NE(md.find("| [mySQL] | `mySQL8users` | `Z1\\|Z2\\|Z3"), std::string::npos);
+    EXPECT_NE(md.find("| [Impostazioni] | `PathFTP` | `\\qmz_ftp` | text: a non-empty value |  | "),
+              std::string::npos);
+    // Text is UTF-8 on the page.
+    EXPECT_NE(md.find("(\xC2\xA7 breaks the line)"), std::string::npos);
 }

@@ -1,0 +1,164 @@
+#include "shell/settings_reference.h"
+
+#include "platform/codec.h"
+#include "platform/vb_text.h"
+#include "shell/settings_catalogue.h"
+
+#include <set>
+
+namespace vorn::settings_detail {
+
+namespace {
+
+std::string checkText(Rule rule, int width) {
+    switch (rule) {
+    case Rule::Text:
+        return "text: a non-empty value";
+    case Rule::Folder:
+        return "text; a closing \\ is added";
+    case Rule::Number:
+        return "number other than 0, rounded";
+    case Rule::Numeric:
+        return "number, rounded";
+    case Rule::Positive:
+        return "number above 0";
+    case Rule::NonZero:
+        return "number other than 0";
+    case Rule::Digits:
+        return "exactly " + std::to_string(width) + " digits";
+    case Rule::TimerMs:
+        return "2,500 to 60,000, else 10,000";
+    case Rule::TimerMin:
+        return "2, 5 or 10, else 0";
+    case Rule::Recipients:
+        return "number; 0 gives 1, at most 5";
+    case Rule::OnUnless0:
+        return "switch: off only for 0";
+    case Rule::OnWhen1:
+        return "switch: on only for 1";
+    case Rule::OnUnlessEmpty0:
+        return "switch: off when empty or 0";
+    case Rule::OnWhenNonZero:
+        return "switch: on for a number other than 0";
+    case Rule::UrlNoSlash:
+        return "text; one closing / removed";
+    case Rule::TlsMode:
+        return "none, try or required";
+    case Rule::ValueOf:
+        return "number as read";
+    }
+    return "";
+}
+
+template <class Owner>
+void add(std::span<const Key<Owner>> table, std::vector<KeyReference>& out,
+         std::set<std::string>& seen) {
+    for (const Key<Owner>& k : table) {
+        if (!seen.insert(vb::LCase(std::string(k.section) + "|" + k.key)).second)
+            continue; // a key read into two settings is one line of the file
+        KeyReference r;
+        r.section = k.section;
+        r.key = k.key;
+        r.secret = std::holds_alternative<Secret Owner::*>(k.field);
+        const bool isSwitch = std::holds_alternative<bool Owner::*>(k.field);
+        if (r.secret)
+            r.def = "none";
+        else if (!k.def)
+            r.def = "from another setting";
+        else if (isSwitch)
+            r.def = std::string(k.def) == "1" ? "on" : "off";
+        else if (!*k.def)
+            r.def = "empty";
+        else
+            r.def = std::string("`") + k.def + "`";
+        r.check = r.secret ? "text, never shown or logged" : checkText(k.rule, k.width);
+        r.meaning = meaningOf(r.section, r.key);
+        out.push_back(std::move(r));
+    }
+}
+
+std::string cell(std::string_view cp1252) {
+    std::string out;
+    for (const char c : platform::cp1252ToUtf8(cp1252)) {
+        if (c == '|')
+            out += "\\|";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+bool keyPatternMatches(std::string_view pattern, std::string_view text) {
+    // Iterative glob with one backtrack point: enough for "*" alone.
+    size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    auto same = [](char a, char b) { return vb::LCase(std::string(1, a)) == vb::LCase(std::string(1, b)); };
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (p < pattern.size() && same(pattern[p], text[t])) {
+            ++p;
+            ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string meaningOf(std::string_view section, std::string_view key) {
+    for (const KeyMeaning& m : keyMeanings())
+        if (keyPatternMatches(m.section, section) && keyPatternMatches(m.key, key))
+            return m.meaning;
+    return "";
+}
+
+std::vector<KeyReference> settingsReference() {
+    std::vector<KeyReference> out;
+    std::set<std::string> seen;
+    add(kGeneral, out, seen);
+    add(kOrari, out, seen);
+    add(kNotifiche, out, seen);
+    add(kSftp, out, seen);
+    add(kMulti, out, seen);
+    add(kCounters, out, seen);
+    add(kPrint, out, seen);
+    add(kMySql, out, seen);
+    add(kDu, out, seen);
+    add(kDuQE, out, seen);
+    add(kDuVM, out, seen);
+    add(kBackup, out, seen);
+    add(kI40, out, seen);
+    add(kReport, out, seen);
+    add(kIpTest, out, seen);
+    add(kTools, out, seen);
+    return out;
+}
+
+std::string settingsMarkdown() {
+    std::string md =
+        "# Settings reference\n\n"
+        "Every key that the server reads from its INI file (`VornSERVER_ZIRA.ini` in the program "
+        "folder), in reading order. The file is Windows-1252 text; section and key names match in "
+        "any letter case; a missing key, or a value its check refuses, keeps the default. "
+        "Secret keys have no built-in value and never appear in the configuration report, the "
+        "log or a box.\n\n"
+        "This page is written by the build from the settings catalogue "
+        "(`build/docs/settings.md`; `cmake --build build --target settings_doc_update` copies it "
+        "here).\n\n"
+        "| section | key | default | check | secret | meaning |\n"
+        "|---|---|---|---|---|---|\n";
+    for (const KeyReference& r : settingsReference())
+        md += "| [" + cell(r.section) + "] | `" + cell(r.key) + "` | " + cell(r.def) + " | " +
+              cell(r.check) + " | " + (r.secret ? "yes" : "") + " | " + cell(r.meaning) + " |\n";
+    return md;
+}
+
+} // namespace vorn::settings_detail
