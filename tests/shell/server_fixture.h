@@ -28,6 +28,14 @@ public:
         started.push_back(r.argv);
         return true;
     }
+    // A program whose end is watched (an opener) is recorded too; `true` runs in its place.
+    std::unique_ptr<platform::RunningProcess> start(const platform::ProcessRequest& r,
+                                                    int* startError = nullptr) override {
+        started.push_back(r.argv);
+        platform::ProcessRequest stand = r;
+        stand.argv = {"true"};
+        return ProcessRunner::start(stand, startError);
+    }
 };
 
 class RecordingView : public shell::StartupView {
