@@ -8,10 +8,7 @@
 #include "backoffice/tracking.h"
 #include "platform/vb_format.h"
 #include "production_db_fixture.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "sftp_chroot_lock.h"
 
 #include <cstdlib>
 #include <string>
@@ -23,25 +20,6 @@ inline std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
 }
-
-// Holds the chroot of the loopback sshd for one test, across test programs.
-class ChrootLock {
-public:
-    ChrootLock() {
-        fd_ = ::open("/tmp/vorn_sftp_chroot.lock", O_RDWR | O_CREAT, 0666);
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
-    }
-    ~ChrootLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ChrootLock(const ChrootLock&) = delete;
-    ChrootLock& operator=(const ChrootLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 // A 326-character registered-mail record; positions as the operator's layout gives them.
 inline std::string rmRecord(char type, const std::string& code, const std::string& name,

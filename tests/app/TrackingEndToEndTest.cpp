@@ -1,0 +1,212 @@
+// The real program's tracking against the loopback sshd and SMTP sink: under libfaketime the
+// scheduler starts the nightly run once in the timeSFTP window, the run writes the receipts and
+// the database row, and the "[PT SFTP]" warning that follows says how it ended.
+#include "tests/app/program_fixture.h"
+#include "sftp_chroot_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using vorn::test::TestFolder;
+using namespace vorn::test::e2e;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string tail(const std::string& text) {
+    return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+}
+
+const char* kClsid = "5D0C0E1A-0000-4000-8000-0000000000E2";
+
+// A 326-character registered-mail record.
+std::string rmRecord(const std::string& code, const std::string& name, const std::string& status,
+                     const std::string& cause, const std::string& date) {
+    std::string r(326, ' ');
+    r[0] = 'R';
+    r.replace(1, code.size(), code);
+    r.replace(13, name.size(), name);
+    r.replace(242, 2, status);
+    r.replace(244, 2, cause);
+    r.replace(246, date.size(), date);
+    return r;
+}
+
+// A scratch installation whose tracking reaches the loopback sshd and whose warnings go to the
+// loopback SMTP sink, with one document waiting for its outcome and its report on the server.
+struct Installation {
+    TestFolder dir;
+    fs::path exe, intake, clock, log, report;
+    std::string code, mailbox;
+
+    Installation() {
+        for (const char* v : {"TEST_SFTP_PORT", "TEST_SFTP_USER", "TEST_SFTP_PASS", "TEST_SFTP_ROOT",
+                              "TEST_SFTP_KNOWN_HOSTS", "TEST_SMTP_PORT", "TEST_SMTP_OUTDIR"})
+            if (env(v).empty())
+                throw std::runtime_error(std::string(v) + " is not set");
+        const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
+        exe = dir / "vornserver";
+        fs::copy_file(built, exe);
+        for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak",
+                              "shares/prod", "backup", "prodlog/logs"})
+            fs::create_directories(dir / f);
+        intake = dir / "shares" / "intake" / "qmz_ftp";
+        const std::string pid = std::to_string(::getpid());
+        code = "8" + std::string(7 - std::min<size_t>(7, pid.size()), '0') + pid.substr(0, 7) + "0001";
+        mailbox = "trk" + pid + "@test.invalid";
+        TestFolder::write(intake / (std::string(kClsid) + ".001"),
+                          "04-03-2026 07:00:00\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
+        report = fs::path(env("TEST_SFTP_ROOT")) / "RENDICONTAZIONE" / ("trk" + pid + "_e2e.txt");
+        TestFolder::write(report, "H" + std::string(325, '0') +
+                                      rmRecord(code, "NICCOLÒ FORLÌ", "02", "08", "20260305"));
+        int rc = 0;
+        const std::string out = shell("sqlite3 '" + (dir / "VornSERVER_ZIRA.mdb").string() + "' < '" +
+                                          VORN_SOURCE_DIR + "/backoffice/schema/production_db.sql' && "
+                                          "sqlite3 '" + (dir / "VornSERVER_ZIRA.mdb").string() +
+                                          "' \"INSERT INTO Posta (clsid) VALUES ('" + kClsid + "')\"",
+                                      &rc);
+        if (rc != 0)
+            throw std::runtime_error(out);
+        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
+                          "[Shares]\r\n"
+                          "\\\\srv\\intake=shares/intake\r\n"
+                          "\\\\srv\\vorn=shares/vorn\r\n"
+                          "\\\\srv\\job=shares/job\r\n"
+                          "\\\\srv\\bak=shares/bak\r\n"
+                          "\\\\srv\\prod=shares/prod\r\n"
+                          "[Drives]\r\n"
+                          "B:=backup\r\n"
+                          "P:=prodlog\r\n");
+        TestFolder::write(dir / "VornSERVER_ZIRA.ini",
+                          "[Impostazioni]\r\n"
+                          "mapDIR=\\\\srv\\intake\r\n"
+                          "vornDIR=\\\\srv\\vorn\r\n"
+                          "jobDIR=\\\\srv\\job\r\n"
+                          "timerMS=2500\r\n"
+                          "avviARE=1\r\n"
+                          "autoSFTP=1\r\n"
+                          "[Orari]\r\n"
+                          "timeRESET=2158\r\n"
+                          "timeSFTP=2200\r\n"
+                          "[Backup]\r\n"
+                          "bakDaySRV=\\\\srv\\bak\r\n"
+                          "faiBAK=0\r\n"
+                          "bakDIR=B:\\full\r\n"
+                          "bakZipDIR=B:\\zip\\\r\n"
+                          "[MainSERVER]\r\n"
+                          "srvPATH=\\\\srv\\prod\r\n"
+                          "[Industria40]\r\n"
+                          "i40PATH=\\\\srv\\prod\r\n"
+                          "i40UNIT=P:\r\n"
+                          "i40PERC=\\logs\\\r\n"
+                          "logKYO=0\r\n"
+                          "logTAC=0\r\n"
+                          "[SFTP]\r\n"
+                          "ConnectTimeoutMs=5000\r\n"
+                          "IdleTimeoutMs=5000\r\n"
+                          "knownHOSTS=" + env("TEST_SFTP_KNOWN_HOSTS") + "\r\n"
+                          "rmHOST=127.0.0.1\r\n"
+                          "rmPORT=" + env("TEST_SFTP_PORT") + "\r\n"
+                          "rmUSER=" + env("TEST_SFTP_USER") + "\r\n"
+                          "rmPSWD=" + env("TEST_SFTP_PASS") + "\r\n"
+                          "ptHOST=127.0.0.1\r\n"
+                          "ptPORT=" + env("TEST_SFTP_PORT") + "\r\n"
+                          "ptUSER=" + env("TEST_SFTP_USER") + "\r\n"
+                          "ptPSWD=wrong-password\r\n"
+                          "[Notifiche]\r\n"
+                          "notifySTOP=0\r\n"
+                          "senderSMTP=127.0.0.1\r\n"
+                          "senderPORT=" + env("TEST_SMTP_PORT") + "\r\n"
+                          "senderMAIL=" + env("TEST_SMTP_USER") + "\r\n"
+                          "senderUSER=" + env("TEST_SMTP_USER") + "\r\n"
+                          "senderPSWD=" + env("TEST_SMTP_PASS") + "\r\n"
+                          "mailWNG=1\r\n"
+                          "mailWNG1=" + mailbox + "\r\n"
+                          "[DU]\r\n"
+                          "duTempFOLDER=dutmp\r\n");
+        TestFolder::write(dir / "answers.txt", "");
+        clock = dir / "faketime.txt";
+    }
+    ~Installation() {
+        std::error_code ec;
+        if (std::getenv("VORN_KEEP_E2E"))
+            fs::copy(dir.path(), std::getenv("VORN_KEEP_E2E"), fs::copy_options::recursive, ec);
+        fs::remove(report, ec);
+    }
+
+    // The messages the sink delivered to this installation's warning mailbox.
+    std::vector<std::string> mails() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(env("TEST_SMTP_OUTDIR"))) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < 9 || name.substr(name.size() - 9) != ".env.json")
+                continue;
+            if (TestFolder::read(e.path()).find(mailbox) == std::string::npos)
+                continue;
+            out.push_back(TestFolder::read(e.path().parent_path() / (name.substr(0, name.size() - 9) + ".eml")));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    vorn::testfix::ChrootLock lock;
+    Installation inst;
+    setClock(inst.clock, utc(2026, 3, 10, 21, 40, 0));
+    Program program(inst.exe, faketimeEnv(inst.dir.path(), inst.clock));
+    ASSERT_TRUE(program.started());
+    inst.log = inst.dir / "2026-03-10_VornServer_ZIRA.log";
+    ASSERT_TRUE(waitFor(program, inst.dir / "transcript.txt", "frmINTRO |  | Splash | unload", 60s))
+        << tail(TestFolder::read(inst.log)) << tail(TestFolder::read(inst.dir / "stdout.txt"));
+
+    // Start-up set the daily latches; the reset (21:58 to 21:59) clears them, the run follows at 22:00.
+    setClock(inst.clock, utc(2026, 3, 10, 21, 59, 50));
+    ASSERT_TRUE(waitFor(program, inst.log, "MAIL SEND WARNING: FINE", 60s))
+        << tail(TestFolder::read(inst.log)) << TestFolder::read(inst.dir / "transcript.txt")
+        << tail(TestFolder::read(inst.dir / "stdout.txt"));
+    // More ticks inside the window start nothing more.
+    std::this_thread::sleep_for(6s);
+    const std::string text = TestFolder::read(inst.log);
+    EXPECT_EQ(countOf(text, "trackUPDATEALL      timAUTO: "), 1u) << text;
+    EXPECT_NE(text.find("2026-03-10 22:00:"), std::string::npos);
+    for (const char* step : {"         Load2DCOMM START", "     sftpRACCMARKET START",
+                             "    parseRACCMARKET START", "      verRACCMARKET START",
+                             "      sftpPOSTATIME START", "     parsePOSTATIME START",
+                             "       verPOSTATIME START"})
+        EXPECT_EQ(countOf(text, step), 1u) << step;
+    EXPECT_LT(text.find("verRACCMARKET START"), text.find("sftpPOSTATIME START"));
+
+    // The outcome of the report in the receipts and the database.
+    const std::string base = (inst.intake / kClsid).string();
+    EXPECT_EQ(TestFolder::read(base + ".003"), "05/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
+    EXPECT_EQ(TestFolder::read(base + ".002"),
+              ">> NON PRESENTE <<\r\n" + inst.code + "\r\nCONSEGNATO ALLE POSTE\r\n");
+    EXPECT_EQ(shell("sqlite3 '" + (inst.dir / "VornSERVER_ZIRA.mdb").string() +
+                    "' \"SELECT data_tracking || '|' || stato_tracking FROM Posta\""),
+              "05/03/2026|Inviato in giacenza - Compiuta Giacenza\n");
+    // The timed-mail account's password is wrong: the warning says where the download stopped.
+    const std::string trackingLog =
+        TestFolder::read(inst.intake / "tracking" / "log" / "20260310_VornServer_ZIRA.log");
+    EXPECT_NE(trackingLog.find("|close SFTP\r\n"), std::string::npos);
+    const size_t stop = trackingLog.rfind("|autenticate to SFTP\r\n");
+    ASSERT_NE(stop, std::string::npos) << trackingLog;
+    EXPECT_EQ(trackingLog.substr(stop + 22 + 15), "|POSTA TIME: parse downloaded data\r\n");
+    EXPECT_EQ(trackingLog.find("wrong-password"), std::string::npos);
+
+    const std::vector<std::string> mails = inst.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].find("tracking data NOT updated, the download stopped at:"), std::string::npos)
+        << mails[0];
+    EXPECT_NE(mails[0].find("sftpPOSTATIME: autenticate to SFTP"), std::string::npos) << mails[0];
+
+    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(TestFolder::read(inst.dir / "transcript.txt").find("(none)"), std::string::npos);
+}
