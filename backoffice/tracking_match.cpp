@@ -5,6 +5,7 @@
 #include "platform/vb_text.h"
 
 #include <cctype>
+#include <unordered_map>
 
 namespace vorn::backoffice {
 
@@ -43,6 +44,17 @@ void writeReceipt(platform::FileLayer& files, const std::string& path,
     const std::string part = path + ".part";
     if (!files.writeAll(part, bytes) || !files.rename(part, path))
         files.removeFile(part);
+}
+
+// The first row of the outcome list for each key (the text of one column): the same row a
+// search from the top finds, without walking the list for every receipt.
+std::unordered_map<std::string, const platform::ListRow*> firstRows(const platform::ListTable& list,
+                                                                    size_t column) {
+    std::unordered_map<std::string, const platform::ListRow*> first;
+    first.reserve(list.count());
+    for (const platform::ListRow& r : list.rows())
+        first.emplace(r.cell(column), &r);
+    return first;
 }
 
 } // namespace
@@ -85,7 +97,7 @@ void Tracking::trkVerRACCMARKET() {
     ui.setBusyCursor(true);
     const std::vector<platform::FileInfo> receipts = files.list(config_.pathFTP, "*.001");
     loadParsed(parsed, true);
-    const platform::ListTable& trk = svc_.window().lvwTRK;
+    const auto rows = firstRows(svc_.window().lvwTRK, 1);
     const int n = static_cast<int>(receipts.size());
     if (links_.progress)
         links_.progress(0, n, 0);
@@ -98,10 +110,10 @@ void Tracking::trkVerRACCMARKET() {
         const std::string code = readLines(files, config_.pathFTP + name, 2)[1];
         if (code.size() != 12)
             continue;
-        const auto row = std::find_if(trk.rows().begin(), trk.rows().end(),
-                                      [&](const platform::ListRow& r) { return r.cell(1) == code; });
-        if (row == trk.rows().end())
+        const auto found = rows.find(code);
+        if (found == rows.end())
             continue;
+        const platform::ListRow* row = found->second;
         const std::string base = config_.pathFTP + clsid;
         if (!files.isFile(base + ".002"))
             writeReceipt(files, base + ".002", {">> NON PRESENTE <<", code, kPosted});
@@ -126,7 +138,7 @@ void Tracking::trkVerPOSTATIME() {
     ui.setBusyCursor(true);
     const std::vector<platform::FileInfo> receipts = files.list(config_.pathFTP, "*.001");
     loadParsed(parsed, false);
-    const platform::ListTable& trk = svc_.window().lvwTRK;
+    const auto rows = firstRows(svc_.window().lvwTRK, 0);
     const int n = static_cast<int>(receipts.size());
     if (links_.progress)
         links_.progress(0, n, 0);
@@ -142,10 +154,10 @@ void Tracking::trkVerPOSTATIME() {
         const std::string code = readLines(files, base + ".002", 2)[1];
         if (code.size() != 72)
             continue;
-        const auto row = std::find_if(trk.rows().begin(), trk.rows().end(),
-                                      [&](const platform::ListRow& r) { return r.cell(0) == code; });
-        if (row == trk.rows().end())
+        const auto found = rows.find(code);
+        if (found == rows.end())
             continue;
+        const platform::ListRow* row = found->second;
         const std::string status = "(" + row->cell(2) + ") " + row->cell(3);
         writeReceipt(files, base + ".003", {row->cell(1), status, row->cell(4)});
         if (links_.dbTrackUPDATE)
