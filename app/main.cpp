@@ -10,6 +10,7 @@
 
 #include "app/scheduling.h"
 #include "app/wiring.h"
+#include "backoffice/ui/orders_panel_form.h"
 
 #include "platform/codec.h"
 #include "platform/dialogs.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
     vorn::app::Wiring wiring(server);
 
     vorn::shell::ui::MainWindow window(server, dialogs);
+    // The orders panel frmCOM, a hidden form on the main window.
+    vorn::backoffice::ui::OrdersPanelForm frmCOM(wiring.links().panel(), &window);
     // Automatic mode, switches, scheduler, backups and the about box (after the Wiring).
     vorn::app::Scheduling scheduling(server, &window);
 
