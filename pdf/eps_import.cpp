@@ -54,14 +54,17 @@ bool IsTextOperator(std::string_view op) {
 }
 
 // A copied line as it may stand in the page: text operators (with their operands) are dropped,
-// and so is a "Q" that closes no "q" of the file; `depth` counts the file's open "q".
-std::string CheckedLine(const std::string& line, int& depth) {
+// and so is a "Q" that closes no "q" of the file; `depth` counts the file's open "q". A line
+// with a string that never closes (or a stray closing bracket) is dropped whole.
+std::string CheckedLine(const std::string& line, int& openDepth) {
+    int depth = openDepth; // taken over only when the line is kept
     std::string out;
     bool dropped = false;
     std::size_t operandsFrom = 0; // start of the current operator's operands
     std::size_t i = 0;
     const std::size_t n = line.size();
-    auto white = [&](char c) { return c == ' ' || c == '\t' || c == '\f'; };
+    // The white space of a content stream (NUL included).
+    auto white = [&](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\0' || c == '\n'; };
     while (i < n) {
         if (white(line[i])) {
             ++i;
@@ -70,7 +73,10 @@ std::string CheckedLine(const std::string& line, int& depth) {
         const std::size_t begin = i;
         const char c = line[i];
         bool isOperator = false;
-        if (c == '%') break; // a comment to the end of the line
+        if (c == '%') {
+            dropped = true; // a comment to the end of the line: left out
+            break;
+        }
         if (c == '(') {
             int nest = 0;
             for (; i < n; ++i) {
@@ -84,15 +90,20 @@ std::string CheckedLine(const std::string& line, int& depth) {
                     break;
                 }
             }
+            // A string left open would swallow the rest of the page's content.
+            if (nest != 0) return {};
         } else if (c == '<' || c == '>') {
             if (i + 1 < n && line[i + 1] == c) {
                 i += 2;
             } else if (c == '<') {
                 const std::size_t e = line.find('>', i);
-                i = e == std::string::npos ? n : e + 1;
+                if (e == std::string::npos) return {};
+                i = e + 1;
             } else {
-                ++i;
+                return {}; // a ">" that closes nothing
             }
+        } else if (c == ')') {
+            return {}; // a ")" that closes nothing
         } else if (c == '[' || c == ']' || c == '{' || c == '}') {
             ++i;
         } else {
@@ -124,6 +135,7 @@ std::string CheckedLine(const std::string& line, int& depth) {
         }
         operandsFrom = i;
     }
+    openDepth = depth;
     return dropped ? out : line;
 }
 

@@ -82,6 +82,12 @@ DateTime DateTime::TimeSerial(int hour, int minute, int second) {
 }
 
 DateTime DateTime::fromSerial(double serial) {
+    // Serials outside the calendar's range (1 Jan 100 .. 31 Dec 9999) are taken at its ends:
+    // beyond them the milliseconds would overflow.
+    if (!(serial >= kFirstSerial))
+        serial = kFirstSerial;
+    if (serial > kLastSerial)
+        serial = kLastSerial;
     const double whole = std::trunc(serial);
     const double frac = std::fabs(serial - whole);
     const auto ms = static_cast<int64_t>(std::llround(frac * kMsPerDay));

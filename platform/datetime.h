@@ -35,6 +35,9 @@ public:
 
     // A serial date: whole days since day 0 plus the fraction of a day. Negative serials keep
     // the original's encoding: -1.25 is 29 December 1899 at 06:00.
+    // The calendar's range as serials: 1 Jan 100 and the last moment of 31 Dec 9999.
+    static constexpr double kFirstSerial = -657434.0;
+    static constexpr double kLastSerial = 2958465.99999;
     static DateTime fromSerial(double serial);
     double serial() const;
 

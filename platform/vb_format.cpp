@@ -680,14 +680,18 @@ std::string weekdayNameIt(int weekday, bool abbreviated) {
 std::string Format(double value, std::string_view pattern) {
     if (!std::isfinite(value))
         return CStr(value);
-    if (!isNamedNumberFormat(pattern) && (isNamedDateFormat(pattern) || isDatePattern(pattern)))
+    if (!isNamedNumberFormat(pattern) && (isNamedDateFormat(pattern) || isDatePattern(pattern))) {
+        // A number that is no date of the calendar stays the number it is.
+        if (value < platform::DateTime::kFirstSerial || value > platform::DateTime::kLastSerial)
+            return CStr(value);
         return Format(platform::DateTime::fromSerial(value), pattern);
+    }
     return formatDecimal(fromDouble(value), pattern, CStr(value));
 }
 
 std::string Format(int64_t value, std::string_view pattern) {
     if (!isNamedNumberFormat(pattern) && (isNamedDateFormat(pattern) || isDatePattern(pattern)))
-        return Format(platform::DateTime::fromSerial(static_cast<double>(value)), pattern);
+        return Format(static_cast<double>(value), pattern);
     return formatDecimal(fromInt(value), pattern, CStr(value));
 }
 

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (-DVORN_FUZZ=ON) and runs each one for a short time
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (built with -fno-sanitize-recover=all,
+# so that every report ends the run).
 #   scripts/fuzz.sh [BUILD_DIR] [SECONDS_PER_TARGET]
 # Seed inputs: tests/fuzz/seeds.txt lists "target-pattern folder" lines (folders relative to
-# the checkout); each matching target starts from the files of those folders. A crash stops
-# the run with the target's exit status, leaving the crashing input in the work folder.
+# the checkout); each matching target starts from the files of those folders.
+# Options: tests/fuzz/options.txt lists "target-pattern option..." lines (a dictionary, a longer
+# -max_len, -len_control=0 for the targets whose large cases need long inputs); "{src}" in an
+# option stands for the checkout.
+# A target fails when it exits with an error or its log holds any sanitizer or libFuzzer
+# report. The logs and crashing inputs of failed targets are kept in FUZZ_LOG_DIR (default
+# BUILD_DIR/fuzz-logs); the script exits non-zero when any target failed.
 set -euo pipefail
 SRC_DIR=${SRC_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
 BUILD_DIR=${1:-$SRC_DIR/build-fuzz}
 SECONDS_PER_TARGET=${2:-20}
+# Absolute, since every target runs in a folder of its own.
+BUILD_DIR=$(mkdir -p "$BUILD_DIR" && cd "$BUILD_DIR" && pwd)
+LOG_DIR=${FUZZ_LOG_DIR:-$BUILD_DIR/fuzz-logs}
+mkdir -p "$LOG_DIR" && LOG_DIR=$(cd "$LOG_DIR" && pwd)
 
 CC=clang CXX=clang++ cmake -S "$SRC_DIR" -B "$BUILD_DIR" -G Ninja -DVORN_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
@@ -16,28 +26,57 @@ cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+rm -rf "$LOG_DIR"
 status=0
+
+# The lines of a pattern file whose pattern matches the target, without the pattern.
+matching() {
+  local file=$1 name=$2 pattern rest
+  [ -f "$file" ] || return 0
+  while read -r pattern rest; do
+    [ -z "${pattern:-}" ] && continue
+    case "$pattern" in \#*) continue ;; esac
+    # shellcheck disable=SC2254  # the pattern is a glob on purpose
+    case "$name" in $pattern) echo "${rest//\{src\}/$SRC_DIR}" ;; esac
+  done < "$file"
+}
+
+# Reports that a run may print without failing its exit status are failures all the same.
+REPORTS='runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|ERROR: UndefinedBehaviorSanitizer|ERROR: libFuzzer|SUMMARY: (Address|Undefined|Leak)Sanitizer|^==[0-9]+==WARNING'
+
 while IFS= read -r target; do
   name=$(basename "$target")
   corpus="$WORK/$name"
-  mkdir -p "$corpus"
+  run="$WORK/run-$name"
+  mkdir -p "$corpus" "$run"
   seeds=()
-  if [ -f "$SRC_DIR/tests/fuzz/seeds.txt" ]; then
-    while read -r pattern folder; do
-      [ -z "${pattern:-}" ] && continue
-      case "$pattern" in \#*) continue ;; esac
-      # shellcheck disable=SC2254  # the pattern is a glob on purpose
-      case "$name" in $pattern) seeds+=("$SRC_DIR/$folder") ;; esac
-    done < "$SRC_DIR/tests/fuzz/seeds.txt"
-  fi
+  while IFS= read -r folder; do
+    seeds+=("$SRC_DIR/$folder")
+  done < <(matching "$SRC_DIR/tests/fuzz/seeds.txt" "$name")
+  options=(-max_len=65536)
+  while IFS= read -r line; do
+    # shellcheck disable=SC2206  # options are blank-separated words
+    options+=($line)
+  done < <(matching "$SRC_DIR/tests/fuzz/options.txt" "$name")
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
+  log="$WORK/$name.log"
   # A fixed seed and a run cap make the run the same on every machine; the time cap bounds it
-  # on a slow one.
-  if ! (cd "$WORK" && "$target" -seed=1 -runs="${RUNS_PER_TARGET:-20000}" \
-        -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 \
-        -print_final_stats=0 "$corpus" "${seeds[@]}" > "$WORK/$name.log" 2>&1); then
-    echo "fuzz: $name FAILED"
-    tail -n 40 "$WORK/$name.log"
+  # on a slow one. The last -max_len given wins.
+  rc=0
+  (cd "$run" && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
+      "$target" -seed=1 -runs="${RUNS_PER_TARGET:-20000}" \
+      -max_total_time="$SECONDS_PER_TARGET" "${options[@]}" \
+      -print_final_stats=0 "$corpus" "${seeds[@]}" > "$log" 2>&1) || rc=$?
+  if [ "$rc" -ne 0 ] || grep -Eq "$REPORTS" "$log"; then
+    echo "fuzz: $name FAILED (exit $rc)"
+    mkdir -p "$LOG_DIR/$name"
+    cp "$log" "$LOG_DIR/$name/"
+    find "$run" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+      -o -name 'oom-*' -o -name 'slow-unit-*' \) -exec cp {} "$LOG_DIR/$name/" \;
+    grep -E "$REPORTS" "$log" | head -n 5 || true
+    tail -n 40 "$log"
+    echo "fuzz: log and inputs kept in $LOG_DIR/$name"
     status=1
   fi
 done < <(find "$BUILD_DIR/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)

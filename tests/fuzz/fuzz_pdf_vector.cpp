@@ -1,5 +1,5 @@
 // The EPS and WMF importers over arbitrary files (VORN_FUZZ_WMF picks the metafile one): the
-// replay is written or the error recorded, with q and Q balanced.
+// replay is written or the error recorded, with q and Q balanced and no text operator.
 #include <cstdint>
 #include <cstdlib>
 
@@ -25,17 +25,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #else
     pdf.DrawEPS(input, x, y, w, h);
 #endif
-    // Every q has its Q.
+    // Every q has its Q, operator by operator as a content-stream lexer reads them, and no text
+    // operator reaches the page.
     int depth = 0;
     const std::string& c = pdf.state().pageContent.text;
-    std::size_t start = 0;
-    while (start <= c.size()) {
-        std::size_t end = c.find('\r', start);
-        if (end == std::string::npos) end = c.size();
-        const std::string_view line(c.data() + start, end - start);
-        if (line == "q") ++depth;
-        if (line == "Q" && --depth < 0) std::abort();
-        start = end + 1;
+    const auto white = [](char ch) {
+        return ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t' || ch == '\f' || ch == '\0';
+    };
+    const std::string_view delimiters = "()<>[]{}/%";
+    std::size_t at = 0;
+    while (at < c.size()) {
+        const char ch = c[at];
+        if (white(ch)) {
+            ++at;
+        } else if (ch == '%') {
+            while (at < c.size() && c[at] != '\r' && c[at] != '\n') ++at;
+        } else if (ch == '(') {
+            for (int nest = 0; at < c.size(); ++at) {
+                if (c[at] == '\\') ++at;
+                else if (c[at] == '(') ++nest;
+                else if (c[at] == ')' && --nest == 0) break;
+            }
+            ++at;
+        } else if (ch == '<' && at + 1 < c.size() && c[at + 1] != '<') {
+            while (at < c.size() && c[at] != '>') ++at; // a hexadecimal string
+            ++at;
+        } else if (delimiters.find(ch) != std::string_view::npos && ch != '/') {
+            ++at;
+        } else {
+            const std::size_t begin = at++;
+            while (at < c.size() && !white(c[at]) && delimiters.find(c[at]) == std::string_view::npos) ++at;
+            const std::string_view word(c.data() + begin, at - begin);
+            if (word == "q") ++depth;
+            if (word == "Q" && --depth < 0) std::abort();
+            if (word == "BT" || word == "ET" || word == "Tf" || word == "Tj") std::abort();
+        }
     }
     if (depth != 0) std::abort();
     pdf.EndPage();

@@ -167,3 +167,13 @@ TEST(Format, AnyWholeNumberType) {
     EXPECT_EQ(vorn::vb::CStr(count), "10000");
     EXPECT_EQ(vorn::vb::CStr(true), "True");
 }
+
+// A number that lies outside the calendar is no date: a date pattern gives the number back
+// (the milliseconds of such a serial would overflow); the calendar's ends still format.
+TEST(Format, NumbersOutsideTheCalendarWithADatePattern) {
+    EXPECT_EQ(Format(159999999991.0, "dd/mm/yyyy"), vorn::vb::CStr(159999999991.0));
+    EXPECT_EQ(Format(int64_t{-700000}, "dd/mm/yyyy"), "-700000");
+    EXPECT_EQ(Format(2958465.0, "dd/mm/yyyy"), "31/12/9999");
+    EXPECT_EQ(Format(-657434.0, "dd/mm/yyyy"), "01/01/0100");
+    EXPECT_EQ(Format(DateTime::fromSerial(1e300), "yyyy"), "9999");
+}
