@@ -210,3 +210,62 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
     EXPECT_EQ(program.stop(20s), 0);
     EXPECT_EQ(TestFolder::read(inst.dir / "transcript.txt").find("(none)"), std::string::npos);
 }
+
+namespace {
+
+// Runs the program until it ends by itself (the scripted operator's "close"); its exit code,
+// -1 when it did not end in time.
+int runToEnd(Program& program, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (program.running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    return program.running() ? -1 : program.result();
+}
+
+} // namespace
+
+TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    vorn::testfix::ChrootLock lock;
+    Installation inst;
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    const std::string base = (inst.intake / kClsid).string();
+    TestFolder::write(inst.dir / "actions.txt", "menu t_FULL\nclose\n");
+    const std::string question = "TRACCIATURA SFTP PT | Vuoi eseguire tutti i controlli?\\nSar\xC3\xA0 "
+                                 "necessario qualche minuto... | YesNo | ";
+
+    // No: nothing is fetched, written or logged.
+    TestFolder::write(inst.dir / "answers.txt", "No\nOK\n");
+    {
+        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
+        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+        Program program(inst.exe, env);
+        ASSERT_TRUE(program.started());
+        ASSERT_EQ(runToEnd(program, 60s), 0) << TestFolder::read(inst.dir / "transcript.txt");
+    }
+    std::string transcript = TestFolder::read(inst.dir / "transcript.txt");
+    EXPECT_NE(transcript.find(question + "No\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("action | menu t_FULL |  | done"), std::string::npos) << transcript;
+    EXPECT_FALSE(fs::exists(base + ".002"));
+    EXPECT_FALSE(fs::exists(base + ".003"));
+    EXPECT_FALSE(fs::exists(inst.intake / "tracking" / "log"));
+    const fs::path log = inst.dir / "2026-03-10_VornServer_ZIRA.log";
+    EXPECT_EQ(TestFolder::read(log).find("trackFULLUPDATE"), std::string::npos);
+
+    // Yes: the full run fetches, parses and matches.
+    TestFolder::write(inst.dir / "answers.txt", "Yes\nOK\n");
+    fs::remove(inst.dir / "transcript.txt");
+    {
+        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
+        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+        Program program(inst.exe, env);
+        ASSERT_TRUE(program.started());
+        ASSERT_EQ(runToEnd(program, 60s), 0) << TestFolder::read(inst.dir / "transcript.txt");
+    }
+    transcript = TestFolder::read(inst.dir / "transcript.txt");
+    EXPECT_NE(transcript.find(question + "Yes\n"), std::string::npos) << transcript;
+    EXPECT_EQ(TestFolder::read(base + ".003"), "05/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
+    EXPECT_EQ(TestFolder::read(base + ".002"),
+              ">> NON PRESENTE <<\r\n" + inst.code + "\r\nCONSEGNATO ALLE POSTE\r\n");
+    EXPECT_EQ(countOf(TestFolder::read(log), "trackFULLUPDATE     timAUTO: "), 1u);
+}
