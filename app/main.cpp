@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     vorn::shell::ui::installFontFallbacks();
+    vorn::shell::ui::installQtItalian();
 
     auto qtDialogs =
         std::make_unique<vorn::shell::ui::QtDialogs>(vorn::platform::ScriptedDialogs::fromEnvironment());

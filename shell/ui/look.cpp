@@ -6,6 +6,10 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QInputDialog>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPushButton>
 
 namespace vorn::shell::ui {
@@ -76,6 +80,16 @@ void italianButtons(QFileDialog& dialog) {
     dialog.setLabelText(QFileDialog::LookIn, qs("Cerca in:"));
     dialog.setLabelText(QFileDialog::FileName, qs("Cartella:"));
     dialog.setLabelText(QFileDialog::FileType, qs("Tipo:"));
+}
+
+bool installQtItalian() {
+    static QTranslator translator;
+    if (!translator.isEmpty())
+        return true;
+    if (!translator.load(QLocale(QLocale::Italian, QLocale::Italy), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 const std::vector<FontFallback>& fontFallbacks() {

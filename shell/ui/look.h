@@ -23,6 +23,11 @@ void italianButtons(QDialogButtonBox& box);
 void italianButtons(QInputDialog& dialog);
 void italianButtons(QFileDialog& dialog);
 
+// Qt's own texts (context menus, the labels of its dialogs) in Italian too, whatever the
+// locale, from the Qt translation files when they are installed; false when they are not (the
+// boxes keep their Italian captions all the same). Call once after QApplication.
+bool installQtItalian();
+
 struct FontFallback {
     const char* designed;   // the family the forms were drawn with
     const char* substitute; // a metric-compatible family (or the closest) of the font packages

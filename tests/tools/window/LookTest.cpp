@@ -94,6 +94,14 @@ TEST(Look, EveryBoxKindSpeaksItalianUnderAnEnglishLocale) {
     QLocale::setDefault(before);
 }
 
+TEST(Look, QtsOwnTextsAreItalianToo) {
+    // The translation files come with the Qt translations package (install-deps.sh).
+    ASSERT_TRUE(shell::ui::installQtItalian());
+    EXPECT_TRUE(shell::ui::installQtItalian()); // once is enough
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), qs("&Copia"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), qs("Cerca in:"));
+}
+
 TEST(Look, DesignedFontsFallBackToMetricCompatibleOnes) {
     shell::ui::installFontFallbacks();
     const QStringList installed = QFontDatabase::families();
