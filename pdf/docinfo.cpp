@@ -258,8 +258,15 @@ bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current
         }
     }
     if (scale == 0) throw RuntimeError(err::kDivisionByZero, "Division by zero");
-    width = std::floor(w / scale * 10.0f) / 10.0f;
-    height = std::floor(h / scale * 10.0f) / 10.0f;
+    // Cut to one decimal. A size within a millionth below the next tenth counts as that tenth:
+    // a page written at 21 cm reads back as 20.99999 and must not lose a millimetre at every
+    // copy.
+    const auto cut = [scale](float v) {
+        const double tenths = static_cast<double>(v) / scale * 10.0;
+        return static_cast<float>(std::floor(tenths + std::fabs(tenths) * 1e-6) / 10.0);
+    };
+    width = cut(w);
+    height = cut(h);
     rotate = rot;
     return true;
 }

@@ -17,16 +17,13 @@ namespace {
 
 constexpr const char* kTag = "    pdf_getPAGES";
 
-// The engine's count, as GetInfo gives it on a fresh instance: the file is indexed from
-// nothing, so a file changed since an earlier count is read again. Building the list of
-// sources here rather than a whole vbPDF spares the set-up of an output document that a
-// count never writes.
-std::int32_t engineCount(const std::filesystem::path& file, ShellReaderDiagnostics& diag,
-                         pdf::DocumentInfo& info) {
+// The engine's count with what the reader found, as GetInfo gives it on a fresh instance.
+std::int32_t countInto(const std::filesystem::path& file, pdf::ReaderDiagnostics* diag,
+                       pdf::DocumentInfo& info) {
     std::vector<pdf::SourceDocument> sources;
     std::int32_t current = 0;
     try {
-        return pdf::ReadDocumentInfo(sources, current, file.string(), info, &diag,
+        return pdf::ReadDocumentInfo(sources, current, file.string(), info, diag,
                                      [](const pdf::RuntimeError&) {});
     } catch (const std::exception&) {
         return 0;
@@ -57,6 +54,13 @@ void warnDisagreement(shell::Services& services, std::string_view pdfPath,
 
 } // namespace
 
+// Building the list of sources here rather than a whole vbPDF spares the set-up of an output
+// document that a count never writes.
+std::int32_t engineCount(const std::filesystem::path& file, pdf::ReaderDiagnostics* diag) {
+    pdf::DocumentInfo info;
+    return countInto(file, diag, info);
+}
+
 void ShellReaderDiagnostics::LogLine(const std::string& tag, const std::string& text,
                                      const std::string& message) {
     services_.logWRITE(tag, text, message);
@@ -80,7 +84,7 @@ std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
                           std::string_view pdfPath, const std::filesystem::path& native) {
     ShellReaderDiagnostics diag(services);
     pdf::DocumentInfo info;
-    const std::int32_t pages = engineCount(native, diag, info);
+    const std::int32_t pages = countInto(native, &diag, info);
     if (pages > 0)
         return pages;
     // Only a file the reader could not count is looked at again: a missing one is logged

@@ -48,6 +48,11 @@ std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
 std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
                           std::string_view pdfPath, const std::filesystem::path& native);
 
+// The engine's count alone, as GetInfo gives it on a fresh instance: the file is indexed from
+// nothing, so a file changed since an earlier count is read again. 0 for a file the engine
+// cannot read; damaged cross-reference sections are reported to `diag` (may be null).
+std::int32_t engineCount(const std::filesystem::path& file, pdf::ReaderDiagnostics* diag);
+
 // The outside tool alone: 0 when the file is missing, the tool cannot be started, or the
 // first line of its output (blanks and a carriage return aside) is not a whole number.
 std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const ToolSettings& tools,

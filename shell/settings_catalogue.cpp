@@ -567,7 +567,8 @@ const Key<T> tools[] = {
     // --no-warn: the warnings of a repaired file would come before the count in the output.
     {"Programmi", "cmdPAGINE", Rule::Text, "qpdf --no-warn --show-npages {pdf}", nullptr,
      &T::cmdPAGINE},
-    {"Programmi", "cmdRIPARA", Rule::Text, "qpdf {in} {out}", nullptr, &T::cmdRIPARA},
+    {"Programmi", "cmdRIPARA", Rule::Text, "qpdf --decrypt {in} {out}", nullptr,
+     &T::cmdRIPARA},
     {"Programmi", "cmdRIPARA2", Rule::Text,
      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o {out} {in}", nullptr, &T::cmdRIPARA2},
     {"Programmi", "cmdTIMEOUT", Rule::Number, "300", nullptr, &T::cmdTIMEOUT},

@@ -1,0 +1,83 @@
+#include "print/blank_page.h"
+
+#include "platform/vb_text.h"
+#include "print/page_copy.h"
+#include "print/page_count.h"
+#include "print/source_door.h"
+#include "shell/services.h"
+
+namespace vorn::print {
+
+namespace {
+
+void warn(PrintContext& ctx, const std::string& why, std::string_view path) {
+    ctx.services.logWRITE("ATTENZIONE", " ******************** ",
+                          "pdf_addBLANK: pagina bianca non aggiunta, " + why + " [" +
+                              std::string(path) + "]");
+}
+
+} // namespace
+
+bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath) {
+    const std::string tag = routineTag("pdf_addBLANK");
+    ctx.services.logWRITE(tag, "AVVIO", "");
+    if (!shell::isTrue(ctx.services.fileEXISTS(pdfPath))) {
+        ctx.services.logWRITE(tag, "FILE NOT FOUND [fDST]", pdfPath);
+        return false;
+    }
+    bool added = false;
+    SourcePdf source(ctx, pdfPath);
+    if (!source.readable()) {
+        warn(ctx, "file non leggibile", pdfPath);
+    } else {
+        OutputFile out(*ctx.services.files().native(pdfPath));
+        try {
+            auto pdf = ctx.newEngine();
+            beginProductDoc(*pdf, ctx, out.scratch());
+            const int n = source.pages();
+            for (int p = 1; p <= n; ++p)
+                if (copyPage(*pdf, source.enginePath(), p, PaperRule::OwnSize))
+                    pdf->EndPage();
+            pdf->BeginPage();
+            pdf->EndPage();
+            pdf->EndDoc();
+            const int written = engineCount(out.scratch(), nullptr);
+            if (written == n + 1) {
+                added = out.commit();
+                if (!added)
+                    warn(ctx, "il file non si può sostituire", pdfPath);
+            } else {
+                warn(ctx, "pagine copiate " + std::to_string(written > 0 ? written - 1 : 0) +
+                              " su " + std::to_string(n),
+                     pdfPath);
+            }
+        } catch (const pdf::RuntimeError& e) {
+            warn(ctx, "errore " + std::to_string(e.number()) + " " + e.what(), pdfPath);
+        }
+    }
+    ctx.services.logWRITE(tag, "FINE", "");
+    return added;
+}
+
+bool stampaCOLORE(PrintContext& ctx, std::string_view pdfPath) {
+    if (pdfPath.size() < 4)
+        return false;
+    const std::string txt = std::string(pdfPath.substr(0, pdfPath.size() - 4)) + ".txt";
+    if (!shell::isTrue(ctx.services.fileEXISTS(txt)))
+        return false;
+    const auto bytes = ctx.services.files().readAll(txt);
+    if (!bytes)
+        return false;
+    // The second line, without its line end.
+    const std::size_t first = bytes->find('\n');
+    if (first == std::string::npos)
+        return false;
+    std::string line = bytes->substr(first + 1);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const auto fields = vb::Split(line, ";");
+    return fields.size() > 25 && fields[25] == "1";
+}
+
+} // namespace vorn::print

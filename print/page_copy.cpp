@@ -1,0 +1,102 @@
+#include "print/page_copy.h"
+
+#include "shell/services.h"
+
+#include <system_error>
+
+namespace vorn::print {
+
+void applyCompression(pdf::vbPDF& pdf, const PrintContext& ctx) {
+    if (ctx.host.pdfCOMPRIMI())
+        pdf.SetCompression(2, 4, 2);
+}
+
+void ensureOpen(const pdf::vbPDF& pdf) {
+    if (!pdf.state().file)
+        throw pdf::RuntimeError(pdf.ErrNumber() ? pdf.ErrNumber() : 75,
+                                pdf.ErrDescription().empty() ? "Path/File access error"
+                                                             : pdf.ErrDescription());
+}
+
+void beginProductDoc(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& nativePath) {
+    pdf.BeginDoc(nativePath);
+    ensureOpen(pdf);
+    pdf.SetFont("Arial", 10);
+    pdf.SetScale(3);
+    applyCompression(pdf, ctx);
+}
+
+bool copyPage(pdf::vbPDF& pdf, const std::string& source, int page, PaperRule rule) {
+    float width = 0, height = 0;
+    std::int16_t rotation = 0;
+    if (!pdf.GetInfoPage(source, page, width, height, rotation))
+        return false;
+    pdf.BeginPage();
+    const bool a4 = rule == PaperRule::A4;
+    if (rotation == 90) {
+        a4 ? pdf.SetPaperSize(0) : pdf.SetPaperSize(255, height, width);
+        pdf.BeginSpace(height, 0, 1, 1, -90);
+        pdf.ImportPage(source, page, 0, 0, 0, 0);
+        pdf.EndSpace();
+    } else if (rotation == 270) {
+        a4 ? pdf.SetPaperSize(0) : pdf.SetPaperSize(255, height, width);
+        pdf.BeginSpace(0, width, 1, 1, -270);
+        pdf.ImportPage(source, page, 0, 0, 0, 0);
+        pdf.EndSpace();
+    } else {
+        a4 ? pdf.SetPaperSize(0) : pdf.SetPaperSize(255, width, height);
+        pdf.ImportPage(source, page, 0, 0, 0, 0);
+    }
+    return true;
+}
+
+void logEngineError(PrintContext& ctx, std::string_view routine, const pdf::RuntimeError& e,
+                    std::string_view path) {
+    ctx.services.logWRITE("ATTENZIONE", " ******************** ",
+                          std::string(routine) + ": errore " + std::to_string(e.number()) + " " +
+                              e.what() + " [" + std::string(path) + "]");
+}
+
+bool writeProduct(PrintContext& ctx, std::string_view routine,
+                  const std::filesystem::path& destination, std::string_view subject,
+                  const std::function<void(pdf::vbPDF&)>& draw) {
+    OutputFile out(destination);
+    try {
+        auto pdf = ctx.newEngine();
+        beginProductDoc(*pdf, ctx, out.scratch());
+        draw(*pdf);
+        pdf->EndDoc();
+        return out.commit();
+    } catch (const pdf::RuntimeError& e) {
+        logEngineError(ctx, routine, e, subject);
+        return false;
+    }
+}
+
+OutputFile::OutputFile(std::filesystem::path destination) : destination_(std::move(destination)) {
+    scratch_ = destination_.parent_path() / ("~" + destination_.filename().string() + ".part");
+    std::error_code ec;
+    std::filesystem::remove(scratch_, ec);
+}
+
+OutputFile::~OutputFile() {
+    if (!done_)
+        discard();
+}
+
+bool OutputFile::commit() {
+    std::error_code ec;
+    std::filesystem::rename(scratch_, destination_, ec);
+    done_ = !ec;
+    if (ec)
+        discard();
+    return !ec;
+}
+
+void OutputFile::discard() {
+    std::error_code ec;
+    std::filesystem::remove(scratch_, ec);
+    done_ = true;
+}
+
+} // namespace vorn::print

@@ -1,0 +1,122 @@
+#include "print/source_door.h"
+
+#include "platform/file_layer.h"
+#include "platform/process.h"
+#include "print/page_count.h"
+#include "shell/services.h"
+
+#include <chrono>
+#include <system_error>
+#include <unistd.h>
+
+namespace vorn::print {
+
+namespace {
+
+bool endedWell(const platform::ProcessResult& r, const std::vector<std::string>& argv) {
+    if (!r.started || r.timedOut || !r.exited)
+        return false;
+    if (r.exitCode == 0)
+        return true;
+    return r.exitCode == 3 && std::filesystem::path(argv.front()).filename() == "qpdf";
+}
+
+bool runTool(const PrintContext& ctx, const std::string& argvTemplate,
+             const std::filesystem::path& in, const std::filesystem::path& out) {
+    platform::ProcessRequest request;
+    request.argv = toolArgv(argvTemplate, {{"in", in.string()}, {"out", out.string()}});
+    if (request.argv.empty())
+        return false;
+    if (ctx.settings.tools.cmdTIMEOUT > 0)
+        request.timeLimit = std::chrono::seconds(ctx.settings.tools.cmdTIMEOUT);
+    request.captureOutput = true; // the tools' chatter stays out of the server's own output
+    const platform::ProcessResult result = ctx.services.processRunner().run(request);
+    std::error_code ec;
+    const bool ok = endedWell(result, request.argv) && std::filesystem::is_regular_file(out, ec) &&
+                    std::filesystem::file_size(out, ec) > 0;
+    if (!ok)
+        std::filesystem::remove(out, ec);
+    return ok;
+}
+
+// What identifies a file as it stands: its path, size and modification time.
+std::string fileIdentity(const std::string& native) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(native, ec);
+    const auto time = std::filesystem::last_write_time(native, ec);
+    return native + "|" + std::to_string(ec ? 0 : size) + "|" +
+           std::to_string(time.time_since_epoch().count());
+}
+
+} // namespace
+
+bool repairPdf(const PrintContext& ctx, const std::filesystem::path& in,
+               const std::filesystem::path& out,
+               const std::function<bool(const std::filesystem::path&)>& accept) {
+    std::error_code ec;
+    for (const std::string* tool : {&ctx.settings.tools.cmdRIPARA, &ctx.settings.tools.cmdRIPARA2}) {
+        std::filesystem::remove(out, ec);
+        if (runTool(ctx, *tool, in, out) && accept(out))
+            return true;
+    }
+    std::filesystem::remove(out, ec);
+    return false;
+}
+
+SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText)
+    : ctx_(ctx), pathText_(pathText) {
+    const auto native = ctx.services.files().native(pathText);
+    if (!native || !ctx.services.files().isFile(pathText))
+        return;
+    enginePath_ = native->string();
+    ShellReaderDiagnostics diag(ctx.services);
+    pages_ = engineCount(*native, &diag);
+    if (pages_ > 0) {
+        state_ = State::Readable;
+        return;
+    }
+    state_ = State::Unreadable;
+    const auto temp = ctx.services.files().native(ctx.services.tempPERC());
+    if (!temp)
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(*temp, ec);
+    repaired_ = *temp / ("_VornSERVER_Ripara_" + std::to_string(::getpid()) + "_" +
+                         std::to_string(++ctx.scratchSerial) + ".temp");
+    // What the outside tool counts in the original is what a copy must hold.
+    const int expected = pdf_getPAGES_CPDF(ctx.services, ctx.settings.tools, pathText);
+    if (expected <= 0)
+        return;
+    const auto sameCount = [&](const std::filesystem::path& copy) {
+        return engineCount(copy, nullptr) == expected;
+    };
+    if (!repairPdf(ctx, *native, repaired_, sameCount))
+        return;
+    pages_ = expected;
+    state_ = State::Repaired;
+    enginePath_ = repaired_.string();
+}
+
+SourcePdf::~SourcePdf() {
+    if (!repaired_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(repaired_, ec);
+    }
+}
+
+void SourcePdf::refuse(std::string_view routine) {
+    if (state_ != State::Unreadable)
+        return;
+    const auto native = ctx_.services.files().native(pathText_);
+    if (!ctx_.refusedSources.insert(fileIdentity(native ? native->string() : pathText_)).second)
+        return;
+    ctx_.services.logWRITE("ATTENZIONE", " ******************** ",
+                           std::string(routine) + ": PDF non leggibile, documento non stampato [" +
+                               pathText_ + "]");
+    ctx_.host.mailSEND_WARNING("PDF NON LEGGIBILE",
+                               "Il file PDF non si può leggere, neppure riparato, e non è stato "
+                               "stampato:\r\n" +
+                                   pathText_);
+}
+
+} // namespace vorn::print

@@ -1,0 +1,60 @@
+// The one door through which every print product reads a source PDF. A file the engine can
+// read is read as it is. A file it cannot read (encrypted with an empty user password, a
+// damaged cross-reference table, junk around the file) is first rewritten by the repair tools
+// of the settings ([Programmi] cmdRIPARA, then cmdRIPARA2: argument vectors, no shell, the
+// time limit cmdTIMEOUT) into a scratch file, and read from there. A file that cannot be read
+// either way is refused (also one the outside page-count tool cannot count: a copy is taken
+// only when it holds as many pages as the tool counts in the original, so a tool that makes a
+// blank page of a broken file never has it printed): a line in the daily log and a warning mail (once per file and run),
+// and the product writes nothing for it, so it is never printed as blank pages.
+#pragma once
+
+#include "print/print_context.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vorn::print {
+
+// Rewrites `in` into `out` with the repair tools: cmdRIPARA, then cmdRIPARA2 when the first
+// did not end well or its output fails `accept`. A tool ends well when it exits with 0 within
+// the time limit (qpdf also with 3, its "done with warnings") and leaves a non-empty `out`.
+// True when one tool's output was accepted; otherwise `out` is removed.
+bool repairPdf(const PrintContext& ctx, const std::filesystem::path& in,
+               const std::filesystem::path& out,
+               const std::function<bool(const std::filesystem::path&)>& accept);
+
+class SourcePdf {
+public:
+    enum class State { Missing, Readable, Repaired, Unreadable };
+
+    // Looks at the file of the path text and, when the engine cannot read it, repairs it.
+    SourcePdf(PrintContext& ctx, std::string_view pathText);
+    ~SourcePdf(); // removes the repaired copy
+    SourcePdf(const SourcePdf&) = delete;
+    SourcePdf& operator=(const SourcePdf&) = delete;
+
+    State state() const { return state_; }
+    bool readable() const { return state_ == State::Readable || state_ == State::Repaired; }
+    // The native path the engine is to read: the file itself, or its repaired copy.
+    const std::string& enginePath() const { return enginePath_; }
+    // The engine's page count of what it reads (0 unless readable).
+    int pages() const { return pages_; }
+    const std::string& pathText() const { return pathText_; }
+
+    // For a refused file: the ATTENZIONE line naming the file and the routine, and the
+    // warning mail; both only the first time this file (as it stands) is refused in the run.
+    void refuse(std::string_view routine);
+
+private:
+    PrintContext& ctx_;
+    std::string pathText_;
+    std::string enginePath_;
+    std::filesystem::path repaired_;
+    State state_ = State::Missing;
+    int pages_ = 0;
+};
+
+} // namespace vorn::print
