@@ -23,6 +23,9 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     };
     ops.sendREPORT_TEST = [this] { mail_->sendREPORT_TEST(); };
 
+    // The print products on the server's switches, progress lines and warning mail.
+    print_ = std::make_unique<PrintWiring>(server, *mail_);
+
     // Intake, code pools, basins and the job catalogue.
     intake_ = std::make_unique<IntakeWiring>(server, *mail_);
     // The job builder and the job runs.

@@ -7,6 +7,7 @@
 #include "app/intake_wiring.h"
 #include "app/job_wiring.h"
 #include "app/links_wiring.h"
+#include "app/print_wiring.h"
 #include "backoffice/mail_send.h"
 #include "jobs/multisend.h"
 #include "shell/server.h"
@@ -22,12 +23,15 @@ public:
 
     // The orders interface, inserter job file and production-log share of the job builder.
     LinksWiring& links() { return *links_; }
+    // The print products' context and barcode canvases, for the job builder.
+    PrintWiring& print() { return *print_; }
 
 private:
     shell::Server& server_;
     std::unique_ptr<jobs::MultiSend> multiSend_;
     std::unique_ptr<backoffice::MailNotifier> mail_;
     std::unique_ptr<IntakeWiring> intake_;
+    std::unique_ptr<PrintWiring> print_;
     std::unique_ptr<JobWiring> jobs_;
     std::unique_ptr<LinksWiring> links_;
 };

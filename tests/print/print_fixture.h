@@ -78,7 +78,7 @@ public:
 
     // A PDF of the given pages, each with its number as text at 20 mm, 30 mm.
     static void makePdf(const std::filesystem::path& file, const std::vector<PageSpec>& pages) {
-        // A block in the upper left quarter makes a page's orientation plain in a render.
+        // A block off the centre of the lower half makes a page's orientation plain in a render.
         const auto block = file.parent_path() / "block.bmp";
         {
             barcode::Raster r(8, 8);
@@ -93,7 +93,8 @@ public:
             doc.SetPaperSize(255, pages[i].width, pages[i].height);
             doc.SetFont("Arial", 14);
             doc.DrawText(57, 85, "pagina " + std::to_string(i + 1));
-            doc.DrawImage(block.string(), 60, 100, pages[i].width / 3, pages[i].height / 4);
+            doc.DrawImage(block.string(), pages[i].width / 2, pages[i].height / 2, pages[i].width / 3,
+                          pages[i].height / 4);
             doc.EndPage();
         }
         doc.EndDoc();

@@ -1,0 +1,24 @@
+#include "app/print_wiring.h"
+
+namespace vorn::app {
+
+void ServerPrintHost::wipWARN(const std::string& text, bool select) {
+    server_.window().wipWARN(text, select);
+}
+
+void ServerPrintHost::hBAR(int min, int max, int value) {
+    shell::ProgressBar& bar = server_.window().hBAR;
+    bar.setBarMin(min);
+    bar.setBarMax(max);
+    bar.setBarValue(value);
+}
+
+void ServerPrintHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {
+    mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
+}
+
+PrintWiring::PrintWiring(shell::Server& server, backoffice::MailNotifier& mail)
+    : host_(server, mail), context_{server.services(), server.settings(), host_},
+      pictures_(server.services()) {}
+
+} // namespace vorn::app

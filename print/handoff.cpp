@@ -1,0 +1,121 @@
+#include "print/handoff.h"
+
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "print/page_count.h"
+#include "print/source_door.h"
+#include "shell/services.h"
+
+#include <system_error>
+
+namespace vorn::print {
+
+namespace {
+
+std::string folderSafe(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    return out;
+}
+
+std::string orderNumber(std::string_view order) {
+    const auto value = vb::tryCDbl(order);
+    return vb::Format(value ? *value : 0.0, "000000");
+}
+
+// The bytes of every file below a folder.
+std::uint64_t folderBytes(const std::filesystem::path& folder) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_regular_file(e2))
+            total += it->file_size(e2);
+    }
+    return total;
+}
+
+} // namespace
+
+std::string handOffFolderName(const platform::DateTime& now, const HandOffArgs& args) {
+    return vb::Format(now, "yyyy-mm-dd") + "_" + vb::Format(now, "hh-mm-ss") + "_VornSERVER-" +
+           folderSafe(args.companyName) + "[" + folderSafe(args.productName) + "]_" +
+           orderNumber(args.order) + "\\";
+}
+
+bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
+    shell::Services& svc = ctx.services;
+    std::string job = args.jobFolder;
+    if (job.empty() || (job.back() != '\\' && job.back() != '/'))
+        job += "\\";
+    svc.dialogs().setBusyCursor(true);
+    ctx.host.wipWARN("invio a TrelPRINT - Recupero i dati dell'azienda", true);
+    ctx.host.wipWARN("invio a TrelPRINT - Recupero il numero della commessa", true);
+    const platform::DateTime now = svc.clock().now();
+    std::string name = handOffFolderName(now, args);
+
+    if (args.repair) {
+        const auto files = svc.files().list(job, "*.pdf", platform::FileLayer::Kind::Files);
+        ctx.host.wipWARN("invio a TrelPRINT - Comprimo i " + std::to_string(files.size()) + " PDF",
+                         true);
+        for (const auto& f : files) {
+            const std::string file = job + f.name;
+            const std::string repaired = job + "_" + f.name;
+            ctx.host.wipWARN("invio a TrelPRINT - AVVIO compressione [" + file + "]", true);
+            const auto in = svc.files().native(file);
+            const auto out = svc.files().native(repaired);
+            if (in && out) {
+                const int pages = pdf_getPAGES(svc, ctx.settings.tools, file);
+                const auto samePages = [&](const std::filesystem::path&) {
+                    return pages > 0 && pdf_getPAGES(svc, ctx.settings.tools, repaired) == pages;
+                };
+                if (pages > 0 && repairPdf(ctx, *in, *out, samePages)) {
+                    std::error_code ec;
+                    std::filesystem::rename(*out, *in, ec);
+                    if (ec)
+                        std::filesystem::remove(*out, ec);
+                }
+            }
+            ctx.host.wipWARN("invio a TrelPRINT - FINE compressione [" + file + "]", true);
+        }
+    }
+
+    ctx.host.wipWARN("invio a TrelPRINT - Copio i files", true);
+    const std::string hot = ctx.settings.general.jobPATH;
+    std::string target = hot + name;
+    // A hand-off of the same job within the same second gets a folder of its own.
+    for (int n = 2; svc.files().exists(target); ++n)
+        target = hot + name.substr(0, name.size() - 1) + "_" + std::to_string(n) + "\\";
+    name = target.substr(hot.size());
+    const bool copied = shell::isTrue(svc.folderEXISTS(hot)) &&
+                        svc.fileUtils().shFileCOPY(job, target.substr(0, target.size() - 1), false,
+                                                   false, false);
+    svc.dialogs().setBusyCursor(false);
+    if (copied)
+        return true;
+
+    const auto native = svc.files().native(job);
+    const std::string bytes =
+        vb::Format(static_cast<double>(native ? folderBytes(*native) : 0), "#,##0");
+    const std::string order = orderNumber(args.order);
+    if (ctx.host.modoTEST()) {
+        platform::MessageBox box;
+        box.text = "La commessa " + order + " non è stata\r\ninviata all produzione (TrelPRINT)." +
+                   "\r\n\r\n>> ERRORE NELLA COPIA DEI FILES <<";
+        box.icon = platform::Icon::Critical;
+        box.title = "Invio commessa";
+        svc.dialogs().msgBox(box);
+        svc.logWRITE(name + " (" + bytes + " bytes totali)", "", "");
+    } else {
+        svc.logWRITE(name + " (" + bytes + " bytes totali) commessa " + order + " non inviata!",
+                     "", "");
+    }
+    return false;
+}
+
+} // namespace vorn::print

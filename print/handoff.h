@@ -1,0 +1,36 @@
+// The hand-off of a job folder to print production: every PDF at the top of the job folder is
+// rewritten through the repair tools (source_door.h), and the whole folder is copied into the
+// production hot folder jobPATH under a name that carries the date and time, the company, the
+// product and the order number.
+#pragma once
+
+#include "platform/datetime.h"
+#include "print/print_context.h"
+
+#include <string>
+
+namespace vorn::print {
+
+struct HandOffArgs {
+    std::string jobFolder;   // path text
+    std::string companyName; // the job builder's jpAziendaESTESA of the company code
+    std::string productName; // the job builder's jpTariffaESTESA of product and reference tariff
+    std::string order;       // numCOMMESSA (eight digits)
+    bool repair = true;
+};
+
+// The folder name in the hot folder: "yyyy-mm-dd_hh-mm-ss_VornSERVER-" + company name + "[" +
+// product name + "]_" + the order as the number "000000" + "\". Characters that cannot stand
+// in a folder name ("\", "/", ":", "*", "?", quotes, "<", ">", "|", control characters) become
+// "_".
+std::string handOffFolderName(const platform::DateTime& now, const HandOffArgs& args);
+
+// Repairs, then copies. A repaired file replaces the original only when the tool ended well
+// and the page count is unchanged. When a folder of the name is already in the hot folder (two
+// hand-offs within one second), "_2", "_3" ... is added to the name before its "\". A failed
+// copy writes one log line: name + " (" + total bytes as "#,##0" + " bytes totali) commessa " +
+// order + " non inviata!"; in test mode the box "Invio commessa" comes first and the line
+// ends after "bytes totali)". Answers whether the copy succeeded.
+bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args);
+
+} // namespace vorn::print
