@@ -47,9 +47,14 @@ void ServerJobHost::pause(int ms) {
     }
 }
 
-JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake)
+JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
+                     PrintWiring& print)
     : server_(server), intake_(intake), host_(server, mail, intake) {
     shell::ServerOperations& ops = server.operations();
+    print.bindProducts(products_, [this]() -> const jobs::JobState& {
+        ensure();
+        return builder_->state();
+    });
 
     // Products of this build.
     bindLabelsCardsListings();

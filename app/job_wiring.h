@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/intake_wiring.h"
+#include "app/print_wiring.h"
 #include "backoffice/mail_send.h"
 #include "jobs/job_builder.h"
 #include "jobs/job_products.h"
@@ -39,7 +40,8 @@ private:
 
 class JobWiring {
 public:
-    JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake);
+    JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
+              PrintWiring& print);
     ~JobWiring();
 
     jobs::JobProducts& products() { return products_; }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "backoffice/mail_send.h"
+#include "jobs/job_products.h"
 #include "print/barcode_pictures.h"
 #include "print/print_context.h"
 #include "shell/server.h"
 
+#include <functional>
 #include <memory>
 
 namespace vorn::app {
@@ -36,7 +38,13 @@ public:
     print::PrintContext& context() { return context_; }
     print::BarcodePictures& pictures() { return pictures_; }
 
+    // Binds the print products of this build into the job builder's products; `state` gives
+    // the builder's job state (document flags, approval text, order number) at each call.
+    void bindProducts(jobs::JobProducts& products,
+                      std::function<const jobs::JobState&()> state);
+
 private:
+    shell::Server& server_;
     ServerPrintHost host_;
     print::PrintContext context_;
     print::BarcodePictures pictures_;

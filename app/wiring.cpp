@@ -29,7 +29,7 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     // Intake, code pools, basins and the job catalogue.
     intake_ = std::make_unique<IntakeWiring>(server, *mail_);
     // The job builder and the job runs.
-    jobs_ = std::make_unique<JobWiring>(server, *mail_, *intake_);
+    jobs_ = std::make_unique<JobWiring>(server, *mail_, *intake_, *print_);
 
     // Orders interface, inserter job file, production-log share and TAC logs.
     links_ = std::make_unique<LinksWiring>(server);

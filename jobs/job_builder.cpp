@@ -707,9 +707,10 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     // Page total, with the duplex padding of the source.
     const int pages = print::pdf_getPAGES(svc_, s.tools, source);
     bool pad = false;
-    const int total = pageTotal(pages, state_.docFRONTESPIZIO == 1, state_.docFRONTERETRO == 1, &pad);
-    if (pad)
-        products_.pdf_addBLANK(source);
+    int total = pageTotal(pages, state_.docFRONTESPIZIO == 1, state_.docFRONTERETRO == 1, &pad);
+    // A blank page that could not be added (the source is kept as it was) is not counted.
+    if (pad && !products_.pdf_addBLANK(source))
+        --total;
     progress("imposto le variabili locali");
 
     CsvDocument cd;

@@ -88,8 +88,9 @@ struct JobProducts {
     // The logo file (path text) the cover page of a logo code draws; "" when the cover routine
     // has no file for it. The builder checks the logos of a job before it builds anything.
     std::function<std::string(const std::string& logoCode)> logoPath;
-    // Pads the PDF at a path text with one blank page, in place.
-    std::function<void(const std::string& pdf)> pdf_addBLANK;
+    // Pads the PDF at a path text with one blank page, in place; false when the page could not
+    // be added (the file is then kept as it was, and the page is not counted).
+    std::function<bool(const std::string& pdf)> pdf_addBLANK;
 
     // --- per job, after the documents ---
     std::function<void(const std::string& jobFolder, const std::string& firm,

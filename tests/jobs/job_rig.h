@@ -157,6 +157,7 @@ public:
             productCalls.push_back("pdf_addBLANK");
             const int pages = print::pdf_getPAGES(svc(), settings.tools, pdf);
             makePdf(*svc().files().native(pdf), pages + 1);
+            return true;
         };
         products.sendFOLDER_ToTrelPRINT = [this](const std::string& company, const std::string&,
                                                  const std::string& tariff, const std::string&,
