@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -46,9 +45,6 @@ struct PrintContext {
     PrintHost& host;
     // Hooks of every engine instance a product makes (tests fix the clock and the prefix).
     pdf::EngineHooks engineHooks{};
-    // Sources refused already in this run (path, size and time of the file), so an unreadable
-    // file that several products or job runs meet is logged and mailed once.
-    std::set<std::string> refusedSources{};
     // Numbers the scratch copies of repaired sources.
     int scratchSerial = 0;
 

@@ -108,7 +108,8 @@ void SourcePdf::refuse(std::string_view routine) {
     if (state_ != State::Unreadable)
         return;
     const auto native = ctx_.services.files().native(pathText_);
-    if (!ctx_.refusedSources.insert(fileIdentity(native ? native->string() : pathText_)).second)
+    if (!ctx_.services.firstNotice("SourcePdf|" +
+                                   fileIdentity(native ? native->string() : pathText_)))
         return;
     ctx_.services.logWRITE("ATTENZIONE", " ******************** ",
                            std::string(routine) + ": PDF non leggibile, documento non stampato [" +

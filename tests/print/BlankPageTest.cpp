@@ -102,6 +102,18 @@ TEST_F(BlankPage, AnEncryptedFileIsReadThroughTheRepairDoor) {
     EXPECT_EQ(pageCount(docs / "locked.pdf"), 6);
     EXPECT_NE(pageText(docs / "locked.pdf", 5).find("pagina 5"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(fx.dir / "temp"));
+    // 300 bytes of junk after the end of the file: read through the door, its pages render
+    // like the source's.
+    TestFolder::write(docs / "tail.pdf",
+                      TestFolder::read(docs / "plain.pdf") + std::string(300, 'x'));
+    ASSERT_TRUE(addBlank("tail.pdf"));
+    EXPECT_EQ(pageCount(docs / "tail.pdf"), 6);
+    for (int p : {1, 5})
+        EXPECT_EQ(run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " + std::to_string(p) +
+                      " " + pdf::test::Quote((docs / "plain.pdf").string()) + " | md5sum"),
+                  run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " + std::to_string(p) +
+                      " " + pdf::test::Quote((docs / "tail.pdf").string()) + " | md5sum"))
+            << p;
 }
 
 TEST_F(BlankPage, TheDoorTriesTheSecondToolAndRefusesWhatNeitherReads) {
