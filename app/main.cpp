@@ -15,6 +15,8 @@
 #include "platform/codec.h"
 #include "platform/dialogs.h"
 #include "platform/file_layer.h"
+#include "print/merge_folder.h"
+#include "print/ui/merge_panel_widget.h"
 #include "shell/server.h"
 #include "shell/startup.h"
 #include "shell/ui/look.h"
@@ -126,6 +128,25 @@ int main(int argc, char** argv) {
     vorn::backoffice::ui::OrdersPanelForm frmCOM(wiring.links().panel(), &window);
     // Automatic mode, switches, scheduler, backups and the about box (after the Wiring).
     vorn::app::Scheduling scheduling(server, &window);
+
+    // The merge panel picMERGE over the main window; the menu entry sMERGE shows and hides it,
+    // and its merge holds the busy guard as the menu operations do.
+    vorn::print::MergePanel mergePanel(
+        wiring.print().context(), server.window(),
+        [&window, &server](const std::string& proposed, const std::string& filter,
+                           const std::string& folder) {
+            return vorn::print::ui::nameToSAVE(&window, server.services().dialogs(), proposed,
+                                               filter, folder);
+        },
+        [&server](const std::function<void()>& run) {
+            if (server.commands().runAction)
+                server.commands().runAction(run);
+            else
+                run();
+        });
+    vorn::print::ui::MergePanelWidget mergeWidget(mergePanel, server.window(), &window);
+    server.operations().sMERGE = [&mergePanel] { mergePanel.sMERGE_Click(); };
+    server.bindCommands();
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
