@@ -81,10 +81,9 @@ CardAccounts cardAccountsFromIni(const shell::Services& svc) {
         const std::string v = vb::Trim(svc.iniREAD(section, key));
         return v.empty() ? std::string(fallback) : v;
     };
-    for (const char* c : kCardCustomers) {
-        a.contracts.emplace_back(c, read(kCardSection, std::string("contratto_") + c, kNoContract));
+    a.contracts.emplace_back("NORV", read(kCardSection, "contratto_NORV", kNoContract));
+    for (const char* c : kCardCustomers)
         a.codes.emplace_back(c, read(kCardSection, std::string("codice_") + c, kNoCardCode));
-    }
     for (const char* z : kPartnerClients)
         a.partners.emplace_back(z, read(kPartnerSection, std::string("contratto_") + z,
                                         kNoContract));
@@ -93,10 +92,10 @@ CardAccounts cardAccountsFromIni(const shell::Services& svc) {
 
 std::optional<CardConstants> cardConstantsFor(std::string_view t, std::string_view f,
                                               std::string_view job, const CardAccounts& a,
-                                              const std::string& etiSMTmittSAP) {
-    const CardConstants smart{"1R", etiSMTmittSAP, a.cardCode("SMART"), "RACCOMANDATA SMART"};
+                                              const PrintSettings& p) {
+    const CardConstants smart{"1R", p.etiSMTmittSAP, a.cardCode("SMART"), "RACCOMANDATA SMART"};
     if (t == "V1" || t == "V2")
-        return CardConstants{"1R", a.contract("VELM"), a.cardCode("VELM"), "RACCOMANDATA SMART"};
+        return CardConstants{"1R", p.etiVMmittSAP, a.cardCode("VELM"), "RACCOMANDATA SMART"};
     if (t == "SR")
         return smart;
     if (f == "KA" || f == "KC" || job == "SM" || t == "XM" || t == "KA" || t == "KC")
@@ -104,10 +103,11 @@ std::optional<CardConstants> cardConstantsFor(std::string_view t, std::string_vi
     if (job == "AR")
         return CardConstants{"1C", a.contract("NORV"), a.cardCode("NORV"), "RACCOMANDATA RK"};
     if (t == "QA")
-        return CardConstants{"1C", a.contract("QEMAR"), a.cardCode("QEMAR"), "RACCOMANDATA RK"};
-    // The MARKET A/R job of JOLB matches none of the rules above; its own account keys.
+        return CardConstants{"1C", p.etiQAmittSAP, a.cardCode("QEMAR"), "RACCOMANDATA RK"};
+    // The MARKET A/R job of JOLB matches none of the rules above: the account of its box
+    // labels and a card code of its own.
     if (job == "JO" && t == "AR")
-        return CardConstants{"1C", a.contract("JOLB"), a.cardCode("JOLB"), "RACCOMANDATA RK"};
+        return CardConstants{"1C", p.etiJOmittSAP, a.cardCode("JOLB"), "RACCOMANDATA RK"};
     return std::nullopt;
 }
 
@@ -806,7 +806,7 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     progress("creo la lista dei dati per le cartoline");
     if (std::optional<CardConstants> c =
             cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts,
-                             s.print.etiSMTmittSAP))
+                             s.print))
         job.card = c;
     const std::string pos = vb::Format(static_cast<int64_t>(i), "000000");
     const CardConstants card = job.card.value_or(CardConstants{});

@@ -80,11 +80,12 @@ inline constexpr const char* kResultNoHotFolder =
 inline constexpr const char* kResultNoCover = "(pdfSTAMPA_FP) frontespizio non disponibile!";
 inline constexpr const char* kResultNotSent = "(TrelPRINT) commessa non inviata!";
 
-// Installation data the postcards and box labels need per customer: [Cartoline] account
-// numbers at the postal operator ("contratto_<customer>") and postcard approval codes
-// ("codice_<customer>") for the customers SMART (the bureau's own SMART card), NORV, QEMAR,
-// VELM and JOLB, and [ContrattiPartner] "contratto_Z1" .. "contratto_ZB" for the partner jobs'
-// box labels. Missing keys keep "00000000" and "00000".
+// Installation data the postcards and box labels need per customer: [Cartoline] postcard
+// approval codes ("codice_<customer>") for SMART (the bureau's own SMART card), NORV, QEMAR,
+// VELM and JOLB and the insurer's account number "contratto_NORV" (the other accounts are the
+// box-label contract settings etiQAmittSAP, etiVMmittSAP, etiJOmittSAP), and
+// [ContrattiPartner] "contratto_Z1" .. "contratto_ZB" for the partner jobs' box labels.
+// Missing keys keep "00000000" and "00000".
 struct CardAccounts {
     std::string contract(const std::string& customer) const;
     std::string cardCode(const std::string& customer) const;
@@ -102,7 +103,7 @@ struct CardConstants {
 std::optional<CardConstants> cardConstantsFor(std::string_view tariff, std::string_view reference,
                                               std::string_view jobCode,
                                               const CardAccounts& accounts,
-                                              const std::string& etiSMTmittSAP);
+                                              const PrintSettings& print);
 
 // The card row's DataMatrix text (column 6).
 std::string cardDataMatrix(const CardConstants& c, const std::vector<std::string>& record,

@@ -361,14 +361,18 @@ TEST(JobBuilderRules, BatchApprovalAndPostcards) {
     jobs::CardAccounts a;
     a.contracts = {{"NORV", "12345678"}};
     a.codes = {{"NORV", "AB123"}};
-    const auto c = jobs::cardConstantsFor("AR", "", "AR", a, "87654321");
+    p.etiSMTmittSAP = "87654321";
+    const auto c = jobs::cardConstantsFor("AR", "", "AR", a, p);
     ASSERT_TRUE(c);
     std::vector<std::string> r(30);
     r[9] = "20121";
     r[21] = "10121";
     EXPECT_EQ(jobs::cardDataMatrix(*c, r, 7, "C4C4C4123", "987654321091"),
               "1C12345678AB12320121    10121    ZZZZZBC0000070004C4123OOOO 987654321091");
-    EXPECT_FALSE(jobs::cardConstantsFor("PE", "", "PE", a, "87654321"));
+    EXPECT_FALSE(jobs::cardConstantsFor("PE", "", "PE", a, p));
+    p.etiVMmittSAP = "55555555";
+    EXPECT_EQ(jobs::cardConstantsFor("V2", "V2", "V2", a, p)->contract, "55555555");
+    EXPECT_EQ(jobs::cardConstantsFor("SR", "", "SR", a, p)->contract, "87654321");
 }
 
 } // namespace
