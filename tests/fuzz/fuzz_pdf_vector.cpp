@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 else if (c[at] == ')' && --nest == 0) break;
             }
             ++at;
-        } else if (ch == '<' && at + 1 < c.size() && c[at + 1] != '<') {
+        } else if ((ch == '<' || ch == '>') && at + 1 < c.size() && c[at + 1] == ch) {
+            at += 2; // a dictionary bracket
+        } else if (ch == '<') {
             while (at < c.size() && c[at] != '>') ++at; // a hexadecimal string
             ++at;
         } else if (delimiters.find(ch) != std::string_view::npos && ch != '/') {
