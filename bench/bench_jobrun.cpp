@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     fs::remove_all(root);
     const fs::path prog = root / "prog", x = root / "x", w = root / "w", j = root / "j";
     const fs::path intake = x / "qmz_ftp";
-    for (const fs::path& p : {prog, intake, w / "qmz_ftp", w / "Norvesta", j / "hot"})
+    for (const fs::path& p : {prog, prog / "temp", intake, w / "qmz_ftp", w / "Norvesta", j / "hot"})
         fs::create_directories(p);
 
     // Logos of every family's company code, colour and black and white.
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
 
     shell::Server::Options o;
     o.programFolder = prog;
-    o.clock = std::make_unique<platform::ManualClock>(platform::DateTime::ymd(2025, 12, 16, 7, 2, 0));
+    o.clock = std::make_unique<platform::SystemClock>();
     o.dialogs = std::make_unique<platform::ScriptedDialogs>(std::vector<std::string>{}, "",
                                                             [](int code) { std::exit(code); });
     shell::Server server(std::move(o));
