@@ -81,9 +81,25 @@ IntakeWiring::IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail
         ensure();
         intake_->leggiNEWMAIL();
     };
+    ops.getDaZIPPARE = [this] { return intake_ && intake_->daZIPPARE(); };
+    ops.setDaZIPPARE = [this](bool on) {
+        ensure();
+        intake_->setDaZIPPARE(on);
+    };
     ops.updateLIST = [this] { catalogue().updateLIST(); };
     ops.jobMOSTRA = [this](int job) { catalogue().jobMOSTRA(job); };
     server.commands().jobMOSTRA = [this](int job) { catalogue().jobMOSTRA(job); };
+
+    // The job panel: the operator's pick in the combo, the DU list of the job shown.
+    ops.cmbJOBS_Click = [this] { catalogue().cmbJOBS_Click(); };
+    ops.cmdMakeDU_Click = [this] {
+        ensure();
+        if (!duLists_)
+            duLists_ = std::make_unique<jobs::DuLists>(
+                server_.services(), server_.settings(), catalogue(), *codePools_,
+                jobs::duListSettingsFromIni(server_.services()));
+        duLists_->cmdMakeDU_Click();
+    };
 }
 
 IntakeWiring::~IntakeWiring() = default;

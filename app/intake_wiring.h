@@ -9,6 +9,7 @@
 #include "jobs/catalogue.h"
 #include "jobs/code_pools_db.h"
 #include "jobs/code_pools_file.h"
+#include "jobs/du_lists.h"
 #include "jobs/intake_host.h"
 #include "jobs/intake_scan.h"
 #include "shell/server.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<jobs::CodePoolsDb> codePools_;
     std::unique_ptr<backoffice::ProductionDb> productionDb_;
     std::unique_ptr<jobs::Intake> intake_;
+    std::unique_ptr<jobs::DuLists> duLists_;
 };
 
 } // namespace vorn::app

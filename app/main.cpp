@@ -6,7 +6,9 @@
 //
 // Seams for tests and scripts: VORN_DIALOGS and VORN_TRANSCRIPT (scripted boxes; the splash
 // lines go to the transcript too, as "frmINTRO | line | Splash | "), QT_QPA_PLATFORM=offscreen,
-// and VORN_SCREENSHOT, a PNG file into which the main window is grabbed once start-up has ended.
+// VORN_SCREENSHOT, a PNG file into which the main window is grabbed once start-up has ended, and
+// VORN_ACTIONS, the scripted operator's actions (shell/scripted_operator.h), run once start-up
+// has ended.
 
 #include "app/scheduling.h"
 #include "app/wiring.h"
@@ -15,6 +17,7 @@
 #include "platform/codec.h"
 #include "platform/dialogs.h"
 #include "platform/file_layer.h"
+#include "shell/scripted_operator.h"
 #include "shell/server.h"
 #include "shell/startup.h"
 #include "shell/ui/look.h"
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -155,6 +159,31 @@ int main(int argc, char** argv) {
         return r.exitCode;
     // A SIGTERM that came during start-up closes the server now.
     QTimer::singleShot(0, &window, [&window] { window.startupEnded(); });
+
+    // The scripted operator: one action at a time, never inside an operation or an open box.
+    std::unique_ptr<vorn::shell::ScriptedOperator> actions =
+        vorn::shell::ScriptedOperator::fromEnvironment(server);
+    std::function<void()> runAction;
+    runAction = [&] {
+        if (server.ended)
+            return;
+        if (scheduling.mode().busy().busy() || dialogs.openBoxes() > 0) {
+            QTimer::singleShot(50, &window, runAction);
+            return;
+        }
+        const vorn::shell::ScriptedOperator::Step step = actions->next();
+        window.sync();
+        if (step.exitCode != 0) {
+            QCoreApplication::exit(step.exitCode);
+            return;
+        }
+        if (step.outcome == vorn::shell::ScriptedOperator::Outcome::Next)
+            QTimer::singleShot(0, &window, runAction);
+        else if (step.outcome == vorn::shell::ScriptedOperator::Outcome::Wait)
+            QTimer::singleShot(step.waitMs, &window, runAction);
+    };
+    if (actions)
+        QTimer::singleShot(0, &window, runAction);
 
     if (const char* shot = std::getenv("VORN_SCREENSHOT"); shot && *shot) {
         const std::string file = shot;

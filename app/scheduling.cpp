@@ -62,8 +62,12 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     bh.productionLogRoot = [&ops, &server] {
         return ops.productionLogRoot ? ops.productionLogRoot() : server.settings().i40.i40ROOT;
     };
-    bh.getDaZIPPARE = [&server] { return server.daZIPPARE; };
-    bh.setDaZIPPARE = [&server](bool on) { server.daZIPPARE = on; };
+    // The documents-to-archive flag is the intake's.
+    bh.getDaZIPPARE = [&ops] { return ops.getDaZIPPARE && ops.getDaZIPPARE(); };
+    bh.setDaZIPPARE = [&ops](bool on) {
+        if (ops.setDaZIPPARE)
+            ops.setDaZIPPARE(on);
+    };
     backups_ = std::make_unique<shell::Backups>(svc, settings, *mode_, bh);
 
     // The scheduler's own mails: the job notification, the bulk requests, the change notice.
@@ -72,6 +76,7 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     mh.modoTEST = [&server] { return server.modoTEST; };
     mh.multiSend = multiSend_.get();
     mh.giornoDiINVIO = [&ops] { return ops.giornoDiINVIO && ops.giornoDiINVIO(); };
+    mh.plainLogin = server.plainLoginNoted();
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, mh);
 
     shell::SchedulerTasks t;

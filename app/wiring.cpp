@@ -17,6 +17,7 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     hooks.modoTEST = [&server] { return server.modoTEST; };
     hooks.multiSend = multiSend_.get();
     hooks.giornoDiINVIO = [&ops] { return ops.giornoDiINVIO && ops.giornoDiINVIO(); };
+    hooks.plainLogin = server.plainLoginNoted();
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, hooks);
     ops.mailSEND_WARNING = [this](const std::string& subject, const std::string& body, int n) {
         mail_->mailSEND_WARNING(subject, body, n);
@@ -40,12 +41,8 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
 
     // Production database: the outcome replay of the tracking menu.
     ops.dbTrackingUPDATE = [&server, &svc] {
-        const Settings& s = server.settings();
-        backoffice::ProductionDbConfig c;
-        c.dbPOSTA = server.dbPOSTA();
-        c.pathFTP = s.general.pathFTP;
-        c.dbPERC = s.general.dbPERC;
-        backoffice::ProductionDb db(c, svc);
+        backoffice::ProductionDb db(
+            backoffice::productionDbConfig(server.settings(), svc.peRC()), svc);
         db.dbTrackingUPDATE();
     };
 

@@ -104,7 +104,10 @@ net::SmtpAccount smtpAccount(const Settings& settings) {
 
 MailNotifier::MailNotifier(shell::Services& services, const Settings& settings, MailHooks hooks,
                            MailBranding brand)
-    : services_(services), settings_(settings), hooks_(std::move(hooks)), brand_(std::move(brand)) {}
+    : services_(services), settings_(settings), hooks_(std::move(hooks)), brand_(std::move(brand)) {
+    if (!hooks_.plainLogin)
+        hooks_.plainLogin = std::make_shared<bool>(false);
+}
 
 void MailNotifier::log(const std::string& tag, const std::string& sep,
                        const std::string& text) const {
@@ -140,7 +143,22 @@ void MailNotifier::transmit(net::SmtpClient& client, const std::string& fromName
     m.date = toTimeT(now);
     // The reason (SmtpResult::error) is not part of the log line, whose text is fixed; it never
     // holds the password either way.
-    if (!client.send(m).ok) log(kLogIndent, "", kSendError);
+    const net::SmtpResult r = client.send(m);
+    if (!r.ok) {
+        log(kLogIndent, "", kSendError);
+        return;
+    }
+    // The server offered no TLS: the mail went, and the log says once that the login did too,
+    // unencrypted.
+    if (!r.encrypted && !client.account().password.empty() && !*hooks_.plainLogin) {
+        *hooks_.plainLogin = true;
+        log("ATTENZIONE", " ******************** ",
+            "SMTP: il server " + settings_.notifiche.senderSMTP +
+                " non offre TLS, l'accesso " +
+                (settings_.notifiche.senderUSER.empty() ? settings_.notifiche.senderMAIL
+                                                        : settings_.notifiche.senderUSER) +
+                " viaggia in chiaro");
+    }
     if (!client.close()) log(kLogIndent, "", kCloseError);
 }
 

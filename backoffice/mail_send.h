@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct MailHooks {
     // giornoDiINVIO: whether jobs are sent today by the send-day pattern.
     std::function<bool()> giornoDiINVIO;
     MultiSendService* multiSend = nullptr;
+    // Set once the log has said that the SMTP login travels unencrypted; shared by the
+    // notifiers of one server so the line is written once (null: the notifier's own).
+    std::shared_ptr<bool> plainLogin;
 };
 
 // --- the texts of the sends (Windows-1252) ---

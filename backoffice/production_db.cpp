@@ -66,6 +66,8 @@ ProductionDbConfig productionDbConfig(const Settings& settings, const std::strin
     base.dbPOSTA = peRC + kDbFileName;
     base.pathFTP = settings.general.pathFTP;
     base.dbPERC = settings.general.dbPERC;
+    if (!settings.backup.dbREPLAYDIR.empty())
+        base.replayFolder = settings.backup.dbREPLAYDIR;
     return base;
 }
 
@@ -98,11 +100,11 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
     }
 }
 
-void ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std::string>& rec,
+bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std::string>& rec,
                             int pages, const std::string& tariff, const std::string& client,
                             const std::string& table) {
-    if (!session) return;
-    if (table != kTablePosta && table != kTablePostaBackup) return;
+    if (!session) return true;
+    if (table != kTablePosta && table != kTablePostaBackup) return false;
     auto f = [&](std::size_t i) { return i < rec.size() ? rec[i] : std::string(); };
     const platform::DateTime now = services_.clock().now();
     const std::string customer =
@@ -162,7 +164,9 @@ void ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
         }
     } catch (const std::exception& e) {
         services_.logWRITE("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
+        return false;
     }
+    return true;
 }
 
 void ProductionDb::dbTrackUPDATE(const std::string& clsid, const std::string& date,

@@ -52,8 +52,8 @@ struct ProductionDbConfig {
 };
 
 // The paths from the settings and the program folder peRC: dbPOSTA = peRC +
-// "VornSERVER_ZIRA.mdb", pathFTP and dbPERC as the settings derive them. The FTP account, the
-// site folder and the replay folder have no settings yet; they keep the values of `base`.
+// "VornSERVER_ZIRA.mdb", pathFTP and dbPERC as the settings derive them, the replay folder from
+// [Backup] dbREPLAYDIR. The FTP account and the site folder keep the values of `base`.
 ProductionDbConfig productionDbConfig(const Settings& settings, const std::string& peRC,
                                       ProductionDbConfig base = {});
 
@@ -94,7 +94,8 @@ public:
 
     // Adds or updates the document's row (field 28 = CLSID) in "Posta" or "Posta_BACKUP".
     // recMETA: the metadata record split at ";" (fields 0 to 29). No session: nothing happens.
-    void dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA,
+    // False when the row could not be written (logged).
+    bool dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA,
                   int pages, const std::string& tariff, const std::string& client,
                   const std::string& table);
     // Writes the outcome into the document's row of "Posta", on a connection of its own.

@@ -165,13 +165,26 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                                   const std::string& poolTable, const std::string& codeColumn,
                                   const std::string& usedTable, bool deleteFlag,
                                   bool recordFlag) {
+    const db::MariaDbEndpoint ep = endpoint(link, database);
+    const std::string host = ep.host + ":" + std::to_string(ep.port);
+    // A host that could not be reached in this scan is not asked again until the next one:
+    // every waiting document would wait out its own connect time-out.
+    if (down_.count(host))
+        return kCodeFailed;
     for (int attempt = 0;; ++attempt) {
         try {
             const std::string pool = MariaDbConnection::quote(poolTable);
             const std::string col = MariaDbConnection::quote(codeColumn);
             const std::string used =
                 recordFlag ? MariaDbConnection::quote(usedTable) : std::string();
-            MariaDbConnection conn(endpoint(link, database));
+            std::unique_ptr<MariaDbConnection> connection;
+            try {
+                connection = std::make_unique<MariaDbConnection>(ep);
+            } catch (const std::exception&) {
+                down_.insert(host);
+                return kCodeFailed;
+            }
+            MariaDbConnection& conn = *connection;
             const bool takes = deleteFlag || recordFlag;
             // The lowest row is locked until the commit: a second taker waits for it and then
             // finds the next one.

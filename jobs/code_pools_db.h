@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace vorn::jobs {
@@ -127,6 +128,9 @@ public:
 
     const CodePoolsConfig& config() const { return config_; }
 
+    // A new scan: the hosts found down in the last one are tried again.
+    void beginScan() { down_.clear(); }
+
 private:
     std::string takeCode(const MysqlLinkConfig& link, const std::string& database,
                          const std::string& poolTable, const std::string& codeColumn,
@@ -138,6 +142,7 @@ private:
     CodePoolsConfig config_;
     std::function<bool()> testMode_;
     platform::Dialogs* dialogs_;
+    std::set<std::string> down_; // "host:port" that failed to connect in this scan
 };
 
 // The XalVudo progressive: the number in [ProgressivoSM] "XalVudo" of the main INI file shown

@@ -38,6 +38,77 @@ std::string programPath(const std::string& peRC, const std::string& value) {
     return peRC + value;
 }
 
+// --- used codes ---
+
+void UsedCodes::note(std::string_view line) {
+    const size_t semi = line.find(';');
+    if (semi == std::string_view::npos)
+        return;
+    const std::string code(line.substr(0, semi));
+    if (isPoolFailure(code))
+        return;
+    codes_.insert(code);
+    const size_t second = line.find(';', semi + 1);
+    if (second != std::string_view::npos)
+        byPdf_[vb::UCase(line.substr(second + 1))] = code;
+}
+
+void UsedCodes::refresh(const platform::FileLayer& files) {
+    const std::optional<uint64_t> now = files.size(file_);
+    if (size_ && now == size_)
+        return;
+    codes_.clear();
+    byPdf_.clear();
+    size_ = now;
+    if (!now)
+        return;
+    const auto content = files.readAll(file_);
+    if (!content)
+        return;
+    size_ = content->size();
+    for (const std::string& line : splitTextLines(*content))
+        note(line);
+}
+
+std::optional<std::string> UsedCodes::reservedFor(const std::string& pdf) const {
+    const auto it = byPdf_.find(vb::UCase(pdf));
+    if (it == byPdf_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool UsedCodes::reserve(platform::FileLayer& files, const std::string& code,
+                        const std::string& time, const std::string& pdf) {
+    const std::string line = code + ";" + time + ";" + pdf;
+    if (file_.empty() || !files.append(file_, line + "\r\n", true))
+        return false;
+    if (size_)
+        *size_ += line.size() + 2;
+    else
+        size_ = files.size(file_);
+    note(line);
+    return true;
+}
+
+UsedCodes& FilePools::used(const std::string& file) {
+    std::unique_ptr<UsedCodes>& u = used_[vb::UCase(file)];
+    if (!u)
+        u = std::make_unique<UsedCodes>(file);
+    u->refresh(services_.files());
+    return *u;
+}
+
+bool FilePools::dropUsed(platform::ListTable& list, UsedCodes& log) {
+    bool dropped = false;
+    for (size_t i = list.count(); i-- > 0;) {
+        if (log.holds(chkdgtRACCMARKET(list.row(i).text()))) {
+            list.remove(i);
+            dropped = true;
+        }
+    }
+    return dropped;
+}
+
 FilePools::FilePools(shell::Services& services, const Settings& settings, IntakeHost& host)
     : services_(services), host_(host) {
     platform::WindowState& w = services.window();
@@ -74,6 +145,9 @@ void FilePools::codTrackLOAD_JO() {
             services_.dialogs().processEvents();
         }
     }
+    // Codes a crash left in the pool file after their used-codes line are not handed out.
+    if (dropUsed(pool, used(marketUsedPath())) && !rewrite(pool, file, false))
+        services_.logWRITE(kAttention, kStars, "codTrackLOAD_JO: impossibile riscrivere " + file);
     const size_t count = pool.count();
     services_.logWRITE("JOLB SMT", " BUSTE ", vb::Format(count, "#,##0"));
     if (count >= 1 && count <= 100 && intake.backColor() != kPoolLowColor) {
@@ -95,6 +169,8 @@ std::string FilePools::codTrackNEW_JO(int pages, const std::string& takeTime,
                                       const std::string& pdf) {
     (void)pages;
     platform::ListTable& pool = services_.window().lvwTKJO;
+    if (auto reserved = used(marketUsedPath()).reservedFor(pdf))
+        return *reserved;
     // An empty pool has nothing to give: the empty answer, which no document accepts.
     if (pool.empty())
         return "";
@@ -110,18 +186,17 @@ bool FilePools::codTRACKUPD_JO(const std::string& code, const std::string& takeT
     platform::ListTable& pool = services_.window().lvwTKJO;
     if (pool.empty())
         return false;
-    platform::ListRow taken = pool.row(0);
-    pool.remove(0);
-    if (!rewrite(pool, marketCodesPath(), false)) {
-        pool.insert(0, std::move(taken));
-        services_.logWRITE(kAttention, kStars,
-                           "codTRACKUPD_JO: impossibile riscrivere " + marketCodesPath());
-        return false;
-    }
-    if (!services_.files().append(marketUsedPath(), code + ";" + takeTime + ";" + pdf + "\r\n"))
+    // The used-codes line first: it reserves the code for this PDF.
+    if (!used(marketUsedPath()).reserve(services_.files(), code, takeTime, pdf)) {
         services_.logWRITE(kAttention, kStars,
                            "codTRACKUPD_JO: impossibile registrare " + code + " in " +
                                marketUsedPath());
+        return false;
+    }
+    pool.remove(0);
+    if (!rewrite(pool, marketCodesPath(), false))
+        services_.logWRITE(kAttention, kStars,
+                           "codTRACKUPD_JO: impossibile riscrivere " + marketCodesPath());
     return true;
 }
 
@@ -151,10 +226,7 @@ bool FilePools::rewrite(const platform::ListTable& list, const std::string& file
             services_.dialogs().processEvents();
         }
     }
-    const std::string temp = file + ".tmp";
-    bool ok = services_.files().writeAll(temp, content) && services_.files().rename(temp, file);
-    if (!ok)
-        services_.files().removeFile(temp);
+    const bool ok = services_.files().replace(file, content);
     if (progress) {
         host_.hBAR(0, total, total + 1);
         services_.dialogs().processEvents();
@@ -171,13 +243,16 @@ std::string FilePools::codTrackNEW_XV(int, const std::string&, const std::string
 // --- partner pools ---
 
 void FilePools::codTrackLOAD_ZI() {
-    for (PartnerPool& p : partners_)
-        if (!p.codeFile.empty())
-            codTrackLOAD_TAVORGANO(*p.list, p.codeFile, p.name);
+    for (PartnerPool& p : partners_) {
+        if (p.codeFile.empty() || !services_.files().isFile(p.codeFile))
+            continue;
+        codTrackLOAD_TAVORGANO(*p.list, p.codeFile, p.name, p.codeLog);
+        p.loaded = true;
+    }
 }
 
 void FilePools::codTrackLOAD_TAVORGANO(platform::ListTable& list, const std::string& codeFile,
-                                       const std::string& name) {
+                                       const std::string& name, const std::string& codeLog) {
     platform::ListTable& intake = services_.window().lvwFILE;
     list.clear();
     if (services_.files().isFile(codeFile)) {
@@ -187,6 +262,9 @@ void FilePools::codTrackLOAD_TAVORGANO(platform::ListTable& list, const std::str
             services_.dialogs().processEvents();
         }
     }
+    if (!codeLog.empty() && dropUsed(list, used(codeLog)) && !rewrite(list, codeFile, false))
+        services_.logWRITE(kAttention, kStars,
+                           "Tavorgano " + name + ": impossibile riscrivere " + codeFile);
     const size_t count = list.count();
     const std::string who = "Tavorgano " + name;
     services_.logWRITE(who + " MARKET", " BUSTE ", vb::Format(count, "#,##0"));
@@ -208,6 +286,9 @@ void FilePools::codTrackLOAD_TAVORGANO(platform::ListTable& list, const std::str
 std::string FilePools::codTrackNEW_ZI(platform::ListTable& list, const std::string& name,
                                       const std::string& codeFile, const std::string& codeLog,
                                       const std::string& pdf) {
+    if (!codeLog.empty())
+        if (auto reserved = used(codeLog).reservedFor(pdf))
+            return *reserved;
     if (list.empty())
         return "";
     const std::string code = chkdgtRACCMARKET(list.row(0).text());
@@ -221,20 +302,18 @@ bool FilePools::codTRACKUPD_ZI(platform::ListTable& list, const std::string& cod
                                const std::string& codeLog, const std::string& pdf) {
     if (list.empty())
         return false;
-    platform::ListRow taken = list.row(0);
-    list.remove(0);
-    if (!rewrite(list, codeFile, false)) {
-        list.insert(0, std::move(taken));
-        services_.logWRITE(kAttention, kStars,
-                           "Tavorgano " + name + ": impossibile riscrivere " + codeFile);
-        return false;
-    }
+    // The code log first: it reserves the code for this PDF.
     const std::string now = vb::Format(services_.clock().now(), "yyyy-mm-dd hh:mm:ss");
-    if (codeLog.empty() ||
-        !services_.files().append(codeLog, code + ";" + now + ";" + pdf + "\r\n"))
+    if (codeLog.empty() || !used(codeLog).reserve(services_.files(), code, now, pdf)) {
         services_.logWRITE(kAttention, kStars,
                            "Tavorgano " + name + ": impossibile registrare " + code + " in " +
                                codeLog);
+        return false;
+    }
+    list.remove(0);
+    if (!rewrite(list, codeFile, false))
+        services_.logWRITE(kAttention, kStars,
+                           "Tavorgano " + name + ": impossibile riscrivere " + codeFile);
     return true;
 }
 
@@ -246,9 +325,23 @@ const PartnerPool* FilePools::partner(std::string_view client) const {
 }
 
 std::string FilePools::takePartner(std::string_view client, const std::string& pdf) {
-    for (PartnerPool& p : partners_)
-        if (vb::equalsNoCase(p.client, client))
-            return codTrackNEW_ZI(*p.list, p.name, p.codeFile, p.codeLog, pdf);
+    for (PartnerPool& p : partners_) {
+        if (!vb::equalsNoCase(p.client, client))
+            continue;
+        if (p.codeFile.empty())
+            return "";
+        if (!p.loaded) {
+            const bool present = services_.files().isFile(p.codeFile);
+            // A missing code file raises the empty alert once, at the first document that
+            // needs a code; a file that appears later is loaded then.
+            if (present || !p.missingAlerted) {
+                codTrackLOAD_TAVORGANO(*p.list, p.codeFile, p.name, p.codeLog);
+                p.loaded = present;
+                p.missingAlerted = !present;
+            }
+        }
+        return codTrackNEW_ZI(*p.list, p.name, p.codeFile, p.codeLog, pdf);
+    }
     return "";
 }
 

@@ -4,6 +4,7 @@
 #include "backoffice/production_db.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
+#include "jobs/multisend.h"
 #include "platform/file_layer.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
@@ -39,10 +40,13 @@ public:
     std::filesystem::path native(const std::string& name) const {
         return folderNative_ / platform::PathLayer::toNative(name);
     }
-    // The modification time of the named file, nullopt when there is none.
+    // The modification time of the named file, nullopt when there is none (a folder of that
+    // name is no file).
     std::optional<platform::DateTime> modified(const std::string& name) {
-        if (auto t = platform::FileLayer::modifiedNative(native(name)))
-            return t;
+        std::error_code ec;
+        const std::filesystem::path p = native(name);
+        if (std::filesystem::is_regular_file(p, ec))
+            return platform::FileLayer::modifiedNative(p);
         if (!indexed_) {
             for (platform::FileInfo& f :
                  files_.list(folderText_, "*", platform::FileLayer::Kind::Files))
@@ -80,8 +84,15 @@ Intake::Intake(shell::Services& services, Settings& settings, SettingsHost& sett
                backoffice::ProductionDb* productionDb, DbPoolLinks dbPools)
     : services_(services), settings_(settings), settingsHost_(settingsHost), host_(host),
       filePools_(filePools), basins_(basins), productionDb_(productionDb),
-      takeOver_(services, settings, host, filePools, std::move(dbPools)),
+      dbPools_(dbPools), takeOver_(services, settings, host, filePools, std::move(dbPools)),
       locFTP_(settings.general.locFTP) {}
+
+void Intake::noteOnce(std::set<std::string>& now, const std::string& key,
+                      const std::string& text) {
+    if (!noted_.count(key))
+        services_.logWRITE(kAttention, kStars, text);
+    now.insert(key);
+}
 
 size_t Intake::waitingCount() const {
     return services_.window().lvwFILE.count();
@@ -164,10 +175,33 @@ void Intake::leggiFILES_LOC() {
                       ")",
                   false);
 
+    // The row of the production database goes in before the receipt of each take-over.
+    if (session) {
+        takeOver_.setRowWriter([this, &session](const std::vector<std::string>& row, int pages) {
+            return productionDb_->dbLogADD(session.get(), row, pages, currentTariff_,
+                                           currentClient_, backoffice::kTablePostaBackup);
+        });
+    } else {
+        takeOver_.setRowWriter(nullptr);
+    }
+    dbPools_.beginScan();
+    std::set<std::string> notedNow;
+    std::map<std::string, PageCount> pagesNow;
+    std::set<std::string> pdfStems;
+
     // 4.
     for (size_t n = 0; n < pdfs.size(); ++n) {
         host_.hBAR(0, last, static_cast<int>(n));
         const platform::FileInfo& pdf = pdfs[n];
+        pdfStems.insert(vb::UCase(pdf.name.substr(0, pdf.name.size() - 4)));
+        // A name the path texts cannot carry (a "\" would split it into folders, a ":" would
+        // name a drive) stays where it is.
+        if (!isPlainFileName(pdf.name)) {
+            noteOnce(notedNow, "name|" + pdf.name,
+                     "leggiFILES_LOC: nome di file non gestibile |" + pdf.name +
+                         "|, il documento resta nella cartella");
+            continue;
+        }
         // 4.1
         const std::string docName = pdf.name.substr(0, pdf.name.size() - 4);
         const std::string metaName = docName + ".txt";
@@ -179,21 +213,39 @@ void Intake::leggiFILES_LOC() {
         // 4.2
         const std::string record = extractMETA(files, metaPath);
         if (record.starts_with(kMetaErrorPrefix)) {
-            services_.logWRITE("**ERRORE", "extractMETA TO ", metaPath);
-            host_.wipWARN(record, true);
+            if (!noted_.count("meta|" + metaName)) {
+                services_.logWRITE("**ERRORE", "extractMETA TO ", metaPath);
+                host_.wipWARN(record, true);
+            }
+            notedNow.insert("meta|" + metaName);
             continue;
         }
         // 4.3
         const std::string tag = record + ";;";
         std::vector<std::string> fields = vb::Split(tag, ";");
-        if (fields.size() <= 6)
+        if (fields.size() <= 6) {
+            noteOnce(notedNow, "record|" + metaName,
+                     "leggiFILES_LOC: record dei metadati non valido (" +
+                         std::to_string(fields.size() - 3) + " \";\") in " + metaPath);
             continue;
-        // 4.4
+        }
+        // 4.4 The page count, kept while the PDF stays as it is.
         const std::string pdfPath = pathFTP + pdf.name;
-        const int pages =
-            print::pdf_getPAGES(services_, settings_.tools, pdfPath, folder.native(pdf.name));
+        int pages = 0;
+        if (auto it = pages_.find(pdf.name);
+            it != pages_.end() && it->second.size == pdf.size && it->second.modified == pdf.modified) {
+            pages = it->second.pages;
+        } else {
+            pages = print::pdf_getPAGES(services_, settings_.tools, pdfPath, folder.native(pdf.name));
+        }
+        pagesNow[pdf.name] = {pdf.size, pdf.modified, pages};
+        if (pages <= 0)
+            noteOnce(notedNow, "pages|" + pdf.name,
+                     "leggiFILES_LOC: PDF illeggibile o vuoto (0 pagine) " + pdfPath);
         bool takenOver = false;
         if (!folder.modified(clsid + ".001")) {
+            currentTariff_ = vb::Mid(metaName, 53, 2);
+            currentClient_ = vb::Mid(metaName, 56, 2);
             const TakeOverResult r = takeOver_.leggiFILES_Make001(metaName, pages);
             // A document that could not be taken over waits for the next scan, unlisted.
             if (!r.takenOver)
@@ -233,11 +285,17 @@ void Intake::leggiFILES_LOC() {
         row.tag = tag;
         row.toolTip = std::to_string(n);
         list.add(std::move(row));
-        // 4.6
-        if (takenOver && productionDb_)
-            productionDb_->dbLogADD(session.get(), fields, pages, vb::Mid(metaName, 53, 2),
-                                    vb::Mid(metaName, 56, 2), backoffice::kTablePostaBackup);
+        // 4.6 The row of a document taken over was written before its receipt.
     }
+    takeOver_.setRowWriter(nullptr);
+
+    // Metadata files without their PDF are never listed: said once each.
+    for (const platform::FileInfo& t : files.list(pathFTP, "*.txt", platform::FileLayer::Kind::Files))
+        if (!pdfStems.count(vb::UCase(t.name.substr(0, t.name.size() - 4))))
+            noteOnce(notedNow, "alone|" + t.name,
+                     "leggiFILES_LOC: file dei metadati senza il suo PDF " + pathFTP + t.name);
+    noted_.swap(notedNow);
+    pages_.swap(pagesNow);
 
     // 5.
     session.reset();

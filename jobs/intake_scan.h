@@ -21,8 +21,11 @@
 #pragma once
 
 #include "jobs/takeover.h"
+#include "platform/datetime.h"
 #include "shell/settings.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -82,6 +85,14 @@ public:
     TakeOver& takeOver() { return takeOver_; }
 
 private:
+    struct PageCount {
+        uint64_t size = 0;
+        platform::DateTime modified;
+        int pages = 0;
+    };
+    // Logs an ATTENZIONE line the first scan that finds `key`; `now` collects this scan's keys.
+    void noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text);
+
     shell::Services& services_;
     Settings& settings_;
     SettingsHost& settingsHost_;
@@ -89,7 +100,11 @@ private:
     FilePools& filePools_;
     backoffice::BasinTable& basins_;
     backoffice::ProductionDb* productionDb_;
+    DbPoolLinks dbPools_;
     TakeOver takeOver_;
+    std::set<std::string> noted_;              // problems already logged, still present
+    std::map<std::string, PageCount> pages_;   // by PDF name: the count of its last scan
+    std::string currentTariff_, currentClient_; // of the document being taken over
     bool locFTP_ = false;
     bool daZIPPARE_ = false;
 };

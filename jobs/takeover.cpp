@@ -50,6 +50,7 @@ DbPoolLinks dbPoolLinks(CodePoolsDb& pools) {
     l.codTrackNEW_VM = [&pools](int p, const std::string& t, const std::string& f) {
         return pools.codTrackNEW_VM(p, t, f);
     };
+    l.beginScan = [&pools] { pools.beginScan(); };
     return l;
 }
 
@@ -92,20 +93,27 @@ std::string TakeOver::takeCode(const CodeRule& rule, int pages, const std::strin
 }
 
 void TakeOver::refuse(const std::string& metaName, const std::string& why) {
+    // Once per document and reason: a document that waits is tried again at every tick.
+    if (!refused_[metaName].insert(why).second)
+        return;
     services_.logWRITE(kAttention, kStars,
                        "leggiFILES_Make001: " + metaName + " NON PRESO IN CARICO, " + why);
 }
 
-// The file replaced as a whole: the bytes go to a temporary file beside it, which then takes
-// its place, so a reader never finds half a file.
-bool TakeOver::replace(const std::string& path, const std::string& content) {
-    const std::string temp = path + ".tmp";
-    platform::FileLayer& files = services_.files();
-    if (files.writeAll(temp, content) && files.rename(temp, path))
-        return true;
-    files.removeFile(temp);
-    return false;
+void TakeOver::stuck(const std::string& metaName, const std::string& why) {
+    refuse(metaName, why);
+    if (stuckMailed_.insert(metaName).second)
+        host_.mailSEND_ALERT("DOCUMENTO NON PRESO IN CARICO",
+                             metaName + ": " + why +
+                                 ". IL DOCUMENTO ASPETTA CON IL SUO CODICE, NESSUN ALTRO CODICE "
+                                 "VIENE USATO.");
 }
+
+void TakeOver::forget(const std::string& metaName) {
+    refused_.erase(metaName);
+    stuckMailed_.erase(metaName);
+}
+
 
 TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::optional<int> pages) {
     TakeOverResult result;
@@ -134,13 +142,18 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         return result;
     }
 
-    // 2.-4. Time, pages, code.
+    // 2.-4. Time, pages, code. A code taken for this PDF by a take-over that could not finish
+    // is given again, never a new one.
     const std::string time = vb::Format(services_.clock().now(), "dd-mm-yyyy hh:mm:ss");
     const int pageCount = pages ? *pages : print::pdf_getPAGES(services_, settings_.tools, pdf);
+    const std::string key = vb::UCase(pdf);
     std::string code;
     if (const CodeRule* rule = chooseRule(metaPath)) {
         std::string poolName;
-        code = takeCode(*rule, pageCount, time, pdf, poolName);
+        if (auto held = reserved_.find(key); held != reserved_.end())
+            code = held->second;
+        else
+            code = takeCode(*rule, pageCount, time, pdf, poolName);
         if (!poolName.empty()) {
             if (isPoolFailure(code)) {
                 refuse(metaName,
@@ -153,6 +166,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
                 return result;
             }
             alerted_.erase(poolName);
+            reserved_[key] = code;
         }
     }
 
@@ -166,16 +180,31 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     }
     line1 += ";vorn_CLSID;vorn_TRACKCODE";
     line2 += ";" + clsid + ";" + code;
-    if (!replace(metaPath, line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n")) {
-        refuse(metaName, "impossibile riscrivere il file dei metadati (codice |" + code + "|)");
+    if (!services_.files().replace(metaPath,
+                                   line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n")) {
+        stuck(metaName, "impossibile riscrivere il file dei metadati (codice |" + code + "|)");
         return result;
+    }
+    // The production-database row before the receipt: a document with a receipt always has
+    // its row, also after a crash between the two (the row is keyed by the CLSID, so writing
+    // it again at the next attempt only updates it).
+    if (rowWriter_) {
+        std::vector<std::string> row = vb::Split(line2 + ";;", ";");
+        if (row.size() < 30)
+            row.resize(30);
+        if (!rowWriter_(row, pageCount)) {
+            stuck(metaName, "impossibile scrivere la riga del database (codice |" + code + "|)");
+            return result;
+        }
     }
     // 5. The receipt, last: from now on the document counts as taken over.
-    if (!replace(receipt, time + "\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n")) {
-        refuse(metaName,
-               "impossibile scrivere la ricevuta " + receipt + " (codice |" + code + "|)");
+    if (!services_.files().replace(receipt, time + "\r\n" + code +
+                                                "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n")) {
+        stuck(metaName, "impossibile scrivere la ricevuta " + receipt + " (codice |" + code + "|)");
         return result;
     }
+    reserved_.erase(key);
+    forget(metaName);
     // 8.
     host_.wipWARN("creo il file 001 con la risposta per i client Vorn |" + code + "|", true);
     result.takenOver = true;

@@ -10,14 +10,20 @@
 //    "lungh. 11!" ...) is never written as a registered letter's code; the document waits for
 //    the next scan, with an ATTENZIONE line and (once until that pool answers again) an alert
 //    mail;
-//  - the metadata file is replaced through a temporary file first and the receipt written
-//    last, so a receipt never stands beside a metadata file without the code.
+//  - the metadata file is replaced durably first, then the production-database row is written
+//    (when a row writer is set), and the receipt last, so a receipt never stands beside a
+//    metadata file without the code or without its row, also after a crash.
+// A document whose files cannot be written waits with the code it took: every later attempt
+// (and, for the file pools, every attempt after a restart) gives it that same code, so a stuck
+// document never uses up codes. Its ATTENZIONE line is written once per reason and one alert
+// mail goes out for it.
 #pragma once
 
 #include "jobs/intake_text.h"
 #include "shell/settings.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +49,9 @@ struct DbPoolLinks {
     Take codTrackNEW_SM; // SMART pool
     Take codTrackNEW_QE; // the utility's pool
     Take codTrackNEW_VM; // energy group ([DU_VM] pool)
+    // Called at the start of every scan: a database host found down skips the rest of the
+    // scan's database takes, and is tried again at the next scan.
+    std::function<void()> beginScan = [] {};
 };
 DbPoolLinks dbPoolLinks(CodePoolsDb& pools);
 
@@ -66,12 +75,19 @@ public:
     // The pools that failed and have mailed; cleared for a pool when it answers a code again.
     const std::set<std::string>& alertedSources() const { return alerted_; }
 
+    // Writes the production-database row of a document (its record with fields 28 and 29 set,
+    // its page count) before its receipt; false keeps the document waiting.
+    using RowWriter = std::function<bool(const std::vector<std::string>&, int)>;
+    void setRowWriter(RowWriter writer) { rowWriter_ = std::move(writer); }
+
 private:
     // The code text for the rule (a pool answer or a fixed text), and the pool's name.
     std::string takeCode(const CodeRule& rule, int pages, const std::string& time,
                          const std::string& pdf, std::string& poolName);
-    bool replace(const std::string& path, const std::string& content);
     void refuse(const std::string& metaName, const std::string& why);
+    // A document that took its code but could not be written: logged once, one alert mail.
+    void stuck(const std::string& metaName, const std::string& why);
+    void forget(const std::string& metaName);
 
     shell::Services& services_;
     const Settings& settings_;
@@ -79,6 +95,10 @@ private:
     FilePools& filePools_;
     DbPoolLinks dbPools_;
     std::set<std::string> alerted_;
+    RowWriter rowWriter_;
+    std::map<std::string, std::string> reserved_;            // PDF (upper case) -> its code
+    std::map<std::string, std::set<std::string>> refused_;   // document -> reasons logged
+    std::set<std::string> stuckMailed_;
 };
 
 

@@ -85,6 +85,20 @@ std::string transcriptField(std::string_view text) {
     return cp1252ToUtf8(out);
 }
 
+std::vector<std::string> scriptLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(' ') == std::string::npos)
+            continue;
+        lines.push_back(utf8ToCp1252(line));
+    }
+    return lines;
+}
+
 ScriptedDialogs::ScriptedDialogs(std::vector<std::string> answers, std::string transcriptPath,
                                  std::function<void(int)> exitProgram)
     : answers_(std::move(answers)), transcriptPath_(std::move(transcriptPath)),
@@ -97,16 +111,7 @@ std::unique_ptr<ScriptedDialogs> ScriptedDialogs::fromEnvironment() {
     const char* script = std::getenv("VORN_DIALOGS");
     if (!script || !*script)
         return nullptr;
-    std::vector<std::string> answers;
-    std::ifstream in(script, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        answers.push_back(utf8ToCp1252(line));
-    }
+    std::vector<std::string> answers = scriptLines(script);
     const char* transcript = std::getenv("VORN_TRANSCRIPT");
     return std::make_unique<ScriptedDialogs>(std::move(answers),
                                              transcript ? transcript : "");

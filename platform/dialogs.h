@@ -75,6 +75,9 @@ std::optional<Answer> answerFromName(std::string_view name); // letter case igno
 bool offers(Buttons b, Answer a);
 // A transcript field: UTF-8, CR LF / CR / LF as \n, tab as \t.
 std::string transcriptField(std::string_view cp1252Text);
+// The lines of a script file (UTF-8) in Windows-1252, without their CR and without the lines
+// that hold only blanks; no lines when the file cannot be read.
+std::vector<std::string> scriptLines(const std::string& file);
 
 class ScriptedDialogs final : public Dialogs {
 public:

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -35,6 +37,27 @@ bool writeFully(int fd, std::string_view bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// The process's umask, read without changing it (umask() would, for a moment, for every
+// thread).
+mode_t processUmask() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 022;
+}
+
+// The folder's entry of a file made or renamed flushed to the disk.
+void syncFolder(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -226,7 +249,7 @@ bool FileLayer::writeAll(std::string_view path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-bool FileLayer::appendNative(const fs::path& file, std::string_view bytes) {
+bool FileLayer::appendNative(const fs::path& file, std::string_view bytes, bool durable) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -235,14 +258,54 @@ bool FileLayer::appendNative(const fs::path& file, std::string_view bytes) {
     bool ok = writeFully(fd, bytes);
     if (!ok && sized)
         (void)::ftruncate(fd, st.st_size); // take back the part that was written
+    if (ok && durable && ::fsync(fd) != 0)
+        ok = false;
     if (::close(fd) != 0)
         ok = false;
+    if (ok && durable && !sized)
+        syncFolder(file);
     return ok;
 }
 
-bool FileLayer::append(std::string_view path, std::string_view bytes) {
+bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
+                              std::optional<unsigned> mode) {
+    struct stat st {};
+    const bool existed = ::stat(file.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode))
+        return false;
+    mode_t target = 0;
+    if (mode) {
+        target = static_cast<mode_t>(*mode);
+    } else if (existed) {
+        target = st.st_mode & 07777;
+    } else {
+        target = 0666 & ~processUmask();
+    }
+    std::string temp = file.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeFully(fd, bytes) && ::fchmod(fd, target) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncFolder(file);
+    return true;
+}
+
+bool FileLayer::replace(std::string_view path, std::string_view bytes,
+                        std::optional<unsigned> mode) {
     const auto p = native(path);
-    return p && appendNative(*p, bytes);
+    return p && replaceNative(*p, bytes, mode);
+}
+
+bool FileLayer::append(std::string_view path, std::string_view bytes, bool durable) {
+    const auto p = native(path);
+    return p && appendNative(*p, bytes, durable);
 }
 
 bool FileLayer::canOpenForWriting(std::string_view path) const {

@@ -67,10 +67,17 @@ public:
     std::optional<std::string> readAll(std::string_view path) const;
     // Creates or truncates the file and writes the bytes.
     bool writeAll(std::string_view path, std::string_view bytes);
+    // Replaces the file's content durably: the bytes go to a temporary file in the same
+    // folder, which is flushed to the disk and renamed over the file, and the folder is
+    // flushed after it; a reader or a crash finds either the old content or the new one,
+    // never a part. The file gets `mode` when given; otherwise an existing file keeps its
+    // mode and a new one gets 0666 less the umask.
+    bool replace(std::string_view path, std::string_view bytes,
+                 std::optional<unsigned> mode = std::nullopt);
     // Appends the bytes with one write to a file opened for appending (created when
     // missing). A write that stops short is taken back, so the file never ends in a part of
-    // the bytes.
-    bool append(std::string_view path, std::string_view bytes);
+    // the bytes. With `durable` the line is on the disk when the call answers true.
+    bool append(std::string_view path, std::string_view bytes, bool durable = false);
     // True when the file can be opened for writing; the file is not changed (no truncation).
     bool canOpenForWriting(std::string_view path) const;
 
@@ -79,7 +86,10 @@ public:
     // Native-path forms of the same operations, for code that already holds a native path.
     static bool copyNative(const std::filesystem::path& from, const std::filesystem::path& to,
                            bool overwrite);
-    static bool appendNative(const std::filesystem::path& file, std::string_view bytes);
+    static bool appendNative(const std::filesystem::path& file, std::string_view bytes,
+                             bool durable = false);
+    static bool replaceNative(const std::filesystem::path& file, std::string_view bytes,
+                              std::optional<unsigned> mode = std::nullopt);
     static std::optional<DateTime> modifiedNative(const std::filesystem::path& file);
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/codec.h"
+#include "platform/file_layer.h"
 #include "platform/vb_text.h"
 
 #include <cerrno>
@@ -301,33 +302,8 @@ bool writeStringFile(const std::filesystem::path& given, std::string_view sectio
             return false;
     }
     const std::string updated = writeString(text, section, key, value);
-    std::filesystem::path tmp = file;
-    tmp += ".vorn-tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                          exists ? (st.st_mode & 07777) : 0666);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < updated.size()) {
-        const ssize_t n = ::write(fd, updated.data() + done, updated.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && exists)
-        (void)::fchmod(fd, st.st_mode & 07777); // the mode the file had, whatever the umask
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    // Durable: a crash leaves the old file or the new one, never a part.
+    return FileLayer::replaceNative(file, updated);
 }
 
 } // namespace vorn::platform::profile

@@ -38,19 +38,6 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-bool writeAllFd(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 AboutBox::AboutBox(Services& services, ProgramVersion version)
@@ -120,21 +107,8 @@ void AboutBox::load() {
 
 bool AboutBox::writeIniFile(Services& services, const std::string& path,
                             const std::string& bytes) {
-    const auto target = services.files().native(path);
-    if (!target)
-        return false;
-    std::string tmpl = target->string() + ".XXXXXX";
-    // mkstemp makes the file with mode 0600.
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return false;
-    bool ok = writeAllFd(fd, bytes) && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tmpl.c_str(), target->c_str()) == 0;
-    if (!ok)
-        ::unlink(tmpl.c_str());
-    return ok;
+    // The INI holds passwords: the file is readable by its owner only.
+    return services.files().replace(path, bytes, 0600);
 }
 
 bool AboutBox::saveINI(const std::string& editorText) {

@@ -204,15 +204,11 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
 Backups::Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHooks hooks)
     : svc_(services), settings_(settings), mode_(mode), hooks_(std::move(hooks)) {}
 
-bool Backups::daZIPPARE() const {
-    return hooks_.getDaZIPPARE ? hooks_.getDaZIPPARE() : daZIPPARE_;
-}
+bool Backups::daZIPPARE() const { return hooks_.getDaZIPPARE && hooks_.getDaZIPPARE(); }
 
 void Backups::setDaZIPPARE(bool on) {
     if (hooks_.setDaZIPPARE)
         hooks_.setDaZIPPARE(on);
-    else
-        daZIPPARE_ = on;
 }
 
 Backups::~Backups() {

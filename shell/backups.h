@@ -70,7 +70,7 @@ struct BackupHooks {
     // configured root i40ROOT.
     std::function<std::string()> productionLogRoot;
     // The "documents to archive" flag daZIPPARE of the intake scan, read and cleared by
-    // zipFOLDER; unbound: the flag Backups keeps itself (daZIPPARE(), setDaZIPPARE()).
+    // zipFOLDER. The intake owns it; unbound, no documents count as listed.
     std::function<bool()> getDaZIPPARE;
     std::function<void(bool)> setDaZIPPARE;
 };
@@ -101,7 +101,7 @@ public:
     size_t finishCopies();
 
     BackupHooks& hooks() { return hooks_; }
-    // The documents-to-archive flag (through the hooks when they are bound).
+    // The documents-to-archive flag, through the hooks.
     bool daZIPPARE() const;
     void setDaZIPPARE(bool on);
 
@@ -124,7 +124,6 @@ private:
     Services& svc_;
     const Settings& settings_;
     AutoMode& mode_;
-    bool daZIPPARE_ = false;
     BackupHooks hooks_;
     std::vector<std::unique_ptr<Copy>> copies_;
 };

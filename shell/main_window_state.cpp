@@ -58,6 +58,7 @@ MainWindowState::MainWindowState(Services& services, const ServerOperations& ops
     panelToolTip[10] = "numero di lavori presenti";
     panelToolTip[11] = "trk cod SMART";
     panelToolTip[12] = "ultimo numero GU usato";
+    registerControls();
     const char* designed[13] = {"", "...", "2", "3", "timer", "5", "6", "", "", "9", "pez", "tSM",
                                 "tsmo"};
     for (int p = 1; p <= 12; ++p)
@@ -409,6 +410,58 @@ void MainWindowState::showMode(bool on, bool showJobPanel, const std::string& ca
         }
     }
     changed();
+}
+
+void MainWindowState::runOperation(const std::function<void()>& op) {
+    if (!op)
+        return;
+    if (commands.runAction)
+        commands.runAction(op);
+    else
+        op();
+    changed();
+}
+
+void MainWindowState::registerControls() {
+    auto jobPanel = [this] { return picEXPVisible; };
+    controls.buttons["cmdEXP"] = {
+        jobPanel, [this] { return cmdEXPEnabled && static_cast<bool>(ops_.cmdEXP_MouseDown); },
+        [this] { runOperation(ops_.cmdEXP_MouseDown); }};
+    controls.buttons["cmdMakeDU"] = {
+        jobPanel, [this] { return cmdMakeDUEnabled && static_cast<bool>(ops_.cmdMakeDU_Click); },
+        [this] { runOperation(ops_.cmdMakeDU_Click); }};
+    controls.dates["dtpJOB"] = {jobPanel, [this] { return dtpJOB; },
+                                [this](const platform::DateTime& d) {
+                                    dtpJOB = d;
+                                    changed();
+                                }};
+    auto mergePanel = [this] { return picMERGEVisible; };
+    controls.texts["txtMergePATH"] = {mergePanel, [this] { return txtMergePATH; },
+                                      [this](const std::string& t) {
+                                          txtMergePATH = t;
+                                          changed();
+                                      }};
+    controls.texts["txtMergeFILE"] = {mergePanel, [this] { return txtMergeFILE; },
+                                      [this](const std::string& t) {
+                                          txtMergeFILE = t;
+                                          changed();
+                                      }};
+}
+
+void MainWindowState::cmbJOBSPick(size_t index) {
+    platform::ListTable& combo = svc_.window().cmbJOBS;
+    if (index >= combo.count())
+        return;
+    combo.select(index);
+    runOperation(ops_.cmbJOBS_Click);
+}
+
+std::optional<size_t> MainWindowState::comboEntryOf(int job) const {
+    const platform::ListTable& combo = svc_.window().cmbJOBS;
+    for (size_t i = 0; i < combo.count(); ++i)
+        if (combo.row(i).itemData == job && !combo.row(i).text().empty())
+            return i;
+    return std::nullopt;
 }
 
 void MainWindowState::showSwitch(int button, std::string_view entry, bool on) {

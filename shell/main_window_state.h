@@ -57,6 +57,37 @@ WindowLayout formLayout(const WindowMetrics& m, const std::array<TwipRect, 13>& 
 
 enum class MouseButton { Left, Right, Middle };
 
+// The controls of the window's forms and panels that the operator clicks, types into or sets
+// (command buttons, text boxes, check boxes, date pickers), by their control names. The Qt
+// window and the scripted operator reach them through here; a subsystem that owns a form adds
+// its own controls.
+struct FormControls {
+    struct Button {
+        std::function<bool()> visible;
+        std::function<bool()> enabled;
+        std::function<void()> click;
+    };
+    struct Text {
+        std::function<bool()> visible;
+        std::function<std::string()> get;
+        std::function<void(const std::string&)> set;
+    };
+    struct Check {
+        std::function<bool()> visible;
+        std::function<bool()> get;
+        std::function<void(bool)> set;
+    };
+    struct Date {
+        std::function<bool()> visible;
+        std::function<platform::DateTime()> get;
+        std::function<void(const platform::DateTime&)> set;
+    };
+    std::map<std::string, Button, std::less<>> buttons;
+    std::map<std::string, Text, std::less<>> texts;
+    std::map<std::string, Check, std::less<>> checks;
+    std::map<std::string, Date, std::less<>> dates;
+};
+
 class MainWindowState {
 public:
     MainWindowState(Services& services, const ServerOperations& ops);
@@ -90,6 +121,10 @@ public:
     double cmbJOBSFontSize = 8.25;
     int cmbJOBSDropHeight = 0; // pixels (comboDROPHEIGHT)
     std::string txtTOTTag;     // number of waiting documents, plain digits
+
+    // The form controls, with the job panel's (cmdEXP, cmdMakeDU, dtpJOB) and the merge
+    // panel's text boxes registered by the constructor.
+    FormControls controls;
 
     // Merge panel picMERGE.
     bool picMERGEVisible = false;
@@ -156,6 +191,10 @@ public:
     void showMode(bool on, bool showJobPanel, const std::string& caption);
     // The window side of a switch setter: its button pressed and its menu entry checked.
     void showSwitch(int button, std::string_view entry, bool on);
+    // The operator's pick of combo entry `index` (from 0) of cmbJOBS: selected, then shown.
+    void cmbJOBSPick(size_t index);
+    // The combo entry of job `job`, nullopt when the combo has none.
+    std::optional<size_t> comboEntryOf(int job) const;
 
     // Width of a text in the lists' font, twips; the Qt window binds its font metrics.
     TextMeasure measure;
@@ -166,6 +205,10 @@ public:
     static bool sortsOnHeaderClick(std::string_view listName);
 
 private:
+    void registerControls();
+    // An operation the operator starts, inside the command bar's busy guard.
+    void runOperation(const std::function<void()>& op);
+
     Services& svc_;
     const ServerOperations& ops_;
 };

@@ -77,8 +77,9 @@ public:
     bool pdfCOMPRIMI = true;
     bool noBC = false;
     bool dbPresent = false;   // peRC + "VornSERVER_ZIRA.mdb" existed at start-up
-    bool daZIPPARE = false;
     std::string dbPOSTA() const { return services_->peRC() + "VornSERVER_ZIRA.mdb"; }
+    // Whether the log has said that the SMTP login travels unencrypted (once per run).
+    const std::shared_ptr<bool>& plainLoginNoted() const { return plainLogin_; }
 
     // setAUTO through the scheduler side when bound, else on the window alone.
     void setAUTO(bool on, bool showJobPanel, const std::string& caption);
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<MainWindowState> window_;
     WindowSettingsHost host_;
     InstanceLock lock_;
+    std::shared_ptr<bool> plainLogin_ = std::make_shared<bool>(false);
 };
 
 } // namespace vorn::shell

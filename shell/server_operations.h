@@ -30,11 +30,19 @@ struct ServerOperations {
     std::function<void(const std::string& subject, const std::string& body, int count)>
         mailSEND_WARNING;                   // start and stop notices
     std::function<int()> guXaVuOBTAIN;      // the XalVudo progressive for status panel 12
+    // The intake's documents-to-archive flag daZIPPARE: set by every scan that lists a
+    // document, read and cleared by the intake archive, cleared at start-up.
+    std::function<bool()> getDaZIPPARE;
+    std::function<void(bool)> setDaZIPPARE;
 
     // --- the main view (primoACCESSO) ---
     std::function<void()> updateLIST;               // route lvwFILE into the per-job lists
     std::function<void(int job)> jobMOSTRA;          // show one job's list (4: all)
     std::function<void()> etichettaINIZIALIZZA_ALL; // box-label rows of lvwFILE into lvwDATA
+
+    // --- the job panel picEXP ---
+    std::function<void()> cmbJOBS_Click;   // the combo's selected entry shown (its job's list)
+    std::function<void()> cmdMakeDU_Click; // the DU list of the job shown
 
     // --- modes and switches ---
     // setAUTO and the switch setters of the scheduler side. Unbound, the server shows the

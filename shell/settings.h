@@ -274,6 +274,7 @@ struct BackupSettings {
     std::string bakDayTIM; // "hhmm"
     std::string bakDayDRV, bakDaySRV, bakDayDIR;
     std::string bakDayPATH; // bakDayDRV + bakDayDIR + "\"
+    std::string dbREPLAYDIR; // the .003 receipt copies "Forza aggiornamento db" replays
 };
 
 // [Industria40]: print server, production-log share, switches and inserter shares.

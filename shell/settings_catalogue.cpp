@@ -158,7 +158,7 @@ const Key<M> notifiche[] = {
     {"Notifiche", "senderPSWD", Rule::Text, "", "senderPSWD", &M::senderPSWD},
     // Settings of this port.
     {"Notifiche", "senderPORT", Rule::Number, "25", nullptr, &M::senderPORT},
-    {"Notifiche", "senderTLS", Rule::TlsMode, "none", nullptr, &M::senderTLS},
+    {"Notifiche", "senderTLS", Rule::TlsMode, "try", nullptr, &M::senderTLS},
     {"Notifiche", "senderUSER", Rule::Text, nullptr, nullptr, &M::senderUSER},
     {"Notifiche", "senderFROM", Rule::Text, site::kSenderMailbox, nullptr, &M::senderFROM},
     {"Notifiche", "pathJOBMAKER", Rule::Text, nullptr, nullptr, &M::pathJOBMAKER},
@@ -513,6 +513,8 @@ const Key<B> backup[] = {
      &B::bakDaySRV},
     {"Backup", "bakDayDIR", Rule::Text, "\\_BACKUP_VornServer", "backup|bakDaYDIR",
      &B::bakDayDIR},
+    {"Backup", "dbREPLAYDIR", Rule::Text, "d:\\BACKUP_VornServer", "backup|dbREPLAYDIR",
+     &B::dbREPLAYDIR},
 };
 
 using I = Industria40Settings;

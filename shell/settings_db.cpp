@@ -36,6 +36,7 @@ void initINI_BAK(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kBackup, "bakTIM", "bakDayDIR", b, io);
     b.bakDayPATH = withBackslash(joinPath(b.bakDayDRV, b.bakDayDIR));
     io.info("backup|bakDaYPATH", b.bakDayPATH);
+    readKeys(kBackup, "dbREPLAYDIR", "dbREPLAYDIR", b, io);
     mountRequired(svc, b.bakDayDRV, b.bakDaySRV);
 }
 

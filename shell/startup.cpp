@@ -153,7 +153,8 @@ StartupResult Sequence::run() {
              peRC + "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat");
         step(ops.initJOBS, "initJOBS");
         step(ops.setStartupLatches, "setStartupLatches");
-        server_.daZIPPARE = false;
+        if (ops.setDaZIPPARE)
+            ops.setDaZIPPARE(false);
         splash("inizializzazione variabili stato");
         step(ops.initSTAT, "initSTAT");
 

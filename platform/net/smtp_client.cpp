@@ -303,6 +303,18 @@ bool SmtpClient::close() {
     return true;
 }
 
+namespace {
+
+// Watches the commands the client sends for STARTTLS, so the result can tell whether the
+// session went over TLS. Nothing is written anywhere: the AUTH line passes here too.
+int watchCommands(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type == CURLINFO_HEADER_OUT && size >= 8 && std::string_view(data, 8) == "STARTTLS")
+        *static_cast<bool*>(user) = true;
+    return 0;
+}
+
+} // namespace
+
 SmtpResult SmtpClient::send(const MailMessage& message) {
     SmtpResult result;
     std::string why;
@@ -363,8 +375,15 @@ SmtpResult SmtpClient::send(const MailMessage& message) {
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
     curl_easy_setopt(c, CURLOPT_READDATA, &up);
+    bool startTls = false;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, watchCommands);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &startTls);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
     CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, static_cast<void*>(nullptr));
+    result.encrypted = account_.tls == SmtpTls::Implicit || startTls;
     long code = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
     // The handle keeps the address of the recipient list and of the error buffer; both go

@@ -54,6 +54,7 @@ struct SmtpResult {
     int curlCode = 0;       // CURLcode of the transfer, 0 on success
     long responseCode = 0;  // last SMTP reply code seen
     std::string error;      // empty on success
+    bool encrypted = false; // the session ran over TLS (implicit, or after STARTTLS)
 };
 
 // The message as it goes over the wire: headers and a quoted-printable UTF-8 body, every line

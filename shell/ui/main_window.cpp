@@ -222,21 +222,31 @@ void MainWindow::buildCentral() {
     cmbJOBS_->setObjectName("cmbJOBS");
     cmdEXP_ = new QPushButton(picEXP_);
     cmdEXP_->setObjectName("cmdEXP");
-    // The manual run starts on the press of the button, as its MouseDown handler.
-    connect(cmdEXP_, &QPushButton::pressed, this, [this] {
-        const auto& run = server_.operations().cmdEXP_MouseDown;
-        if (!run || !state_.cmdEXPEnabled)
-            return;
-        if (server_.commands().runAction)
-            server_.commands().runAction(run);
-        else
-            run();
-    });
     cmdMakeDU_ = new QPushButton(qs("DU"), picEXP_);
     cmdMakeDU_->setObjectName("cmdMakeDU");
     dtpJOB_ = new QDateEdit(picEXP_);
     dtpJOB_->setObjectName("dtpJOB");
     dtpJOB_->setDisplayFormat("dd/MM/yyyy");
+    // The operator's picks go to the state's controls; the state's changes come back by sync().
+    connect(cmbJOBS_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0)
+            state_.cmbJOBSPick(static_cast<size_t>(index));
+        queueSync();
+    });
+    auto press = [this](const std::string& control) {
+        const FormControls::Button& b = state_.controls.buttons.at(control);
+        if (!b.enabled || b.enabled())
+            b.click();
+        queueSync();
+    };
+    // The manual run starts on the press of the button, as its MouseDown handler.
+    connect(cmdEXP_, &QPushButton::pressed, this, [press] { press("cmdEXP"); });
+    connect(cmdMakeDU_, &QPushButton::clicked, this, [press] { press("cmdMakeDU"); });
+    connect(dtpJOB_, &QDateEdit::editingFinished, this, [this] {
+        const QDate d = dtpJOB_->date();
+        if (auto day = platform::DateTime::make(d.year(), d.month(), d.day()))
+            state_.controls.dates.at("dtpJOB").set(*day);
+    });
     picEXP_->hide();
     central_->installEventFilter(this);
 }

@@ -91,12 +91,16 @@ struct Rig {
     }
     ~Rig() { fs::remove_all(root); }
     std::string addr(const std::string& who) const { return tag + "-" + who + "@test.invalid"; }
+    // The sink offers no TLS: the unencrypted-login line is taken as written already, except
+    // where a test is about it.
+    std::shared_ptr<bool> plainLogin = std::make_shared<bool>(true);
 
     MailNotifier notifier() {
         MailHooks hooks;
         hooks.modoTEST = [this] { return test; };
         hooks.giornoDiINVIO = [this] { return shipping; };
         hooks.multiSend = &multi;
+        hooks.plainLogin = plainLogin;
         MailBranding brand;
         brand.noticeLine = "(c) Vorn Sender '{yy}";
         brand.webAddress = "www.example.test";
@@ -145,6 +149,19 @@ TEST(MailSend, WarningGoesToTheFirstCountEntriesWithItsFooter) {
     EXPECT_EQ(m["auth_login"], rig.sink.user);
     EXPECT_EQ(rig.logLines(), (std::vector<std::string>{"MAIL SEND WARNING: AVVIO",
                                                       "MAIL SEND WARNING: FINE, email inviate"}));
+}
+
+TEST(MailSend, ALoginWithoutTlsIsSentAndLoggedOnce) {
+    Rig rig;
+    *rig.plainLogin = false;
+    rig.settings.notifiche.senderTLS = "try"; // STARTTLS when offered: the sink offers none
+    rig.notifier().mailSEND_WARNING("RUN SERVER", "uno", 1);
+    rig.notifier().mailSEND_WARNING("RUN SERVER", "due", 1);
+    const std::string line = "ATTENZIONE ******************** SMTP: il server 127.0.0.1 non offre "
+                             "TLS, l'accesso " + rig.sink.user + " viaggia in chiaro";
+    const auto log = rig.logLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << log.size();
+    EXPECT_EQ(rig.mails().size(), 2u);
 }
 
 TEST(MailSend, TestModeReachesOnlyTheFirstRecipient) {

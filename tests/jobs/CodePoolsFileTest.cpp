@@ -107,19 +107,37 @@ TEST_F(MarketPool, AnEntryOfAnotherLengthIsRecordedAndRemovedAndAnEmptyPoolGives
     EXPECT_EQ(codesFile(), "");
 }
 
-TEST_F(MarketPool, ATakeWhoseRewriteFailsGivesNoCodeAway) {
+TEST_F(MarketPool, ATakeWhoseReservationFailsGivesNoCodeAway) {
     rig.writeMarketPool({"98765432109", "12345678901"});
-    // The temporary file cannot be made: a folder holds its name.
-    fs::create_directories(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE.dat.tmp"));
+    // The used-codes line cannot be written: a folder holds the file's name.
+    fs::create_directories(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"));
     rig.start();
     rig.pools->codTrackLOAD_JO();
     EXPECT_EQ(rig.pools->codTrackNEW_JO(1, "t", "p"), kCodeFailed);
     EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
     EXPECT_EQ(rig.svc().window().lvwTKJO.row(0).text(), "98765432109");
     EXPECT_FALSE(rig.pools->marketChanged());
-    EXPECT_EQ(usedFile(), "");
     EXPECT_EQ(codesFile(), crlf({"98765432109", "12345678901"}));
     EXPECT_EQ(rig.logContaining("codTRACKUPD_JO").size(), 1u);
+}
+
+TEST_F(MarketPool, ACodeWhoseUsedLineIsWrittenLeavesThePoolAndStaysWithItsPdf) {
+    // A crash after the used-codes line and before the pool file was rewritten.
+    rig.writeMarketPool({"98765432109", "12345678901", "99999999999"});
+    IntakeRig::write(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"),
+                     "987654321091;07-04-2025 09:00:00;X:\\qmz_ftp\\a.pdf\r\n");
+    rig.start();
+    rig.pools->codTrackLOAD_JO();
+    // The load drops it and writes the pool without it.
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
+    EXPECT_EQ(codesFile(), crlf({"12345678901", "99999999999"}));
+    EXPECT_EQ(rig.logContaining("JOLB SMT").back(), "JOLB SMT BUSTE 2");
+    // Its PDF gets it again (letter case aside), without a second line; another PDF the next.
+    EXPECT_EQ(rig.pools->codTrackNEW_JO(1, "t", "x:\\QMZ_FTP\\A.pdf"), "987654321091");
+    EXPECT_EQ(rig.pools->codTrackNEW_JO(1, "t", "X:\\qmz_ftp\\b.pdf"), "123456789012");
+    EXPECT_EQ(usedFile(), crlf({"987654321091;07-04-2025 09:00:00;X:\\qmz_ftp\\a.pdf",
+                                "123456789012;t;X:\\qmz_ftp\\b.pdf"}));
+    EXPECT_EQ(codesFile(), crlf({"99999999999"}));
 }
 
 TEST_F(MarketPool, LowAndEmptyAlertsFireOncePerColourChange) {
@@ -216,34 +234,47 @@ TEST_F(PartnerPools, LoadKeepsNumericLinesAndTakesRewriteTheCodeFileAndLog) {
               "222222222225;2025-04-07 10:11:12;X:\\qmz_ftp\\z.pdf\r\n");
     EXPECT_EQ(rig.pools->takePartner("Z1", "p"), "333333333332");
     EXPECT_EQ(IntakeRig::read(rig.prog("____trk_PARTNER_ZI/z1.dat")), "");
-    EXPECT_EQ(rig.pools->takePartner("Z1", "p"), "");
+    // The PDF that holds a code gets it again; another finds the pool empty.
+    EXPECT_EQ(rig.pools->takePartner("Z1", "P"), "333333333332");
+    EXPECT_EQ(rig.pools->takePartner("Z1", "q"), "");
     // A client without a pool of its own (lstZ6 keeps no file) gives nothing.
     EXPECT_EQ(rig.pools->takePartner("Z6", "p"), "");
     EXPECT_EQ(rig.pools->takePartner("QA", "p"), "");
 }
 
-TEST_F(PartnerPools, EmptyPoolsAlertAtEveryLoadAndLoadingFollowsTheListOrder) {
+TEST_F(PartnerPools, OnlyPoolsWithACodeFileLoadAndAMissingOneAlertsAtItsFirstDocument) {
     rig.settings.general.trkFILE[2] = "D:\\pools\\z2.dat"; // absolute: a drive of its own
     rig.svc().paths().bindFixedDrive('D', rig.fx.dir / "d");
     IntakeRig::write(rig.fx.dir / "d" / "pools" / "z2.dat", crlf(numbered(150)));
+    IntakeRig::write(rig.prog("____trk_PARTNER_ZI/VornServer_ZIRA_Track_Z9_BUSTE.dat"),
+                     crlf(numbered(120, 20000000000LL)));
     rig.start();
     EXPECT_EQ(rig.pools->partner("Z2")->codeFile, "D:\\pools\\z2.dat");
     rig.pools->codTrackLOAD_ZI();
     rig.pools->codTrackLOAD_ZI();
-    const auto counts = rig.logContaining(" MARKET BUSTE ");
-    // Ten pools with a code file by default (Z6 has none), in list order, twice.
-    ASSERT_EQ(counts.size(), 20u);
-    EXPECT_EQ(counts[0], "Tavorgano XOD MARKET BUSTE 0");
-    EXPECT_EQ(counts[1], "Tavorgano PRV MARKET BUSTE 150");
-    EXPECT_EQ(counts[4], "Tavorgano DUVRA MARKET BUSTE 0");
-    EXPECT_EQ(counts[5], "Tavorgano PEV MARKET BUSTE 0");
-    EXPECT_EQ(counts[9], "Tavorgano FALDIVENTO MARKET BUSTE 0");
-    // Every empty pool alerts at every load, whatever the colour; automatic mode stays.
-    EXPECT_EQ(rig.logContaining("NON CI SONO I CODICI DI TRACCIAMENTO!").size(), 18u);
-    EXPECT_EQ(rig.host.mails.size(), 18u);
+    // The pools whose code file exists, in list order, at every load; no alert for the others.
+    EXPECT_EQ(rig.logContaining(" MARKET BUSTE "),
+              (std::vector<std::string>{"Tavorgano PRV MARKET BUSTE 150",
+                                        "Tavorgano BELSIRA MARKET BUSTE 120",
+                                        "Tavorgano PRV MARKET BUSTE 150",
+                                        "Tavorgano BELSIRA MARKET BUSTE 120"}));
+    EXPECT_TRUE(rig.host.mails.empty());
+    EXPECT_EQ(rig.lvwFILE().backColor(), platform::ListTable::kWindowBackground);
+
+    // The first document of a client whose file is missing raises the empty alert, once.
+    EXPECT_EQ(rig.pools->takePartner("Z1", "a.pdf"), "");
+    EXPECT_EQ(rig.pools->takePartner("Z1", "b.pdf"), "");
+    EXPECT_EQ(rig.logContaining("NON CI SONO I CODICI DI TRACCIAMENTO!"),
+              std::vector<std::string>{"ATTENZIONE ******************** Tavorgano XOD NON CI "
+                                       "SONO I CODICI DI TRACCIAMENTO!"});
+    ASSERT_EQ(rig.host.mails.size(), 1u);
     EXPECT_EQ(rig.host.mails[0].second, "Tavorgano XOD NON CI SONO I CODICI DI TRACCIAMENTO!");
     EXPECT_EQ(rig.lvwFILE().backColor(), kPoolEmptyColor);
     EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), "allENABLE(111)"), 0);
+
+    // A code file put in place later is loaded by the next document that needs it.
+    IntakeRig::write(rig.prog("____trk_PARTNER_ZI/z1.dat"), "22222222222\r\n");
+    EXPECT_EQ(rig.pools->takePartner("Z1", "b.pdf"), "222222222225");
 }
 
 TEST(PartnerPoolSettings, CodeFilesAreReadFromTheIniWithTheirDefaults) {

@@ -211,7 +211,7 @@ TEST_F(IntakeScan, ARescanChangesNothingOnDiskAndListsTheSameRows) {
     EXPECT_EQ(rig.lvwFILE().row(0).cell(7), "987654321091");
 }
 
-TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithTheNextCode) {
+TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithItsOwnCode) {
     rig.writeMarketPool({"98765432109", "12345678901"});
     const std::string nm = name(1, "JA", "JO");
     const auto record = IntakeRig::fields(28);
@@ -230,12 +230,17 @@ TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithTheNextCode) {
     fs::remove(rig.inIntake(clsid(1) + ".001"));
     rig.fx.clock().set(platform::DateTime::ymd(2025, 4, 7, 11, 0, 0));
     rig.intake->leggiFILES_LOC();
+    // The code reserved for this PDF comes again: no second code is used for one document.
     EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")),
-              "07-04-2025 11:00:00\r\n123456789012\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
+              "07-04-2025 11:00:00\r\n987654321091\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
     // The 30-field record is cut back to 28 and extended again.
     EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")),
-              extended(record, clsid(1), "123456789012"));
-    EXPECT_EQ(rig.lvwFILE().row(0).cell(7), "123456789012");
+              extended(record, clsid(1), "987654321091"));
+    EXPECT_EQ(rig.lvwFILE().row(0).cell(7), "987654321091");
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 1u);
+    EXPECT_EQ(IntakeRig::read(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"))
+                  .substr(0, 13),
+              "987654321091;");
     // One database row per CLSID, updated by the second take-over.
     auto query = [&](const std::string& sql) {
         std::string out;
@@ -249,7 +254,7 @@ TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithTheNextCode) {
     };
     EXPECT_EQ(query("SELECT clsid, trackcode, tariffa_sigla, cliente_sigla, pagine FROM "
                     "Posta_BACKUP"),
-              clsid(1) + "|123456789012|JA|JO|1\n");
+              clsid(1) + "|987654321091|JA|JO|1\n");
 }
 
 TEST_F(IntakeScan, DocumentsThatAreNotTakenOver) {
@@ -275,15 +280,21 @@ TEST_F(IntakeScan, DocumentsThatAreNotTakenOver) {
         rig.intake->leggiFILES_LOC();
         EXPECT_EQ(rig.lvwFILE().count(), 0u);
         const std::string lonelyPath = std::string(IntakeRig::kPathFTP) + lonely + ".txt";
+        // Each problem is logged by the first scan that finds it, not at every tick.
         const auto errors = rig.logContaining("**ERRORE");
-        ASSERT_EQ(errors.size(), 2u * scan);
-        EXPECT_EQ(errors[2 * scan - 2], "**ERRORE"
-                                        "extractMETA TO " +
-                                            lonelyPath);
-        EXPECT_EQ(rig.host.progress.back(),
-                  "*ERRORE IN |" + std::string(IntakeRig::kPathFTP) + oneLine + ".txt|");
-        // The short record: one ATTENZIONE line per scan, no receipt, no code taken.
-        EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO").size(), static_cast<size_t>(scan));
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0], "**ERRORE"
+                             "extractMETA TO " +
+                                 lonelyPath);
+        if (scan == 1)
+            EXPECT_EQ(rig.host.progress.back(),
+                      "*ERRORE IN |" + std::string(IntakeRig::kPathFTP) + oneLine + ".txt|");
+        EXPECT_EQ(rig.logContaining("record dei metadati non valido").size(), 1u);
+        EXPECT_EQ(rig.logContaining("record dei metadati non valido")[0],
+                  "ATTENZIONE ******************** leggiFILES_LOC: record dei metadati non valido "
+                  "(3 \";\") in " + std::string(IntakeRig::kPathFTP) + tiny + ".txt");
+        // The short record: one ATTENZIONE line, no receipt, no code taken.
+        EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO").size(), 1u);
         EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO")[0],
                   "ATTENZIONE ******************** leggiFILES_Make001: " + shortRec +
                       ".txt NON PRESO IN CARICO, il record ha 20 campi invece di 28");
@@ -365,43 +376,42 @@ TEST_F(IntakeScan, APoolErrorNeverBecomesATrackingCode) {
     EXPECT_EQ(rig.intake->takeOver().alertedSources(), std::set<std::string>{"codTrackNEW_ZI XOD"});
 }
 
-TEST_F(IntakeScan, AReceiptNeverStandsBesideMetadataWithoutTheCode) {
+TEST_F(IntakeScan, AStuckReceiptKeepsItsOneCodeWithOneLineAndOneMail) {
     rig.writeMarketPool({"98765432109", "12345678901", "99999999999"});
     const std::string nm = name(1, "JA", "JO");
     const auto record = IntakeRig::fields(28);
     rig.writePair(nm, record);
-    const std::string original = IntakeRig::read(rig.inIntake(nm + ".txt"));
     rig.start();
     rig.pools->codTrackLOAD_JO();
 
-    // The metadata file cannot be replaced (a folder holds its temporary name): no receipt,
-    // the file as it was; the code taken is spent.
-    fs::create_directories(rig.inIntake(nm + ".txt.tmp"));
-    rig.intake->leggiFILES_LOC();
-    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
-    EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")), original);
-    EXPECT_EQ(rig.lvwFILE().count(), 0u);
-    EXPECT_EQ(rig.logContaining("impossibile riscrivere il file dei metadati (codice "
-                                "|987654321091|)")
-                  .size(),
-              1u);
-    fs::remove(rig.inIntake(nm + ".txt.tmp"));
-
-    // The receipt cannot be written: the metadata carries the code, no receipt claims it.
-    fs::create_directories(rig.inIntake(clsid(1) + ".001.tmp"));
-    rig.intake->leggiFILES_LOC();
-    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    // The receipt cannot be written (a folder holds its name): however many scans pass, the
+    // document keeps the one code it took, the metadata carries it, no receipt claims it.
+    fs::create_directories(rig.inIntake(clsid(1) + ".001"));
+    for (int scan = 0; scan < 5; ++scan)
+        rig.intake->leggiNEWMAIL();
+    EXPECT_TRUE(fs::is_directory(rig.inIntake(clsid(1) + ".001")));
     EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")),
-              extended(record, clsid(1), "123456789012"));
+              extended(record, clsid(1), "987654321091"));
     EXPECT_EQ(rig.lvwFILE().count(), 0u);
-    fs::remove(rig.inIntake(clsid(1) + ".001.tmp"));
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
+    const std::string used =
+        IntakeRig::read(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"));
+    EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 1) << used;
+    EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO"),
+              std::vector<std::string>{
+                  "ATTENZIONE ******************** leggiFILES_Make001: " + nm +
+                  ".txt NON PRESO IN CARICO, impossibile scrivere la ricevuta " +
+                  IntakeRig::kPathFTP + clsid(1) + ".001 (codice |987654321091|)"});
+    EXPECT_EQ(std::count_if(rig.host.mails.begin(), rig.host.mails.end(),
+                            [](const auto& m) { return m.first == "DOCUMENTO NON PRESO IN CARICO"; }),
+              1);
 
-    // The next scan takes the document over whole, its record cut back to 28 fields.
+    // Once the way is clear, the next scan takes it over whole with that code.
+    fs::remove(rig.inIntake(clsid(1) + ".001"));
     rig.intake->leggiFILES_LOC();
-    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("999999999998"));
-    EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")),
-              extended(record, clsid(1), "999999999998"));
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("987654321091"));
     EXPECT_EQ(rig.lvwFILE().count(), 1u);
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
 }
 
 TEST_F(IntakeScan, AnUnreachableIntakeFolderWritesFourLinesAndKeepsTheList) {

@@ -332,7 +332,12 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     site.s.general.pathFTP = (intake).string() + "/";
     site.s.backup.bakZipDIR = (site.fx.dir / "zip").string() + "/";
     site.s.backup.faiBAK = false;
-    vorn::shell::Backups backups(site.svc(), site.s, *site.mode);
+    // The flag belongs to the intake: the scan sets it, the archive reads and clears it.
+    bool listed = false;
+    vorn::shell::BackupHooks hooks;
+    hooks.getDaZIPPARE = [&] { return listed; };
+    hooks.setDaZIPPARE = [&](bool on) { listed = on; };
+    vorn::shell::Backups backups(site.svc(), site.s, *site.mode, hooks);
     vorn::shell::bindBackups(site.scheduler->tasks(), backups);
     auto& tasks = site.scheduler->tasks();
     auto realZip = tasks.zipFOLDER;
@@ -343,7 +348,7 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     // A scan lists documents at 14:00 on Tuesday (the scan sets daZIPPARE when it does).
     tasks.leggiNEWMAIL = [&] {
         if (site.when() == "Tue 14:00")
-            backups.setDaZIPPARE(true);
+            listed = true;
     };
     site.scheduler->setStartupLatches();
     auto archives = [&] {

@@ -111,7 +111,7 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
     EXPECT_FALSE(m.notifyALL);
     EXPECT_TRUE(m.senderPSWD.empty());
     EXPECT_EQ(m.senderPORT, 25);
-    EXPECT_EQ(m.senderTLS, "none");
+    EXPECT_EQ(m.senderTLS, "try");
     EXPECT_EQ(m.senderUSER, m.senderMAIL);
     EXPECT_EQ(m.pathJOBMAKER, "\\\\srv\\job");
 
@@ -271,6 +271,7 @@ TEST(SettingsReaders, TheReportRowsInTheirOrder) {
         {"backup|bakDaYSRV", "\\\\srv\\bak"},
         {"backup|bakDaYDIR", "\\_BACKUP_VornServer"},
         {"backup|bakDaYPATH", "N:\\_BACKUP_VornServer\\"},
+        {"backup|dbREPLAYDIR", "d:\\BACKUP_VornServer"},
         {"impostazioni|i40DRV", "L:"},
         {"impostazioni|i40QUAD", d.i40.quadient},
         {"impostazioni|i40KYOC", d.i40.kyocera},
@@ -403,7 +404,7 @@ TEST(SettingsReaders, EachKeyKeepsItsDefaultWhenItsCheckFails) {
         {"Notifiche", "notifySTOP=2", [](auto& s) { return b(s.notifiche.notifySTOP); }, "on"},
         {"Notifiche", "notifyALL=2", [](auto& s) { return b(s.notifiche.notifyALL); }, "off"},
         {"Notifiche", "senderTLS=STARTTLS", [](auto& s) { return s.notifiche.senderTLS; },
-         "none"},
+         "try"},
         {"Notifiche", "senderTLS=Try", [](auto& s) { return s.notifiche.senderTLS; }, "try"},
         {"Notifiche", "senderMAIL=u@example.test", [](auto& s) { return s.notifiche.senderUSER; },
          "u@example.test"},
