@@ -7,6 +7,9 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace vorn;
@@ -239,6 +242,70 @@ TEST_F(CodePools, UnreachableServerGivesTheSentinels) {
     testMode = true;
     EXPECT_EQ(cp.codTrackNEW_VM(1, "", ""), "123456789012");
     EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), kCodeFailed);
+}
+
+// A host that takes connections and drops them at once (a server that is down behind its
+// port), counting how often it was asked.
+class DroppingHost {
+public:
+    DroppingHost() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("cannot listen");
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            while (true) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                ++accepted_;
+                ::close(c);
+            }
+        });
+    }
+    ~DroppingHost() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    unsigned port() const { return port_; }
+    int accepted() const { return accepted_; }
+
+private:
+    int fd_ = -1;
+    unsigned port_ = 0;
+    std::atomic<int> accepted_{0};
+    std::thread thread_;
+};
+
+TEST_F(CodePools, AHostThatFailsIsAskedOncePerScan) {
+    DroppingHost down;
+    MysqlLinkConfig off = testLink();
+    off.port = std::to_string(down.port());
+    cfg.mysql8 = cfg.duQE.link = off;
+    CodePoolsDb cp = pools();
+    cp.beginScan();
+    // Every waiting document of the scan asks; only the first one connects.
+    for (int doc = 0; doc < 5; ++doc) {
+        EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
+        EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+    }
+    EXPECT_EQ(down.accepted(), 1);
+    // The next scan tries again, once.
+    cp.beginScan();
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
+    EXPECT_EQ(down.accepted(), 2);
+    // Another host of the same scan is asked as usual.
+    db::MariaDbConnection m(main.endpoint());
+    m.exec("INSERT INTO codici_racc_smart VALUES (1, 12345678901)");
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), "12345678901");
 }
 
 TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {

@@ -414,6 +414,35 @@ TEST_F(IntakeScan, AStuckReceiptKeepsItsOneCodeWithOneLineAndOneMail) {
     EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
 }
 
+TEST_F(IntakeScan, AnUnreadablePdfAndAMetadataFileAloneAreNamedOnce) {
+    const std::string empty = name(1, "PT", "NA");
+    rig.writePair(empty, IntakeRig::fields(28));
+    IntakeRig::write(rig.inIntake(empty + ".pdf"), ""); // 0 bytes
+    const std::string alone = name(2, "PT", "NA");
+    IntakeRig::write(rig.inIntake(alone + ".txt"), "names\r\nrecord\r\n");
+    rig.start();
+    for (int scan = 0; scan < 3; ++scan)
+        rig.intake->leggiFILES_LOC();
+    // The empty PDF is taken over with 0 pages, as any other; its name is logged once.
+    EXPECT_TRUE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    ASSERT_EQ(rig.lvwFILE().count(), 1u);
+    EXPECT_EQ(rig.lvwFILE().row(0).cell(2), "0");
+    EXPECT_EQ(rig.logContaining("PDF illeggibile"),
+              std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_LOC: PDF "
+                                       "illeggibile o vuoto (0 pagine) " +
+                                       std::string(IntakeRig::kPathFTP) + empty + ".pdf"});
+    EXPECT_EQ(rig.logContaining("senza il suo PDF"),
+              std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_LOC: file dei "
+                                       "metadati senza il suo PDF " +
+                                       std::string(IntakeRig::kPathFTP) + alone + ".txt"});
+    // Once the file is gone and comes back, it is named again.
+    fs::remove(rig.inIntake(alone + ".txt"));
+    rig.intake->leggiFILES_LOC();
+    IntakeRig::write(rig.inIntake(alone + ".txt"), "names\r\nrecord\r\n");
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(rig.logContaining("senza il suo PDF").size(), 2u);
+}
+
 TEST_F(IntakeScan, AnUnreachableIntakeFolderWritesFourLinesAndKeepsTheList) {
     rig.writePair(name(1, "PT", "NA"), IntakeRig::fields(28));
     rig.start();

@@ -225,3 +225,31 @@ TEST(FileLayer, AppendNeverLeavesPartOfARecord) {
     EXPECT_EQ(TestFolder::read(file), "a\r\nb\r\n");
     EXPECT_FALSE(FileLayer::appendNative(dir / "no" / "log.txt", "x"));
 }
+
+TEST(FileLayer, ReplaceIsWholeKeepsTheModeAndLeavesNoTemporaryFile) {
+    Site s;
+    PathLayer p(s.dir.path());
+    FileLayer f(p);
+    ASSERT_FALSE(p.mapNetworkDrive("X:", "\\\\srv\\intake"));
+    const fs::path file = s.intake / "pool.dat";
+    TestFolder::write(file, "old content, longer than the new one\r\n");
+    fs::permissions(file, fs::perms(0640));
+    ASSERT_TRUE(f.replace("X:\\POOL.DAT", "new\r\n"));
+    EXPECT_EQ(TestFolder::read(file), "new\r\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0640));
+    // A given mode applies; a new file is made.
+    ASSERT_TRUE(f.replace("X:\\secret.ini", "k=v\r\n", 0600));
+    EXPECT_EQ(fs::status(s.intake / "secret.ini").permissions() & fs::perms::all, fs::perms(0600));
+    // A folder in the way, or a missing folder, fails and leaves everything as it was.
+    fs::create_directories(s.intake / "in the way");
+    EXPECT_FALSE(f.replace("X:\\in the way", "x"));
+    EXPECT_TRUE(fs::is_directory(s.intake / "in the way"));
+    EXPECT_FALSE(f.replace("X:\\missing\\f.txt", "x"));
+    EXPECT_FALSE(FileLayer::replaceNative("/dev/full/x", "x"));
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(s.intake)) {
+        ++entries;
+        EXPECT_EQ(e.path().filename().string().find(".XXXXXX"), std::string::npos);
+    }
+    EXPECT_EQ(entries, 4u); // Sub Dir, pool.dat, secret.ini, in the way
+}

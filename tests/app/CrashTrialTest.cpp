@@ -1,0 +1,208 @@
+// Crash trials of the intake: the real program in one scratch program folder, killed with
+// SIGKILL at random moments while its first scan takes documents over (MARKET codes, production
+// database rows), restarted in the same folder with new documents waiting. After every kill the
+// folder must hold: every code in at most one receipt and in exactly one used-codes line, every
+// receipt's code equal to its used-codes line, its metadata and its database row, no receipt
+// without its row. A last run that ends normally takes every document over, and then no code
+// is both in the pool file and in a used-codes line.
+//
+// VORN_CRASH_TRIALS sets the number of trials (20 by default); scripts/crash-trials.sh runs
+// more. Each trial prints one line: its kill delay and the documents still waiting after it.
+#include "program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+
+using namespace vorn::test::e2e;
+using vorn::test::TestFolder;
+
+namespace {
+
+std::string clsid(int n) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%012d", n);
+    return std::string("D0000000-0000-0000-0000-") + b;
+}
+
+std::string stem(int n) { return clsid(n) + "_20251216070000_JA_JO_doc"; }
+
+void newPair(const fs::path& intake, int n) {
+    std::string names = "data_invio", record = "07/04/2025";
+    for (int i = 1; i < 28; ++i) {
+        names += ";c" + std::to_string(i);
+        record += ";f" + std::to_string(i);
+    }
+    TestFolder::write(intake / (stem(n) + ".pdf"),
+                      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n3 0 obj\n<< /Type "
+                      "/Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\ntrailer\n<< "
+                      "/Root 1 0 R >>\n%%EOF\n");
+    TestFolder::write(intake / (stem(n) + ".txt"), names + "\r\n" + record + "\r\n");
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (true) {
+        const size_t end = text.find(sep, at);
+        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            return out;
+        at = end + 1;
+    }
+}
+
+std::string sqlite(const fs::path& db, const std::string& sql) {
+    std::string out;
+    FILE* p = ::popen(("sqlite3 '" + db.string() + "' \"" + sql + "\" 2>&1").c_str(), "r");
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p)
+        ::pclose(p);
+    return out;
+}
+
+struct Folder {
+    ProgramFolder f{true, "", "avviARE=0\r\n"};
+    fs::path intake = f.dir / "shares" / "intake" / "qmz_ftp";
+    fs::path pool = f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat";
+    fs::path used = f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE_USATI.dat";
+    fs::path db = f.dir / "VornSERVER_ZIRA.mdb";
+    int pairs = 0;
+
+    explicit Folder(int poolSize) {
+        std::string codes;
+        for (int i = 0; i < poolSize; ++i)
+            codes += std::to_string(40000000000LL + i) + "\r\n";
+        TestFolder::write(pool, codes);
+        const std::string schema =
+            std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
+        if (std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()) != 0)
+            throw std::runtime_error("sqlite3 could not make the production database");
+    }
+    void add(int count) {
+        for (int i = 0; i < count; ++i)
+            newPair(intake, ++pairs);
+    }
+    int waiting() const {
+        int n = 0;
+        for (int i = 1; i <= pairs; ++i)
+            n += fs::exists(intake / (clsid(i) + ".001")) ? 0 : 1;
+        return n;
+    }
+
+    // The invariants that hold at every moment; "" when they all do, else what broke.
+    std::string check(bool settled) const {
+        std::string bad;
+        auto fail = [&](const std::string& s) { bad += s + "\n"; };
+        // Used-codes lines: code -> its PDF (by CLSID); each code once.
+        std::map<std::string, std::string> usedBy;
+        for (const std::string& line : split(TestFolder::read(used), '\n')) {
+            if (line.empty())
+                continue;
+            const auto f = split(line.substr(0, line.size() - (line.back() == '\r')), ';');
+            if (f.size() != 3 || f[0].size() != 12)
+                fail("malformed used-codes line |" + line + "|");
+            else if (!usedBy.emplace(f[0], f[2].substr(f[2].rfind('\\') + 1, 36)).second)
+                fail("code in two used-codes lines: " + f[0]);
+        }
+        // Database rows: CLSID -> code.
+        std::map<std::string, std::string> rows;
+        for (const std::string& line :
+             split(sqlite(db, "SELECT clsid, trackcode FROM Posta_BACKUP"), '\n'))
+            if (!line.empty()) {
+                const auto f = split(line, '|');
+                if (f.size() != 2 || !rows.emplace(f[0], f[1]).second)
+                    fail("database row |" + line + "|");
+            }
+        std::set<std::string> inReceipts;
+        for (int i = 1; i <= pairs; ++i) {
+            const fs::path receipt = intake / (clsid(i) + ".001");
+            const std::string meta = TestFolder::read(intake / (stem(i) + ".txt"));
+            if (!fs::exists(receipt))
+                continue;
+            const auto r = split(TestFolder::read(receipt), '\n');
+            const std::string code = r.size() > 1 ? r[1].substr(0, r[1].size() - 1) : "";
+            const std::string who = clsid(i) + " |" + code + "| ";
+            if (!inReceipts.insert(code).second)
+                fail(who + "code in two receipts");
+            auto u = usedBy.find(code);
+            if (u == usedBy.end() || u->second != clsid(i))
+                fail(who + "receipt without its used-codes line");
+            auto row = rows.find(clsid(i));
+            if (row == rows.end() || row->second != code)
+                fail(who + "receipt without its database row");
+            if (meta.find(";" + clsid(i) + ";" + code + "\r\n") == std::string::npos)
+                fail(who + "receipt beside metadata without the code");
+        }
+        if (settled) {
+            if (waiting() != 0)
+                fail(std::to_string(waiting()) + " documents still waiting");
+            // A used code's pool entry is its first 11 digits.
+            std::set<std::string> entries;
+            for (const auto& [code, owner] : usedBy)
+                entries.insert(code.substr(0, 11));
+            for (const std::string& line : split(TestFolder::read(pool), '\n'))
+                if (line.size() >= 11 && entries.count(line.substr(0, 11)))
+                    fail("code " + line.substr(0, 11) + " both in the pool and used");
+        }
+        return bad;
+    }
+};
+
+} // namespace
+
+TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
+    const char* env = std::getenv("VORN_CRASH_TRIALS");
+    const int trials = env && *env ? std::atoi(env) : 20;
+    std::mt19937 random(std::random_device{}());
+    // Enough codes for every document and more than 100, so no pool alert gets in the way.
+    Folder folder(200 + 3 * trials);
+    folder.add(12);
+    int hits = 0, violations = 0;
+    for (int trial = 1; trial <= trials; ++trial) {
+        const uintmax_t before = fs::exists(folder.used) ? fs::file_size(folder.used) : 0;
+        auto p = folder.f.start("t.txt");
+        Reaper r{p.get()};
+        // Kill a random moment after the first code of this run was reserved.
+        waitFor([&] {
+            return (fs::exists(folder.used) && fs::file_size(folder.used) != before) ||
+                   p->poll().has_value();
+        }, 10s);
+        const int delay = std::uniform_int_distribution<int>(0, 120)(random);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(p->pid(), SIGKILL);
+        int status = 0;
+        ::waitpid(p->pid(), &status, 0);
+        r.p = nullptr;
+        const int waiting = folder.waiting();
+        hits += waiting > 0 ? 1 : 0;
+        const std::string bad = folder.check(false);
+        violations += bad.empty() ? 0 : 1;
+        std::printf("trial %d: killed %d ms after the first take, %d waiting%s\n", trial, delay,
+                    waiting, bad.empty() ? "" : ", VIOLATION");
+        EXPECT_EQ(bad, "") << "trial " << trial;
+        folder.add(3);
+    }
+    // A last run that ends normally takes every document over.
+    auto p = folder.f.start("last.txt");
+    Reaper r{p.get()};
+    ASSERT_TRUE(waitFor([&] {
+        return folder.f.read("last.txt").find("frmINTRO |  | Splash | unload") != std::string::npos;
+    }, 20s));
+    ::kill(p->pid(), SIGTERM);
+    ASSERT_TRUE(ProgramFolder::waitExit(*p).has_value());
+    const std::string bad = folder.check(true);
+    violations += bad.empty() ? 0 : 1;
+    EXPECT_EQ(bad, "");
+    std::printf("crash trials: %d, killed during a scan: %d, violations: %d\n", trials, hits,
+                violations);
+    // The kills must have hit take-overs, or the trial proved nothing.
+    EXPECT_GT(hits, trials / 4);
+}

@@ -1,0 +1,94 @@
+// The intake archive of the real program under libfaketime: a document the scans list sets the
+// intake's documents-to-archive flag, and the archive of 20:00 reads it, packs the intake folder
+// and clears it.
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+using vorn::test::TestFolder;
+using namespace vorn::test::e2e;
+
+TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
+    const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
+    ASSERT_TRUE(fs::exists(built)) << built << " is not built";
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+
+    TestFolder dir;
+    const fs::path exe = dir / "vornserver";
+    fs::copy_file(built, exe);
+    for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak",
+                          "shares/prod", "backup"})
+        fs::create_directories(dir / f);
+    // One document taken over already: the scans list it.
+    const fs::path intake = dir / "shares" / "intake" / "qmz_ftp";
+    const std::string id = "E0000000-0000-0000-0000-000000000001";
+    const std::string stem = id + "_20251216070000_PT_NA_doc";
+    std::string names = "data_invio", record = "07/04/2025";
+    for (int i = 1; i < 28; ++i) {
+        names += ";c" + std::to_string(i);
+        record += ";f" + std::to_string(i);
+    }
+    TestFolder::write(intake / (stem + ".txt"), names + ";vorn_CLSID;vorn_TRACKCODE\r\n" + record +
+                                                    ";" + id + ";posta non tracciata\r\n");
+    TestFolder::write(intake / (stem + ".pdf"), "%PDF-1.4\n%%EOF\n");
+    TestFolder::write(intake / (id + ".001"), "10-03-2026 19:00:00\r\nposta non tracciata\r\n");
+    TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
+                      "[Shares]\r\n"
+                      "\\\\srv\\intake=shares/intake\r\n"
+                      "\\\\srv\\vorn=shares/vorn\r\n"
+                      "\\\\srv\\job=shares/job\r\n"
+                      "\\\\srv\\bak=shares/bak\r\n"
+                      "\\\\srv\\prod=shares/prod\r\n"
+                      "[Drives]\r\n"
+                      "B:=backup\r\n");
+    TestFolder::write(dir / "VornSERVER_ZIRA.ini",
+                      "[Impostazioni]\r\n"
+                      "mapDIR=\\\\srv\\intake\r\n"
+                      "vornDIR=\\\\srv\\vorn\r\n"
+                      "jobDIR=\\\\srv\\job\r\n"
+                      "timerMS=2500\r\n"
+                      "avviARE=1\r\n"
+                      "[Orari]\r\n"
+                      "timeRESET=1945\r\n"
+                      "[Backup]\r\n"
+                      "bakDaySRV=\\\\srv\\bak\r\n"
+                      "faiBAK=0\r\n"
+                      "bakDayTIM=2300\r\n"
+                      "bakZipDIR=B:\\zip\\\r\n"
+                      "[MainSERVER]\r\n"
+                      "srvPATH=\\\\srv\\prod\r\n"
+                      "[Industria40]\r\n"
+                      "i40PATH=\\\\srv\\prod\r\n"
+                      "[Notifiche]\r\n"
+                      "senderSMTP=127.0.0.1\r\n"
+                      "senderPORT=9\r\n");
+    TestFolder::write(dir / "answers.txt", "");
+    const fs::path clock = dir / "faketime.txt";
+    // Start-up marks the day's archive as done; the daily reset of 19:45 clears it.
+    setClock(clock, utc(2026, 3, 10, 19, 49, 56)); // a Tuesday
+    Program program(exe, faketimeEnv(dir.path(), clock));
+    ASSERT_TRUE(program.started());
+    const fs::path log = dir / "2026-03-10_VornServer_ZIRA.log";
+    ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "frmINTRO |  | Splash | unload", 30s))
+        << TestFolder::read(dir / "stdout.txt");
+    std::this_thread::sleep_for(6s); // ticks inside the reset window
+    EXPECT_EQ(TestFolder::read(log).find("zipFOLDER"), std::string::npos);
+
+    setClock(clock, utc(2026, 3, 10, 19, 59, 56));
+    ASSERT_TRUE(waitFor(program, log, "BakZIP Orario: ok!", 30s)) << TestFolder::read(log);
+    const std::string text = TestFolder::read(log);
+    EXPECT_EQ(countOf(text, "\xA6 zipFOLDER: AVVIO\r\n"), 1u) << text;
+    EXPECT_NE(text.find("\xA6     daZIPPARE: |True|\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("2026-03-10 20:00:0"), std::string::npos);
+    EXPECT_EQ(program.stop(20s), 0);
+
+    // The archive holds the intake folder's files.
+    std::vector<fs::path> zips;
+    for (const auto& e : fs::directory_iterator(dir / "backup" / "zip"))
+        zips.push_back(e.path());
+    ASSERT_EQ(zips.size(), 1u);
+    EXPECT_TRUE(zips[0].filename().string().starts_with("BAK_20260310_2000"));
+    const std::string listing = shell("unzip -l '" + zips[0].string() + "'");
+    EXPECT_NE(listing.find(stem + ".pdf"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(id + ".001"), std::string::npos) << listing;
+}

@@ -1,0 +1,171 @@
+// The intake of the real program in a scratch program folder, scans started by the scripted
+// operator (F2, "Aggiorna i documenti in attesa"): a document whose receipt cannot be written
+// keeps the one code it took, with one log line and one alert mail; a name holding "\" stays
+// where it is with one log line; partner pools without a code file raise nothing at start-up;
+// the SMTP login without TLS is logged once. Mails go to the loopback sink.
+#include "program_folder.h"
+
+#include "platform/list_table.h"
+#include "platform/net/mail_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace vorn::test::e2e;
+using vorn::test::TestFolder;
+namespace vt = vorn::testing;
+
+namespace {
+
+std::string clsid(int n) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%012d", n);
+    return std::string("C0000000-0000-0000-0000-") + b;
+}
+
+// NAME of a pair whose characters 52 to 58 are "_TT_CC_".
+std::string pairName(int n, const std::string& tariff, const std::string& client) {
+    return clsid(n) + "_20251216070000_" + tariff + "_" + client + "_doc";
+}
+
+// A new pair: an empty-page PDF and a 28-field record.
+void newPair(const fs::path& intake, const std::string& name) {
+    std::string names = "data_invio", record = "07/04/2025";
+    for (int i = 1; i < 28; ++i) {
+        names += ";c" + std::to_string(i);
+        record += ";f" + std::to_string(i);
+    }
+    TestFolder::write(intake / (name + ".pdf"),
+                      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n3 0 obj\n<< /Type "
+                      "/Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\ntrailer\n<< "
+                      "/Root 1 0 R >>\n%%EOF\n");
+    TestFolder::write(intake / (name + ".txt"), names + "\r\n" + record + "\r\n");
+}
+
+std::string marketPool(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += std::to_string(30000000000LL + i) + "\r\n";
+    return out;
+}
+
+size_t countLines(const std::vector<std::string>& lines, const std::string& part) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
+        return l.find(part) != std::string::npos;
+    }));
+}
+
+// A program folder whose mails go to the sink, addressed with a tag of the test, in manual
+// mode (no timer scans), with a MARKET pool of 150 codes.
+struct IntakeProgram {
+    vt::MailSink sink = vt::mailSinkFromEnv();
+    std::string tag = vt::uniqueTag("intake");
+    ProgramFolder f{true,
+                    "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" +
+                        std::to_string(sink.port) + "\r\nsenderMAIL=" + sink.user +
+                        "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
+                        "@test.invalid\r\nmailWNG1=" + tag + "@test.invalid\r\nnotifySTOP=1\r\n",
+                    "avviARE=0\r\n"};
+    fs::path intake = f.dir / "shares" / "intake" / "qmz_ftp";
+
+    IntakeProgram() {
+        TestFolder::write(f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
+                          marketPool(150));
+    }
+    // Runs the actions (then "close"), answering the close question.
+    void run(const std::string& actions) {
+        TestFolder::write(f.dir / "actions.txt", actions + "close\n");
+        TestFolder::write(f.dir / "answers.txt", "OK\n");
+        auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
+        Reaper r{p.get()};
+        const auto end = ProgramFolder::waitExit(*p, 30s);
+        ASSERT_TRUE(end.has_value()) << f.read("t.txt");
+        ASSERT_EQ(end->exitCode, 0) << f.read("t.txt");
+    }
+    std::string used() const {
+        return f.read("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat");
+    }
+    std::string pool() const {
+        return f.read("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE.dat");
+    }
+    std::vector<std::string> subjects() const {
+        std::vector<std::string> out;
+        for (const auto& m : vt::readMails(sink, tag))
+            out.push_back(m["subject"].get<std::string>());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(IntakeEndToEnd, AStuckReceiptUsesOneCodeHoweverManyScansPass) {
+    IntakeProgram p;
+    const std::string stuck = pairName(1, "JA", "JO");
+    newPair(p.intake, stuck);
+    fs::create_directories(p.intake / (clsid(1) + ".001")); // a folder in the receipt's way
+    // Start-up scans once, the operator four times more.
+    p.run("menu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\ndump " +
+          (p.f.dir / "dump.txt").string() + "\n");
+
+    const std::string used = p.used(), pool = p.pool();
+    EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 1) << used;
+    EXPECT_EQ(used.substr(0, 13), "300000000003;") << used;
+    EXPECT_EQ(std::count(pool.begin(), pool.end(), '\n'), 149);
+    // The metadata carries the code; no receipt claims it.
+    EXPECT_NE(p.f.read("shares/intake/qmz_ftp/" + stuck + ".txt").find(";" + clsid(1) + ";300000000003"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_directory(p.intake / (clsid(1) + ".001")));
+    const auto log = p.f.log();
+    EXPECT_EQ(countLines(log, "NON PRESO IN CARICO, impossibile scrivere la ricevuta"), 1u);
+    const auto subjects = p.subjects();
+    EXPECT_EQ(std::count_if(subjects.begin(), subjects.end(),
+                            [](const std::string& s) {
+                                return s.find("DOCUMENTO NON PRESO IN CARICO") != std::string::npos;
+                            }),
+              1)
+        << subjects.size();
+    EXPECT_NE(p.f.read("dump.txt").find("[lvwFILE] rows=0\n"), std::string::npos);
+}
+
+TEST(IntakeEndToEnd, ABackslashNameAbsentPartnerFilesAndTheLoginWithoutTls) {
+    IntakeProgram p;
+    const std::string odd = clsid(2) + "\\x_20251216070000_JA_JO_doc";
+    newPair(p.intake, odd);
+    const std::string plain = pairName(3, "JA", "JO");
+    newPair(p.intake, plain);
+    p.run("menu f_LEGGI\nmenu f_LEGGI\ndump " + (p.f.dir / "dump.txt").string() + "\n");
+
+    // The plain pair is taken over once; the "\" pair is left where it is, said once.
+    EXPECT_TRUE(fs::is_regular_file(p.intake / (clsid(3) + ".001")));
+    const std::string used = p.used();
+    EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 1) << used;
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(p.f.dir / "shares"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.ends_with(".001"); }),
+              1);
+    EXPECT_TRUE(fs::exists(p.intake / (odd + ".pdf")));
+    EXPECT_TRUE(fs::exists(p.intake / (odd + ".txt")));
+    const auto log = p.f.log();
+    EXPECT_EQ(countLines(log, "nome di file non gestibile |" + odd + ".pdf|"), 1u);
+
+    // No partner pool has a code file: no count line, no alert, the list keeps its colour.
+    EXPECT_EQ(countLines(log, "Tavorgano"), 0u);
+    const std::string dump = p.f.read("dump.txt");
+    EXPECT_NE(dump.find("[lvwFILE] rows=1\n"), std::string::npos);
+    const size_t at = dump.find("[lvwFILE] rows=1\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(dump.substr(dump.find("backcolor=", at)).substr(0, dump.find('\n', dump.find("backcolor=", at)) - dump.find("backcolor=", at)),
+              "backcolor=" + std::to_string(vorn::platform::ListTable::kWindowBackground));
+    for (const auto& s : p.subjects())
+        EXPECT_EQ(s.find("MANCANO CODICI"), std::string::npos) << s;
+
+    // The sink offers no TLS: the start and stop notices went, and the log said so once.
+    EXPECT_GE(p.subjects().size(), 2u);
+    EXPECT_EQ(countLines(log, "SMTP: il server 127.0.0.1 non offre TLS, l'accesso " + p.sink.user +
+                                  " viaggia in chiaro"),
+              1u);
+}
