@@ -187,6 +187,7 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
         violations += bad.empty() ? 0 : 1;
         std::printf("trial %d: killed %d ms after the first take, %d waiting%s\n", trial, delay,
                     waiting, bad.empty() ? "" : ", VIOLATION");
+        std::fflush(stdout);
         EXPECT_EQ(bad, "") << "trial " << trial;
         folder.add(3);
     }
