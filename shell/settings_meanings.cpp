@@ -163,7 +163,8 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"Backup", "bakDayDRV", "drive letter of the daily-backup share"},
         {"Backup", "bakDaySRV", "UNC share mapped on bakDayDRV (unreachable: start-up ends)"},
         {"Backup", "bakDayDIR", "folder of the daily backups on bakDayDRV"},
-        {"Backup", "dbREPLAYDIR", "folder of the .003 receipt copies that \"Forza aggiornamento db\" replays into the production database"},
+        {"Backup", "dbREPLAYDIR",
+         "folder of the .003 receipt copies that \"Forza aggiornamento db\" replays"},
         // [Industria40]
         {"Industria40", "kyoEFI", "address of the print server's web interface"},
         {"Industria40", "kyoUSR", "user of the print server's web interface"},
