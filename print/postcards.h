@@ -19,7 +19,7 @@ namespace vorn::print {
 class BarcodePictures;
 
 struct PostcardArgs {
-    const platform::ListTable& cards; // lvwCAR8 or lvwCAR9 (fields 1..11 of Part 0.2)
+    const platform::ListTable& cards; // lvwCAR8 or lvwCAR9: the card rows the job builder fills (fields 1..11)
     const PostcardLayout& layout;     // settings().cartoline.market or .smart
     shell::ProgressBar* progress = nullptr;
     std::string outputFile{};  // path text

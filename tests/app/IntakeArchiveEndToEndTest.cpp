@@ -33,12 +33,7 @@ TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
     TestFolder::write(intake / (stem + ".pdf"), "%PDF-1.4\n%%EOF\n");
     TestFolder::write(intake / (id + ".001"), "10-03-2026 19:00:00\r\nposta non tracciata\r\n");
     TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      "[Shares]\r\n"
-                      "\\\\srv\\intake=shares/intake\r\n"
-                      "\\\\srv\\vorn=shares/vorn\r\n"
-                      "\\\\srv\\job=shares/job\r\n"
-                      "\\\\srv\\bak=shares/bak\r\n"
-                      "\\\\srv\\prod=shares/prod\r\n"
+                      std::string(kShares) +
                       "[Drives]\r\n"
                       "B:=backup\r\n");
     TestFolder::write(dir / "VornSERVER_ZIRA.ini",

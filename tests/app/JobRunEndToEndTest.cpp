@@ -28,12 +28,7 @@ TEST(JobRunEndToEnd, TheSchedulerStartsOneRunOnShippingDaysOnly) {
     for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak", "shares/prod"})
         fs::create_directories(dir / f);
     TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      "[Shares]\r\n"
-                      "\\\\srv\\intake=shares/intake\r\n"
-                      "\\\\srv\\vorn=shares/vorn\r\n"
-                      "\\\\srv\\job=shares/job\r\n"
-                      "\\\\srv\\bak=shares/bak\r\n"
-                      "\\\\srv\\prod=shares/prod\r\n");
+                      std::string(kShares));
     TestFolder::write(dir / "VornSERVER_ZIRA.ini",
                       "[Impostazioni]\r\n"
                       "mapDIR=\\\\srv\\intake\r\n"

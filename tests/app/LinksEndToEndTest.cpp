@@ -41,12 +41,7 @@ TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
     TestFolder::write(dir / "shares/tac/run1.csv", "1;2;3\r\n");
     TestFolder::write(dir / "shares/tac/notes.txt", "x");
     TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      "[Shares]\r\n"
-                      "\\\\srv\\intake=shares/intake\r\n"
-                      "\\\\srv\\vorn=shares/vorn\r\n"
-                      "\\\\srv\\job=shares/job\r\n"
-                      "\\\\srv\\bak=shares/bak\r\n"
-                      "\\\\srv\\prod=shares/prod\r\n"
+                      std::string(kShares) +
                       "\\\\srv\\tac=shares/tac\r\n");
     TestFolder::write(dir / "VornSERVER_ZIRA.ini",
                       "[Impostazioni]\r\n"

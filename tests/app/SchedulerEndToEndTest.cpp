@@ -27,12 +27,7 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
     TestFolder::write(intake / "tracking" / "log" / "t.log", "t");
     fs::create_directories(intake / "empty");
     TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      "[Shares]\r\n"
-                      "\\\\srv\\intake=shares/intake\r\n"
-                      "\\\\srv\\vorn=shares/vorn\r\n"
-                      "\\\\srv\\job=shares/job\r\n"
-                      "\\\\srv\\bak=shares/bak\r\n"
-                      "\\\\srv\\prod=shares/prod\r\n"
+                      std::string(kShares) +
                       "[Drives]\r\n"
                       "B:=backup\r\n"
                       "P:=prodlog\r\n");

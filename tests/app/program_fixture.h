@@ -28,6 +28,15 @@ using namespace std::chrono_literals;
 
 inline const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 
+// The share table's section for the five shares every scratch program folder maps; a test
+// appends its own lines (more shares, a [Drives] section).
+inline constexpr const char* kShares = "[Shares]\r\n"
+                                       "\\\\srv\\intake=shares/intake\r\n"
+                                       "\\\\srv\\vorn=shares/vorn\r\n"
+                                       "\\\\srv\\job=shares/job\r\n"
+                                       "\\\\srv\\bak=shares/bak\r\n"
+                                       "\\\\srv\\prod=shares/prod\r\n";
+
 inline int64_t utc(int y, int mo, int d, int h, int mi, int s) {
     std::tm t{};
     t.tm_year = y - 1900;
