@@ -286,9 +286,10 @@ TEST_F(IntakeScan, DocumentsThatAreNotTakenOver) {
         EXPECT_EQ(errors[0], "**ERRORE"
                              "extractMETA TO " +
                                  lonelyPath);
-        if (scan == 1)
+        if (scan == 1) {
             EXPECT_EQ(rig.host.progress.back(),
                       "*ERRORE IN |" + std::string(IntakeRig::kPathFTP) + oneLine + ".txt|");
+        }
         EXPECT_EQ(rig.logContaining("record dei metadati non valido").size(), 1u);
         EXPECT_EQ(rig.logContaining("record dei metadati non valido")[0],
                   "ATTENZIONE ******************** leggiFILES_LOC: record dei metadati non valido "
