@@ -164,6 +164,8 @@ void vbPDF::DrawAutoObjects(bool foreground) {
     for (const FormObjectRecord& f : st_.formObjects) {
         const std::int32_t bits = f.placement;
         if (bits == 0) continue;
+        // The object being recorded is not drawn into itself.
+        if (st_.formObjectOpen && &f == &st_.formObjects.back()) continue;
         if (((bits & 16) != 0) != foreground) continue;
         if (page == 1 && (bits & 8)) continue;
         bool draw = (bits & 7) == 7 || ((bits & 4) && page % 2 == 1) || ((bits & 2) && page % 2 == 0) ||
