@@ -232,7 +232,7 @@ void vbPDF::EndDoc() {
     if (!st_.layerGroups.empty()) {
         for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
             const LayerGroupRecord& g = st_.layerGroups[i];
-            // A group without layers still gets its (empty) membership: the content names it.
+            // A group without layers still gets its membership: the content names it.
             std::string refs;
             for (const std::string& part : SplitText(g.layers, ",")) {
                 const std::string want = vb::Upper(vb::Trim(part));
@@ -244,7 +244,8 @@ void vbPDF::EndDoc() {
             }
             std::int32_t n = StartObject(0);
             WriteLine("<</Type /OCMD");
-            WriteLine("/OCGs [" + refs + "]");
+            // Without a matched layer the membership has no /OCGs, which makes it visible.
+            if (!refs.empty()) WriteLine("/OCGs [" + refs + "]");
             static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
                                                       "/P /AllOff"};
             if (g.visibility >= 0 && g.visibility <= 3) WriteLine(kVisibility[g.visibility]);

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Reads a PDF's objects through qpdf's JSON and prints parts of it for the tests.
+
+pdf_objects.py FILE ocproperties  -> the catalog's /OCProperties, each reference to an
+                                     optional-content group shown as its /Name, to a membership
+                                     dictionary as "OCMD" followed by its /OCGs and /P
+pdf_objects.py FILE annots N      -> the /Annots entries of page N (object numbers), or "none"
+pdf_objects.py FILE names         -> the /Name of every optional-content group, in object order
+"""
+import json
+import subprocess
+import sys
+
+
+def load(path):
+    out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
+                         check=True, capture_output=True).stdout
+    objects = json.loads(out)["qpdf"][1]
+    return {k[4:] if k.startswith("obj:") else k: v.get("value", v) for k, v in objects.items()}
+
+
+def main():
+    path, what = sys.argv[1], sys.argv[2]
+    objects = load(path)
+    root = objects[objects["trailer"]["/Root"]]
+
+    def name_of(value):
+        if isinstance(value, str) and value.endswith(" 0 R"):
+            target = objects.get(value)
+            if isinstance(target, dict) and target.get("/Type") == "/OCG":
+                return target["/Name"][2:]
+            if isinstance(target, dict) and target.get("/Type") == "/OCMD":
+                return ["OCMD", name_of(target.get("/OCGs", [])), target.get("/P", "")]
+            return value
+        if isinstance(value, list):
+            return [name_of(v) for v in value]
+        if isinstance(value, dict):
+            return {k: name_of(v) for k, v in value.items()}
+        if isinstance(value, str) and value.startswith("u:"):
+            return value[2:]
+        return value
+
+    if what == "ocproperties":
+        print(json.dumps(name_of(root.get("/OCProperties")), sort_keys=True))
+    elif what == "annots":
+        kids = objects[root["/Pages"]]["/Kids"]
+        page = objects[kids[int(sys.argv[3]) - 1]]
+        annots = page.get("/Annots")
+        print(" ".join(a.split()[0] for a in annots) if annots else "none")
+    elif what == "names":
+        groups = [(int(k.split()[0]), v["/Name"][2:]) for k, v in objects.items()
+                  if isinstance(v, dict) and v.get("/Type") == "/OCG"]
+        print(",".join(n for _, n in sorted(groups)))
+
+
+main()
