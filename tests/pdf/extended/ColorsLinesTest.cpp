@@ -59,10 +59,12 @@ TEST_F(ColorsLines, OpacityAndBlendValuesAreClampedAndNamedByValue) {
         {"SetBlend -1", "/P+GSB_0 gs", "<</Type /ExtGState /BM /Normal >>"},
         {"SetBlend 6", "/P+GSB_6 gs", "<</Type /ExtGState /BM /ColorDodge >>"},
     };
-    for (const Case& c : cases) {
-        const std::string content = Draw(c.call);
-        EXPECT_NE(content.find(c.name), std::string::npos) << c.call << "\n" << content;
-        EXPECT_EQ(Count(ReadFile(pdf), c.object), 1) << c.call;
+    const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
+    const std::string file = ReadFile(dir / "cases.pdf");
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_NE(runs[i].content.find(cases[i].name), std::string::npos) << cases[i].call << "\n" << runs[i].content;
+        // Blend 0 and opacity 1 share no text; each object once per document.
+        EXPECT_EQ(Count(file, cases[i].object), 1) << cases[i].call;
     }
 }
 
@@ -165,10 +167,9 @@ TEST_F(ColorsLines, LineStylesRoundCapAndJoinHalfToEven) {
         {"SetLineStyle 17 2.25", "\n0 J\n0 j\n2.25 M\n"}, // 16/32 = 0.5 -> 0, 1/2 -> 0
         {"SetLineStyle 3 0", "\n0 J\n2 j\n"},     // 3/2 = 1.5 -> 2
     };
-    for (const Case& c : cases) {
-        const std::string content = Draw(c.call);
-        EXPECT_NE(content.find(c.want), std::string::npos) << c.call << "\n" << content;
-        EXPECT_EQ(Count(content, " M\n"), std::string(c.want).find(" M") != std::string::npos) << c.call;
+    const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
     }
 }
 
@@ -188,10 +189,8 @@ TEST_F(ColorsLines, DashPatternsInMillimetres) {
         {"SetDash \"DASHDOTDOT\" 0", "\n[0.283 0.142 0.142 0.142 0.142 0.142 ] 0 d\n"},
         {"SetDash \"x;3mm\" 0", "\n[ 0 8.504 ] 0 d\n"},
     };
-    for (const Case& c : cases) {
-        const std::string content = Draw(std::string("SetScale 2\n") + c.call);
-        EXPECT_NE(content.find(c.want), std::string::npos) << c.call << "\n" << content;
-    }
+    const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases), "SetScale 2\n");
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
 }
 
 TEST_F(ColorsLines, DashedLineRendersWithGaps) {

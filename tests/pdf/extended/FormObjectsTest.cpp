@@ -43,20 +43,30 @@ std::string FivePages() {
 TEST_F(FormObjects, AutomaticPlacementFollowsThePageBits) {
     struct Case {
         int bits;
-        const char* pages; // the pages showing the mark, as digits
+        const char* pages; // the pages showing the object's mark, as digits
     };
     const Case cases[] = {{4 + 8, "35"}, {1 + 16, "1"}, {2, "24"}, {7, "12345"},
-                          {7 + 8, "2345"}, {4, "135"}, {0, ""}};
-    for (const Case& c : cases) {
-        Run("BeginObject \"MARK\" " + std::to_string(c.bits) + "\nDrawText 300 300 \"MARK\" 1\nEndObject\n" +
-            FivePages());
+                          {7 + 8, "2345"}, {4, "135"}, {0, ""}, {8, ""}, {1 + 8, ""}};
+    // One object per case, each with its own mark.
+    std::string objects;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        objects += "BeginObject \"M" + std::to_string(i) + "\" " + std::to_string(cases[i].bits) +
+                   "\nDrawText 100 " + std::to_string(200 + 30 * i) + " \"MARK" + std::string(1, char('A' + i)) +
+                   "\" 1\nEndObject\n";
+    Run(objects + FivePages());
+    // pdftotext ends each page with a form feed.
+    const std::string all = RunTool("pdftotext " + Quote(pdf.string()) + " - 2>&1");
+    std::vector<std::string> texts;
+    for (std::size_t at = 0, ff; (ff = all.find('\f', at)) != std::string::npos; at = ff + 1)
+        texts.push_back(all.substr(at, ff - at));
+    ASSERT_EQ(texts.size(), 5u) << all;
+    for (int p = 1; p <= 5; ++p) EXPECT_NE(texts[p - 1].find("P" + std::to_string(p)), std::string::npos);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string shown;
-        for (int p = 1; p <= 5; ++p) {
-            const std::string text = PageText(p);
-            EXPECT_NE(text.find("P" + std::to_string(p)), std::string::npos) << text;
-            if (text.find("MARK") != std::string::npos) shown += std::to_string(p);
-        }
-        EXPECT_EQ(shown, c.pages) << "bits " << c.bits;
+        for (int p = 1; p <= 5; ++p)
+            if (texts[p - 1].find("MARK" + std::string(1, char('A' + i))) != std::string::npos)
+                shown += std::to_string(p);
+        EXPECT_EQ(shown, cases[i].pages) << "bits " << cases[i].bits;
     }
 }
 

@@ -99,14 +99,21 @@ TEST_F(Layers, ConditionalLayersFollowTheirRule) {
         {2, "Sea,Land", false},  {2, "sea", true},       {3, "Land", true},   {3, "Sea,Land", false},
         {0, "", true},           {0, "Nowhere", true},
     };
-    for (const Case& c : cases) {
-        Run("BeginLayer \"Sea\" 1 1 \"\"\nEndLayer\nBeginLayer \"Land\" 0 1 \"\"\nEndLayer\n"
-            "BeginConditionalLayer \"" + std::string(c.list) + "\" " + std::to_string(c.visibility) + "\n" +
-            Square(0, "Blue") + "EndConditionalLayer\n");
-        EXPECT_NE(PageContent(pdf, 1).find("/OC /P+GRLAY_1 BDC"), std::string::npos);
-        const Raster r = RenderPage(dir, pdf, 1);
-        EXPECT_TRUE(Near(r.At(25, 125), c.shown ? std::array<int, 3>{0, 0, 255} : std::array<int, 3>{255, 255, 255}))
-            << c.visibility << " " << c.list;
+    // A page per case, each with its own group.
+    std::vector<std::string> pages;
+    for (const Case& c : cases)
+        pages.push_back("BeginConditionalLayer \"" + std::string(c.list) + "\" " + std::to_string(c.visibility) +
+                        "\n" + Square(0, "Blue") + "EndConditionalLayer\n");
+    pages[0] = "BeginLayer \"Sea\" 1 1 \"\"\nEndLayer\nBeginLayer \"Land\" 0 1 \"\"\nEndLayer\n" + pages[0];
+    pdf = dir / "rules.pdf";
+    const auto runs = DrawPages(dir, pdf, pages);
+    const auto rasters = RenderPages(dir, pdf);
+    ASSERT_EQ(rasters.size(), std::size(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_NE(runs[i].content.find("/OC /P+GRLAY_" + std::to_string(i + 1) + " BDC"), std::string::npos);
+        EXPECT_TRUE(Near(rasters[i].At(25, 125), cases[i].shown ? std::array<int, 3>{0, 0, 255}
+                                                                : std::array<int, 3>{255, 255, 255}))
+            << cases[i].visibility << " " << cases[i].list;
     }
     // The membership written for a list, with its rule.
     Run("BeginLayer \"Sea\" 1 1 \"\"\nEndLayer\nBeginLayer \"Land\" 0 1 \"\"\nEndLayer\n"

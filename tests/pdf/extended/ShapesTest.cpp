@@ -34,10 +34,11 @@ TEST_F(Shapes, PaintingWordGivesItsOperator) {
     };
     const Case cases[] = {{5, "f*"}, {7, "f*"}, {6, "b*"}, {4, "B*"}, {2, "h S"}, {3, "h"},
                           {0, "S"},  {1, ""},   {132, "W B*"}, {130, "W h S"}, {64, "S"}};
-    for (const Case& c : cases) {
-        const std::string content = Draw("MoveTo 0 0\nPaintPath " + std::to_string(c.options));
-        EXPECT_EQ(content, "\n0 0 m\n" + std::string(c.op) + "\n") << c.options;
-    }
+    std::vector<std::string> calls;
+    for (const Case& c : cases) calls.push_back("MoveTo 0 0\nPaintPath " + std::to_string(c.options));
+    const auto runs = DrawPages(dir, dir / "cases.pdf", calls);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].content, "\n0 0 m\n" + std::string(cases[i].op) + "\n") << cases[i].options;
 }
 
 TEST_F(Shapes, RectanglesPlainRoundedAndClamped) {
@@ -68,7 +69,8 @@ TEST_F(Shapes, RectanglesPlainRoundedAndClamped) {
         // Sides without a fill word: no outline at all.
         {"DrawRect 0 0 100 50 0 3 0", "\n100 0 m\n100 50 l S\n0 50 m\n0 0 l S\n\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Draw(c.call), c.want) << c.call;
+    const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
 }
 
 TEST_F(Shapes, SelectedSidesRenderAloneOverTheFill) {
@@ -100,16 +102,27 @@ TEST_F(Shapes, EllipsesCirclesAndTheirBoxes) {
 }
 
 TEST_F(Shapes, ArcsStepByQualityAndPiesCloseAtTheCentre) {
-    EXPECT_EQ(Draw("DrawArc 100 100 10 0 90 1 0 30 0\nLastRect\nPosition"),
-              "\n100 100 m\n110 100 m\n110 100 l\n108.66 105 l\n105 108.66 l\n100 110 l\nS\n");
-    EXPECT_NE(output.find("LastRect: 90 752 110 732\nPosition: 100 100\n"), std::string::npos) << output;
-    // The fill bit makes it a pie.
-    EXPECT_EQ(Draw("DrawArc 100 100 10 0 90 0.5 0 45 4"),
-              "\n100 100 m\n110 100 l\n107.071 103.536 l\n100 105 l\n100 100 l\nB*\n");
-    // Backwards with a negative step.
-    EXPECT_EQ(Draw("DrawArc 0 0 10 90 0 1 -1 -90 0"), "\n0 0 m\n0 10 l\n10 0 l\n0 0 l\nS\n");
-    // The arc stops at the last angle that does not pass the end.
-    EXPECT_EQ(Draw("DrawArc 0 0 10 0 100 1 -1 60 0"), "\n0 0 m\n10 0 l\n5 8.66 l\n0 0 l\nS\n");
+    struct Case {
+        const char* call;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"DrawArc 100 100 10 0 90 1 0 30 0",
+         "\n100 100 m\n110 100 m\n110 100 l\n108.66 105 l\n105 108.66 l\n100 110 l\nS\n"},
+        // The fill bit makes it a pie.
+        {"DrawArc 100 100 10 0 90 0.5 0 45 4",
+         "\n100 100 m\n110 100 l\n107.071 103.536 l\n100 105 l\n100 100 l\nB*\n"},
+        // Backwards with a negative step.
+        {"DrawArc 0 0 10 90 0 1 -1 -90 0", "\n0 0 m\n0 10 l\n10 0 l\n0 0 l\nS\n"},
+        // The arc stops at the last angle that does not pass the end.
+        {"DrawArc 0 0 10 0 100 1 -1 60 0", "\n0 0 m\n10 0 l\n5 8.66 l\n0 0 l\nS\n"},
+    };
+    auto calls = Calls(cases);
+    calls[0] += "\nLastRect\nPosition";
+    const auto runs = DrawPages(dir, dir / "cases.pdf", calls);
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
+    EXPECT_NE(runs[0].output.find("LastRect: 90 752 110 732\nPosition: 100 100\n"), std::string::npos)
+        << runs[0].output;
 }
 
 TEST_F(Shapes, PolygonsCurvesLinesAndTransforms) {
@@ -131,7 +144,8 @@ TEST_F(Shapes, PolygonsCurvesLinesAndTransforms) {
         {"SetScale 2\nAxisTranslation 10 20", "\n1 0 0 1 28.346 56.693 cm\n"},
         {"DrawPolyline 0 1 2 3 4 5 6", "\n1 2 m\n3 4 l\n5 6 l\n\nS\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Draw(c.call), c.want) << c.call;
+    const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
 }
 
 TEST_F(Shapes, PositionsAndLastBoxes) {
@@ -144,15 +158,17 @@ TEST_F(Shapes, PositionsAndLastBoxes) {
         {"DrawPolyline 0 10 20 30 5 50 60", "LastRect: 10 782 50 837\nPosition: 50 60\n"},
         {"DrawLine 10 20 30 40 0", "LastRect: 10 822 30 802\nPosition: 30 40\n"},
         {"DrawPolygon 50 50 -10 5 0", "LastRect: 40 802 60 782\nPosition: 50 50\n"},
-        {"DrawCurve 2 1 2 3 4 5 6 0", "LastRect: 0 0 0 0\nPosition: 3 4\n"},
+        // Curves and transforms leave the box as it was.
+        {"DrawRect 1 1 2 2 0 15 0\nDrawCurve 2 1 2 3 4 5 6 0", "LastRect: 1 841 3 839\nPosition: 3 4\n"},
         {"SetScale 2\nDrawRect 10 10 20 20 0 15 0",
          "LastRect: 28.346455 813.65356 85.03937 756.96063\nPosition: 28.346455 28.346455\n"},
-        {"SetXY 7 7\nAxisTranslation 100 100", "LastRect: 0 0 0 0\nPosition: 0 0\n"},
+        {"DrawRect 1 1 2 2 0 15 0\nAxisTranslation 100 100", "LastRect: 1 841 3 839\nPosition: 0 0\n"},
     };
-    for (const Case& c : cases) {
-        Draw(std::string(c.call) + "\nLastRect\nPosition");
-        EXPECT_NE(output.find(c.want), std::string::npos) << c.call << "\n" << output;
-    }
+    std::vector<std::string> calls;
+    for (const Case& c : cases) calls.push_back(std::string(c.call) + "\nLastRect\nPosition");
+    const auto runs = DrawPages(dir, dir / "cases.pdf", calls);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_NE(runs[i].output.find(cases[i].want), std::string::npos) << cases[i].call << "\n" << runs[i].output;
 }
 
 TEST_F(Shapes, TranslationMovesTheDrawingOrigin) {
@@ -177,9 +193,10 @@ TEST_F(Shapes, UndefinedArgumentsRecordAnErrorAndDrawNothing) {
         {"DrawPolyline 0", "Error: 9 | vbPDF.DrawPolyline"},
         {"DrawCurve 7 1 2 3 4 5 6 0", "Error: 5 | vbPDF.DrawCurve"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Draw(c.call), "\n") << c.call;
-        EXPECT_NE(output.find(c.error), std::string::npos) << c.call << "\n" << output;
+    const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].content, "\n") << cases[i].call;
+        EXPECT_NE(runs[i].output.find(cases[i].error), std::string::npos) << cases[i].call << "\n" << runs[i].output;
     }
 }
 

@@ -6,17 +6,29 @@ pdf_objects.py FILE ocproperties  -> the catalog's /OCProperties, each reference
                                      dictionary as "OCMD" followed by its /OCGs and /P
 pdf_objects.py FILE annots N      -> the /Annots entries of page N (object numbers), or "none"
 pdf_objects.py FILE names         -> the /Name of every optional-content group, in object order
+pdf_objects.py FILE contents      -> every page's decoded content streams, each page after a
+                                     line "=== page N"
 """
+import base64
 import json
 import subprocess
 import sys
 
 
 def load(path):
-    out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
+    out = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", "--json-stream-data=inline",
+                          "--decode-level=generalized", path],
                          check=True, capture_output=True).stdout
     objects = json.loads(out)["qpdf"][1]
-    return {k[4:] if k.startswith("obj:") else k: v.get("value", v) for k, v in objects.items()}
+    result = {}
+    for k, v in objects.items():
+        key = k[4:] if k.startswith("obj:") else k
+        if "stream" in v:
+            result[key] = dict(v["stream"]["dict"])
+            result[key][" data"] = base64.b64decode(v["stream"].get("data", ""))
+        else:
+            result[key] = v.get("value", v)
+    return result
 
 
 def main():
@@ -47,6 +59,13 @@ def main():
         page = objects[kids[int(sys.argv[3]) - 1]]
         annots = page.get("/Annots")
         print(" ".join(a.split()[0] for a in annots) if annots else "none")
+    elif what == "contents":
+        out = sys.stdout.buffer
+        for number, kid in enumerate(objects[root["/Pages"]]["/Kids"], 1):
+            contents = objects[kid]["/Contents"]
+            out.write(b"=== page %d\n" % number)
+            for ref in contents if isinstance(contents, list) else [contents]:
+                out.write(objects[ref][" data"].replace(b"\r", b"\n") + b"\n")
     elif what == "names":
         groups = [(int(k.split()[0]), v["/Name"][2:]) for k, v in objects.items()
                   if isinstance(v, dict) and v.get("/Type") == "/OCG"]
