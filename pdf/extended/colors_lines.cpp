@@ -80,8 +80,21 @@ void vbPDF::SetDash(const std::string& Pattern, float Phase) {
         lengths = dash;
         for (int i = 0; i < 5; ++i) lengths += " " + dot;
     } else {
-        for (const std::string& part : SplitText(pattern, ";"))
-            lengths += " " + FormatCoord(static_cast<float>(vb::Val(part)));
+        // A negative length, or only zero lengths, would make an invalid dash array: such a
+        // pattern is recorded as an error and the line drawn solid.
+        bool negative = false, allZero = true;
+        for (const std::string& part : SplitText(pattern, ";")) {
+            const auto length = static_cast<float>(vb::Val(part));
+            const std::string text = FormatCoord(length);
+            negative = negative || text[0] == '-';
+            allZero = allZero && text == "0";
+            lengths += " " + text;
+        }
+        if (negative || allZero) {
+            SetError("SetDash", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+            lengths.clear();
+            Phase = 0;
+        }
     }
     AddToContent("[" + lengths + " ] " + FormatCoord(Phase) + " d");
 }

@@ -105,6 +105,13 @@ void vbPDF::DrawObject(const std::string& Name) {
 void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
                         float XStep, float YStep, std::int32_t Style) {
     if (!st_.tilingOpen) {
+        // A step of 0 is not allowed (readers would tile without end): it is recorded and
+        // the cell's own extent (1 when that is empty too) is used instead.
+        if (XStep == 0 || YStep == 0) {
+            SetError("BeginTiling", Alias, err::kInvalidCall, ErrorText(err::kInvalidCall));
+            if (XStep == 0) XStep = XMax != XMin ? XMax - XMin : 1;
+            if (YStep == 0) YStep = YMax != YMin ? YMax - YMin : 1;
+        }
         st_.tilingOpen = true;
         st_.drawing.tilingName = vb::Upper(vb::Trim(Alias));
         st_.drawing.tilingDictionary =

@@ -96,6 +96,8 @@ TEST_F(ColorsLines, TransparencyIsLeftOutUnderPdfA) {
         doc.DrawRect(10, 10, 50, 50, 5, 15, 0);
         doc.EndDoc();
     }
+    ExpectQpdfClean(path);
+    RenderPage(dir, path, 1);
     const std::string file = ReadFile(path);
     EXPECT_EQ(file.find("ExtGState"), std::string::npos);
     EXPECT_EQ(file.rfind("%PDF-1.3", 0), 0u) << "version not raised";
@@ -127,6 +129,7 @@ TEST_F(ColorsLines, DisabledFillIsEnabledAgainByTheNextColour) {
     EXPECT_FALSE(doc.state().gs.textDisabled);
     EXPECT_EQ(doc.state().gs.text, "#0 0 0.502");
     doc.EndDoc();
+    ExpectQpdfClean(dir / "x.pdf");
 }
 
 TEST_F(ColorsLines, ColourCallsAreIgnoredInsideAnUncolouredPattern) {
@@ -143,11 +146,12 @@ TEST_F(ColorsLines, ColourCallsAreIgnoredInsideAnUncolouredPattern) {
     EXPECT_EQ(doc.state().gs.fill, "#1 1 1");
     EXPECT_EQ(doc.state().gs.text, "#0 0 0");
     doc.EndTiling();
-    EXPECT_EQ(doc.state().patternResources.find("/HATCH") != std::string::npos, false);
-    EXPECT_NE(doc.state().patternResources.find("HATCH "), std::string::npos);
+    EXPECT_EQ(doc.state().patternResources.rfind("/" + doc.state().resourcePrefix + "HATCH ", 0), 0u);
     doc.SetColorLine("Blue");
     EXPECT_EQ(doc.state().gs.line, "#0 0 1");
     doc.EndDoc();
+    ExpectQpdfClean(dir / "x.pdf");
+    RenderPage(dir, dir / "x.pdf", 1);
     const std::string file = ReadFile(dir / "x.pdf");
     const auto pattern = file.find("/PaintType 2");
     ASSERT_NE(pattern, std::string::npos);
@@ -188,9 +192,16 @@ TEST_F(ColorsLines, DashPatternsInMillimetres) {
         {"SetDash \"DashDot\" 0", "\n[0.283 0.142 0.142 0.142 ] 0 d\n"},
         {"SetDash \"DASHDOTDOT\" 0", "\n[0.283 0.142 0.142 0.142 0.142 0.142 ] 0 d\n"},
         {"SetDash \"x;3mm\" 0", "\n[ 0 8.504 ] 0 d\n"},
+        // Invalid dash arrays: recorded, drawn solid.
+        {"SetDash \"0;0\" 2", "\n[ ] 0 d\n"},
+        {"SetDash \"2;-1\" 0", "\n[ ] 0 d\n"},
     };
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases), "SetScale 2\n");
-    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
+        EXPECT_EQ(runs[i].output.find("Error: 5 | vbPDF.SetDash") != std::string::npos, i + 2 >= runs.size())
+            << cases[i].call;
+    }
 }
 
 TEST_F(ColorsLines, DashedLineRendersWithGaps) {

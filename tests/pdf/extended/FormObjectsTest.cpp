@@ -189,6 +189,17 @@ TEST_F(FormObjects, ColouredAndUncolouredTilingPatternsFillShapes) {
     EXPECT_TRUE(Near(r.At(5, pageY(455)), {255, 255, 255})) << "between dots rows";
 }
 
+TEST_F(FormObjects, ZeroStepTilesByTheCell) {
+    Run("BeginTiling \"Z\" 0 0 10 10 0 0 0\nSetColorFill \"Red\"\nDrawRect 0 0 5 5 5 15 0\nEndTiling\n"
+        "BeginTiling \"E\" 3 3 3 3 0 4 0\nEndTiling\n"
+        "BeginPage\nSetColorFill \"Z\"\nDrawRect 0 0 100 100 5 15 0\nSetColorFill \"E\"\nDrawRect 0 200 100 100 5 15 0\n");
+    EXPECT_NE(output.find("Error: 5 | vbPDF.BeginTiling | Invalid procedure call or argument - Z"), std::string::npos);
+    const std::string file = ReadFile(pdf);
+    EXPECT_NE(file.find("/XStep 10 /YStep 10"), std::string::npos);
+    EXPECT_NE(file.find("/XStep 1 /YStep 4"), std::string::npos);
+    RenderPage(dir, pdf, 1);
+}
+
 TEST_F(FormObjects, EndWithoutBeginWritesNothing) {
     Run("EndObject\nEndTiling\nBeginPage\nEndObject\nEndTiling\n");
     const std::string file = ReadFile(pdf);

@@ -161,6 +161,8 @@ TEST_F(Layers, NoOptionalContentUnderPdfA) {
         doc.EndConditionalLayer();
         doc.EndDoc();
     }
+    ExpectQpdfClean(path);
+    RenderPage(dir, path, 1);
     const std::string file = ReadFile(path);
     EXPECT_EQ(file.find("/OCProperties"), std::string::npos);
     EXPECT_EQ(file.find("/OCG"), std::string::npos);
