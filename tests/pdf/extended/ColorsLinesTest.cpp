@@ -44,6 +44,31 @@ TEST_F(ColorsLines, HalfTransparentRedOnTwoPagesSharesOneGraphicsState) {
     }
 }
 
+TEST_F(ColorsLines, EachDocumentWritesItsOwnGraphicsStates) {
+    const auto first = dir / "first.pdf", second = dir / "second.pdf";
+    RunPdfScript(dir, "BeginDoc \"" + first.string() + "\"\nBeginPage\nSetAlpha 50\nSetBlend 2\nEndDoc\n"
+                      "Abort\nBeginDoc \"" + second.string() + "\"\nBeginPage\nSetAlpha 50\nSetBlend 2\n"
+                      "SetColorFill \"Red\"\nDrawRect 0 0 50 50 5 15 0\nEndDoc\n");
+    for (const auto& path : {first, second}) {
+        ExpectQpdfClean(path);
+        const std::string file = ReadFile(path);
+        EXPECT_EQ(Count(file, "<</Type /ExtGState /ca 0.5 /CA 0.5 /BM /Normal >>"), 1) << path;
+        EXPECT_EQ(Count(file, "<</Type /ExtGState /BM /Screen >>"), 1) << path;
+    }
+    EXPECT_TRUE(Near(RenderPage(dir, second, 1).At(25, 25), {255, 128, 128}));
+}
+
+TEST_F(ColorsLines, TextColourAppliesToTextOnly) {
+    Draw("SetFont \"Arial\" 200 1\nSetColorText \"Red\"\nSetColorFill \"Blue\"\nDrawText 0 300 \"I\" 1\n"
+         "DrawRect 200 100 100 100 5 15 0\n");
+    const Raster r = RenderPage(dir, pdf, 1);
+    int red = 0;
+    for (int y = 150; y < 300; ++y)
+        for (int x = 0; x < 150; ++x) red += r.At(x, y) == std::array<int, 3>{255, 0, 0};
+    EXPECT_GT(red, 1000) << "the letter is red";
+    EXPECT_TRUE(Near(r.At(250, 150), {0, 0, 255})) << "the fill stays blue";
+}
+
 TEST_F(ColorsLines, OpacityAndBlendValuesAreClampedAndNamedByValue) {
     struct Case {
         const char* call;
