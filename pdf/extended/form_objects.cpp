@@ -34,6 +34,21 @@ void StripPlaceholders(std::string& list) {
     }
 }
 
+// Removes the entry of a resource name from a resource list ("/name n 0 R " lines ending with
+// CR): an alias recorded again replaces its earlier object, as a reader would take the last
+// of two equal keys, without writing the key twice.
+void DropResourceEntry(std::string& list, const std::string& name) {
+    const std::string key = "/" + name + " ";
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find('\r', at);
+        end = end == std::string::npos ? list.size() : end + 1;
+        if (list.compare(at, key.size(), key) == 0)
+            list.erase(at, end - at);
+        else
+            at = end;
+    }
+}
+
 } // namespace
 
 void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
@@ -59,6 +74,7 @@ void vbPDF::EndObject() {
               FormatNumber(2 * st_.pageHeight) + "]\r/Matrix [1 0 0 1 0 0]");
     WriteStream(std::move(data), n, "", 0, kStreamText);
     WriteEndObj();
+    DropResourceEntry(st_.xobjectResources, st_.resourcePrefix + rec.alias);
     st_.xobjectResources += "/" + st_.resourcePrefix + rec.alias + " " + std::to_string(n) + " 0 R \r";
     st_.formObjectOpen = false;
     ResetBuffer(st_.formContent);
@@ -81,7 +97,8 @@ void vbPDF::DrawObject(const std::string& Name) {
     }
     std::string annotations = "##" + Name + "## ";
     bool found = false;
-    for (std::size_t i = 0; i < st_.formObjects.size(); ++i) {
+    // The newest recording of the name is the one in the resources.
+    for (std::size_t i = st_.formObjects.size(); i-- > 0;) {
         const bool recording = st_.formObjectOpen && i + 1 == st_.formObjects.size();
         if (st_.formObjects[i].alias == Name && !recording) {
             annotations = st_.formObjects[i].annotations;
@@ -134,6 +151,7 @@ void vbPDF::EndTiling() {
     WriteLine(st_.drawing.tilingDictionary);
     WriteStream(std::move(data), n, "", 0, kStreamText);
     WriteEndObj();
+    DropResourceEntry(st_.patternResources, st_.resourcePrefix + st_.drawing.tilingName);
     st_.patternResources += "/" + st_.resourcePrefix + st_.drawing.tilingName + " " +
                             std::to_string(n) + " 0 R \r";
     ResetBuffer(st_.tilingContent);

@@ -200,6 +200,20 @@ TEST_F(FormObjects, ZeroStepTilesByTheCell) {
     RenderPage(dir, pdf, 1);
 }
 
+TEST_F(FormObjects, RecordingANameAgainReplacesItsObject) {
+    Run("BeginObject \"A\" 0\nSetColorFill \"Red\"\nDrawRect 0 0 10 10 5 15 0\nEndObject\n"
+        "BeginTiling \"P\" 0 0 10 10 10 10 0\nSetColorFill \"Red\"\nDrawRect 0 0 10 10 5 15 0\nEndTiling\n"
+        "BeginPage\nDrawObject \"A\"\n"
+        "BeginObject \"A\" 0\nSetColorFill \"Blue\"\nDrawRect 0 0 50 50 5 15 0\nEndObject\n"
+        "BeginTiling \" p \" 0 0 10 10 10 10 0\nSetColorFill \"Green\"\nDrawRect 0 0 10 10 5 15 0\nEndTiling\n"
+        "SetColorFill \"p\"\nDrawRect 100 100 50 50 5 15 0\n");
+    // ExpectQpdfClean has found no duplicated key; the newest objects are drawn.
+    const Raster r = RenderPage(dir, pdf, 1);
+    EXPECT_TRUE(Near(r.At(5, 5), {0, 0, 255}));
+    EXPECT_TRUE(Near(r.At(40, 40), {0, 0, 255}));
+    EXPECT_TRUE(Near(r.At(125, 125), {0, 128, 0}));
+}
+
 TEST_F(FormObjects, EndWithoutBeginWritesNothing) {
     Run("EndObject\nEndTiling\nBeginPage\nEndObject\nEndTiling\n");
     const std::string file = ReadFile(pdf);

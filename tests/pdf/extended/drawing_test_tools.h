@@ -46,6 +46,7 @@ inline void ExpectQpdfClean(const std::filesystem::path& pdf) {
     const std::string out = RunTool("qpdf --check " + Quote(pdf.string()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+    EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
 }
 
 // The decoded content streams of every page ([0] = page 1), as qpdf reads them, CR turned
