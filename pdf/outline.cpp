@@ -1,5 +1,6 @@
 // Outline (bookmarks), the form objects drawn automatically on pages, and the display order of
 // optional-content layers.
+#include "pdf/extended/pdf_names.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -171,7 +172,7 @@ void vbPDF::DrawAutoObjects(bool foreground) {
         bool draw = (bits & 7) == 7 || ((bits & 4) && page % 2 == 1) || ((bits & 2) && page % 2 == 0) ||
                     ((bits & 1) && page == 1);
         if (!draw) continue;
-        AddToContent("q /" + st_.resourcePrefix + f.alias + " Do Q");
+        AddToContent("q /" + st_.resourcePrefix + NameText(f.alias) + " Do Q");
         st_.pageAnnotations += f.annotations;
     }
 }

@@ -278,8 +278,11 @@ struct DrawingExtrasState {
     std::string tilingName, tilingDictionary;
     // Names given to DrawObject that had no form object yet (each once).
     std::vector<std::string> drawnBeforeDefined;
-    // Marked-content sections begun by BeginLayer/BeginConditionalLayer and not yet ended.
-    std::int32_t openLayerSections = 0;
+    // Marked-content sections begun by BeginLayer/BeginConditionalLayer and not yet ended,
+    // each by the content it was written to ("p" + page serial, "f" + form object count,
+    // "t" + tiling serial).
+    std::vector<std::string> openLayerSections;
+    std::int32_t tilingSerial = 0; // counts BeginTiling recordings
 };
 
 // Everything an instance holds. Abort returns it to its defaults.

@@ -4,6 +4,7 @@
 // on pages automatically (DrawAutoObjects) and may be drawn before they are recorded.
 #include <algorithm>
 
+#include "pdf/extended/pdf_names.h"
 #include "pdf/vb_helpers.h"
 #include "pdf/vbpdf.h"
 
@@ -68,14 +69,14 @@ void vbPDF::EndObject() {
     const FormObjectRecord& rec = st_.formObjects.back();
     std::string data = GetBufferText(st_.formContent);
     const std::int32_t n = StartObject(0);
-    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + st_.resourcePrefix +
-              rec.alias + "\r/BBox [" + FormatNumber(-2 * st_.pageWidth) + " " +
+    const std::string name = st_.resourcePrefix + NameText(rec.alias);
+    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" + FormatNumber(-2 * st_.pageWidth) + " " +
               FormatNumber(-2 * st_.pageHeight) + " " + FormatNumber(2 * st_.pageWidth) + " " +
               FormatNumber(2 * st_.pageHeight) + "]\r/Matrix [1 0 0 1 0 0]");
     WriteStream(std::move(data), n, "", 0, kStreamText);
     WriteEndObj();
-    DropResourceEntry(st_.xobjectResources, st_.resourcePrefix + rec.alias);
-    st_.xobjectResources += "/" + st_.resourcePrefix + rec.alias + " " + std::to_string(n) + " 0 R \r";
+    DropResourceEntry(st_.xobjectResources, name);
+    st_.xobjectResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
     st_.formObjectOpen = false;
     ResetBuffer(st_.formContent);
     // Pages that drew the object before it existed get its annotations now; the page still
@@ -106,7 +107,7 @@ void vbPDF::DrawObject(const std::string& Name) {
             break;
         }
     }
-    AddToContent("q /" + st_.resourcePrefix + Name + " Do Q");
+    AddToContent("q /" + st_.resourcePrefix + NameText(Name) + " Do Q");
     if (!found) {
         auto& names = st_.drawing.drawnBeforeDefined;
         if (std::find(names.begin(), names.end(), Name) == names.end()) names.push_back(Name);
@@ -130,6 +131,7 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
             if (YStep == 0) YStep = YMax != YMin ? YMax - YMin : 1;
         }
         st_.tilingOpen = true;
+        ++st_.drawing.tilingSerial;
         st_.drawing.tilingName = vb::Upper(vb::Trim(Alias));
         st_.drawing.tilingDictionary =
             std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (Style == 0 ? "1" : "2") +
@@ -151,9 +153,9 @@ void vbPDF::EndTiling() {
     WriteLine(st_.drawing.tilingDictionary);
     WriteStream(std::move(data), n, "", 0, kStreamText);
     WriteEndObj();
-    DropResourceEntry(st_.patternResources, st_.resourcePrefix + st_.drawing.tilingName);
-    st_.patternResources += "/" + st_.resourcePrefix + st_.drawing.tilingName + " " +
-                            std::to_string(n) + " 0 R \r";
+    const std::string name = st_.resourcePrefix + NameText(st_.drawing.tilingName);
+    DropResourceEntry(st_.patternResources, name);
+    st_.patternResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
     ResetBuffer(st_.tilingContent);
 }
 

@@ -8,6 +8,39 @@
 
 namespace vorn::pdf {
 
+namespace {
+
+// The content that AddToContent writes to now, "" for none.
+std::string ContentTarget(const DocumentState& st) {
+    if (st.formObjectOpen) return "f" + std::to_string(st.formObjects.size());
+    if (st.tilingOpen) return "t" + std::to_string(st.drawing.tilingSerial);
+    if (st.pageOpen) return "p" + std::to_string(st.pageCount);
+    return "";
+}
+
+// Starts a marked-content section in the current content.
+void BeginSection(vbPDF& pdf, const std::string& property) {
+    const std::string target = ContentTarget(pdf.state());
+    if (target.empty()) return;
+    pdf.AddToContent("/OC /" + pdf.state().resourcePrefix + property + " BDC");
+    pdf.state().drawing.openLayerSections.push_back(target);
+}
+
+// Ends the innermost section begun in the current content; an end without one (or for a
+// section of another page or object) would unbalance the content and is not written.
+void EndSection(vbPDF& pdf) {
+    auto& open = pdf.state().drawing.openLayerSections;
+    const std::string target = ContentTarget(pdf.state());
+    for (std::size_t i = open.size(); i-- > 0;) {
+        if (open[i] != target) continue;
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+        pdf.AddToContent("EMC");
+        return;
+    }
+}
+
+} // namespace
+
 void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
                        const std::string& Parent) {
     if (st_.pdfa) return;
@@ -23,16 +56,12 @@ void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLis
         rec.parent = Parent;
         st_.layers.push_back(std::move(rec));
     }
-    AddToContent("/OC /" + st_.resourcePrefix + "LAY_" + std::to_string(index + 1) + " BDC");
-    ++st_.drawing.openLayerSections;
+    BeginSection(*this, "LAY_" + std::to_string(index + 1));
 }
 
 void vbPDF::EndLayer() {
     if (st_.pdfa || st_.layers.empty()) return;
-    // An end without a begun section would unbalance the content.
-    if (st_.drawing.openLayerSections <= 0) return;
-    --st_.drawing.openLayerSections;
-    AddToContent("EMC");
+    EndSection(*this);
 }
 
 void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
@@ -45,16 +74,12 @@ void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibi
     rec.visibility = Visibility;
     rec.layers = Layers;
     st_.layerGroups.push_back(std::move(rec));
-    AddToContent("/OC /" + st_.resourcePrefix + "GRLAY_" + std::to_string(st_.layerGroups.size()) +
-                 " BDC");
-    ++st_.drawing.openLayerSections;
+    BeginSection(*this, "GRLAY_" + std::to_string(st_.layerGroups.size()));
 }
 
 void vbPDF::EndConditionalLayer() {
     if (st_.pdfa || st_.layerGroups.empty()) return;
-    if (st_.drawing.openLayerSections <= 0) return;
-    --st_.drawing.openLayerSections;
-    AddToContent("EMC");
+    EndSection(*this);
 }
 
 void vbPDF::CutLayerCycles() {

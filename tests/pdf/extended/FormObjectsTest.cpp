@@ -214,6 +214,18 @@ TEST_F(FormObjects, RecordingANameAgainReplacesItsObject) {
     EXPECT_TRUE(Near(r.At(125, 125), {0, 128, 0}));
 }
 
+TEST_F(FormObjects, NamesWithBlanksAndDelimitersStayOneName) {
+    Run("BeginObject \"My Logo (1) %x\" 1\nSetColorFill \"Red\"\nDrawRect 0 0 50 50 5 15 0\nEndObject\n"
+        "BeginTiling \"Cross/Hatch #2\" 0 0 10 10 10 10 0\nSetColorFill \"Blue\"\nDrawRect 0 0 10 10 5 15 0\nEndTiling\n"
+        "BeginPage\nDrawObject \"My Logo (1) %x\"\nSetColorFill \"cross/hatch #2\"\nDrawRect 100 100 50 50 5 15 0\n");
+    const std::string content = PageContent(pdf, 1);
+    EXPECT_EQ(Count(content, "q /P+My#20Logo#20#281#29#20#25x Do Q"), 2) << content;
+    EXPECT_NE(content.find("/Pattern cs /P+CROSS#2FHATCH#20#232 scn"), std::string::npos) << content;
+    const Raster r = RenderPage(dir, pdf, 1);
+    EXPECT_TRUE(Near(r.At(25, 25), {255, 0, 0}));
+    EXPECT_TRUE(Near(r.At(125, 125), {0, 0, 255}));
+}
+
 TEST_F(FormObjects, EndWithoutBeginWritesNothing) {
     Run("EndObject\nEndTiling\nBeginPage\nEndObject\nEndTiling\n");
     const std::string file = ReadFile(pdf);

@@ -147,6 +147,20 @@ TEST_F(Layers, UnbalancedEndsAndOddRulesStayValid) {
     RenderPage(dir, pdf, 1);
 }
 
+TEST_F(Layers, AnEndClosesOnlyASectionOfItsOwnContent) {
+    Run("BeginLayer \"A\" 1 1 \"\"\nBeginObject \"F\" 0\nEndLayer\nBeginLayer \"A\" 1 1 \"\"\nEndObject\n"
+        "EndLayer\nBeginLayer \"B\" 1 1 \"\"\nBeginPage\nEndLayer\nDrawObject \"F\"\n");
+    const std::string page1 = PageContent(pdf, 1), page2 = PageContent(pdf, 2);
+    EXPECT_EQ(Count(page1, "BDC"), 2);
+    EXPECT_EQ(Count(page1, "EMC"), 1) << page1;
+    EXPECT_EQ(Count(page2, "EMC"), 0) << "the section was begun on page 1";
+    const std::string file = ReadFile(pdf);
+    const auto form = file.find("/Subtype /Form");
+    ASSERT_NE(form, std::string::npos);
+    EXPECT_EQ(Count(file.substr(form, file.find("endobj", form) - form), "EMC"), 0);
+    for (int page : {1, 2}) RenderPage(dir, pdf, page); // no mismatched section
+}
+
 TEST_F(Layers, NoOptionalContentUnderPdfA) {
     const auto path = dir / "pdfa.pdf";
     {
