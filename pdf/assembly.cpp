@@ -125,6 +125,7 @@ void vbPDF::EndDoc() {
     if (st_.pageCount == 0)
         BeginPage(0);
     if (st_.pageOpen) EndPage();
+    FinishFormObjects();
 
     // 2. Outline.
     std::int32_t outlineRoot = 0;
@@ -219,6 +220,7 @@ void vbPDF::EndDoc() {
             allGroups += ref;
             (on ? onGroups : offGroups) += ref;
         }
+        CutLayerCycles();
         BuildLayerOrder("");
         for (const LayerRecord& layer : st_.layers)
             if (layer.parent.empty() && layer.listed)
@@ -230,7 +232,7 @@ void vbPDF::EndDoc() {
     if (!st_.layerGroups.empty()) {
         for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
             const LayerGroupRecord& g = st_.layerGroups[i];
-            if (g.layers.empty()) continue;
+            // A group without layers still gets its membership: the content names it.
             std::string refs;
             for (const std::string& part : SplitText(g.layers, ",")) {
                 const std::string want = vb::Upper(vb::Trim(part));
@@ -242,10 +244,11 @@ void vbPDF::EndDoc() {
             }
             std::int32_t n = StartObject(0);
             WriteLine("<</Type /OCMD");
-            WriteLine("/OCGs [" + refs + "]");
+            // Without a matched layer the membership has no /OCGs, which makes it visible.
+            if (!refs.empty()) WriteLine("/OCGs [" + refs + "]");
             static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
                                                       "/P /AllOff"};
-            WriteLine(kVisibility[g.visibility >= 0 && g.visibility <= 3 ? g.visibility : 0]);
+            if (g.visibility >= 0 && g.visibility <= 3) WriteLine(kVisibility[g.visibility]);
             WriteLine(">>");
             WriteEndObj();
             st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +

@@ -267,6 +267,24 @@ struct TableRecord {
     std::vector<float> rowEdges;    // 0..rows
 };
 
+// State of the extended drawing features (colours and transparency, form objects, tiling
+// patterns, optional content) that the records above do not hold.
+struct DrawingExtrasState {
+    // Values whose ExtGState object is already written (fill and stroke, fill, stroke opacity
+    // 0..100; blend mode 0..15).
+    std::array<bool, 101> alphaWritten{}, alphaFillWritten{}, alphaLineWritten{};
+    std::array<bool, 16> blendWritten{};
+    // The tiling pattern being recorded: trimmed upper-case name and dictionary text.
+    std::string tilingName, tilingDictionary;
+    // Names given to DrawObject that had no form object yet (each once).
+    std::vector<std::string> drawnBeforeDefined;
+    // Marked-content sections begun by BeginLayer/BeginConditionalLayer and not yet ended,
+    // each by the content it was written to ("p" + page serial, "f" + form object count,
+    // "t" + tiling serial).
+    std::vector<std::string> openLayerSections;
+    std::int32_t tilingSerial = 0; // counts BeginTiling recordings
+};
+
 // Everything an instance holds. Abort returns it to its defaults.
 struct DocumentState {
     // Output file
@@ -374,6 +392,9 @@ struct DocumentState {
     std::vector<RichLine> richLines;
     std::vector<TableRecord> tables;
     std::int32_t tableDepth = 0;
+
+    // Colours and transparency, form objects, tiling patterns, layers (extended features)
+    DrawingExtrasState drawing;
 };
 
 class SourceReader;
@@ -466,6 +487,69 @@ public:
                     float DestY = 0, float xDim = 0, float YDim = 0);
     // Where the reader reports a damaged cross-reference section (not owned; may be null).
     void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
+
+    // ---- Extended: colours, line styles and transparency; transforms and shapes; form
+    // objects, tiling patterns and optional content (pdf/extended/colors_lines.cpp,
+    // shapes.cpp, form_objects.cpp, layers.cpp) ----
+    // Colours: a colour name, "#rrggbb", "@r;g;b", "@c;m;y;k" (per cent), "%gray" (per cent of
+    // black), a Windows colour number, or a pattern name (an uncoloured one with "|colour");
+    // an empty text switches the colour off.
+    void SetColorFill(const std::string& Color);
+    void SetColorLine(const std::string& Color);
+    void SetColorText(const std::string& Color);
+    // Style: cap 0, 32 or 64 (butt, round, square) plus join 0, 2 or 4 (miter, round, bevel).
+    void SetLineStyle(std::int32_t Style, float MiterLimit);
+    // Pattern: "SOLID", "DASH", "DOT", "DASHDOT", "DASHDOTDOT" or lengths separated by ";".
+    void SetDash(const std::string& Pattern, float Phase);
+    // Opacity in per cent (0..100) of fill and stroke, fill only, stroke only; blend 0..15.
+    void SetAlpha(std::int32_t value);
+    void SetAlphaFill(std::int32_t value);
+    void SetAlphaLine(std::int32_t value);
+    void SetBlend(std::int32_t Mode);
+    // Transforms of the content's axes; they last until the graphics state is restored.
+    void AxisScaling(float ScaleX, float ScaleY);
+    void AxisSkewing(float AngleX, float AngleY);
+    void AxisTranslation(float TranslateX, float TranslateY);
+    // Paths, painted by the Options word (see PaintPath).
+    void MoveTo(float x, float y);
+    void DrawLineTo(float x, float y, std::int32_t Options);
+    void DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options);
+    // Border: 1 left, 2 right, 4 top, 8 bottom side; 16, 32, 64, 128 round the top-left,
+    // top-right, bottom-right, bottom-left corner with radius Ray.
+    void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
+                  std::int32_t Border, float Ray);
+    void DrawCircle(float x, float y, float Ray, std::int32_t Options);
+    void DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options);
+    // Angles in degrees, growing clockwise on the page; Quality is the step in degrees.
+    void DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
+                 bool Pie, std::int32_t Quality, std::int32_t Options);
+    // CurveType 1 "c" (two control points), 2 "v", 3 "y".
+    void DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
+                   float Y3, std::int32_t Options);
+    void DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options);
+    // Points: x and y alternating (user units).
+    void DrawPolyline(const std::vector<float>& Points, std::int32_t Options);
+    // Options: 4 fill (even-odd), 2 close, 1 with 4 no stroke / without 4 no painting,
+    // 128 also clip.
+    void PaintPath(std::int32_t Options);
+    // Form objects. Options: 1 first page, 2 even pages, 4 odd pages, 8 never on page 1,
+    // 16 in front of the page content; 0 = drawn only by DrawObject.
+    void BeginObject(const std::string& Alias, std::int32_t Options);
+    void EndObject();
+    void DrawObject(const std::string& Name);
+    // Tiling patterns (user units); Style 0 coloured, 1 uncoloured.
+    void BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
+                     float XStep, float YStep, std::int32_t Style);
+    void EndTiling();
+    // Optional content. Visibility: 0 any on, 1 any off, 2 all on, 3 all off.
+    void BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
+                    const std::string& Parent);
+    void EndLayer();
+    void BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility);
+    void EndConditionalLayer();
+    // EndDoc's part of these features: never-recorded form objects and cut layer cycles.
+    void FinishFormObjects();
+    void CutLayerCycles();
 
     // ======== Internal routines, shared by the engine's parts ========
 
