@@ -14,13 +14,16 @@ using enginetest::TempDir;
 
 namespace {
 
-// Two pages of text with a labelled first page and a title outside ASCII.
+// Two pages of compressed text, a labelled first page with a bookmark, an image, and a title
+// outside ASCII.
 std::string ProtectedScript(const std::string& file, const std::string& protection,
                             const std::string& clock = "2024-03-05 14:07:09") {
-    return "@clock " + clock + "\n@prefix P1+\nBeginDoc \"" + file + "\"\n" + protection +
+    const std::string image = (vorn::pdf::test::FixtureDir() / "images" / "bmp_24.bmp").string();
+    return "@clock " + clock + "\n@prefix P1+\nSetCompression 2 2 2\nBeginDoc \"" + file + "\"\n" + protection +
            "\nSetDocProperty \"Bolletta \xC3\xA8 (prova)\" \"\" \"\" \"\" \"\" \"\"\n"
            "BeginPage 0\nSetFont \"Arial\" 12\nDrawText 50 50 \"Primo foglio\"\n"
-           "SetLabel 1 \"A-\" 1\nEndPage\nBeginPage 0\nDrawText 50 50 \"Secondo foglio\"\n"
+           "SetLabel 1 \"A-\" 1\nAddBookmark \"Capitolo \xC3\xA8\" 1\nEndPage\nBeginPage 0\n"
+           "DrawText 50 50 \"Secondo foglio\"\nDrawImage \"" + image + "\" 100 100 50 50\n"
            "SetLabel 3 \"(x)\" -1\nEndPage\nEndDoc\n";
 }
 
@@ -88,6 +91,16 @@ TEST(Protection, BothRevisionsOpenWithUserAndOwnerPasswords) {
         int st = -1;
         const std::string info = Shell("pdfinfo -upw usr " + Q(file), &st);
         EXPECT_NE(info.find("Title:           Bolletta \xC3\xA8 (prova)"), std::string::npos) << info;
+        EXPECT_EQ(QpdfJson(file, "d['outlines'][0]['kids'][0]['title']", "usr"), "Capitolo \xC3\xA8");
+        // The image decrypts to the samples of the same document without protection.
+        const std::string plain = dir / "plain.pdf";
+        RunScript(dir, ProtectedScript(plain, ""), "plain.pdfs");
+        Shell("pdfimages -upw usr " + Q(file) + " " + Q(dir / "enc") + " && pdfimages " + Q(plain) + " " +
+                  Q(dir / "plain"),
+              &st);
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(ReadFile(dir / "enc-000.ppm"), ReadFile(dir / "plain-000.ppm"));
+        EXPECT_GT(ReadFile(dir / "plain-000.ppm").size(), 300u);
     }
 }
 

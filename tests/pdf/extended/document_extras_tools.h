@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdf/engine_test_util.h"
+#include "pdf/pdf_test_tools.h"
 
 namespace extrastest {
 
