@@ -331,7 +331,8 @@ void vbPDF::EndDoc() {
     if (intent) WriteLine("/OutputIntents [" + std::to_string(intent) + " 0 R]");
     if (outlineRoot) WriteLine("/Outlines " + std::to_string(outlineRoot) + " 0 R");
     if (dests) WriteLine("/Dests " + std::to_string(dests) + " 0 R");
-    if (!st_.pageLabels.empty()) WriteLine("/PageLabels << /Nums [ " + st_.pageLabels + " ] >>");
+    const std::string labels = st_.pageLabels + FormatPageLabels();
+    if (!labels.empty()) WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
     WriteLine("/Metadata " + std::to_string(metadata) + " 0 R");
     if (!st_.embeddedFiles.empty() && sGlobalNames) {
         WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +

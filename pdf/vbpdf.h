@@ -45,6 +45,8 @@ struct EngineHooks {
     std::function<double()> random;
     // When set, every reset uses this resource prefix instead of a random one.
     std::optional<std::string> fixedPrefix;
+    // Program that OpenDoc starts with the output path as its only argument; empty: "xdg-open".
+    std::string opener;
 };
 
 // Kind of stream (argument of WriteStream): selects the compression setting.
@@ -285,6 +287,15 @@ struct DrawingExtrasState {
     std::int32_t tilingSerial = 0; // counts BeginTiling recordings
 };
 
+// One page-label range (SetLabel). The prefix is kept as given and formatted when the catalog
+// is written, so that under protection it is encrypted with the catalog's own key.
+struct PageLabelRange {
+    std::int32_t index = 0;  // 0-based index of the range's first page
+    std::string style;       // " /S /D" ...
+    std::string prefix;      // empty: no /P
+    std::int32_t firstValue = -1; // -1: no /St
+};
+
 // Everything an instance holds. Abort returns it to its defaults.
 struct DocumentState {
     // Output file
@@ -395,6 +406,10 @@ struct DocumentState {
 
     // Colours and transparency, form objects, tiling patterns, layers (extended features)
     DrawingExtrasState drawing;
+
+    // Document and page extras
+    std::vector<PageLabelRange> pageLabelRanges; // written after pageLabels, in call order
+    bool pageReopened = false; // the open page was reopened by BeginOnPage
 };
 
 class SourceReader;
@@ -665,6 +680,44 @@ public:
     DocumentState& state() { return st_; }
     const DocumentState& state() const { return st_; }
     EngineHooks& hooks() { return hooks_; }
+
+    // ---- Document and page extras, protection and PDF/A (pdf/extended/) ----
+    // Queries, in user units; GetPage is the open or last begun page's position.
+    float GetX() const;
+    float GetY() const;
+    float GetPageWidth(bool KeepMargins) const;
+    float GetPageHeight(bool KeepMargins) const;
+    std::int32_t GetPage() const { return st_.currentPage; }
+    std::int32_t GetPages() const { return st_.pageCount; }
+    // Decimals of every number written (0..6); other values are ignored.
+    void SetPrecision(std::int32_t w);
+    // Growth factor of the internal tables (1..10); other values are ignored.
+    void SetMemoryUsage(std::int32_t value);
+    // Starts the opener (EngineHooks::opener, else "xdg-open") with the output path as its
+    // only argument, without a shell and without waiting.
+    void OpenDoc();
+    // Reopens a finished page (1 .. page count; other positions record and throw error 9)
+    // to add a content stream of its own; EndOnPage writes it. EndPage on a reopened page
+    // acts as EndOnPage.
+    void BeginOnPage(std::int32_t& PageNumber);
+    void EndOnPage();
+    // Exchanges two positions of the page order and retargets destinations and outline;
+    // invalid or equal positions are ignored. An open page moves with its position.
+    void SwapPages(std::int32_t FirstPage, std::int32_t SecondPage);
+    // A page-label range from the open page (or the next page when none is open); style 1
+    // decimal, 2/3 upper/lower roman, 4/5 upper/lower letters; other styles record nothing.
+    void SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix, std::int32_t FirstValue);
+    // Transition 0..17 of the open page, or the default of later pages when none is open.
+    void SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime);
+    void SetViewerPreferences(std::int32_t Mode);
+    // The standard security handler: bit 4096 of Mode selects 128-bit RC4 (revision 3), else
+    // 40-bit (revision 2); the other bits are the permissions. Refused (error 5, raised)
+    // once objects have been written, as those would stay plain in a protected file.
+    void SetProtection(std::int32_t Mode, const std::string& OwnerPwd, const std::string& UserPwd);
+    // PDF/A-1b output: True (non-zero) on, False off.
+    void SetPDFa(std::int32_t value);
+    // The page-label entries of SetLabel, formatted for the object being written.
+    std::string FormatPageLabels();
 
 private:
     LocalDateTime Now() const;

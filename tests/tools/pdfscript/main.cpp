@@ -182,6 +182,9 @@ int main(int argc, char** argv) {
             } else if (directive == "@prefix") {
                 hooks.fixedPrefix = rest;
                 if (pdf) pdf->hooks().fixedPrefix = rest;
+            } else if (directive == "@opener") {
+                hooks.opener = rest;
+                if (pdf) pdf->hooks().opener = rest;
             } else {
                 std::cerr << "pdfscript: line " << number << ": unknown directive " << directive << "\n";
                 return 2;

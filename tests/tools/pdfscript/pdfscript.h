@@ -3,6 +3,7 @@
 // inside; blank lines and lines starting with "#" are skipped). Directives:
 //   @clock yyyy-mm-dd hh:mm:ss   fixes the clock (CreationDate, /ID)
 //   @prefix TEXT                 fixes the resource prefix
+//   @opener PROGRAM              the program OpenDoc starts
 // Directives before the first member apply to the instance's construction; later ones to the
 // next reset (Abort). For each member that answers or fills out-values the driver prints one
 // line "Member: results"; whenever a member recorded an error it prints
