@@ -295,3 +295,33 @@ TEST(Annotations, ListedOnTheirOwnPageOnly) {
     EXPECT_EQ(FactLines(facts, "p3 ").size(), 0u) << facts;
     EXPECT_NE(facts.find("p2 Text C=[1,1,1] Contents=tre F=0 Name=/Help"), std::string::npos) << facts;
 }
+
+TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
+    TempDir dir("formannot");
+    const std::string file = (dir / "form.pdf").string();
+    vbPDF pdf(enginetest::FixedHooks());
+    pdf.BeginDoc(file);
+    pdf.BeginPage(0);
+    // The recording state as the form-object writer leaves it between its begin and end.
+    pdf.state().formObjects.push_back(FormObjectRecord{"LOGO", "", 0});
+    pdf.state().formObjectOpen = true;
+    std::string content = "nel modulo";
+    pdf.DrawPlaceHolder(content, 0, 10, 10);
+    pdf.state().formObjectOpen = false;
+    content = "sulla pagina";
+    pdf.DrawPlaceHolder(content, 1, 10, 10);
+    const std::string formList = pdf.state().formObjects.back().annotations;
+    const std::string pageList = pdf.state().pageAnnotations;
+    pdf.state().formObjects.clear();
+    pdf.EndDoc();
+    ExpectQpdfClean(file);
+    ASSERT_FALSE(formList.empty());
+    EXPECT_EQ(formList.find(pageList), std::string::npos);
+    // The page lists only its own annotation; the object's one waits for the pages that draw it.
+    const std::vector<std::string> facts = FactLines(Facts(file), "p1 ");
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_NE(facts[0].find("Contents=sulla pagina"), std::string::npos) << facts[0];
+    const std::string object = formList.substr(0, formList.find(' '));
+    EXPECT_NE(RunTool("qpdf --show-object=" + object + " " + Quote(file)).find("/Contents (nel modulo)"),
+              std::string::npos);
+}
