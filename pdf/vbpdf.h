@@ -515,7 +515,8 @@ public:
                    const std::string& Description = "");
     // A link over the last drawn box: "http:", "mailto:", "file:", "script:", "ref:",
     // "layer:ON(a,b) OFF(c) TOGGLE(d)", "page:n|+n|-n|#FIRST|#LAST|#NEXT|#PREV",
-    // "bookmark:@n". Other texts add nothing. A missing bookmark or page throws error 9.
+    // "bookmark:@n". Other texts add nothing. A page position below 1 or a missing outline
+    // entry throws error 9, an entry that is an action error 5; nothing is written then.
     void LinkTo(const std::string& Destination, std::int32_t BorderWidth = 0,
                 std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0,
                 float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
