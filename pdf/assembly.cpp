@@ -156,7 +156,13 @@ void vbPDF::EndDoc() {
                 page = count;
             else if (page < 1)
                 page = 1;
-            WriteLine(d.name + " [" + std::to_string(PageObjectAt(page)) + " 0 R " + d.view + "] ");
+            // A position without a page object is left out rather than pointing nowhere.
+            const std::int32_t target = PageObjectAt(page);
+            if (target == 0) {
+                SetError("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
+                continue;
+            }
+            WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
         }
         WriteLine(">>");
         WriteEndObj();
@@ -327,6 +333,7 @@ void vbPDF::EndDoc() {
 
     // 14. Catalog.
     const std::int32_t catalog = StartObject(0);
+    if (!st_.attachments.empty()) st_.embeddedFiles = FormatAttachmentNames();
     WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
     if (intent) WriteLine("/OutputIntents [" + std::to_string(intent) + " 0 R]");
     if (outlineRoot) WriteLine("/Outlines " + std::to_string(outlineRoot) + " 0 R");

@@ -296,6 +296,12 @@ struct PageLabelRange {
     std::int32_t firstValue = -1; // -1: no /St
 };
 
+// A document attachment (extended AddAttach): its name and the file specification's object.
+struct AttachmentRecord {
+    std::string name;              // the file name shown by viewers (code-page bytes)
+    std::int32_t objectNumber = 0; // the /Filespec object
+};
+
 // Everything an instance holds. Abort returns it to its defaults.
 struct DocumentState {
     // Output file
@@ -410,6 +416,9 @@ struct DocumentState {
     // Document and page extras
     std::vector<PageLabelRange> pageLabelRanges; // written after pageLabels, in call order
     bool pageReopened = false; // the open page was reopened by BeginOnPage
+
+    // Attachments (extended features); EndDoc writes their names when the catalog is current
+    std::vector<AttachmentRecord> attachments;
 };
 
 class SourceReader;
@@ -565,6 +574,66 @@ public:
     // EndDoc's part of these features: never-recorded form objects and cut layer cycles.
     void FinishFormObjects();
     void CutLayerCycles();
+
+    // ---- Extended: images from memory, image patterns, gradients; annotations, notes and
+    // attachments; links and named destinations (pdf/extended/images_memory.cpp,
+    // gradients.cpp, annotations.cpp, links.cpp) ----
+    // Registers a GIF, BMP, JPEG, PNG or Targa image given as the bytes of its file under the
+    // alias (its extension picks the decoder); DrawImage finds it by the alias' file name,
+    // letter case ignored, and the frame. Answers the alias, or "" when the extension is
+    // unknown or the bytes cannot be decoded (nothing is then registered).
+    std::string AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
+                         std::int32_t FrameNumber = 1, const std::string& ColorMask = "");
+    // Registers raw samples, rows from the top: R, G, B bytes per pixel with an empty palette,
+    // else palette indices (1 bit for 2 entries, 4 bits for 16, 8 bits otherwise). Throws
+    // error 5 when the size is not positive or the samples are fewer than the size needs.
+    std::string AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
+                                std::int32_t ImgHeight, const std::vector<std::uint8_t>& ImgSample,
+                                const std::vector<std::uint8_t>& ImgPalette,
+                                const std::string& ColorMask = "");
+    // An axial (Style other than 1) or radial (1) shading pattern, used as a colour by its
+    // alias. Coordinates in user units from the page's top-left corner. Colours of different
+    // kinds take the start colour's kind; a colour that is no RGB, CMYK or gray colour, or an
+    // alias that is empty or no name, throws error 5.
+    void AddGradient(const std::string& Alias, std::int32_t Style, const std::string& StartColor,
+                     const std::string& EndColor, float XStart, float YStart, float XEnd,
+                     float YEnd, float RStart, float REnd, bool ExtendBefore, bool ExtendAfter);
+    // A free-text note in the box (x, y) Width x Height. TextAlign 2 right, 4 centred; Border
+    // 0 solid, 1 dashed, 2 beveled, 3 inset, 4 underline. Throws error 9 without a font.
+    void DrawNote(const std::string& Text, float x, float y, float Width, float Height,
+                  std::int32_t TextAlign = 1, std::int32_t Border = 0, float DashOn = 0,
+                  float DashOff = 0, std::int32_t Flag = 0);
+    // A stamp (256..269), a text note (below 256) or a file attachment (512 and above, Content
+    // "path|description"; Content keeps only the path; a missing file, or PDF/A, adds nothing).
+    void DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
+                         float Width = 0, float Height = 0, std::int32_t Flag = 0);
+    // Embeds a file as a document attachment named Filename (empty: the path's file name,
+    // also given back). False, with the error recorded, when the file is missing (53) or
+    // cannot be read (75), and under PDF/A; nothing is written then.
+    bool AddAttach(const std::string& FilePath, std::string& Filename,
+                   const std::string& Description = "");
+    // A link over the last drawn box: "http:", "mailto:", "file:", "script:", "ref:",
+    // "layer:ON(a,b) OFF(c) TOGGLE(d)", "page:n|+n|-n|#FIRST|#LAST|#NEXT|#PREV",
+    // "bookmark:@n". Other texts add nothing. A page position below 1 or a missing outline
+    // entry throws error 9, an entry that is an action error 5; nothing is written then.
+    void LinkTo(const std::string& Destination, std::int32_t BorderWidth = 0,
+                std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0,
+                float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
+    // A named destination "ref:RefName" on the current page; x and y 0 take the current
+    // position. TypeOfBookmark 0 /FitB, 1 /FitV, 2 /FitH, 3 /FitR, 4 /XYZ (others /FitB).
+    void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
+                   float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
+    // Internal: one annotation object (and the embedded file after it when embed is set),
+    // listed on the open page or the form object being recorded.
+    void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
+                         const std::string& appearance, const std::string& path, bool embed);
+    // Internal: gives destinations on either page the other one (what swapping two page
+    // positions must do to them).
+    void SwapDestinationPages(std::int32_t FirstPage, std::int32_t SecondPage);
+    // Internal: the inside of the catalog's /EmbeddedFiles /Names array, sorted by name as a
+    // name tree must be; called by EndDoc while the catalog is the current object.
+    std::string FormatAttachmentNames();
+    static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
 
     // ======== Internal routines, shared by the engine's parts ========
 
