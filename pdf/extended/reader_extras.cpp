@@ -8,6 +8,7 @@
 #include "pdf/inflate.h"
 #include "pdf/page_import.h"
 #include "pdf/reader.h"
+#include "pdf/stream_decoders.h"
 #include "pdf/vb_helpers.h"
 #include "pdf/vbpdf.h"
 
@@ -35,8 +36,9 @@ std::vector<std::int32_t> ContentStreams(SourceReader& reader, const SourceObjec
 }
 
 // The bytes of one content stream: a Flate stream inflated (its two-byte zlib header
-// dropped), any other filter left as stored.
-std::string ContentBytes(const SourceObject& s) {
+// dropped, and a predictor of its parameters undone: its row tags are no operators), any other
+// filter left as stored.
+std::string ContentBytes(SourceReader& reader, const SourceObject& s) {
     std::string data = s.stream;
     if (vb::Trim(s.filter) != "/FlateDecode") return data;
     if (data.size() < 2) throw RuntimeError(err::kInvalidFormat);
@@ -46,6 +48,10 @@ std::string ContentBytes(const SourceObject& s) {
     } catch (const InflateError&) {
         throw RuntimeError(err::kInvalidFormat);
     }
+    std::string parms = RawDictValue(s.raw, "DecodeParms");
+    if (const auto refs = RawReferences(parms); refs.size() == 1 && !parms.empty() && parms[0] != '<')
+        parms = reader.ReadObject(refs[0], false).raw;
+    if (!parms.empty()) data = UndoPredictor(data, ParseFilterParams(parms));
     return data;
 }
 
@@ -74,7 +80,7 @@ std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t Page
         // 4.-6. Every content stream in order, joined.
         for (const std::int32_t n : ContentStreams(reader, page)) {
             const SourceObject s = reader.ReadObject(n, true);
-            if (s.hasStream) content += ContentBytes(s);
+            if (s.hasStream) content += ContentBytes(reader, s);
         }
         // 7.
         file.Close();
