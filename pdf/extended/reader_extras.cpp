@@ -37,14 +37,17 @@ std::vector<std::int32_t> ContentStreams(SourceReader& reader, const SourceObjec
 
 // The bytes of one content stream: a Flate stream inflated (its two-byte zlib header
 // dropped, and a predictor of its parameters undone: its row tags are no operators), any other
-// filter left as stored.
-std::string ContentBytes(SourceReader& reader, const SourceObject& s) {
+// filter left as stored. At most `room` bytes.
+std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_t room) {
     std::string data = s.stream;
-    if (vb::Trim(s.filter) != "/FlateDecode") return data;
+    if (vb::Trim(s.filter) != "/FlateDecode") {
+        if (data.size() > room) throw RuntimeError(err::kInvalidFormat);
+        return data;
+    }
     if (data.size() < 2) throw RuntimeError(err::kInvalidFormat);
     data.erase(0, 2);
     try {
-        InflateData(data, 1000);
+        InflateData(data, 1000, room);
     } catch (const InflateError&) {
         throw RuntimeError(err::kInvalidFormat);
     }
@@ -77,10 +80,11 @@ std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t Page
         if (number < 0) number = -number;
         const SourceObject page = reader.ReadObject(number, false);
         st_.parserText = page.text;
-        // 4.-6. Every content stream in order, joined.
+        // 4.-6. Every content stream in order, joined; the whole text is held to the cap of
+        // one decoded stream, so that an array naming one large stream many times is refused.
         for (const std::int32_t n : ContentStreams(reader, page)) {
             const SourceObject s = reader.ReadObject(n, true);
-            if (s.hasStream) content += ContentBytes(reader, s);
+            if (s.hasStream) content += ContentBytes(reader, s, kInflateDefaultLimit - content.size());
         }
         // 7.
         file.Close();
