@@ -419,6 +419,9 @@ struct DocumentState {
 
     // Attachments (extended features); EndDoc writes their names when the catalog is current
     std::vector<AttachmentRecord> attachments;
+
+    // Reader extras: the text last loaded into the reader's parser.
+    std::string parserText;
 };
 
 class SourceReader;
@@ -787,6 +790,32 @@ public:
     void SetPDFa(std::int32_t value);
     // The page-label entries of SetLabel, formatted for the object being written.
     std::string FormatPageLabels();
+
+    // ---- Form fields and scripts (extended/form_fields.cpp) ----
+    // Records a widget of the open page (written by EndPage): FieldType 0 text, 1 check box,
+    // 2 list box, 3 combo box, 4 radio button, 5 push button; `value` is the text, the
+    // "|"-separated options or the caption; Param the maximum length, the 1-based default
+    // option or the push button's script; Options the appearance and flag bits. Throws
+    // RuntimeError 9 when no font is selected (the default appearance names it).
+    void DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
+                   float xDim, float YDim, const std::string& value, const std::string& Param,
+                   const std::string& Tooltip, std::int32_t Options);
+    // Attaches a script to event OnEvent (0 action, 1 mouse down .. 9 format) of the fields of
+    // the open page named FieldName and of their children ("FieldName.x").
+    void OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName, const std::string& Action);
+    // Page (0 open, 1 close) and document scripts (2 open .. 8 global); ResetScript 0 appends.
+    void OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript);
+
+    // ---- Reader extras (extended/reader_extras.cpp) ----
+    // The decoded content of a source page (Flate streams inflated, others as stored, several
+    // streams joined, CR LF made LF); "" when the file cannot be used (GetInfo's error), the
+    // page is out of range, or a stream is damaged (error recorded as "vbPDF.GetContentPage").
+    std::string GetContentPage(const std::string& Filename, std::int32_t PageNumber);
+    // Copies the objects of the current source that the text references into the output and
+    // rewrites the references (the import copier). Throws RuntimeError 9 without a source.
+    void CopyReferencedObjects(std::string& text);
+    // The text last loaded into the reader's parser (the page dictionary of GetContentPage).
+    const std::string& zzPrsGetText() const { return st_.parserText; }
 
 private:
     LocalDateTime Now() const;
