@@ -467,6 +467,24 @@ public:
     // Where the reader reports a damaged cross-reference section (not owned; may be null).
     void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
 
+    // ---- Text settings, flowing text, text boxes, rich text and tables
+    //      (pdf/extended/text_settings.cpp, text_boxes.cpp, rich_text.cpp, tables.cpp) ----
+    // Text state: the size alone (nothing written), the rendering mode (a 16-bit value, else
+    // error 6), word and character spacing (points of text space) and horizontal scaling.
+    void SetFontSize(float Points);
+    void SetTextMode(std::int32_t Mode);
+    void SetWordSpacing(float w);
+    void SetCharSpacing(float w);
+    void SetTextHorizontalScaling(float Percent);
+    // Text at the current position: style 0 normal, 1 superscript, 2 subscript, 3 small (the
+    // last three at PercenteSize percent of the size); X moves past the text, Y stays.
+    void WriteText(const std::string& Text, std::int32_t TextStyle = 0, float PercenteSize = 100);
+    // Text at the current position, then the start of the next line at the left margin.
+    void WriteTextLn(const std::string& Text);
+    // The text along a circle around (x, y); Align 2 ends it at StartAngle, 4 centres it there.
+    void DrawTextCircular(float x, float y, float Ray, const std::string& Text, float StartAngle,
+                          std::int32_t Align = 0);
+
     // ======== Internal routines, shared by the engine's parts ========
 
     // Document object. The level is clamped to kMaxVersionLevel (the header's one digit).

@@ -1,0 +1,134 @@
+// Helpers of the text layout tests (text settings, text boxes, rich text, tables): running
+// pdfscript on a call script, and reading the output back with independent tools (pdftotext
+// -bbox for word positions, qpdf for the page content and the file check, pdffonts).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pdf/engine_test_util.h"
+
+namespace textlayout {
+
+using enginetest::Q;
+using enginetest::Shell;
+
+// Runs pdfscript on the script (written to script.txt in the folder); returns its standard
+// output, standard error appended after a line "--stderr--" when not empty.
+inline std::string RunScript(const enginetest::TempDir& dir, const std::string& script,
+                             int* status = nullptr)
+{
+    const std::string file = dir / "script.txt";
+    enginetest::WriteFile(file, script);
+    const std::string tool = enginetest::BinaryDir() + "/tests/tools/pdfscript";
+    int st = 0;
+    std::string out = Shell("cd " + Q(dir.path().string()) + " && " + Q(tool) + " " + Q(file) +
+                                " 2>" + Q(dir / "stderr.txt"),
+                            &st);
+    const std::string err = enginetest::ReadFile(dir / "stderr.txt");
+    if (!err.empty()) out += "--stderr--\n" + err;
+    if (status) *status = st;
+    return out;
+}
+
+// The script header every test uses: fixed clock and prefix, a document and one page.
+inline std::string Begin(const std::string& file)
+{
+    return "@clock 2024-03-01 10:00:00\n@prefix T+\nBeginDoc \"" + file + "\"\nBeginPage\n";
+}
+
+inline const char* End() { return "EndPage\nEndDoc\n"; }
+
+// The file passes qpdf --check with neither errors nor warnings.
+inline void ExpectValid(const std::string& pdf)
+{
+    int status = 0;
+    const std::string out = enginetest::QpdfCheck(pdf, &status);
+    EXPECT_EQ(status, 0) << out;
+}
+
+struct Word {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+// The words of `pdftotext -bbox` (points from the page's top-left corner, UTF-8 texts), of
+// one page (0 = all pages).
+inline std::vector<Word> Words(const std::string& pdf, int page = 0)
+{
+    int status = 0;
+    const std::string range =
+        page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    const std::string html = Shell("pdftotext -bbox" + range + " " + Q(pdf) + " -", &status);
+    EXPECT_EQ(status, 0) << "pdftotext -bbox failed on " << pdf;
+    std::vector<Word> words;
+    const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4]), (*it)[5]});
+    return words;
+}
+
+// The first word with this text; fails the test when there is none.
+inline Word Find(const std::vector<Word>& words, const std::string& text)
+{
+    for (const Word& w : words)
+        if (w.text == text) return w;
+    ADD_FAILURE() << "no word " << text;
+    return {0, 0, 0, 0, ""};
+}
+
+// The words' texts joined by single blanks.
+inline std::string Joined(const std::vector<Word>& words)
+{
+    std::string out;
+    for (const Word& w : words) out += (out.empty() ? "" : " ") + w.text;
+    return out;
+}
+
+// The content of a page as qpdf normalises it (QDF form: one operator line per LF).
+inline std::string PageContent(const enginetest::TempDir& dir, const std::string& pdf, int page = 1)
+{
+    const std::string qdf = dir / "qdf.pdf";
+    int status = 0;
+    Shell("qpdf --qdf --object-streams=disable " + Q(pdf) + " " + Q(qdf), &status);
+    EXPECT_EQ(status, 0) << "qpdf --qdf failed on " << pdf;
+    const std::string text = enginetest::ReadFile(qdf);
+    std::string out;
+    const std::string marker = "%% Contents for page " + std::to_string(page) + "\n";
+    std::size_t at = 0;
+    // A page may have several content streams, each under its own marker.
+    while ((at = text.find(marker, at)) != std::string::npos) {
+        const std::size_t begin = text.find("stream\n", at);
+        const std::size_t end = text.find("endstream", begin);
+        if (begin == std::string::npos || end == std::string::npos) break;
+        out += text.substr(begin + 7, end - begin - 7);
+        at = end;
+    }
+    return out;
+}
+
+// pdffonts output lines after the header.
+inline std::vector<std::string> Fonts(const std::string& pdf)
+{
+    int status = 0;
+    const std::string out = Shell("pdffonts " + Q(pdf), &status);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    int n = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        if (n++ >= 2) lines.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace textlayout

@@ -1,0 +1,71 @@
+// Texts with control characters for the text layout members of pdfscript. In the script, a
+// text argument of these members may hold "\r", "\n", "\\" and "\xHH" (one byte, the code in
+// hexadecimal); the texts they answer are printed in double quotes with the same escapes for
+// bytes below 32 and the backslash, so overflow texts can be pasted back into a script.
+#pragma once
+
+#include <string>
+
+#include "pdfscript.h"
+
+namespace pdfscript {
+
+inline std::string Unescape(const std::string& text)
+{
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        const char n = text[i + 1];
+        if (n == 'r') out.push_back('\r'), ++i;
+        else if (n == 'n') out.push_back('\n'), ++i;
+        else if (n == '\\') out.push_back('\\'), ++i;
+        else if (n == 'x' && i + 3 < text.size() && hex(text[i + 2]) >= 0 && hex(text[i + 3]) >= 0) {
+            out.push_back(static_cast<char>(hex(text[i + 2]) * 16 + hex(text[i + 3])));
+            i += 3;
+        } else {
+            throw std::invalid_argument("bad escape in text: " + text);
+        }
+    }
+    return out;
+}
+
+// An escaped text argument of a call.
+inline std::string EscapedText(const Call& c, std::size_t i) { return Unescape(Text(c, i)); }
+
+// The engine text in double quotes: control bytes and the backslash escaped, quotes doubled,
+// the rest converted to UTF-8.
+inline std::string Escaped(const std::string& engineText)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string plain, out = "\"";
+    const auto flush = [&] {
+        const std::string q = Quoted(plain);
+        out += q.substr(1, q.size() - 2);
+        plain.clear();
+    };
+    for (const char c : engineText) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 && c != '\\') {
+            plain.push_back(c);
+            continue;
+        }
+        flush();
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\\') out += "\\\\";
+        else out += std::string("\\x") + digits[b >> 4] + digits[b & 15];
+    }
+    flush();
+    return out + "\"";
+}
+
+} // namespace pdfscript
