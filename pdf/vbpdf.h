@@ -484,6 +484,22 @@ public:
     // The text along a circle around (x, y); Align 2 ends it at StartAngle, 4 centres it there.
     void DrawTextCircular(float x, float y, float Ray, const std::string& Text, float StartAngle,
                           std::int32_t Align = 0);
+    // Box style of text boxes, rich text and table cells: line spacing (kept when negative),
+    // first-line indentation and inner margins (user units, kept in points), the frame's border
+    // bits and corner radius. Writes nothing.
+    void SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
+                     float PaddingRight, float PaddingBottom, std::int32_t BoxBorder, float Ray);
+    // Plain text laid out in a box (Align bits: 1 left, 2 right, 4 centre, 16 bottom,
+    // 32 middle, 64 justify, 128 narrowed, 256 fitted, 512 cut with an ellipsis; Options the
+    // frame's painting word, 1 no frame). Answers the text that did not fit, marked to
+    // continue in a further box; "" when everything was placed.
+    std::string DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,
+                            std::int32_t Align = 1, std::int32_t Options = 1);
+    // Frames of text boxes and table cells: the rectangle and the painting word of the shapes
+    // area (pdf/extended/frames.cpp holds them until the shapes area lands; keep one copy).
+    void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
+                  std::int32_t Border, float Ray);
+    void PaintPath(std::int32_t Options);
 
     // ======== Internal routines, shared by the engine's parts ========
 

@@ -1,11 +1,13 @@
 // Texts with control characters for the text layout members of pdfscript. In the script, a
 // text argument of these members may hold "\r", "\n", "\\" and "\xHH" (one byte, the code in
-// hexadecimal); the texts they answer are printed in double quotes with the same escapes for
-// bytes below 32 and the backslash, so overflow texts can be pasted back into a script.
+// hexadecimal), and the unquoted word $ stands for the last overflow text answered; the texts
+// they answer are printed in double quotes with the same escapes for bytes below 32, codes the
+// Western code page leaves unassigned and the backslash.
 #pragma once
 
 #include <string>
 
+#include "pdf/codepages.h"
 #include "pdfscript.h"
 
 namespace pdfscript {
@@ -38,14 +40,35 @@ inline std::string Unescape(const std::string& text)
     return out;
 }
 
-// An escaped text argument of a call.
-inline std::string EscapedText(const Call& c, std::size_t i) { return Unescape(Text(c, i)); }
+// The last overflow text DrawTextBox or DrawTextRich answered.
+inline std::string& LastOverflow()
+{
+    static std::string text;
+    return text;
+}
 
-// The engine text in double quotes: control bytes and the backslash escaped, quotes doubled,
-// the rest converted to UTF-8.
+// An escaped text argument of a call; the unquoted word $ stands for the last overflow text,
+// so a script can carry a text on into the next box.
+inline std::string EscapedText(const Call& c, std::size_t i)
+{
+    if (i < c.args.size() && i < c.quoted.size() && !c.quoted[i] && c.args[i] == "$")
+        return LastOverflow();
+    return Unescape(Text(c, i));
+}
+
+// Keeps an overflow text for $ and answers it.
+inline const std::string& KeepOverflow(std::string text)
+{
+    LastOverflow() = std::move(text);
+    return LastOverflow();
+}
+
+// The engine text in double quotes: control bytes and the backslash escaped, quotes doubled
+// (engine bytes, for Print).
 inline std::string Escaped(const std::string& engineText)
 {
     static const char digits[] = "0123456789ABCDEF";
+    static const auto unicode = vorn::pdf::GetCodePageUnicode(0);
     std::string plain, out = "\"";
     const auto flush = [&] {
         const std::string q = Quoted(plain);
@@ -54,7 +77,7 @@ inline std::string Escaped(const std::string& engineText)
     };
     for (const char c : engineText) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 32 && c != '\\') {
+        if (b >= 32 && c != '\\' && unicode[b] >= 0) {
             plain.push_back(c);
             continue;
         }
