@@ -495,6 +495,22 @@ public:
     // continue in a further box; "" when everything was placed.
     std::string DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,
                             std::int32_t Align = 1, std::int32_t Options = 1);
+    // Rich text: tags that switch family (with its charset), size, style bits, text and
+    // background colour between "<name>" and "</name>"; 255 at most, names matched
+    // case-sensitively; an empty name clears them all.
+    void SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
+                    std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
+                    const std::string& BackColor);
+    // Tagged text laid out in a box (Align: 2 right, 4 centre, 64 justify, 32 middle,
+    // 16 bottom; Options the frame's painting word, 1 no frame). Answers the text that did
+    // not fit, prefixed so that a further call goes on with the tags still open.
+    std::string DrawTextRich(float x, float y, float Width, float Height, const std::string& Text,
+                             std::int32_t Align = 1, std::int32_t Options = 1);
+    // Fills run RunNumber of rich line LineNumber (both from 1) from the text in the font of
+    // the stack entry at Depth; answers the entry's line height and descent (user units).
+    void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
+                        const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
+                        float& LineHeight, float& Descent);
     // Frames of text boxes and table cells: the rectangle and the painting word of the shapes
     // area (pdf/extended/frames.cpp holds them until the shapes area lands; keep one copy).
     void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,

@@ -2,25 +2,11 @@
 // alignment, ellipsis, frames, and a text carried on over several boxes.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "pdf/extended/text_layout_tools.h"
 
 using namespace textlayout;
 
 namespace {
-
-// The lines "Member: value" of the driver's output for one member, values only.
-std::vector<std::string> Answers(const std::string& out, const std::string& member)
-{
-    std::vector<std::string> values;
-    std::istringstream in(out);
-    std::string line;
-    const std::string prefix = member + ": ";
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
-    return values;
-}
 
 // The words of the text, split at blanks, CR and LF.
 std::vector<std::string> SourceWords(const std::string& utf8)

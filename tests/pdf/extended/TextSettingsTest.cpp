@@ -10,21 +10,6 @@ using namespace textlayout;
 
 namespace {
 
-// Lines of a text that start with the prefix.
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (line.rfind(prefix, 0) == 0) out.push_back(line);
-        start = end + 1;
-    }
-    return out;
-}
-
 TEST(TextSettings, SuperscriptAndSubscriptSitOnTheirBaselinesAndRestoreTheSize)
 {
     enginetest::TempDir dir;

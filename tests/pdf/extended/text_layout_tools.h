@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,22 +114,69 @@ inline std::string PageContent(const enginetest::TempDir& dir, const std::string
     return out;
 }
 
-// pdffonts output lines after the header.
-inline std::vector<std::string> Fonts(const std::string& pdf)
+// Lines of a text (LF-separated) that start with the prefix.
+inline std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix)
 {
-    int status = 0;
-    const std::string out = Shell("pdffonts " + Q(pdf), &status);
-    EXPECT_EQ(status, 0);
-    std::vector<std::string> lines;
+    std::vector<std::string> out;
     std::size_t start = 0;
-    int n = 0;
-    while (start < out.size()) {
-        std::size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        if (n++ >= 2) lines.push_back(out.substr(start, end - start));
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
         start = end + 1;
     }
-    return lines;
+    return out;
+}
+
+// The values the driver printed for one member ("Member: value" lines).
+inline std::vector<std::string> Answers(const std::string& out, const std::string& member)
+{
+    std::vector<std::string> values = LinesStarting(out, member + ": ");
+    for (std::string& v : values) v.erase(0, member.size() + 2);
+    return values;
+}
+
+// The names of the fonts pdffonts lists, of one page (0 = all pages).
+inline std::vector<std::string> FontNames(const std::string& pdf, int page = 0)
+{
+    int status = 0;
+    const std::string range =
+        page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    const std::string out = Shell("pdffonts" + range + " " + Q(pdf), &status);
+    EXPECT_EQ(status, 0) << "pdffonts failed on " << pdf;
+    std::vector<std::string> names;
+    std::istringstream in(out);
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n)
+        if (n >= 2) names.push_back(line.substr(0, line.find(' ')));
+    return names;
+}
+
+// The colour of one pixel of a page rendered by pdftoppm at 72 dpi (x, y in points from the
+// top-left corner), as "r g b".
+inline std::string PixelAt(const enginetest::TempDir& dir, const std::string& pdf, int x, int y,
+                           int page = 1)
+{
+    const std::string base = dir / "render";
+    int status = 0;
+    Shell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+              " -singlefile " + Q(pdf) + " " + Q(base),
+          &status);
+    EXPECT_EQ(status, 0) << "pdftoppm failed on " << pdf;
+    const std::string ppm = enginetest::ReadFile(base + ".ppm");
+    // P6 header: magic, width, height, maximum, then one blank before the samples.
+    std::istringstream head(ppm);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    head >> magic >> width >> height >> maximum;
+    const auto offset = static_cast<std::size_t>(head.tellg()) + 1;
+    if (magic != "P6" || x < 0 || y < 0 || x >= width || y >= height) return "";
+    const std::size_t at = offset + 3 * (static_cast<std::size_t>(y) * width + x);
+    if (at + 3 > ppm.size()) return "";
+    return std::to_string(static_cast<unsigned char>(ppm[at])) + " " +
+           std::to_string(static_cast<unsigned char>(ppm[at + 1])) + " " +
+           std::to_string(static_cast<unsigned char>(ppm[at + 2]));
 }
 
 } // namespace textlayout

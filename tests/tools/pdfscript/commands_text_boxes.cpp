@@ -15,11 +15,7 @@ Registrar textBoxes({
     // DrawTextBox x y width height "text"|$ [align options]: prints the overflow text.
     {"DrawTextBox",
      [](Context& c, const Call& a) {
-         const std::string text = EscapedText(a, 4);
-         c.Print("DrawTextBox",
-                 Escaped(KeepOverflow(c.pdf.DrawTextBox(Single(a, 0), Single(a, 1), Single(a, 2),
-                                                        Single(a, 3), text, Long(a, 5, 1),
-                                                        Long(a, 6, 1)))));
+         DrawBox(c, a, "DrawTextBox", [&](auto... args) { return c.pdf.DrawTextBox(args...); });
      }},
 });
 

@@ -91,4 +91,14 @@ inline std::string Escaped(const std::string& engineText)
     return out + "\"";
 }
 
+// A box member called as `Member x y width height "text"|$ [align options]`: prints the
+// overflow text it answers and keeps it for $.
+template <class Layout>
+void DrawBox(Context& c, const Call& a, const std::string& member, Layout layout)
+{
+    const std::string text = EscapedText(a, 4);
+    c.Print(member, Escaped(KeepOverflow(layout(Single(a, 0), Single(a, 1), Single(a, 2),
+                                                Single(a, 3), text, Long(a, 5, 1), Long(a, 6, 1)))));
+}
+
 } // namespace pdfscript
