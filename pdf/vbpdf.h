@@ -511,6 +511,18 @@ public:
     void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
                         const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
                         float& LineHeight, float& Descent);
+    // Tables, nested on a stack: BeginTable opens one at (x, y) with its column widths and
+    // the height of its rows and keeps the class state; TableCell draws the frame of a cell or
+    // block of cells (rows made as needed, the column and span kept inside the table) and
+    // answers its x, y, width and height (zeros with no table open); TableRowHeight sets the
+    // height of the rows made from then on; EndTable closes the innermost table and gives the
+    // state back. A row before the first is error 9.
+    void BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth);
+    std::array<float, 4> TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan = 1,
+                                   std::int32_t ColSpan = 1, std::int32_t Options = 0,
+                                   std::int32_t BoxBorder = 15, float Ray = 0);
+    void TableRowHeight(float value);
+    void EndTable();
     // Frames of text boxes and table cells: the rectangle and the painting word of the shapes
     // area (pdf/extended/frames.cpp holds them until the shapes area lands; keep one copy).
     void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,

@@ -102,14 +102,15 @@ TEST(RichText, BackgroundIsPaintedBehindTheRun)
     // Under the baseline (a quarter line height reaches below it) and above the glyphs'
     // tops: yellow; around the other words: the white of the call's fill colour.
     const int mid = static_cast<int>((marked.xMin + marked.xMax) / 2);
-    EXPECT_EQ(PixelAt(dir, pdf, mid, 124), "255 255 0");
-    EXPECT_EQ(PixelAt(dir, pdf, mid, 102), "255 255 0");
-    EXPECT_EQ(PixelAt(dir, pdf, static_cast<int>(Find(words, "dopo").xMax) + 5, 124),
+    const PageImage image(dir, pdf);
+    EXPECT_EQ(image.Pixel(mid, 124), "255 255 0");
+    EXPECT_EQ(image.Pixel(mid, 102), "255 255 0");
+    EXPECT_EQ(image.Pixel(static_cast<int>(Find(words, "dopo").xMax) + 5, 124),
               "255 255 255");
     // A glyph of the word itself is drawn over the background, in black.
     bool black = false;
     for (int y = 106; y < 118 && !black; ++y)
-        black = PixelAt(dir, pdf, static_cast<int>(marked.xMin) + 2, y) == "0 0 0";
+        black = image.Pixel(static_cast<int>(marked.xMin) + 2, y) == "0 0 0";
     EXPECT_TRUE(black);
     ExpectValid(pdf);
 }

@@ -110,13 +110,19 @@ TEST(TextBoxes, AlignmentPlacesLinesInTheBox)
         const char* what;
     } cases[] = {{1, "left"}, {2, "right"}, {4, "centre"}, {64, "justify"}, {66, "right+justify"},
                  {16, "bottom"}, {32, "middle"}};
+    // One page per case.
+    enginetest::TempDir dir;
+    const std::string pdf = dir / "out.pdf";
+    std::string script = Begin(pdf) + "SetFont \"Arial\" 10\n";
+    for (const Case& c : cases)
+        script += std::string(&c == cases ? "" : "EndPage\nBeginPage\n") +
+                  "DrawTextBox 100 100 120 100 \"" + text + "\" " + std::to_string(c.align) + " 0\n";
+    RunScript(dir, script + End());
+    ExpectValid(pdf);
+    int page = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        enginetest::TempDir dir;
-        const std::string pdf = dir / "out.pdf";
-        RunScript(dir, Begin(pdf) + "SetFont \"Arial\" 10\nDrawTextBox 100 100 120 100 \"" + text +
-                           "\" " + std::to_string(c.align) + " 0\n" + End());
-        const auto words = Words(pdf);
+        const auto words = Words(pdf, ++page);
         ASSERT_EQ(words.size(), 12u);
         // Lines by baseline (yMax), each with its left and right edge.
         std::vector<std::pair<double, std::pair<double, double>>> lines;
@@ -147,7 +153,6 @@ TEST(TextBoxes, AlignmentPlacesLinesInTheBox)
         if (c.align == 16) EXPECT_NEAR(lines.back().first, 200 + below, 0.01);
         else if (c.align == 32) EXPECT_NEAR(first, 150 + pitch / 2 * (2 - n) + below, 0.01);
         else EXPECT_NEAR(first, 100 + pitch + below, 0.01);
-        ExpectValid(pdf);
     }
 }
 

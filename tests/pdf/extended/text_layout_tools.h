@@ -153,30 +153,41 @@ inline std::vector<std::string> FontNames(const std::string& pdf, int page = 0)
     return names;
 }
 
-// The colour of one pixel of a page rendered by pdftoppm at 72 dpi (x, y in points from the
-// top-left corner), as "r g b".
-inline std::string PixelAt(const enginetest::TempDir& dir, const std::string& pdf, int x, int y,
-                           int page = 1)
-{
-    const std::string base = dir / "render";
-    int status = 0;
-    Shell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
-              " -singlefile " + Q(pdf) + " " + Q(base),
-          &status);
-    EXPECT_EQ(status, 0) << "pdftoppm failed on " << pdf;
-    const std::string ppm = enginetest::ReadFile(base + ".ppm");
-    // P6 header: magic, width, height, maximum, then one blank before the samples.
-    std::istringstream head(ppm);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    head >> magic >> width >> height >> maximum;
-    const auto offset = static_cast<std::size_t>(head.tellg()) + 1;
-    if (magic != "P6" || x < 0 || y < 0 || x >= width || y >= height) return "";
-    const std::size_t at = offset + 3 * (static_cast<std::size_t>(y) * width + x);
-    if (at + 3 > ppm.size()) return "";
-    return std::to_string(static_cast<unsigned char>(ppm[at])) + " " +
-           std::to_string(static_cast<unsigned char>(ppm[at + 1])) + " " +
-           std::to_string(static_cast<unsigned char>(ppm[at + 2]));
-}
+// A page rendered by pdftoppm at 72 dpi; Pixel answers the colour at (x, y), points from the
+// top-left corner, as "r g b" ("" outside the page).
+class PageImage {
+public:
+    PageImage(const enginetest::TempDir& dir, const std::string& pdf, int page = 1)
+    {
+        const std::string base = dir / "render";
+        int status = 0;
+        Shell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                  " -singlefile " + Q(pdf) + " " + Q(base),
+              &status);
+        EXPECT_EQ(status, 0) << "pdftoppm failed on " << pdf;
+        ppm_ = enginetest::ReadFile(base + ".ppm");
+        // P6 header: magic, width, height, maximum, then one blank before the samples.
+        std::istringstream head(ppm_);
+        std::string magic;
+        int maximum = 0;
+        head >> magic >> width_ >> height_ >> maximum;
+        if (magic != "P6" || !head) width_ = height_ = 0;
+        else offset_ = static_cast<std::size_t>(head.tellg()) + 1;
+    }
+
+    std::string Pixel(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return "";
+        const std::size_t at = offset_ + 3 * (static_cast<std::size_t>(y) * width_ + x);
+        if (at + 3 > ppm_.size()) return "";
+        const auto byte = [&](std::size_t i) { return std::to_string(static_cast<unsigned char>(ppm_[i])); };
+        return byte(at) + " " + byte(at + 1) + " " + byte(at + 2);
+    }
+
+private:
+    std::string ppm_;
+    int width_ = 0, height_ = 0;
+    std::size_t offset_ = 0;
+};
 
 } // namespace textlayout
