@@ -208,6 +208,24 @@ TEST(RichText, DegenerateTextsAndBoxes)
     ExpectValid(pdf);
 }
 
+TEST(RichText, ATagsCharsetSelectsItsCodePage)
+{
+    // Code page 1250 bytes of a Polish place name in a tag of charset 238 (Central
+    // European), next to Western text.
+    enginetest::TempDir dir;
+    const std::string pdf = dir / "out.pdf";
+    RunScript(dir, Begin(pdf) + "SetFont \"Arial\" 12\n"
+                                "SetTextTag \"ce\" \"Arial\" 0 -1 238 \"\" \"\"\n"
+                                "DrawTextRich 50 50 300 0 \"caff\xC3\xA8 <ce>\\xA3\\xF3d\\x9F</ce> fine\" 1 1\n" +
+                       End());
+    int status = 0;
+    const std::string text = Shell("pdftotext " + Q(pdf) + " -", &status);
+    EXPECT_NE(text.find("caff\xC3\xA8 \xC5\x81\xC3\xB3" "d\xC5\xBA fine"), std::string::npos) << text;
+    // Two font objects of the same family: the Western one and the one of charset 238.
+    EXPECT_EQ(FontNames(pdf), (std::vector<std::string>{"Arial", "Arial"}));
+    ExpectValid(pdf);
+}
+
 TEST(RichText, TagTableHoldsAtMost255Tags)
 {
     enginetest::TempDir dir;

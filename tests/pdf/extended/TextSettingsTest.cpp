@@ -119,7 +119,10 @@ TEST(TextSettings, LinesFollowEachOtherAtTheLineHeight)
                                                "WriteTextLn \"first\"\n"
                                                "WriteTextLn \"second\"\n"
                                                "ShowPosition\n"
-                                               "GetTextHeight\n" +
+                                               "GetTextHeight\n"
+                                               "SetBoxStyle 1.5 0 0 0 0 0 15 0\n"
+                                               "WriteTextLn \"third\"\n"
+                                               "WriteTextLn \"fourth\"\n" +
                                                End());
     const auto words = Words(pdf);
     const Word first = Find(words, "first"), second = Find(words, "second");
@@ -128,6 +131,9 @@ TEST(TextSettings, LinesFollowEachOtherAtTheLineHeight)
     const auto height = LinesStarting(out, "GetTextHeight: ");
     ASSERT_EQ(height.size(), 1u) << out;
     EXPECT_NEAR(second.yMax - first.yMax, std::stod(height[0].substr(15)), 0.01);
+    // The box style's line spacing stretches the move to the next line.
+    EXPECT_NEAR(Find(words, "fourth").yMax - Find(words, "third").yMax,
+                1.5 * std::stod(height[0].substr(15)), 0.01);
     EXPECT_NEAR(first.xMin, 60, 0.01);
     EXPECT_NEAR(second.xMin, 20, 0.01);
     EXPECT_NE(out.find("ShowPosition: 0 "), std::string::npos) << out;
