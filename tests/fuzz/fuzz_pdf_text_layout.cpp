@@ -37,15 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vorn::pdf;
     if (size < 10) return 0;
     static const std::string output = fuzz::TempPath("layout.pdf");
-    EngineHooks hooks;
-    hooks.fixedPrefix = "F";
-    hooks.clock = [] { return LocalDateTime{2024, 1, 2, 3, 4, 5}; };
-    hooks.random = [] { return 0.5; };
-    vbPDF pdf(hooks);
+    vbPDF pdf(fuzz::FixedHooks());
     pdf.BeginDoc(output);
     pdf.BeginPage(0);
-    pdf.SetFont(data[0] & 1 ? "Arial" : "CourierNew", Size(data[1]) > 0 && Size(data[1]) < 100 ? Size(data[1]) : 10,
-                data[0] >> 1 & 3);
+    const float fontSize = Size(data[1]) > 0 && Size(data[1]) < 100 ? Size(data[1]) : 10;
+    pdf.SetFont(data[0] & 1 ? "Arial" : "CourierNew", fontSize, data[0] >> 1 & 3);
     pdf.SetBoxStyle(static_cast<float>(data[2] % 4) / 2, Size(data[3]) / 4, Size(data[4]) / 8,
                     Size(data[4] >> 4) / 8, Size(data[5]) / 8, Size(data[5] >> 4) / 8, data[6] & 255,
                     Size(data[6] >> 4) / 4);
@@ -61,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string rest = text;
         for (int box = 0; box < 4 && !rest.empty(); ++box) {
             try {
-                rest = rich ? pdf.DrawTextRich(10, 10 + 50.0f * box, width, height, rest, align, options)
-                            : pdf.DrawTextBox(10, 10 + 50.0f * box, width, height, rest, align, options);
+                const float y = 10 + 50.0f * static_cast<float>(box);
+                rest = rich ? pdf.DrawTextRich(10, y, width, height, rest, align, options)
+                            : pdf.DrawTextBox(10, y, width, height, rest, align, options);
             } catch (const RuntimeError& e) {
                 if (e.number() != err::kInvalidCall && e.number() != err::kOverflow) std::abort();
                 break;
