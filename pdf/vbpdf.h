@@ -638,6 +638,68 @@ public:
     std::string FormatAttachmentNames();
     static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
 
+    // ---- Text settings, flowing text, text boxes, rich text and tables
+    //      (pdf/extended/text_settings.cpp, text_boxes.cpp, rich_text.cpp, tables.cpp) ----
+    // Text state: the size alone (nothing written), the rendering mode (a 16-bit value, else
+    // error 6), word and character spacing (points of text space) and horizontal scaling.
+    void SetFontSize(float Points);
+    void SetTextMode(std::int32_t Mode);
+    void SetWordSpacing(float w);
+    void SetCharSpacing(float w);
+    void SetTextHorizontalScaling(float Percent);
+    // Text at the current position: style 0 normal, 1 superscript, 2 subscript, 3 small (the
+    // last three at PercenteSize percent of the size); X moves past the text, Y stays.
+    void WriteText(const std::string& Text, std::int32_t TextStyle = 0, float PercenteSize = 100);
+    // Text at the current position, then the start of the next line at the left margin.
+    void WriteTextLn(const std::string& Text);
+    // The text along a circle around (x, y); Align 2 ends it at StartAngle, 4 centres it there.
+    void DrawTextCircular(float x, float y, float Ray, const std::string& Text, float StartAngle,
+                          std::int32_t Align = 0);
+    // Box style of text boxes, rich text and table cells: line spacing (kept when negative),
+    // first-line indentation and inner margins (user units, kept in points), the frame's border
+    // bits and corner radius. Writes nothing.
+    void SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
+                     float PaddingRight, float PaddingBottom, std::int32_t BoxBorder, float Ray);
+    // Plain text laid out in a box (Align bits: 1 left, 2 right, 4 centre, 16 bottom,
+    // 32 middle, 64 justify, 128 narrowed, 256 fitted, 512 cut with an ellipsis; Options the
+    // frame's painting word, 1 no frame). Answers the text that did not fit, marked to
+    // continue in a further box; "" when everything was placed.
+    std::string DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,
+                            std::int32_t Align = 1, std::int32_t Options = 1);
+    // Rich text: tags that switch family (with its charset), size, style bits, text and
+    // background colour between "<name>" and "</name>"; 255 at most, names matched
+    // case-sensitively; an empty name clears them all.
+    void SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
+                    std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
+                    const std::string& BackColor);
+    // Tagged text laid out in a box (Align: 2 right, 4 centre, 64 justify, 32 middle,
+    // 16 bottom; Options the frame's painting word, 1 no frame). Answers the text that did
+    // not fit, prefixed so that a further call goes on with the tags still open.
+    std::string DrawTextRich(float x, float y, float Width, float Height, const std::string& Text,
+                             std::int32_t Align = 1, std::int32_t Options = 1);
+    // Fills run RunNumber of rich line LineNumber (both from 1) from the text in the font of
+    // the stack entry at Depth; answers the entry's line height and descent (user units).
+    void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
+                        const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
+                        float& LineHeight, float& Descent);
+    // Tables, nested on a stack: BeginTable opens one at (x, y) with its column widths and
+    // the height of its rows and keeps the class state; TableCell draws the frame of a cell or
+    // block of cells (rows made as needed, the column and span kept inside the table) and
+    // answers its x, y, width and height (zeros with no table open); TableRowHeight sets the
+    // height of the rows made from then on; EndTable closes the innermost table and gives the
+    // state back. A row before the first is error 9.
+    void BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth);
+    std::array<float, 4> TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan = 1,
+                                   std::int32_t ColSpan = 1, std::int32_t Options = 0,
+                                   std::int32_t BoxBorder = 15, float Ray = 0);
+    void TableRowHeight(float value);
+    void EndTable();
+    // Frames of text boxes and table cells: the rectangle and the painting word of the shapes
+    // area (pdf/extended/frames.cpp holds them until the shapes area lands; keep one copy).
+    void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
+                  std::int32_t Border, float Ray);
+    void PaintPath(std::int32_t Options);
+
     // ======== Internal routines, shared by the engine's parts ========
 
     // Document object. The level is clamped to kMaxVersionLevel (the header's one digit).

@@ -132,9 +132,9 @@ std::string Num(double v) {
 }
 
 std::string Quoted(const std::string& engineText) {
-    std::string u = vorn::pdf::CodePageToUtf8(engineText, 0);
+    // Engine bytes: Print converts the whole line to UTF-8 once.
     std::string q = "\"";
-    for (char c : u) {
+    for (char c : engineText) {
         if (c == '"') q += "\"\"";
         else q += c;
     }

@@ -56,7 +56,7 @@ std::int32_t Long(const Call& c, std::size_t i, std::int32_t def = 0);
 bool Flag(const Call& c, std::size_t i, bool def = false);
 // A number as the driver prints it: shortest text that reads back to the same value.
 std::string Num(double v);
-// A text in double quotes with quotes doubled (engine bytes converted to UTF-8).
+// A text in double quotes with quotes doubled (engine bytes, for Print).
 std::string Quoted(const std::string& engineText);
 
 } // namespace pdfscript
