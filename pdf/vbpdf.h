@@ -582,6 +582,13 @@ public:
     const DocumentState& state() const { return st_; }
     EngineHooks& hooks() { return hooks_; }
 
+    // ---- TrueType fonts (pdf/extended/truetype_*.cpp) ----
+    // Loads a TrueType file as a font of the charset `encoding` (embedded whole when Embedded
+    // is -1) and selects it; answers the name to select it by (FontAlias, or the font's full
+    // name without blanks), "" when the file is missing (error 53) or refused as damaged.
+    std::string AddFont(const std::string& TTFFile, const std::string& FontAlias,
+                        std::int32_t Embedded, std::int32_t encoding);
+
 private:
     LocalDateTime Now() const;
     double NextRandom();
