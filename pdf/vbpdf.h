@@ -879,6 +879,31 @@ public:
     // The text last loaded into the reader's parser (the page dictionary of GetContentPage).
     const std::string& zzPrsGetText() const { return st_.parserText; }
 
+    // ---- TrueType fonts and vector barcodes (pdf/extended/truetype_*.cpp, barcodes.cpp) ----
+    // Loads a TrueType file as a font of the charset `encoding` (embedded whole when Embedded
+    // is -1) and selects it; answers the name to select it by (FontAlias, or the font's full
+    // name without blanks), "" when the file is missing (error 53) or refused as damaged.
+    std::string AddFont(const std::string& TTFFile, const std::string& FontAlias,
+                        std::int32_t Embedded, std::int32_t encoding);
+    // Draws a barcode with its top-left corner at (x, y): BarCodeType 0 EAN-13, 1 Code 39,
+    // 2 Interleaved 2 of 5, 3 POSTNET, 4 Code 128, 5 EAN-8. ZoomFactor is clamped to 0.8..2;
+    // Height (0 = the default) includes the text under the bars; AddCheck appends the
+    // optional check character of Code 39 and Interleaved 2 of 5. Answers the width with the
+    // quiet zones (user units), 0 when nothing was drawn.
+    float DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
+                      bool ShowCode, float ZoomFactor, float Height, bool AddCheck);
+    float DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                    float Height);
+    float DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                   float Height);
+    float DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                     float Height, bool AddCheck);
+    float DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
+                              float ZoomFactor, float Height, bool AddCheck);
+    float DrawPostnet(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor);
+    float DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                      float Height);
+
 private:
     LocalDateTime Now() const;
     double NextRandom();
