@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     vorn::print::ui::MergePanelWidget mergeWidget(mergePanel, server.window(), &window);
     server.operations().sMERGE = [&mergePanel] { mergePanel.sMERGE_Click(); };
     // The statistics panel and the broadcast editor.
-    vorn::app::OfficeWiring office(server, wiring.print().context(), &window);
+    vorn::app::OfficeWiring office(server, wiring.print().context(), &window,
+                                   &scheduling.mode().busy());
     server.bindCommands();
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
     runAction = [&] {
         if (server.ended)
             return;
-        if (scheduling.mode().busy().busy() || dialogs.openBoxes() > 0) {
+        // The broadcast editor holds the busy guard while it is open; the actions go on into it.
+        if ((scheduling.mode().busy().busy() && !office.editorOpen()) || dialogs.openBoxes() > 0) {
             QTimer::singleShot(50, &window, runAction);
             return;
         }

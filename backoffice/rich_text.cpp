@@ -96,6 +96,8 @@ std::string rtfWrite(const RichText& text) {
             out += "\\qr";
         else if (p.align == Alignment::Centre)
             out += "\\qc";
+        // A control word before text needs its delimiter.
+        bool delimit = true;
         for (const TextRun& r : p.runs) {
             if (r.text.empty())
                 continue;
@@ -117,8 +119,9 @@ std::string rtfWrite(const RichText& text) {
             if (f.strike != s.strike)
                 words += f.strike ? "\\strike" : "\\strike0";
             s = {font, colour, halfPoints(f.size), f.bold, f.italic, f.underline, f.strike};
-            if (!words.empty())
+            if (!words.empty() || delimit)
                 out += words + " ";
+            delimit = false;
             escapeInto(out, r.text);
         }
         out += "\\par\r\n";

@@ -56,12 +56,15 @@ TEST(RichText, TheWritersBytes) {
     t.paragraphs.push_back(
         {Alignment::Left, {run("Perché "), run("sì", fmt("Arial", 12, true, false, true, false, 255))}});
     t.paragraphs.push_back({Alignment::Centre, {run("{x}")}});
+    t.paragraphs.push_back({Alignment::Right, {run("qc")}});
     EXPECT_EQ(rtfWrite(t),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fnil\\fcharset0 "
               "Segoe UI;}{\\f1\\fnil\\fcharset0 Arial;}}\r\n"
               "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\r\n"
               "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf1 Perch\\'e9 \\f1\\fs24\\cf2\\b\\ul s\\'ec\\par\r\n"
               "\\pard\\qc\\f0\\fs20\\cf1\\b0\\ulnone \\{x\\}\\par\r\n"
+              // No change of format: the paragraph's word still ends before the text.
+              "\\pard\\qr qc\\par\r\n"
               "}");
 }
 
