@@ -1,7 +1,9 @@
 // The office tools of the real program through the scripted operator: the mailing statistics
 // of a month over a backup tree of the intake share (menu "&Mostra statistiche...", the panel's
 // month, company and "&Calcola"), the result table in the window's dump and the workbook the
-// desktop opener got, read back with openpyxl.
+// desktop opener got, read back with openpyxl; a broadcast message typed, formatted, saved and
+// published in the editor (menu "Crea un messaggio &broadcast (WIP)"), read by unrtf and
+// compared with its published copy.
 #include "program_folder.h"
 
 #include "pdf/vbpdf.h"
@@ -48,6 +50,13 @@ std::vector<std::string> block(const std::string& dump, const std::string& table
     while (it != all.end() && it->rfind("tag=", 0) != 0)
         out.push_back(*it++);
     return out;
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 std::string row(std::initializer_list<const char*> cells) {
@@ -141,4 +150,57 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
               "01-03-2026|NA Norvesta Assicurazioni|RACCOMANDATA MARKET|1|0|2|2|0|1|4|0\n"
               "||TOTALI|4|1|25|8|17|20|10|20\n")
         << out.text();
+}
+
+TEST(OfficeEndToEnd, ABroadcastWrittenSavedAndPublishedFromTheMenu) {
+    ProgramFolder f;
+    const fs::path published = f.dir / "shares/intake/qmz_ftp/broadcast";
+    fs::create_directories(published);
+    const std::string dump = (f.dir / "dump.txt").string();
+    // The text holds an "è" (UTF-8 in the action file).
+    TestFolder::write(f.dir / "actions.txt",
+                      "button salva\nmenu s_BCAST\n"
+                      "text rtfMSG Avviso: la consegna \xC3\xA8 sospesa\\nper lavori\n"
+                      "text rtfSEL 0 6\nbutton grassetto\nbutton pubblica\ndump " + dump +
+                          "\nbutton mnuCHIUDI\nbutton salva\nclose\n");
+    TestFolder::write(f.dir / "answers.txt", "text:avviso\nOK\n");
+    auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
+    Reaper r{p.get()};
+    const auto end = ProgramFolder::waitExit(*p, 30s);
+    ASSERT_TRUE(end.has_value()) << f.read("t.txt");
+    EXPECT_EQ(end->exitCode, 0) << f.read("t.txt");
+
+    const std::string t = f.read("t.txt");
+    for (const char* line :
+         {"action | button salva |  | refused: hidden\n", "action | menu s_BCAST |  | done\n",
+          "action | button grassetto |  | done\n",
+          "Messaggio non salvato | \xC3\x88 necessario salvare il messaggio broadcast\\nper poterlo "
+          "pubblicare sui client Vorn Sender\xC2\xAE. | OK | ",
+          "Salva Messaggio Broadcast | Indica una breve descrizione del messaggio: | Input | "
+          "text:avviso\n",
+          "action | button pubblica |  | done\n", "action | button mnuCHIUDI |  | done\n",
+          "action | close |  | done\n"})
+        EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
+    // Closed without a question (saved), so the second "salva" finds the editor gone.
+    EXPECT_EQ(countOf(t, "action | button salva |  | refused: hidden"), 2u) << t;
+    EXPECT_EQ(countOf(t, "\nMessaggio Broadcast | "), 0u) << t;
+
+    const fs::path saved = f.dir / "MSG_A_avviso.broadcast";
+    const std::string bytes = TestFolder::read(saved);
+    EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("\\b Avviso\\b0 "), std::string::npos) << bytes;
+    vorn::platform::ProcessRequest cmp;
+    cmp.argv = {"cmp", saved.string(), (published / "MSG_A_avviso.broadcast").string()};
+    cmp.captureOutput = true;
+    const auto same = f.runner.run(cmp);
+    EXPECT_TRUE(same.succeeded()) << same.text();
+    vorn::platform::ProcessRequest un;
+    un.argv = {"unrtf", "--text", saved.string()};
+    un.captureOutput = true;
+    const auto text = f.runner.run(un);
+    ASSERT_TRUE(text.succeeded()) << "unrtf: " << text.text();
+    // unrtf writes the code page's byte of the accent.
+    EXPECT_NE(text.text().find("Avviso: la consegna \xE8 sospesa\nper lavori"), std::string::npos)
+        << text.text();
+    EXPECT_NE(f.read("dump.txt").find("\nentry s_BCAST enabled=1 checked=0\n"), std::string::npos);
 }
