@@ -694,11 +694,6 @@ public:
                                    std::int32_t BoxBorder = 15, float Ray = 0);
     void TableRowHeight(float value);
     void EndTable();
-    // Frames of text boxes and table cells: the rectangle and the painting word of the shapes
-    // area (pdf/extended/frames.cpp holds them until the shapes area lands; keep one copy).
-    void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
-                  std::int32_t Border, float Ray);
-    void PaintPath(std::int32_t Options);
 
     // ======== Internal routines, shared by the engine's parts ========
 
