@@ -630,9 +630,6 @@ public:
     // listed on the open page or the form object being recorded.
     void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
                          const std::string& appearance, const std::string& path, bool embed);
-    // Internal: gives destinations on either page the other one (what swapping two page
-    // positions must do to them).
-    void SwapDestinationPages(std::int32_t FirstPage, std::int32_t SecondPage);
     // Internal: the inside of the catalog's /EmbeddedFiles /Names array, sorted by name as a
     // name tree must be; called by EndDoc while the catalog is the current object.
     std::string FormatAttachmentNames();

@@ -155,14 +155,4 @@ void vbPDF::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, f
     st_.destinations.push_back(std::move(d));
 }
 
-void vbPDF::SwapDestinationPages(std::int32_t FirstPage, std::int32_t SecondPage) {
-    if (FirstPage == SecondPage) return;
-    for (DestinationRecord& d : st_.destinations) {
-        if (d.page == FirstPage)
-            d.page = SecondPage;
-        else if (d.page == SecondPage)
-            d.page = FirstPage;
-    }
-}
-
 } // namespace vorn::pdf

@@ -200,8 +200,7 @@ TEST(NamedDestinations, DefineRefAndRefLinks) {
     EXPECT_NE(links[2].find("Dest=/PX+REF_Due->[p2,/FitV,15]"), std::string::npos) << links[2];
 }
 
-// The engine's part of swapping two pages: the page order is exchanged (as SwapPages does)
-// and the destinations follow their pages.
+// Swapping two pages: the destinations follow their pages.
 TEST(NamedDestinations, DestinationsFollowSwappedPages) {
     TempDir dir("swap");
     const std::string file = (dir / "swap.pdf").string();
@@ -221,8 +220,7 @@ TEST(NamedDestinations, DestinationsFollowSwappedPages) {
         }
     }
     pdf.EndPage();
-    std::swap(pdf.state().pageOrder[1], pdf.state().pageOrder[4]);
-    pdf.SwapDestinationPages(2, 5);
+    pdf.SwapPages(2, 5);
     pdf.EndDoc();
     ExpectQpdfClean(file);
     EXPECT_EQ(PageText(file, 5), "P2");

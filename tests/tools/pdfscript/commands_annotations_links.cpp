@@ -43,8 +43,6 @@ Registrar annotationsLinks({
          c.pdf.DefineRef(Text(a, 0), Long(a, 1), Single(a, 2), Single(a, 3), Single(a, 4), Single(a, 5),
                          Single(a, 6, 100));
      }},
-    {"SwapDestinationPages",
-     [](Context& c, const Call& a) { c.pdf.SwapDestinationPages(Long(a, 0), Long(a, 1)); }},
     {"FormatAttachmentNames",
      [](Context& c, const Call&) { c.Print("FormatAttachmentNames", c.pdf.FormatAttachmentNames()); }},
 });
