@@ -285,6 +285,8 @@ struct DrawingExtrasState {
     // "t" + tiling serial).
     std::vector<std::string> openLayerSections;
     std::int32_t tilingSerial = 0; // counts BeginTiling recordings
+    // Pattern names given as colours, each once, with whether it was used uncoloured.
+    std::vector<std::pair<std::string, bool>> usedPatterns;
 };
 
 // One page-label range (SetLabel). The prefix is kept as given and formatted when the catalog

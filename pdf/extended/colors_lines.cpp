@@ -19,6 +19,14 @@ std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t high) {
     return v < low ? low : v > high ? high : v;
 }
 
+// Notes a colour that names a pattern, so that EndDoc can tell whether it was defined.
+void NotePattern(DocumentState& st, const ColorSpec& spec, const std::string& secondary) {
+    if (spec.empty() || spec[0] == '#' || spec[0] == '@' || spec[0] == '%') return;
+    for (const auto& used : st.drawing.usedPatterns)
+        if (used.first == spec) return;
+    st.drawing.usedPatterns.emplace_back(spec, !secondary.empty());
+}
+
 } // namespace
 
 // Fill or line colour: written at once and kept as the current one.
@@ -31,6 +39,7 @@ static void SetPathColor(vbPDF& pdf, const std::string& color, bool stroke) {
     }
     std::string spec = color, secondary;
     pdf.ParseColor(spec, secondary);
+    NotePattern(pdf.state(), spec, secondary);
     if (stroke)
         pdf.EmitStrokeColor(spec, secondary);
     else
@@ -51,6 +60,7 @@ void vbPDF::SetColorText(const std::string& Color) {
     }
     std::string spec = Color, secondary;
     ParseColor(spec, secondary);
+    NotePattern(st_, spec, secondary);
     st_.gs.text = spec;
     st_.gs.textSecondary = secondary;
     st_.gs.textDisabled = false;

@@ -174,6 +174,20 @@ void vbPDF::FinishFormObjects() {
         EndObject();
     }
     st_.drawing.drawnBeforeDefined.clear();
+    // Likewise a colour naming a pattern that was never defined: an empty pattern (painting
+    // nothing) takes its name, and the omission is recorded.
+    for (const auto& [pattern, uncoloured] : st_.drawing.usedPatterns) {
+        const std::string key = "/" + st_.resourcePrefix + NameText(pattern) + " ";
+        if (("\r" + st_.patternResources).find("\r" + key) != std::string::npos) continue;
+        SetError("SetColorFill", pattern, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        const std::int32_t n = StartObject(0);
+        WriteLine(std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (uncoloured ? "2" : "1") +
+                  "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
+        WriteStream("", n, "", 0, kStreamText);
+        WriteEndObj();
+        st_.patternResources += key + std::to_string(n) + " 0 R \r";
+    }
+    st_.drawing.usedPatterns.clear();
     // Placeholders nobody resolved are dropped: /Annots holds object references only.
     for (PageRecord& page : st_.pages) {
         if (!page.placeholder) continue;

@@ -34,12 +34,23 @@ void vbPDF::PaintPath(std::int32_t Options) {
 }
 
 void vbPDF::AxisScaling(float ScaleX, float ScaleY) {
+    // A factor written as 0 would collapse the axes: everything drawn later would vanish.
+    if (RoundNumber(ScaleX) == 0 || RoundNumber(ScaleY) == 0) {
+        SetError("AxisScaling", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        return;
+    }
     AddToContent(FormatNumber(ScaleX) + " 0 0 " + FormatNumber(ScaleY) + " 0 0 cm");
 }
 
 void vbPDF::AxisSkewing(float AngleX, float AngleY) {
     const auto tx = static_cast<float>(std::tan(static_cast<double>(AngleX) * kRadiansPerDegree));
     const auto ty = static_cast<float>(std::tan(static_cast<double>(AngleY) * kRadiansPerDegree));
+    // Skews whose written matrix is singular (1 - tan x tan y = 0, as at 45 and 45 degrees)
+    // would collapse the axes likewise.
+    if (1.0 - static_cast<double>(RoundNumber(tx)) * RoundNumber(ty) == 0) {
+        SetError("AxisSkewing", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        return;
+    }
     AddToContent("1 " + FormatNumber(tx) + " " + FormatNumber(ty) + " 1 0 0 cm");
 }
 

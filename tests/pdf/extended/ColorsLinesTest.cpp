@@ -139,6 +139,20 @@ TEST_F(ColorsLines, ColoursWriteTheirOperatorsAndCanBeSwitchedOff) {
     EXPECT_EQ(content.find("0 0.502 0"), std::string::npos) << "text colour waits for text";
 }
 
+TEST_F(ColorsLines, AColourNamingNoPatternGetsAnEmptyOne) {
+    Draw("SetColorFill \"Nowhere\"\nDrawRect 0 0 50 50 5 15 0\nSetColorLine \"Lost|Red\"\nDrawRect 100 0 50 50 0 15 0\n"
+         "SetColorText \"Gone\"\nSetFont \"Arial\" 20\nDrawText 10 100 \"x\" 1\n");
+    // EndDoc records one error per name; the driver shows the last.
+    EXPECT_NE(output.find("Error: 5 | vbPDF.SetColorFill | Invalid procedure call or argument - GONE"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(Count(ReadFile(pdf), "/Type /Pattern"), 3);
+    // The renderer knows every pattern (RenderPage checks it says nothing); they paint nothing.
+    const Raster r = RenderPage(dir, pdf, 1);
+    EXPECT_TRUE(Near(r.At(25, 25), {255, 255, 255}));
+    EXPECT_EQ(Count(ReadFile(pdf), "/PaintType 2"), 1) << "the uncoloured use gets an uncoloured one";
+}
+
 TEST_F(ColorsLines, DisabledFillIsEnabledAgainByTheNextColour) {
     vbPDF doc;
     doc.BeginDoc((dir / "x.pdf").string());

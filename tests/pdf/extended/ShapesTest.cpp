@@ -192,6 +192,9 @@ TEST_F(Shapes, UndefinedArgumentsRecordAnErrorAndDrawNothing) {
         {"DrawPolyline 0 1 2 3", "Error: 9 | vbPDF.DrawPolyline | Subscript out of range"},
         {"DrawPolyline 0", "Error: 9 | vbPDF.DrawPolyline"},
         {"DrawCurve 7 1 2 3 4 5 6 0", "Error: 5 | vbPDF.DrawCurve"},
+        {"AxisScaling 0 2", "Error: 5 | vbPDF.AxisScaling"},
+        {"AxisScaling 1 0.0001", "Error: 5 | vbPDF.AxisScaling"},
+        {"AxisSkewing 45 45", "Error: 5 | vbPDF.AxisSkewing"},
     };
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
     for (std::size_t i = 0; i < runs.size(); ++i) {
