@@ -325,3 +325,42 @@ TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
     EXPECT_NE(RunTool("qpdf --show-object=" + object + " " + Quote(file)).find("/Contents (nel modulo)"),
               std::string::npos);
 }
+
+// Under protection every string takes its own object's key: attachment names sit in the
+// catalog, so they are formatted when the catalog is written, not when the file is attached.
+TEST(Attachments, NamesTakeTheCatalogKey) {
+    TempDir dir("attachkey");
+    const std::string file = (dir / "key.pdf").string();
+    WriteFile(dir / "x.txt", "x");
+    vbPDF pdf(enginetest::FixedHooks());
+    pdf.BeginDoc(file);
+    // A stand-in cipher that shows which object's key a string got.
+    pdf.state().security.on = true;
+    pdf.state().security.cipher = [](std::string& bytes, std::int32_t object) {
+        for (char& c : bytes) c = static_cast<char>(c ^ (object & 0x7F));
+    };
+    std::string name;
+    ASSERT_TRUE(pdf.AddAttach((dir / "x.txt").string(), name, ""));
+    pdf.BeginPage(0);
+    pdf.EndDoc();
+    const std::string raw = ReadFile(file);
+    const std::size_t catalogAt = raw.find("<< /Type /Catalog");
+    ASSERT_NE(catalogAt, std::string::npos);
+    const std::size_t objAt = raw.rfind(" 0 obj", catalogAt);
+    const std::size_t numberAt = raw.rfind('\n', objAt) + 1;
+    const int catalog = std::stoi(raw.substr(numberAt, objAt - numberAt));
+    const std::string marker = "/EmbeddedFiles << /Names [ (";
+    const std::size_t at = raw.find(marker, catalogAt);
+    ASSERT_NE(at, std::string::npos);
+    std::string stored;
+    for (std::size_t i = at + marker.size(); raw[i] != ')'; ++i) {
+        if (raw[i] == '\\') {
+            ++i;
+            stored.push_back(raw[i] == 'r' ? '\r' : raw[i] == 'n' ? '\n' : raw[i]);
+        } else {
+            stored.push_back(raw[i]);
+        }
+    }
+    for (char& c : stored) c = static_cast<char>(c ^ (catalog & 0x7F));
+    EXPECT_EQ(stored, "x.txt");
+}

@@ -202,31 +202,33 @@ TEST(ImagePatterns, PaletteSizeChoosesTheDepthAndTheMaskTheKey) {
         {"graykey", 3, 1, "000102", "FF0000 00FF00 0000FF", "%50", "/Width 3", "/Mask", 768},
         {"graykeyrgb", 1, 1, "102030", "", "%50", "/Mask [ 0 0 0 0 0 0 ]", "", 0},
     };
+    // One document, one image per case, in the order of the cases.
+    TempDir dir("imgpat");
+    const auto file = dir / "patterns.pdf";
+    std::vector<std::string> lines = {"BeginDoc \"" + file.string() + "\"", "BeginPage"};
     for (const Case& c : cases) {
+        lines.push_back("AddImagePattern \"" + c.name + "\" " + std::to_string(c.width) + " " +
+                        std::to_string(c.height) + " \"" + c.samples + "\" \"" + c.palette + "\" \"" + c.mask + "\"");
+        lines.push_back("DrawImage \"" + c.name + "\" 10 10 20 20");
+    }
+    lines.push_back("EndDoc");
+    const std::string out = RunScript(dir, "patterns", lines);
+    ExpectQpdfClean(file);
+    const std::vector<ImageRow> rows = ListImages(file);
+    ASSERT_EQ(rows.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        TempDir dir("imgpat");
-        const auto file = dir / (c.name + ".pdf");
-        const std::string out = RunScript(dir, c.name, {
-            "BeginDoc \"" + file.string() + "\"",
-            "BeginPage",
-            "AddImagePattern \"" + c.name + "\" " + std::to_string(c.width) + " " + std::to_string(c.height) +
-                " \"" + c.samples + "\" \"" + c.palette + "\" \"" + c.mask + "\"",
-            "DrawImage \"" + c.name + "\" 10 10 20 20",
-            "EndDoc",
-        });
         EXPECT_NE(out.find("AddImagePattern: \"" + c.name + "\""), std::string::npos) << out;
-        ExpectQpdfClean(file);
-        const std::vector<ImageRow> rows = ListImages(file);
-        ASSERT_EQ(rows.size(), 1u);
-        const std::string dict = ShowObject(file, rows[0].object);
+        const std::string dict = ShowObject(file, rows[i].object);
         EXPECT_NE(dict.find(c.expect), std::string::npos) << dict;
         if (!c.absent.empty()) {
             EXPECT_EQ(dict.find(c.absent), std::string::npos) << dict;
         }
         if (c.lookupBytes) {
             // The palette is the object after the image.
-            EXPECT_NE(dict.find(std::to_string(rows[0].object + 1) + " 0 R ]"), std::string::npos) << dict;
-            const std::string lookup = ShowObject(file, rows[0].object + 1, true);
+            EXPECT_NE(dict.find(std::to_string(rows[i].object + 1) + " 0 R ]"), std::string::npos) << dict;
+            const std::string lookup = ShowObject(file, rows[i].object + 1, true);
             EXPECT_EQ(lookup.size(), c.lookupBytes);
             const std::string entries = HexText(c.palette);
             EXPECT_EQ(lookup.substr(0, entries.size()), entries);
@@ -335,16 +337,23 @@ TEST(Gradients, ColourKindsAndTheirSpace) {
         {"%50", "Red", "/C0:[0.5],/C1:[0.3]"},
         {"@0;0;0;0", "Blue", "/C0:[0,0,0,0],/C1:[1,1,0,0]"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.start + " " + c.end);
-        TempDir dir("gradk");
-        const auto file = dir / "kinds.pdf";
-        RunScript(dir, "kinds",
-                  GradientPage(file, "AddGradient \"g\" 2 \"" + c.start + "\" \"" + c.end + "\" 0 0 100 0 0 0 1 1",
-                               "0 0 100 100"));
-        ExpectQpdfClean(file);
-        const std::string facts = Facts(file);
-        EXPECT_NE(facts.find(c.expect), std::string::npos) << facts;
+    // One document, one pattern per case ("G1".. in the order of the cases).
+    TempDir dir("gradk");
+    const auto file = dir / "kinds.pdf";
+    std::vector<std::string> lines = {"BeginDoc \"" + file.string() + "\"", "BeginPage"};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        lines.push_back("AddGradient \"g" + std::to_string(i + 1) + "\" 2 \"" + cases[i].start + "\" \"" +
+                        cases[i].end + "\" 0 0 100 0 0 0 1 1");
+    lines.push_back("AddToContent \"/Pattern cs /PX+G1 scn 0 0 100 100 re f\"");
+    lines.push_back("EndDoc");
+    RunScript(dir, "kinds", lines);
+    ExpectQpdfClean(file);
+    const std::string facts = Facts(file);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].start + " " + cases[i].end);
+        const std::vector<std::string> pattern = FactLines(facts, "pattern /PX+G" + std::to_string(i + 1) + " ");
+        ASSERT_EQ(pattern.size(), 1u) << facts;
+        EXPECT_NE(pattern[0].find(cases[i].expect), std::string::npos) << pattern[0];
     }
 }
 
