@@ -64,6 +64,8 @@ TEST(FormFields, QpdfShowsTheFieldsWithTheirValuesAndChoices) {
     // Both pages list their widgets as annotations.
     expected += "ANNOTS|1|7\nANNOTS|2|12\nCO|\nFA|go|A|app.alert('hi');\n";
     EXPECT_EQ(FormDump(pdf), expected);
+    int status = -1;
+    EXPECT_TRUE(Has(RunTool("pdfinfo " + Quote(pdf.string()), &status), "Form:            AcroForm\n"));
 
     const std::string raw = ReadFile(pdf);
     const std::string name = Widget(raw, "name");
@@ -199,6 +201,21 @@ TEST(FormFields, FieldEventsReachTheFieldAndItsChildren) {
               "FA|go|E|enter();\n"
               "FA|go|Fo|focus();\n"
               "FA|go|X|exit();\n");
+    // Poppler names each entry by its event.
+    int status = -1;
+    EXPECT_EQ(RunTool("pdfinfo -js " + Quote(pdf.string()), &status),
+              "Calculate Field:\nsum();\n\n"
+              "Calculate Field:\nsum();\n\n"
+              "Field Modified:\nkey();\n\n"
+              "Format Field:\nformat();\n\n"
+              "Validate Field:\nvalid();\n\n"
+              "Field Activated:\nsecond();\n\n"
+              "Widget Annotation Activated:\nsecond();\n\n"
+              "Widget Annotation Cursor Enter:\nenter();\n\n"
+              "Widget Annotation Cursor Leave:\nexit();\n\n"
+              "Widget Annotation Mouse Pressed:\ndown();\n\n"
+              "Widget Annotation Focus In:\nfocus();\n\n"
+              "Widget Annotation Focus Out:\nblur();\n\n");
     EXPECT_FALSE(Has(ReadFile(pdf), "never();"));
     EXPECT_FALSE(Has(ReadFile(pdf), "early();"));
 }
@@ -230,6 +247,19 @@ TEST(FormFields, DocumentAndPageScripts) {
               "PAGE|1|O|po();\n"
               "PAGE|2|C|pc2();\n"
               "NAMES|globalscript|var g = 1;\n");
+    // Poppler names each slot by its event.
+    int status = -1;
+    EXPECT_EQ(RunTool("pdfinfo -js " + Quote(pdf.string()), &status),
+              "Name Dictionary \"globalscript\":\nvar g = 1;\n\n"
+              "Before Close Document:\nclose();\n\n"
+              "Before Save Document:\nsave1();save2();\n\n"
+              "After Save Document:\nds();\n\n"
+              "Before Print Document:\nwp();\n\n"
+              "After Print Document:\ndp();\n\n"
+              "Page Open:\npo();\n\n"
+              "Page Close:\npc();\n\n"
+              "Page Close:\npc2();\n\n");
+    EXPECT_EQ(status, 0);
     const std::string raw = ReadFile(pdf);
     EXPECT_EQ(raw.substr(0, 8), "%PDF-1.4");
     EXPECT_FALSE(Has(raw, "never();"));

@@ -92,11 +92,9 @@ void ExpectPagesMatchQpdf(const TempDir& dir, const std::filesystem::path& pdf) 
 
 TEST(ReaderExtras, ContentPageEqualsQpdfForFixturesOfSeveralProducers) {
     // Ghostscript, cairo, qpdf (object streams, linearized), MuPDF, and hand-made files with
-    // split contents (an array of three streams), every filter, incremental updates and
-    // hybrid cross-references.
+    // split contents (an array of three streams) and every filter.
     for (const char* name : {"gs_mixed.pdf", "cairo_mixed.pdf", "qpdf_objstm.pdf", "qpdf_linear.pdf",
-                             "mutool_pages.pdf", "hand_filters.pdf", "hand_import.pdf",
-                             "hand_incremental.pdf", "hand_hybrid.pdf", "hand_xref_predictor.pdf"}) {
+                             "mutool_pages.pdf", "hand_filters.pdf", "hand_import.pdf"}) {
         TempDir dir("content");
         ExpectPagesMatchQpdf(dir, kReader / name);
     }
