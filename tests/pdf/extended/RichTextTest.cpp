@@ -91,6 +91,35 @@ TEST(RichText, LinesTakeTheirTallestRunAndAlignAtTheBottom)
     ExpectValid(pdf);
 }
 
+TEST(RichText, SegmentsKeepTheLinesTallestAscent)
+{
+    enginetest::TempDir dir;
+    const std::string out = RunScript(dir, Begin(dir / "out.pdf") + "SetFont \"Arial\" 10\n" +
+                                               "SetTextTag \"small\" \"\" 8 -1 0 \"\" \"\"\n"
+                                               "SetTextTag \"big\" \"\" 20 -1 0 \"\" \"\"\n"
+                                               "AddRichSegment 1 1 \"dieci \"\n"
+                                               "AddRichSegment 1 2 \"otto\" small\n"
+                                               "SetBoxStyle 2 0 0 0 0 0 15 0\n"
+                                               "AddRichSegment 2 1 \"otto\" small\n"
+                                               "AddRichSegment 2 2 \"venti\" big\n"
+                                               "ShowRichLines\n"
+                                               "AddRichSegment 0 1 \"x\"\n" +
+                                               End());
+    // Heights and descents of each run; line 2 at line spacing 2.
+    EXPECT_EQ(Answers(out, "AddRichSegment"),
+              (std::vector<std::string>{"12.210000038146973 -2.2100000381469727",
+                                        "9.767999649047852 -1.7680000066757202",
+                                        "19.535999298095703 -1.7680000066757202",
+                                        "48.84000015258789 -4.420000076293945"}));
+    // The 10-point run sets line 1, the 20-point run line 2; widths add up.
+    const auto lines = Answers(out, "ShowRichLines");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "36.683998107910156 0 10 -2.2100000381469727 -- \"dieci \" \"otto\"");
+    EXPECT_EQ(lines[1].substr(lines[1].find(' ')),
+              " 0 44.41999816894531 -4.420000076293945 -- \"otto\" \"venti\"");
+    EXPECT_NE(out.find("Raised: 9 | Subscript out of range"), std::string::npos);
+}
+
 TEST(RichText, BackgroundIsPaintedBehindTheRun)
 {
     enginetest::TempDir dir;
