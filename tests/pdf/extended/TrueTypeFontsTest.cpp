@@ -443,8 +443,8 @@ TEST(TrueTypeFonts, DamagedFontsAreRefused) {
     }
 }
 
-// Every prefix of a real font is refused or read, never read out of bounds (the sanitizer
-// builds make an out-of-bounds read fatal); whole fonts of other makers load.
+// Every prefix of a real font is read or refused with error 321, never with another error;
+// the whole font reads with its name and fixed pitch.
 TEST(TrueTypeFonts, TruncatedRealFont) {
     const std::string font = ReadFile(kDejaVu + "DejaVuSansMono.ttf");
     ASSERT_GT(font.size(), 100000u);
@@ -452,7 +452,6 @@ TEST(TrueTypeFonts, TruncatedRealFont) {
         const std::string part = font.substr(0, n);
         try {
             const vorn::pdf::truetype::FontFile f(part);
-            // The tables the loader needs lie before the cut; glyph reads still check it.
         } catch (const vorn::pdf::RuntimeError& e) {
             ASSERT_EQ(e.number(), 321) << n;
         }
