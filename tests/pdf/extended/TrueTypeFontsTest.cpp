@@ -443,8 +443,8 @@ TEST(TrueTypeFonts, DamagedFontsAreRefused) {
     }
 }
 
-// Every prefix of a real font is refused or read, never read out of bounds (the sanitizer
-// builds make an out-of-bounds read fatal); whole fonts of other makers load.
+// Every prefix of a real font is read or refused with error 321, never with another error;
+// the whole font reads with its name and fixed pitch.
 TEST(TrueTypeFonts, TruncatedRealFont) {
     const std::string font = ReadFile(kDejaVu + "DejaVuSansMono.ttf");
     ASSERT_GT(font.size(), 100000u);
@@ -452,7 +452,6 @@ TEST(TrueTypeFonts, TruncatedRealFont) {
         const std::string part = font.substr(0, n);
         try {
             const vorn::pdf::truetype::FontFile f(part);
-            // The tables the loader needs lie before the cut; glyph reads still check it.
         } catch (const vorn::pdf::RuntimeError& e) {
             ASSERT_EQ(e.number(), 321) << n;
         }
@@ -463,3 +462,28 @@ TEST(TrueTypeFonts, TruncatedRealFont) {
 }
 
 } // namespace
+
+// A full name with PDF delimiters is written as a PDF name (#xx); the same font loaded twice
+// gets two resource names.
+TEST(TrueTypeFonts, NamesStayValidPdfNames) {
+    FontSpec f = Sample();
+    f.names = {Name{3, 1, 1033, 4, "Odd (Name)/1#"}};
+    f.weight = 400;
+    TempDir dir("truetype-names");
+    const std::string font = (dir / "odd.ttf").string();
+    WriteFile(font, BuildFont(f));
+    const std::string out = (dir / "n.pdf").string();
+    const std::string result = RunScript(dir.path(), "BeginDoc \"" + out + "\"\nBeginPage\nAddFont \"" + font +
+                                                         "\" \"\" -1 0\nDrawText 10 20 \"One\" 1\nAddFont \"" + font +
+                                                         "\" \"\" -1 238\nDrawText 10 40 \"Two\" 1\nEndPage\nEndDoc\n");
+    EXPECT_EQ(result, "BeginDoc: " + out + "\nBeginPage: 1\nAddFont: \"Odd(Name)/1#\"\nAddFont: \"Odd(Name)/1#\"\n");
+    ExpectSound(out);
+    const auto fonts = Lines(Tool("pdffonts " + Quote(out)));
+    ASSERT_EQ(fonts.size(), 4u);
+    EXPECT_EQ(fonts[2].substr(0, 13), "Odd(Name)/1# ");
+    EXPECT_EQ(fonts[3].substr(0, 13), "Odd(Name)/1# ");
+    const std::string pdf = ReadFile(out);
+    EXPECT_NE(pdf.find("/Name /TOdd#28Name#29#2F1#23 /BaseFont /Odd#28Name#29#2F1#23 "), std::string::npos);
+    EXPECT_NE(pdf.find("/Name /TOdd#28Name#29#2F1#23-238 /BaseFont /Odd#28Name#29#2F1#23 "), std::string::npos);
+    EXPECT_EQ(Lines(Tool("pdftotext " + Quote(out) + " -")), (std::vector<std::string>{"One", "Two"}));
+}
