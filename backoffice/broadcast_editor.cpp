@@ -235,8 +235,16 @@ void BroadcastEditor::rtfBROADCAST() {
                       "ATTENZIONE", 2))
             return;
     }
-    if (!svc_.files().copyFile(source, target, true))
+    // The client programs read the folder: the copy appears whole or not at all, with the
+    // message's time, so publishing it again asks nothing.
+    const auto bytes = svc_.files().readAll(source);
+    const auto time = svc_.files().modified(source);
+    if (!bytes || !svc_.files().replace(target, *bytes)) {
         error("Impossibile pubblicare il messaggio:\r\n" + target, kPublishTitle);
+        return;
+    }
+    if (time)
+        svc_.files().setModified(target, *time);
 }
 
 void BroadcastEditor::rtfRESTORE() {

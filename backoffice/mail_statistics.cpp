@@ -324,6 +324,7 @@ void MailingStatistics::statTOTALI() {
     t.lvwDAY.clear();
     sta.sort(kGroup, platform::SortOrder::Ascending);
     shell::lvwAUTOSIZE(sta, w_.measure);
+    sta.setVisible(false); // a hidden table: sized, never shown
 
     // One subtotal row per company|product group; one of empty texts and zeros for no rows.
     std::array<int64_t, kSums> sums{};

@@ -27,19 +27,21 @@ namespace {
 
 int halfPoints(double size) { return static_cast<int>(std::lround(size * 2)); }
 
-void escapeInto(std::string& out, std::string_view text) {
+// `fontName`: ";" ends a name in the font table, so there it is written as "\'3b" too.
+void escapeInto(std::string& out, std::string_view text, bool fontName = false) {
     static const char* hex = "0123456789abcdef";
     for (unsigned char c : text) {
         if (c == '\\' || c == '{' || c == '}') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c == '\t') {
+        } else if (c == '\t' && !fontName) {
             out += "\\tab ";
-        } else if (c >= 0x80) {
+        } else if (c >= 0x80 || c < 0x20 || (fontName && c == ';')) {
+            // Code-page bytes and control bytes as "\'xx".
             out += "\\'";
             out += hex[c >> 4];
             out += hex[c & 15];
-        } else if (c >= 0x20) {
+        } else {
             out += static_cast<char>(c);
         }
     }
@@ -75,7 +77,7 @@ std::string rtfWrite(const RichText& text) {
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl";
     for (size_t i = 0; i < fonts.size(); ++i) {
         out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 ";
-        escapeInto(out, fonts[i]);
+        escapeInto(out, fonts[i], true);
         out += ";}";
     }
     out += "}\r\n{\\colortbl ;";
@@ -145,6 +147,8 @@ const std::set<std::string, std::less<>> kSkipped = {
 
 enum class Dest { Text, FontTable, ColourTable, Skip };
 
+constexpr size_t kMaxDepth = 1000;
+
 struct GroupState {
     Dest dest = Dest::Text;
     int font = 0;
@@ -168,6 +172,8 @@ public:
         while (pos_ < in_.size()) {
             const char c = in_[pos_++];
             if (c == '{') {
+                if (stack.size() >= kMaxDepth)
+                    throw RtfError("groups nested too deep");
                 stack.push_back(s);
                 started = true;
                 continue;
@@ -219,7 +225,7 @@ private:
                     return h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
                 };
                 if (pos_ + 2 <= in_.size() && hex(in_[pos_]) >= 0 && hex(in_[pos_ + 1]) >= 0) {
-                    byte(s, static_cast<char>(hex(in_[pos_]) * 16 + hex(in_[pos_ + 1])));
+                    byte(s, static_cast<char>(hex(in_[pos_]) * 16 + hex(in_[pos_ + 1])), true);
                     pos_ += 2;
                 }
                 break;
@@ -318,7 +324,7 @@ private:
             s.strike = on;
         } else if (w == "f" && p) {
             s.font = static_cast<int>(*p);
-        } else if (w == "fs" && p && *p > 0) {
+        } else if (w == "fs" && p && *p > 0 && *p <= 32767) {
             s.size = static_cast<double>(*p) / 2;
         } else if (w == "cf" && p) {
             s.colour = static_cast<int>(*p);
@@ -326,6 +332,8 @@ private:
             s.uc = static_cast<int>(*p);
         } else if (w == "u" && p) {
             long code = *p < 0 ? *p + 65536 : *p;
+            if (code < 0 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF))
+                code = '?';
             std::string utf8;
             if (code < 0x80) {
                 utf8 += static_cast<char>(code);
@@ -359,20 +367,21 @@ private:
         }
     }
 
-    void byte(GroupState& s, char c) {
+    // `escaped`: a byte written as "\'xx", never a table's separator.
+    void byte(GroupState& s, char c, bool escaped = false) {
         if (skip_ > 0) {
             --skip_;
             return;
         }
-        append(s, c);
+        append(s, c, escaped);
     }
 
-    void append(GroupState& s, char c) {
+    void append(GroupState& s, char c, bool escaped = false) {
         switch (s.dest) {
         case Dest::Skip:
             return;
         case Dest::FontTable:
-            if (c == ';')
+            if (c == ';' && !escaped)
                 endFont();
             else
                 fontName_ += c;

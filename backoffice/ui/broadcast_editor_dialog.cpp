@@ -301,6 +301,8 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services,
     rtfMSG = new QTextEdit;
     rtfMSG->setObjectName("rtfMSG");
     rtfMSG->setAcceptRichText(true);
+    // The box's own font is the default format's, whatever the interface size.
+    rtfMSG->setFont(QFont("Segoe UI", 10));
     rtfMSG->document()->setDefaultFont(QFont("Segoe UI", 10));
     box_ = std::make_unique<QtRichTextBox>(*rtfMSG);
     EditorDialogs d;

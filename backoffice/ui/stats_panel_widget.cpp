@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolBar>
@@ -48,6 +49,9 @@ StatsPanelWidget::StatsPanelWidget(MailingStatistics& stat, shell::MainWindowSta
     v->addWidget(cmbNOME);
     mtvDEL = new QCalendarWidget(this);
     mtvDEL->setObjectName("mtvDEL");
+    // The Italian installation's month and day names, whatever the machine's locale.
+    mtvDEL->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    mtvDEL->setFirstDayOfWeek(Qt::Monday);
     v->addWidget(mtvDEL);
     dtpDEL = new QLabel(this);
     dtpDEL->setObjectName("dtpDEL");

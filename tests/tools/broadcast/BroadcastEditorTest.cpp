@@ -148,6 +148,12 @@ TEST(BroadcastEditor, PublishingMakesAnIdenticalCopy) {
     const auto cmp = tool({"cmp", ours.string(), copy.string()});
     status = cmp.exitCode;
     EXPECT_EQ(status, 0) << cmp.text();
+    // The copy has the message's time (to the millisecond).
+    EXPECT_LT(std::chrono::abs(fs::last_write_time(copy) - fs::last_write_time(ours)),
+              std::chrono::milliseconds(1));
+    // Published again unchanged: no question, the same copy.
+    d->command("pubblica");
+    EXPECT_EQ(TestFolder::read(copy), TestFolder::read(ours));
 
     // Modified, the description cancelled: no new copy.
     d->box().type(" e martedì");
@@ -186,6 +192,29 @@ TEST(BroadcastEditor, PublishingMakesAnIdenticalCopy) {
                                return l.rfind("Salva Messaggio Broadcast | La descrizione", 0) == 0;
                            }),
               b.end());
+}
+
+TEST(BroadcastEditor, SavingOverAnExistingMessageAsks) {
+    Editor e({"text:avviso", "text:avviso", "No", "text:avviso", "Yes"});
+    auto d = e.open();
+    d->box().type("primo");
+    d->command("salva");
+    const fs::path file = e.fx.dir / "MSG_A_avviso.broadcast";
+    const std::string first = TestFolder::read(file);
+    d->box().type(" secondo");
+    d->command("salva"); // No: the file stays, the text stays modified
+    EXPECT_EQ(TestFolder::read(file), first);
+    EXPECT_TRUE(d->editor().modified);
+    d->command("salva"); // Yes: replaced
+    EXPECT_FALSE(d->editor().modified);
+    EXPECT_EQ(rtfRead(TestFolder::read(file)).plainText(), "primo secondo");
+    const auto b = e.boxes();
+    EXPECT_EQ(std::count(b.begin(), b.end(),
+                         "ATTENZIONE | Il file esiste: vuoi sovrascriverlo? | YesNo | No"),
+              1);
+    EXPECT_EQ(std::count(b.begin(), b.end(),
+                         "ATTENZIONE | Il file esiste: vuoi sovrascriverlo? | YesNo | Yes"),
+              1);
 }
 
 TEST(BroadcastEditor, PublishingIntoAMissingFolderSaysSo) {
