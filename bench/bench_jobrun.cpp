@@ -4,6 +4,9 @@
 // database and logos. The run goes through every output the build binds (receipts, GU files,
 // CSVs, covers and marks, volumes, listings, labels, postcards, hand-off to a local hot folder).
 // Prints one "name value" line per figure, ending with letters_per_second.
+//
+// Jobs that share a backup folder (the two JOLB jobs) wait for the next minute; the run's clock
+// is the system's moved on by every wait, so the figures measure the work and not the waits.
 #include "app/wiring.h"
 #include "pdf/vbpdf.h"
 #include "platform/vb_format.h"
@@ -44,6 +47,18 @@ const Family kFamilies[] = {
     {"SM", "OX", true, true},   {"PE", "OX", false, true}, {"JK", "JO", true, false},
     {"JA", "JO", true, true},   {"KA", "KE", true, false}, {"ZX", "Z1", true, true},
     {"QA", "QS", true, false},  {"XM", "XV", true, true},  {"V2", "MP", true, false},
+};
+
+// The system clock plus the time the run has waited.
+class SteppingClock final : public platform::Clock {
+public:
+    platform::DateTime now() const override { return system_.now().addMilliseconds(waited_); }
+    void sleepFor(int64_t ms) override { waited_ += ms; }
+    int64_t waited() const { return waited_; }
+
+private:
+    platform::SystemClock system_;
+    int64_t waited_ = 0;
 };
 
 double peakRssMb() {
@@ -139,7 +154,9 @@ int main(int argc, char** argv) {
 
     shell::Server::Options o;
     o.programFolder = prog;
-    o.clock = std::make_unique<platform::SystemClock>();
+    auto clock = std::make_unique<SteppingClock>();
+    const SteppingClock* steps = clock.get();
+    o.clock = std::move(clock);
     o.dialogs = std::make_unique<platform::ScriptedDialogs>(std::vector<std::string>{}, "",
                                                             [](int code) { std::exit(code); });
     shell::Server server(std::move(o));
@@ -201,9 +218,14 @@ int main(int argc, char** argv) {
     std::printf("hot_folder_files %zu\n", handed);
     std::printf("pages %lld\n", static_cast<long long>(pages));
     std::printf("run_seconds %.2f\n", seconds);
+    std::printf("clock_waited_seconds %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
     std::printf("pages_per_second %.0f\n", seconds > 0 ? pages / seconds : 0.0);
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
     std::printf("letters_per_second %.0f\n", seconds > 0 ? built / seconds : 0.0);
-    fs::remove_all(root);
+    // "--keep" as second argument leaves the scratch folder for a look at the outputs.
+    if (argc > 2 && std::string(argv[2]) == "--keep")
+        std::printf("kept %s\n", root.c_str());
+    else
+        fs::remove_all(root);
     return 0;
 }
