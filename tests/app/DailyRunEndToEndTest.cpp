@@ -7,9 +7,9 @@
 // folder are listed, the START/END lines of the log follow the run's fixed order, and every
 // print set handed to the hot folder passes qpdf --check with page counts that add up.
 //
-// The two JOLB jobs share one backup folder: the second waits for the next minute. The test
-// moves the fake clock to the end of the minute once the first has ended, so the wait is short
-// and the second job's name is that of 07:03.
+// The fake clock stands at 07:02:00. The two JOLB jobs share one backup folder: the second
+// waits for the next minute, which the test brings once the first has ended, so the second
+// job's name and every later one is that of 07:03.
 #include "tests/app/job_documents.h"
 
 #include <gtest/gtest.h>
@@ -95,27 +95,16 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
     for (const WaitingDocument& d : kDocuments)
         d.write(intake);
     const fs::path dump = dir / "dump.txt";
-    TestFolder::write(dir / "actions.txt",
-                      "menu sTEST\nwait 3\nmenu f_JOBS\ndump " + dump.string() + "\n");
-    TestFolder::write(dir / "answers.txt", "text:dmo\nOK\n");
     const fs::path clock = dir / "faketime.txt";
-    setClock(clock, utc(2025, 12, 16, 7, 0, 0));
-    std::vector<std::string> env = faketimeEnv(dir.path(), clock);
-    env.push_back("VORN_ACTIONS=" + (dir / "actions.txt").string());
-    env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
-
-    Program program(dir / "vornserver", env);
+    Program program(dir / "vornserver",
+                    operatorRun(dir, "menu sTEST\nmenu f_JOBS\ndump " + dump.string() + "\n",
+                                "text:dmo\nOK\n", "2025-12-16 07:02:00"));
     ASSERT_TRUE(program.started());
     const fs::path transcript = dir / "transcript.txt";
-    ASSERT_TRUE(waitFor(program, transcript, "action | menu sTEST |  | done", 30s))
-        << TestFolder::read(transcript) << TestFolder::read(dir / "stdout.txt");
-    // The run starts within the minute 07:02 ...
-    setClock(clock, utc(2025, 12, 16, 7, 2, 0));
     const fs::path log = dir / "2025-12-16_VornServer_ZIRA.log";
     ASSERT_TRUE(waitFor(program, log, "             : JO dati esportati correttamente", 60s))
         << TestFolder::read(log) << TestFolder::read(transcript);
-    // ... and the second JOLB job waits for 07:03.
-    setClock(clock, utc(2025, 12, 16, 7, 2, 59));
+    freezeClock(clock, "2025-12-16 07:03:00");
     ASSERT_TRUE(waitFor(program, dump, "panel1=", 60s))
         << TestFolder::read(log) << TestFolder::read(transcript);
     EXPECT_EQ(program.stop(20s), 0);
@@ -127,7 +116,6 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
         << t;
     EXPECT_EQ(actionLines(t), (std::vector<std::string>{
                                   "action | menu sTEST |  | done",
-                                  "action | wait 3 |  | done",
                                   "action | menu f_JOBS |  | done",
                                   "action | dump " + dump.string() + " |  | done"}));
     const std::string state = TestFolder::read(dump);

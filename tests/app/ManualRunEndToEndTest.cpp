@@ -17,7 +17,7 @@ TEST(ManualRunEndToEnd, APastDateIsRefusedAFutureDateAsksAndCancelBuildsNothing)
     const WaitingDocument doc{6, "PE", "OX", 3, 0, 0, 0, "CLIENTE 6", "", "VIA ROMA 6", ""};
     doc.write(intake);
     const fs::path before = dir / "before.txt", after = dir / "after.txt";
-    TestFolder::write(dir / "actions.txt", "menu sTEST\n"
+    const std::string actions = "menu sTEST\n"
                                            "job 9\n"
                                            "date dtpJOB 15/12/2025\n"
                                            "button cmdEXP\n"
@@ -25,15 +25,10 @@ TEST(ManualRunEndToEnd, APastDateIsRefusedAFutureDateAsksAndCancelBuildsNothing)
                                            "button cmdEXP\n"
                                            "dump " + before.string() + "\n"
                                            "button cmdEXP\n"
-                                           "dump " + after.string() + "\n");
+                                           "dump " + after.string() + "\n";
     // The access code, Cancel for the first question, OK for the second.
-    TestFolder::write(dir / "answers.txt", "text:dmo\nCancel\nOK\n");
-    const fs::path clock = dir / "faketime.txt";
-    setClock(clock, utc(2025, 12, 16, 7, 2, 0));
-    std::vector<std::string> env = faketimeEnv(dir.path(), clock);
-    env.push_back("VORN_ACTIONS=" + (dir / "actions.txt").string());
-    env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
-    Program program(dir / "vornserver", env);
+    Program program(dir / "vornserver", operatorRun(dir, actions, "text:dmo\nCancel\nOK\n",
+                                                    "2025-12-16 07:02:00"));
     ASSERT_TRUE(program.started());
     const fs::path transcript = dir / "transcript.txt";
     ASSERT_TRUE(waitFor(program, after, "panel1=", 60s))

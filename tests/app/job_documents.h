@@ -111,6 +111,27 @@ inline void jobProgramFolder(const TestFolder& dir, const std::vector<std::strin
     TestFolder::write(dir / "answers.txt", "");
 }
 
+// Stops the fake clock at a moment ("yyyy-mm-dd hh:mm:ss"): job names and dates then do not
+// depend on how fast a loaded machine runs; the program's timers run on the real monotonic
+// clock all the same.
+inline void freezeClock(const fs::path& file, const std::string& at) {
+    TestFolder::write(file.string() + ".part", at + "\n");
+    fs::rename(file.string() + ".part", file);
+}
+
+// The environment of a scripted operator run: actions.txt and answers.txt of the folder (the
+// answers given here), the fake clock in faketime.txt stopped at `at`.
+inline std::vector<std::string> operatorRun(const TestFolder& dir, const std::string& actions,
+                                            const std::string& answers, const std::string& at) {
+    TestFolder::write(dir / "actions.txt", actions);
+    TestFolder::write(dir / "answers.txt", answers);
+    freezeClock(dir / "faketime.txt", at);
+    std::vector<std::string> env = faketimeEnv(dir.path(), dir / "faketime.txt");
+    env.push_back("VORN_ACTIONS=" + (dir / "actions.txt").string());
+    env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
+    return env;
+}
+
 // The action lines of a transcript.
 inline std::vector<std::string> actionLines(const std::string& transcript) {
     std::vector<std::string> out;
