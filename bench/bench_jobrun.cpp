@@ -61,6 +61,13 @@ private:
     int64_t waited_ = 0;
 };
 
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double peakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -172,13 +179,19 @@ int main(int argc, char** argv) {
     s.general.jobPATH = "J:\\hot\\";
     s.general.bustePerSCATOLA = 250;
     s.general.usaCSV = true;
+    // BENCH_NO_REPAIR=1 leaves the hand-off's repair tool out, to see what it costs.
+    if (const char* v = std::getenv("BENCH_NO_REPAIR"); v && std::string(v) == "1")
+        s.tools.cmdRIPARA = s.tools.cmdRIPARA2 = "false";
     server.modoTEST = true;
     server.dbPresent = true;
     app::Wiring wiring(server);
 
+    const double self0 = cpuSeconds(RUSAGE_SELF), tools0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     server.operations().jobMakeALL(false);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double selfSeconds = cpuSeconds(RUSAGE_SELF) - self0;
+    const double toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
 
     // What the run built: print files in the batch folders, their pages.
     size_t built = 0, handed = 0;
@@ -218,6 +231,10 @@ int main(int argc, char** argv) {
     std::printf("hot_folder_files %zu\n", handed);
     std::printf("pages %lld\n", static_cast<long long>(pages));
     std::printf("run_seconds %.2f\n", seconds);
+    // CPU time of the server itself and of the outside tools it ran (the hand-off's repairs);
+    // the rest of run_seconds is waiting, mostly for the disk.
+    std::printf("server_cpu_seconds %.2f\n", selfSeconds);
+    std::printf("tool_cpu_seconds %.2f\n", toolSeconds);
     std::printf("clock_waited_seconds %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
     std::printf("pages_per_second %.0f\n", seconds > 0 ? pages / seconds : 0.0);
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
