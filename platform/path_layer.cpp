@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+
+#include <dirent.h>
 #include <fstream>
 #include <system_error>
 
@@ -369,16 +371,24 @@ std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
         trail.push_back(cur);
         const fs::path native = toNative(comp);
         if (exploring && !existsNoFollowErrors(cur / native)) {
-            // Look for the name in another letter case, as Windows would find it.
+            // Look for the name in another letter case, as Windows would find it. The two
+            // letters of every case pair of the code page take as many bytes in UTF-8, so a
+            // name of another length is passed over unread (folders of thousands of names are
+            // listed this way at every new file).
             std::optional<fs::path> found;
-            std::error_code ec;
-            for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-                const fs::path name = it->path().filename();
-                const std::string text = fromNative(name);
-                // A name the code page cannot spell is never a match.
-                if (cp1252ToUtf8(text) == name.native() && vb::equalsNoCase(text, comp) &&
-                    (!found || name.native() < found->native()))
-                    found = name;
+            const size_t length = native.native().size();
+            if (DIR* dir = ::opendir(cur.c_str())) {
+                while (const dirent* e = ::readdir(dir)) {
+                    const std::string_view name(e->d_name);
+                    if (name.size() != length)
+                        continue;
+                    const std::string text = utf8ToCp1252(name);
+                    // A name the code page cannot spell is never a match.
+                    if (vb::equalsNoCase(text, comp) && cp1252ToUtf8(text) == name &&
+                        (!found || name < std::string_view(found->native())))
+                        found = fs::path(std::string(name));
+                }
+                ::closedir(dir);
             }
             if (found) {
                 cur /= *found;
