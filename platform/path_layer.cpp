@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <dirent.h>
 #include <fstream>
 #include <system_error>
