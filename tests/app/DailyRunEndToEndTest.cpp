@@ -230,8 +230,9 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
                     std::string::npos)
                     volumePages += pagesOf(e.path());
             // A batch without documents keeps its empty folder.
-            if (rows == 0)
+            if (rows == 0) {
                 EXPECT_TRUE(fs::is_empty(folder)) << folder;
+            }
             EXPECT_EQ(printFiles, rows) << folder;
             EXPECT_EQ(printPages, csvPages) << folder;
             EXPECT_EQ(volumePages, csvPages) << folder;

@@ -71,7 +71,9 @@ TEST(TextBoxes, TextCarriedOverThreeBoxesJoinsBackToTheSource)
         EXPECT_NEAR(inBox.front().yMax, top + 4 + 12.21 - 2.21 + 2.07, 0.01);
         double lowest = 0;
         for (const Word& w : inBox) lowest = std::max(lowest, w.yMax);
-        if (top < 300) EXPECT_NEAR(lowest, top + 4 + 4 * 12.21 - 2.21 + 2.07, 0.01);
+        if (top < 300) {
+            EXPECT_NEAR(lowest, top + 4 + 4 * 12.21 - 2.21 + 2.07, 0.01);
+        }
     }
     // A box that continues a paragraph starts it without the indentation.
     for (int box = 0; box < 2; ++box) {
@@ -147,7 +149,9 @@ TEST(TextBoxes, AlignmentPlacesLinesInTheBox)
                 else EXPECT_LT(r, 215);
                 break;
             }
-            if (c.align == 66 && !last) EXPECT_LT(r, 219.5);
+            if (c.align == 66 && !last) {
+                EXPECT_LT(r, 219.5);
+            }
         }
         const double first = lines.front().first, n = static_cast<double>(lines.size());
         if (c.align == 16) EXPECT_NEAR(lines.back().first, 200 + below, 0.01);
