@@ -126,38 +126,52 @@ bool FileLayer::setModified(std::string_view path, const DateTime& t) {
     return ::utimensat(AT_FDCWD, p->c_str(), times, 0) == 0;
 }
 
-std::vector<FileInfo> FileLayer::list(std::string_view folder, std::string_view pattern,
-                                      Kind kind) const {
-    std::vector<FileInfo> out;
-    const auto dir = native(folder);
-    if (!dir)
-        return out;
-    DIR* d = ::opendir(dir->c_str());
+namespace {
+
+// Calls `visit(entry, folder descriptor, name in the code page)` for each entry of the folder
+// but "." and "..", whose name matches the pattern (matched before the file system is asked
+// anything about the entry). False when the folder cannot be read.
+template <class Visit>
+bool forEachMatching(const fs::path& dir, std::string_view pattern, Visit visit) {
+    DIR* d = ::opendir(dir.c_str());
     if (!d)
-        return out;
-    // The name is matched before the file system is asked about the entry, and the entry is
-    // asked relative to the open folder (no walk of the whole path for each name).
-    struct Entry {
-        std::string key;
-        FileInfo info;
-    };
-    std::vector<Entry> entries;
+        return false;
     const int dfd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         std::string name = PathLayer::fromNative(fs::path(n));
-        if (!matchesPattern(name, pattern))
-            continue;
-        if (kind == Kind::Files && e->d_type == DT_DIR)
-            continue;
+        if (matchesPattern(name, pattern))
+            visit(*e, dfd, std::move(name));
+    }
+    ::closedir(d);
+    return true;
+}
+
+} // namespace
+
+std::vector<FileInfo> FileLayer::list(std::string_view folder, std::string_view pattern,
+                                      Kind kind) const {
+    std::vector<FileInfo> out;
+    const auto dir = native(folder);
+    if (!dir)
+        return out;
+    // Each entry is asked about relative to the open folder (no walk of the whole path).
+    struct Entry {
+        std::string key;
+        FileInfo info;
+    };
+    std::vector<Entry> entries;
+    forEachMatching(*dir, pattern, [&](const dirent& e, int dfd, std::string name) {
+        if (kind == Kind::Files && e.d_type == DT_DIR)
+            return;
         struct stat st {};
-        if (::fstatat(dfd, n, &st, 0) != 0)
-            continue; // a dangling link or a name gone meanwhile
+        if (::fstatat(dfd, e.d_name, &st, 0) != 0)
+            return; // a dangling link or a name gone meanwhile
         const bool isDir = S_ISDIR(st.st_mode);
         if ((kind == Kind::Files && isDir) || (kind == Kind::Folders && !isDir))
-            continue;
+            return;
         Entry entry;
         entry.key = nameSortKey(name);
         entry.info.name = std::move(name);
@@ -167,8 +181,7 @@ std::vector<FileInfo> FileLayer::list(std::string_view folder, std::string_view 
         entry.info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
                                 st.st_mtim.tv_nsec;
         entries.push_back(std::move(entry));
-    }
-    ::closedir(d);
+    });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (const int c = a.key.compare(b.key))
             return c < 0;
@@ -186,27 +199,16 @@ std::vector<std::string> FileLayer::fileNames(std::string_view folder,
     const auto dir = native(folder);
     if (!dir)
         return out;
-    DIR* d = ::opendir(dir->c_str());
-    if (!d)
-        return out;
-    const int dfd = ::dirfd(d);
-    while (const dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
-        if (e->d_type == DT_DIR)
-            continue;
-        std::string name = PathLayer::fromNative(fs::path(n));
-        if (!matchesPattern(name, pattern))
-            continue;
-        if (e->d_type != DT_REG) {
+    forEachMatching(*dir, pattern, [&](const dirent& e, int dfd, std::string name) {
+        if (e.d_type == DT_DIR)
+            return;
+        if (e.d_type != DT_REG) {
             struct stat st {};
-            if (::fstatat(dfd, n, &st, 0) != 0 || S_ISDIR(st.st_mode))
-                continue;
+            if (::fstatat(dfd, e.d_name, &st, 0) != 0 || S_ISDIR(st.st_mode))
+                return;
         }
         out.push_back(std::move(name));
-    }
-    ::closedir(d);
+    });
     return out;
 }
 
