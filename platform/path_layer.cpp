@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <system_error>
 
@@ -311,6 +312,17 @@ std::string PathLayer::fromNative(const fs::path& native) {
 std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
                                                 const std::vector<std::string>& parts,
                                                 size_t from) const {
+    // Most paths are written in the letter case they have on disk: one look at the whole path
+    // answers them as the walk below would, component by component.
+    if (std::none_of(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end(),
+                     [](const std::string& c) { return c == "." || c == ".."; })) {
+        fs::path whole = base;
+        for (size_t i = from; i < parts.size(); ++i)
+            whole /= toNative(parts[i]);
+        struct stat st {};
+        if (::lstat(whole.c_str(), &st) == 0)
+            return whole;
+    }
     fs::path cur = std::move(base);
     std::vector<fs::path> trail; // the folders above each added component, for ".."
     bool exploring = true;
