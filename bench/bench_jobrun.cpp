@@ -238,6 +238,10 @@ int main(int argc, char** argv) {
     std::printf("clock_waited_seconds %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
     std::printf("pages_per_second %.0f\n", seconds > 0 ? pages / seconds : 0.0);
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
+    // The same figure on the CPU time the run took (server and tools): what one core does when
+    // the machine is shared with other work.
+    const double cpu = selfSeconds + toolSeconds;
+    std::printf("letters_per_second_cpu %.0f\n", cpu > 0 ? built / cpu : 0.0);
     std::printf("letters_per_second %.0f\n", seconds > 0 ? built / seconds : 0.0);
     // "--keep" as second argument leaves the scratch folder for a look at the outputs.
     if (argc > 2 && std::string(argv[2]) == "--keep")

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <system_error>
 
@@ -36,6 +37,26 @@ bool sameParts(const std::vector<std::string>& a, const std::vector<std::string>
 bool isDirectory(const fs::path& p) {
     std::error_code ec;
     return fs::is_directory(p, ec);
+}
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Letter case ignored on ASCII names (the code page's own rule for those bytes).
+bool asciiEqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 bool existsNoFollowErrors(const fs::path& p) {
@@ -353,6 +374,17 @@ std::string PathLayer::fromNative(const fs::path& native) {
 std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
                                                 const std::vector<std::string>& parts,
                                                 size_t from) const {
+    // Most paths are written in the letter case they have on disk: one look at the whole path
+    // answers them as the walk below would, component by component.
+    if (std::none_of(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end(),
+                     [](const std::string& c) { return c == "." || c == ".."; })) {
+        fs::path whole = base;
+        for (size_t i = from; i < parts.size(); ++i)
+            whole /= toNative(parts[i]);
+        struct stat st {};
+        if (::lstat(whole.c_str(), &st) == 0)
+            return whole;
+    }
     fs::path cur = std::move(base);
     std::vector<fs::path> trail; // the folders above each added component, for ".."
     bool exploring = true;
@@ -376,15 +408,21 @@ std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
             // listed this way at every new file).
             std::optional<fs::path> found;
             const size_t length = native.native().size();
+            const bool wantedAscii = isAscii(native.native());
             if (DIR* dir = ::opendir(cur.c_str())) {
                 while (const dirent* e = ::readdir(dir)) {
                     const std::string_view name(e->d_name);
                     if (name.size() != length)
                         continue;
-                    const std::string text = utf8ToCp1252(name);
-                    // A name the code page cannot spell is never a match.
-                    if (vb::equalsNoCase(text, comp) && cp1252ToUtf8(text) == name &&
-                        (!found || name < std::string_view(found->native())))
+                    bool match;
+                    if (wantedAscii && isAscii(name)) {
+                        match = asciiEqualsNoCase(name, native.native());
+                    } else {
+                        const std::string text = utf8ToCp1252(name);
+                        // A name the code page cannot spell is never a match.
+                        match = vb::equalsNoCase(text, comp) && cp1252ToUtf8(text) == name;
+                    }
+                    if (match && (!found || name < std::string_view(found->native())))
                         found = fs::path(std::string(name));
                 }
                 ::closedir(dir);

@@ -121,6 +121,10 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
     const std::string state = TestFolder::read(dump);
     EXPECT_NE(state.find("[lvwFILE] rows=0\n"), std::string::npos) << state;
     EXPECT_NE(state.find("\npanel1=jobMakeALL - END\n"), std::string::npos) << state;
+    // The entries of the job runs: "Estrai tutti i lavori", the notification, "Crea Job".
+    for (const char* entry : {"f_JOBS", "s_NOTIFICA", "tBAR13"})
+        EXPECT_NE(state.find(std::string("\nentry ") + entry + " enabled=1 "), std::string::npos)
+            << entry;
 
     // The START/END lines in the run's fixed order, with the log and end codes of each job.
     std::vector<std::string> runLines;

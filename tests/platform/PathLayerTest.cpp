@@ -113,6 +113,9 @@ TEST(PathLayer, NamesResolveWithoutRegardToCase) {
     TestFolder::write(s.intake / "Citt\xC3\xA0.txt", "x");
     EXPECT_EQ(*p.resolve("X:\\CITT\xC0.TXT"), s.intake / "Citt\xC3\xA0.txt");
     EXPECT_EQ(p.resolveText("X:\\citt\xE0.txt"), s.intake.string() + "/Citt\xE0.txt");
+    // A case pair far apart in Unicode (y with diaeresis, U+00FF and U+0178).
+    TestFolder::write(s.intake / "\xC5\xB8.txt", "y");
+    EXPECT_EQ(*p.resolve("X:\\\xFF.TXT"), s.intake / "\xC5\xB8.txt");
 }
 
 TEST(PathLayer, MappingFailsAsAnUnreachableShare) {
