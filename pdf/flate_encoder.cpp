@@ -449,46 +449,83 @@ struct Found {
 };
 
 constexpr std::uint32_t kHashMul = 2654435761u;
-// The end of a chain: further back than any distance from any position, and four equal bytes,
-// so that a table of them is filled by memset.
-constexpr std::uint8_t kNoPositionByte = 0xC0;
+// The end of a chain: further back than any distance from any position of any stream.
 constexpr std::int32_t kNoPosition = static_cast<std::int32_t>(0xC0C0C0C0u);
+// Chain links are built this many positions ahead of the searches, into a ring of twice that
+// many: a search reads links up to kMaxDistance back only, which the next chunk never reaches.
+constexpr std::int32_t kLinkChunk = 32768;
+constexpr std::size_t kLinkRing = 2 * kLinkChunk;
 
+// The three bytes at p, as the chains key them (p + 3 must be readable).
+inline std::uint32_t ChainKey(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        return v & 0xFFFFFF;
+    else
+        return v >> 8;
+}
+
+// Positions are kept as position + base, where base moves on past every earlier stream's
+// positions by more than the largest distance, so that the bucket heads left by earlier streams
+// read as too far back and the table is never cleared between streams. The links of a chunk of
+// positions are made in one tight pass before they are searched; searching inserts nothing.
 struct ChainIndex {
     const std::uint8_t* in;
     std::int32_t* head;
-    flate_detail::ChainLink* links;
+    std::int32_t* links; // ring: (position + base) -> the previous one of its bucket, + base
     int shift;
+    std::int32_t base;
+    std::int32_t built; // positions below are linked
+    std::int32_t last;  // the last position with three bytes
 
-    void Insert(std::int32_t q) { Put(q, PrefixAt(in + q)); }
-    // Positions from .. to, each prefix from the one before.
-    void InsertRange(std::int32_t from, std::int32_t to) {
-        std::uint32_t key = PrefixAt(in + from);
-        Put(from, key);
-        for (std::int32_t q = from + 1; q <= to; ++q) {
-            key = ((key << 8) | in[q + 2]) & 0xFFFFFF;
-            Put(q, key);
+    // Links positions up to q + 1 (at most last) before a search at q or q + 1.
+    void Ready(std::int32_t q) {
+        if (q + 1 >= built && built <= last) Build();
+    }
+    void Build() {
+        const std::int32_t to = std::min(built + kLinkChunk, last + 1);
+        const std::int32_t whole = std::min(to, last); // positions whose fourth byte exists
+        std::int32_t q = built;
+        for (; q < whole; ++q) {
+            const std::int32_t a = q + base;
+            std::int32_t& h = head[(ChainKey(in + q) * kHashMul) >> shift];
+            links[static_cast<std::size_t>(a) & (kLinkRing - 1)] = h;
+            h = a;
         }
+        for (; q < to; ++q) {
+            const std::int32_t a = q + base;
+            std::int32_t& h = head[(PrefixKey(q) * kHashMul) >> shift];
+            links[static_cast<std::size_t>(a) & (kLinkRing - 1)] = h;
+            h = a;
+        }
+        built = to;
     }
-    void Put(std::int32_t q, std::uint32_t key) {
-        std::int32_t& h = head[(key * kHashMul) >> shift];
-        links[static_cast<std::size_t>(q) & (kWindow - 1)] = flate_detail::ChainLink{h, key};
-        h = q;
+    std::uint32_t PrefixKey(std::int32_t q) const {
+        const std::uint8_t b[4] = {in[q], in[q + 1], in[q + 2], 0};
+        return ChainKey(b);
     }
-    Cursor Start(std::int32_t p, std::int32_t /*indexed*/) const {
-        return Cursor{head[(PrefixAt(in + p) * kHashMul) >> shift], 0};
+    void Insert(std::int32_t) {}
+    void InsertRange(std::int32_t, std::int32_t) {}
+    std::uint32_t Key(const std::uint8_t* s) const { return ChainKey(s); }
+    // Earlier positions than `indexed` only (a search at p + 1 before p is indexed).
+    Cursor Start(std::int32_t p, std::int32_t indexed) const {
+        std::int32_t a = links[static_cast<std::size_t>(p + base) & (kLinkRing - 1)];
+        if (a == indexed + base && indexed < p) a = links[static_cast<std::size_t>(a) & (kLinkRing - 1)];
+        return Cursor{a, 0};
     }
     // The next candidate of the prefix key, or -1 at the end (which stays the end).
     std::int32_t Next(Cursor& c, std::int32_t p, std::uint32_t key) const {
+        const std::int32_t pa = p + base;
         for (;;) {
             const std::int32_t x = c.at;
-            if (TooFar(p, x)) {
+            if (TooFar(pa, x)) {
                 c.at = kNoPosition;
                 return -1;
             }
-            const flate_detail::ChainLink l = links[static_cast<std::size_t>(x) & (kWindow - 1)];
-            c.at = l.prev;
-            if (l.key == key) return x;
+            c.at = links[static_cast<std::size_t>(x) & (kLinkRing - 1)];
+            const std::int32_t xr = x - base;
+            if (ChainKey(in + xr) == key) return xr;
         }
     }
 };
@@ -500,8 +537,10 @@ struct GroupIndex {
     const std::int32_t* place;
     std::int32_t lo;
 
+    void Ready(std::int32_t) {}
     void Insert(std::int32_t) {}
     void InsertRange(std::int32_t, std::int32_t) {}
+    std::uint32_t Key(const std::uint8_t* s) const { return PrefixAt(s); }
     Cursor Start(std::int32_t p, std::int32_t indexed) const {
         std::int32_t at = place[p - lo] - 1;
         // The one position of the group between the indexed ones and p (a search at p + 1
@@ -533,7 +572,7 @@ inline Found FindLongestMatch(const Index& ix, const std::uint8_t* in, std::int3
     if (maxLen > kMaxMatch) maxLen = kMaxMatch;
     if (maxLen < 3 || (stopOnly && stop > maxLen)) return f;
     const std::uint8_t* s = in + p;
-    const std::uint32_t key = PrefixAt(s);
+    const std::uint32_t key = ix.Key(s);
     const int probe = stopOnly ? stop - 1 : 0;
     while (cur.passed < Chain) {
         const std::int32_t c = ix.Next(cur, p, key);
@@ -654,6 +693,7 @@ std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end
             walked = 0;
             checkAt = p + kSwitchSpan;
         }
+        ix.Ready(p);
         Cursor cur = ix.Start(p, p);
         Found f = FindLongestMatch<lv.chain>(ix, in, n, p, lv.stop, false, cur);
         if constexpr (lv.deeper > lv.stop) {
@@ -708,11 +748,17 @@ void FlateEncoder::Match() {
         int bits = 9;
         while (bits < 17 && (1 << (bits - 1)) < n_) ++bits;
         const std::size_t buckets = static_cast<std::size_t>(1) << bits;
-        if (slotHead_.size() < buckets) slotHead_.resize(buckets);
-        std::memset(slotHead_.data(), kNoPositionByte, buckets * sizeof(std::int32_t));
-        if (links_.size() != kWindow) links_.resize(kWindow);
-        ChainIndex chains{in_, slotHead_.data(), links_.data(), 32 - bits};
+        if (slotHead_.size() < buckets) slotHead_.resize(buckets, kNoPosition);
+        if (links_.size() != kLinkRing) links_.resize(kLinkRing);
+        // Positions + base stay below 2^30 (and kNoPosition stays too far from all of them).
+        if (static_cast<std::int64_t>(chainBase_) + n_ + kWindow > (std::int64_t{1} << 30)) {
+            std::fill(slotHead_.begin(), slotHead_.end(), kNoPosition);
+            chainBase_ = 0;
+        }
         const std::int32_t m = n_ - 2; // positions with three bytes
+        ChainIndex chains{in_, slotHead_.data(), links_.data(), 32 - bits, chainBase_, 0, m - 1};
+        const std::int64_t next = static_cast<std::int64_t>(chainBase_) + n_ + kWindow;
+        chainBase_ = static_cast<std::int32_t>(std::min<std::int64_t>(next, std::int64_t{1} << 30));
         p = MatchPass<Level>(chains, 0, m, true);
         while (p + 3 <= n_ - 1) {
             const std::int32_t lo = std::max<std::int32_t>(0, p - kMaxDistance);
