@@ -290,46 +290,47 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
             }
     }
     // A node is named by its first symbol; the merged node keeps the name of the smaller of
-    // the two. The heap holds one key per node: its frequency above its name's complement, so
-    // the smallest key is the node of lowest frequency and, of equal frequencies, of the later
-    // name. Nodes 0..n-1 are the leaves, n.. the merged nodes; a symbol's length is the depth
-    // of its leaf, one bit for every merge its node took part in.
-    std::array<std::uint64_t, kMaxSymbols> heap;
+    // the two. Each node has one key: its frequency above its name's complement, so the
+    // smallest key is the node of lowest frequency and, of equal frequencies, of the later
+    // name; the two nodes of smallest key are merged at every step. Nodes 0..n-1 are the
+    // leaves, n.. the merged nodes; a symbol's length is the depth of its leaf, one bit for
+    // every merge its node took part in. The leaves wait sorted by key; the merged nodes in a
+    // second sorted queue, which a new node joins at the back or just before the nodes of its
+    // frequency with larger keys (merged frequencies never decrease, and every node made later
+    // has a larger frequency than both it was made of), so the smallest key is always at the
+    // front of one of the two.
+    std::array<std::uint64_t, kMaxSymbols> leaves;
+    std::array<std::uint64_t, kMaxSymbols> merged;
     std::array<std::uint16_t, kMaxSymbols> nodeOf;       // name -> current node
     std::array<std::uint16_t, 2 * kMaxSymbols> parent;   // node -> merged node
     std::array<std::uint8_t, 2 * kMaxSymbols> depth;
-    std::size_t heapSize = 0;
     auto key = [](std::uint64_t f, int sym) { return (f << 9) | static_cast<std::uint64_t>(511 - sym); };
-    auto siftDown = [&](std::size_t i, std::uint64_t k) {
-        for (;;) {
-            std::size_t c = 2 * i + 1;
-            if (c >= heapSize) break;
-            if (c + 1 < heapSize && heap[c + 1] < heap[c]) ++c;
-            if (k <= heap[c]) break;
-            heap[i] = heap[c];
-            i = c;
-        }
-        heap[i] = k;
-    };
+    std::size_t leafCount = 0;
     for (int s = 0; s < n; ++s) {
         nodeOf[s] = static_cast<std::uint16_t>(s);
-        if (freq[s]) heap[heapSize++] = key(freq[s], s);
+        if (freq[s]) leaves[leafCount++] = key(freq[s], s);
     }
-    for (std::size_t i = heapSize / 2; i-- > 0;) siftDown(i, heap[i]);
+    std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leafCount));
+    std::size_t leafAt = 0, mergedAt = 0, mergedEnd = 0;
+    auto take = [&]() {
+        if (mergedAt == mergedEnd || (leafAt < leafCount && leaves[leafAt] < merged[mergedAt]))
+            return leaves[leafAt++];
+        return merged[mergedAt++];
+    };
     int nodes = n;
-    while (heapSize >= 2) {
-        // The smallest node, then the next smallest, which the merged node replaces at the top.
-        const std::uint64_t ka = heap[0];
-        --heapSize;
-        siftDown(0, heap[heapSize]);
-        const std::uint64_t kb = heap[0];
+    for (std::size_t left = leafCount; left >= 2; --left) {
+        const std::uint64_t ka = take();
+        const std::uint64_t kb = take();
         const int a = 511 - static_cast<int>(ka & 511);
         const int b = 511 - static_cast<int>(kb & 511);
         parent[nodeOf[a]] = static_cast<std::uint16_t>(nodes);
         parent[nodeOf[b]] = static_cast<std::uint16_t>(nodes);
         nodeOf[a] = static_cast<std::uint16_t>(nodes);
         ++nodes;
-        siftDown(0, key((ka >> 9) + (kb >> 9), a));
+        const std::uint64_t k = key((ka >> 9) + (kb >> 9), a);
+        std::size_t i = mergedEnd++;
+        for (; i > mergedAt && merged[i - 1] > k; --i) merged[i] = merged[i - 1];
+        merged[i] = k;
     }
     // Depths from the root (the last merged node) down: a node's parent was made after it.
     depth[nodes - 1] = 0;
