@@ -862,25 +862,44 @@ void FlateEncoder::WriteSymbols(BitWriter& w, const SymbolCode* lit, const Symbo
         lenBits[l - 3] = c.code | (static_cast<std::uint32_t>(l - kLengthBase[lc]) << c.length);
         lenCount[l - 3] = static_cast<std::uint8_t>(c.length + kLengthExtra[lc]);
     }
+    // Per distance code: its code and the bits of its extra value's offset (for the extra value
+    // is distance - 1 - (base - 1)).
+    std::uint32_t distBits[30];
+    std::uint8_t distCount[30];
+    for (int d = 0; d < 30; ++d) {
+        distBits[d] = dist[d].code;
+        distCount[d] = static_cast<std::uint8_t>(dist[d].length + kDistExtra[d]);
+    }
+    // Both forms of every token are worked out and the right one picked by mask, without a
+    // branch on the token's kind (literals and matches alternate unpredictably). Every token is
+    // flushed: at most 7 bits are pending before one, a match adds at most 48.
     const std::uint32_t* tok = tokens_.data();
     const std::uint32_t* end = tok + tokenCount_;
+    std::uint8_t* o = w.p;
+    std::uint64_t acc = w.acc;
+    int count = w.count;
     for (; tok != end; ++tok) {
         const std::uint32_t t = *tok;
-        // At most 39 bits are pending here: a literal adds up to 15 and flushes from 40 on; a
-        // match flushes between its length part (up to 20 bits) and its distance part (28).
-        if (!(t & 0x80000000u)) {
-            w.Put(lit[t].code, lit[t].length);
-            if (w.count >= 40) w.Flush();
-        } else {
-            const std::uint32_t l = (t >> 15) & 0xFF;
-            const std::uint32_t dc = (t >> 23) & 0x1F;
-            w.Put(lenBits[l], lenCount[l]);
-            w.Flush();
-            const SymbolCode& c = dist[dc];
-            const std::uint32_t extra = (t & 0x7FFF) - (kDistBase[dc] - 1u);
-            w.Put(c.code | (static_cast<std::uint64_t>(extra) << c.length), c.length + kDistExtra[dc]);
-        }
+        const SymbolCode& c = lit[t & 0xFF];
+        const std::uint32_t l = (t >> 15) & 0xFF;
+        const std::uint32_t dc = (t >> 23) & 0x1F;
+        const std::uint64_t extra = (t & 0x7FFF) - (kDistBase[dc] - 1u);
+        const std::uint64_t dpart = distBits[dc] | (extra << dist[dc].length);
+        const std::uint64_t mBits = lenBits[l] | (dpart << lenCount[l]);
+        const int mCount = lenCount[l] + distCount[dc];
+        const std::uint64_t isMatch = 0 - static_cast<std::uint64_t>(t >> 31);
+        const std::uint64_t bits = (mBits & isMatch) | (c.code & ~isMatch);
+        const int n = static_cast<int>((static_cast<std::uint64_t>(mCount) & isMatch) | (c.length & ~isMatch));
+        acc |= bits << count;
+        count += n;
+        Store64(o, acc);
+        o += count >> 3;
+        acc >>= count & ~7;
+        count &= 7;
     }
+    w.p = o;
+    w.acc = acc;
+    w.count = count;
     w.Put(lit[256].code, lit[256].length);
     w.Flush();
 }
