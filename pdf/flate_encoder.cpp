@@ -71,19 +71,39 @@ struct Tables {
     SymbolCode fixedDist[30];
 };
 
-constexpr std::uint16_t Reverse(std::uint32_t code, int n) {
-    std::uint32_t r = 0;
-    for (int i = 0; i < n; ++i) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
+// Bytes bit-reversed.
+constexpr std::array<std::uint8_t, 256> MakeByteReversal() {
+    std::array<std::uint8_t, 256> r{};
+    for (int v = 0; v < 256; ++v) {
+        int x = 0;
+        for (int i = 0; i < 8; ++i) x |= ((v >> i) & 1) << (7 - i);
+        r[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(x);
     }
-    return static_cast<std::uint16_t>(r);
+    return r;
+}
+constexpr std::array<std::uint8_t, 256> kByteReversal = MakeByteReversal();
+
+// The low n bits of code (n from 1 to 16) in reverse order.
+constexpr std::uint16_t Reverse(std::uint32_t code, int n) {
+    const std::uint32_t r16 = (static_cast<std::uint32_t>(kByteReversal[code & 0xFF]) << 8) |
+                              kByteReversal[(code >> 8) & 0xFF];
+    return static_cast<std::uint16_t>(r16 >> (16 - n));
 }
 
-// Canonical codes (RFC 1951 3.2.2), bit-reversed.
+// Canonical codes (RFC 1951 3.2.2), bit-reversed. The lengths are counted into four tables in
+// turn, so that runs of equal lengths do not wait on one counter.
 constexpr void ReversedCodes(const std::uint8_t* lengths, int last, SymbolCode* codes) {
-    int count[17] = {0};
-    for (int s = 0; s <= last; ++s) ++count[lengths[s]];
+    int count4[4][17] = {};
+    int s = 0;
+    for (; s + 4 <= last + 1; s += 4) {
+        ++count4[0][lengths[s]];
+        ++count4[1][lengths[s + 1]];
+        ++count4[2][lengths[s + 2]];
+        ++count4[3][lengths[s + 3]];
+    }
+    for (; s <= last; ++s) ++count4[0][lengths[s]];
+    int count[17];
+    for (int len = 0; len <= 16; ++len) count[len] = count4[0][len] + count4[1][len] + count4[2][len] + count4[3][len];
     count[0] = 0;
     std::uint32_t next[17] = {0};
     std::uint32_t code = 0;
@@ -91,7 +111,7 @@ constexpr void ReversedCodes(const std::uint8_t* lengths, int last, SymbolCode* 
         code = (code + static_cast<std::uint32_t>(count[len - 1])) << 1;
         next[len] = code;
     }
-    for (int s = 0; s <= last; ++s) {
+    for (s = 0; s <= last; ++s) {
         const int len = lengths[s];
         codes[s].length = static_cast<std::uint8_t>(len);
         codes[s].code = len ? Reverse(next[len]++, len) : 0;
