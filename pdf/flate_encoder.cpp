@@ -326,11 +326,38 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
     std::array<std::uint8_t, 2 * kMaxSymbols> depth;
     auto key = [](std::uint64_t f, int sym) { return (f << 9) | static_cast<std::uint64_t>(511 - sym); };
     std::size_t leafCount = 0;
+    std::uint32_t maxFreq = 0;
     for (int s = 0; s < n; ++s) {
         nodeOf[s] = static_cast<std::uint16_t>(s);
-        if (freq[s]) leaves[leafCount++] = key(freq[s], s);
+        maxFreq = std::max(maxFreq, freq[s]);
     }
-    std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leafCount));
+    if (used > 64 && maxFreq < 65536) {
+        // Two stable counting passes, on the frequency's low byte then its high byte, over the
+        // symbols taken from the last: equal frequencies stay in key order (later names first).
+        std::array<std::uint64_t, kMaxSymbols> tmp;
+        std::uint32_t lo[256] = {}, hi[256] = {};
+        for (int s = n - 1; s >= 0; --s)
+            if (freq[s]) {
+                tmp[leafCount++] = key(freq[s], s);
+                ++lo[freq[s] & 0xFF];
+                ++hi[freq[s] >> 8];
+            }
+        std::uint32_t sumLo = 0, sumHi = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t cl = lo[v], ch = hi[v];
+            lo[v] = sumLo;
+            hi[v] = sumHi;
+            sumLo += cl;
+            sumHi += ch;
+        }
+        for (std::size_t i = 0; i < leafCount; ++i) leaves[lo[(tmp[i] >> 9) & 0xFF]++] = tmp[i];
+        for (std::size_t i = 0; i < leafCount; ++i) tmp[hi[(leaves[i] >> 17) & 0xFF]++] = leaves[i];
+        std::copy(tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(leafCount), leaves.begin());
+    } else {
+        for (int s = 0; s < n; ++s)
+            if (freq[s]) leaves[leafCount++] = key(freq[s], s);
+        std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leafCount));
+    }
     std::size_t leafAt = 0, mergedAt = 0, mergedEnd = 0;
     auto take = [&]() {
         if (mergedAt == mergedEnd || (leafAt < leafCount && leaves[leafAt] < merged[mergedAt]))
