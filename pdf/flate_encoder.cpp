@@ -71,19 +71,39 @@ struct Tables {
     SymbolCode fixedDist[30];
 };
 
-constexpr std::uint16_t Reverse(std::uint32_t code, int n) {
-    std::uint32_t r = 0;
-    for (int i = 0; i < n; ++i) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
+// Bytes bit-reversed.
+constexpr std::array<std::uint8_t, 256> MakeByteReversal() {
+    std::array<std::uint8_t, 256> r{};
+    for (int v = 0; v < 256; ++v) {
+        int x = 0;
+        for (int i = 0; i < 8; ++i) x |= ((v >> i) & 1) << (7 - i);
+        r[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(x);
     }
-    return static_cast<std::uint16_t>(r);
+    return r;
+}
+constexpr std::array<std::uint8_t, 256> kByteReversal = MakeByteReversal();
+
+// The low n bits of code (n from 1 to 16) in reverse order.
+constexpr std::uint16_t Reverse(std::uint32_t code, int n) {
+    const std::uint32_t r16 = (static_cast<std::uint32_t>(kByteReversal[code & 0xFF]) << 8) |
+                              kByteReversal[(code >> 8) & 0xFF];
+    return static_cast<std::uint16_t>(r16 >> (16 - n));
 }
 
-// Canonical codes (RFC 1951 3.2.2), bit-reversed.
+// Canonical codes (RFC 1951 3.2.2), bit-reversed. The lengths are counted into four tables in
+// turn, so that runs of equal lengths do not wait on one counter.
 constexpr void ReversedCodes(const std::uint8_t* lengths, int last, SymbolCode* codes) {
-    int count[17] = {0};
-    for (int s = 0; s <= last; ++s) ++count[lengths[s]];
+    int count4[4][17] = {};
+    int s = 0;
+    for (; s + 4 <= last + 1; s += 4) {
+        ++count4[0][lengths[s]];
+        ++count4[1][lengths[s + 1]];
+        ++count4[2][lengths[s + 2]];
+        ++count4[3][lengths[s + 3]];
+    }
+    for (; s <= last; ++s) ++count4[0][lengths[s]];
+    int count[17];
+    for (int len = 0; len <= 16; ++len) count[len] = count4[0][len] + count4[1][len] + count4[2][len] + count4[3][len];
     count[0] = 0;
     std::uint32_t next[17] = {0};
     std::uint32_t code = 0;
@@ -91,7 +111,7 @@ constexpr void ReversedCodes(const std::uint8_t* lengths, int last, SymbolCode* 
         code = (code + static_cast<std::uint32_t>(count[len - 1])) << 1;
         next[len] = code;
     }
-    for (int s = 0; s <= last; ++s) {
+    for (s = 0; s <= last; ++s) {
         const int len = lengths[s];
         codes[s].length = static_cast<std::uint8_t>(len);
         codes[s].code = len ? Reverse(next[len]++, len) : 0;
@@ -290,46 +310,74 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
             }
     }
     // A node is named by its first symbol; the merged node keeps the name of the smaller of
-    // the two. The heap holds one key per node: its frequency above its name's complement, so
-    // the smallest key is the node of lowest frequency and, of equal frequencies, of the later
-    // name. Nodes 0..n-1 are the leaves, n.. the merged nodes; a symbol's length is the depth
-    // of its leaf, one bit for every merge its node took part in.
-    std::array<std::uint64_t, kMaxSymbols> heap;
+    // the two. Each node has one key: its frequency above its name's complement, so the
+    // smallest key is the node of lowest frequency and, of equal frequencies, of the later
+    // name; the two nodes of smallest key are merged at every step. Nodes 0..n-1 are the
+    // leaves, n.. the merged nodes; a symbol's length is the depth of its leaf, one bit for
+    // every merge its node took part in. The leaves wait sorted by key; the merged nodes in a
+    // second sorted queue, which a new node joins at the back or just before the nodes of its
+    // frequency with larger keys (merged frequencies never decrease, and every node made later
+    // has a larger frequency than both it was made of), so the smallest key is always at the
+    // front of one of the two.
+    std::array<std::uint64_t, kMaxSymbols> leaves;
+    std::array<std::uint64_t, kMaxSymbols> merged;
     std::array<std::uint16_t, kMaxSymbols> nodeOf;       // name -> current node
     std::array<std::uint16_t, 2 * kMaxSymbols> parent;   // node -> merged node
     std::array<std::uint8_t, 2 * kMaxSymbols> depth;
-    std::size_t heapSize = 0;
     auto key = [](std::uint64_t f, int sym) { return (f << 9) | static_cast<std::uint64_t>(511 - sym); };
-    auto siftDown = [&](std::size_t i, std::uint64_t k) {
-        for (;;) {
-            std::size_t c = 2 * i + 1;
-            if (c >= heapSize) break;
-            if (c + 1 < heapSize && heap[c + 1] < heap[c]) ++c;
-            if (k <= heap[c]) break;
-            heap[i] = heap[c];
-            i = c;
-        }
-        heap[i] = k;
-    };
+    std::size_t leafCount = 0;
+    std::uint32_t maxFreq = 0;
     for (int s = 0; s < n; ++s) {
         nodeOf[s] = static_cast<std::uint16_t>(s);
-        if (freq[s]) heap[heapSize++] = key(freq[s], s);
+        maxFreq = std::max(maxFreq, freq[s]);
     }
-    for (std::size_t i = heapSize / 2; i-- > 0;) siftDown(i, heap[i]);
+    if (used > 64 && maxFreq < 65536) {
+        // Two stable counting passes, on the frequency's low byte then its high byte, over the
+        // symbols taken from the last: equal frequencies stay in key order (later names first).
+        std::array<std::uint64_t, kMaxSymbols> tmp;
+        std::uint32_t lo[256] = {}, hi[256] = {};
+        for (int s = n - 1; s >= 0; --s)
+            if (freq[s]) {
+                tmp[leafCount++] = key(freq[s], s);
+                ++lo[freq[s] & 0xFF];
+                ++hi[freq[s] >> 8];
+            }
+        std::uint32_t sumLo = 0, sumHi = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t cl = lo[v], ch = hi[v];
+            lo[v] = sumLo;
+            hi[v] = sumHi;
+            sumLo += cl;
+            sumHi += ch;
+        }
+        for (std::size_t i = 0; i < leafCount; ++i) leaves[lo[(tmp[i] >> 9) & 0xFF]++] = tmp[i];
+        for (std::size_t i = 0; i < leafCount; ++i) tmp[hi[(leaves[i] >> 17) & 0xFF]++] = leaves[i];
+        std::copy(tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(leafCount), leaves.begin());
+    } else {
+        for (int s = 0; s < n; ++s)
+            if (freq[s]) leaves[leafCount++] = key(freq[s], s);
+        std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leafCount));
+    }
+    std::size_t leafAt = 0, mergedAt = 0, mergedEnd = 0;
+    auto take = [&]() {
+        if (mergedAt == mergedEnd || (leafAt < leafCount && leaves[leafAt] < merged[mergedAt]))
+            return leaves[leafAt++];
+        return merged[mergedAt++];
+    };
     int nodes = n;
-    while (heapSize >= 2) {
-        // The smallest node, then the next smallest, which the merged node replaces at the top.
-        const std::uint64_t ka = heap[0];
-        --heapSize;
-        siftDown(0, heap[heapSize]);
-        const std::uint64_t kb = heap[0];
+    for (std::size_t left = leafCount; left >= 2; --left) {
+        const std::uint64_t ka = take();
+        const std::uint64_t kb = take();
         const int a = 511 - static_cast<int>(ka & 511);
         const int b = 511 - static_cast<int>(kb & 511);
         parent[nodeOf[a]] = static_cast<std::uint16_t>(nodes);
         parent[nodeOf[b]] = static_cast<std::uint16_t>(nodes);
         nodeOf[a] = static_cast<std::uint16_t>(nodes);
         ++nodes;
-        siftDown(0, key((ka >> 9) + (kb >> 9), a));
+        const std::uint64_t k = key((ka >> 9) + (kb >> 9), a);
+        std::size_t i = mergedEnd++;
+        for (; i > mergedAt && merged[i - 1] > k; --i) merged[i] = merged[i - 1];
+        merged[i] = k;
     }
     // Depths from the root (the last merged node) down: a node's parent was made after it.
     depth[nodes - 1] = 0;
@@ -449,46 +497,83 @@ struct Found {
 };
 
 constexpr std::uint32_t kHashMul = 2654435761u;
-// The end of a chain: further back than any distance from any position, and four equal bytes,
-// so that a table of them is filled by memset.
-constexpr std::uint8_t kNoPositionByte = 0xC0;
+// The end of a chain: further back than any distance from any position of any stream.
 constexpr std::int32_t kNoPosition = static_cast<std::int32_t>(0xC0C0C0C0u);
+// Chain links are built this many positions ahead of the searches, into a ring of twice that
+// many: a search reads links up to kMaxDistance back only, which the next chunk never reaches.
+constexpr std::int32_t kLinkChunk = 32768;
+constexpr std::size_t kLinkRing = 2 * kLinkChunk;
 
+// The three bytes at p, as the chains key them (p + 3 must be readable).
+inline std::uint32_t ChainKey(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        return v & 0xFFFFFF;
+    else
+        return v >> 8;
+}
+
+// Positions are kept as position + base, where base moves on past every earlier stream's
+// positions by more than the largest distance, so that the bucket heads left by earlier streams
+// read as too far back and the table is never cleared between streams. The links of a chunk of
+// positions are made in one tight pass before they are searched; searching inserts nothing.
 struct ChainIndex {
     const std::uint8_t* in;
     std::int32_t* head;
-    flate_detail::ChainLink* links;
+    std::int32_t* links; // ring: (position + base) -> the previous one of its bucket, + base
     int shift;
+    std::int32_t base;
+    std::int32_t built; // positions below are linked
+    std::int32_t last;  // the last position with three bytes
 
-    void Insert(std::int32_t q) { Put(q, PrefixAt(in + q)); }
-    // Positions from .. to, each prefix from the one before.
-    void InsertRange(std::int32_t from, std::int32_t to) {
-        std::uint32_t key = PrefixAt(in + from);
-        Put(from, key);
-        for (std::int32_t q = from + 1; q <= to; ++q) {
-            key = ((key << 8) | in[q + 2]) & 0xFFFFFF;
-            Put(q, key);
+    // Links positions up to q + 1 (at most last) before a search at q or q + 1.
+    void Ready(std::int32_t q) {
+        if (q + 1 >= built && built <= last) Build();
+    }
+    void Build() {
+        const std::int32_t to = std::min(built + kLinkChunk, last + 1);
+        const std::int32_t whole = std::min(to, last); // positions whose fourth byte exists
+        std::int32_t q = built;
+        for (; q < whole; ++q) {
+            const std::int32_t a = q + base;
+            std::int32_t& h = head[(ChainKey(in + q) * kHashMul) >> shift];
+            links[static_cast<std::size_t>(a) & (kLinkRing - 1)] = h;
+            h = a;
         }
+        for (; q < to; ++q) {
+            const std::int32_t a = q + base;
+            std::int32_t& h = head[(PrefixKey(q) * kHashMul) >> shift];
+            links[static_cast<std::size_t>(a) & (kLinkRing - 1)] = h;
+            h = a;
+        }
+        built = to;
     }
-    void Put(std::int32_t q, std::uint32_t key) {
-        std::int32_t& h = head[(key * kHashMul) >> shift];
-        links[static_cast<std::size_t>(q) & (kWindow - 1)] = flate_detail::ChainLink{h, key};
-        h = q;
+    std::uint32_t PrefixKey(std::int32_t q) const {
+        const std::uint8_t b[4] = {in[q], in[q + 1], in[q + 2], 0};
+        return ChainKey(b);
     }
-    Cursor Start(std::int32_t p, std::int32_t /*indexed*/) const {
-        return Cursor{head[(PrefixAt(in + p) * kHashMul) >> shift], 0};
+    void Insert(std::int32_t) {}
+    void InsertRange(std::int32_t, std::int32_t) {}
+    std::uint32_t Key(const std::uint8_t* s) const { return ChainKey(s); }
+    // Earlier positions than `indexed` only (a search at p + 1 before p is indexed).
+    Cursor Start(std::int32_t p, std::int32_t indexed) const {
+        std::int32_t a = links[static_cast<std::size_t>(p + base) & (kLinkRing - 1)];
+        if (a == indexed + base && indexed < p) a = links[static_cast<std::size_t>(a) & (kLinkRing - 1)];
+        return Cursor{a, 0};
     }
     // The next candidate of the prefix key, or -1 at the end (which stays the end).
     std::int32_t Next(Cursor& c, std::int32_t p, std::uint32_t key) const {
+        const std::int32_t pa = p + base;
         for (;;) {
             const std::int32_t x = c.at;
-            if (TooFar(p, x)) {
+            if (TooFar(pa, x)) {
                 c.at = kNoPosition;
                 return -1;
             }
-            const flate_detail::ChainLink l = links[static_cast<std::size_t>(x) & (kWindow - 1)];
-            c.at = l.prev;
-            if (l.key == key) return x;
+            c.at = links[static_cast<std::size_t>(x) & (kLinkRing - 1)];
+            const std::int32_t xr = x - base;
+            if (ChainKey(in + xr) == key) return xr;
         }
     }
 };
@@ -500,8 +585,10 @@ struct GroupIndex {
     const std::int32_t* place;
     std::int32_t lo;
 
+    void Ready(std::int32_t) {}
     void Insert(std::int32_t) {}
     void InsertRange(std::int32_t, std::int32_t) {}
+    std::uint32_t Key(const std::uint8_t* s) const { return PrefixAt(s); }
     Cursor Start(std::int32_t p, std::int32_t indexed) const {
         std::int32_t at = place[p - lo] - 1;
         // The one position of the group between the indexed ones and p (a search at p + 1
@@ -533,7 +620,7 @@ inline Found FindLongestMatch(const Index& ix, const std::uint8_t* in, std::int3
     if (maxLen > kMaxMatch) maxLen = kMaxMatch;
     if (maxLen < 3 || (stopOnly && stop > maxLen)) return f;
     const std::uint8_t* s = in + p;
-    const std::uint32_t key = PrefixAt(s);
+    const std::uint32_t key = ix.Key(s);
     const int probe = stopOnly ? stop - 1 : 0;
     while (cur.passed < Chain) {
         const std::int32_t c = ix.Next(cur, p, key);
@@ -654,6 +741,7 @@ std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end
             walked = 0;
             checkAt = p + kSwitchSpan;
         }
+        ix.Ready(p);
         Cursor cur = ix.Start(p, p);
         Found f = FindLongestMatch<lv.chain>(ix, in, n, p, lv.stop, false, cur);
         if constexpr (lv.deeper > lv.stop) {
@@ -708,11 +796,17 @@ void FlateEncoder::Match() {
         int bits = 9;
         while (bits < 17 && (1 << (bits - 1)) < n_) ++bits;
         const std::size_t buckets = static_cast<std::size_t>(1) << bits;
-        if (slotHead_.size() < buckets) slotHead_.resize(buckets);
-        std::memset(slotHead_.data(), kNoPositionByte, buckets * sizeof(std::int32_t));
-        if (links_.size() != kWindow) links_.resize(kWindow);
-        ChainIndex chains{in_, slotHead_.data(), links_.data(), 32 - bits};
+        if (slotHead_.size() < buckets) slotHead_.resize(buckets, kNoPosition);
+        if (links_.size() != kLinkRing) links_.resize(kLinkRing);
+        // Positions + base stay below 2^30 (and kNoPosition stays too far from all of them).
+        if (static_cast<std::int64_t>(chainBase_) + n_ + kWindow > (std::int64_t{1} << 30)) {
+            std::fill(slotHead_.begin(), slotHead_.end(), kNoPosition);
+            chainBase_ = 0;
+        }
         const std::int32_t m = n_ - 2; // positions with three bytes
+        ChainIndex chains{in_, slotHead_.data(), links_.data(), 32 - bits, chainBase_, 0, m - 1};
+        const std::int64_t next = static_cast<std::int64_t>(chainBase_) + n_ + kWindow;
+        chainBase_ = static_cast<std::int32_t>(std::min<std::int64_t>(next, std::int64_t{1} << 30));
         p = MatchPass<Level>(chains, 0, m, true);
         while (p + 3 <= n_ - 1) {
             const std::int32_t lo = std::max<std::int32_t>(0, p - kMaxDistance);
@@ -815,25 +909,44 @@ void FlateEncoder::WriteSymbols(BitWriter& w, const SymbolCode* lit, const Symbo
         lenBits[l - 3] = c.code | (static_cast<std::uint32_t>(l - kLengthBase[lc]) << c.length);
         lenCount[l - 3] = static_cast<std::uint8_t>(c.length + kLengthExtra[lc]);
     }
+    // Per distance code: its code and the bits of its extra value's offset (for the extra value
+    // is distance - 1 - (base - 1)).
+    std::uint32_t distBits[30];
+    std::uint8_t distCount[30];
+    for (int d = 0; d < 30; ++d) {
+        distBits[d] = dist[d].code;
+        distCount[d] = static_cast<std::uint8_t>(dist[d].length + kDistExtra[d]);
+    }
+    // Both forms of every token are worked out and the right one picked by mask, without a
+    // branch on the token's kind (literals and matches alternate unpredictably). Every token is
+    // flushed: at most 7 bits are pending before one, a match adds at most 48.
     const std::uint32_t* tok = tokens_.data();
     const std::uint32_t* end = tok + tokenCount_;
+    std::uint8_t* o = w.p;
+    std::uint64_t acc = w.acc;
+    int count = w.count;
     for (; tok != end; ++tok) {
         const std::uint32_t t = *tok;
-        // At most 39 bits are pending here: a literal adds up to 15 and flushes from 40 on; a
-        // match flushes between its length part (up to 20 bits) and its distance part (28).
-        if (!(t & 0x80000000u)) {
-            w.Put(lit[t].code, lit[t].length);
-            if (w.count >= 40) w.Flush();
-        } else {
-            const std::uint32_t l = (t >> 15) & 0xFF;
-            const std::uint32_t dc = (t >> 23) & 0x1F;
-            w.Put(lenBits[l], lenCount[l]);
-            w.Flush();
-            const SymbolCode& c = dist[dc];
-            const std::uint32_t extra = (t & 0x7FFF) - (kDistBase[dc] - 1u);
-            w.Put(c.code | (static_cast<std::uint64_t>(extra) << c.length), c.length + kDistExtra[dc]);
-        }
+        const SymbolCode& c = lit[t & 0xFF];
+        const std::uint32_t l = (t >> 15) & 0xFF;
+        const std::uint32_t dc = (t >> 23) & 0x1F;
+        const std::uint64_t extra = (t & 0x7FFF) - (kDistBase[dc] - 1u);
+        const std::uint64_t dpart = distBits[dc] | (extra << dist[dc].length);
+        const std::uint64_t mBits = lenBits[l] | (dpart << lenCount[l]);
+        const int mCount = lenCount[l] + distCount[dc];
+        const std::uint64_t isMatch = 0 - static_cast<std::uint64_t>(t >> 31);
+        const std::uint64_t bits = (mBits & isMatch) | (c.code & ~isMatch);
+        const int n = static_cast<int>((static_cast<std::uint64_t>(mCount) & isMatch) | (c.length & ~isMatch));
+        acc |= bits << count;
+        count += n;
+        Store64(o, acc);
+        o += count >> 3;
+        acc >>= count & ~7;
+        count &= 7;
     }
+    w.p = o;
+    w.acc = acc;
+    w.count = count;
     w.Put(lit[256].code, lit[256].length);
     w.Flush();
 }

@@ -39,12 +39,6 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
 namespace flate_detail {
 struct SymbolCode;
 struct BitWriter;
-// A position in its hash bucket's chain: the previous position there (or the chain's end mark)
-// and the position's own three bytes.
-struct ChainLink {
-    std::int32_t prev;
-    std::uint32_t key;
-};
 } // namespace flate_detail
 
 class FlateEncoder {
@@ -80,10 +74,12 @@ private:
     const std::uint8_t* in_ = nullptr;
     std::int32_t n_ = 0;
 
-    // Chains: bucket (hash of the three bytes) -> newest position (or the end mark); and the
-    // links of the last 32768 positions.
+    // Chains: bucket (hash of the three bytes) -> newest position (or the end mark), and each
+    // position's link to the one before in its bucket, for the positions within reach; both
+    // hold positions + chainBase_, which moves on with every stream (see the source).
     std::vector<std::int32_t> slotHead_;
-    std::vector<flate_detail::ChainLink> links_;
+    std::vector<std::int32_t> links_;
+    std::int32_t chainBase_ = 0;
     // Groups: the sort's (prefix, position) items, by prefix behind one item of no prefix, and
     // each position's place there, for a span of positions at a time. They only grow.
     std::vector<std::uint64_t> sortA_, sortB_;
