@@ -22,14 +22,17 @@ constexpr int kDistBits = 8;
 constexpr int kCodeLengthBits = 7;
 
 // Table entry: bits 0-3 code length (0 = no code has this value; for a sub-table pointer, the
-// primary bits), bits 4-7 extra bits of a length or distance (for a pointer, the sub-table
-// bits), bits 8-12 the kind, bits 16-31 the value (literal byte, length or distance base,
+// primary bits), bits 4-5 zero (so that the low 6 bits are the shift count as they stand),
+// bits 6-7 and 12-14 the kind, bits 8-11 extra bits of a length or distance (for a pointer,
+// the sub-table bits), bits 16-31 the value (literal byte, length or distance base,
 // code-length symbol, sub-table offset).
-constexpr std::uint32_t kPointer = 0x100;
-constexpr std::uint32_t kLiteral = 0x200;
-constexpr std::uint32_t kLength = 0x400; // also a distance, in the distance table
-constexpr std::uint32_t kEnd = 0x800;
-constexpr std::uint32_t kReserved = 0x1000; // a code for a symbol no stream may use
+constexpr std::uint32_t kLiteral = 0x40;
+constexpr std::uint32_t kPointer = 0x80;
+constexpr std::uint32_t kLength = 0x1000; // also a distance, in the distance table
+constexpr std::uint32_t kEnd = 0x2000;
+constexpr std::uint32_t kReserved = 0x4000; // a code for a symbol no stream may use
+constexpr unsigned kShift = 63;             // the code length of an entry, as a shift count
+constexpr unsigned kExtraShift = 8;
 
 constexpr std::array<std::uint16_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -53,14 +56,15 @@ constexpr std::array<std::uint32_t, 288> kLitMeaning = [] {
     t[256] = kEnd;
     for (std::uint32_t s = 257; s < 286; ++s)
         t[s] = (std::uint32_t{kLengthBase[s - 257]} << 16) |
-               (std::uint32_t{kLengthExtra[s - 257]} << 4) | kLength;
+               (std::uint32_t{kLengthExtra[s - 257]} << kExtraShift) | kLength;
     t[286] = t[287] = kReserved;
     return t;
 }();
 constexpr std::array<std::uint32_t, 32> kDistMeaning = [] {
     std::array<std::uint32_t, 32> t{};
     for (std::uint32_t s = 0; s < 30; ++s)
-        t[s] = (std::uint32_t{kDistBase[s]} << 16) | (std::uint32_t{kDistExtra[s]} << 4) | kLength;
+        t[s] = (std::uint32_t{kDistBase[s]} << 16) |
+               (std::uint32_t{kDistExtra[s]} << kExtraShift) | kLength;
     t[30] = t[31] = kReserved;
     return t;
 }();
@@ -76,7 +80,7 @@ constexpr std::size_t kLitRoom = (std::size_t{1} << kLitBits) +
                                  (std::size_t{288} << (kMaxBits - kLitBits));
 constexpr std::size_t kDistRoom = (std::size_t{1} << kDistBits) +
                                   (std::size_t{32} << (kMaxBits - kDistBits));
-constexpr std::size_t kCodeLengthRoom = std::size_t{1} << kCodeLengthBits; // codes of 7 bits at most
+constexpr std::size_t kCodeLengthRoom = std::size_t{1} << kCodeLengthBits; // no longer codes
 
 enum class Build { Complete, Incomplete, OverSubscribed };
 
@@ -100,8 +104,24 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
 // that no code reaches stay 0.
 Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n, int rootBits,
                         const std::uint32_t* meaning) {
-    std::array<int, kMaxBits + 1> count{};
-    for (int i = 0; i < n; ++i) ++count[lengths[i]];
+    // The lengths are taken in four quarters side by side, each with its own tally and, below,
+    // its own sort positions: runs of equal lengths would otherwise make every step wait for
+    // the memory write of the one before.
+    const int quarter = n / 4;
+    const std::uint8_t* const part[4] = {lengths, lengths + quarter, lengths + 2 * quarter,
+                                         lengths + 3 * quarter};
+    const int partLen[4] = {quarter, quarter, quarter, n - 3 * quarter};
+    std::array<std::array<std::uint16_t, kMaxBits + 1>, 4> tally{};
+    for (int j = 0; j < quarter; ++j) {
+        ++tally[0][part[0][j]];
+        ++tally[1][part[1][j]];
+        ++tally[2][part[2][j]];
+        ++tally[3][part[3][j]];
+    }
+    for (int j = quarter; j < partLen[3]; ++j) ++tally[3][part[3][j]];
+    std::array<int, kMaxBits + 1> count;
+    for (int len = 0; len <= kMaxBits; ++len)
+        count[len] = tally[0][len] + tally[1][len] + tally[2][len] + tally[3][len];
     count[0] = 0;
     int left = 1;
     for (int len = 1; len <= kMaxBits; ++len) {
@@ -118,12 +138,25 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
         return result;
     }
 
-    // Symbols sorted by (length, symbol): canonical code order.
-    std::array<int, kMaxBits + 2> offs{};
-    for (int len = 1; len <= kMaxBits; ++len) offs[len + 1] = offs[len] + count[len];
+    // Symbols sorted by (length, symbol): canonical code order. Unused symbols (length 0) go
+    // behind the others, so that the loop needs no branch. Each quarter's symbols of a length
+    // follow those of the quarters before.
+    std::array<std::array<int, kMaxBits + 1>, 4> offs;
+    offs[0][1] = 0;
+    for (int len = 1; len < kMaxBits; ++len) offs[0][len + 1] = offs[0][len] + count[len];
+    offs[0][0] = offs[0][kMaxBits] + count[kMaxBits];
+    for (int q = 1; q < 4; ++q)
+        for (int len = 0; len <= kMaxBits; ++len)
+            offs[q][len] = offs[q - 1][len] + tally[q - 1][len];
     std::array<std::uint16_t, 288> sorted;
-    for (int i = 0; i < n; ++i)
-        if (lengths[i]) sorted[offs[lengths[i]]++] = static_cast<std::uint16_t>(i);
+    for (int j = 0; j < quarter; ++j) {
+        sorted[offs[0][part[0][j]]++] = static_cast<std::uint16_t>(j);
+        sorted[offs[1][part[1][j]]++] = static_cast<std::uint16_t>(quarter + j);
+        sorted[offs[2][part[2][j]]++] = static_cast<std::uint16_t>(2 * quarter + j);
+        sorted[offs[3][part[3][j]]++] = static_cast<std::uint16_t>(3 * quarter + j);
+    }
+    for (int j = quarter; j < partLen[3]; ++j)
+        sorted[offs[3][part[3][j]]++] = static_cast<std::uint16_t>(3 * quarter + j);
 
     auto reversed = [](unsigned code, int len) {
         return ((static_cast<unsigned>(kReversed[code & 0xFF]) << 8) |
@@ -172,7 +205,7 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
                 end += std::size_t{1} << subBits;
                 std::memset(table + subOffset, 0, (std::size_t{1} << subBits) * sizeof *table);
                 table[prefix] = (static_cast<std::uint32_t>(subOffset) << 16) | kPointer |
-                                (static_cast<std::uint32_t>(subBits) << 4) |
+                                (static_cast<std::uint32_t>(subBits) << kExtraShift) |
                                 static_cast<std::uint32_t>(rootBits);
                 curPrefix = prefix;
             }
@@ -234,7 +267,9 @@ struct FixedTables {
 };
 const FixedTables kFixed;
 
-[[noreturn]] void Throw(InflateError::Kind kind, const char* what) { throw InflateError(kind, what); }
+[[noreturn]] void Throw(InflateError::Kind kind, const char* what) {
+    throw InflateError(kind, what);
+}
 
 class Decoder {
 public:
@@ -320,15 +355,6 @@ private:
         count_ -= n;
         return v;
     }
-    // Decodes one symbol of the code-length code; the caller has refilled.
-    std::uint32_t DecodeCodeLength(const std::uint32_t* t) {
-        const std::uint32_t e = t[buf_ & ((1u << kCodeLengthBits) - 1)];
-        const unsigned len = e & 0xF;
-        if (len == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
-        buf_ >>= len;
-        count_ -= len;
-        return e >> 16;
-    }
     [[gnu::noinline]] void Room(std::size_t n) {
         if (n > max_ - pos_ || pos_ > max_)
             Throw(InflateError::Kind::OutputLimit, "Inflate: output limit exceeded");
@@ -378,11 +404,40 @@ private:
         if (BuildHuffmanTable(clt.data(), cl.data(), 19, kCodeLengthBits,
                               kCodeLengthMeaning.data()) != Build::Complete)
             Throw(InflateError::Kind::InvalidLengths, "Inflate: invalid code-length code");
+        // The lengths are read with the bit buffer in locals, refilled before every symbol.
         std::array<std::uint8_t, 286 + 30> lens;
+        const unsigned total = hlit + hdist;
+        std::uint64_t buf = buf_;
+        unsigned count = count_;
+        const std::uint8_t* in = in_;
+        auto bits = [&](unsigned n) {
+            const auto v = static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << n) - 1));
+            buf >>= n;
+            count -= n;
+            return v;
+        };
         unsigned i = 0;
-        while (i < hlit + hdist) {
-            Refill();
-            const std::uint32_t sym = DecodeCodeLength(clt.data());
+        while (i < total) {
+            if (end_ - in >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, in, 8);
+                if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
+                buf |= w << count;
+                in += (63 - count) >> 3;
+                count |= 56;
+            } else {
+                buf_ = buf;
+                count_ = count;
+                in_ = in;
+                Refill();
+                buf = buf_;
+                count = count_;
+                in = in_;
+            }
+            const std::uint32_t e = clt[buf & ((1u << kCodeLengthBits) - 1)];
+            if ((e & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+            bits(e & kShift);
+            const std::uint32_t sym = e >> 16;
             if (sym < 16) {
                 lens[i++] = static_cast<std::uint8_t>(sym);
                 continue;
@@ -394,17 +449,20 @@ private:
                     Throw(InflateError::Kind::InvalidLengths,
                           "Inflate: repeat with no previous length");
                 val = lens[i - 1];
-                rep = 3 + Bits(2);
+                rep = 3 + bits(2);
             } else if (sym == 17) {
-                rep = 3 + Bits(3);
+                rep = 3 + bits(3);
             } else {
-                rep = 11 + Bits(7);
+                rep = 11 + bits(7);
             }
-            if (i + rep > hlit + hdist)
+            if (i + rep > total)
                 Throw(InflateError::Kind::InvalidLengths, "Inflate: repeat past the code lengths");
             std::memset(lens.data() + i, val, rep);
             i += rep;
         }
+        buf_ = buf;
+        count_ = count;
+        in_ = in;
         CheckInput();
         if (lens[256] == 0)
             Throw(InflateError::Kind::InvalidLengths, "Inflate: no end-of-block code");
@@ -457,14 +515,17 @@ private:
             count -= n;
         };
         // The entry of the next code (the caller has refilled enough bits for it).
-        auto lookup = [&](const std::uint32_t* t, unsigned rootBits) __attribute__((always_inline)) {
+        auto lookup = [&](const std::uint32_t* t, unsigned rootBits)
+                          __attribute__((always_inline)) {
             std::uint32_t e = t[buf & ((1u << rootBits) - 1)];
-            if (e & kPointer) [[unlikely]]
-                e = t[(e >> 16) + ((buf >> rootBits) & ((1u << ((e >> 4) & 0xF)) - 1))];
+            if (e & kPointer) [[unlikely]] {
+                const unsigned subBits = (e >> kExtraShift) & 0xF;
+                e = t[(e >> 16) + ((buf >> rootBits) & ((1u << subBits) - 1))];
+            }
             return e;
         };
         auto literal = [&](std::uint32_t e) __attribute__((always_inline)) {
-            consume(e & 0xF);
+            consume(e & kShift);
             if (pos >= limit) [[unlikely]]
                 grow(1);
             out[pos++] = static_cast<std::uint8_t>(e >> 16);
@@ -492,7 +553,7 @@ private:
             }
             if (!(e & kLength)) [[unlikely]] {
                 if ((e & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
-                consume(e & 0xF);
+                consume(e & kShift);
                 if (e & kEnd) {
                     save();
                     CheckInput();
@@ -500,8 +561,8 @@ private:
                 }
                 Throw(InflateError::Kind::InvalidCode, "Inflate: invalid length code");
             }
-            consume(e & 0xF);
-            const unsigned lengthExtra = (e >> 4) & 0xF;
+            consume(e & kShift);
+            const unsigned lengthExtra = (e >> kExtraShift) & 0xF;
             const std::size_t length = (e >> 16) + (buf & ((std::uint64_t{1} << lengthExtra) - 1));
             consume(lengthExtra);
             const std::uint32_t d = lookup(dist, kDistBits);
@@ -509,8 +570,8 @@ private:
                 if ((d & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
                 Throw(InflateError::Kind::InvalidCode, "Inflate: invalid distance code");
             }
-            consume(d & 0xF);
-            const unsigned distExtra = (d >> 4) & 0xF;
+            consume(d & kShift);
+            const unsigned distExtra = (d >> kExtraShift) & 0xF;
             const std::size_t distance = (d >> 16) + (buf & ((std::uint64_t{1} << distExtra) - 1));
             consume(distExtra);
             if (phantom_ > count) [[unlikely]] {
