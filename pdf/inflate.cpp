@@ -323,18 +323,29 @@ private:
     std::uint32_t* lit_;
     std::uint32_t* dist_;
 
-    // Tops the bit buffer up to at least 56 bits. Past the end of the input, zero bits are
-    // added and counted; consuming any of them is a truncated stream (CheckInput).
-    void Refill() {
-        if (end_ - in_ >= 8) {
+    // Tops a bit buffer up to at least 56 bits; the symbol loops hold theirs in locals. Past
+    // the end of the input, zero bits are added and counted; consuming any of them is a
+    // truncated stream (CheckInput).
+    void Refill(std::uint64_t& buf, unsigned& count, const std::uint8_t*& in) {
+        if (end_ - in >= 8) [[likely]] {
             std::uint64_t w;
-            std::memcpy(&w, in_, 8);
+            std::memcpy(&w, in, 8);
             if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
-            buf_ |= w << count_;
-            in_ += (63 - count_) >> 3;
-            count_ |= 56;
+            buf |= w << count;
+            in += (63 - count) >> 3;
+            count |= 56;
             return;
         }
+        buf_ = buf;
+        count_ = count;
+        in_ = in;
+        RefillAtEnd();
+        buf = buf_;
+        count = count_;
+        in = in_;
+    }
+    void Refill() { Refill(buf_, count_, in_); }
+    [[gnu::noinline]] void RefillAtEnd() {
         CheckInput();
         while (count_ <= 56) {
             if (in_ < end_) {
@@ -418,22 +429,7 @@ private:
         };
         unsigned i = 0;
         while (i < total) {
-            if (end_ - in >= 8) {
-                std::uint64_t w;
-                std::memcpy(&w, in, 8);
-                if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
-                buf |= w << count;
-                in += (63 - count) >> 3;
-                count |= 56;
-            } else {
-                buf_ = buf;
-                count_ = count;
-                in_ = in;
-                Refill();
-                buf = buf_;
-                count = count_;
-                in = in_;
-            }
+            Refill(buf, count, in);
             const std::uint32_t e = clt[buf & ((1u << kCodeLengthBits) - 1)];
             if ((e & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
             bits(e & kShift);
@@ -488,20 +484,11 @@ private:
         std::uint64_t buf = buf_;
         unsigned count = count_;
         const std::uint8_t* in = in_;
-        const std::uint8_t* const end = end_;
         auto save = [&] {
             buf_ = buf;
             count_ = count;
             in_ = in;
             pos_ = pos;
-        };
-        auto load = [&] {
-            buf = buf_;
-            count = count_;
-            in = in_;
-            pos = pos_;
-            out = out_.data();
-            limit = std::min(out_.size() - kSlack, max_);
         };
         // Room for n more bytes (Room reads only the output position of the members).
         auto grow = [&](std::size_t n) {
@@ -531,18 +518,7 @@ private:
             out[pos++] = static_cast<std::uint8_t>(e >> 16);
         };
         for (;;) {
-            if (end - in >= 8) [[likely]] {
-                std::uint64_t w;
-                std::memcpy(&w, in, 8);
-                if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
-                buf |= w << count;
-                in += (63 - count) >> 3;
-                count |= 56;
-            } else {
-                save();
-                Refill();
-                load();
-            }
+            Refill(buf, count, in);
             std::uint32_t e = lookup(lit, kLitBits);
             if (e & kLiteral) {
                 literal(e);
