@@ -265,7 +265,11 @@ struct FixedTables {
         BuildHuffmanTable(dist, d.data(), 32, kDistBits, kDistMeaning.data());
     }
 };
-const FixedTables kFixed;
+// Built on first use, so that a decode run by another file's static initialiser finds them.
+const FixedTables& Fixed() {
+    static const FixedTables tables;
+    return tables;
+}
 
 [[noreturn]] void Throw(InflateError::Kind kind, const char* what) {
     throw InflateError(kind, what);
@@ -294,7 +298,7 @@ public:
                 break;
             }
             case 1:
-                Codes(kFixed.lit, kFixed.dist);
+                Codes(Fixed().lit, Fixed().dist);
                 break;
             case 2: {
                 Dynamic();
