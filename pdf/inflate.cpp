@@ -2,7 +2,9 @@
 //
 // Codes are looked up by the next input bits (least significant first): a primary table holds
 // every code up to kLitBits / kDistBits long directly, longer codes go through a sub-table
-// that the primary entry points at. One 64-bit refill per symbol covers the longest
+// that the primary entry points at. An entry carries what its symbol means (a literal byte,
+// the base and extra-bit count of a length or distance, the end of the block), so the symbol
+// loop needs no second lookup. One 64-bit refill per symbol covers the longest
 // length/distance pair (15 + 5 + 15 + 13 bits).
 #include "pdf/inflate.h"
 
@@ -17,10 +19,20 @@ namespace {
 constexpr int kMaxBits = 15;
 constexpr int kLitBits = 10;
 constexpr int kDistBits = 8;
+constexpr int kCodeLengthBits = 7;
 
-// Table entry: bits 0-3 code length (0 = no code has this value), bits 4-7 sub-table bits,
-// bit 8 sub-table pointer, bits 16-31 symbol or sub-table offset.
-constexpr std::uint32_t kPointer = 0x100;
+// Table entry: bits 0-3 code length (0 = no code has this value; for a sub-table pointer, the
+// primary bits), bits 4-5 zero (so that the low 6 bits are the shift count as they stand),
+// bits 6-7 and 12-14 the kind, bits 8-11 extra bits of a length or distance (for a pointer,
+// the sub-table bits), bits 16-31 the value (literal byte, length or distance base,
+// code-length symbol, sub-table offset).
+constexpr std::uint32_t kLiteral = 0x40;
+constexpr std::uint32_t kPointer = 0x80;
+constexpr std::uint32_t kLength = 0x1000; // also a distance, in the distance table
+constexpr std::uint32_t kEnd = 0x2000;
+constexpr std::uint32_t kReserved = 0x4000; // a code for a symbol no stream may use
+constexpr unsigned kShift = 63;             // the code length of an entry, as a shift count
+constexpr unsigned kExtraShift = 8;
 
 constexpr std::array<std::uint16_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -37,6 +49,39 @@ constexpr std::array<std::uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,
                                                     4, 4, 5, 5, 6, 6, 7, 7,  8,  8,
                                                     9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// What each symbol's entry says, without its code length.
+constexpr std::array<std::uint32_t, 288> kLitMeaning = [] {
+    std::array<std::uint32_t, 288> t{};
+    for (std::uint32_t s = 0; s < 256; ++s) t[s] = (s << 16) | kLiteral;
+    t[256] = kEnd;
+    for (std::uint32_t s = 257; s < 286; ++s)
+        t[s] = (std::uint32_t{kLengthBase[s - 257]} << 16) |
+               (std::uint32_t{kLengthExtra[s - 257]} << kExtraShift) | kLength;
+    t[286] = t[287] = kReserved;
+    return t;
+}();
+constexpr std::array<std::uint32_t, 32> kDistMeaning = [] {
+    std::array<std::uint32_t, 32> t{};
+    for (std::uint32_t s = 0; s < 30; ++s)
+        t[s] = (std::uint32_t{kDistBase[s]} << 16) |
+               (std::uint32_t{kDistExtra[s]} << kExtraShift) | kLength;
+    t[30] = t[31] = kReserved;
+    return t;
+}();
+constexpr std::array<std::uint32_t, 19> kCodeLengthMeaning = [] {
+    std::array<std::uint32_t, 19> t{};
+    for (std::uint32_t s = 0; s < 19; ++s) t[s] = (s << 16) | kLiteral;
+    return t;
+}();
+
+// Room for a primary table and its sub-tables: a sub-table holds at least one code longer
+// than the primary bits and at most 2^(15 - primary bits) entries.
+constexpr std::size_t kLitRoom = (std::size_t{1} << kLitBits) +
+                                 (std::size_t{288} << (kMaxBits - kLitBits));
+constexpr std::size_t kDistRoom = (std::size_t{1} << kDistBits) +
+                                  (std::size_t{32} << (kMaxBits - kDistBits));
+constexpr std::size_t kCodeLengthRoom = std::size_t{1} << kCodeLengthBits; // no longer codes
+
 enum class Build { Complete, Incomplete, OverSubscribed };
 
 // The bits of each byte in reverse order.
@@ -50,59 +95,104 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
     return t;
 }();
 
-// Builds a decode table for `n` code lengths with `rootBits` primary bits.
-Build BuildHuffmanTable(std::vector<std::uint32_t>& table, const std::uint8_t* lengths, int n,
-                        int rootBits) {
-    std::array<int, kMaxBits + 1> count{};
-    for (int i = 0; i < n; ++i) ++count[lengths[i]];
+// Builds the decode table of `n` code lengths with `rootBits` primary bits into `table`
+// (room for the primary table and every sub-table); `meaning` gives each symbol's entry.
+//
+// The primary table is filled length by length in canonical order: before the codes of
+// length L are written, the first 2^(L-1) entries (complete for the shorter codes) are copied
+// behind themselves, which repeats every shorter code at each of its 2^L positions; entries
+// that no code reaches stay 0.
+Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n, int rootBits,
+                        const std::uint32_t* meaning) {
+    // The lengths are taken in four quarters side by side, each with its own tally and, below,
+    // its own sort positions: runs of equal lengths would otherwise make every step wait for
+    // the memory write of the one before.
+    const int quarter = n / 4;
+    const std::uint8_t* const part[4] = {lengths, lengths + quarter, lengths + 2 * quarter,
+                                         lengths + 3 * quarter};
+    const int partLen[4] = {quarter, quarter, quarter, n - 3 * quarter};
+    std::array<std::array<std::uint16_t, kMaxBits + 1>, 4> tally{};
+    for (int j = 0; j < quarter; ++j) {
+        ++tally[0][part[0][j]];
+        ++tally[1][part[1][j]];
+        ++tally[2][part[2][j]];
+        ++tally[3][part[3][j]];
+    }
+    for (int j = quarter; j < partLen[3]; ++j) ++tally[3][part[3][j]];
+    std::array<int, kMaxBits + 1> count;
+    for (int len = 0; len <= kMaxBits; ++len)
+        count[len] = tally[0][len] + tally[1][len] + tally[2][len] + tally[3][len];
     count[0] = 0;
     int left = 1;
     for (int len = 1; len <= kMaxBits; ++len) {
         left = (left << 1) - count[len];
         if (left < 0) return Build::OverSubscribed;
     }
+    const Build result = left == 0 ? Build::Complete : Build::Incomplete;
     int maxLen = 0;
     for (int len = kMaxBits; len >= 1; --len)
         if (count[len]) { maxLen = len; break; }
+    const std::size_t rootSize = std::size_t{1} << rootBits;
+    if (maxLen == 0) {
+        std::memset(table, 0, rootSize * sizeof *table);
+        return result;
+    }
 
-    // Symbols sorted by (length, symbol): canonical code order.
-    std::array<int, kMaxBits + 2> offs{};
-    for (int len = 1; len <= kMaxBits; ++len) offs[len + 1] = offs[len] + count[len];
-    std::array<std::uint16_t, 320> sorted{};
-    for (int i = 0; i < n; ++i)
-        if (lengths[i]) sorted[offs[lengths[i]]++] = static_cast<std::uint16_t>(i);
-    int total = 0;
-    for (int len = 1; len <= kMaxBits; ++len) total += count[len];
+    // Symbols sorted by (length, symbol): canonical code order. Unused symbols (length 0) go
+    // behind the others, so that the loop needs no branch. Each quarter's symbols of a length
+    // follow those of the quarters before.
+    std::array<std::array<int, kMaxBits + 1>, 4> offs;
+    offs[0][1] = 0;
+    for (int len = 1; len < kMaxBits; ++len) offs[0][len + 1] = offs[0][len] + count[len];
+    offs[0][0] = offs[0][kMaxBits] + count[kMaxBits];
+    for (int q = 1; q < 4; ++q)
+        for (int len = 0; len <= kMaxBits; ++len)
+            offs[q][len] = offs[q - 1][len] + tally[q - 1][len];
+    std::array<std::uint16_t, 288> sorted;
+    for (int j = 0; j < quarter; ++j) {
+        sorted[offs[0][part[0][j]]++] = static_cast<std::uint16_t>(j);
+        sorted[offs[1][part[1][j]]++] = static_cast<std::uint16_t>(quarter + j);
+        sorted[offs[2][part[2][j]]++] = static_cast<std::uint16_t>(2 * quarter + j);
+        sorted[offs[3][part[3][j]]++] = static_cast<std::uint16_t>(3 * quarter + j);
+    }
+    for (int j = quarter; j < partLen[3]; ++j)
+        sorted[offs[3][part[3][j]]++] = static_cast<std::uint16_t>(3 * quarter + j);
 
-    table.assign(std::size_t{1} << rootBits, 0);
-    if (total == 0) return left == 0 ? Build::Complete : Build::Incomplete;
+    auto reversed = [](unsigned code, int len) {
+        return ((static_cast<unsigned>(kReversed[code & 0xFF]) << 8) |
+                kReversed[(code >> 8) & 0xFF]) >>
+               (16 - len);
+    };
 
+    unsigned code = 0; // canonical code, most significant bit first
+    int k = 0;         // next symbol of `sorted`
+    table[0] = 0;
+    std::size_t filled = 1; // entries valid for codes up to the current length
+    const int rootTop = std::min(maxLen, rootBits);
+    for (int len = 1; len <= rootTop; ++len) {
+        std::memcpy(table + filled, table, filled * sizeof *table);
+        filled <<= 1;
+        for (int c = count[len]; c > 0; --c, ++k, ++code)
+            table[reversed(code, len)] = meaning[sorted[k]] | static_cast<std::uint32_t>(len);
+        code <<= 1;
+    }
+    for (; filled < rootSize; filled <<= 1)
+        std::memcpy(table + filled, table, filled * sizeof *table);
+    if (maxLen <= rootBits) return result;
+
+    // Longer codes: each run of codes sharing the primary bits gets a sub-table of as many bits
+    // as those codes need.
     std::array<int, kMaxBits + 1> remaining = count;
-    unsigned code = 0;   // canonical code, most significant bit first
-    int len = 1;
-    while (len <= kMaxBits && count[len] == 0) ++len;
-    unsigned curPrefix = ~0u;
+    std::size_t end = rootSize;
     std::size_t subOffset = 0;
     int subBits = 0;
-    const unsigned rootMask = (1u << rootBits) - 1;
-    for (int k = 0; k < total; ++k) {
-        const int sym = sorted[k];
-        while (remaining[len] == 0) {
-            ++len;
-            code <<= 1;
-        }
-        // Reverse the code so that it can be matched against LSB-first input bits.
-        const unsigned rev = ((static_cast<unsigned>(kReversed[code & 0xFF]) << 8) |
-                              kReversed[(code >> 8) & 0xFF]) >>
-                             (16 - len);
-        const std::uint32_t entry = (static_cast<std::uint32_t>(sym) << 16) |
-                                    static_cast<std::uint32_t>(len);
-        if (len <= rootBits) {
-            for (unsigned i = rev; i <= rootMask; i += 1u << len) table[i] = entry;
-        } else {
+    unsigned curPrefix = ~0u;
+    const unsigned rootMask = static_cast<unsigned>(rootSize - 1);
+    for (int len = rootBits + 1; len <= maxLen; ++len) {
+        for (; remaining[len] > 0; --remaining[len], ++k, ++code) {
+            const unsigned rev = reversed(code, len);
             const unsigned prefix = rev & rootMask;
             if (prefix != curPrefix) {
-                // New sub-table: as many bits as the codes sharing this prefix need.
                 subBits = len - rootBits;
                 int room = 1 << subBits;
                 while (subBits + rootBits < maxLen) {
@@ -111,21 +201,22 @@ Build BuildHuffmanTable(std::vector<std::uint32_t>& table, const std::uint8_t* l
                     ++subBits;
                     room <<= 1;
                 }
-                subOffset = table.size();
-                table.resize(subOffset + (std::size_t{1} << subBits), 0);
+                subOffset = end;
+                end += std::size_t{1} << subBits;
+                std::memset(table + subOffset, 0, (std::size_t{1} << subBits) * sizeof *table);
                 table[prefix] = (static_cast<std::uint32_t>(subOffset) << 16) | kPointer |
-                                (static_cast<std::uint32_t>(subBits) << 4) |
+                                (static_cast<std::uint32_t>(subBits) << kExtraShift) |
                                 static_cast<std::uint32_t>(rootBits);
                 curPrefix = prefix;
             }
+            const std::uint32_t entry = meaning[sorted[k]] | static_cast<std::uint32_t>(len);
             const unsigned step = 1u << (len - rootBits);
             for (unsigned i = rev >> rootBits; i < (1u << subBits); i += step)
                 table[subOffset + i] = entry;
         }
-        --remaining[len];
-        ++code;
+        code <<= 1;
     }
-    return left == 0 ? Build::Complete : Build::Incomplete;
+    return result;
 }
 
 // The output grows in a buffer of the thread's own that is not zero-filled and is kept for the
@@ -134,7 +225,7 @@ Build BuildHuffmanTable(std::vector<std::uint32_t>& table, const std::uint8_t* l
 struct Scratch {
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t size = 0;
-    std::vector<std::uint32_t> lit, dist;
+    std::unique_ptr<std::uint32_t[]> tables{new std::uint32_t[kLitRoom + kDistRoom]};
     bool busy = false; // a decode of this thread is using it
 };
 constexpr std::size_t kScratchKept = std::size_t{8} << 20;
@@ -157,11 +248,38 @@ private:
     Scratch& s_;
 };
 
+// The fixed codes are no longer than 9 bits: no sub-tables.
+static_assert(kLitBits >= 9 && kDistBits >= 5);
+struct FixedTables {
+    std::uint32_t lit[1 << kLitBits];
+    std::uint32_t dist[1 << kDistBits];
+    FixedTables() {
+        std::array<std::uint8_t, 288> l{};
+        for (int i = 0; i < 144; ++i) l[i] = 8;
+        for (int i = 144; i < 256; ++i) l[i] = 9;
+        for (int i = 256; i < 280; ++i) l[i] = 7;
+        for (int i = 280; i < 288; ++i) l[i] = 8;
+        BuildHuffmanTable(lit, l.data(), 288, kLitBits, kLitMeaning.data());
+        std::array<std::uint8_t, 32> d{};
+        d.fill(5);
+        BuildHuffmanTable(dist, d.data(), 32, kDistBits, kDistMeaning.data());
+    }
+};
+// Built on first use, so that a decode run by another file's static initialiser finds them.
+const FixedTables& Fixed() {
+    static const FixedTables tables;
+    return tables;
+}
+
+[[noreturn]] void Throw(InflateError::Kind kind, const char* what) {
+    throw InflateError(kind, what);
+}
+
 class Decoder {
 public:
     Decoder(const std::uint8_t* in, std::size_t size, Scratch& scratch, std::size_t maxOutput)
-        : in_(in), end_(in + size), out_(scratch), max_(maxOutput), lit_(scratch.lit),
-          dist_(scratch.dist) {}
+        : in_(in), end_(in + size), out_(scratch), max_(maxOutput), lit_(scratch.tables.get()),
+          dist_(scratch.tables.get() + kLitRoom) {}
 
     std::size_t produced() const { return pos_; }
 
@@ -180,7 +298,7 @@ public:
                 break;
             }
             case 1:
-                Codes(FixedLit(), FixedDist());
+                Codes(Fixed().lit, Fixed().dist);
                 break;
             case 2: {
                 Dynamic();
@@ -196,7 +314,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlack = 16; // room for the 8-byte copy steps
+    static constexpr std::size_t kSlack = 16; // room for the 16-byte copy steps
 
     const std::uint8_t* in_;
     const std::uint8_t* end_;
@@ -206,45 +324,32 @@ private:
     std::uint64_t buf_ = 0;
     unsigned count_ = 0;   // bits in buf_
     unsigned phantom_ = 0; // zero bits put into buf_ past the end of the input
-    std::vector<std::uint32_t>& lit_;
-    std::vector<std::uint32_t>& dist_;
+    std::uint32_t* lit_;
+    std::uint32_t* dist_;
 
-    static const std::vector<std::uint32_t>& FixedLit() {
-        static const std::vector<std::uint32_t> t = [] {
-            std::array<std::uint8_t, 288> l{};
-            for (int i = 0; i < 144; ++i) l[i] = 8;
-            for (int i = 144; i < 256; ++i) l[i] = 9;
-            for (int i = 256; i < 280; ++i) l[i] = 7;
-            for (int i = 280; i < 288; ++i) l[i] = 8;
-            std::vector<std::uint32_t> v;
-            BuildHuffmanTable(v, l.data(), 288, kLitBits);
-            return v;
-        }();
-        return t;
-    }
-    static const std::vector<std::uint32_t>& FixedDist() {
-        static const std::vector<std::uint32_t> t = [] {
-            std::array<std::uint8_t, 32> l{};
-            l.fill(5);
-            std::vector<std::uint32_t> v;
-            BuildHuffmanTable(v, l.data(), 32, kDistBits);
-            return v;
-        }();
-        return t;
-    }
-
-    // Tops the bit buffer up to at least 56 bits. Past the end of the input, zero bits are
-    // added and counted; consuming any of them is a truncated stream (CheckInput).
-    void Refill() {
-        if (end_ - in_ >= 8) {
+    // Tops a bit buffer up to at least 56 bits; the symbol loops hold theirs in locals. Past
+    // the end of the input, zero bits are added and counted; consuming any of them is a
+    // truncated stream (CheckInput).
+    void Refill(std::uint64_t& buf, unsigned& count, const std::uint8_t*& in) {
+        if (end_ - in >= 8) [[likely]] {
             std::uint64_t w;
-            std::memcpy(&w, in_, 8);
+            std::memcpy(&w, in, 8);
             if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
-            buf_ |= w << count_;
-            in_ += (63 - count_) >> 3;
-            count_ |= 56;
+            buf |= w << count;
+            in += (63 - count) >> 3;
+            count |= 56;
             return;
         }
+        buf_ = buf;
+        count_ = count;
+        in_ = in;
+        RefillAtEnd();
+        buf = buf_;
+        count = count_;
+        in = in_;
+    }
+    void Refill() { Refill(buf_, count_, in_); }
+    [[gnu::noinline]] void RefillAtEnd() {
         CheckInput();
         while (count_ <= 56) {
             if (in_ < end_) {
@@ -256,8 +361,8 @@ private:
         }
     }
     void CheckInput() const {
-        if (phantom_ > count_) throw InflateError(InflateError::Kind::Truncated,
-                                                  "Inflate: input ends before the final block");
+        if (phantom_ > count_) Throw(InflateError::Kind::Truncated,
+                                     "Inflate: input ends before the final block");
     }
     std::uint32_t Bits(unsigned n) {
         const std::uint32_t v = static_cast<std::uint32_t>(buf_ & ((std::uint64_t{1} << n) - 1));
@@ -265,22 +370,9 @@ private:
         count_ -= n;
         return v;
     }
-    // Decodes one symbol; the caller has refilled.
-    std::uint32_t Decode(const std::vector<std::uint32_t>& t, unsigned rootBits) {
-        std::uint32_t e = t[buf_ & ((1u << rootBits) - 1)];
-        if (e & kPointer) {
-            const unsigned sb = (e >> 4) & 0xF;
-            e = t[(e >> 16) + ((buf_ >> rootBits) & ((1u << sb) - 1))];
-        }
-        const unsigned len = e & 0xF;
-        if (len == 0) throw InflateError(InflateError::Kind::InvalidCode, "Inflate: invalid code");
-        buf_ >>= len;
-        count_ -= len;
-        return e >> 16;
-    }
-    void Room(std::size_t n) {
+    [[gnu::noinline]] void Room(std::size_t n) {
         if (n > max_ - pos_ || pos_ > max_)
-            throw InflateError(InflateError::Kind::OutputLimit, "Inflate: output limit exceeded");
+            Throw(InflateError::Kind::OutputLimit, "Inflate: output limit exceeded");
         if (pos_ + n + kSlack > out_.size()) {
             std::size_t grown = std::max(out_.size() * 2, pos_ + n + kSlack);
             grown = std::min(grown, max_ + kSlack);
@@ -297,13 +389,12 @@ private:
         buf_ = 0;
         count_ = 0;
         phantom_ = 0;
-        if (end_ - in_ < 4)
-            throw InflateError(InflateError::Kind::Truncated, "Inflate: stored block truncated");
+        if (end_ - in_ < 4) Throw(InflateError::Kind::Truncated, "Inflate: stored block truncated");
         const std::uint32_t len = in_[0] | (in_[1] << 8);
         const std::uint32_t nlen = in_[2] | (in_[3] << 8);
         in_ += 4;
         if (static_cast<std::size_t>(end_ - in_) < len)
-            throw InflateError(InflateError::Kind::Truncated, "Inflate: stored block truncated");
+            Throw(InflateError::Kind::Truncated, "Inflate: stored block truncated");
         Room(len);
         std::memcpy(out_.data() + pos_, in_, len);
         pos_ += len;
@@ -323,16 +414,30 @@ private:
         }
         CheckInput();
         if (hlit > 286 || hdist > 30)
-            throw InflateError(InflateError::Kind::InvalidLengths, "Inflate: too many codes");
-        std::vector<std::uint32_t> clt;
-        if (BuildHuffmanTable(clt, cl.data(), 19, 7) != Build::Complete)
-            throw InflateError(InflateError::Kind::InvalidLengths,
-                               "Inflate: invalid code-length code");
-        std::array<std::uint8_t, 286 + 30> lens{};
+            Throw(InflateError::Kind::InvalidLengths, "Inflate: too many codes");
+        std::array<std::uint32_t, kCodeLengthRoom> clt;
+        if (BuildHuffmanTable(clt.data(), cl.data(), 19, kCodeLengthBits,
+                              kCodeLengthMeaning.data()) != Build::Complete)
+            Throw(InflateError::Kind::InvalidLengths, "Inflate: invalid code-length code");
+        // The lengths are read with the bit buffer in locals, refilled before every symbol.
+        std::array<std::uint8_t, 286 + 30> lens;
+        const unsigned total = hlit + hdist;
+        std::uint64_t buf = buf_;
+        unsigned count = count_;
+        const std::uint8_t* in = in_;
+        auto bits = [&](unsigned n) {
+            const auto v = static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << n) - 1));
+            buf >>= n;
+            count -= n;
+            return v;
+        };
         unsigned i = 0;
-        while (i < hlit + hdist) {
-            Refill();
-            const std::uint32_t sym = Decode(clt, 7);
+        while (i < total) {
+            Refill(buf, count, in);
+            const std::uint32_t e = clt[buf & ((1u << kCodeLengthBits) - 1)];
+            if ((e & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+            bits(e & kShift);
+            const std::uint32_t sym = e >> 16;
             if (sym < 16) {
                 lens[i++] = static_cast<std::uint8_t>(sym);
                 continue;
@@ -341,157 +446,144 @@ private:
             std::uint8_t val = 0;
             if (sym == 16) {
                 if (i == 0)
-                    throw InflateError(InflateError::Kind::InvalidLengths,
-                                       "Inflate: repeat with no previous length");
+                    Throw(InflateError::Kind::InvalidLengths,
+                          "Inflate: repeat with no previous length");
                 val = lens[i - 1];
-                rep = 3 + Bits(2);
+                rep = 3 + bits(2);
             } else if (sym == 17) {
-                rep = 3 + Bits(3);
+                rep = 3 + bits(3);
             } else {
-                rep = 11 + Bits(7);
+                rep = 11 + bits(7);
             }
-            if (i + rep > hlit + hdist)
-                throw InflateError(InflateError::Kind::InvalidLengths,
-                                   "Inflate: repeat past the code lengths");
+            if (i + rep > total)
+                Throw(InflateError::Kind::InvalidLengths, "Inflate: repeat past the code lengths");
             std::memset(lens.data() + i, val, rep);
             i += rep;
         }
+        buf_ = buf;
+        count_ = count;
+        in_ = in;
         CheckInput();
         if (lens[256] == 0)
-            throw InflateError(InflateError::Kind::InvalidLengths,
-                               "Inflate: no end-of-block code");
-        if (BuildHuffmanTable(lit_, lens.data(), static_cast<int>(hlit), kLitBits) ==
-            Build::OverSubscribed)
-            throw InflateError(InflateError::Kind::InvalidLengths,
-                               "Inflate: invalid literal/length code");
+            Throw(InflateError::Kind::InvalidLengths, "Inflate: no end-of-block code");
+        if (BuildHuffmanTable(lit_, lens.data(), static_cast<int>(hlit), kLitBits,
+                              kLitMeaning.data()) == Build::OverSubscribed)
+            Throw(InflateError::Kind::InvalidLengths, "Inflate: invalid literal/length code");
         // An incomplete distance code is legal (a single code of length 1); values that no
         // code covers are refused when met.
-        if (BuildHuffmanTable(dist_, lens.data() + hlit, static_cast<int>(hdist), kDistBits) ==
-            Build::OverSubscribed)
-            throw InflateError(InflateError::Kind::InvalidLengths,
-                               "Inflate: invalid distance code");
+        if (BuildHuffmanTable(dist_, lens.data() + hlit, static_cast<int>(hdist), kDistBits,
+                              kDistMeaning.data()) == Build::OverSubscribed)
+            Throw(InflateError::Kind::InvalidLengths, "Inflate: invalid distance code");
     }
 
     // The symbols of one block. The bit buffer, the input and output positions live in locals
     // here (the members are written back before any call that reads them), so that the hot
     // loop keeps them in registers.
-    void Codes(const std::vector<std::uint32_t>& litTable,
-               const std::vector<std::uint32_t>& distTable) {
-        const std::uint32_t* lit = litTable.data();
-        const std::uint32_t* dist = distTable.data();
+    void Codes(const std::uint32_t* lit, const std::uint32_t* dist) {
         std::uint8_t* out = out_.data();
-        std::size_t room = out_.size() - kSlack; // the output may reach this position
         std::size_t pos = pos_;
+        // The output may reach this position without growing: the buffer's end less the slack,
+        // or the cap.
+        std::size_t limit = std::min(out_.size() - kSlack, max_);
         std::uint64_t buf = buf_;
         unsigned count = count_;
         const std::uint8_t* in = in_;
-        const std::size_t max = max_;
         auto save = [&] {
             buf_ = buf;
             count_ = count;
             in_ = in;
             pos_ = pos;
         };
-        auto load = [&] {
-            buf = buf_;
-            count = count_;
-            in = in_;
-            pos = pos_;
+        // Room for n more bytes (Room reads only the output position of the members).
+        auto grow = [&](std::size_t n) {
+            pos_ = pos;
+            Room(n);
             out = out_.data();
-            room = out_.size() - kSlack;
+            limit = std::min(out_.size() - kSlack, max_);
         };
-        auto bits = [&](unsigned n) {
-            const auto v = static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << n) - 1));
+        auto consume = [&](unsigned n) __attribute__((always_inline)) {
             buf >>= n;
             count -= n;
-            return v;
         };
-        auto decode = [&](const std::uint32_t* t, unsigned rootBits) {
+        // The entry of the next code (the caller has refilled enough bits for it).
+        auto lookup = [&](const std::uint32_t* t, unsigned rootBits)
+                          __attribute__((always_inline)) {
             std::uint32_t e = t[buf & ((1u << rootBits) - 1)];
-            if (e & kPointer) {
-                const unsigned sb = (e >> 4) & 0xF;
-                e = t[(e >> 16) + ((buf >> rootBits) & ((1u << sb) - 1))];
+            if (e & kPointer) [[unlikely]] {
+                const unsigned subBits = (e >> kExtraShift) & 0xF;
+                e = t[(e >> 16) + ((buf >> rootBits) & ((1u << subBits) - 1))];
             }
-            const unsigned len = e & 0xF;
-            if (len == 0) throw InflateError(InflateError::Kind::InvalidCode, "Inflate: invalid code");
-            buf >>= len;
-            count -= len;
-            return e >> 16;
+            return e;
         };
-        auto grow = [&](std::size_t n) {
-            save();
-            Room(n);
-            load();
+        auto literal = [&](std::uint32_t e) __attribute__((always_inline)) {
+            consume(e & kShift);
+            if (pos >= limit) [[unlikely]]
+                grow(1);
+            out[pos++] = static_cast<std::uint8_t>(e >> 16);
         };
         for (;;) {
-            if (end_ - in >= 8) {
-                std::uint64_t w;
-                std::memcpy(&w, in, 8);
-                if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
-                buf |= w << count;
-                in += (63 - count) >> 3;
-                count |= 56;
-            } else {
-                save();
-                Refill();
-                load();
-            }
-            const std::uint32_t sym = decode(lit, kLitBits);
-            if (sym < 256) {
-                if (pos >= room || pos >= max) grow(1);
-                out[pos++] = static_cast<std::uint8_t>(sym);
+            Refill(buf, count, in);
+            std::uint32_t e = lookup(lit, kLitBits);
+            if (e & kLiteral) {
+                literal(e);
                 // A second literal without a refill: 56 - 15 bits are still enough.
-                if (count >= kMaxBits) {
-                    const std::uint32_t e = lit[buf & ((1u << kLitBits) - 1)];
-                    if (!(e & kPointer) && (e & 0xF) && (e >> 16) < 256) {
-                        buf >>= (e & 0xF);
-                        count -= (e & 0xF);
-                        if (pos >= room || pos >= max) grow(1);
-                        out[pos++] = static_cast<std::uint8_t>(e >> 16);
-                    }
-                }
+                e = lit[buf & ((1u << kLitBits) - 1)];
+                if (e & kLiteral) literal(e);
                 continue;
             }
-            if (sym == 256) {
+            if (!(e & kLength)) [[unlikely]] {
+                if ((e & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+                consume(e & kShift);
+                if (e & kEnd) {
+                    save();
+                    CheckInput();
+                    return;
+                }
+                Throw(InflateError::Kind::InvalidCode, "Inflate: invalid length code");
+            }
+            consume(e & kShift);
+            const unsigned lengthExtra = (e >> kExtraShift) & 0xF;
+            const std::size_t length = (e >> 16) + (buf & ((std::uint64_t{1} << lengthExtra) - 1));
+            consume(lengthExtra);
+            const std::uint32_t d = lookup(dist, kDistBits);
+            if (!(d & kLength)) [[unlikely]] {
+                if ((d & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+                Throw(InflateError::Kind::InvalidCode, "Inflate: invalid distance code");
+            }
+            consume(d & kShift);
+            const unsigned distExtra = (d >> kExtraShift) & 0xF;
+            const std::size_t distance = (d >> 16) + (buf & ((std::uint64_t{1} << distExtra) - 1));
+            consume(distExtra);
+            if (phantom_ > count) [[unlikely]] {
                 save();
                 CheckInput();
-                return;
             }
-            const unsigned li = sym - 257;
-            if (li >= kLengthBase.size())
-                throw InflateError(InflateError::Kind::InvalidCode, "Inflate: invalid length code");
-            const unsigned length = kLengthBase[li] + bits(kLengthExtra[li]);
-            const std::uint32_t ds = decode(dist, kDistBits);
-            if (ds >= kDistBase.size())
-                throw InflateError(InflateError::Kind::InvalidCode,
-                                   "Inflate: invalid distance code");
-            const std::size_t distance = kDistBase[ds] + bits(kDistExtra[ds]);
-            if (phantom_ > count) {
-                save();
-                CheckInput();
-            }
-            if (distance > pos)
-                throw InflateError(InflateError::Kind::InvalidDistance,
-                                   "Inflate: distance before the start of the output");
-            if (length > room - pos || pos + length > max) grow(length);
+            if (distance > pos) [[unlikely]]
+                Throw(InflateError::Kind::InvalidDistance,
+                      "Inflate: distance before the start of the output");
+            if (length > limit - pos) [[unlikely]]
+                grow(length);
             std::uint8_t* dst = out + pos;
             const std::uint8_t* src = dst - distance;
-            if (distance >= 8) {
-                // Chunks of 8 never overlap their own source; the slack absorbs the overrun.
-                for (unsigned k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 8);
+            pos += length;
+            if (distance >= 16) {
+                // Chunks of 16 never overlap their own source; the slack absorbs the overrun.
+                std::memcpy(dst, src, 16);
+                for (std::size_t k = 16; k < length; k += 16) std::memcpy(dst + k, src + k, 16);
+            } else if (distance >= 8) {
+                for (std::size_t k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 8);
             } else if (distance == 1) {
                 std::memset(dst, *src, length);
             } else {
                 // The pattern of `distance` bytes: its first whole repeats reaching 8 bytes are
                 // copied byte by byte, then 8 bytes at a time from that far back, which is a
                 // multiple of the pattern and never overlaps its own source.
-                const unsigned d = static_cast<unsigned>(distance);
-                const unsigned span = d * ((7 + d) / d);
-                unsigned k = 0;
+                const unsigned dd = static_cast<unsigned>(distance);
+                const unsigned span = dd * ((7 + dd) / dd);
+                std::size_t k = 0;
                 for (; k < span && k < length; ++k) dst[k] = src[k];
                 for (; k < length; k += 8) std::memcpy(dst + k, dst + k - span, 8);
             }
-            pos += length;
         }
     }
 };
@@ -501,9 +593,10 @@ private:
 int Inflate(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
             std::size_t maxOutput, std::size_t initialRoom) {
     thread_local Scratch kept;
-    Scratch own;
     // A decode that starts inside another of the same thread (never today) gets its own.
-    Scratch& scratch = kept.busy ? own : kept;
+    std::unique_ptr<Scratch> own;
+    if (kept.busy) own = std::make_unique<Scratch>();
+    Scratch& scratch = own ? *own : kept;
     scratch.busy = true;
     struct Release {
         Scratch& s;
