@@ -6,8 +6,6 @@
 #include "print/postcards.h"
 #include "shell/settings_readers.h"
 
-#include <chrono>
-#include <thread>
 
 namespace vorn::app {
 
@@ -40,10 +38,10 @@ void ServerJobHost::leggiNEWMAIL() {
 void ServerJobHost::updateLIST() { intake_.catalogue().updateLIST(); }
 
 void ServerJobHost::pause(int ms) {
-    // The window stays live while the job waits.
+    // The window stays live while the job waits; the time passes on the server's clock.
     for (int waited = 0; waited < ms; waited += 50) {
         server_.services().dialogs().processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        server_.services().clock().sleepFor(50);
     }
 }
 

@@ -10,6 +10,7 @@
 // VORN_ACTIONS, the scripted operator's actions (shell/scripted_operator.h), run once start-up
 // has ended.
 
+#include "app/office_wiring.h"
 #include "app/scheduling.h"
 #include "app/wiring.h"
 #include "backoffice/ui/orders_panel_form.h"
@@ -151,6 +152,9 @@ int main(int argc, char** argv) {
         });
     vorn::print::ui::MergePanelWidget mergeWidget(mergePanel, server.window(), &window);
     server.operations().sMERGE = [&mergePanel] { mergePanel.sMERGE_Click(); };
+    // The statistics panel and the broadcast editor.
+    vorn::app::OfficeWiring office(server, wiring.print().context(), &window,
+                                   &scheduling.mode().busy());
     server.bindCommands();
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
@@ -189,7 +193,8 @@ int main(int argc, char** argv) {
     runAction = [&] {
         if (server.ended)
             return;
-        if (scheduling.mode().busy().busy() || dialogs.openBoxes() > 0) {
+        // The broadcast editor holds the busy guard while it is open; the actions go on into it.
+        if ((scheduling.mode().busy().busy() && !office.editorOpen()) || dialogs.openBoxes() > 0) {
             QTimer::singleShot(50, &window, runAction);
             return;
         }

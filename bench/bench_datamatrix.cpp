@@ -2,8 +2,13 @@
 // code, the 72-character postcard texts (rectangular, quiet zone 2) and a 500-character mixed
 // text. Prints "name value" lines and ends with speed_ratio: the smallest of the three ratios
 // of our symbols per second to libdmtx's in its best-encodation mode, the one that plans the
-// modes as ours does. An optional argument sets the seconds spent per figure (default 0.5).
+// modes as ours does. Then against libzint in-process on 10,000 twelve-digit codes and 10,000
+// tracking texts (square symbols): symbol sizes compared one by one, a sample of our symbols
+// decoded back by libdmtx's reader, and speed_ratio_zint last: the smaller of the two ratios
+// of our symbols per second to zint's. An optional argument sets the seconds spent per figure
+// (default 0.5).
 #include <dmtx.h>
+#include <zint.h>
 
 #include <algorithm>
 #include <atomic>
@@ -93,6 +98,68 @@ int LibdmtxSide(const std::string& text, bool rect, int scheme) {
     return rows;
 }
 
+// Ours and zint on one text: the symbol's side in modules (quiet zone excluded), -1 on failure.
+int OursSquare(vorn::barcode::vbDataMatrix& dm, const std::string& text) {
+    if (dm.Encode(text) != 0)
+        return -1;
+    return dm.Rows();
+}
+
+int ZintSquare(zint_symbol* z, const std::string& text) {
+    ZBarcode_Clear(z);
+    z->symbology = BARCODE_DATAMATRIX;
+    z->option_3 = DM_SQUARE;
+    if (ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<int>(text.size())) >= ZINT_ERROR)
+        return -1;
+    return z->rows;
+}
+
+// Whether libdmtx's reader reads the text back from our symbol drawn at 4 pixels a module.
+bool DecodesTo(const vorn::barcode::vbDataMatrix& dm, const std::string& text) {
+    const int quiet = 3, scale = 4;
+    const int side = (dm.Cols() + 2 * quiet) * scale;
+    std::vector<unsigned char> px(static_cast<std::size_t>(side) * side, 255);
+    for (int r = 0; r < dm.Rows(); ++r)
+        for (int c = 0; c < dm.Cols(); ++c)
+            if (dm.Module(c, r) != 0)
+                for (int y = 0; y < scale; ++y)
+                    for (int x = 0; x < scale; ++x)
+                        px[static_cast<std::size_t>((r + quiet) * scale + y) * side +
+                           (c + quiet) * scale + x] = 0;
+    DmtxImage* img = dmtxImageCreate(px.data(), side, side, DmtxPack8bppK);
+    DmtxDecode* dec = dmtxDecodeCreate(img, 1);
+    bool ok = false;
+    if (DmtxRegion* reg = dmtxRegionFindNext(dec, nullptr)) {
+        if (DmtxMessage* msg = dmtxDecodeMatrixRegion(dec, reg, DmtxUndefined)) {
+            ok = std::string(reinterpret_cast<char*>(msg->output), msg->outputIdx) == text;
+            dmtxMessageDestroy(&msg);
+        }
+        dmtxRegionDestroy(&reg);
+    }
+    dmtxDecodeDestroy(&dec);
+    dmtxImageDestroy(&img);
+    return ok;
+}
+
+std::vector<std::string> TwelveDigitCodes() {
+    std::vector<std::string> v;
+    for (int i = 0; i < 10000; ++i)
+        v.push_back(std::to_string(123456789012LL + 7919LL * i));
+    return v;
+}
+
+std::vector<std::string> TrackingTexts() {
+    std::vector<std::string> v;
+    for (int i = 0; i < 10000; ++i) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "AR1 3012%04d MKT %05d VR 00000 %06d 0003 OXL %012lld 00000 01 AB",
+                      i % 10000, 10000 + (i * 37) % 89999, i + 1, 123456789012LL + i * 977LL);
+        v.emplace_back(buf);
+    }
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -131,5 +198,42 @@ int main(int argc, char** argv) {
         worst = std::min(worst, ours / best);
     }
     std::printf("speed_ratio %.2f\n", worst);
-    return 0;
+
+    // libzint, in-process, square symbols.
+    zint_symbol* z = ZBarcode_Create();
+    vorn::barcode::vbDataMatrix dm;
+    double worstZint = 1e300;
+    int sizeMismatches = 0, unreadable = 0;
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+    } zintSets[] = {{"codes_12", TwelveDigitCodes()}, {"tracking_texts", TrackingTexts()}};
+    for (const auto& set : zintSets) {
+        for (std::size_t i = 0; i < set.texts.size(); ++i) {
+            const int a = OursSquare(dm, set.texts[i]);
+            const int b = ZintSquare(z, set.texts[i]);
+            if (a < 0 || a != b)
+                ++sizeMismatches;
+            if (i % 200 == 0 && !DecodesTo(dm, set.texts[i]))
+                ++unreadable;
+        }
+        double oursBest = 0, zintBest = 0;
+        for (int round = 0; round < 3; ++round) {
+            oursBest = std::max(oursBest, Rate(set.texts, seconds, [&](const std::string& t) {
+                g_sink.fetch_add(OursSquare(dm, t), std::memory_order_relaxed);
+            }));
+            zintBest = std::max(zintBest, Rate(set.texts, seconds, [&](const std::string& t) {
+                g_sink.fetch_add(ZintSquare(z, t), std::memory_order_relaxed);
+            }));
+        }
+        std::printf("%s_ours_symbols_per_s %.0f\n", set.name, oursBest);
+        std::printf("%s_zint_symbols_per_s %.0f\n", set.name, zintBest);
+        std::printf("%s_ratio_zint %.2f\n", set.name, oursBest / zintBest);
+        worstZint = std::min(worstZint, oursBest / zintBest);
+    }
+    ZBarcode_Delete(z);
+    std::printf("symbol_size_mismatches_zint %d\n", sizeMismatches);
+    std::printf("sampled_symbols_unreadable %d\n", unreadable);
+    std::printf("speed_ratio_zint %.2f\n", worstZint);
+    return sizeMismatches == 0 && unreadable == 0 ? 0 : 1;
 }

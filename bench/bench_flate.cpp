@@ -1,186 +1,172 @@
-// Flate benchmark: the engine's own encoder against zlib on one corpus (page-content streams,
-// text, a BMP picture, incompressible bytes), side by side in one run. Prints "name value"
-// lines: speed and size ratios (ours divided by zlib's, speed in bytes per second) at our level
-// 0 against zlib level 1 and at our level 5 against zlib level 9, the speed ratios per part of
-// the corpus, then the raw figures.
+// bench_flate: the engine's Flate encoder against zlib and libdeflate (linked here only, as
+// yardsticks) on the streams of real letters: the page contents and images of letters written
+// by the engine and rewritten by Ghostscript and cairo (letter_streams.h). Every output of
+// every encoder is inflated back by zlib and compared with its input. Rounds alternate between
+// the encoders and each keeps its fastest round, so a busy machine slows all alike.
+// Prints "name value" lines: speed ratios (our throughput divided by the peer's) and size
+// ratios (our bytes divided by the peer's) for the content streams, the images and both, our
+// level 0 against the peers' level 1 and our level 5 against their level 9.
+#include <libdeflate.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/letter_streams.h"
 #include "pdf/flate_encoder.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> MakeCorpus() {
-    std::mt19937 gen(1234);
-    std::vector<std::string> corpus;
-    // Page-content streams as the print products write them: text objects and images.
-    for (int page = 0; page < 40; ++page) {
-        std::string c = "1 0 0 -1 0 842 cm \r0 0 596 842 re W n\r";
-        for (int line = 0; line < 60; ++line) {
-            c += "\r0 0 0 rg\rBT\r/A3F09B2+Arial 10 Tf \r1 0 0 -1 " +
-                 std::to_string(56 + (gen() % 400)) + "." + std::to_string(gen() % 1000) + " " +
-                 std::to_string(100 + line * 11) + ".339 Tm\r(Via Roma " + std::to_string(gen() % 300) +
-                 " - 20100 Milano MI) Tj\rET\r1 1 1 rg";
-            if (line % 20 == 0)
-                c += "\rq 141.732 0 0 -85.039 28.346 141.732 cm /A3F09B2+IMG_1 Do Q";
-        }
-        corpus.push_back(c);
-    }
-    // Text: words of a small vocabulary with numbers, 200 KB.
-    const char* words[] = {"raccomandata", "posta", "documento", "spedizione", "Milano", "Roma",
-                           "via", "piazza", "cliente", "pagina", "del", "della", "e", "per",
-                           "CAP", "\xE8", "numero", "lotto", "giorno", "mese"};
-    std::string text;
-    while (text.size() < 200000) {
-        text += words[gen() % 20];
-        text += (gen() % 9 == 0) ? std::to_string(gen() % 100000) + ".\r\n" : " ";
-    }
-    corpus.push_back(text);
-    // A BMP picture: 8-bit barcode bars and a grey gradient, 600 x 300, bottom-up rows.
-    {
-        const int w = 600, h = 300, row = (w + 3) & ~3;
-        std::string bmp(54 + 1024 + static_cast<std::size_t>(row) * h, '\0');
-        bmp[0] = 'B';
-        bmp[1] = 'M';
-        auto put32 = [&](std::size_t at, std::uint32_t v) {
-            for (int k = 0; k < 4; ++k) bmp[at + k] = static_cast<char>(v >> (8 * k));
-        };
-        put32(2, static_cast<std::uint32_t>(bmp.size()));
-        put32(10, 54 + 1024);
-        put32(14, 40);
-        put32(18, w);
-        put32(22, h);
-        bmp[26] = 1;
-        bmp[28] = 8;
-        for (int i = 0; i < 256; ++i)
-            for (int k = 0; k < 3; ++k) bmp[54 + 4 * i + k] = static_cast<char>(i);
-        std::vector<int> bars;
-        for (int x = 0; x < w;) {
-            int width = 2 + static_cast<int>(gen() % 6);
-            bars.push_back(width);
-            x += width;
-        }
-        for (int y = 0; y < h; ++y) {
-            int x = 0, k = 0;
-            bool black = true;
-            while (x < w) {
-                for (int i = 0; i < bars[static_cast<std::size_t>(k)] && x < w; ++i, ++x)
-                    bmp[54 + 1024 + static_cast<std::size_t>(y) * row + x] =
-                        static_cast<char>(y < h / 2 ? (black ? 0 : 255) : (x * 255 / w));
-                black = !black;
-                ++k;
-            }
-        }
-        corpus.push_back(bmp);
-    }
-    // Incompressible bytes.
-    std::string random(256 * 1024, '\0');
-    for (char& c : random) c = static_cast<char>(gen());
-    corpus.push_back(random);
-    return corpus;
-}
+using Input = std::vector<const std::vector<std::uint8_t>*>;
+// Encodes one input into the buffer; returns the compressed size.
+using Encoder = std::function<std::size_t(const std::vector<std::uint8_t>&, std::vector<std::uint8_t>&)>;
 
 struct Result {
-    double seconds = 0;
+    double seconds = 1e30;
     std::size_t bytes = 0;
 };
 
-template <class F>
-Result Measure(const std::vector<std::string>& corpus, int rounds, F encode) {
-    Result best;
-    best.seconds = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        std::size_t bytes = 0;
-        auto t0 = Clock::now();
-        for (const std::string& s : corpus) bytes += encode(s);
-        double sec = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (sec < best.seconds) best.seconds = sec;
-        best.bytes = bytes;
+bool RoundTrips(const Input& input, const Encoder& encode) {
+    std::vector<std::uint8_t> z, back;
+    for (const auto* s : input) {
+        const std::size_t n = encode(*s, z);
+        uLongf size = static_cast<uLongf>(s->size());
+        back.assign(s->size() + 1, 0);
+        if (uncompress(back.data(), &size, z.data(), static_cast<uLong>(n)) != Z_OK ||
+            size != s->size() || !std::equal(s->begin(), s->end(), back.begin()))
+            return false;
     }
-    return best;
+    return true;
+}
+
+Result Once(const Input& input, const Encoder& encode, std::vector<std::uint8_t>& buf) {
+    Result r;
+    const auto t0 = Clock::now();
+    for (const auto* s : input) r.bytes += encode(*s, buf);
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return r;
 }
 
 } // namespace
 
 int main() {
-    const std::vector<std::string> corpus = MakeCorpus();
-    std::size_t input = 0;
-    for (const std::string& s : corpus) input += s.size();
+    char tmpl[] = "/tmp/bench-flate-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::vector<bench::Stream> streams = bench::LetterStreams(tmpl, 30);
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
+
+    Input content, images, all;
+    std::size_t contentBytes = 0, imageBytes = 0;
+    for (const bench::Stream& s : streams) {
+        all.push_back(&s.decoded);
+        if (s.kind == "content") {
+            content.push_back(&s.decoded);
+            contentBytes += s.decoded.size();
+        } else {
+            images.push_back(&s.decoded);
+            imageBytes += s.decoded.size();
+        }
+    }
+    if (content.empty() || images.empty()) {
+        std::fprintf(stderr, "the letters gave no content streams or no images\n");
+        return 1;
+    }
+
     vorn::pdf::FlateEncoder ours;
-    std::vector<std::uint8_t> out;
-    std::vector<Bytef> zbuf;
-    auto zlibAt = [&](int level) {
-        return [&, level](const std::string& s) {
-            uLongf n = compressBound(static_cast<uLong>(s.size()));
-            zbuf.resize(n);
-            compress2(zbuf.data(), &n, reinterpret_cast<const Bytef*>(s.data()),
-                      static_cast<uLong>(s.size()), level);
-            return static_cast<std::size_t>(n);
-        };
-    };
-    auto oursAt = [&](int level) {
-        return [&, level](const std::string& s) {
-            ours.Encode(reinterpret_cast<const std::uint8_t*>(s.data()), s.size(), level, out);
+    auto oursAt = [&](int level) -> Encoder {
+        return [&ours, level](const std::vector<std::uint8_t>& s, std::vector<std::uint8_t>& out) {
+            ours.Encode(s.data(), s.size(), level, out);
             return out.size();
         };
     };
-    // Rounds alternate between the four encoders and each keeps its fastest round, so a busy
-    // machine slows both sides alike.
-    const int rounds = 9;
-    Result o0, z1, o5, z9;
-    o0.seconds = z1.seconds = o5.seconds = z9.seconds = 1e30;
-    auto keep = [](Result& best, const Result& r) {
-        if (r.seconds < best.seconds) best = r;
+    // zlib with one stream state per level, reset for each input (as libdeflate's compressor
+    // is reused): a fresh state per call would measure the allocator, not the encoder.
+    z_stream zs[10] = {};
+    for (int level : {1, 9}) deflateInit(&zs[level], level);
+    auto zlibAt = [&zs](int level) -> Encoder {
+        return [&zs, level](const std::vector<std::uint8_t>& s, std::vector<std::uint8_t>& out) {
+            z_stream& z = zs[level];
+            deflateReset(&z);
+            out.resize(deflateBound(&z, static_cast<uLong>(s.size())));
+            z.next_in = const_cast<Bytef*>(s.data());
+            z.avail_in = static_cast<uInt>(s.size());
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            if (deflate(&z, Z_FINISH) != Z_STREAM_END) return std::size_t{0};
+            return static_cast<std::size_t>(z.total_out);
+        };
     };
-    for (int r = 0; r < rounds; ++r) {
-        keep(o0, Measure(corpus, 1, oursAt(0)));
-        keep(z1, Measure(corpus, 1, zlibAt(1)));
-        keep(o5, Measure(corpus, 1, oursAt(5)));
-        keep(z9, Measure(corpus, 1, zlibAt(9)));
-    }
-    auto speed = [&](const Result& r) { return static_cast<double>(input) / r.seconds; };
-    std::printf("speed_ratio_l0 %.3f\n", speed(o0) / speed(z1));
-    std::printf("size_ratio_l0 %.4f\n", static_cast<double>(o0.bytes) / static_cast<double>(z1.bytes));
-    std::printf("speed_ratio_l5 %.3f\n", speed(o5) / speed(z9));
-    std::printf("size_ratio_l5 %.4f\n", static_cast<double>(o5.bytes) / static_cast<double>(z9.bytes));
-    std::printf("corpus_bytes %zu\n", input);
-    std::printf("ours_l0_bytes_per_second %.0f\n", speed(o0));
-    std::printf("zlib_l1_bytes_per_second %.0f\n", speed(z1));
-    std::printf("ours_l5_bytes_per_second %.0f\n", speed(o5));
-    std::printf("zlib_l9_bytes_per_second %.0f\n", speed(z9));
-    // The same per part of the corpus, so that a slow part shows.
+    libdeflate_compressor* ld1 = libdeflate_alloc_compressor(1);
+    libdeflate_compressor* ld9 = libdeflate_alloc_compressor(9);
+    auto libdeflateWith = [](libdeflate_compressor* c) -> Encoder {
+        return [c](const std::vector<std::uint8_t>& s, std::vector<std::uint8_t>& out) {
+            out.resize(libdeflate_zlib_compress_bound(c, s.size()));
+            return libdeflate_zlib_compress(c, s.data(), s.size(), out.data(), out.size());
+        };
+    };
+    struct Named {
+        const char* name;
+        Encoder encode;
+    };
+    const std::vector<Named> encoders = {{"ours0", oursAt(0)},          {"zlib1", zlibAt(1)},
+                                         {"libdeflate1", libdeflateWith(ld1)},
+                                         {"ours5", oursAt(5)},          {"zlib9", zlibAt(9)},
+                                         {"libdeflate9", libdeflateWith(ld9)}};
+    for (const Named& e : encoders)
+        if (!RoundTrips(all, e.encode)) {
+            std::fprintf(stderr, "%s: an output does not inflate back to its input\n", e.name);
+            return 1;
+        }
+
     struct Part {
         const char* name;
-        std::size_t from, to;
+        const Input* input;
+        std::size_t bytes;
     };
-    const std::size_t pages = corpus.size() - 3;
-    const Part parts[] = {{"pages", 0, pages}, {"text", pages, pages + 1}, {"bmp", pages + 1, pages + 2},
-                          {"random", pages + 2, pages + 3}};
+    const Part parts[] = {{"content", &content, contentBytes},
+                          {"image", &images, imageBytes},
+                          {"all", &all, contentBytes + imageBytes}};
+    std::printf("streams %zu\n", all.size());
+    std::printf("content_streams %zu\n", content.size());
+    std::printf("content_bytes %zu\n", contentBytes);
+    std::printf("image_streams %zu\n", images.size());
+    std::printf("image_bytes %zu\n", imageBytes);
+    std::vector<std::uint8_t> buf;
     for (const Part& part : parts) {
-        const std::vector<std::string> sub(corpus.begin() + static_cast<std::ptrdiff_t>(part.from),
-                                           corpus.begin() + static_cast<std::ptrdiff_t>(part.to));
-        Result p0, q1, p5, q9;
-        p0.seconds = q1.seconds = p5.seconds = q9.seconds = 1e30;
-        for (int r = 0; r < rounds; ++r) {
-            keep(p0, Measure(sub, 1, oursAt(0)));
-            keep(q1, Measure(sub, 1, zlibAt(1)));
-            keep(p5, Measure(sub, 1, oursAt(5)));
-            keep(q9, Measure(sub, 1, zlibAt(9)));
-        }
-        std::printf("speed_ratio_l0_%s %.3f\n", part.name, q1.seconds / p0.seconds);
-        std::printf("speed_ratio_l5_%s %.3f\n", part.name, q9.seconds / p5.seconds);
+        std::vector<Result> best(encoders.size());
+        for (int round = 0; round < 15; ++round)
+            for (std::size_t e = 0; e < encoders.size(); ++e) {
+                const Result r = Once(*part.input, encoders[e].encode, buf);
+                if (r.seconds < best[e].seconds) best[e] = r;
+            }
+        auto speed = [&](std::size_t ourIdx, std::size_t peerIdx) {
+            return best[peerIdx].seconds / best[ourIdx].seconds;
+        };
+        auto size = [&](std::size_t ourIdx, std::size_t peerIdx) {
+            return static_cast<double>(best[ourIdx].bytes) / static_cast<double>(best[peerIdx].bytes);
+        };
+        for (std::size_t e = 0; e < encoders.size(); ++e)
+            std::printf("%s_%s_mb_per_second %.1f\n", part.name, encoders[e].name,
+                        static_cast<double>(part.bytes) / best[e].seconds / 1e6);
+        std::printf("speed_ratio_%s_zlib9_l5 %.3f\n", part.name, speed(3, 4));
+        std::printf("size_ratio_%s_zlib9_l5 %.4f\n", part.name, size(3, 4));
+        std::printf("speed_ratio_%s_libdeflate9_l5 %.3f\n", part.name, speed(3, 5));
+        std::printf("size_ratio_%s_libdeflate9_l5 %.4f\n", part.name, size(3, 5));
+        std::printf("size_ratio_%s_zlib1 %.4f\n", part.name, size(0, 1));
+        std::printf("speed_ratio_%s_zlib1 %.3f\n", part.name, speed(0, 1));
+        std::printf("speed_ratio_%s_libdeflate1 %.3f\n", part.name, speed(0, 2));
+        std::printf("size_ratio_%s_libdeflate1 %.4f\n", part.name, size(0, 2));
     }
-    std::printf("ours_l0_bytes %zu\n", o0.bytes);
-    std::printf("zlib_l1_bytes %zu\n", z1.bytes);
-    std::printf("ours_l5_bytes %zu\n", o5.bytes);
-    std::printf("zlib_l9_bytes %zu\n", z9.bytes);
+    for (int level : {1, 9}) deflateEnd(&zs[level]);
+    libdeflate_free_compressor(ld1);
+    libdeflate_free_compressor(ld9);
     return 0;
 }

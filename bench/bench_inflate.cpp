@@ -1,116 +1,103 @@
-// bench_inflate: the engine's inflate decoder against zlib's inflate (linked here only, as the
-// yardstick) on the same streams. Prints "name value" lines; the last one is speed_ratio, our
-// throughput divided by zlib's over all streams.
+// bench_inflate: the engine's inflate decoder against zlib's and libdeflate's (linked here
+// only, as yardsticks) on real PDF streams: the Flate-encoded page contents and images of
+// letters written by the engine and rewritten by Ghostscript and cairo, as the files store
+// them (letter_streams.h). Every decoder's output is compared with the stream's decoded bytes.
+// zlib keeps one reset state and libdeflate one decompressor, as a careful user keeps them.
+// Rounds alternate between the decoders and each keeps its fastest round. Prints "name value"
+// lines; the last two are speed_ratio_real_zlib and speed_ratio_real_libdeflate (our
+// throughput divided by the peer's).
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <random>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/letter_streams.h"
 #include "pdf/inflate.h"
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+int main() {
+    char tmpl[] = "/tmp/bench-inflate-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    std::vector<bench::Stream> all = bench::LetterStreams(tmpl, 30);
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
+    std::vector<const bench::Stream*> streams;
+    std::size_t bytes = 0, packed = 0;
+    for (const bench::Stream& s : all)
+        if (!s.stored.empty()) {
+            streams.push_back(&s);
+            bytes += s.decoded.size();
+            packed += s.stored.size();
+        }
+    if (streams.empty()) {
+        std::fprintf(stderr, "the letters gave no Flate streams\n");
+        return 1;
+    }
 
-std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& in, int level, int strategy) {
-    z_stream zs{};
-    deflateInit2(&zs, level, Z_DEFLATED, -15, 9, strategy);
-    std::vector<std::uint8_t> out(deflateBound(&zs, in.size()) + 16);
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
-
-bool ZlibInflate(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
     z_stream zs{};
     inflateInit2(&zs, -15);
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&zs, Z_FINISH);
+    libdeflate_decompressor* ld = libdeflate_alloc_decompressor();
+    using Decoder = std::function<bool(const bench::Stream&, std::vector<std::uint8_t>&)>;
+    const Decoder ours = [](const bench::Stream& s, std::vector<std::uint8_t>& out) {
+        vorn::pdf::Inflate(s.stored.data(), s.stored.size(), out);
+        return true;
+    };
+    const Decoder zlib = [&zs](const bench::Stream& s, std::vector<std::uint8_t>& out) {
+        out.resize(s.decoded.size());
+        inflateReset(&zs);
+        zs.next_in = const_cast<Bytef*>(s.stored.data());
+        zs.avail_in = static_cast<uInt>(s.stored.size());
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        const int rc = inflate(&zs, Z_FINISH);
+        out.resize(zs.total_out);
+        return rc == Z_STREAM_END;
+    };
+    const Decoder libdeflate = [ld](const bench::Stream& s, std::vector<std::uint8_t>& out) {
+        out.resize(s.decoded.size());
+        std::size_t n = 0;
+        // The stored data keeps its Adler-32 tail; the raw decoder stops at the final block.
+        const auto rc = libdeflate_deflate_decompress_ex(ld, s.stored.data(), s.stored.size(),
+                                                         out.data(), out.size(), nullptr, &n);
+        out.resize(n);
+        return rc == LIBDEFLATE_SUCCESS;
+    };
+    struct Named {
+        const char* name;
+        Decoder decode;
+    };
+    const Named decoders[] = {{"ours", ours}, {"zlib", zlib}, {"libdeflate", libdeflate}};
+    std::vector<std::uint8_t> out;
+    for (const Named& d : decoders)
+        for (const bench::Stream* s : streams)
+            if (!d.decode(*s, out) || out != s->decoded) {
+                std::fprintf(stderr, "%s: a %s stream of %s does not decode to its bytes\n",
+                             d.name, s->kind.c_str(), s->producer.c_str());
+                return 1;
+            }
+
+    double best[3] = {1e30, 1e30, 1e30};
+    for (int round = 0; round < 25; ++round)
+        for (int d = 0; d < 3; ++d) {
+            const auto t0 = Clock::now();
+            for (const bench::Stream* s : streams) decoders[d].decode(*s, out);
+            best[d] = std::min(best[d], std::chrono::duration<double>(Clock::now() - t0).count());
+        }
     inflateEnd(&zs);
-    return rc == Z_STREAM_END;
-}
-
-// Page-content-like text: operators and numbers, as PDF content streams are.
-std::vector<std::uint8_t> ContentLike(std::size_t n, std::mt19937& rng) {
-    std::string s;
-    while (s.size() < n) {
-        s += "BT /F1 " + std::to_string(8 + rng() % 6) + " Tf 1 0 0 -1 " + std::to_string(rng() % 600) +
-             "." + std::to_string(rng() % 1000) + " " + std::to_string(rng() % 800) +
-             " Tm (Via Roma " + std::to_string(rng() % 200) + ") Tj ET\r";
-        if (rng() % 4 == 0) s += "q 0.5 g 10 10 " + std::to_string(rng() % 300) + " 20 re f Q\r";
-    }
-    s.resize(n);
-    return {s.begin(), s.end()};
-}
-
-} // namespace
-
-int main() {
-    std::mt19937 rng(42);
-    struct Stream {
-        std::string name;
-        std::vector<std::uint8_t> raw, packed;
-    };
-    std::vector<Stream> streams;
-    auto add = [&](const std::string& name, std::vector<std::uint8_t> raw, int level, int strategy) {
-        Stream s{name, raw, Deflate(raw, level, strategy)};
-        streams.push_back(std::move(s));
-    };
-    const auto content = ContentLike(8 << 20, rng);
-    add("content_l6", content, 6, Z_DEFAULT_STRATEGY);
-    add("content_l9", content, 9, Z_DEFAULT_STRATEGY);
-    add("content_l1", content, 1, Z_DEFAULT_STRATEGY);
-    std::vector<std::uint8_t> skewed(8 << 20);
-    for (auto& b : skewed) b = static_cast<std::uint8_t>(rng() % 100 < 70 ? 'a' + rng() % 4 : rng() & 255);
-    add("skewed_l6", skewed, 6, Z_DEFAULT_STRATEGY);
-    add("skewed_huffman", skewed, 6, Z_HUFFMAN_ONLY);
-    std::vector<std::uint8_t> image(8 << 20);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<std::uint8_t>((i / 3 % 640) * 255 / 640 + (rng() % 3));
-    add("image_rle", image, 6, Z_RLE);
-    std::vector<std::uint8_t> random(4 << 20);
-    for (auto& b : random) b = static_cast<std::uint8_t>(rng());
-    add("random_stored", random, 6, Z_DEFAULT_STRATEGY);
-
-    double oursTotal = 0, zlibTotal = 0;
-    std::size_t bytesTotal = 0;
-    int failures = 0;
-    for (const Stream& s : streams) {
-        std::vector<std::uint8_t> out;
-        std::vector<std::uint8_t> zout(s.raw.size());
-        // One untimed run of each first, so that neither pays for first-touch page faults.
-        vorn::pdf::Inflate(s.packed.data(), s.packed.size(), out);
-        ZlibInflate(s.packed, zout);
-        const int reps = 5;
-        const auto a = Clock::now();
-        for (int r = 0; r < reps; ++r) vorn::pdf::Inflate(s.packed.data(), s.packed.size(), out);
-        const double ours = std::chrono::duration<double>(Clock::now() - a).count() / reps;
-        if (out != s.raw) ++failures;
-        const auto b = Clock::now();
-        for (int r = 0; r < reps; ++r)
-            if (!ZlibInflate(s.packed, zout)) ++failures;
-        const double zl = std::chrono::duration<double>(Clock::now() - b).count() / reps;
-        const double mb = static_cast<double>(s.raw.size()) / 1e6;
-        std::printf("ours_mb_s_%s %.1f\n", s.name.c_str(), mb / ours);
-        std::printf("zlib_mb_s_%s %.1f\n", s.name.c_str(), mb / zl);
-        oursTotal += ours;
-        zlibTotal += zl;
-        bytesTotal += s.raw.size();
-    }
-    std::printf("ours_mb_s %.1f\n", static_cast<double>(bytesTotal) / 1e6 / oursTotal);
-    std::printf("zlib_mb_s %.1f\n", static_cast<double>(bytesTotal) / 1e6 / zlibTotal);
-    std::printf("failures %d\n", failures);
-    std::printf("speed_ratio %.2f\n", zlibTotal / oursTotal);
-    return failures == 0 ? 0 : 1;
+    libdeflate_free_decompressor(ld);
+    std::printf("streams %zu\n", streams.size());
+    std::printf("packed_bytes %zu\n", packed);
+    std::printf("decoded_bytes %zu\n", bytes);
+    for (int d = 0; d < 3; ++d)
+        std::printf("%s_mb_per_second %.1f\n", decoders[d].name,
+                    static_cast<double>(bytes) / best[d] / 1e6);
+    std::printf("speed_ratio_real_zlib %.3f\n", best[1] / best[0]);
+    std::printf("speed_ratio_real_libdeflate %.3f\n", best[2] / best[0]);
+    return 0;
 }

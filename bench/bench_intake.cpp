@@ -1,4 +1,4 @@
-// bench_intake: the intake rescan of a folder of 10,000 waiting pairs that are all taken over
+// bench_intake [N]: the intake rescan of a folder of N (default 10,000) waiting pairs that are all taken over
 // already (PDF, extended metadata, receipt .001), against a basin table of 400 rows. Every
 // rescan reads every metadata file and counts every PDF's pages, as the scan does at each
 // tick; the figure is the time of one rescan as a fraction of the default timer interval
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPairs = 10000;
 constexpr int kRescans = 5;
 constexpr double kTimerSeconds = 10.0;
 
@@ -39,6 +39,13 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Processor time of this process (user and system), which a loaded machine disturbs less.
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 double seconds(Clock::time_point a, Clock::time_point b) {
@@ -61,7 +68,12 @@ std::string metadata(int n, const std::string& clsid, const std::string& code) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int kPairs = argc > 1 ? std::atoi(argv[1]) : 10000;
+    if (kPairs <= 0) {
+        std::fprintf(stderr, "usage: bench_intake [number of pairs]\n");
+        return 2;
+    }
     std::string tmpl = (fs::temp_directory_path() / "vorn-bench-intake-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");
@@ -129,11 +141,13 @@ int main() {
         return 1;
     }
     std::vector<double> times;
+    const double cpu0 = cpuSeconds();
     for (int i = 0; i < kRescans; ++i) {
         const auto t0 = Clock::now();
         intake.leggiNEWMAIL();
         times.push_back(seconds(t0, Clock::now()));
     }
+    const double cpuPerRescan = (cpuSeconds() - cpu0) / kRescans;
     if (intake.waitingCount() != static_cast<size_t>(kPairs) ||
         svc.window().lvwFILE.row(kPairs - 1).cell(2) != "2") {
         std::fprintf(stderr, "the rescan lost documents or page counts\n");
@@ -148,6 +162,8 @@ int main() {
     std::printf("rescan_best_seconds %.3f\n", times.front());
     std::printf("rescan_worst_seconds %.3f\n", times.back());
     std::printf("rescan_median_seconds %.3f\n", median);
+    std::printf("rescan_cpu_seconds %.3f\n", cpuPerRescan);
+    std::printf("microseconds_per_pair %.1f\n", median * 1e6 / kPairs);
     std::printf("rescan_fraction %.4f\n", median / kTimerSeconds);
 
     std::error_code ec;

@@ -4,6 +4,9 @@
 // database and logos. The run goes through every output the build binds (receipts, GU files,
 // CSVs, covers and marks, volumes, listings, labels, postcards, hand-off to a local hot folder).
 // Prints one "name value" line per figure, ending with letters_per_second.
+//
+// Jobs that share a backup folder (the two JOLB jobs) wait for the next minute; the run's clock
+// is the system's moved on by every wait, so the figures measure the work and not the waits.
 #include "app/wiring.h"
 #include "pdf/vbpdf.h"
 #include "platform/vb_format.h"
@@ -45,6 +48,25 @@ const Family kFamilies[] = {
     {"JA", "JO", true, true},   {"KA", "KE", true, false}, {"ZX", "Z1", true, true},
     {"QA", "QS", true, false},  {"XM", "XV", true, true},  {"V2", "MP", true, false},
 };
+
+// The system clock plus the time the run has waited.
+class SteppingClock final : public platform::Clock {
+public:
+    platform::DateTime now() const override { return system_.now().addMilliseconds(waited_); }
+    void sleepFor(int64_t ms) override { waited_ += ms; }
+    int64_t waited() const { return waited_; }
+
+private:
+    platform::SystemClock system_;
+    int64_t waited_ = 0;
+};
+
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 double peakRssMb() {
     rusage u{};
@@ -139,7 +161,9 @@ int main(int argc, char** argv) {
 
     shell::Server::Options o;
     o.programFolder = prog;
-    o.clock = std::make_unique<platform::SystemClock>();
+    auto clock = std::make_unique<SteppingClock>();
+    const SteppingClock* steps = clock.get();
+    o.clock = std::move(clock);
     o.dialogs = std::make_unique<platform::ScriptedDialogs>(std::vector<std::string>{}, "",
                                                             [](int code) { std::exit(code); });
     shell::Server server(std::move(o));
@@ -155,13 +179,19 @@ int main(int argc, char** argv) {
     s.general.jobPATH = "J:\\hot\\";
     s.general.bustePerSCATOLA = 250;
     s.general.usaCSV = true;
+    // BENCH_NO_REPAIR=1 leaves the hand-off's repair tool out, to see what it costs.
+    if (const char* v = std::getenv("BENCH_NO_REPAIR"); v && std::string(v) == "1")
+        s.tools.cmdRIPARA = s.tools.cmdRIPARA2 = "false";
     server.modoTEST = true;
     server.dbPresent = true;
     app::Wiring wiring(server);
 
+    const double self0 = cpuSeconds(RUSAGE_SELF), tools0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     server.operations().jobMakeALL(false);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double selfSeconds = cpuSeconds(RUSAGE_SELF) - self0;
+    const double toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
 
     // What the run built: print files in the batch folders, their pages.
     size_t built = 0, handed = 0;
@@ -201,9 +231,18 @@ int main(int argc, char** argv) {
     std::printf("hot_folder_files %zu\n", handed);
     std::printf("pages %lld\n", static_cast<long long>(pages));
     std::printf("run_seconds %.2f\n", seconds);
+    // CPU time of the server itself and of the outside tools it ran (the hand-off's repairs);
+    // the rest of run_seconds is waiting, mostly for the disk.
+    std::printf("server_cpu_seconds %.2f\n", selfSeconds);
+    std::printf("tool_cpu_seconds %.2f\n", toolSeconds);
+    std::printf("clock_waited_seconds %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
     std::printf("pages_per_second %.0f\n", seconds > 0 ? pages / seconds : 0.0);
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
     std::printf("letters_per_second %.0f\n", seconds > 0 ? built / seconds : 0.0);
-    fs::remove_all(root);
+    // "--keep" as second argument leaves the scratch folder for a look at the outputs.
+    if (argc > 2 && std::string(argv[2]) == "--keep")
+        std::printf("kept %s\n", root.c_str());
+    else
+        fs::remove_all(root);
     return 0;
 }

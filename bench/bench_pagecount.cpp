@@ -1,8 +1,9 @@
 // bench_pagecount: the engine's page count (GetInfo on a fresh instance, as the intake scan
-// runs it) against `qpdf --show-npages` on the same files, side by side in one run.
-// Files: the reader fixtures of several producers plus 2,000-page files made here with
-// Ghostscript, qpdf (object streams) and cairo. Prints "name value" lines; the last one is
-// speed_ratio, qpdf's time divided by ours for the file where we are slowest.
+// runs it) against libqpdf in the same process (open the file, count its pages), on letters of
+// 1 to 10 pages written by the engine and rewritten by Ghostscript, cairo and qpdf (object
+// streams); every count is checked against libqpdf's. Then the reader fixtures and 2,000-page
+// files against a `qpdf --show-npages` process, as a second figure. Prints "name value" lines;
+// the last one is speed_ratio_libqpdf, libqpdf's total time on the letters divided by ours.
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,10 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "pdf/vbpdf.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 extern char** environ;
 
@@ -85,6 +90,52 @@ std::vector<fs::path> MakeLargeFiles(const fs::path& dir) {
     return files;
 }
 
+// A letter of `pages` pages written by the engine.
+void MakeLetter(const fs::path& file, int pages) {
+    vorn::pdf::vbPDF doc;
+    doc.BeginDoc(file.string());
+    for (int p = 1; p <= pages; ++p) {
+        doc.BeginPage();
+        doc.SetFont("Arial", 11);
+        doc.DrawText(20, 20, "Spett.le Ditta Esempio S.r.l.");
+        doc.DrawText(20, 26, "Via Roma 1, 40100 Bologna BO");
+        for (int l = 0; l < 30; ++l)
+            doc.DrawText(20, 50 + l * 6, "Riga " + std::to_string(l + 1) + " della pagina " +
+                                             std::to_string(p) + " della lettera di prova.");
+        doc.EndPage();
+    }
+    doc.EndDoc();
+}
+
+// The letters: 1..10 pages from each producer.
+std::vector<fs::path> MakeLetters(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (int n = 1; n <= 10; ++n) {
+        const std::string stem = "letter_" + std::to_string(n);
+        const fs::path ours = dir / (stem + "_vorn.pdf");
+        MakeLetter(ours, n);
+        files.push_back(ours);
+        int st = 0;
+        const fs::path gs = dir / (stem + "_gs.pdf");
+        Run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+             "-sOutputFile=" + gs.string(), ours.string()}, &st);
+        if (st == 0) files.push_back(gs);
+        const fs::path cairo = dir / (stem + "_cairo.pdf");
+        Run({"pdftocairo", "-pdf", ours.string(), cairo.string()}, &st);
+        if (st == 0) files.push_back(cairo);
+        const fs::path objstm = dir / (stem + "_qpdf.pdf");
+        Run({"qpdf", "--object-streams=generate", ours.string(), objstm.string()}, &st);
+        if (st == 0) files.push_back(objstm);
+    }
+    return files;
+}
+
+int LibqpdfPages(const fs::path& f) {
+    QPDF q;
+    q.processFile(f.c_str());
+    return static_cast<int>(QPDFPageDocumentHelper(q).getAllPages().size());
+}
+
 } // namespace
 
 int main() {
@@ -93,6 +144,43 @@ int main() {
     char tmpl[] = "/tmp/bench-pagecount-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
+
+    // The letters, in process.
+    const std::vector<fs::path> letters = MakeLetters(dir);
+    if (letters.size() != 40) {
+        std::fprintf(stderr, "only %zu of the 40 letters could be made\n", letters.size());
+        return 1;
+    }
+    int letterMismatches = 0;
+    double oursTotal = 0, libqpdfTotal = 0;
+    std::map<std::string, std::pair<double, double>> byProducer; // ours, libqpdf
+    const int kRounds = 200;
+    for (const fs::path& f : letters) {
+        const int expected = LibqpdfPages(f);
+        const auto q0 = Clock::now();
+        for (int i = 0; i < kRounds; ++i)
+            if (LibqpdfPages(f) != expected) ++letterMismatches;
+        const double theirs = Seconds(q0, Clock::now());
+        libqpdfTotal += theirs;
+        int ours = -1;
+        const auto o0 = Clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            vorn::pdf::vbPDF pdf;
+            ours = pdf.GetInfo(f.string());
+        }
+        const double mine = Seconds(o0, Clock::now());
+        oursTotal += mine;
+        const std::string stem = f.stem().string();
+        auto& p = byProducer[stem.substr(stem.rfind('_') + 1)];
+        p.first += mine;
+        p.second += theirs;
+        if (ours != expected) {
+            std::fprintf(stderr, "%s: %d pages, libqpdf says %d\n", f.filename().c_str(), ours,
+                         expected);
+            ++letterMismatches;
+        }
+    }
+    const double perLetter = static_cast<double>(letters.size()) * kRounds;
 
     std::vector<fs::path> files;
     for (const char* n : {"gs_mixed.pdf", "qpdf_objstm.pdf", "qpdf_linear.pdf", "cairo_mixed.pdf",
@@ -129,7 +217,13 @@ int main() {
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    std::printf("page_count_mismatches %d\n", mismatches);
-    std::printf("speed_ratio %.2f\n", worst);
-    return mismatches == 0 ? 0 : 1;
+    std::printf("page_count_mismatches %d\n", mismatches + letterMismatches);
+    std::printf("speed_ratio_qpdf_process %.2f\n", worst);
+    std::printf("letters %zu\n", letters.size());
+    for (const auto& [producer, t] : byProducer)
+        std::printf("ratio_letters_%s %.2f\n", producer.c_str(), t.second / t.first);
+    std::printf("ours_us_per_letter %.1f\n", oursTotal / perLetter * 1e6);
+    std::printf("libqpdf_us_per_letter %.1f\n", libqpdfTotal / perLetter * 1e6);
+    std::printf("speed_ratio_libqpdf %.2f\n", libqpdfTotal / oursTotal);
+    return mismatches + letterMismatches == 0 ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorn::jobs {
@@ -25,46 +26,69 @@ namespace {
 constexpr const char* kAttention = "ATTENZIONE";
 constexpr const char* kStars = " ******************** ";
 
-// The receipts and metadata files of the intake folder, looked up by their exact names first
-// (a stat each) and, when a name is not there in that letter case, in the folder's whole
-// listing, read once per scan when first needed: names match without regard to letter case,
-// and a folder of new documents costs one listing instead of one folder search per missing
-// receipt.
-class FolderLookup {
+// The intake folder as read once per scan: its PDFs and metadata files with their sizes and
+// times, and the names of its receipts. A name is looked up exactly first and, when it is not
+// there in that letter case, without regard to letter case (that index is built only when
+// first needed). A receipt missing from the listing is asked of the file system directly, so
+// a receipt made after the listing (by this same scan) is never overlooked.
+class FolderIndex {
 public:
-    FolderLookup(const platform::FileLayer& files, std::string folderText,
-                 std::filesystem::path folderNative)
-        : files_(files), folderText_(std::move(folderText)),
-          folderNative_(std::move(folderNative)) {}
+    FolderIndex(const platform::FileLayer& files, const std::string& folderText,
+                std::filesystem::path folderNative)
+        : folderNative_(std::move(folderNative)),
+          pdfs_(files.list(folderText, "*.pdf", platform::FileLayer::Kind::Files)),
+          metas_(files.list(folderText, "*.txt", platform::FileLayer::Kind::Files)),
+          receipts_(files.fileNames(folderText, "*.001")) {
+        metaByName_.reserve(metas_.size());
+        for (const platform::FileInfo& f : metas_)
+            metaByName_.emplace(f.name, &f);
+        receiptNames_.reserve(receipts_.size());
+        for (const std::string& r : receipts_)
+            receiptNames_.insert(r);
+    }
+
+    const std::vector<platform::FileInfo>& pdfs() const { return pdfs_; }
+    const std::vector<platform::FileInfo>& metas() const { return metas_; }
 
     std::filesystem::path native(const std::string& name) const {
         return folderNative_ / platform::PathLayer::toNative(name);
     }
-    // The modification time of the named file, nullopt when there is none (a folder of that
-    // name is no file).
-    std::optional<platform::DateTime> modified(const std::string& name) {
-        std::error_code ec;
-        const std::filesystem::path p = native(name);
-        if (std::filesystem::is_regular_file(p, ec))
-            return platform::FileLayer::modifiedNative(p);
-        if (!indexed_) {
-            for (platform::FileInfo& f :
-                 files_.list(folderText_, "*", platform::FileLayer::Kind::Files))
-                byUpper_.emplace(vb::UCase(f.name), f.modified);
-            indexed_ = true;
+    // The listed metadata file of that name, exactly or in another letter case; null when none.
+    const platform::FileInfo* meta(const std::string& name) {
+        if (auto it = metaByName_.find(name); it != metaByName_.end())
+            return it->second;
+        if (!metasUpper_) {
+            metasUpper_.emplace();
+            for (const platform::FileInfo& f : metas_)
+                metasUpper_->emplace(vb::UCase(f.name), &f);
         }
-        auto it = byUpper_.find(vb::UCase(name));
-        if (it == byUpper_.end())
-            return std::nullopt;
-        return it->second;
+        auto it = metasUpper_->find(vb::UCase(name));
+        return it == metasUpper_->end() ? nullptr : it->second;
+    }
+    // Whether the receipt (a file, not a folder) is there.
+    bool hasReceipt(const std::string& name) {
+        if (receiptNames_.count(name))
+            return true;
+        if (!receiptsUpper_) {
+            receiptsUpper_.emplace();
+            for (const std::string& r : receipts_)
+                receiptsUpper_->insert(vb::UCase(r));
+        }
+        if (receiptsUpper_->count(vb::UCase(name)))
+            return true;
+        std::error_code ec;
+        return std::filesystem::is_regular_file(native(name), ec);
     }
 
 private:
-    const platform::FileLayer& files_;
-    std::string folderText_;
     std::filesystem::path folderNative_;
-    bool indexed_ = false;
-    std::unordered_map<std::string, platform::DateTime> byUpper_;
+    std::vector<platform::FileInfo> pdfs_;
+    std::vector<platform::FileInfo> metas_;
+    std::vector<std::string> receipts_;
+    std::unordered_map<std::string, const platform::FileInfo*> metaByName_;
+    std::unordered_set<std::string> receiptNames_;
+    std::optional<std::unordered_map<std::string, const platform::FileInfo*>> metasUpper_;
+    std::optional<std::unordered_set<std::string>> receiptsUpper_;
 };
 
 } // namespace
@@ -159,9 +183,8 @@ void Intake::leggiFILES_LOC() {
 
     // 2. The listing and the production database.
     list.clear();
-    const std::vector<platform::FileInfo> pdfs =
-        files.list(pathFTP, "*.pdf", platform::FileLayer::Kind::Files);
-    FolderLookup folder(files, pathFTP, files.native(pathFTP).value_or(std::filesystem::path()));
+    FolderIndex folder(files, pathFTP, files.native(pathFTP).value_or(std::filesystem::path()));
+    const std::vector<platform::FileInfo>& pdfs = folder.pdfs();
     std::unique_ptr<backoffice::ProductionDbSession> session;
     if (productionDb_) {
         productionDb_->detectPresence();
@@ -186,8 +209,10 @@ void Intake::leggiFILES_LOC() {
     }
     dbPools_.beginScan();
     std::set<std::string> notedNow;
-    std::map<std::string, PageCount> pagesNow;
-    std::set<std::string> pdfStems;
+    // The caches keep what this scan saw; entries of files gone are dropped at the end.
+    ++scanNumber_;
+    std::unordered_set<std::string> pdfStems;
+    pdfStems.reserve(pdfs.size());
 
     // 4.
     for (size_t n = 0; n < pdfs.size(); ++n) {
@@ -210,8 +235,19 @@ void Intake::leggiFILES_LOC() {
         // (never a piece of the extension, which would differ between the PDF and the
         // metadata file and make the receipt unfindable).
         const std::string clsid = vb::Left(docName, 36);
-        // 4.2
-        const std::string record = extractMETA(files, metaPath);
+        // 4.2 The record, kept while the metadata file stays as it is.
+        std::string record;
+        const platform::FileInfo* metaInfo = folder.meta(metaName);
+        if (auto it = metaInfo ? metas_.find(metaName) : metas_.end();
+            it != metas_.end() && it->second.size == metaInfo->size &&
+            it->second.modifiedNs == metaInfo->modifiedNs) {
+            it->second.scan = scanNumber_;
+            record = it->second.record;
+        } else {
+            record = extractMETA(files, metaPath);
+            if (metaInfo && !record.starts_with(kMetaErrorPrefix))
+                metas_[metaName] = {metaInfo->size, metaInfo->modifiedNs, scanNumber_, record, {}, {}};
+        }
         if (record.starts_with(kMetaErrorPrefix)) {
             if (!noted_.count("meta|" + metaName)) {
                 services_.logWRITE("**ERRORE", "extractMETA TO ", metaPath);
@@ -232,18 +268,19 @@ void Intake::leggiFILES_LOC() {
         // 4.4 The page count, kept while the PDF stays as it is.
         const std::string pdfPath = pathFTP + pdf.name;
         int pages = 0;
-        if (auto it = pages_.find(pdf.name);
-            it != pages_.end() && it->second.size == pdf.size && it->second.modified == pdf.modified) {
+        if (auto it = pages_.find(pdf.name); it != pages_.end() && it->second.size == pdf.size &&
+                                               it->second.modifiedNs == pdf.modifiedNs) {
+            it->second.scan = scanNumber_;
             pages = it->second.pages;
         } else {
             pages = print::pdf_getPAGES(services_, settings_.tools, pdfPath, folder.native(pdf.name));
+            pages_[pdf.name] = {pdf.size, pdf.modifiedNs, scanNumber_, pages};
         }
-        pagesNow[pdf.name] = {pdf.size, pdf.modified, pages};
         if (pages <= 0)
             noteOnce(notedNow, "pages|" + pdf.name,
                      "leggiFILES_LOC: PDF illeggibile o vuoto (0 pagine) " + pdfPath);
         bool takenOver = false;
-        if (!folder.modified(clsid + ".001")) {
+        if (!folder.hasReceipt(clsid + ".001")) {
             currentTariff_ = vb::Mid(metaName, 53, 2);
             currentClient_ = vb::Mid(metaName, 56, 2);
             const TakeOverResult r = takeOver_.leggiFILES_Make001(metaName, pages);
@@ -258,12 +295,24 @@ void Intake::leggiFILES_LOC() {
         } else if (fields.size() < 30) {
             fields.resize(30);
         }
-        // 4.5 The metadata file's time: a file rewritten by the take-over has a new one.
-        std::optional<platform::DateTime> modified;
-        if (takenOver) {
-            modified = files.modified(metaPath);
+        // 4.5 The metadata file's time: a file rewritten by the take-over has a new one. The
+        // time texts of a file unchanged since the last scan are kept with its record.
+        std::string shownTime, sortTime;
+        const auto formatTimes = [&](const std::optional<platform::DateTime>& t) {
+            if (t) {
+                shownTime = vb::Format(*t, "dd-mm-yyyy hh:mm:ss");
+                sortTime = vb::Format(*t, "yyyymmddhhmmss");
+            }
+        };
+        if (takenOver || !metaInfo) {
+            formatTimes(files.modified(metaPath));
+        } else if (MetaRecord& m = metas_[metaName]; !m.shownTime.empty()) {
+            shownTime = m.shownTime;
+            sortTime = m.sortTime;
         } else {
-            modified = folder.modified(metaName);
+            formatTimes(metaInfo->modified);
+            m.shownTime = shownTime;
+            m.sortTime = sortTime;
         }
         const std::string pageText = std::to_string(pages);
         const std::string basin = basins_.baciniORDINA(fields[9]);
@@ -272,14 +321,14 @@ void Intake::leggiFILES_LOC() {
             vb::Format(static_cast<int64_t>(list.count() + 1), "0000"),
             metaName,
             pageText,
-            modified ? vb::Format(*modified, "dd-mm-yyyy hh:mm:ss") : std::string(),
+            std::move(shownTime),
             vb::Mid(metaName, 53, 2),
             vb::Mid(metaName, 56, 2),
             fields[28],
             fields[29],
             basin,
             fields[9],
-            modified ? vb::Format(*modified, "yyyymmddhhmmss") : std::string(),
+            std::move(sortTime),
             print::pagineORDINA(basin, pageText),
         };
         row.tag = tag;
@@ -290,12 +339,13 @@ void Intake::leggiFILES_LOC() {
     takeOver_.setRowWriter(nullptr);
 
     // Metadata files without their PDF are never listed: said once each.
-    for (const platform::FileInfo& t : files.list(pathFTP, "*.txt", platform::FileLayer::Kind::Files))
+    for (const platform::FileInfo& t : folder.metas())
         if (!pdfStems.count(vb::UCase(t.name.substr(0, t.name.size() - 4))))
             noteOnce(notedNow, "alone|" + t.name,
                      "leggiFILES_LOC: file dei metadati senza il suo PDF " + pathFTP + t.name);
     noted_.swap(notedNow);
-    pages_.swap(pagesNow);
+    std::erase_if(pages_, [this](const auto& e) { return e.second.scan != scanNumber_; });
+    std::erase_if(metas_, [this](const auto& e) { return e.second.scan != scanNumber_; });
 
     // 5.
     session.reset();

@@ -12,7 +12,9 @@
 #include "shell/settings_readers.h"
 #include "shell/temp_files.h"
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -183,6 +185,7 @@ struct Document {
     std::vector<std::string> record;
     std::string basinKey; // column 8 of the row
     int pages = 0;        // column 2 of the row
+    std::vector<std::string> receipts; // its "CLSID.00?" names in the intake folder
 };
 
 struct JobBuilder::Batch {
@@ -576,6 +579,13 @@ void JobBuilder::splitBatches(Job& job) {
 bool JobBuilder::checkDocuments(Job& job, std::string& result) {
     const std::string& pathFTP = settings_.general.pathFTP;
     std::set<std::string> missingLogos;
+    // The receipts of the intake folder, listed once for the job rather than looked up one
+    // possible name at a time for every document.
+    std::map<std::string, std::vector<std::string>> receipts;
+    for (const platform::FileInfo& f :
+         svc_.files().list(pathFTP, "*.00?", platform::FileLayer::Kind::Files))
+        if (f.name.size() == 40)
+            receipts[vb::UCase(vb::Left(f.name, 36))].push_back(f.name);
     for (Batch* b : {&job.b008, &job.b009}) {
         // Documents follow zone and basin.
         b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
@@ -586,6 +596,8 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
             d.clsid = vb::Left(d.pdfName, 36);
             d.pages = static_cast<int>(vb::Val(row.cell(docrow::kPages)));
             d.basinKey = row.cell(docrow::kCapBac);
+            if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
+                d.receipts = it->second;
             const std::optional<std::string> text = svc_.files().readAll(pathFTP + d.metaName);
             std::vector<std::string> lines;
             if (text)
@@ -788,12 +800,17 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         if (state_.docFRONTESPIZIO == 1) {
             if (svc_.files().copyFile(source, backupPdf, false)) {
                 svc_.files().removeFile(source);
-                // Every receipt CLSID.00? of the document, by its literal name.
-                for (const char c : std::string_view("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_")) {
-                    const std::string receipt = pathFTP + d.clsid + ".00" + c;
-                    if (svc_.files().exists(receipt))
-                        svc_.files().removeFile(receipt);
-                }
+                // Every receipt CLSID.00? of the document: those listed at the job's start
+                // and the .002 just written, each by its literal name.
+                std::vector<std::string> receipts = d.receipts;
+                const std::string written = d.clsid + ".002";
+                if (std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
+                        return vb::equalsNoCase(n, written);
+                    }))
+                    receipts.push_back(written);
+                for (const std::string& receipt : receipts)
+                    if (svc_.files().exists(pathFTP + receipt))
+                        svc_.files().removeFile(pathFTP + receipt);
             } else {
                 svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupPdf);
             }

@@ -125,6 +125,7 @@ void vbPDF::EndDoc() {
     if (st_.pageCount == 0)
         BeginPage(0);
     if (st_.pageOpen) EndPage();
+    FinishFormObjects();
 
     // 2. Outline.
     std::int32_t outlineRoot = 0;
@@ -155,7 +156,13 @@ void vbPDF::EndDoc() {
                 page = count;
             else if (page < 1)
                 page = 1;
-            WriteLine(d.name + " [" + std::to_string(PageObjectAt(page)) + " 0 R " + d.view + "] ");
+            // A position without a page object is left out rather than pointing nowhere.
+            const std::int32_t target = PageObjectAt(page);
+            if (target == 0) {
+                SetError("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
+                continue;
+            }
+            WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
         }
         WriteLine(">>");
         WriteEndObj();
@@ -219,6 +226,7 @@ void vbPDF::EndDoc() {
             allGroups += ref;
             (on ? onGroups : offGroups) += ref;
         }
+        CutLayerCycles();
         BuildLayerOrder("");
         for (const LayerRecord& layer : st_.layers)
             if (layer.parent.empty() && layer.listed)
@@ -230,7 +238,7 @@ void vbPDF::EndDoc() {
     if (!st_.layerGroups.empty()) {
         for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
             const LayerGroupRecord& g = st_.layerGroups[i];
-            if (g.layers.empty()) continue;
+            // A group without layers still gets its membership: the content names it.
             std::string refs;
             for (const std::string& part : SplitText(g.layers, ",")) {
                 const std::string want = vb::Upper(vb::Trim(part));
@@ -242,10 +250,11 @@ void vbPDF::EndDoc() {
             }
             std::int32_t n = StartObject(0);
             WriteLine("<</Type /OCMD");
-            WriteLine("/OCGs [" + refs + "]");
+            // Without a matched layer the membership has no /OCGs, which makes it visible.
+            if (!refs.empty()) WriteLine("/OCGs [" + refs + "]");
             static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
                                                       "/P /AllOff"};
-            WriteLine(kVisibility[g.visibility >= 0 && g.visibility <= 3 ? g.visibility : 0]);
+            if (g.visibility >= 0 && g.visibility <= 3) WriteLine(kVisibility[g.visibility]);
             WriteLine(">>");
             WriteEndObj();
             st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +
@@ -324,11 +333,13 @@ void vbPDF::EndDoc() {
 
     // 14. Catalog.
     const std::int32_t catalog = StartObject(0);
+    if (!st_.attachments.empty()) st_.embeddedFiles = FormatAttachmentNames();
     WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
     if (intent) WriteLine("/OutputIntents [" + std::to_string(intent) + " 0 R]");
     if (outlineRoot) WriteLine("/Outlines " + std::to_string(outlineRoot) + " 0 R");
     if (dests) WriteLine("/Dests " + std::to_string(dests) + " 0 R");
-    if (!st_.pageLabels.empty()) WriteLine("/PageLabels << /Nums [ " + st_.pageLabels + " ] >>");
+    const std::string labels = st_.pageLabels + FormatPageLabels();
+    if (!labels.empty()) WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
     WriteLine("/Metadata " + std::to_string(metadata) + " 0 R");
     if (!st_.embeddedFiles.empty() && sGlobalNames) {
         WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +

@@ -1,5 +1,6 @@
 // Colours: the colour notation every colour argument accepts, its canonical form, and the
 // fill and stroke colour operators.
+#include "pdf/extended/pdf_names.h"
 #include "pdf/vb_helpers.h"
 #include "pdf/vbpdf.h"
 
@@ -149,10 +150,10 @@ std::string ColorOperator(const std::string& spec, std::string& secondary, bool 
     if (!secondary.empty()) {
         const char* space = secondary[0] == '@' ? "CS-CMYK" : secondary[0] == '%' ? "CS-GRAY" : "CS-RGB";
         return std::string("/") + space + (stroke ? " CS " : " cs ") + secondary.substr(1) + " /" +
-               prefix + spec + (stroke ? " SCN" : " scn");
+               prefix + NameText(spec) + (stroke ? " SCN" : " scn");
     }
     secondary.clear();
-    return std::string(stroke ? "/Pattern CS /" : "/Pattern cs /") + prefix + spec +
+    return std::string(stroke ? "/Pattern CS /" : "/Pattern cs /") + prefix + NameText(spec) +
            (stroke ? " SCN" : " scn");
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pdf/extended/names.h"
 #include "pdf/vb_helpers.h"
 #include "pdf/vbpdf.h"
 
@@ -45,10 +46,12 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
     // 2. The cache: one entry per path and frame. The path is taken exactly as given: two
     // names that differ in letter case are two files here, and one customer's picture must
     // never stand in for another's.
+    // Images registered from memory are found by their alias' file name, in upper case.
     std::size_t index = 0;
+    const std::string alias = ext::RegisteredImageKey(Filename);
     for (std::size_t i = 0; i < st_.images.size(); ++i) {
         const ImageRecord& r = st_.images[i];
-        if (r.name == Filename && r.frame == FrameNumber) {
+        if ((r.registered ? r.name == alias : r.name == Filename) && r.frame == FrameNumber) {
             index = i + 1;
             break;
         }

@@ -27,6 +27,9 @@ struct ImageRecord {
     // Object number of the image XObject; 0 when no image object was written (a missing or
     // malformed file), in which case nothing is drawn for the record.
     std::int32_t objectNumber = 0;
+    // Registered from memory (AddImage, AddImagePattern): the name is then an alias, upper
+    // case without folders, and DrawImage matches it in the same form.
+    bool registered = false;
 };
 
 } // namespace vorn::pdf

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace vorn::pdf {
 namespace {
@@ -37,6 +38,17 @@ constexpr std::array<std::uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,
                                                     9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 enum class Build { Complete, Incomplete, OverSubscribed };
+
+// The bits of each byte in reverse order.
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned r = 0;
+        for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1u) << (7 - b);
+        t[v] = static_cast<std::uint8_t>(r);
+    }
+    return t;
+}();
 
 // Builds a decode table for `n` code lengths with `rootBits` primary bits.
 Build BuildHuffmanTable(std::vector<std::uint32_t>& table, const std::uint8_t* lengths, int n,
@@ -80,8 +92,9 @@ Build BuildHuffmanTable(std::vector<std::uint32_t>& table, const std::uint8_t* l
             code <<= 1;
         }
         // Reverse the code so that it can be matched against LSB-first input bits.
-        unsigned rev = 0;
-        for (int b = 0; b < len; ++b) rev |= ((code >> b) & 1u) << (len - 1 - b);
+        const unsigned rev = ((static_cast<unsigned>(kReversed[code & 0xFF]) << 8) |
+                              kReversed[(code >> 8) & 0xFF]) >>
+                             (16 - len);
         const std::uint32_t entry = (static_cast<std::uint32_t>(sym) << 16) |
                                     static_cast<std::uint32_t>(len);
         if (len <= rootBits) {
@@ -115,15 +128,45 @@ Build BuildHuffmanTable(std::vector<std::uint32_t>& table, const std::uint8_t* l
     return left == 0 ? Build::Complete : Build::Incomplete;
 }
 
+// The output grows in a buffer of the thread's own that is not zero-filled and is kept for the
+// next stream (unless it grew large), and the decode tables likewise; the bytes decoded are
+// copied to the caller's vector once at the end.
+struct Scratch {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::vector<std::uint32_t> lit, dist;
+    bool busy = false; // a decode of this thread is using it
+};
+constexpr std::size_t kScratchKept = std::size_t{8} << 20;
+
+class OutputBuffer {
+public:
+    explicit OutputBuffer(Scratch& s) : s_(s) {}
+    std::uint8_t* data() { return s_.data.get(); }
+    std::size_t size() const { return s_.size; }
+    // Grows to n bytes at least, keeping the first `used` bytes.
+    void grow(std::size_t n, std::size_t used) {
+        if (n <= s_.size) return;
+        std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[n]);
+        if (used) std::memcpy(bigger.get(), s_.data.get(), used);
+        s_.data = std::move(bigger);
+        s_.size = n;
+    }
+
+private:
+    Scratch& s_;
+};
+
 class Decoder {
 public:
-    Decoder(const std::uint8_t* in, std::size_t size, std::vector<std::uint8_t>& out,
-            std::size_t maxOutput)
-        : in_(in), end_(in + size), out_(out), max_(maxOutput) {}
+    Decoder(const std::uint8_t* in, std::size_t size, Scratch& scratch, std::size_t maxOutput)
+        : in_(in), end_(in + size), out_(scratch), max_(maxOutput), lit_(scratch.lit),
+          dist_(scratch.dist) {}
+
+    std::size_t produced() const { return pos_; }
 
     int Run(std::size_t initialRoom) {
-        out_.clear();
-        out_.resize(std::min(std::max<std::size_t>(initialRoom, 1024), max_ + kSlack) + kSlack);
+        out_.grow(std::min(std::max<std::size_t>(initialRoom, 1024), max_ + kSlack) + kSlack, 0);
         int status = kInflateOk;
         bool final = false;
         while (!final) {
@@ -149,7 +192,6 @@ public:
                 break;
             }
         }
-        out_.resize(pos_);
         return status;
     }
 
@@ -158,13 +200,14 @@ private:
 
     const std::uint8_t* in_;
     const std::uint8_t* end_;
-    std::vector<std::uint8_t>& out_;
+    OutputBuffer out_;
     std::size_t max_;
     std::size_t pos_ = 0;
     std::uint64_t buf_ = 0;
     unsigned count_ = 0;   // bits in buf_
     unsigned phantom_ = 0; // zero bits put into buf_ past the end of the input
-    std::vector<std::uint32_t> lit_, dist_;
+    std::vector<std::uint32_t>& lit_;
+    std::vector<std::uint32_t>& dist_;
 
     static const std::vector<std::uint32_t>& FixedLit() {
         static const std::vector<std::uint32_t> t = [] {
@@ -241,7 +284,7 @@ private:
         if (pos_ + n + kSlack > out_.size()) {
             std::size_t grown = std::max(out_.size() * 2, pos_ + n + kSlack);
             grown = std::min(grown, max_ + kSlack);
-            out_.resize(std::max(grown, pos_ + n + kSlack));
+            out_.grow(std::max(grown, pos_ + n + kSlack), pos_);
         }
     }
 
@@ -329,44 +372,109 @@ private:
                                "Inflate: invalid distance code");
     }
 
-    void Codes(const std::vector<std::uint32_t>& lit, const std::vector<std::uint32_t>& dist) {
+    // The symbols of one block. The bit buffer, the input and output positions live in locals
+    // here (the members are written back before any call that reads them), so that the hot
+    // loop keeps them in registers.
+    void Codes(const std::vector<std::uint32_t>& litTable,
+               const std::vector<std::uint32_t>& distTable) {
+        const std::uint32_t* lit = litTable.data();
+        const std::uint32_t* dist = distTable.data();
+        std::uint8_t* out = out_.data();
+        std::size_t room = out_.size() - kSlack; // the output may reach this position
+        std::size_t pos = pos_;
+        std::uint64_t buf = buf_;
+        unsigned count = count_;
+        const std::uint8_t* in = in_;
+        const std::size_t max = max_;
+        auto save = [&] {
+            buf_ = buf;
+            count_ = count;
+            in_ = in;
+            pos_ = pos;
+        };
+        auto load = [&] {
+            buf = buf_;
+            count = count_;
+            in = in_;
+            pos = pos_;
+            out = out_.data();
+            room = out_.size() - kSlack;
+        };
+        auto bits = [&](unsigned n) {
+            const auto v = static_cast<std::uint32_t>(buf & ((std::uint64_t{1} << n) - 1));
+            buf >>= n;
+            count -= n;
+            return v;
+        };
+        auto decode = [&](const std::uint32_t* t, unsigned rootBits) {
+            std::uint32_t e = t[buf & ((1u << rootBits) - 1)];
+            if (e & kPointer) {
+                const unsigned sb = (e >> 4) & 0xF;
+                e = t[(e >> 16) + ((buf >> rootBits) & ((1u << sb) - 1))];
+            }
+            const unsigned len = e & 0xF;
+            if (len == 0) throw InflateError(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+            buf >>= len;
+            count -= len;
+            return e >> 16;
+        };
+        auto grow = [&](std::size_t n) {
+            save();
+            Room(n);
+            load();
+        };
         for (;;) {
-            Refill();
-            const std::uint32_t sym = Decode(lit, kLitBits);
+            if (end_ - in >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, in, 8);
+                if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
+                buf |= w << count;
+                in += (63 - count) >> 3;
+                count |= 56;
+            } else {
+                save();
+                Refill();
+                load();
+            }
+            const std::uint32_t sym = decode(lit, kLitBits);
             if (sym < 256) {
-                if (pos_ + kSlack >= out_.size() || pos_ >= max_) Room(1);
-                out_[pos_++] = static_cast<std::uint8_t>(sym);
+                if (pos >= room || pos >= max) grow(1);
+                out[pos++] = static_cast<std::uint8_t>(sym);
                 // A second literal without a refill: 56 - 15 bits are still enough.
-                if (count_ >= kMaxBits) {
-                    std::uint32_t e = lit[buf_ & ((1u << kLitBits) - 1)];
+                if (count >= kMaxBits) {
+                    const std::uint32_t e = lit[buf & ((1u << kLitBits) - 1)];
                     if (!(e & kPointer) && (e & 0xF) && (e >> 16) < 256) {
-                        buf_ >>= (e & 0xF);
-                        count_ -= (e & 0xF);
-                        if (pos_ + kSlack >= out_.size() || pos_ >= max_) Room(1);
-                        out_[pos_++] = static_cast<std::uint8_t>(e >> 16);
+                        buf >>= (e & 0xF);
+                        count -= (e & 0xF);
+                        if (pos >= room || pos >= max) grow(1);
+                        out[pos++] = static_cast<std::uint8_t>(e >> 16);
                     }
                 }
                 continue;
             }
             if (sym == 256) {
+                save();
                 CheckInput();
                 return;
             }
             const unsigned li = sym - 257;
             if (li >= kLengthBase.size())
                 throw InflateError(InflateError::Kind::InvalidCode, "Inflate: invalid length code");
-            const unsigned length = kLengthBase[li] + Bits(kLengthExtra[li]);
-            const std::uint32_t ds = Decode(dist, kDistBits);
+            const unsigned length = kLengthBase[li] + bits(kLengthExtra[li]);
+            const std::uint32_t ds = decode(dist, kDistBits);
             if (ds >= kDistBase.size())
                 throw InflateError(InflateError::Kind::InvalidCode,
                                    "Inflate: invalid distance code");
-            const std::size_t distance = kDistBase[ds] + Bits(kDistExtra[ds]);
-            CheckInput();
-            if (distance > pos_)
+            const std::size_t distance = kDistBase[ds] + bits(kDistExtra[ds]);
+            if (phantom_ > count) {
+                save();
+                CheckInput();
+            }
+            if (distance > pos)
                 throw InflateError(InflateError::Kind::InvalidDistance,
                                    "Inflate: distance before the start of the output");
-            Room(length);
-            std::uint8_t* dst = out_.data() + pos_;
+            if (length > room - pos || pos + length > max) grow(length);
+            std::uint8_t* dst = out + pos;
             const std::uint8_t* src = dst - distance;
             if (distance >= 8) {
                 // Chunks of 8 never overlap their own source; the slack absorbs the overrun.
@@ -374,9 +482,16 @@ private:
             } else if (distance == 1) {
                 std::memset(dst, *src, length);
             } else {
-                for (unsigned k = 0; k < length; ++k) dst[k] = src[k];
+                // The pattern of `distance` bytes: its first whole repeats reaching 8 bytes are
+                // copied byte by byte, then 8 bytes at a time from that far back, which is a
+                // multiple of the pattern and never overlaps its own source.
+                const unsigned d = static_cast<unsigned>(distance);
+                const unsigned span = d * ((7 + d) / d);
+                unsigned k = 0;
+                for (; k < span && k < length; ++k) dst[k] = src[k];
+                for (; k < length; k += 8) std::memcpy(dst + k, dst + k - span, 8);
             }
-            pos_ += length;
+            pos += length;
         }
     }
 };
@@ -385,8 +500,25 @@ private:
 
 int Inflate(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
             std::size_t maxOutput, std::size_t initialRoom) {
-    Decoder d(data, size, out, maxOutput);
-    return d.Run(initialRoom);
+    thread_local Scratch kept;
+    Scratch own;
+    // A decode that starts inside another of the same thread (never today) gets its own.
+    Scratch& scratch = kept.busy ? own : kept;
+    scratch.busy = true;
+    struct Release {
+        Scratch& s;
+        ~Release() {
+            s.busy = false;
+            if (s.size > kScratchKept) {
+                s.data.reset();
+                s.size = 0;
+            }
+        }
+    } release{scratch};
+    Decoder d(data, size, scratch, maxOutput);
+    const int status = d.Run(initialRoom);
+    out.assign(scratch.data.get(), scratch.data.get() + d.produced());
+    return status;
 }
 
 int InflateData(std::vector<std::uint8_t>& data, std::size_t initialRoom, std::size_t maxOutput) {

@@ -1,5 +1,6 @@
 // Outline (bookmarks), the form objects drawn automatically on pages, and the display order of
 // optional-content layers.
+#include "pdf/extended/pdf_names.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -164,12 +165,14 @@ void vbPDF::DrawAutoObjects(bool foreground) {
     for (const FormObjectRecord& f : st_.formObjects) {
         const std::int32_t bits = f.placement;
         if (bits == 0) continue;
+        // The object being recorded is not drawn into itself.
+        if (st_.formObjectOpen && &f == &st_.formObjects.back()) continue;
         if (((bits & 16) != 0) != foreground) continue;
         if (page == 1 && (bits & 8)) continue;
         bool draw = (bits & 7) == 7 || ((bits & 4) && page % 2 == 1) || ((bits & 2) && page % 2 == 0) ||
                     ((bits & 1) && page == 1);
         if (!draw) continue;
-        AddToContent("q /" + st_.resourcePrefix + f.alias + " Do Q");
+        AddToContent("q /" + st_.resourcePrefix + NameText(f.alias) + " Do Q");
         st_.pageAnnotations += f.annotations;
     }
 }

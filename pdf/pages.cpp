@@ -45,8 +45,12 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
 }
 
 void vbPDF::EndPage() {
-    // 1.
+    // 1. A reopened page is closed as such: its added content goes to its own page.
     if (!st_.pageOpen) return;
+    if (st_.pageReopened) {
+        EndOnPage();
+        return;
+    }
     // 2. Foreground form objects.
     if (!st_.formObjects.empty()) DrawAutoObjects(true);
     // 3.

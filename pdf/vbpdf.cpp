@@ -39,9 +39,11 @@ std::string TwoDigits(int v) {
 vbPDF::vbPDF() : vbPDF(EngineHooks{}) {}
 
 vbPDF::vbPDF(EngineHooks hooks) : hooks_(std::move(hooks)) {
-    auto gen = std::make_shared<std::mt19937_64>(std::random_device{}());
-    defaultRandom_ = [gen]() {
-        return std::uniform_real_distribution<double>(0.0, 1.0)(*gen);
+    // One generator per thread, seeded once: an instance made for one page count does not
+    // pay for seeding its own.
+    defaultRandom_ = []() {
+        thread_local std::mt19937_64 gen(std::random_device{}());
+        return std::uniform_real_distribution<double>(0.0, 1.0)(gen);
     };
     Abort();
 }

@@ -1,8 +1,12 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace vorn::platform {
+
+void Clock::sleepFor(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 DateTime SystemClock::now() const {
     timespec ts{};

@@ -16,6 +16,9 @@ public:
     DateTime today() const { return now().date(); }
     // Seconds since midnight with fractions (the original's Timer).
     double timer() const { return now().secondsSinceMidnight(); }
+    // Lets `ms` milliseconds pass (a job waiting for the next minute): the system clock
+    // sleeps, a clock that tests or benchmarks drive moves on at once.
+    virtual void sleepFor(int64_t ms);
 };
 
 // The system's local time (clock_gettime + localtime_r, so TZ and libfaketime apply).
@@ -32,6 +35,7 @@ public:
     void set(DateTime t) { now_ = t; }
     void advanceSeconds(int64_t s) { now_ = now_.addSeconds(s); }
     void advanceMilliseconds(int64_t ms) { now_ = now_.addMilliseconds(ms); }
+    void sleepFor(int64_t ms) override { advanceMilliseconds(ms); }
 
 private:
     DateTime now_;

@@ -1,5 +1,6 @@
 #include "platform/codec.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vorn::platform {
@@ -102,6 +103,9 @@ std::string cp1252ToUtf8(std::string_view text) {
 }
 
 std::string utf8ToCp1252(std::string_view text, char replacement) {
+    // Plain ASCII is the same in both.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     size_t i = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,31 +126,89 @@ bool FileLayer::setModified(std::string_view path, const DateTime& t) {
     return ::utimensat(AT_FDCWD, p->c_str(), times, 0) == 0;
 }
 
+namespace {
+
+// Calls `visit(entry, folder descriptor, name in the code page)` for each entry of the folder
+// but "." and "..", whose name matches the pattern (matched before the file system is asked
+// anything about the entry). False when the folder cannot be read.
+template <class Visit>
+bool forEachMatching(const fs::path& dir, std::string_view pattern, Visit visit) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return false;
+    const int dfd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        std::string name = PathLayer::fromNative(fs::path(n));
+        if (matchesPattern(name, pattern))
+            visit(*e, dfd, std::move(name));
+    }
+    ::closedir(d);
+    return true;
+}
+
+} // namespace
+
 std::vector<FileInfo> FileLayer::list(std::string_view folder, std::string_view pattern,
                                       Kind kind) const {
     std::vector<FileInfo> out;
     const auto dir = native(folder);
     if (!dir)
         return out;
-    std::error_code ec;
-    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+    // Each entry is asked about relative to the open folder (no walk of the whole path).
+    struct Entry {
+        std::string key;
+        FileInfo info;
+    };
+    std::vector<Entry> entries;
+    forEachMatching(*dir, pattern, [&](const dirent& e, int dfd, std::string name) {
+        if (kind == Kind::Files && e.d_type == DT_DIR)
+            return;
         struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0)
-            continue; // a dangling link or a name gone meanwhile
+        if (::fstatat(dfd, e.d_name, &st, 0) != 0)
+            return; // a dangling link or a name gone meanwhile
         const bool isDir = S_ISDIR(st.st_mode);
         if ((kind == Kind::Files && isDir) || (kind == Kind::Folders && !isDir))
-            continue;
-        FileInfo info;
-        info.name = PathLayer::fromNative(it->path().filename());
-        if (!matchesPattern(info.name, pattern))
-            continue;
-        info.folder = isDir;
-        info.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
-        info.modified = localFromTimespec(st.st_mtim);
-        out.push_back(std::move(info));
-    }
-    std::sort(out.begin(), out.end(),
-              [](const FileInfo& a, const FileInfo& b) { return nameLess(a.name, b.name); });
+            return;
+        Entry entry;
+        entry.key = nameSortKey(name);
+        entry.info.name = std::move(name);
+        entry.info.folder = isDir;
+        entry.info.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+        entry.info.modified = localFromTimespec(st.st_mtim);
+        entry.info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                                st.st_mtim.tv_nsec;
+        entries.push_back(std::move(entry));
+    });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (const int c = a.key.compare(b.key))
+            return c < 0;
+        return a.info.name < b.info.name;
+    });
+    out.reserve(entries.size());
+    for (Entry& e : entries)
+        out.push_back(std::move(e.info));
+    return out;
+}
+
+std::vector<std::string> FileLayer::fileNames(std::string_view folder,
+                                              std::string_view pattern) const {
+    std::vector<std::string> out;
+    const auto dir = native(folder);
+    if (!dir)
+        return out;
+    forEachMatching(*dir, pattern, [&](const dirent& e, int dfd, std::string name) {
+        if (e.d_type == DT_DIR)
+            return;
+        if (e.d_type != DT_REG) {
+            struct stat st {};
+            if (::fstatat(dfd, e.d_name, &st, 0) != 0 || S_ISDIR(st.st_mode))
+                return;
+        }
+        out.push_back(std::move(name));
+    });
     return out;
 }
 

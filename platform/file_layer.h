@@ -21,6 +21,7 @@ struct FileInfo {
     bool folder = false;
     uint64_t size = 0;
     DateTime modified;     // local time
+    int64_t modifiedNs = 0; // the same instant, nanoseconds since the epoch (cache keys)
 };
 
 struct SpaceInfo {
@@ -52,6 +53,10 @@ public:
     // (letter case ignored); "." and ".." are never listed.
     std::vector<FileInfo> list(std::string_view folder, std::string_view pattern = "*",
                                Kind kind = Kind::Files) const;
+    // The names alone of the files (anything but a folder) that match the pattern, in no
+    // particular order: the file system is asked about an entry only when the folder's own
+    // entry does not say whether it is a folder.
+    std::vector<std::string> fileNames(std::string_view folder, std::string_view pattern) const;
 
     // Creates the folder and any missing folder above it; true when it exists afterwards.
     bool createFolder(std::string_view path);

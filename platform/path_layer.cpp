@@ -5,6 +5,8 @@
 #include "platform/vb_text.h"
 
 #include <algorithm>
+#include <array>
+#include <dirent.h>
 #include <fstream>
 #include <system_error>
 
@@ -105,14 +107,55 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
             return false;
         pattern.remove_suffix(1);
     }
+    // "*" followed by a plain tail ("*.pdf"): a suffix compare.
+    if (pattern.size() > 1 && pattern[0] == '*' &&
+        pattern.find_first_of("*?", 1) == std::string_view::npos) {
+        const std::string_view tail = pattern.substr(1);
+        if (name.size() < tail.size())
+            return false;
+        const std::string_view end = name.substr(name.size() - tail.size());
+        for (size_t i = 0; i < tail.size(); ++i)
+            if (vb::UCaseChar(end[i]) != vb::UCaseChar(tail[i]))
+                return false;
+        return true;
+    }
     return wildcard(name, pattern);
 }
 
+namespace {
+
+// The sort weight of each byte: the Unicode value of its upper-case form.
+const std::array<char16_t, 256>& nameWeights() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] = static_cast<char16_t>(
+                cp1252ToUnicode(static_cast<unsigned char>(vb::UCaseChar(static_cast<char>(b)))));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+std::string nameSortKey(std::string_view name) {
+    // Each weight as two bytes, high byte first: the keys compare as plain byte strings.
+    const auto& w = nameWeights();
+    std::string key(name.size() * 2, '\0');
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = w[static_cast<unsigned char>(name[i])];
+        key[2 * i] = static_cast<char>(c >> 8);
+        key[2 * i + 1] = static_cast<char>(c & 0xFF);
+    }
+    return key;
+}
+
 bool nameLess(std::string_view a, std::string_view b) {
+    const auto& w = nameWeights();
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const char32_t ca = cp1252ToUnicode(static_cast<unsigned char>(vb::UCaseChar(a[i])));
-        const char32_t cb = cp1252ToUnicode(static_cast<unsigned char>(vb::UCaseChar(b[i])));
+        const char16_t ca = w[static_cast<unsigned char>(a[i])];
+        const char16_t cb = w[static_cast<unsigned char>(b[i])];
         if (ca != cb)
             return ca < cb;
     }
@@ -327,16 +370,24 @@ std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
         trail.push_back(cur);
         const fs::path native = toNative(comp);
         if (exploring && !existsNoFollowErrors(cur / native)) {
-            // Look for the name in another letter case, as Windows would find it.
+            // Look for the name in another letter case, as Windows would find it. The two
+            // letters of every case pair of the code page take as many bytes in UTF-8, so a
+            // name of another length is passed over unread (folders of thousands of names are
+            // listed this way at every new file).
             std::optional<fs::path> found;
-            std::error_code ec;
-            for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-                const fs::path name = it->path().filename();
-                const std::string text = fromNative(name);
-                // A name the code page cannot spell is never a match.
-                if (cp1252ToUtf8(text) == name.native() && vb::equalsNoCase(text, comp) &&
-                    (!found || name.native() < found->native()))
-                    found = name;
+            const size_t length = native.native().size();
+            if (DIR* dir = ::opendir(cur.c_str())) {
+                while (const dirent* e = ::readdir(dir)) {
+                    const std::string_view name(e->d_name);
+                    if (name.size() != length)
+                        continue;
+                    const std::string text = utf8ToCp1252(name);
+                    // A name the code page cannot spell is never a match.
+                    if (vb::equalsNoCase(text, comp) && cp1252ToUtf8(text) == name &&
+                        (!found || name < std::string_view(found->native())))
+                        found = fs::path(std::string(name));
+                }
+                ::closedir(dir);
             }
             if (found) {
                 cur /= *found;

@@ -120,5 +120,8 @@ bool isUncPath(std::string_view path);
 bool matchesPattern(std::string_view name, std::string_view pattern);
 // Order of names in a folder listing: by upper-case characters, as the Windows file system.
 bool nameLess(std::string_view a, std::string_view b);
+// The key of that order for one name (compare keys, then the names themselves for a tie):
+// sorting on keys made once converts each character once instead of at every comparison.
+std::string nameSortKey(std::string_view name);
 
 } // namespace vorn::platform

@@ -6,6 +6,7 @@
 #include "shell/services.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,6 +31,13 @@ bool runTool(const PrintContext& ctx, const std::string& argvTemplate,
     if (ctx.settings.tools.cmdTIMEOUT > 0)
         request.timeLimit = std::chrono::seconds(ctx.settings.tools.cmdTIMEOUT);
     request.captureOutput = true; // the tools' chatter stays out of the server's own output
+    // A repair tool sets up and frees a compressor for each stream it rewrites, and the C
+    // library hands the memory back to the system at every free: on a volume of a few hundred
+    // pages that costs several times the work. For the tool's short life its heap is kept as
+    // it grew (unless the environment tunes the library itself).
+    if (!std::getenv("GLIBC_TUNABLES"))
+        request.environment.emplace_back(
+            "GLIBC_TUNABLES", "glibc.malloc.trim_threshold=1073741824:glibc.malloc.top_pad=67108864");
     const platform::ProcessResult result = ctx.services.processRunner().run(request);
     std::error_code ec;
     const bool ok = endedWell(result, request.argv) && std::filesystem::is_regular_file(out, ec) &&

@@ -17,8 +17,9 @@ apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock:
   mariadb-server libmariadb-dev \
   libsqlite3-dev sqlite3 \
   libzip-dev zipcmp zipmerge ziptool zip unzip libxlsxwriter-dev python3-openpyxl libpugixml-dev \
-  qpdf poppler-utils ghostscript mupdf-tools dmtx-utils zbar-tools zint zxing-cpp-tools \
+  qpdf poppler-utils ghostscript mupdf-tools dmtx-utils zbar-tools zint zxing-cpp-tools unrtf \
   libdmtx-dev zlib1g-dev \
+  libdeflate-dev libqpdf-dev libzint-dev \
   libcpp-httplib-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev faketime libfaketime libssl-dev \
   clang python3-fonttools python3-pil fonts-liberation fonts-dejavu-core fonts-urw-base35 \

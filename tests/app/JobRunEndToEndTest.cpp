@@ -2,7 +2,7 @@
 // "2121200" and no waiting documents, one daily run on a Wednesday inside the job window and
 // none on a Tuesday (a "1" day below busteMIN), outside the window, or on a holiday. The
 // heartbeat of minute 30 shows that the scheduler passed the window.
-#include "tests/app/program_fixture.h"
+#include "tests/app/job_documents.h"
 
 #include <gtest/gtest.h>
 
@@ -24,37 +24,8 @@ TEST(JobRunEndToEnd, TheSchedulerStartsOneRunOnShippingDaysOnly) {
 
     TestFolder dir;
     const fs::path exe = dir / "vornserver";
-    fs::copy_file(built, exe);
-    for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak", "shares/prod"})
-        fs::create_directories(dir / f);
-    TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      std::string(kShares));
-    TestFolder::write(dir / "VornSERVER_ZIRA.ini",
-                      "[Impostazioni]\r\n"
-                      "mapDIR=\\\\srv\\intake\r\n"
-                      "vornDIR=\\\\srv\\vorn\r\n"
-                      "jobDIR=\\\\srv\\job\r\n"
-                      "timerMS=2500\r\n"
-                      "avviARE=1\r\n"
-                      "[Orari]\r\n"
-                      "timeRESET=2100\r\n"
-                      "timeJOBS=2130\r\n"
-                      "dayToSEND=2121200\r\n"
-                      "[Backup]\r\n"
-                      "bakDaySRV=\\\\srv\\bak\r\n"
-                      "faiBAK=0\r\n"
-                      "[MainSERVER]\r\n"
-                      "srvPATH=\\\\srv\\prod\r\n"
-                      "[Industria40]\r\n"
-                      "i40PATH=\\\\srv\\prod\r\n"
-                      "logKYO=0\r\n"
-                      "logTAC=0\r\n"
-                      "[Notifiche]\r\n"
-                      "senderSMTP=127.0.0.1\r\n"
-                      "senderPORT=9\r\n"
-                      "[DU]\r\n"
-                      "duTempFOLDER=dutmp\r\n");
-    TestFolder::write(dir / "answers.txt", "");
+    jobProgramFolder(dir, {}, "avviARE=1\r\n",
+                     "[Orari]\r\ntimeRESET=2100\r\ntimeJOBS=2130\r\ndayToSEND=2121200\r\n");
     const fs::path clock = dir / "faketime.txt";
     setClock(clock, utc(2026, 12, 21, 21, 5, 0)); // inside the reset window
 

@@ -2,6 +2,7 @@
 // ended, each written to the transcript; the job panel driven as an operator would (a job picked
 // in the combo, the DU button answered Yes) against the test MariaDB; the state dump; refusals
 // and the exit code of an unknown name or a malformed line.
+#include "pdf_pages.h"
 #include "program_folder.h"
 
 #include "platform/db/mariadb_test_env.h"
@@ -15,30 +16,6 @@ using vorn::test::TestFolder;
 using vorn::testenv::ScratchDatabase;
 
 namespace {
-
-// A PDF of one empty page.
-std::string tinyPdf() {
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t o : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 std::string clsid(int n) {
     char b[16];
@@ -61,7 +38,7 @@ void takenOverDocument(const fs::path& intake, int n, const std::string& tariff,
         names += ";c" + std::to_string(i);
     for (size_t i = 0; i < r.size(); ++i)
         record += (i ? ";" : "") + r[i];
-    TestFolder::write(intake / (stem + ".pdf"), tinyPdf());
+    TestFolder::write(intake / (stem + ".pdf"), pdfOfPages(1));
     TestFolder::write(intake / (stem + ".txt"),
                       names + "\r\n" + record + "\r\n\r\n\r\n\r\n\r\n\r\n");
     TestFolder::write(intake / (id + ".001"),

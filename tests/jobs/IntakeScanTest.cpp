@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace vorn;
 using namespace vorn::jobs;
 using vorn::test::IntakeRig;
@@ -209,6 +212,41 @@ TEST_F(IntakeScan, ARescanChangesNothingOnDiskAndListsTheSameRows) {
     EXPECT_EQ(rig.lvwFILE().row(0).cell(3), "15-03-2025 08:30:00");
     EXPECT_EQ(rig.lvwFILE().row(0).cell(10), "20250315083000");
     EXPECT_EQ(rig.lvwFILE().row(0).cell(7), "987654321091");
+}
+
+// A rescan keeps what it read of a file while the file's size and time stay the same, to the
+// nanosecond: a metadata file rewritten with a record of the same length in the same second,
+// and a PDF replaced by one with more pages, are read again.
+TEST_F(IntakeScan, ARescanReadsAFileAgainExactlyWhenItChanged) {
+    rig.writeMarketPool({"98765432109"});
+    const std::string doc = name(1, "JA", "JO");
+    rig.writePair(doc, IntakeRig::fields(28, {{9, "40100"}}), 2);
+    rig.start();
+    rig.pools->codTrackLOAD_JO();
+    rig.intake->leggiNEWMAIL(); // takes the pair over
+    rig.intake->leggiNEWMAIL(); // reads the extended metadata file
+    ASSERT_NE(row(doc), nullptr);
+    ASSERT_EQ(row(doc)->cell(9), "40100");
+    ASSERT_EQ(row(doc)->cell(2), "2");
+
+    const fs::path meta = rig.intakeDir / (doc + ".txt");
+    struct stat before {};
+    ASSERT_EQ(::stat(meta.c_str(), &before), 0);
+    std::string text = IntakeRig::read(meta);
+    const size_t at = text.find(";40100;");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 7, ";47900;");
+    IntakeRig::write(meta, text);
+    timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    times[1].tv_nsec = (before.st_mtim.tv_nsec + 1) % 1'000'000'000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, meta.c_str(), times, 0), 0);
+    makePdf(rig.intakeDir / (doc + ".pdf"), 5);
+
+    rig.intake->leggiNEWMAIL();
+    ASSERT_NE(row(doc), nullptr);
+    EXPECT_EQ(row(doc)->cell(9), "47900");
+    EXPECT_EQ(row(doc)->cell(2), "5");
+    EXPECT_NE(row(doc)->tag.find(";47900;"), std::string::npos);
 }
 
 TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithItsOwnCode) {

@@ -100,6 +100,10 @@ TEST(JobBuilder, CoverSheetAndDuplexPadding) {
     JobRig rig;
     const std::string a = rig.addDocument(JobRig::Doc().withPages(3).withDuplex().withCover());
     const std::string b = rig.addDocument(JobRig::Doc().withPages(3));
+    // Other receipts of both: every "CLSID.00" + one character of the cover-sheet document goes.
+    for (const char* other : {".003", ".00~", ".00x"})
+        vorn::test::TestFolder::write(rig.inIntake(JobRig::clsid(1) + other), "r");
+    vorn::test::TestFolder::write(rig.inIntake(JobRig::clsid(2) + ".003"), "r");
     rig.catalogue->updateLIST();
     ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
               "dati esportati correttamente");
@@ -120,6 +124,9 @@ TEST(JobBuilder, CoverSheetAndDuplexPadding) {
     EXPECT_FALSE(fs::exists(rig.inIntake(rig.pdfOf(a))));
     EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".001")));
     EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".002")));
+    for (const char* other : {".003", ".00~", ".00x"})
+        EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + other))) << other;
+    EXPECT_TRUE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".003")));
     // The other keeps both receipts and leaves no PDF behind.
     EXPECT_TRUE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".001")));
     EXPECT_TRUE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".002")));

@@ -7,6 +7,7 @@
 #include "print_fixture.h"
 
 #include <algorithm>
+#include <string_view>
 
 using namespace vorn;
 using vorn::test::PrintRig;
@@ -135,9 +136,11 @@ TEST_F(BlankPage, TheDoorTriesTheSecondToolAndRefusesWhatNeitherReads) {
         {"sleep 5", "false", print::SourcePdf::State::Unreadable},
         {"", "", print::SourcePdf::State::Unreadable},
     };
-    settings.tools.cmdTIMEOUT = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
+        // A short limit only where it is the point: Ghostscript on a loaded machine may take
+        // more than a second.
+        settings.tools.cmdTIMEOUT = std::string_view(c.first).starts_with("sleep") ? 1 : 60;
         settings.tools.cmdRIPARA = c.first;
         settings.tools.cmdRIPARA2 = c.second;
         print::SourcePdf src(ctx, "X:\\locked.pdf");

@@ -132,9 +132,9 @@ std::string Num(double v) {
 }
 
 std::string Quoted(const std::string& engineText) {
-    std::string u = vorn::pdf::CodePageToUtf8(engineText, 0);
+    // Engine bytes: Print converts the whole line to UTF-8 once.
     std::string q = "\"";
-    for (char c : u) {
+    for (char c : engineText) {
         if (c == '"') q += "\"\"";
         else q += c;
     }
@@ -182,6 +182,9 @@ int main(int argc, char** argv) {
             } else if (directive == "@prefix") {
                 hooks.fixedPrefix = rest;
                 if (pdf) pdf->hooks().fixedPrefix = rest;
+            } else if (directive == "@opener") {
+                hooks.opener = rest;
+                if (pdf) pdf->hooks().opener = rest;
             } else {
                 std::cerr << "pdfscript: line " << number << ": unknown directive " << directive << "\n";
                 return 2;

@@ -3,6 +3,7 @@
 // inside; blank lines and lines starting with "#" are skipped). Directives:
 //   @clock yyyy-mm-dd hh:mm:ss   fixes the clock (CreationDate, /ID)
 //   @prefix TEXT                 fixes the resource prefix
+//   @opener PROGRAM              the program OpenDoc starts
 // Directives before the first member apply to the instance's construction; later ones to the
 // next reset (Abort). For each member that answers or fills out-values the driver prints one
 // line "Member: results"; whenever a member recorded an error it prints
@@ -55,7 +56,7 @@ std::int32_t Long(const Call& c, std::size_t i, std::int32_t def = 0);
 bool Flag(const Call& c, std::size_t i, bool def = false);
 // A number as the driver prints it: shortest text that reads back to the same value.
 std::string Num(double v);
-// A text in double quotes with quotes doubled (engine bytes converted to UTF-8).
+// A text in double quotes with quotes doubled (engine bytes, for Print).
 std::string Quoted(const std::string& engineText);
 
 } // namespace pdfscript

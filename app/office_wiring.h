@@ -1,0 +1,64 @@
+// The operator's office tools on the running server: the mailing statistics with their panel
+// picSTAT ("&Mostra statistiche...", toolbar button "Report", start-up step initSTAT) and the
+// broadcast editor frmANN ("Crea un messaggio &broadcast (WIP)", toolbar button "BrCast"),
+// modal over the main window, holding the busy guard while it is open.
+//
+// Their controls are registered for the scripted operator: the panel's buttons cmdStatDO and
+// cmdStatCANCEL, the text cmbNOME (an entry of the company combo by its text) and the date
+// mtvDEL (a day of the month to count); the editor's commands as buttons (its toolbar captions
+// "nuovo", "salva", "pubblica", "ripristina", the side toolbar's "carattere", "colore",
+// "ingrandisci", "riduci", "grassetto", "corsivo", "sottolinea", "barrato", "allinea",
+// "maiuscole", the menu's "mnuNUOVO" and "mnuCHIUDI"), the texts rtfMSG (the operator types
+// the value over the selection; "\n" in it is a line break), rtfSEL ("start length", the
+// selection) and cmbOLD (a saved message picked by its description).
+#pragma once
+
+#include "shell/server.h"
+
+#include "shell/automode.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace vorn::print {
+struct PrintContext;
+}
+namespace vorn::backoffice {
+class MailingStatistics;
+}
+namespace vorn::backoffice::ui {
+class StatsPanelWidget;
+class BroadcastEditorDialog;
+}
+
+namespace vorn::app {
+
+class OfficeWiring {
+public:
+    // Binds the operations; the caller binds the server's commands afterwards.
+    OfficeWiring(shell::Server& server, print::PrintContext& context, QWidget* window,
+                 shell::BusyGuard* busy);
+    // True while the broadcast editor is open: the scripted operator's actions go on into it.
+    bool editorOpen() const;
+    ~OfficeWiring();
+    OfficeWiring(const OfficeWiring&) = delete;
+    OfficeWiring& operator=(const OfficeWiring&) = delete;
+
+private:
+    void runGuarded(const std::function<void()>& run);
+    void frmANN();
+
+    shell::Server& server_;
+    std::unique_ptr<backoffice::MailingStatistics> stat_;
+    std::unique_ptr<backoffice::ui::StatsPanelWidget> statPanel_;
+    QWidget* window_;
+    shell::BusyGuard* busy_;
+    QPointer<backoffice::ui::BroadcastEditorDialog> editor_;
+    std::optional<shell::BusyGuard::Scope> editorBusy_;
+};
+
+} // namespace vorn::app

@@ -1,0 +1,159 @@
+// Colours, line styles and transparency: the fill, line and text colours, line cap, join and
+// miter limit, dash patterns, and the opacity and blend-mode graphics states (one ExtGState
+// object per value and document, written at the first use).
+#include <array>
+
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+constexpr std::array<const char*, 16> kBlendModes = {
+    "Normal",   "Multiply",   "Screen",    "Overlay",    "Darken",    "Lighten",
+    "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion",
+    "Hue",      "Saturation", "Color",     "Luminosity"};
+
+std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t high) {
+    return v < low ? low : v > high ? high : v;
+}
+
+// Notes a colour that names a pattern, so that EndDoc can tell whether it was defined.
+void NotePattern(DocumentState& st, const ColorSpec& spec, const std::string& secondary) {
+    if (spec.empty() || spec[0] == '#' || spec[0] == '@' || spec[0] == '%') return;
+    for (const auto& used : st.drawing.usedPatterns)
+        if (used.first == spec) return;
+    st.drawing.usedPatterns.emplace_back(spec, !secondary.empty());
+}
+
+} // namespace
+
+// Fill or line colour: written at once and kept as the current one.
+static void SetPathColor(vbPDF& pdf, const std::string& color, bool stroke) {
+    GraphicsState& gs = pdf.state().gs;
+    if (pdf.state().uncolouredTiling) return;
+    if (color.empty()) {
+        (stroke ? gs.lineDisabled : gs.fillDisabled) = true;
+        return;
+    }
+    std::string spec = color, secondary;
+    pdf.ParseColor(spec, secondary);
+    NotePattern(pdf.state(), spec, secondary);
+    if (stroke)
+        pdf.EmitStrokeColor(spec, secondary);
+    else
+        pdf.EmitFillColor(spec, secondary);
+    (stroke ? gs.line : gs.fill) = spec;
+    (stroke ? gs.lineSecondary : gs.fillSecondary) = secondary;
+}
+
+void vbPDF::SetColorFill(const std::string& Color) { SetPathColor(*this, Color, false); }
+
+void vbPDF::SetColorLine(const std::string& Color) { SetPathColor(*this, Color, true); }
+
+void vbPDF::SetColorText(const std::string& Color) {
+    if (st_.uncolouredTiling) return;
+    if (Color.empty()) {
+        st_.gs.textDisabled = true;
+        return;
+    }
+    std::string spec = Color, secondary;
+    ParseColor(spec, secondary);
+    NotePattern(st_, spec, secondary);
+    st_.gs.text = spec;
+    st_.gs.textSecondary = secondary;
+    st_.gs.textDisabled = false;
+}
+
+void vbPDF::SetLineStyle(std::int32_t Style, float MiterLimit) {
+    const std::int64_t cap = vb::RoundEven(static_cast<double>(Style & 112) / 32.0);
+    const std::int64_t join = vb::RoundEven(static_cast<double>(Style & 7) / 2.0);
+    AddToContent(std::to_string(cap) + " J");
+    AddToContent(std::to_string(join) + " j");
+    if (MiterLimit >= 1) AddToContent(FormatNumber(MiterLimit) + " M");
+}
+
+void vbPDF::SetDash(const std::string& Pattern, float Phase) {
+    const std::string pattern = vb::Upper(vb::Trim(Pattern));
+    const std::string dash = FormatCoord(0.1f), dot = FormatCoord(0.05f);
+    std::string lengths;
+    if (pattern.empty() || pattern == "SOLID") {
+        Phase = 0;
+    } else if (pattern == "DASH") {
+        lengths = dash;
+    } else if (pattern == "DOT") {
+        lengths = dot;
+    } else if (pattern == "DASHDOT") {
+        lengths = dash + " " + dot + " " + dot + " " + dot;
+    } else if (pattern == "DASHDOTDOT") {
+        lengths = dash;
+        for (int i = 0; i < 5; ++i) lengths += " " + dot;
+    } else {
+        // A negative length, or only zero lengths, would make an invalid dash array: such a
+        // pattern is recorded as an error and the line drawn solid.
+        bool negative = false, allZero = true;
+        for (const std::string& part : SplitText(pattern, ";")) {
+            const auto length = static_cast<float>(vb::Val(part));
+            const std::string text = FormatCoord(length);
+            negative = negative || text[0] == '-';
+            allZero = allZero && text == "0";
+            lengths += " " + text;
+        }
+        if (negative || allZero) {
+            SetError("SetDash", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+            lengths.clear();
+            Phase = 0;
+        }
+    }
+    AddToContent("[" + lengths + " ] " + FormatCoord(Phase) + " d");
+}
+
+// One opacity or blend graphics state: the object at the first use of the value, then its
+// name in the content. Ignored under PDF/A, which forbids transparency.
+static void UseGraphicsState(vbPDF& pdf, bool& written, const std::string& name,
+                             const std::string& objectText) {
+    DocumentState& st = pdf.state();
+    if (!written) {
+        written = true;
+        const std::int32_t n = pdf.StartObject(0);
+        pdf.WriteLine(objectText);
+        pdf.WriteEndObj();
+        st.extGStateResources += "/" + name + " " + std::to_string(n) + " 0 R ";
+    }
+    pdf.AddToContent("/" + name + " gs");
+    pdf.RequireVersion(1);
+}
+
+// Opacity of fill and stroke ("GS_", /ca and /CA), fill ("GSF_", /ca) or stroke ("GSL_", /CA).
+static void SetOpacity(vbPDF& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
+    DocumentState& st = pdf.state();
+    if (st.pdfa) return;
+    const std::int32_t v = Clamp(value, 0, 100);
+    const std::string a = pdf.FormatNumber(static_cast<float>(v) / 100.0f);
+    auto& written = fill && stroke ? st.drawing.alphaWritten
+                  : fill           ? st.drawing.alphaFillWritten
+                                   : st.drawing.alphaLineWritten;
+    std::string text = "<</Type /ExtGState ";
+    if (fill) text += "/ca " + a + " ";
+    if (stroke) text += "/CA " + a + " ";
+    UseGraphicsState(pdf, written[static_cast<std::size_t>(v)],
+                     st.resourcePrefix + tag + std::to_string(v), text + "/BM /Normal >>");
+}
+
+void vbPDF::SetAlpha(std::int32_t value) { SetOpacity(*this, value, "GS_", true, true); }
+
+void vbPDF::SetAlphaFill(std::int32_t value) { SetOpacity(*this, value, "GSF_", true, false); }
+
+void vbPDF::SetAlphaLine(std::int32_t value) { SetOpacity(*this, value, "GSL_", false, true); }
+
+void vbPDF::SetBlend(std::int32_t Mode) {
+    if (st_.pdfa) return;
+    const std::int32_t m = Clamp(Mode, 0, 15);
+    UseGraphicsState(*this, st_.drawing.blendWritten[static_cast<std::size_t>(m)],
+                     st_.resourcePrefix + "GSB_" + std::to_string(m),
+                     std::string("<</Type /ExtGState /BM /") +
+                         kBlendModes[static_cast<std::size_t>(m)] + " >>");
+}
+
+} // namespace vorn::pdf

@@ -1,0 +1,202 @@
+// Document and page extras of vbPDF: position and page queries, number precision and table
+// growth, reopening and swapping pages, page labels, page transitions and the viewer word.
+#include <string>
+
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+// Style texts of SetPageTransition, after "<< /Type /Trans /D " t " ".
+constexpr const char* kTransitionStyles[] = {
+    "",
+    "/S /Split /Dm /H /M /I >> ",
+    "/S /Split /Dm /V /M /I >> ",
+    "/S /Split /Dm /H /M /O >> ",
+    "/S /Split /Dm /V /M /O >> ",
+    "/S /Wipe /Di 180 >> ",
+    "/S /Wipe /Di 0 >> ",
+    "/S /Wipe /Di 270 >> ",
+    "/S /Wipe /Di 90 >> ",
+    "/S /Box /M /I >> ",
+    "/S /Box /M /O >> ",
+    "/S /Blinds /Dm /H >> ",
+    "/S /Blinds /Dm /V >> ",
+    "/S /Dissolve >> ",
+    "/S /Glitter /Di 0 >> ",
+    "/S /Glitter /Di 270 >> ",
+    "/S /Glitter /Di 315 >> ",
+    "/S /R >> ",
+};
+constexpr std::int32_t kTransitionCount =
+    static_cast<std::int32_t>(sizeof kTransitionStyles / sizeof kTransitionStyles[0]);
+
+// Style texts of SetLabel, 1-based.
+constexpr const char* kLabelStyles[] = {" /S /D", " /S /R", " /S /r", " /S /A", " /S /a"};
+
+// Page modes that PDF/A-1 does not know (8 optional content, 16 attachments) and the unread
+// bits 1024 and 2048 are dropped from the viewer word under PDF/A.
+constexpr std::uint32_t kPdfaViewerMask = 0xFFFFF3E7u;
+
+// The position after a swap of a and b.
+std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
+    if (page == a) return b;
+    if (page == b) return a;
+    return page;
+}
+
+} // namespace
+
+float vbPDF::GetX() const { return st_.gs.x / st_.scale; }
+
+float vbPDF::GetY() const { return st_.gs.y / st_.scale; }
+
+float vbPDF::GetPageWidth(bool KeepMargins) const {
+    const float margins = KeepMargins ? st_.marginLeft + st_.marginRight : 0.0f;
+    return (st_.pageWidth - margins) / st_.scale;
+}
+
+float vbPDF::GetPageHeight(bool KeepMargins) const {
+    const float margins = KeepMargins ? st_.marginTop + st_.marginBottom : 0.0f;
+    return (st_.pageHeight - margins) / st_.scale;
+}
+
+void vbPDF::SetPrecision(std::int32_t w) {
+    if (w >= 0 && w <= 6) st_.precision = w;
+}
+
+void vbPDF::SetMemoryUsage(std::int32_t value) {
+    // The tables are vectors that grow by themselves; the factor is kept as the document's
+    // setting.
+    if (value >= 1 && value <= 10) st_.growthFactor = value;
+}
+
+void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
+    // A position outside the page order has no page to reopen: nothing changes.
+    if (PageNumber < 1 || PageNumber > st_.pageCount) {
+        SetError("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
+        throw RuntimeError(err::kSubscript);
+    }
+    // 1.
+    if (st_.pageOpen) EndPage();
+    // 2.
+    st_.currentPage = PageNumber;
+    ResetBuffer(st_.pageContent);
+    st_.pageOpen = true;
+    st_.pageReopened = true;
+    // 3. Fill, line and text colour become black; fill and line are written at once.
+    GraphicsState& g = st_.gs;
+    for (ColorSpec* color : {&g.fill, &g.line, &g.text}) *color = "Black";
+    for (std::string* secondary : {&g.fillSecondary, &g.lineSecondary, &g.textSecondary})
+        secondary->clear();
+    ParseColor(g.fill, g.fillSecondary);
+    EmitFillColor(g.fill, g.fillSecondary);
+    ParseColor(g.line, g.lineSecondary);
+    EmitStrokeColor(g.line, g.lineSecondary);
+    ParseColor(g.text, g.textSecondary);
+    g.textDisabled = false;
+    // 4.
+    g.charSpacing = 0;
+    g.wordSpacing = 0;
+    g.horizontalScaling = 100;
+    g.x = 0;
+    g.y = 0;
+    g.lineSpacing = 1;
+    st_.pageAnnotations.clear();
+}
+
+void vbPDF::EndOnPage() {
+    // 1.
+    if (!st_.pageOpen) return;
+    st_.pageOpen = false;
+    st_.pageReopened = false;
+    // The page record of the position, looked up before anything is written.
+    const std::size_t pos = static_cast<std::size_t>(st_.currentPage - 1);
+    if (st_.currentPage < 1 || pos >= st_.pageOrder.size()) throw RuntimeError(err::kSubscript);
+    const std::int32_t index = st_.pageOrder[pos];
+    if (index < 1 || static_cast<std::size_t>(index) > st_.pages.size())
+        throw RuntimeError(err::kSubscript);
+    // 2. The added content, run after the page's first stream and under its transform.
+    const std::int32_t n = StartObject(0);
+    WriteLine("<<");
+    WriteStream(GetBufferText(st_.pageContent), 0, "", 0, kStreamText);
+    WriteEndObj();
+    // 3.
+    PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
+    rec.annotations += st_.pageAnnotations;
+    if (st_.pageAnnotations.find("##") != std::string::npos) rec.placeholder = true;
+    rec.extraContents += std::to_string(n) + " 0 R ";
+    st_.pageAnnotations.clear();
+}
+
+void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
+    // 1.
+    if (FirstPage < 1 || SecondPage < 1 || FirstPage > st_.pageCount ||
+        SecondPage > st_.pageCount || FirstPage == SecondPage)
+        return;
+    // 2. An open page has no entry yet (or, reopened, is closed at its position): its
+    // position follows the swap, so that closing it fills the entry where it now stands.
+    std::swap(st_.pageOrder[static_cast<std::size_t>(FirstPage - 1)],
+              st_.pageOrder[static_cast<std::size_t>(SecondPage - 1)]);
+    if (st_.pageOpen) st_.currentPage = Swapped(st_.currentPage, FirstPage, SecondPage);
+    // 3.
+    for (DestinationRecord& d : st_.destinations)
+        d.page = Swapped(d.page, FirstPage, SecondPage);
+    // 4.
+    if (st_.outline.size() >= 2)
+        for (OutlineEntry& e : st_.outline) e.page = Swapped(e.page, FirstPage, SecondPage);
+}
+
+void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
+                     std::int32_t FirstValue) {
+    // 1.
+    if (PageLabel < 1 || PageLabel > 5) return;
+    PageLabelRange range;
+    range.style = kLabelStyles[PageLabel - 1];
+    // 2., 3. The prefix is formatted with the catalog (FormatPageLabels).
+    range.prefix = LabelPrefix;
+    range.firstValue = FirstValue;
+    // 4.
+    range.index = st_.pageOpen ? st_.currentPage - 1 : st_.currentPage;
+    st_.pageLabelRanges.push_back(std::move(range));
+}
+
+std::string vbPDF::FormatPageLabels() {
+    std::string text;
+    for (const PageLabelRange& r : st_.pageLabelRanges) {
+        std::string keys = r.style;
+        if (!r.prefix.empty()) keys += " /P " + FormatString(r.prefix);
+        if (r.firstValue != -1) keys += " /St " + std::to_string(r.firstValue);
+        text += std::to_string(r.index) + " << " + keys + " >> ";
+    }
+    return text;
+}
+
+void vbPDF::SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime) {
+    // 1. A style outside the table gets the dictionary without a style (a plain replace),
+    // balanced, and the error is recorded.
+    std::string text;
+    if (Transition < 0 || Transition >= kTransitionCount) {
+        SetError("SetPageTransition", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        text = "<< /Type /Trans /D " + FormatNumber(TransTime) + " >> ";
+    } else if (Transition != 0) {
+        text = "<< /Type /Trans /D " + FormatNumber(TransTime) + " " + kTransitionStyles[Transition];
+    }
+    // 2.
+    if (st_.pageOpen) {
+        st_.pageTransition = text;
+        st_.pageDuration = ShowTime;
+    } else {
+        st_.defaultTransition = text;
+        st_.defaultDuration = ShowTime;
+    }
+}
+
+void vbPDF::SetViewerPreferences(std::int32_t Mode) {
+    auto word = static_cast<std::uint32_t>(Mode);
+    if (st_.pdfa) word &= kPdfaViewerMask;
+    st_.viewerPreferences = word;
+}
+
+} // namespace vorn::pdf

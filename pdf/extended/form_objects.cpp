@@ -1,0 +1,199 @@
+// Form objects and tiling patterns: content recorded under an alias (operators sent through
+// AddToContent go to the recording instead of the open page), written as a Form XObject or a
+// tiling pattern when the recording ends, and drawn by name; form objects may also be placed
+// on pages automatically (DrawAutoObjects) and may be drawn before they are recorded.
+#include <algorithm>
+
+#include "pdf/extended/pdf_names.h"
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+// Replaces every "##alias##" of an annotation list by the object's annotation references.
+bool ResolvePlaceholder(std::string& list, const std::string& placeholder,
+                        const std::string& references) {
+    bool changed = false;
+    for (std::size_t at = list.find(placeholder); at != std::string::npos;
+         at = list.find(placeholder, at + references.size())) {
+        list.replace(at, placeholder.size(), references);
+        changed = true;
+    }
+    return changed;
+}
+
+// Removes the placeholders left in an annotation list ("##name## "), so that it holds object
+// references only.
+void StripPlaceholders(std::string& list) {
+    for (std::size_t at = list.find("##"); at != std::string::npos; at = list.find("##", at)) {
+        std::size_t end = list.find("##", at + 2);
+        end = end == std::string::npos ? list.size() : end + 2;
+        if (end < list.size() && list[end] == ' ') ++end;
+        list.erase(at, end - at);
+    }
+}
+
+// Removes the entry of a resource name from a resource list ("/name n 0 R " lines ending with
+// CR): an alias recorded again replaces its earlier object, as a reader would take the last
+// of two equal keys, without writing the key twice.
+void DropResourceEntry(std::string& list, const std::string& name) {
+    const std::string key = "/" + name + " ";
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find('\r', at);
+        end = end == std::string::npos ? list.size() : end + 1;
+        if (list.compare(at, key.size(), key) == 0)
+            list.erase(at, end - at);
+        else
+            at = end;
+    }
+}
+
+} // namespace
+
+void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
+    if (st_.formObjectOpen) return;
+    st_.formObjectOpen = true;
+    FormObjectRecord rec;
+    rec.alias = Alias;
+    rec.placement = Options;
+    st_.formObjects.push_back(std::move(rec));
+    ResetBuffer(st_.formContent);
+}
+
+void vbPDF::EndObject() {
+    // Without a recording there is nothing to write: closing the last object again would
+    // define its resource name twice.
+    if (!st_.formObjectOpen || st_.formObjects.empty()) return;
+    const FormObjectRecord& rec = st_.formObjects.back();
+    std::string data = GetBufferText(st_.formContent);
+    const std::int32_t n = StartObject(0);
+    const std::string name = st_.resourcePrefix + NameText(rec.alias);
+    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" + FormatNumber(-2 * st_.pageWidth) + " " +
+              FormatNumber(-2 * st_.pageHeight) + " " + FormatNumber(2 * st_.pageWidth) + " " +
+              FormatNumber(2 * st_.pageHeight) + "]\r/Matrix [1 0 0 1 0 0]");
+    WriteStream(std::move(data), n, "", 0, kStreamText);
+    WriteEndObj();
+    DropResourceEntry(st_.xobjectResources, name);
+    st_.xobjectResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    st_.formObjectOpen = false;
+    ResetBuffer(st_.formContent);
+    // Pages that drew the object before it existed get its annotations now; the page still
+    // open too, and every placeholder of a page, not only its first.
+    const std::string placeholder = "##" + rec.alias + "##";
+    for (PageRecord& page : st_.pages) {
+        if (!page.placeholder) continue;
+        if (ResolvePlaceholder(page.annotations, placeholder, rec.annotations))
+            page.placeholder = page.annotations.find("##") != std::string::npos;
+    }
+    ResolvePlaceholder(st_.pageAnnotations, placeholder, rec.annotations);
+}
+
+void vbPDF::DrawObject(const std::string& Name) {
+    // An object drawn inside its own recording would contain itself.
+    if (st_.formObjectOpen && !st_.formObjects.empty() && st_.formObjects.back().alias == Name) {
+        SetError("DrawObject", Name, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        return;
+    }
+    std::string annotations = "##" + Name + "## ";
+    bool found = false;
+    // The newest recording of the name is the one in the resources.
+    for (std::size_t i = st_.formObjects.size(); i-- > 0;) {
+        const bool recording = st_.formObjectOpen && i + 1 == st_.formObjects.size();
+        if (st_.formObjects[i].alias == Name && !recording) {
+            annotations = st_.formObjects[i].annotations;
+            found = true;
+            break;
+        }
+    }
+    AddToContent("q /" + st_.resourcePrefix + NameText(Name) + " Do Q");
+    if (!found) {
+        auto& names = st_.drawing.drawnBeforeDefined;
+        if (std::find(names.begin(), names.end(), Name) == names.end()) names.push_back(Name);
+    }
+    if (st_.formObjectOpen) {
+        // Drawn into another object: its annotations travel with that object.
+        if (found) st_.formObjects.back().annotations += annotations;
+    } else if (!st_.tilingOpen) {
+        st_.pageAnnotations += annotations;
+    }
+}
+
+void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
+                        float XStep, float YStep, std::int32_t Style) {
+    if (!st_.tilingOpen) {
+        // A step of 0 is not allowed (readers would tile without end): it is recorded and
+        // the cell's own extent (1 when that is empty too) is used instead.
+        if (XStep == 0 || YStep == 0) {
+            SetError("BeginTiling", Alias, err::kInvalidCall, ErrorText(err::kInvalidCall));
+            if (XStep == 0) XStep = XMax != XMin ? XMax - XMin : 1;
+            if (YStep == 0) YStep = YMax != YMin ? YMax - YMin : 1;
+        }
+        st_.tilingOpen = true;
+        ++st_.drawing.tilingSerial;
+        st_.drawing.tilingName = vb::Upper(vb::Trim(Alias));
+        st_.drawing.tilingDictionary =
+            std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (Style == 0 ? "1" : "2") +
+            "\r/TilingType 1\r/BBox [" + FormatCoord(XMin) + " " + FormatCoord(YMin) + " " +
+            FormatCoord(XMax) + " " + FormatCoord(YMax) + "]\r/Resources 3 0 R\r/XStep " +
+            FormatCoord(XStep) + " /YStep " + FormatCoord(YStep) + "\r/Matrix [1 0 0 1 0 0]";
+        // The cell is drawn with Y downwards, like a page.
+        st_.tilingContent.text = "1 0 0 -1 0 " + FormatCoord(YMax - YMin) + " cm";
+    }
+    st_.uncolouredTiling = Style == 1;
+}
+
+void vbPDF::EndTiling() {
+    if (!st_.tilingOpen) return;
+    std::string data = GetBufferText(st_.tilingContent);
+    st_.tilingOpen = false;
+    st_.uncolouredTiling = false;
+    const std::int32_t n = StartObject(0);
+    WriteLine(st_.drawing.tilingDictionary);
+    WriteStream(std::move(data), n, "", 0, kStreamText);
+    WriteEndObj();
+    const std::string name = st_.resourcePrefix + NameText(st_.drawing.tilingName);
+    DropResourceEntry(st_.patternResources, name);
+    st_.patternResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    ResetBuffer(st_.tilingContent);
+}
+
+void vbPDF::FinishFormObjects() {
+    // Recordings left open are written as they stand.
+    if (st_.tilingOpen) EndTiling();
+    if (st_.formObjectOpen) EndObject();
+    // An object drawn but never recorded becomes an empty one, so that no content names a
+    // missing resource; the omission is recorded.
+    for (const std::string& name : st_.drawing.drawnBeforeDefined) {
+        const bool recorded = std::any_of(st_.formObjects.begin(), st_.formObjects.end(),
+                                          [&](const FormObjectRecord& f) { return f.alias == name; });
+        if (recorded) continue;
+        SetError("DrawObject", name, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        BeginObject(name, 0);
+        EndObject();
+    }
+    st_.drawing.drawnBeforeDefined.clear();
+    // Likewise a colour naming a pattern that was never defined: an empty pattern (painting
+    // nothing) takes its name, and the omission is recorded.
+    for (const auto& [pattern, uncoloured] : st_.drawing.usedPatterns) {
+        const std::string key = "/" + st_.resourcePrefix + NameText(pattern) + " ";
+        if (("\r" + st_.patternResources).find("\r" + key) != std::string::npos) continue;
+        SetError("SetColorFill", pattern, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        const std::int32_t n = StartObject(0);
+        WriteLine(std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (uncoloured ? "2" : "1") +
+                  "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
+        WriteStream("", n, "", 0, kStreamText);
+        WriteEndObj();
+        st_.patternResources += key + std::to_string(n) + " 0 R \r";
+    }
+    st_.drawing.usedPatterns.clear();
+    // Placeholders nobody resolved are dropped: /Annots holds object references only.
+    for (PageRecord& page : st_.pages) {
+        if (!page.placeholder) continue;
+        StripPlaceholders(page.annotations);
+        page.placeholder = false;
+    }
+}
+
+} // namespace vorn::pdf

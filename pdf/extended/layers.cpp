@@ -1,0 +1,108 @@
+// Optional content: marked-content sections tied to a named layer (an optional-content group)
+// or to a visibility rule over several layers (a membership dictionary). EndDoc writes the
+// groups, the memberships and the catalog's /OCProperties from the tables kept here.
+#include <vector>
+
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+// The content that AddToContent writes to now, "" for none.
+std::string ContentTarget(const DocumentState& st) {
+    if (st.formObjectOpen) return "f" + std::to_string(st.formObjects.size());
+    if (st.tilingOpen) return "t" + std::to_string(st.drawing.tilingSerial);
+    if (st.pageOpen) return "p" + std::to_string(st.pageCount);
+    return "";
+}
+
+// Starts a marked-content section in the current content.
+void BeginSection(vbPDF& pdf, const std::string& property) {
+    const std::string target = ContentTarget(pdf.state());
+    if (target.empty()) return;
+    pdf.AddToContent("/OC /" + pdf.state().resourcePrefix + property + " BDC");
+    pdf.state().drawing.openLayerSections.push_back(target);
+}
+
+// Ends the innermost section begun in the current content; an end without one (or for a
+// section of another page or object) would unbalance the content and is not written.
+void EndSection(vbPDF& pdf) {
+    auto& open = pdf.state().drawing.openLayerSections;
+    const std::string target = ContentTarget(pdf.state());
+    for (std::size_t i = open.size(); i-- > 0;) {
+        if (open[i] != target) continue;
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+        pdf.AddToContent("EMC");
+        return;
+    }
+}
+
+} // namespace
+
+void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
+                       const std::string& Parent) {
+    if (st_.pdfa) return;
+    // A layer is known by its name whatever the letter case; it keeps its first settings.
+    const std::string wanted = vb::Upper(Layer);
+    std::size_t index = 0;
+    while (index < st_.layers.size() && vb::Upper(st_.layers[index].name) != wanted) ++index;
+    if (index == st_.layers.size()) {
+        LayerRecord rec;
+        rec.name = Layer;
+        rec.on = StartState;
+        rec.listed = ShowInList;
+        rec.parent = Parent;
+        st_.layers.push_back(std::move(rec));
+    }
+    BeginSection(*this, "LAY_" + std::to_string(index + 1));
+}
+
+void vbPDF::EndLayer() {
+    if (st_.pdfa || st_.layers.empty()) return;
+    EndSection(*this);
+}
+
+void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
+    if (st_.pdfa) return;
+    // A rule outside the four is recorded; the membership is then written without /P, which
+    // readers take as "any on".
+    if (Visibility < 0 || Visibility > 3)
+        SetError("BeginConditionalLayer", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+    LayerGroupRecord rec;
+    rec.visibility = Visibility;
+    rec.layers = Layers;
+    st_.layerGroups.push_back(std::move(rec));
+    BeginSection(*this, "GRLAY_" + std::to_string(st_.layerGroups.size()));
+}
+
+void vbPDF::EndConditionalLayer() {
+    if (st_.pdfa || st_.layerGroups.empty()) return;
+    EndSection(*this);
+}
+
+void vbPDF::CutLayerCycles() {
+    // Layers whose parents lead back to themselves would never be reached from the top of
+    // the viewer's list: the first layer of each such cycle (in table order) becomes a
+    // top-level layer, so the others hang below it again.
+    const std::size_t count = st_.layers.size();
+    auto parentOf = [&](std::size_t i) -> std::size_t {
+        const std::string& p = st_.layers[i].parent;
+        if (p.empty()) return count;
+        for (std::size_t j = 0; j < count; ++j)
+            if (st_.layers[j].name == p) return j;
+        return count;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        std::vector<bool> seen(count, false);
+        std::size_t at = parentOf(i);
+        while (at < count && !seen[at] && at != i) {
+            seen[at] = true;
+            at = parentOf(at);
+        }
+        if (at == i) st_.layers[i].parent.clear();
+    }
+}
+
+} // namespace vorn::pdf

@@ -1,0 +1,114 @@
+// Reader extras: the decoded content of a source page (GetContentPage), the older form of the
+// page-import copier (CopyReferencedObjects) and the text of the reader's parser
+// (zzPrsGetText). They read source files through the engine's reader, which checks every
+// offset and length it takes from the file.
+#include <new>
+
+#include "pdf/docinfo.h"
+#include "pdf/inflate.h"
+#include "pdf/page_import.h"
+#include "pdf/reader.h"
+#include "pdf/stream_decoders.h"
+#include "pdf/vb_helpers.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+
+bool StartsArray(const std::string& t) {
+    std::size_t i = 0;
+    while (i < t.size() && IsBlank(t[i])) ++i;
+    return i < t.size() && t[i] == '[';
+}
+
+// The content streams of a page: its /Contents as one reference, an array of references, or
+// a reference to such an array.
+std::vector<std::int32_t> ContentStreams(SourceReader& reader, const SourceObject& page) {
+    const std::string value = RawDictValue(page.raw, "Contents");
+    std::vector<std::int32_t> streams = RawReferences(value);
+    if (streams.size() == 1 && !StartsArray(value)) {
+        const SourceObject target = reader.ReadObject(streams[0], false);
+        if (StartsArray(target.raw)) streams = RawReferences(target.raw);
+    }
+    return streams;
+}
+
+// The bytes of one content stream: a Flate stream inflated (its two-byte zlib header
+// dropped, and a predictor of its parameters undone: its row tags are no operators), any other
+// filter left as stored. At most `room` bytes.
+std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_t room) {
+    std::string data = s.stream;
+    if (vb::Trim(s.filter) != "/FlateDecode") {
+        if (data.size() > room) throw RuntimeError(err::kInvalidFormat);
+        return data;
+    }
+    if (data.size() < 2) throw RuntimeError(err::kInvalidFormat);
+    data.erase(0, 2);
+    try {
+        InflateData(data, 1000, room);
+    } catch (const InflateError&) {
+        throw RuntimeError(err::kInvalidFormat);
+    }
+    std::string parms = RawDictValue(s.raw, "DecodeParms");
+    if (const auto refs = RawReferences(parms); refs.size() == 1 && !parms.empty() && parms[0] != '<')
+        parms = reader.ReadObject(refs[0], false).raw;
+    if (!parms.empty()) data = UndoPredictor(data, ParseFilterParams(parms));
+    return data;
+}
+
+} // namespace
+
+std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
+    // 1. The file indexed once per instance; GetInfo records why a file cannot be used.
+    GetInfo(Filename);
+    if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
+        return {};
+    SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
+    if (doc.encrypted || PageNumber < 1 || PageNumber > doc.pageCount ||
+        static_cast<std::size_t>(PageNumber) > doc.pages.size())
+        return {};
+    std::string content;
+    try {
+        // 2.
+        SourceFile file;
+        if (!file.Open(doc.path)) throw RuntimeError(err::kFileNotFound);
+        SourceReader reader(doc, file, readerDiagnostics_);
+        // 3. The page object (its number is negated once the page was imported).
+        std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
+        if (number < 0) number = -number;
+        const SourceObject page = reader.ReadObject(number, false);
+        st_.parserText = page.text;
+        // 4.-6. Every content stream in order, joined; the whole text is held to the cap of
+        // one decoded stream, so that an array naming one large stream many times is refused.
+        for (const std::int32_t n : ContentStreams(reader, page)) {
+            const SourceObject s = reader.ReadObject(n, true);
+            if (s.hasStream) content += ContentBytes(reader, s, kInflateDefaultLimit - content.size());
+        }
+        // 7.
+        file.Close();
+    } catch (const RuntimeError& e) {
+        SetError("GetContentPage", Filename, e);
+        return {};
+    } catch (const std::bad_alloc&) {
+        SetError("GetContentPage", Filename, err::kOutOfMemory, ErrorText(err::kOutOfMemory));
+        return {};
+    }
+    return ReplaceText(content, "\r\n", "\n");
+}
+
+void vbPDF::CopyReferencedObjects(std::string& text) {
+    if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
+        throw RuntimeError(err::kSubscript);
+    SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
+    SourceFile file;
+    if (!file.Open(doc.path)) throw RuntimeError(err::kFileNotFound);
+    SourceReader reader(doc, file, readerDiagnostics_);
+    // Every reference of the text, wherever it stands, is copied and rewritten by the
+    // import copier (a scan that stopped at the first " R" of another kind would leave later
+    // references pointing at the source's numbers).
+    text = ImportObjects(reader, text, st_.objects.current);
+}
+
+} // namespace vorn::pdf

@@ -1,0 +1,95 @@
+// Tables: grids of columns and rows drawn cell by cell, rows made on demand, nested on a stack
+// together with the class state.
+#include "pdf/extended/text_layout.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+// More rows than this cannot be held: the call fails as the allocation would.
+constexpr std::int64_t kMaxTableRows = 1 << 20;
+
+} // namespace
+
+void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth)
+{
+    if (ColsWidth.empty())
+        layout::Fail(*this, "BeginTable", err::kSubscript);
+    TableRecord table;
+    table.x = x;
+    table.y = y;
+    table.columns = static_cast<std::int32_t>(ColsWidth.size());
+    table.rows = 1;
+    table.rowHeight = RowsHeight;
+    table.columnEdges.push_back(x);
+    for (const float width : ColsWidth)
+        table.columnEdges.push_back(table.columnEdges.back() + width);
+    table.rowEdges = {y, y + RowsHeight};
+    st_.tables.resize(static_cast<std::size_t>(st_.tableDepth));
+    st_.tables.push_back(std::move(table));
+    ++st_.tableDepth;
+    PushState();
+}
+
+std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
+                                      std::int32_t ColSpan, std::int32_t Options,
+                                      std::int32_t BoxBorder, float Ray)
+{
+    if (st_.tableDepth <= 0)
+        return {0, 0, 0, 0};
+    TableRecord& table = st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)];
+
+    // 1. Rows up to the last one the cell needs; the first and last edge must exist.
+    const std::int64_t last = static_cast<std::int64_t>(row) + RowSpan - 1;
+    if (row < 1 || last < 0)
+        layout::Fail(*this, "TableCell", err::kSubscript);
+    if (last > kMaxTableRows)
+        layout::Fail(*this, "TableCell", err::kOutOfMemory);
+    while (table.rows < last) {
+        table.rowEdges.push_back(table.rowEdges.back() + table.rowHeight);
+        ++table.rows;
+    }
+    // A span below 1 ends the cell above its first row, which must exist as well.
+    if (row - 1 > table.rows)
+        layout::Fail(*this, "TableCell", err::kSubscript);
+
+    // 2. Column and span inside the table.
+    std::int64_t c = col;
+    if (c > table.columns)
+        c = table.columns;
+    if (c < 1)
+        c = 1;
+    std::int64_t span = ColSpan;
+    if (c + span - 1 > table.columns)
+        span = table.columns - c + 1;
+    if (span < 1)
+        span = 1;
+
+    // 3. The cell.
+    const float x = table.columnEdges[static_cast<std::size_t>(c - 1)];
+    const float y = table.rowEdges[static_cast<std::size_t>(row - 1)];
+    const float width = table.columnEdges[static_cast<std::size_t>(c + span - 1)] - x;
+    const float height = table.rowEdges[static_cast<std::size_t>(last)] - y;
+
+    // 4. Its frame.
+    DrawRect(x, y, width, height, Options, BoxBorder, Ray);
+    return {x, y, width, height};
+}
+
+void vbPDF::TableRowHeight(float value)
+{
+    if (st_.tableDepth > 0 && value > 0)
+        st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)].rowHeight = value;
+}
+
+void vbPDF::EndTable()
+{
+    if (st_.tableDepth <= 0)
+        return;
+    --st_.tableDepth;
+    st_.tables.resize(static_cast<std::size_t>(st_.tableDepth));
+    PopState();
+}
+
+} // namespace vorn::pdf

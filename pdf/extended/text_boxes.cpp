@@ -1,0 +1,210 @@
+// Text boxes: plain text split into paragraphs and words, broken into lines that fit the box,
+// aligned, optionally framed, with the text that did not fit answered for a further box.
+// The layout works on the single-byte text: code 1 marks a continued paragraph, code 133 is
+// the ellipsis, CR separates paragraphs.
+#include <vector>
+
+#include "pdf/extended/text_layout.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+namespace {
+
+struct BoxLine {
+    std::string text;
+    bool first = false; // first line of a paragraph: indented
+    bool last = false;  // last line of a paragraph: not justified
+};
+
+// Cuts the text by two characters and ends it with the ellipsis until it fits the room.
+// A text that cannot be cut any more (the room is narrower than the ellipsis) is an invalid
+// argument: the call ends before anything is drawn.
+void CutToFit(vbPDF& pdf, std::string& text, float& width, float room)
+{
+    while (width > room) {
+        if (text.size() < 2)
+            layout::Fail(pdf, "DrawTextBox", err::kInvalidCall);
+        text.resize(text.size() - 2);
+        text.push_back(layout::kEllipsis);
+        width = pdf.GetTextWidth(text);
+    }
+}
+
+// The clean-up of the text before the layout: under justification runs of blanks become one,
+// CR LF becomes CR, and an empty paragraph between two CRs gets a blank.
+std::string CleanBoxText(std::string text, bool justify)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (justify && c == ' ' && !out.empty() && out.back() == ' ')
+            continue;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.push_back('\r');
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    std::string spaced;
+    spaced.reserve(out.size() + 8);
+    for (const char c : out) {
+        if (c == '\r' && !spaced.empty() && spaced.back() == '\r')
+            spaced.push_back(' ');
+        spaced.push_back(c);
+    }
+    return spaced;
+}
+
+} // namespace
+
+void vbPDF::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft,
+                        float PaddingTop, float PaddingRight, float PaddingBottom,
+                        std::int32_t BoxBorder, float Ray)
+{
+    const float k = st_.scale;
+    if (LineSpacing >= 0)
+        st_.gs.lineSpacing = LineSpacing;
+    st_.firstLineIndent = Indentation * k;
+    st_.innerLeft = PaddingLeft * k;
+    st_.innerTop = PaddingTop * k;
+    st_.innerRight = PaddingRight * k;
+    st_.innerBottom = PaddingBottom * k;
+    st_.boxBorder = BoxBorder;
+    st_.cornerRadius = Ray;
+}
+
+std::string vbPDF::DrawTextBox(float x, float y, float Width, float Height,
+                               const std::string& Text, std::int32_t Align,
+                               std::int32_t Options)
+{
+    GraphicsState& gs = st_.gs;
+    const float k = st_.scale;
+
+    // 1. Geometry.
+    if (Width == 0)
+        Width = layout::InnerPageWidth(st_) - x;
+    const float left = x + st_.innerLeft / k;
+    const float room = Width - (st_.innerLeft + st_.innerRight) / k;
+    const float top = y + st_.innerTop / k;
+    const float available = (Height != 0 ? Height : layout::InnerPageHeight(st_) - y) -
+                            (st_.innerTop + st_.innerBottom) / k;
+    const float indent = st_.firstLineIndent / k;
+    const float pitch = k * GetTextHeight() * gs.lineSpacing;
+    const float blank = GetTextWidth(" ");
+
+    // 2. Nothing to lay out.
+    if (Text.empty()) {
+        SetXY(x, Options == 1 ? y : y + Height);
+        return "";
+    }
+    // Without a font the first line would raise after the frame was drawn.
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
+        throw RuntimeError(err::kSubscript);
+
+    // 3. Clean-up and paragraphs.
+    bool continuation = Text[0] == layout::kContinuation;
+    const std::vector<std::string> paragraphs =
+        SplitText(CleanBoxText(continuation ? Text.substr(1) : Text, (Align & 64) != 0), "\r");
+
+    // 4. Lines, and the overflow where the next line would not fit.
+    std::vector<BoxLine> lines;
+    std::string result;
+    bool stopped = false;
+    for (std::size_t p = 0; p < paragraphs.size() && !stopped; ++p) {
+        // a. Words, each cut to the room; the overflow keeps them whole.
+        const std::vector<std::string> words = SplitText(paragraphs[p], " ");
+        std::vector<std::string> shown = words;
+        std::vector<float> widths(words.size());
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            widths[w] = GetTextWidth(shown[w]);
+            CutToFit(*this, shown[w], widths[w], room);
+        }
+        std::size_t next = 0;
+        bool firstOfParagraph = true;
+        float used = indent;
+        while (next < words.size()) {
+            // b. One line: words while they fit (all of them when narrowed or fitted).
+            std::string line = shown[next];
+            used += widths[next];
+            ++next;
+            std::int64_t added = 0;
+            while (next < words.size()) {
+                if (used + static_cast<float>(added + 1) * blank + widths[next] <= room ||
+                    (Align & (128 | 256))) {
+                    line += " " + shown[next];
+                    used += widths[next];
+                    ++next;
+                    ++added;
+                } else if (Align & 512) {
+                    line += " " + shown[next] + layout::kEllipsis;
+                    float width = GetTextWidth(line);
+                    CutToFit(*this, line, width, room);
+                    next = words.size();
+                } else {
+                    break;
+                }
+            }
+            // c. The line with its marks.
+            lines.push_back({line, firstOfParagraph && !continuation, next == words.size()});
+            continuation = false;
+            firstOfParagraph = false;
+            used = 0;
+            // d. Would the next line pass the bottom?
+            if (static_cast<float>(lines.size() + 1) * pitch > available * k) {
+                result.clear();
+                if (Align & 512)
+                    continue;
+                if (next < words.size()) {
+                    result.push_back(layout::kContinuation);
+                    for (std::size_t w = next; w < words.size(); ++w)
+                        result += (w > next ? " " : "") + words[w];
+                }
+                for (std::size_t q = p + 1; q < paragraphs.size(); ++q) {
+                    if (!result.empty())
+                        result += "\r\n";
+                    result += paragraphs[q];
+                }
+                stopped = true;
+                break;
+            }
+        }
+    }
+    const auto count = static_cast<float>(lines.size());
+
+    // 5. A box as high as its lines.
+    if (Height == 0)
+        Height = (pitch * count + st_.innerTop + st_.innerBottom) / k;
+
+    // 6. The first baseline, points.
+    float baseline = 0;
+    if (Align & 32)
+        baseline = k * (top + available / 2) + (pitch / 2) * (2 - count);
+    else if (Align & 16)
+        baseline = k * (top + available) - pitch * (count - 1);
+    else
+        baseline = k * top + pitch;
+    baseline += gs.fontSize * static_cast<float>(st_.fonts[gs.fontIndex - 1].descent) / 1000;
+
+    // 7. The frame.
+    if (Options != 1)
+        DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
+
+    // 8. The lines.
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+        BoxLine& line = lines[j];
+        const std::int32_t flags = (line.last && (Align & 64)) ? 1 : Align;
+        PlaceText(left, (baseline + static_cast<float>(j) * pitch) / k, room, line.text,
+                  line.first ? indent : 0, flags, false);
+    }
+
+    // 9. The box of the text block, and the position below it.
+    const float page = st_.pageHeight;
+    SetLastRect(k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
+    SetXY(x, Options == 1 ? y + count * pitch / k : y + Height);
+    return result;
+}
+
+} // namespace vorn::pdf

@@ -1,0 +1,39 @@
+// Helpers shared by the text settings, text boxes, rich text and tables: the room inside the
+// page margins, and the failure path of these members (the error is recorded in the error
+// triple and raised to the caller, so nothing is drawn past it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pdf/errors.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf::layout {
+
+// Page width and height inside the margins, user units.
+inline float InnerPageWidth(const DocumentState& st)
+{
+    return (st.pageWidth - (st.marginLeft + st.marginRight)) / st.scale;
+}
+
+inline float InnerPageHeight(const DocumentState& st)
+{
+    return (st.pageHeight - (st.marginTop + st.marginBottom)) / st.scale;
+}
+
+[[noreturn]] inline void Fail(vbPDF& pdf, const std::string& member, std::int32_t number)
+{
+    const RuntimeError e(number);
+    pdf.SetError(member, "", e);
+    throw e;
+}
+
+// The character codes the layout gives a meaning to (single-byte text).
+inline constexpr char kContinuation = '\x01'; // text boxes: a paragraph carried on
+inline constexpr char kTagOpen = '\x01';      // rich text: opening pair (1, i)
+inline constexpr char kTagClose = '\x02';     // rich text: closing pair (2, i)
+inline constexpr char kEllipsis = '\x85';     // the horizontal ellipsis of the Western code page
+inline constexpr char kRichContinuation = '\xFF';
+
+} // namespace vorn::pdf::layout

@@ -1,0 +1,151 @@
+// Waiting documents for the job-run tests of the real program: documents already taken over
+// (PDF of N pages, metadata file with its 30 fields, .001 receipt) in the intake folder of a
+// scratch program folder, and the program folder those runs need.
+#pragma once
+
+#include "tests/app/pdf_pages.h"
+#include "tests/app/program_fixture.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorn::test::e2e {
+
+struct WaitingDocument {
+    int n;               // numbers the CLSID, the code and the names
+    const char* tariff;  // the "_TT_" of the file name and record field 14
+    const char* client;  // the "_CC_" of the file name; record field 15 is client + "01"
+    int pages;
+    int colour, duplex, cover;
+    const char* name;    // record field 5
+    const char* careOf;  // record field 6
+    const char* street;  // record field 7
+    const char* street2; // record field 8
+
+    std::string clsid() const {
+        char b[16];
+        std::snprintf(b, sizeof b, "%012d", n);
+        return std::string("D0000000-0000-0000-0000-") + b;
+    }
+    std::string code() const {
+        char b[16];
+        std::snprintf(b, sizeof b, "6123456789%02d", n);
+        return b;
+    }
+    std::string stem() const {
+        return clsid() + "_20251216070000_" + tariff + "_" + client + "_doc";
+    }
+    std::string metadata() const {
+        const std::vector<std::string> r = {
+            "15/12/2025", "", "RIF " + std::to_string(n), "", "Spett.le", name, careOf, street,
+            street2, "20121", "MILANO", "MI", "IT", "doc.pdf", tariff, std::string(client) + "01",
+            "Spett.", "MITTENTE SRL", "", "VIA VERDI 2", "", "10121", "TORINO", "TO", "IT",
+            std::to_string(colour), std::to_string(duplex), std::to_string(cover), clsid(),
+            code()};
+        std::string names = "data_invio", record;
+        for (size_t i = 1; i < r.size(); ++i)
+            names += ";c" + std::to_string(i);
+        for (size_t i = 0; i < r.size(); ++i)
+            record += (i ? ";" : "") + r[i];
+        return names + "\r\n" + record + "\r\n\r\n\r\n\r\n\r\n\r\n";
+    }
+    std::string receipt001() const {
+        return "16-12-2025 07:00:00\r\n" + code() + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n";
+    }
+    void write(const fs::path& intake) const {
+        TestFolder::write(intake / (stem() + ".pdf"), pdfOfPages(pages));
+        TestFolder::write(intake / (stem() + ".txt"), metadata());
+        TestFolder::write(intake / (clsid() + ".001"), receipt001());
+    }
+};
+
+// A scratch program folder for job runs: the binary, the five shares, the hot folder, the
+// logos of the cover pages and an INI, by default in manual mode with test mode's access code
+// "dmo"; `impostazioni` replaces those keys, `sections` adds sections. The mails go to a closed
+// port: their failures are logged.
+inline void jobProgramFolder(const TestFolder& dir, const std::vector<std::string>& logos,
+                             const std::string& impostazioni = "avviARE=0\r\ntestPSWD=dmo\r\n",
+                             const std::string& sections = "") {
+    const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
+    fs::copy_file(built, dir / "vornserver");
+    // The output roots' parent folders are the installation's (a build makes one level).
+    for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn/Norvesta", "shares/vorn/qmz_ftp",
+                          "shares/job/Produzione_DaStampare", "shares/bak", "shares/prod",
+                          "_norv", "____db"})
+        fs::create_directories(dir / f);
+    // An empty destination-basin table: every CAP gets the basin key "EU|0164".
+    int status = -1;
+    shell("sqlite3 '" + (dir / "____db" / "OXEL_PT_BaciniDestinazione.mdb").string() + "' '.read " +
+              (fs::path(VORN_SOURCE_DIR) / "backoffice/schema/bacini.sql").string() + "'",
+          &status);
+    if (status != 0)
+        throw std::runtime_error("sqlite3 could not make the basin table");
+    const fs::path logo = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/images/jpeg_600x300.jpg";
+    for (const std::string& c : logos)
+        for (const char* kind : {"z_", "z_bn_"})
+            fs::copy_file(logo, dir / "_norv" / (kind + c + ".jpg"));
+    TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini", kShares);
+    TestFolder::write(dir / "VornSERVER_ZIRA.ini",
+                      "[Impostazioni]\r\n"
+                      "mapDIR=\\\\srv\\intake\r\n"
+                      "vornDIR=\\\\srv\\vorn\r\n"
+                      "jobDIR=\\\\srv\\job\r\n"
+                      "timerMS=2500\r\n" +
+                          impostazioni + sections +
+                      "[Backup]\r\n"
+                      "bakDaySRV=\\\\srv\\bak\r\n"
+                      "faiBAK=0\r\n"
+                      "[MainSERVER]\r\n"
+                      "srvPATH=\\\\srv\\prod\r\n"
+                      "[Industria40]\r\n"
+                      "i40PATH=\\\\srv\\prod\r\n"
+                      "logKYO=0\r\n"
+                      "logTAC=0\r\n"
+                      "[Notifiche]\r\n"
+                      "senderSMTP=127.0.0.1\r\n"
+                      "senderPORT=9\r\n"
+                      "[DU]\r\n"
+                      "duTempFOLDER=dutmp\r\n");
+    TestFolder::write(dir / "answers.txt", "");
+}
+
+// Stops the fake clock at a moment ("yyyy-mm-dd hh:mm:ss"): job names and dates then do not
+// depend on how fast a loaded machine runs; the program's timers run on the real monotonic
+// clock all the same.
+inline void freezeClock(const fs::path& file, const std::string& at) {
+    TestFolder::write(file.string() + ".part", at + "\n");
+    fs::rename(file.string() + ".part", file);
+}
+
+// The environment of a scripted operator run: actions.txt and answers.txt of the folder (the
+// answers given here), the fake clock in faketime.txt stopped at `at`.
+inline std::vector<std::string> operatorRun(const TestFolder& dir, const std::string& actions,
+                                            const std::string& answers, const std::string& at) {
+    TestFolder::write(dir / "actions.txt", actions);
+    TestFolder::write(dir / "answers.txt", answers);
+    freezeClock(dir / "faketime.txt", at);
+    std::vector<std::string> env = faketimeEnv(dir.path(), dir / "faketime.txt");
+    env.push_back("VORN_ACTIONS=" + (dir / "actions.txt").string());
+    env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
+    return env;
+}
+
+// The action lines of a transcript.
+inline std::vector<std::string> actionLines(const std::string& transcript) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < transcript.size()) {
+        size_t end = transcript.find('\n', at);
+        if (end == std::string::npos)
+            end = transcript.size();
+        const std::string line = transcript.substr(at, end - at);
+        if (line.rfind("action | ", 0) == 0)
+            out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace vorn::test::e2e
