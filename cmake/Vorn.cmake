@@ -8,9 +8,12 @@ else()
 endif()
 set(VORN_WARN_FLAGS -Wall -Wextra)
 
+# A second build folder for the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer;
+# every report ends the program, so a finding fails its test.
 if(VORN_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
 function(vorn_apply_flags target)

@@ -191,12 +191,13 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
         EXPECT_EQ(bad, "") << "trial " << trial;
         folder.add(3);
     }
-    // A last run that ends normally takes every document over.
+    // A last run that ends normally takes every document over. Its start-up takes over every
+    // waiting document, which under the sanitizers on a busy machine takes well over 20 s.
     auto p = folder.f.start("last.txt");
     Reaper r{p.get()};
     ASSERT_TRUE(waitFor([&] {
         return folder.f.read("last.txt").find("frmINTRO |  | Splash | unload") != std::string::npos;
-    }, 20s));
+    }, 90s));
     ::kill(p->pid(), SIGTERM);
     ASSERT_TRUE(ProgramFolder::waitExit(*p).has_value());
     const std::string bad = folder.check(true);

@@ -26,7 +26,8 @@ namespace vorn::test::e2e {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-inline const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+// The build finds libfaketime in the system's library folders (tests/CMakeLists.txt).
+inline const char* kFaketime = VORN_FAKETIME_LIBRARY;
 
 // The share table's section for the five shares every scratch program folder maps; a test
 // appends its own lines (more shares, a [Drives] section).
