@@ -298,7 +298,7 @@ struct PageLabelRange {
     std::int32_t firstValue = -1; // -1: no /St
 };
 
-// A document attachment (extended AddAttach): its name and the file specification's object.
+// A document attachment (AddAttach): its name and the number of its /Filespec object.
 struct AttachmentRecord {
     std::string name;              // the file name shown by viewers (code-page bytes)
     std::int32_t objectNumber = 0; // the /Filespec object

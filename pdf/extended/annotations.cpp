@@ -187,7 +187,7 @@ bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
     }
     // 4.
     if (Filename.empty()) Filename = ext::FileNamePart(FilePath);
-    // 5. The file specification.
+    // 5. The /Filespec object naming the embedded file.
     const std::int32_t n = StartObject(0);
     WriteLine("<< /Type /Filespec /F " + FormatString(Filename) + " /EF <</F " +
               std::to_string(n + 1) + " 0 R>>");

@@ -9,11 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vorn::pdf;
     static const std::string source = fuzz::TempPath("content-src.pdf");
     fuzz::WriteInput(source, data, size);
-    EngineHooks hooks;
-    hooks.fixedPrefix = "F";
-    hooks.clock = [] { return LocalDateTime{2024, 1, 2, 3, 4, 5}; };
-    hooks.random = [] { return 0.5; };
-    vbPDF pdf(hooks);
+    vbPDF pdf(fuzz::FixedHooks());
     const std::int32_t pages = pdf.GetInfo(source);
     for (std::int32_t p = 0; p <= pages + 1 && p <= 16; ++p) {
         const std::string content = pdf.GetContentPage(source, p);

@@ -10,11 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string source = fuzz::TempPath("import-src.pdf");
     static const std::string output = fuzz::TempPath("import-out.pdf");
     fuzz::WriteInput(source, data, size);
-    EngineHooks hooks;
-    hooks.fixedPrefix = "F";
-    hooks.clock = [] { return LocalDateTime{2024, 1, 2, 3, 4, 5}; };
-    hooks.random = [] { return 0.5; };
-    vbPDF pdf(hooks);
+    vbPDF pdf(fuzz::FixedHooks());
     pdf.BeginDoc(output);
     const std::int32_t pages = pdf.GetInfo(source);
     for (std::int32_t p = 1; p <= pages && p <= 8; ++p) {

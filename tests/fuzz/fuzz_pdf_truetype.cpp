@@ -29,11 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string input = fuzz::TempPath("font.ttf");
     static const std::string output = fuzz::TempPath("font-out.pdf");
     fuzz::WriteInput(input, data, size);
-    EngineHooks hooks;
-    hooks.fixedPrefix = "F";
-    hooks.clock = [] { return LocalDateTime{2024, 1, 2, 3, 4, 5}; };
-    hooks.random = [] { return 0.5; };
-    vbPDF pdf(hooks);
+    vbPDF pdf(fuzz::FixedHooks());
     pdf.BeginDoc(output);
     pdf.BeginPage(0);
     const std::int32_t charsets[] = {0, 161, 162, 186, 204, 238};

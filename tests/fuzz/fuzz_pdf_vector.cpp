@@ -11,11 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string input = fuzz::TempPath("vector-in");
     static const std::string output = fuzz::TempPath("vector-out.pdf");
     fuzz::WriteInput(input, data, size);
-    EngineHooks hooks;
-    hooks.fixedPrefix = "F";
-    hooks.clock = [] { return LocalDateTime{2024, 1, 2, 3, 4, 5}; };
-    hooks.random = [] { return 0.5; };
-    vbPDF pdf(hooks);
+    vbPDF pdf(fuzz::FixedHooks());
     pdf.BeginDoc(output);
     pdf.SetScale(2);
     pdf.BeginPage(0);

@@ -5,7 +5,7 @@
 #   dest <name> [p<n>,view...]        one entry of the catalog's /Dests
 #   image p<n> <name> <w>x<h> <object>
 #   pattern <name> <rendered pattern dictionary>
-#   attachment <name> <rendered file specification>
+#   attachment <name> <the /Filespec dictionary as rendered>
 # References are followed (a page becomes p<n>, a stream becomes stream(<dict>:<data>) with its
 # decoded data as Latin-1 text, control characters and backslashes escaped as in C); strings are shown
 # as their bytes in Latin-1.
