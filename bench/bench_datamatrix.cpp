@@ -69,7 +69,7 @@ double Rate(const std::vector<std::string>& texts, double seconds, F encode) {
         }
         now = Clock::now();
     } while (std::chrono::duration<double>(now - start).count() < seconds);
-    return symbols / std::chrono::duration<double>(now - start).count();
+    return static_cast<double>(symbols) / std::chrono::duration<double>(now - start).count();
 }
 
 std::atomic<long long> g_sink{0}; // keeps the results alive

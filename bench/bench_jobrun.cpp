@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             doc.BeginPage();
             doc.SetFont("Arial", 11);
             for (int l = 0; l < 40; ++l)
-                doc.DrawText(20, 20 + l * 6, "Gentile cliente, riga " + std::to_string(l) +
+                doc.DrawText(20, static_cast<float>(20 + l * 6), "Gentile cliente, riga " + std::to_string(l) +
                                                  " della pagina " + std::to_string(p));
             doc.EndPage();
         }
@@ -236,13 +236,13 @@ int main(int argc, char** argv) {
     std::printf("server_cpu_seconds %.2f\n", selfSeconds);
     std::printf("tool_cpu_seconds %.2f\n", toolSeconds);
     std::printf("clock_waited_seconds %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
-    std::printf("pages_per_second %.0f\n", seconds > 0 ? pages / seconds : 0.0);
+    std::printf("pages_per_second %.0f\n", seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
     // The same figure on the CPU time the run took (server and tools): what one core does when
     // the machine is shared with other work.
     const double cpu = selfSeconds + toolSeconds;
-    std::printf("letters_per_second_cpu %.0f\n", cpu > 0 ? built / cpu : 0.0);
-    std::printf("letters_per_second %.0f\n", seconds > 0 ? built / seconds : 0.0);
+    std::printf("letters_per_second_cpu %.0f\n", cpu > 0 ? static_cast<double>(built) / cpu : 0.0);
+    std::printf("letters_per_second %.0f\n", seconds > 0 ? static_cast<double>(built) / seconds : 0.0);
     // "--keep" as second argument leaves the scratch folder for a look at the outputs.
     if (argc > 2 && std::string(argv[2]) == "--keep")
         std::printf("kept %s\n", root.c_str());

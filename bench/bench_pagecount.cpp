@@ -100,7 +100,7 @@ void MakeLetter(const fs::path& file, int pages) {
         doc.DrawText(20, 20, "Spett.le Ditta Esempio S.r.l.");
         doc.DrawText(20, 26, "Via Roma 1, 40100 Bologna BO");
         for (int l = 0; l < 30; ++l)
-            doc.DrawText(20, 50 + l * 6, "Riga " + std::to_string(l + 1) + " della pagina " +
+            doc.DrawText(20, static_cast<float>(50 + l * 6), "Riga " + std::to_string(l + 1) + " della pagina " +
                                              std::to_string(p) + " della lettera di prova.");
         doc.EndPage();
     }

@@ -54,7 +54,7 @@ void makeLetters(shell::Services& svc, const fs::path& batch, const std::string&
                 doc.DrawText(113, 57, "Destinatario numero " + std::to_string(i));
             }
             for (int line = 0; line < 40; ++line)
-                doc.DrawText(20, 90 + line * 5,
+                doc.DrawText(20, static_cast<float>(90 + line * 5),
                              "Lettera " + std::to_string(i) + ", riga " + std::to_string(line) +
                                  ": testo della comunicazione al cliente.");
             doc.EndPage();
@@ -135,9 +135,9 @@ int main() {
     std::cout << "ours_s " << ours << "\n";
     std::cout << "qpdf_s " << theirs << "\n";
     std::cout << "ours_pages_per_s " << 1800 / ours << "\n";
-    std::cout << "volume_mb " << volumeBytes / 1048576.0 << "\n";
-    std::cout << "qpdf_volume_mb " << fs::file_size(root / "qpdf.pdf") / 1048576.0 << "\n";
-    std::cout << "peak_rss_mb " << usage.ru_maxrss / 1024.0 << "\n";
+    std::cout << "volume_mb " << static_cast<double>(volumeBytes) / 1048576.0 << "\n";
+    std::cout << "qpdf_volume_mb " << static_cast<double>(fs::file_size(root / "qpdf.pdf")) / 1048576.0 << "\n";
+    std::cout << "peak_rss_mb " << static_cast<double>(usage.ru_maxrss) / 1024.0 << "\n";
     std::cout << "speed_ratio " << theirs / ours << "\n";
     if (std::getenv("BENCH_VOLUMES_KEEP"))
         std::cerr << "kept " << root << "\n";

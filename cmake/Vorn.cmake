@@ -7,6 +7,12 @@ else()
     set(VORN_CHARSET_FLAGS "")
 endif()
 set(VORN_WARN_FLAGS -Wall -Wextra)
+# The CI build is strict: every warning below stops it.
+option(VORN_STRICT "Build with the stricter warnings, as errors" OFF)
+if(VORN_STRICT)
+    list(APPEND VORN_WARN_FLAGS -Wshadow=local -Wold-style-cast -Wnon-virtual-dtor -Wconversion
+                                -Werror)
+endif()
 
 # A second build folder for the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer;
 # every report ends the program, so a finding fails its test.

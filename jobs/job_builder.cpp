@@ -803,11 +803,11 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
                 // Every receipt CLSID.00? of the document: those listed at the job's start
                 // and the .002 just written, each by its literal name.
                 std::vector<std::string> receipts = d.receipts;
-                const std::string written = d.clsid + ".002";
+                const std::string justWritten = d.clsid + ".002";
                 if (std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
-                        return vb::equalsNoCase(n, written);
+                        return vb::equalsNoCase(n, justWritten);
                     }))
-                    receipts.push_back(written);
+                    receipts.push_back(justWritten);
                 for (const std::string& receipt : receipts)
                     if (svc_.files().exists(pathFTP + receipt))
                         svc_.files().removeFile(pathFTP + receipt);

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> DecodeRle(const detail::ByteReader& in, std::uint64_t 
         pos += 2;
         if (count > 0) {
             for (unsigned i = 0; i < count; ++i)
-                set(bits == 8 ? value : ((i % 2 == 0) ? value >> 4 : value & 0x0F));
+                set(static_cast<std::uint8_t>(bits == 8 ? value : ((i % 2 == 0) ? value >> 4 : value & 0x0F)));
             continue;
         }
         switch (value) {

@@ -93,7 +93,7 @@ std::vector<std::string> ParamsList(std::string_view parms, std::size_t filters)
 int IntParam(ParserBuffer& b, std::string_view key, int fallback, int low, int high) {
     if (!b.FindKey(key, 0)) return fallback;
     const float v = b.ReadNumber();
-    if (!(v >= low && v <= high)) Invalid();
+    if (!(v >= static_cast<float>(low) && v <= static_cast<float>(high))) Invalid();
     return static_cast<int>(v);
 }
 

@@ -46,6 +46,8 @@ std::string checkText(Rule rule, int width) {
         return "none, try or required";
     case Rule::ValueOf:
         return "number as read";
+    case Rule::NumericVal:
+        return "number (a comma passes), read up to the comma";
     }
     return "";
 }

@@ -27,8 +27,8 @@ std::uint8_t Raster::ColorIndex(Rgb c) {
 
 void Raster::FillRect(int x, int y, int w, int h, Rgb color) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min<long long>(static_cast<long long>(x) + w, width_);
-    const int y1 = std::min<long long>(static_cast<long long>(y) + h, height_);
+    const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, width_));
+    const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height_));
     if (x0 >= x1 || y0 >= y1)
         return;
     const std::uint8_t index = ColorIndex(color);

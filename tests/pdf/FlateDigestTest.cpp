@@ -51,7 +51,7 @@ std::vector<DigestInput> DigestCorpus() {
         const std::size_t back = (gen() & 1) ? 4090 + gen() % 12 : 32760 + gen() % 12;
         const std::size_t len = 3 + gen() % 300;
         if (back <= copies.size()) copies += copies.substr(copies.size() - back, len);
-        for (int k = gen() % 50; k > 0; --k) copies.push_back(static_cast<char>(gen()));
+        for (int k = static_cast<int>(gen() % 50); k > 0; --k) copies.push_back(static_cast<char>(gen()));
     }
     c.push_back({"far copies", copies});
     // Words with many repeats of every length.

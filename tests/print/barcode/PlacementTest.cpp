@@ -76,7 +76,7 @@ TEST(Placement, EveryMappingCellTakesOneBit) {
         const int nrow = s.rows - 2 * s.regionsV, ncol = s.cols - 2 * s.regionsH;
         const bool corner = (nrow * ncol) % 8 == 4;
         SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.cols));
-        for (std::uint8_t fill : {0x00, 0xFF}) {
+        for (std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
             std::vector<std::uint8_t> mapping;
             PlaceModules(nrow, ncol, std::vector<std::uint8_t>(s.dataCodewords + s.eccCodewords, fill),
                          mapping);
