@@ -3,20 +3,34 @@
 
 #include <unordered_map>
 
+#include "platform/codec.h"
+
 namespace vorn::pdf {
 
 namespace {
 
 int GroupIndex(std::int32_t charset) { return static_cast<int>(CharsetGroupOf(charset)); }
 
-// Reverse map Unicode -> byte for the upper half of one code page.
+// Unicode value of a code 128..255 of a group's code page; -1 where it assigns no character.
+std::int32_t HighUnicode(int group, int code)
+{
+    if (group == 0) {
+        const auto b = static_cast<unsigned char>(code);
+        return platform::cp1252Assigned(b) ? static_cast<std::int32_t>(platform::cp1252ToUnicode(b))
+                                           : -1;
+    }
+    return detail::kCodePageHigh[group - 1][code - 128];
+}
+
+// Reverse map Unicode -> byte for the upper half of one of the five code pages beside the
+// Western one.
 const std::unordered_map<std::int32_t, unsigned char>& ReverseTable(int group)
 {
     static const auto kTables = [] {
         std::array<std::unordered_map<std::int32_t, unsigned char>, 6> tables;
-        for (int g = 0; g < 6; ++g) {
+        for (int g = 1; g < 6; ++g) {
             for (int i = 0; i < 128; ++i) {
-                const std::int32_t u = detail::kCodePageHigh[g][i];
+                const std::int32_t u = detail::kCodePageHigh[g - 1][i];
                 if (u >= 0)
                     tables[g].emplace(u, static_cast<unsigned char>(128 + i));
             }
@@ -26,55 +40,20 @@ const std::unordered_map<std::int32_t, unsigned char>& ReverseTable(int group)
     return kTables[group];
 }
 
-// Decodes one UTF-8 sequence at s[i]; -1 for a malformed one (i still advances).
-std::int32_t NextCodePoint(std::string_view s, std::size_t& i)
+// The byte of a code point in a group's code page, or -1.
+int ToCodePage(int group, long cp)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i++);
-    if (lead < 0x80)
-        return lead;
-    int extra;
-    std::int32_t cp;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
+    if (cp < 0)
         return -1;
+    if (cp < 128)
+        return static_cast<int>(cp);
+    if (group == 0) {
+        const int b = platform::unicodeToCp1252(static_cast<char32_t>(cp));
+        return b >= 0 && platform::cp1252Assigned(static_cast<unsigned char>(b)) ? b : -1;
     }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0) != 0x80)
-            return -1;
-        cp = (cp << 6) | (byte(i++) & 0x3F);
-    }
-    static const std::int32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return -1;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, std::int32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const auto& reverse = ReverseTable(group);
+    const auto it = reverse.find(static_cast<std::int32_t>(cp));
+    return it == reverse.end() ? -1 : it->second;
 }
 
 } // namespace
@@ -97,7 +76,7 @@ std::array<std::int32_t, 256> GetCodePageUnicode(std::int32_t charset)
     const int g = GroupIndex(charset);
     for (int i = 0; i < 128; ++i) {
         table[i] = i;
-        table[128 + i] = detail::kCodePageHigh[g][i];
+        table[128 + i] = HighUnicode(g, 128 + i);
     }
     return table;
 }
@@ -137,17 +116,12 @@ std::string GetEncodingDifferences(std::int32_t charset)
 
 std::string Utf8ToCodePage(std::string_view utf8, std::int32_t charset)
 {
-    const auto& reverse = ReverseTable(GroupIndex(charset));
+    const int g = GroupIndex(charset);
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::int32_t cp = NextCodePoint(utf8, i);
-        if (cp >= 0 && cp < 128) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        const auto it = reverse.find(cp);
-        out += it == reverse.end() ? '?' : static_cast<char>(it->second);
+        const int b = ToCodePage(g, platform::decodeUtf8(utf8, i));
+        out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }
@@ -159,8 +133,8 @@ std::string CodePageToUtf8(std::string_view bytes, std::int32_t charset)
     out.reserve(bytes.size() * 2);
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        const std::int32_t cp = b < 128 ? b : detail::kCodePageHigh[g][b - 128];
-        AppendUtf8(out, cp < 0 ? 0xFFFD : cp);
+        const std::int32_t cp = b < 128 ? b : HighUnicode(g, b);
+        platform::appendUtf8(out, cp < 0 ? 0xFFFD : static_cast<char32_t>(cp));
     }
     return out;
 }

@@ -36,7 +36,7 @@ const char* CodePageGlyphName(std::int32_t charset, int code);
 std::string GetEncodingDifferences(std::int32_t charset);
 
 // Converts UTF-8 text to bytes of the charset's code page; a character that the code page
-// cannot represent (or a malformed sequence) becomes "?". For callers that hold UTF-8 text:
+// cannot represent becomes "?", and so does each byte of a malformed sequence. For callers that hold UTF-8 text:
 // the text members of the engine take code-page bytes and never convert.
 std::string Utf8ToCodePage(std::string_view utf8, std::int32_t charset);
 
@@ -44,7 +44,9 @@ std::string Utf8ToCodePage(std::string_view utf8, std::int32_t charset);
 std::string CodePageToUtf8(std::string_view bytes, std::int32_t charset);
 
 namespace detail {
-extern const std::int32_t kCodePageHigh[6][128];
+// Upper halves of the five code pages beside the Western one (index = group - 1); the Western
+// code page is the shared table of platform/codec.h.
+extern const std::int32_t kCodePageHigh[5][128];
 extern const char* const kCodePageGlyphs[6][128];
 } // namespace detail
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/vbpdf.h"
+#include "platform/bar_patterns.h"
 
 namespace vorn::pdf {
 
@@ -53,17 +54,10 @@ std::string EanSet(char set, int digit)
     return c;
 }
 
-// Code 39: the 43 characters and "*" in value order; each pattern names the wide elements of
-// bar, space, bar, ... (9 elements, 3 wide).
-constexpr std::string_view kCode39Chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-constexpr std::array<std::string_view, 44> kCode39 = {
-    "nnnwwnwnn", "wnnwnnnnw", "nnwwnnnnw", "wnwwnnnnn", "nnnwwnnnw", "wnnwwnnnn", "nnwwwnnnn",
-    "nnnwnnwnw", "wnnwnnwnn", "nnwwnnwnn", "wnnnnwnnw", "nnwnnwnnw", "wnwnnwnnn", "nnnnwwnnw",
-    "wnnnwwnnn", "nnwnwwnnn", "nnnnnwwnw", "wnnnnwwnn", "nnwnnwwnn", "nnnnwwwnn", "wnnnnnnww",
-    "nnwnnnnww", "wnwnnnnwn", "nnnnwnnww", "wnnnwnnwn", "nnwnwnnwn", "nnnnnnwww", "wnnnnnwwn",
-    "nnwnnnwwn", "nnnnwnwwn", "wwnnnnnnw", "nwwnnnnnw", "wwwnnnnnn", "nwnnwnnnw", "wwnnwnnnn",
-    "nwwnwnnnn", "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn", "nwnwnnnwn", "nwnnnwnwn",
-    "nnnwnwnwn", "nwnnwnwnn"};
+using platform::bars::kCode128Patterns;
+using platform::bars::kCode39Chars;
+using platform::bars::kCode39Patterns;
+using platform::bars::kItfDigits;
 
 // The full-ASCII pair of a character of codes 0..127 that is not a Code 39 character itself.
 std::string Code39Pair(unsigned char c)
@@ -93,29 +87,10 @@ std::string Code39Pair(unsigned char c)
     return {};
 }
 
-// Interleaved 2 of 5: the wide elements of each digit's five.
-constexpr std::array<std::string_view, 10> kI2of5 = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
-                                                     "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
-
 // POSTNET: full (1) and half (0) bars of each digit.
 constexpr std::array<std::string_view, 10> kPostnet = {"11000", "00011", "00101", "00110",
                                                        "01001", "01010", "01100", "10001",
                                                        "10010", "10100"};
-
-// Code 128: element widths (bar, space, ...) of the values 0..106, 106 the stop pattern.
-constexpr std::array<std::string_view, 107> kCode128 = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212",
-    "221213", "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221",
-    "223211", "221132", "221231", "213212", "223112", "312131", "311222", "321122", "321221",
-    "312212", "322112", "322211", "212123", "212321", "232121", "111323", "131123", "131321",
-    "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331", "132131",
-    "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131",
-    "311123", "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111",
-    "111224", "111422", "121124", "121421", "141122", "141221", "112214", "112412", "122114",
-    "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111", "111242",
-    "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
-    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
 
 } // namespace
 
@@ -277,8 +252,8 @@ float vbPDF::DrawInterleaved2of5(const std::string& code, float x, float y, bool
     const auto space = [&](bool wide) { at += wide ? 3 * N : N; };
     bar(false), space(false), bar(false), space(false);
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        const std::string_view bars = kI2of5[digits[i] - '0'];
-        const std::string_view spaces = kI2of5[digits[i + 1] - '0'];
+        const std::string_view bars = kItfDigits[digits[i] - '0'];
+        const std::string_view spaces = kItfDigits[digits[i + 1] - '0'];
         for (std::size_t k = 0; k < 5; ++k) {
             bar(bars[k] == 'w');
             space(spaces[k] == 'w');
@@ -370,7 +345,7 @@ float vbPDF::DrawCode39(const std::string& code, float x, float y, bool ShowCode
         // The check and stop characters follow a gap of two narrow spaces.
         if (i + 1 == symbol.size() || (AddCheck && i + 2 == symbol.size()))
             at += N;
-        const std::string_view pattern = kCode39[kCode39Chars.find(symbol[i])];
+        const std::string_view pattern = kCode39Patterns[kCode39Chars.find(symbol[i])];
         for (std::size_t k = 0; k < pattern.size(); ++k) {
             const float w = pattern[k] == 'w' ? 3 * N : N;
             if (k % 2 == 0) {
@@ -448,7 +423,7 @@ float vbPDF::DrawCode128(const std::string& code, float x, float y, bool ShowCod
     const float h = BarHeight(*this, Height, t, 14.4f, z, X);
     float at = x + 10 * X;
     for (const int v : values) {
-        const std::string_view widths = kCode128[static_cast<std::size_t>(v)];
+        const std::string_view widths = kCode128Patterns[static_cast<std::size_t>(v)];
         for (std::size_t k = 0; k < widths.size(); ++k) {
             for (int m = 0; m < widths[k] - '0'; ++m) {
                 if (k % 2 == 0)

@@ -4,7 +4,8 @@
     /usr/bin/python3 pdf/tools/gen_font_tables.py [output folder, default pdf/]
 
 writes font_metrics_data.cpp (the width tables of the standard families) and codepages_data.cpp
-(the six Windows code pages and the glyph names of their upper halves). Both outputs are
+(five Windows code pages and the glyph names of the upper halves of all six; the Western code
+page is the shared table of platform/codec.h, which the generator checks). Both outputs are
 committed; run this again only when the rules below change.
 
 Sources, all Debian packages: fonts-liberation (Liberation Serif and Sans have the advance
@@ -25,6 +26,7 @@ Width rules (thousandths of the font size, by byte code):
 """
 import math
 import os
+import re
 import sys
 
 from fontTools import agl
@@ -195,17 +197,35 @@ def write_metrics(folder):
         f.write('\n'.join(out))
 
 
+def check_shared_cp1252():
+    """The Western code page is the shared one of platform/codec.h: its table must agree with
+    Python's codec (the five undefined bytes hold the C1 control of their own value)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'platform',
+                        'codec.h')
+    text = open(path).read()
+    match = re.search(r'kCp1252High = \{([^}]*)\}', text)
+    if match is None:
+        sys.exit(f'{path}: no kCp1252High table')
+    shared = [int(v, 16) for v in re.findall(r'0x[0-9A-Fa-f]+', match.group(1))]
+    expected = [b if u is None else u for b, u in zip(range(0x80, 0xA0),
+                                                       code_page('cp1252')[0x80:0xA0])]
+    if shared != expected:
+        sys.exit(f'{path}: kCp1252High differs from the cp1252 code page')
+
+
 def write_codepages(folder):
-    out = [HEADER, '// Upper halves (codes 128..255) of the six Windows code pages, and the glyph',
-           '// names the font encodings give their characters.\n',
+    out = [HEADER, '// Upper halves (codes 128..255) of the five Windows code pages beside the',
+           '// Western one (that is platform/codec.h), and the glyph names the font encodings',
+           '// give the characters of all six.\n',
            '#include "pdf/codepages.h"\n\nnamespace vorn::pdf::detail {\n',
-           'const std::int32_t kCodePageHigh[6][128] = {']
+           'const std::int32_t kCodePageHigh[5][128] = {']
     names = []
     for gname, _, codec in GROUPS:
         high = code_page(codec)[128:]
-        out.append(f'    {{ // {gname} ({codec})')
-        out.append(c_rows([-1 if u is None else u for u in high], str, per_row=12))
-        out.append('    },')
+        if gname != 'Western':
+            out.append(f'    {{ // {gname} ({codec})')
+            out.append(c_rows([-1 if u is None else u for u in high], str, per_row=12))
+            out.append('    },')
         names.append((gname, codec, [None if u is None else glyph_name(u) for u in high]))
     out.append('};\n')
     out.append('const char* const kCodePageGlyphs[6][128] = {')
@@ -222,6 +242,7 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..')
     check_courier()
+    check_shared_cp1252()
     write_metrics(folder)
     write_codepages(folder)
 

@@ -1,54 +1,28 @@
 #include "print/barcode/bar_fonts.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "platform/bar_patterns.h"
 
 namespace vorn::barcode {
 
 namespace {
 
-// Code 39: the characters in table order and their elements, n narrow and w wide.
-constexpr char kCode39Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-constexpr const char* kCode39Patterns[] = {
-    "nnnwwnwnn", "wnnwnnnnw", "nnwwnnnnw", "wnwwnnnnn", "nnnwwnnnw", "wnnwwnnnn", "nnwwwnnnn",
-    "nnnwnnwnw", "wnnwnnwnn", "nnwwnnwnn", "wnnnnwnnw", "nnwnnwnnw", "wnwnnwnnn", "nnnnwwnnw",
-    "wnnnwwnnn", "nnwnwwnnn", "nnnnnwwnw", "wnnnnwwnn", "nnwnnwwnn", "nnnnwwwnn", "wnnnnnnww",
-    "nnwnnnnww", "wnwnnnnwn", "nnnnwnnww", "wnnnwnnwn", "nnwnwnnwn", "nnnnnnwww", "wnnnnnwwn",
-    "nnwnnnwwn", "nnnnwnwwn", "wwnnnnnnw", "nwwnnnnnw", "wwwnnnnnn", "nwnnwnnnw", "wwnnwnnnn",
-    "nwwnwnnnn", "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn", "nwnwnnnwn", "nwnnnwnwn",
-    "nnnwnwnwn", "nwnnwnwnn",
-};
+using platform::bars::kCode128Patterns;
+using platform::bars::kCode39Chars;
+using platform::bars::kCode39Patterns;
+using platform::bars::kItfDigits;
 
-// Interleaved 2 of 5: the five elements of each digit.
-constexpr const char* kItfDigits[] = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
-                                      "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
-
-// Code 128: element widths in modules of the symbol values 0 to 106.
-constexpr const char* kCode128Patterns[] = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212",
-    "221213", "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221",
-    "223211", "221132", "221231", "213212", "223112", "312131", "311222", "321122", "321221",
-    "312212", "322112", "322211", "212123", "212321", "232121", "111323", "131123", "131321",
-    "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331", "132131",
-    "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131",
-    "311123", "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111",
-    "111224", "111422", "121124", "121421", "141122", "141221", "112214", "112412", "122114",
-    "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111", "111242",
-    "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
-    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112",
-};
-
-void AddTwoWidth(std::vector<int>& out, const char* pattern, const BarFontSize& size) {
-    for (const char* p = pattern; *p; ++p)
-        out.push_back(*p == 'w' ? size.wide : size.narrow);
+void AddTwoWidth(std::vector<int>& out, std::string_view pattern, const BarFontSize& size) {
+    for (const char p : pattern)
+        out.push_back(p == 'w' ? size.wide : size.narrow);
 }
 
 void Code39Glyph(std::vector<int>& out, unsigned char c, const BarFontSize& size) {
-    const char* at = c ? std::strchr(kCode39Chars, c) : nullptr;
-    if (!at)
+    const std::size_t at = kCode39Chars.find(static_cast<char>(c));
+    if (at == std::string_view::npos)
         return;
-    AddTwoWidth(out, kCode39Patterns[at - kCode39Chars], size);
+    AddTwoWidth(out, kCode39Patterns[at], size);
     out.push_back(size.narrow); // the gap between characters
 }
 
@@ -68,9 +42,9 @@ void ItfGlyph(std::vector<int>& out, unsigned char c, const BarFontSize& size) {
         v = c - 101;
     else
         return;
-    const char* bars = kItfDigits[v / 10];
-    const char* spaces = kItfDigits[v % 10];
-    for (int k = 0; k < 5; ++k) {
+    const std::string_view bars = kItfDigits[static_cast<std::size_t>(v / 10)];
+    const std::string_view spaces = kItfDigits[static_cast<std::size_t>(v % 10)];
+    for (std::size_t k = 0; k < 5; ++k) {
         out.push_back(bars[k] == 'w' ? size.wide : size.narrow);
         out.push_back(spaces[k] == 'w' ? size.wide : size.narrow);
     }
@@ -84,8 +58,8 @@ void Code128Glyph(std::vector<int>& out, unsigned char c, const BarFontSize& siz
         v = c - 105;
     else
         return;
-    for (const char* p = kCode128Patterns[v]; *p; ++p)
-        out.push_back((*p - '0') * size.narrow);
+    for (const char p : kCode128Patterns[static_cast<std::size_t>(v)])
+        out.push_back((p - '0') * size.narrow);
 }
 
 // Calls f(line) for each line of the text (CR LF or LF ends a line).

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "platform/codec.h"
+
 namespace vorn::barcode::datamatrix {
 
 namespace {
-
-// Code points of the bytes 0x80..0x9F; the rest of the code page is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -52,38 +47,8 @@ double ReadDecimal(std::string_view s) {
 
 } // namespace
 
-char32_t Cp1252ToUnicode(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kCp1252High[byte - 0x80];
-    return byte;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string ToUTF8(std::string_view cp1252) {
-    std::string out;
-    out.reserve(cp1252.size() * 2);
-    for (char c : cp1252)
-        AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
-    return out;
+    return platform::cp1252ToUtf8(cp1252);
 }
 
 std::string ToUTF8(std::u16string_view utf16) {
@@ -96,7 +61,7 @@ std::string ToUTF8(std::u16string_view utf16) {
             u = 0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         }
-        AppendUtf8(out, u);
+        platform::appendUtf8(out, u);
     }
     return out;
 }

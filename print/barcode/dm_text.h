@@ -6,15 +6,8 @@
 
 namespace vorn::barcode::datamatrix {
 
-// The Unicode code point of a byte of the Windows-1252 code page. The five bytes the code page
-// leaves unassigned map to the C1 control of the same number, as Windows converts them.
-char32_t Cp1252ToUnicode(unsigned char byte);
-
-// Appends the UTF-8 form of a code point (surrogate code points become U+FFFD: they are not
-// characters and have no UTF-8 form).
-void AppendUtf8(std::string& out, char32_t cp);
-
-// UTF-8 bytes of a Windows-1252 text.
+// UTF-8 bytes of a Windows-1252 text (the five bytes the code page leaves unassigned become the
+// C1 control of the same number, as Windows converts them).
 std::string ToUTF8(std::string_view cp1252);
 
 // UTF-8 bytes of a UTF-16 text: a surrogate pair becomes one four-byte sequence, a lone

@@ -136,7 +136,8 @@ TEST(CodePages, Utf8Conversions)
     const std::string polishL = U8(u8"Łx");
     EXPECT_EQ(Utf8ToCodePage(polishL, 0), "?x");
     EXPECT_EQ(Utf8ToCodePage("a\xC3", 0), "a?");
-    EXPECT_EQ(Utf8ToCodePage("\xED\xA0\x80z", 0), "?z"); // encoded surrogate
-    EXPECT_EQ(Utf8ToCodePage("\xC0\xAFz", 0), "?z");     // overlong "/"
+    EXPECT_EQ(Utf8ToCodePage("\xED\xA0\x80z", 0), "???z"); // encoded surrogate
+    EXPECT_EQ(Utf8ToCodePage("\xC0\xAFz", 0), "??z");       // overlong "/"
+    EXPECT_EQ(Utf8ToCodePage("\xC2\x81", 0), "?");          // C1 control: unassigned
     EXPECT_EQ(CodePageToUtf8("\x81", 0), "\xEF\xBF\xBD");
 }

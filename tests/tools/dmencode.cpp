@@ -15,7 +15,7 @@
 #include <string>
 
 #include "print/barcode/datamatrix.h"
-#include "print/barcode/dm_text.h"
+#include "platform/codec.h"
 
 namespace {
 
@@ -30,37 +30,8 @@ int Usage() {
 std::optional<std::string> Utf8ToCp1252(const std::string& in) {
     std::string out;
     for (std::size_t i = 0; i < in.size();) {
-        const unsigned char b = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        int extra;
-        if (b < 0x80) {
-            cp = b;
-            extra = 0;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-        } else {
-            return std::nullopt;
-        }
-        if (i + extra >= in.size() && extra > 0)
-            return std::nullopt;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char t = static_cast<unsigned char>(in[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return std::nullopt;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        i += extra + 1;
-        int byte = -1;
-        for (int v = 0; v < 256 && byte < 0; ++v)
-            if (vorn::barcode::datamatrix::Cp1252ToUnicode(static_cast<unsigned char>(v)) == cp)
-                byte = v;
+        const long cp = vorn::platform::decodeUtf8(in, i);
+        const int byte = cp < 0 ? -1 : vorn::platform::unicodeToCp1252(static_cast<char32_t>(cp));
         if (byte < 0)
             return std::nullopt;
         out += static_cast<char>(byte);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "pdf/codepages.h"
+#include "platform/codec.h"
 #include "pdfscript.h"
 
 namespace pdfscript {
@@ -18,23 +19,10 @@ std::map<std::string, Handler>& Commands() {
     return commands;
 }
 
-bool ValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : 9;
-        if (extra == 9 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // Script texts are UTF-8 (converted to code page 1252 for the engine); bytes that are not
 // UTF-8 are taken as they are.
 std::string ToEngine(const std::string& s) {
-    return ValidUtf8(s) ? vorn::pdf::Utf8ToCodePage(s, 0) : s;
+    return vorn::platform::isValidUtf8(s) ? vorn::pdf::Utf8ToCodePage(s, 0) : s;
 }
 
 // Splits a script line into words; quoted texts keep blanks, "" inside is one quote.
