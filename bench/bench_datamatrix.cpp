@@ -6,14 +6,15 @@
 // tracking texts (square symbols): symbol sizes compared one by one, a sample of our symbols
 // decoded back by libdmtx's reader, and speed_ratio_zint last: the smaller of the two ratios
 // of our symbols per second to zint's. An optional argument sets the seconds spent per figure
-// (default 0.5).
+// (default 0.5). Rates count the thread's CPU time, not the wall clock, so that other work on a
+// shared machine does not tilt a ratio.
 #include <dmtx.h>
 #include <zint.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Seconds of CPU time the calling thread has used.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct TextSet {
     const char* name;
@@ -56,20 +62,21 @@ std::string MixedText() {
     return s;
 }
 
-// Runs `encode` over the texts for at least `seconds`; answers symbols per second.
+// Runs `encode` over the texts for at least `seconds` of CPU time; answers symbols per second
+// of CPU time.
 template <typename F>
 double Rate(const std::vector<std::string>& texts, double seconds, F encode) {
     long long symbols = 0;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point now = start;
+    const double start = ThreadSeconds();
+    double now = start;
     do {
         for (const std::string& t : texts) {
             encode(t);
             ++symbols;
         }
-        now = Clock::now();
-    } while (std::chrono::duration<double>(now - start).count() < seconds);
-    return static_cast<double>(symbols) / std::chrono::duration<double>(now - start).count();
+        now = ThreadSeconds();
+    } while (now - start < seconds);
+    return static_cast<double>(symbols) / (now - start);
 }
 
 std::atomic<long long> g_sink{0}; // keeps the results alive

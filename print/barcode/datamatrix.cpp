@@ -104,12 +104,7 @@ std::int16_t vbDataMatrix::EncodePrepared() {
         return dm::kEncodingError; // Rows and Cols are 16-bit
 
     ComputeEcc(codewords_, size.dataCodewords, size.eccCodewords, size.blocks);
-    std::vector<std::uint8_t> mapping, symbol;
-    PlaceModules(size.rows - 2 * size.regionsV, size.cols - 2 * size.regionsH, codewords_,
-                 mapping);
-    AddFinderPatterns(size, mapping, showMarkers_, symbol);
-
-    symbol_ = std::move(symbol);
+    PlaceSymbol(SymbolMapOf(index), codewords_, showMarkers_, symbol_);
     symbolRows_ = size.rows;
     symbolCols_ = size.cols;
     quiet_ = quietZone_;

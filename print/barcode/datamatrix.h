@@ -101,7 +101,8 @@ private:
     int dataCount_ = 0;
     datamatrix::Planner planner_;
 
-    // The symbol of the last successful Encode, without quiet zone, row by row.
+    // The symbol of the last successful Encode, without quiet zone, row by row (and the spare
+    // module of PlaceSymbol after it).
     std::vector<std::uint8_t> symbol_;
     int symbolRows_ = 0, symbolCols_ = 0, quiet_ = 0;
 };

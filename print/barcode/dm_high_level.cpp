@@ -6,9 +6,12 @@ namespace vorn::barcode::datamatrix {
 
 namespace {
 
+// Codewords of a mode that cannot encode the text from a position on.
+constexpr std::int32_t kImpossible = 1 << 28;
+
 // Values a character takes in C40 (text == false) or Text: an extended character adds the Upper
 // Shift pair, then counts by its code - 128; a basic-set character is one value, any other two.
-int TripleValues(unsigned char c, bool text) {
+int TripleValueCount(unsigned char c, bool text) {
     int values = 0;
     if (IsExtended(c)) {
         values = 2;
@@ -17,64 +20,68 @@ int TripleValues(unsigned char c, bool text) {
     return values + ((text ? IsTextBasic(c) : IsC40Basic(c)) ? 1 : 2);
 }
 
+struct TripleValueTable {
+    std::uint8_t c40[256];
+    std::uint8_t text[256];
+};
+
+// The value counts of every byte, worked out once.
+const TripleValueTable& TripleValues() {
+    static const TripleValueTable table = [] {
+        TripleValueTable t{};
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<unsigned char>(b);
+            t.c40[b] = static_cast<std::uint8_t>(TripleValueCount(c, false));
+            t.text[b] = static_cast<std::uint8_t>(TripleValueCount(c, true));
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 int Planner::PlanEncodation(std::string_view text, std::vector<std::uint8_t>& plan) {
     const int n = static_cast<int>(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const int stride = n + 1;
-    cost_.assign(static_cast<std::size_t>(kModeCount) * stride, 0);
-    run_.assign(static_cast<std::size_t>(kModeCount) * stride, 0);
-    auto cost = [&](int m, int i) -> std::int32_t& { return cost_[m * stride + i]; };
-    auto run = [&](int m, int i) -> std::int32_t& { return run_[m * stride + i]; };
+    const std::size_t cells = static_cast<std::size_t>(kModeCount) * static_cast<std::size_t>(stride);
+    cost_.assign(cells, kImpossible);
+    run_.assign(cells, 0);
+    next_.assign(cells, kImpossible);
+    same_.assign(cells, 0);
+    std::int32_t* cost = cost_.data();
+    std::int32_t* run = run_.data();
+    std::int32_t* next = next_.data();
+    std::uint8_t* same = same_.data();
+    const auto at = [](int i, int m) { return i * kModeCount + m; };
+    // Nothing follows the end of the text.
+    for (int m = 0; m < kModeCount; ++m)
+        next[at(n, m)] = 0;
 
     // A C40 or Text step from i ends after the first character that leaves no value pending,
     // i.e. at the first j > i whose prefix sum is congruent to that of i modulo 3. Prefix sums
     // and, while walking backwards, the nearest later position of each residue find it in O(1).
+    const TripleValueTable& values = TripleValues();
     sums_.assign(2 * static_cast<std::size_t>(stride), 0);
     std::int32_t* sumC40 = sums_.data();
     std::int32_t* sumText = sums_.data() + stride;
     for (int i = 0; i < n; ++i) {
-        sumC40[i + 1] = sumC40[i] + TripleValues(s[i], false);
-        sumText[i + 1] = sumText[i] + TripleValues(s[i], true);
+        sumC40[i + 1] = sumC40[i] + values.c40[s[i]];
+        sumText[i + 1] = sumText[i] + values.text[s[i]];
     }
     int nearestC40[3] = {-1, -1, -1};
     int nearestText[3] = {-1, -1, -1};
 
-    // Continuation after a step in mode m that ends at j: the cheapest mode possible at j plus
-    // the switch into it, the first in mode order on a tie; 0 at the end of the text. Reports
-    // whether the choice is m itself.
-    auto best = [&](int m, int j, bool& same) -> std::int32_t {
-        same = false;
-        if (j == n)
-            return 0;
-        std::int32_t bestValue = 0;
-        int bestMode = -1;
-        for (int m2 = 0; m2 < kModeCount; ++m2) {
-            const std::int32_t c = cost(m2, j);
-            if (c == 0)
-                continue;
-            std::int32_t value = c + kSwitchCost[m][m2];
-            // Continuing a Base 256 run past 249 characters needs a second length codeword.
-            if (m == kBase256 && m2 == kBase256 && c == 249)
-                ++value;
-            if (bestMode < 0 || value < bestValue) {
-                bestValue = value;
-                bestMode = m2;
-            }
-        }
-        same = bestMode == m;
-        return bestValue;
-    };
-
-    auto setStep = [&](int m, int i, int chars, int codewords) {
+    // A step of `chars` characters in mode m from i, written in `codewords`, followed by the
+    // cheapest continuation at its end; impossible when nothing can follow it there.
+    const auto setStep = [&](int m, int i, int chars, int codewords) {
         const int j = i + chars;
-        bool same = false;
-        const std::int32_t continuation = best(m, j, same);
-        if (j != n && continuation == 0)
-            return; // nothing can follow: impossible
-        cost(m, i) = codewords + continuation;
-        run(m, i) = chars + (same ? run(m, j) : 0);
+        const std::int32_t continuation = next[at(j, m)];
+        if (continuation >= kImpossible)
+            return;
+        cost[at(i, m)] = codewords + continuation;
+        run[at(i, m)] = chars + (same[at(j, m)] ? run[at(j, m)] : 0);
     };
 
     for (int i = n - 1; i >= 0; --i) {
@@ -102,6 +109,25 @@ int Planner::PlanEncodation(std::string_view text, std::vector<std::uint8_t>& pl
 
         // Base 256: one character, one codeword.
         setStep(kBase256, i, 1, 1);
+
+        // The continuation after a step in mode m that ends here: the cheapest mode possible
+        // here plus the switch into it, the first in mode order on a tie. Continuing a Base 256
+        // run past 249 characters needs a second length codeword.
+        const std::int32_t* c = cost + at(i, 0);
+        for (int m = 0; m < kModeCount; ++m) {
+            std::int32_t best = kImpossible;
+            int bestMode = -1;
+            for (int m2 = 0; m2 < kModeCount; ++m2) {
+                const std::int32_t value = c[m2] + kSwitchCost[m][m2] +
+                                           (m == kBase256 && m2 == kBase256 && c[m2] == 249);
+                if (value < best) {
+                    best = value;
+                    bestMode = m2;
+                }
+            }
+            next[at(i, m)] = best;
+            same[at(i, m)] = bestMode == m;
+        }
     }
 
     // Reading the plan: at the start of each run the cheapest mode including the switch from
@@ -113,8 +139,8 @@ int Planner::PlanEncodation(std::string_view text, std::vector<std::uint8_t>& pl
         std::int32_t bestValue = 0;
         int bestMode = -1;
         for (int m = 0; m < kModeCount; ++m) {
-            const std::int32_t c = cost(m, i);
-            if (c == 0)
+            const std::int32_t c = cost[at(i, m)];
+            if (c >= kImpossible)
                 continue;
             const std::int32_t value = c + kSwitchCost[current][m];
             if (bestMode < 0 || value < bestValue || (value == bestValue && m == current)) {
@@ -126,13 +152,13 @@ int Planner::PlanEncodation(std::string_view text, std::vector<std::uint8_t>& pl
             return -1; // cannot happen: ASCII and Base 256 are possible everywhere
         if (i == 0)
             planned = bestValue;
-        const int length = run(bestMode, i);
+        const int length = run[at(i, bestMode)];
         for (int k = 0; k < length; ++k)
-            plan[i + k] = kPlanCode[bestMode];
+            plan[static_cast<std::size_t>(i + k)] = kPlanCode[bestMode];
         i += length;
         current = bestMode;
     }
-    plan[n] = kPlanEnd;
+    plan[static_cast<std::size_t>(n)] = kPlanEnd;
     return planned;
 }
 

@@ -27,8 +27,11 @@ public:
     int PlanEncodation(std::string_view text, std::vector<std::uint8_t>& plan);
 
 private:
-    std::vector<std::int32_t> cost_; // [mode][position], 0 = mode impossible there
-    std::vector<std::int32_t> run_;  // [mode][position], characters of the run
+    // [position][mode], the text's end included.
+    std::vector<std::int32_t> cost_; // codewords from here on in the mode; kImpossible: none
+    std::vector<std::int32_t> run_;  // characters of the run
+    std::vector<std::int32_t> next_; // continuation after a step of the mode ending here
+    std::vector<std::uint8_t> same_; // whether that continuation stays in the mode
     std::vector<std::int32_t> sums_; // prefix sums of the C40 / Text values
 };
 

@@ -24,26 +24,32 @@ GaloisField BuildField() {
 }
 
 // The generator polynomials of every block size in the size table, built once. Each is kept as
-// the logarithms of its coefficients (low degree first) so that the shift register multiplies by
-// one table look-up.
+// the logarithms of its coefficients (low degree first), a zero coefficient as kZeroLog, so that
+// the shift register multiplies by one look-up in the extended antilog table: exp[k] = 2^k for
+// k < 510 (no reduction modulo 255 needed for a sum of two logarithms), 0 from kZeroLog on.
+constexpr int kZeroLog = 512;
+
 struct Generators {
     static constexpr int kMaxDegree = 68;
-    std::array<std::vector<std::uint8_t>, kMaxDegree + 1> logs{};
-    std::array<std::vector<std::uint8_t>, kMaxDegree + 1> zero{}; // 1 where the coefficient is 0
+    std::array<std::vector<std::uint16_t>, kMaxDegree + 1> logs{};
+    std::array<std::uint8_t, 1024> exp{};
 };
+
+std::vector<std::uint16_t> GeneratorLogs(int n) {
+    const std::vector<std::uint8_t> poly = GeneratorPoly(n);
+    std::vector<std::uint16_t> logs(static_cast<std::size_t>(n) + 1);
+    for (std::size_t i = 0; i < logs.size(); ++i)
+        logs[i] = poly[i] == 0 ? kZeroLog : static_cast<std::uint16_t>(Field().log[poly[i]] % 255);
+    return logs;
+}
 
 const Generators& GeneratorTable() {
     static const Generators table = [] {
         Generators g;
-        for (int n = 1; n <= Generators::kMaxDegree; ++n) {
-            const std::vector<std::uint8_t> poly = GeneratorPoly(n);
-            g.logs[n].resize(n + 1);
-            g.zero[n].resize(n + 1);
-            for (int i = 0; i <= n; ++i) {
-                g.zero[n][i] = poly[i] == 0;
-                g.logs[n][i] = poly[i] == 0 ? 0 : static_cast<std::uint8_t>(Field().log[poly[i]] % 255);
-            }
-        }
+        for (int n = 1; n <= Generators::kMaxDegree; ++n)
+            g.logs[static_cast<std::size_t>(n)] = GeneratorLogs(n);
+        for (int k = 0; k < 510; ++k)
+            g.exp[static_cast<std::size_t>(k)] = Field().antilog[k % 255];
         return g;
     }();
     return table;
@@ -73,26 +79,30 @@ std::vector<std::uint8_t> GeneratorPoly(int n) {
 void ComputeEcc(std::vector<std::uint8_t>& codewords, int dataCodewords, int eccCodewords,
                 int blocks) {
     const GaloisField& f = Field();
+    const Generators& table = GeneratorTable();
     const int n = eccCodewords / blocks;
     codewords.resize(static_cast<std::size_t>(dataCodewords) + eccCodewords);
-    std::vector<std::uint8_t> genLog, genZero;
+    // Every block size of the table has its polynomial and its shift register ready; another
+    // size builds its own.
+    const std::uint16_t* genLog = nullptr;
+    std::array<std::uint8_t, Generators::kMaxDegree> tableCells;
+    std::uint8_t* cells = tableCells.data();
+    std::vector<std::uint16_t> ownLog;
+    std::vector<std::uint8_t> ownCells;
     if (n <= Generators::kMaxDegree) {
-        genLog = GeneratorTable().logs[n];
-        genZero = GeneratorTable().zero[n];
+        genLog = table.logs[static_cast<std::size_t>(n)].data();
     } else {
-        const std::vector<std::uint8_t> poly = GeneratorPoly(n);
-        genLog.resize(n + 1);
-        genZero.resize(n + 1);
-        for (int i = 0; i <= n; ++i) {
-            genZero[i] = poly[i] == 0;
-            genLog[i] = poly[i] == 0 ? 0 : static_cast<std::uint8_t>(f.log[poly[i]] % 255);
-        }
+        ownLog = GeneratorLogs(n);
+        ownCells.resize(static_cast<std::size_t>(n));
+        genLog = ownLog.data();
+        cells = ownCells.data();
     }
-    std::vector<std::uint8_t> cells(n);
+    const std::uint8_t* exp = table.exp.data();
+    std::uint8_t* data = codewords.data();
     for (int b = 0; b < blocks; ++b) {
-        std::fill(cells.begin(), cells.end(), 0);
+        std::fill(cells, cells + n, std::uint8_t{0});
         for (int d = b; d < dataCodewords; d += blocks) {
-            const std::uint8_t feedback = codewords[d] ^ cells[n - 1];
+            const std::uint8_t feedback = data[d] ^ cells[n - 1];
             if (feedback == 0) {
                 for (int c = n - 1; c > 0; --c)
                     cells[c] = cells[c - 1];
@@ -101,8 +111,8 @@ void ComputeEcc(std::vector<std::uint8_t>& codewords, int dataCodewords, int ecc
             }
             const int fl = f.log[feedback] % 255;
             for (int c = n - 1; c > 0; --c)
-                cells[c] = cells[c - 1] ^ (genZero[c] ? 0 : f.antilog[(fl + genLog[c]) % 255]);
-            cells[0] = genZero[0] ? 0 : f.antilog[(fl + genLog[0]) % 255];
+                cells[c] = cells[c - 1] ^ exp[fl + genLog[c]];
+            cells[0] = exp[fl + genLog[0]];
         }
         // Position p of the codeword stream belongs to block p mod B, the error-correction
         // codewords included. Where the data end part-way through a round of blocks (only the
@@ -110,7 +120,7 @@ void ComputeEcc(std::vector<std::uint8_t>& codewords, int dataCodewords, int ecc
         // block 8; readers expect that layout and cannot read the symbol otherwise.
         const int first = dataCodewords + ((b - dataCodewords) % blocks + blocks) % blocks;
         for (int j = 0; j < n; ++j)
-            codewords[first + j * blocks] = cells[n - 1 - j];
+            data[first + j * blocks] = cells[n - 1 - j];
     }
 }
 
