@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "pdf/codepages.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -121,155 +121,177 @@ std::string vbPDF::BuildXmpMetadata() const {
 
 void vbPDF::EndDoc() {
     EnsureFile();
-    // 1. At least one page, and none left open.
+    AssemblyObjects o;
+    FinishOpenContent();
+    if (st_.outline.size() >= 2) o.outlineRoot = WriteOutlines();
+    o.destinations = WriteDestinations();
+    o.encryption = WriteEncryptionDictionary();
+    WriteDocumentScripts(o);
+    WriteLayers(o);
+    WriteLayerGroups();
+    o.metadata = WriteMetadata();
+    WriteSharedResources();
+    WritePages();
+    o.outputIntent = WriteOutputIntent();
+    o.catalog = WriteCatalog(o);
+    o.info = WriteInfoDictionary();
+    WriteXrefAndTrailer(o);
+    FinishFile();
+}
+
+// At least one page, none left open, and every form object recorded.
+void vbPDF::FinishOpenContent() {
     if (st_.pageCount == 0)
         BeginPage(0);
     if (st_.pageOpen) EndPage();
     FinishFormObjects();
+}
 
-    // 2. Outline.
-    std::int32_t outlineRoot = 0;
-    if (st_.outline.size() >= 2) outlineRoot = WriteOutlines();
+// The named destinations, each resolved to the page object of its position; 0 without any.
+std::int32_t vbPDF::WriteDestinations() {
+    if (st_.destinations.empty()) return 0;
+    const std::int32_t dests = StartObject(0);
+    WriteLine("<<");
+    const std::int32_t count = st_.pageCount;
+    for (const DestinationRecord& d : st_.destinations) {
+        std::int32_t page = d.page;
+        const std::string& t = d.pageText;
+        if (t == "#FIRST")
+            page = 1;
+        else if (t == "#LAST")
+            page = count;
+        else if (t == "#NEXT")
+            page = d.page + 1;
+        else if (t == "#PREV")
+            page = d.page - 1;
+        else if (!t.empty() && (t[0] == '+' || t[0] == '-'))
+            page = d.page + static_cast<std::int32_t>(lexical::LeadingNumber(t));
+        if (page >= count)
+            page = count;
+        else if (page == -1)
+            page = count;
+        else if (page < 1)
+            page = 1;
+        // A position without a page object is left out rather than pointing nowhere.
+        const std::int32_t target = PageObjectAt(page);
+        if (target == 0) {
+            SetError("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
+            continue;
+        }
+        WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
+    }
+    WriteLine(">>");
+    WriteEndObj();
+    return dests;
+}
 
-    // 3. Named destinations.
-    std::int32_t dests = 0;
-    if (!st_.destinations.empty()) {
-        dests = StartObject(0);
-        WriteLine("<<");
-        const std::int32_t count = st_.pageCount;
-        for (const DestinationRecord& d : st_.destinations) {
-            std::int32_t page = d.page;
-            const std::string& t = d.pageText;
-            if (t == "#FIRST")
-                page = 1;
-            else if (t == "#LAST")
-                page = count;
-            else if (t == "#NEXT")
-                page = d.page + 1;
-            else if (t == "#PREV")
-                page = d.page - 1;
-            else if (!t.empty() && (t[0] == '+' || t[0] == '-'))
-                page = d.page + static_cast<std::int32_t>(vb::Val(t));
-            if (page >= count)
-                page = count;
-            else if (page == -1)
-                page = count;
-            else if (page < 1)
-                page = 1;
-            // A position without a page object is left out rather than pointing nowhere.
-            const std::int32_t target = PageObjectAt(page);
-            if (target == 0) {
-                SetError("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
-                continue;
-            }
-            WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
+// The standard security handler's dictionary under protection; 0 without protection.
+std::int32_t vbPDF::WriteEncryptionDictionary() {
+    if (!st_.security.on) return 0;
+    const std::int32_t encrypt = StartObject(0);
+    std::string line = "<< /Filter /Standard \r/O (" + EscapeString(st_.security.ownerValue) +
+                       ")\r/U (" + EscapeString(st_.security.userValue) + ")\r/P " +
+                       std::to_string(st_.security.permissions) + "\r";
+    line += st_.security.keyLength == 16 ? "/V 2 /R 3 /Length 128 >>" : "/V 1 /R 2 >>";
+    WriteLine(line);
+    WriteEndObj();
+    return encrypt;
+}
+
+// A stream per document script, and the name tree of the global script.
+void vbPDF::WriteDocumentScripts(AssemblyObjects& o) {
+    const ScriptTexts& sc = st_.scripts;
+    if (!sc.docOpen.empty()) o.docOpen = AddStreamObject(sc.docOpen);
+    if (!sc.willClose.empty()) o.willClose = AddStreamObject(sc.willClose);
+    if (!sc.willSave.empty()) o.willSave = AddStreamObject(sc.willSave);
+    if (!sc.didSave.empty()) o.didSave = AddStreamObject(sc.didSave);
+    if (!sc.willPrint.empty()) o.willPrint = AddStreamObject(sc.willPrint);
+    if (!sc.didPrint.empty()) o.didPrint = AddStreamObject(sc.didPrint);
+    if (!sc.global.empty()) {
+        o.global = AddStreamObject(sc.global);
+        o.globalNames = StartObject(0);
+        WriteLine("<< /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+                  std::to_string(o.global) + " 0 R >> ] >> >>");
+        WriteEndObj();
+    }
+}
+
+// An optional-content group per layer (the SCREEN and PRINTER layers with their usage), the
+// layers' resource names, and the order text of the catalog.
+void vbPDF::WriteLayers(AssemblyObjects& o) {
+    if (st_.layers.empty()) return;
+    for (std::size_t i = 0; i < st_.layers.size(); ++i) {
+        LayerRecord& layer = st_.layers[i];
+        std::int32_t u = StartObject(0);
+        WriteLine("<</Type /OCG /Name " + FormatString(layer.name));
+        bool on = layer.on;
+        if (layer.name == "SCREEN") {
+            WriteLine("/Usage <</Print <</PrintState /OFF>> /View <</ViewState /ON>> >>");
+            on = true;
+            o.screenLayer = u;
+        } else if (layer.name == "PRINTER") {
+            WriteLine("/Usage <</Print <</PrintState /ON>> /View <</ViewState /OFF>> >>");
+            on = false;
+            o.printerLayer = u;
         }
         WriteLine(">>");
         WriteEndObj();
+        layer.objectNumber = u;
+        const std::string ref = std::to_string(u) + " 0 R ";
+        st_.propertiesResources +=
+            "/" + st_.resourcePrefix + "LAY_" + std::to_string(i + 1) + " " + ref;
+        o.allGroups += ref;
+        (on ? o.onGroups : o.offGroups) += ref;
     }
+    CutLayerCycles();
+    BuildLayerOrder("");
+    for (const LayerRecord& layer : st_.layers)
+        if (layer.parent.empty() && layer.listed)
+            o.order += std::to_string(layer.objectNumber) + " 0 R " + layer.children;
+    RequireVersion(2);
+}
 
-    // 4. Encryption dictionary.
-    std::int32_t encrypt = 0;
-    if (st_.security.on) {
-        encrypt = StartObject(0);
-        std::string line = "<< /Filter /Standard \r/O (" + EscapeString(st_.security.ownerValue) +
-                           ")\r/U (" + EscapeString(st_.security.userValue) + ")\r/P " +
-                           std::to_string(st_.security.permissions) + "\r";
-        line += st_.security.keyLength == 16 ? "/V 2 /R 3 /Length 128 >>" : "/V 1 /R 2 >>";
-        WriteLine(line);
-        WriteEndObj();
-    }
-
-    // 5. Document scripts.
-    const ScriptTexts& sc = st_.scripts;
-    std::int32_t sOpen = 0, sWillClose = 0, sWillSave = 0, sDidSave = 0, sWillPrint = 0,
-                 sDidPrint = 0, sGlobalNames = 0;
-    if (!sc.docOpen.empty()) sOpen = AddStreamObject(sc.docOpen);
-    if (!sc.willClose.empty()) sWillClose = AddStreamObject(sc.willClose);
-    if (!sc.willSave.empty()) sWillSave = AddStreamObject(sc.willSave);
-    if (!sc.didSave.empty()) sDidSave = AddStreamObject(sc.didSave);
-    if (!sc.willPrint.empty()) sWillPrint = AddStreamObject(sc.willPrint);
-    if (!sc.didPrint.empty()) sDidPrint = AddStreamObject(sc.didPrint);
-    std::int32_t sGlobal = 0;
-    if (!sc.global.empty()) {
-        sGlobal = AddStreamObject(sc.global);
-        sGlobalNames = StartObject(0);
-        WriteLine("<< /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
-                  std::to_string(sGlobal) + " 0 R >> ] >> >>");
-        WriteEndObj();
-    }
-
-    // 6. Optional-content groups.
-    std::string allGroups, onGroups, offGroups, orderText;
-    std::int32_t printerLayer = 0, screenLayer = 0;
-    if (!st_.layers.empty()) {
-        for (std::size_t i = 0; i < st_.layers.size(); ++i) {
-            LayerRecord& layer = st_.layers[i];
-            std::int32_t u = StartObject(0);
-            WriteLine("<</Type /OCG /Name " + FormatString(layer.name));
-            bool on = layer.on;
-            if (layer.name == "SCREEN") {
-                WriteLine("/Usage <</Print <</PrintState /OFF>> /View <</ViewState /ON>> >>");
-                on = true;
-                screenLayer = u;
-            } else if (layer.name == "PRINTER") {
-                WriteLine("/Usage <</Print <</PrintState /ON>> /View <</ViewState /OFF>> >>");
-                on = false;
-                printerLayer = u;
-            }
-            WriteLine(">>");
-            WriteEndObj();
-            layer.objectNumber = u;
-            const std::string ref = std::to_string(u) + " 0 R ";
-            st_.propertiesResources +=
-                "/" + st_.resourcePrefix + "LAY_" + std::to_string(i + 1) + " " + ref;
-            allGroups += ref;
-            (on ? onGroups : offGroups) += ref;
+// A membership dictionary per layer group, with the layers it names that exist.
+void vbPDF::WriteLayerGroups() {
+    if (st_.layerGroups.empty()) return;
+    for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
+        const LayerGroupRecord& g = st_.layerGroups[i];
+        // A group without layers still gets its membership: the content names it.
+        std::string refs;
+        for (const std::string& part : SplitText(g.layers, ",")) {
+            const std::string want = lexical::UpperAscii(lexical::TrimBlanks(part));
+            for (const LayerRecord& layer : st_.layers)
+                if (lexical::UpperAscii(lexical::TrimBlanks(layer.name)) == want && layer.objectNumber) {
+                    refs += std::to_string(layer.objectNumber) + " 0 R ";
+                    break;
+                }
         }
-        CutLayerCycles();
-        BuildLayerOrder("");
-        for (const LayerRecord& layer : st_.layers)
-            if (layer.parent.empty() && layer.listed)
-                orderText += std::to_string(layer.objectNumber) + " 0 R " + layer.children;
-        RequireVersion(2);
+        std::int32_t n = StartObject(0);
+        WriteLine("<</Type /OCMD");
+        // Without a matched layer the membership has no /OCGs, which makes it visible.
+        if (!refs.empty()) WriteLine("/OCGs [" + refs + "]");
+        static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
+                                                  "/P /AllOff"};
+        if (g.visibility >= 0 && g.visibility <= 3) WriteLine(kVisibility[g.visibility]);
+        WriteLine(">>");
+        WriteEndObj();
+        st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +
+                                   " " + std::to_string(n) + " 0 R ";
     }
+    RequireVersion(2);
+}
 
-    // 7. Layer groups.
-    if (!st_.layerGroups.empty()) {
-        for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
-            const LayerGroupRecord& g = st_.layerGroups[i];
-            // A group without layers still gets its membership: the content names it.
-            std::string refs;
-            for (const std::string& part : SplitText(g.layers, ",")) {
-                const std::string want = vb::Upper(vb::Trim(part));
-                for (const LayerRecord& layer : st_.layers)
-                    if (vb::Upper(vb::Trim(layer.name)) == want && layer.objectNumber) {
-                        refs += std::to_string(layer.objectNumber) + " 0 R ";
-                        break;
-                    }
-            }
-            std::int32_t n = StartObject(0);
-            WriteLine("<</Type /OCMD");
-            // Without a matched layer the membership has no /OCGs, which makes it visible.
-            if (!refs.empty()) WriteLine("/OCGs [" + refs + "]");
-            static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
-                                                      "/P /AllOff"};
-            if (g.visibility >= 0 && g.visibility <= 3) WriteLine(kVisibility[g.visibility]);
-            WriteLine(">>");
-            WriteEndObj();
-            st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +
-                                       " " + std::to_string(n) + " 0 R ";
-        }
-        RequireVersion(2);
-    }
-
-    // 8. Metadata, never filtered.
+// The XMP metadata stream, never filtered.
+std::int32_t vbPDF::WriteMetadata() {
     const std::int32_t metadata = StartObject(0);
     WriteLine("<< /Type /Metadata /Subtype /XML");
     WriteStream(BuildXmpMetadata(), 0, "none", 0, kStreamText);
     WriteEndObj();
+    return metadata;
+}
 
-    // 9. Object 3: the resources without the patterns.
+// Object 3, the resources without the patterns, and object 2, the same with the patterns.
+void vbPDF::WriteSharedResources() {
     std::string res = "<< ";
     if (!st_.fonts.empty()) res += "/Font <<\r" + st_.fontResources + ">>\r";
     res += "/ProcSet [/PDF /Text";
@@ -282,7 +304,6 @@ void vbPDF::EndDoc() {
     WriteLine(res + ">>");
     WriteEndObj();
 
-    // 10. Object 2: the same, with the patterns.
     std::string res2 = res;
     if (!st_.patternResources.empty())
         res2 += "/ColorSpace << /CS-RGB [ /Pattern /DeviceRGB ] /CS-CMYK [ /Pattern /DeviceCMYK ] "
@@ -291,8 +312,10 @@ void vbPDF::EndDoc() {
     StartObject(2);
     WriteLine(res2 + ">>");
     WriteEndObj();
+}
 
-    // 11. Page objects, in page order.
+// The page objects in page order, then object 1, the page tree.
+void vbPDF::WritePages() {
     std::string kids;
     for (std::int32_t pos = 1; pos <= st_.pageCount; ++pos) {
         std::int32_t index = st_.pageOrder[static_cast<std::size_t>(pos - 1)];
@@ -311,75 +334,102 @@ void vbPDF::EndDoc() {
         kids += std::to_string(p) + " 0 R ";
     }
 
-    // 12. Object 1: the page tree.
     StartObject(1);
     WriteLine("<<\r/Type /Pages /Count " + std::to_string(st_.pageCount) + "\r/Kids [" + kids +
               "] \r>>");
     WriteEndObj();
+}
 
-    // 13. PDF/A output intent and its profile.
-    std::int32_t intent = 0;
-    if (st_.pdfa) {
-        intent = StartObject(0);
-        WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
-                  "/Info (AdobeRGB1998) /DestOutputProfile " +
-                  std::to_string(intent + 1) + " 0 R\r>>");
-        WriteEndObj();
-        StartObject(intent + 1);
-        WriteLine("<</N 3 ");
-        WriteStream(DecodeHex(kIccProfileHex), 0, "", 0, kStreamText);
-        WriteEndObj();
-    }
+// The PDF/A output intent and, as the next object, its colour profile; 0 without PDF/A.
+std::int32_t vbPDF::WriteOutputIntent() {
+    if (!st_.pdfa) return 0;
+    const std::int32_t intent = StartObject(0);
+    WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
+              "/Info (AdobeRGB1998) /DestOutputProfile " +
+              std::to_string(intent + 1) + " 0 R\r>>");
+    WriteEndObj();
+    StartObject(intent + 1);
+    WriteLine("<</N 3 ");
+    WriteStream(DecodeHex(kIccProfileHex), 0, "", 0, kStreamText);
+    WriteEndObj();
+    return intent;
+}
 
-    // 14. Catalog.
+// The catalog: the page tree and every document-wide object written before it.
+std::int32_t vbPDF::WriteCatalog(const AssemblyObjects& o) {
     const std::int32_t catalog = StartObject(0);
+    // Formatted while the catalog is the current object: under protection the names are
+    // encrypted with its key.
     if (!st_.attachments.empty()) st_.embeddedFiles = FormatAttachmentNames();
     WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
-    if (intent) WriteLine("/OutputIntents [" + std::to_string(intent) + " 0 R]");
-    if (outlineRoot) WriteLine("/Outlines " + std::to_string(outlineRoot) + " 0 R");
-    if (dests) WriteLine("/Dests " + std::to_string(dests) + " 0 R");
+    if (o.outputIntent) WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
+    if (o.outlineRoot) WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
+    if (o.destinations) WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
     const std::string labels = st_.pageLabels + FormatPageLabels();
     if (!labels.empty()) WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
-    WriteLine("/Metadata " + std::to_string(metadata) + " 0 R");
-    if (!st_.embeddedFiles.empty() && sGlobalNames) {
-        WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +
-                  " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
-                  std::to_string(sGlobal) + " 0 R >> ] >> >>");
-    } else if (!st_.embeddedFiles.empty()) {
-        WriteLine("/Names <</EmbeddedFiles << /Names [ " + st_.embeddedFiles + " ] >> >>");
-    } else if (sGlobalNames) {
-        WriteLine("/Names " + std::to_string(sGlobalNames) + " 0 R");
-    }
+    WriteLine("/Metadata " + std::to_string(o.metadata) + " 0 R");
+    WriteCatalogNames(o);
     if (!st_.acroFormFields.empty())
         WriteLine("/AcroForm <</NeedAppearances true /Fields [" + st_.acroFormFields + "] /CO [" +
                   st_.calculationOrder + "] /DR << /Font <<\r" + st_.fontResources + ">> >> >>");
-    if (sOpen)
-        WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(sOpen) + " 0 R >> ");
-    if (sWillClose || sWillSave || sDidSave || sWillPrint || sDidPrint) {
+    WriteCatalogActions(o);
+    WriteCatalogLayers(o);
+    WriteCatalogViewerSettings();
+    WriteLine(">>");
+    WriteEndObj();
+    return catalog;
+}
+
+// The catalog's name dictionary: attachments and the global script, together or alone.
+void vbPDF::WriteCatalogNames(const AssemblyObjects& o) {
+    if (!st_.embeddedFiles.empty() && o.globalNames) {
+        WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +
+                  " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+                  std::to_string(o.global) + " 0 R >> ] >> >>");
+    } else if (!st_.embeddedFiles.empty()) {
+        WriteLine("/Names <</EmbeddedFiles << /Names [ " + st_.embeddedFiles + " ] >> >>");
+    } else if (o.globalNames) {
+        WriteLine("/Names " + std::to_string(o.globalNames) + " 0 R");
+    }
+}
+
+// The open action and the additional actions of the document scripts.
+void vbPDF::WriteCatalogActions(const AssemblyObjects& o) {
+    if (o.docOpen)
+        WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(o.docOpen) + " 0 R >> ");
+    if (o.willClose || o.willSave || o.didSave || o.willPrint || o.didPrint) {
         std::string aa = "\n/AA <<";
         auto action = [&](const char* key, std::int32_t n) {
             if (n)
                 aa += std::string(" /") + key + " << /Type /Action /S /JavaScript /JS " +
                       std::to_string(n) + " 0 R >>\r";
         };
-        action("WC", sWillClose);
-        action("WS", sWillSave);
-        action("DS", sDidSave);
-        action("WP", sWillPrint);
-        action("DP", sDidPrint);
+        action("WC", o.willClose);
+        action("WS", o.willSave);
+        action("DS", o.didSave);
+        action("WP", o.willPrint);
+        action("DP", o.didPrint);
         WriteLine(aa + ">> ");
     }
-    if (!st_.layers.empty()) {
-        std::string u;
-        if (printerLayer) u += std::to_string(printerLayer) + " 0 R ";
-        if (screenLayer) u += std::to_string(screenLayer) + " 0 R ";
-        std::string oc = "/OCProperties <</OCGs [" + allGroups + "] /D <</AS [ ";
-        if (printerLayer) oc += "<</Event /Print /OCGs [" + u + "] /Category [/Print]>> ";
-        if (screenLayer) oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
-        oc += "]\n/ON [" + onGroups + "] \n/OFF [" + offGroups + "] \n/Order [" +
-              FormatString(st_.title) + " " + orderText + "]>>  >>";
-        WriteLine(oc);
-    }
+}
+
+// The optional-content properties: the groups, their default states, the automatic print
+// and view usage of the PRINTER and SCREEN layers, and the order under the title.
+void vbPDF::WriteCatalogLayers(const AssemblyObjects& o) {
+    if (st_.layers.empty()) return;
+    std::string u;
+    if (o.printerLayer) u += std::to_string(o.printerLayer) + " 0 R ";
+    if (o.screenLayer) u += std::to_string(o.screenLayer) + " 0 R ";
+    std::string oc = "/OCProperties <</OCGs [" + o.allGroups + "] /D <</AS [ ";
+    if (o.printerLayer) oc += "<</Event /Print /OCGs [" + u + "] /Category [/Print]>> ";
+    if (o.screenLayer) oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
+    oc += "]\n/ON [" + o.onGroups + "] \n/OFF [" + o.offGroups + "] \n/Order [" +
+          FormatString(st_.title) + " " + o.order + "]>>  >>";
+    WriteLine(oc);
+}
+
+// Page layout, page mode and viewer preferences from the SetViewerPreferences word.
+void vbPDF::WriteCatalogViewerSettings() {
     const std::uint32_t word = st_.viewerPreferences;
     switch (word & 0xFFFFE000u) {
     case 0x4000u: WriteLine("/PageLayout /OneColumn"); break;
@@ -414,10 +464,10 @@ void vbPDF::EndDoc() {
     if (word & 0x200u) prefs += "/CenterWindow true ";
     if (word & 0x1000u) prefs += "/FitWindow true ";
     WriteLine(prefs + " >>");
-    WriteLine(">>");
-    WriteEndObj();
+}
 
-    // 15. Information dictionary.
+// The information dictionary with the document properties.
+std::int32_t vbPDF::WriteInfoDictionary() {
     const std::int32_t info = StartObject(0);
     WriteLine("<<\r/Title " + FormatString(st_.title) + "\r/Author " + FormatString(st_.author) +
               "\r/Creator " + FormatString(st_.creator) + "\r/Producer " +
@@ -425,8 +475,12 @@ void vbPDF::EndDoc() {
               "\r/Subject " + FormatString(st_.subject) + "\r/Keywords " +
               FormatString(st_.keywords) + "\r>>");
     WriteEndObj();
+    return info;
+}
 
-    // 16. Cross-reference table.
+// The cross-reference table of every object number, then the trailer with the file
+// identifier (the creation date's bytes in hexadecimal, twice).
+void vbPDF::WriteXrefAndTrailer(const AssemblyObjects& o) {
     const std::int64_t xref = st_.position;
     const std::int32_t highest = st_.objects.highest;
     std::string table = "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f\r\n";
@@ -440,25 +494,24 @@ void vbPDF::EndDoc() {
     }
     WriteRaw(table);
 
-    // 17. Trailer.
-    const std::string id = [&] {
-        std::string h;
-        static const char kDigits[] = "0123456789ABCDEF";
-        for (char c : st_.fileIdSource) {
-            auto b = static_cast<unsigned char>(c);
-            h.push_back(kDigits[b >> 4]);
-            h.push_back(kDigits[b & 15]);
-        }
-        return h;
-    }();
+    std::string id;
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (char c : st_.fileIdSource) {
+        auto b = static_cast<unsigned char>(c);
+        id.push_back(kDigits[b >> 4]);
+        id.push_back(kDigits[b & 15]);
+    }
     std::string trailer = "trailer\n<< /Size " + std::to_string(highest + 1) + " /Info " +
-                          std::to_string(info) + " 0 R /Root " + std::to_string(catalog) +
+                          std::to_string(o.info) + " 0 R /Root " + std::to_string(o.catalog) +
                           " 0 R\n/ID [<" + id + "><" + id + ">] \n";
-    if (encrypt) trailer += "/Encrypt " + std::to_string(encrypt) + " 0 R \n";
+    if (o.encryption) trailer += "/Encrypt " + std::to_string(o.encryption) + " 0 R \n";
     trailer += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     WriteRaw(trailer);
+}
 
-    // 18. The header's version, same length.
+// The header's version raised in place (same length) when a feature needs it, then the file
+// closed; its size is kept for FileSize.
+void vbPDF::FinishFile() {
     if (std::fflush(st_.file) != 0) throw RuntimeError(err::kDeviceIo);
     if (st_.versionLevel > 0) {
         const std::int32_t level = std::min(st_.versionLevel, kMaxVersionLevel);
@@ -467,8 +520,6 @@ void vbPDF::EndDoc() {
             std::fwrite(first.data(), 1, first.size(), st_.file) != first.size())
             throw RuntimeError(err::kDeviceIo);
     }
-
-    // 19. Close.
     st_.finalSize = static_cast<std::int32_t>(st_.position);
     int rc = std::fclose(st_.file);
     st_.file = nullptr;

@@ -1,7 +1,7 @@
 // Colours: the colour notation every colour argument accepts, its canonical form, and the
 // fill and stroke colour operators.
 #include "pdf/extended/pdf_names.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -74,8 +74,8 @@ std::string vbPDF::ConvertHexColor(std::string_view hex) const {
 void vbPDF::ParseColor(std::string& c, std::string& secondary) const {
     // 1. A Windows colour number 0x00BBGGRR becomes the red;green;blue form.
     double num = 0;
-    if (vb::IsNumeric(c, &num)) {
-        std::int64_t n = vb::RoundEven(num);
+    if (lexical::IsNumberText(c, &num)) {
+        std::int64_t n = lexical::RoundHalfEven(num);
         if (n == -1) n = 0;
         auto u = static_cast<std::uint32_t>(n);
         c = "@" + std::to_string(u & 255) + ";" + std::to_string((u >> 8) & 255) + ";" +
@@ -90,7 +90,7 @@ void vbPDF::ParseColor(std::string& c, std::string& secondary) const {
     }
     // 4. A percentage of black.
     if (c[0] == '%') {
-        c = "%" + FormatNumber(static_cast<float>((100.0 - vb::Val(c.substr(1))) / 100.0));
+        c = "%" + FormatNumber(static_cast<float>((100.0 - lexical::LeadingNumber(c.substr(1))) / 100.0));
         return;
     }
     // 5. CMYK in per cent, or RGB 0..255.
@@ -101,14 +101,14 @@ void vbPDF::ParseColor(std::string& c, std::string& secondary) const {
             std::string out = "@";
             for (std::size_t i = 0; i < 4; ++i) {
                 if (i) out += " ";
-                out += FormatNumber(static_cast<float>(vb::Val(parts[i]) / 100.0));
+                out += FormatNumber(static_cast<float>(lexical::LeadingNumber(parts[i]) / 100.0));
             }
             c = out;
         } else if (parts.size() == 3) {
             std::string out = "#";
             for (std::size_t i = 0; i < 3; ++i) {
                 if (i) out += " ";
-                out += FormatNumber(static_cast<float>(vb::Val(parts[i]) / 255.0));
+                out += FormatNumber(static_cast<float>(lexical::LeadingNumber(parts[i]) / 255.0));
             }
             c = out;
         } else {
@@ -118,7 +118,7 @@ void vbPDF::ParseColor(std::string& c, std::string& secondary) const {
     }
     // 6. A colour name, or a pattern name with an optional colour after "|".
     std::vector<std::string> parts = SplitText(c, "|");
-    std::string name = vb::Upper(vb::Trim(parts[0]));
+    std::string name = lexical::UpperAscii(lexical::TrimBlanks(parts[0]));
     for (const NamedColor& nc : kNamedColors) {
         if (name == nc.name) {
             c = nc.spec;
@@ -127,7 +127,7 @@ void vbPDF::ParseColor(std::string& c, std::string& secondary) const {
     }
     c = name;
     if (parts.size() > 1) {
-        std::string second = vb::Upper(vb::Trim(parts[1]));
+        std::string second = lexical::UpperAscii(lexical::TrimBlanks(parts[1]));
         if (!second.empty()) {
             std::string unused;
             ParseColor(second, unused);

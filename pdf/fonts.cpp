@@ -3,7 +3,7 @@
 
 #include "pdf/codepages.h"
 #include "pdf/font_metrics.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -23,7 +23,7 @@ Canonical CanonicalFamily(const std::string& given)
     for (const char c : given)
         if (c != ' ')
             compact += c;
-    const std::string upper = vb::Upper(compact);
+    const std::string upper = lexical::UpperAscii(compact);
     if (upper == "TIMES" || upper == "TIMESNEWROMAN")
         return {Family::Times, "TimesNewRoman"};
     if (upper == "COURIERPS" || upper == "COURIERNEW" || upper == "COURIER")
@@ -64,7 +64,7 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
             fontName += "-" + std::to_string(Charset);
     }
 
-    const std::string key = vb::Upper(fontName);
+    const std::string key = lexical::UpperAscii(fontName);
     std::int32_t index = 0;
     for (std::size_t i = 0; i < st_.fonts.size(); ++i) {
         const FontRecord& r = st_.fonts[i];
@@ -128,7 +128,7 @@ std::int32_t vbPDF::WriteFontObject(const std::string& fontName, std::string_vie
     WriteLine(std::string("<< /Type /Font /Subtype /") + (r.trueType ? "TrueType" : "Type1") +
               " /Name /" + st_.resourcePrefix + fontName + " /BaseFont /" + r.baseFont +
               " /FirstChar 32 /LastChar 255");
-    const std::string base = vb::Upper(r.baseFont);
+    const std::string base = lexical::UpperAscii(r.baseFont);
     if (base != "ZAPFDINGBATS" && base != "SYMBOL")
         WriteLine("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
                   (r.differences.empty() ? std::string() : "/Differences " + r.differences) +

@@ -1,7 +1,7 @@
 // Graphics state: line width, rotation, local coordinate spaces and the class state stack.
 #include <cmath>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -13,7 +13,7 @@ void vbPDF::SetLineWidth(float Width) {
 }
 
 void vbPDF::AxisRotation(float anGLE) {
-    if (vb::RoundEven(anGLE) % 360 == 0) return;
+    if (lexical::RoundHalfEven(anGLE) % 360 == 0) return;
     const double theta = static_cast<double>(anGLE) * 0.0174532925199433;
     const float c = static_cast<float>(std::cos(theta));
     const float s = static_cast<float>(std::sin(theta));

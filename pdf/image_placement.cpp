@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "pdf/extended/names.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -29,7 +29,7 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
                       float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
                       bool MantainRatio)
 {
-    const std::string upper = vb::Upper(Filename);
+    const std::string upper = lexical::UpperAscii(Filename);
 
     // 1. Vector files are replayed by their importers, which may adjust the box.
     if (EndsWith(upper, ".EPS") || EndsWith(upper, ".AI")) {
@@ -204,8 +204,8 @@ void vbPDF::LoadBMP(const std::string& path, const std::string& colorMask, std::
                 while (pos < color.size() && color[pos] == ' ')
                     ++pos;
                 const std::size_t end = color.find(' ', pos);
-                const double v = vb::Val(color.substr(pos, end - pos));
-                *part = static_cast<std::uint8_t>(vb::RoundEven(std::clamp(v, 0.0, 1.0) * 255));
+                const double v = lexical::LeadingNumber(color.substr(pos, end - pos));
+                *part = static_cast<std::uint8_t>(lexical::RoundHalfEven(std::clamp(v, 0.0, 1.0) * 255));
                 pos = end == std::string::npos ? color.size() : end;
             }
         }

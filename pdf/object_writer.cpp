@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <random>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
@@ -103,8 +103,8 @@ void vbPDF::Abort() {
     if (hooks_.fixedPrefix) {
         st_.resourcePrefix = *hooks_.fixedPrefix;
     } else {
-        auto n = static_cast<std::uint32_t>(vb::RoundEven(NextRandom() * 16777215.0));
-        st_.resourcePrefix = "A" + vb::Hex(n) + "+";
+        auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
+        st_.resourcePrefix = "A" + lexical::HexDigits(n) + "+";
     }
     // 8. Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
     OutlineEntry title;
@@ -118,7 +118,7 @@ void vbPDF::Abort() {
 std::string vbPDF::BeginDoc(const std::string& Filename) {
     const char* method = "BeginDoc";
     // 1. The random number for a temporary name.
-    auto n = static_cast<std::uint32_t>(vb::RoundEven(NextRandom() * 16777215.0));
+    auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
     // 2. A file already open is closed.
     if (st_.file) {
         std::fclose(st_.file);
@@ -126,7 +126,7 @@ std::string vbPDF::BeginDoc(const std::string& Filename) {
     }
     // 3. A name of our own when none is given.
     std::string path = Filename;
-    if (path.empty()) path = "~" + vb::Right("000000" + vb::Hex(n), 6) + ".pdf";
+    if (path.empty()) path = "~" + lexical::LastChars("000000" + lexical::HexDigits(n), 6) + ".pdf";
     // 4. Open for writing, replacing an existing file.
     st_.path = path;
     st_.position = 0;

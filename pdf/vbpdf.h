@@ -426,6 +426,19 @@ struct DocumentState {
     std::string parserText;
 };
 
+// Object numbers and texts that EndDoc's steps hand on to the catalog and the trailer
+// (0 = not written).
+struct AssemblyObjects {
+    std::int32_t outlineRoot = 0, destinations = 0, encryption = 0, metadata = 0;
+    std::int32_t outputIntent = 0, catalog = 0, info = 0;
+    // Document scripts: the stream of each event, the global script and its name tree.
+    std::int32_t docOpen = 0, willClose = 0, willSave = 0, didSave = 0, willPrint = 0,
+                 didPrint = 0, global = 0, globalNames = 0;
+    // Optional content: "n 0 R " of every, the visible and the hidden group; the order text.
+    std::string allGroups, onGroups, offGroups, order;
+    std::int32_t printerLayer = 0, screenLayer = 0;
+};
+
 class SourceReader;
 
 class vbPDF {
@@ -747,7 +760,25 @@ public:
     void DrawAutoObjects(bool foreground);
     std::string BuildLayerOrder(const std::string& parent);
 
-    // Assembly
+    // Assembly: EndDoc's steps, in the order it takes them.
+    void FinishOpenContent();
+    std::int32_t WriteDestinations();
+    std::int32_t WriteEncryptionDictionary();
+    void WriteDocumentScripts(AssemblyObjects& o);
+    void WriteLayers(AssemblyObjects& o);
+    void WriteLayerGroups();
+    std::int32_t WriteMetadata();
+    void WriteSharedResources();
+    void WritePages();
+    std::int32_t WriteOutputIntent();
+    std::int32_t WriteCatalog(const AssemblyObjects& o);
+    void WriteCatalogNames(const AssemblyObjects& o);
+    void WriteCatalogActions(const AssemblyObjects& o);
+    void WriteCatalogLayers(const AssemblyObjects& o);
+    void WriteCatalogViewerSettings();
+    std::int32_t WriteInfoDictionary();
+    void WriteXrefAndTrailer(const AssemblyObjects& o);
+    void FinishFile();
     std::string BuildXmpMetadata() const;
     // The file position of a 1-based page position's page object.
     std::int32_t PageObjectAt(std::int32_t position) const;

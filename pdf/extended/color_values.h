@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf::ext {
@@ -21,7 +21,7 @@ inline std::vector<double> ColorComponents(const std::string& spec) {
         if (pos >= spec.size()) break;
         std::size_t end = spec.find(' ', pos);
         if (end == std::string::npos) end = spec.size();
-        values.push_back(std::clamp(vb::Val(spec.substr(pos, end - pos)), 0.0, 1.0));
+        values.push_back(std::clamp(lexical::LeadingNumber(spec.substr(pos, end - pos)), 0.0, 1.0));
         pos = end;
     }
     return values;
@@ -40,7 +40,7 @@ inline RgbBytes ColorKeyBytes(const vbPDF& pdf, const std::string& text) {
     if (color.empty() || color[0] != '#') return key;
     const std::vector<double> c = ColorComponents(color);
     auto byte = [&](std::size_t i) {
-        return i < c.size() ? static_cast<std::uint8_t>(vb::RoundEven(c[i] * 255)) : std::uint8_t{0};
+        return i < c.size() ? static_cast<std::uint8_t>(lexical::RoundHalfEven(c[i] * 255)) : std::uint8_t{0};
     };
     key.red = byte(0);
     key.green = byte(1);

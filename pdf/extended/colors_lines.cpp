@@ -3,7 +3,7 @@
 // object per value and document, written at the first use).
 #include <array>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -67,15 +67,15 @@ void vbPDF::SetColorText(const std::string& Color) {
 }
 
 void vbPDF::SetLineStyle(std::int32_t Style, float MiterLimit) {
-    const std::int64_t cap = vb::RoundEven(static_cast<double>(Style & 112) / 32.0);
-    const std::int64_t join = vb::RoundEven(static_cast<double>(Style & 7) / 2.0);
+    const std::int64_t cap = lexical::RoundHalfEven(static_cast<double>(Style & 112) / 32.0);
+    const std::int64_t join = lexical::RoundHalfEven(static_cast<double>(Style & 7) / 2.0);
     AddToContent(std::to_string(cap) + " J");
     AddToContent(std::to_string(join) + " j");
     if (MiterLimit >= 1) AddToContent(FormatNumber(MiterLimit) + " M");
 }
 
 void vbPDF::SetDash(const std::string& Pattern, float Phase) {
-    const std::string pattern = vb::Upper(vb::Trim(Pattern));
+    const std::string pattern = lexical::UpperAscii(lexical::TrimBlanks(Pattern));
     const std::string dash = FormatCoord(0.1f), dot = FormatCoord(0.05f);
     std::string lengths;
     if (pattern.empty() || pattern == "SOLID") {
@@ -94,7 +94,7 @@ void vbPDF::SetDash(const std::string& Pattern, float Phase) {
         // pattern is recorded as an error and the line drawn solid.
         bool negative = false, allZero = true;
         for (const std::string& part : SplitText(pattern, ";")) {
-            const auto length = static_cast<float>(vb::Val(part));
+            const auto length = static_cast<float>(lexical::LeadingNumber(part));
             const std::string text = FormatCoord(length);
             negative = negative || text[0] == '-';
             allZero = allZero && text == "0";

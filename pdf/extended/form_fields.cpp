@@ -3,7 +3,7 @@
 // already drawn, OnDocEvent fills the page and document script slots.
 #include <cstdint>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -26,8 +26,8 @@ bool ColorComponents(const ColorSpec& spec, std::string& components, const char*
 // Param read as a whole number; 0 when it is not a number.
 std::int64_t WholeNumber(const std::string& param) {
     double v = 0;
-    if (!vb::IsNumeric(param, &v)) return 0;
-    return vb::RoundEven(v);
+    if (!lexical::IsNumberText(param, &v)) return 0;
+    return lexical::RoundHalfEven(v);
 }
 
 std::string Lower(std::string_view t) {

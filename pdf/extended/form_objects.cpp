@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "pdf/extended/pdf_names.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -132,7 +132,7 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
         }
         st_.tilingOpen = true;
         ++st_.drawing.tilingSerial;
-        st_.drawing.tilingName = vb::Upper(vb::Trim(Alias));
+        st_.drawing.tilingName = lexical::UpperAscii(lexical::TrimBlanks(Alias));
         st_.drawing.tilingDictionary =
             std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (Style == 0 ? "1" : "2") +
             "\r/TilingType 1\r/BBox [" + FormatCoord(XMin) + " " + FormatCoord(YMin) + " " +

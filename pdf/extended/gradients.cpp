@@ -3,7 +3,7 @@
 // height, so the coordinates count from the page's top-left corner, Y downwards.
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -22,7 +22,7 @@ void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std:
                         bool ExtendAfter) {
     // The resource name must stand as a PDF name, and both colours need a colour space; a
     // call that cannot give a valid pattern writes nothing.
-    const std::string alias = vb::Upper(vb::Trim(Alias));
+    const std::string alias = lexical::UpperAscii(lexical::TrimBlanks(Alias));
     if (!ext::IsPlainName(alias)) throw RuntimeError(err::kInvalidCall);
 
     // 1. The colours; an end colour of another kind is converted to the start colour's kind.

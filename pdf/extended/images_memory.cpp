@@ -6,7 +6,7 @@
 
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -14,7 +14,7 @@ namespace vorn::pdf {
 std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
                             std::int32_t FrameNumber, const std::string& ColorMask) {
     // The decoder by the alias' last four characters; any other ending registers nothing.
-    const std::string ending = vb::Right(vb::Upper(Alias), 4);
+    const std::string ending = lexical::LastChars(lexical::UpperAscii(Alias), 4);
     if (ending != ".GIF" && ending != ".BMP" && ending != ".JPG" && ending != ".PNG" &&
         ending != ".TGA")
         return "";

@@ -3,7 +3,7 @@
 // groups, the memberships and the catalog's /OCProperties from the tables kept here.
 #include <vector>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -45,9 +45,9 @@ void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLis
                        const std::string& Parent) {
     if (st_.pdfa) return;
     // A layer is known by its name whatever the letter case; it keeps its first settings.
-    const std::string wanted = vb::Upper(Layer);
+    const std::string wanted = lexical::UpperAscii(Layer);
     std::size_t index = 0;
-    while (index < st_.layers.size() && vb::Upper(st_.layers[index].name) != wanted) ++index;
+    while (index < st_.layers.size() && lexical::UpperAscii(st_.layers[index].name) != wanted) ++index;
     if (index == st_.layers.size()) {
         LayerRecord rec;
         rec.name = Layer;

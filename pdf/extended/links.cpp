@@ -3,7 +3,7 @@
 // destination records that EndDoc writes as the catalog's /Dests, resolving relative pages
 // against the page order of the finished document.
 #include "pdf/extended/names.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -58,7 +58,7 @@ std::string LayerScript(const std::string& spec) {
         const std::size_t close = spec.find(')', from);
         if (close == std::string::npos) continue;
         for (const std::string& name : vbPDF::SplitText(spec.substr(from, close - from), ","))
-            lines += "if (ocgArray[i].name.toUpperCase() == '" + ScriptString(vb::Upper(name)) +
+            lines += "if (ocgArray[i].name.toUpperCase() == '" + ScriptString(lexical::UpperAscii(name)) +
                      "') { ocgArray[i].state = " + action.state + "; };\r";
     }
     return "var ocgArray = this.getOCGs();for (var i=0; i < ocgArray.length; i++) {\r" + lines +
@@ -113,10 +113,10 @@ void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
             if (!target.empty() && (target[0] == '+' || target[0] == '-')) {
                 d.pageText = target;
             } else if (!target.empty() && target[0] == '#') {
-                d.pageText = vb::Upper(target);
+                d.pageText = lexical::UpperAscii(target);
             } else {
                 // A position that can name no page is refused, not left to dangle.
-                const double position = vb::Val(target);
+                const double position = lexical::LeadingNumber(target);
                 if (position < 1 || position > 2147483647.0) throw RuntimeError(err::kSubscript);
                 d.page = static_cast<std::int32_t>(position);
             }
@@ -125,7 +125,7 @@ void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                                     s * Height, Zoom);
         } else {
             // The target of an outline entry; entries that are actions have no page to go to.
-            const double entry = vb::Val(Destination.substr(10));
+            const double entry = lexical::LeadingNumber(Destination.substr(10));
             if (entry < 1 || entry > static_cast<double>(st_.outline.size()))
                 throw RuntimeError(err::kSubscript);
             const OutlineEntry& e = st_.outline[static_cast<std::size_t>(entry) - 1];

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf::ext {
 
@@ -19,7 +19,7 @@ inline std::string FileNamePart(std::string_view path) {
 
 // The name under which an image registered from memory is found.
 inline std::string RegisteredImageKey(std::string_view alias) {
-    return vb::Upper(FileNamePart(alias));
+    return lexical::UpperAscii(FileNamePart(alias));
 }
 
 // Free text as the characters of a PDF name (after its "/"): bytes outside "!".."~", the

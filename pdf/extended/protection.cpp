@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pdf/security.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -74,7 +74,7 @@ void vbPDF::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
         Mode &= ~kReservedModeBits;
     }
     // 1.
-    const std::string owner = vb::Trim(OwnerPwd).empty() ? UserPwd : OwnerPwd;
+    const std::string owner = lexical::TrimBlanks(OwnerPwd).empty() ? UserPwd : OwnerPwd;
     SecurityState& s = st_.security;
     s.on = true;
     const std::string& id = st_.fileIdSource;

@@ -9,7 +9,7 @@
 #include "pdf/page_import.h"
 #include "pdf/reader.h"
 #include "pdf/stream_decoders.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -40,7 +40,7 @@ std::vector<std::int32_t> ContentStreams(SourceReader& reader, const SourceObjec
 // filter left as stored. At most `room` bytes.
 std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_t room) {
     std::string data = s.stream;
-    if (vb::Trim(s.filter) != "/FlateDecode") {
+    if (lexical::TrimBlanks(s.filter) != "/FlateDecode") {
         if (data.size() > room) throw RuntimeError(err::kInvalidFormat);
         return data;
     }

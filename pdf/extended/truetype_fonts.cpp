@@ -8,7 +8,7 @@
 
 #include "pdf/codepages.h"
 #include "pdf/extended/truetype_reader.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -19,7 +19,7 @@ namespace {
 std::int16_t Scaled(double value, float unit)
 {
     const float scaled = static_cast<float>(value) * unit;
-    const std::int64_t rounded = vb::RoundEven(scaled);
+    const std::int64_t rounded = lexical::RoundHalfEven(scaled);
     if (rounded < std::numeric_limits<std::int16_t>::min() ||
         rounded > std::numeric_limits<std::int16_t>::max())
         throw RuntimeError(err::kOverflow);
@@ -113,13 +113,13 @@ std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAl
                      " /StemV " + text(bold ? 120 : 70) + " /ItalicAngle " +
                      FormatNumber(static_cast<float>(font.italicAngle)) + " /CapHeight " +
                      text(ascent) + " /XHeight " +
-                     text(static_cast<std::int16_t>(vb::RoundEven(ascent / 2.0))) +
+                     text(static_cast<std::int16_t>(lexical::RoundHalfEven(ascent / 2.0))) +
                      " /Ascent " + text(ascent) + " /Descent " + text(descent) +
                      " /MaxWidth " + text(Scaled(font.advanceWidthMax, u)) + " /AvgWidth " +
                      text(Scaled(font.xAvgCharWidth, u));
 
         name = FontAlias.empty() ? font.fullName : FontAlias;
-        record.key = vb::Upper(name);
+        record.key = lexical::UpperAscii(name);
         record.trueType = true;
         if (charset != 0)
             record.differences = GetEncodingDifferences(charset);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "pdf/errors.h"
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf::truetype {
 
@@ -121,7 +121,7 @@ void FontFile::ReadMetrics()
         Damaged("hhea table: numberOfHMetrics 0");
     hmtx_.Require(0, 4ull * numberOfHMetrics);
     const double angle = post_.S16(4) + post_.U16(6) / 65536.0;
-    italicAngle = static_cast<double>(vb::RoundEven(angle * 100)) / 100;
+    italicAngle = static_cast<double>(lexical::RoundHalfEven(angle * 100)) / 100;
     fixedPitch = post_.U32(12) != 0;
 }
 

@@ -7,23 +7,23 @@
 #include <string>
 #include <string_view>
 
-namespace vorn::pdf::vb {
+namespace vorn::pdf::lexical {
 
 // Upper-case hexadecimal digits of the value, no leading zeros ("0" for 0).
-std::string Hex(std::uint32_t value);
+std::string HexDigits(std::uint32_t value);
 // The last n characters of the text (all of it when shorter).
-std::string Right(std::string_view text, std::size_t n);
+std::string LastChars(std::string_view text, std::size_t n);
 // Leading and trailing blanks removed.
-std::string Trim(std::string_view text);
+std::string TrimBlanks(std::string_view text);
 // ASCII letters upper-cased; other bytes unchanged.
-std::string Upper(std::string_view text);
+std::string UpperAscii(std::string_view text);
 // The number at the start of the text, as Val reads it: blanks skipped, an optional sign,
 // digits with one optional decimal point and an optional exponent; 0 when none.
-double Val(std::string_view text);
+double LeadingNumber(std::string_view text);
 // Whether the whole text (blanks around it allowed) reads as a number: decimal with optional
 // sign, point and exponent, or "&H" followed by hexadecimal digits.
-bool IsNumeric(std::string_view text, double* value = nullptr);
+bool IsNumberText(std::string_view text, double* value = nullptr);
 // Rounds half to even, as the run-time's integer conversion does.
-std::int64_t RoundEven(double value);
+std::int64_t RoundHalfEven(double value);
 
-} // namespace vorn::pdf::vb
+} // namespace vorn::pdf::lexical

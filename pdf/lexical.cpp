@@ -1,11 +1,11 @@
-#include "pdf/vb_helpers.h"
+#include "pdf/lexical.h"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace vorn::pdf::vb {
+namespace vorn::pdf::lexical {
 
-std::string Hex(std::uint32_t value) {
+std::string HexDigits(std::uint32_t value) {
     static const char kDigits[] = "0123456789ABCDEF";
     char buf[9];
     int i = 8;
@@ -17,19 +17,19 @@ std::string Hex(std::uint32_t value) {
     return std::string(buf + i);
 }
 
-std::string Right(std::string_view text, std::size_t n) {
+std::string LastChars(std::string_view text, std::size_t n) {
     if (text.size() <= n) return std::string(text);
     return std::string(text.substr(text.size() - n));
 }
 
-std::string Trim(std::string_view text) {
+std::string TrimBlanks(std::string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e && text[b] == ' ') ++b;
     while (e > b && text[e - 1] == ' ') --e;
     return std::string(text.substr(b, e - b));
 }
 
-std::string Upper(std::string_view text) {
+std::string UpperAscii(std::string_view text) {
     std::string s(text);
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -92,7 +92,7 @@ double ParseDecimal(std::string_view s) {
 
 } // namespace
 
-double Val(std::string_view text) {
+double LeadingNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;
     std::string_view rest = text.substr(i);
@@ -111,7 +111,7 @@ double Val(std::string_view text) {
     return n ? ParseDecimal(rest.substr(0, n)) : 0.0;
 }
 
-bool IsNumeric(std::string_view text, double* value) {
+bool IsNumberText(std::string_view text, double* value) {
     std::size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b])) ++b;
     while (e > b && IsBlank(text[e - 1])) --e;
@@ -124,7 +124,7 @@ bool IsNumeric(std::string_view text, double* value) {
             if (!hex) return false;
         }
         if (s.size() > 10) return false;
-        if (value) *value = Val(s);
+        if (value) *value = LeadingNumber(s);
         return true;
     }
     if (ScanDecimal(s) != s.size()) return false;
@@ -132,6 +132,6 @@ bool IsNumeric(std::string_view text, double* value) {
     return true;
 }
 
-std::int64_t RoundEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
 
-} // namespace vorn::pdf::vb
+} // namespace vorn::pdf::lexical
