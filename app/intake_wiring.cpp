@@ -63,46 +63,58 @@ void WindowIntakeHost::mailSEND_ALERT(const std::string& subject, const std::str
 IntakeWiring::IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail)
     : server_(server), mail_(mail) {
     host_ = std::make_unique<WindowIntakeHost>(server, mail, [this] { catalogue().initJOBS(); });
-    shell::ServerOperations& ops = server.operations();
-
-    ops.baciniLEGGI = [this](const std::string& file) {
-        ensure();
-        basins_->baciniLEGGI(file);
-    };
-    ops.codTrackLOAD_JO = [this](const std::string&, const std::string&) {
-        // The pool keeps its own file names (the same peRC-relative MARKET files), and the
-        // partner pools load right after it.
-        ensure();
-        filePools_->codTrackLOAD_JO();
-        filePools_->codTrackLOAD_ZI();
-    };
-    ops.initJOBS = [this] { catalogue().initJOBS(); };
-    ops.leggiNEWMAIL = [this] {
-        ensure();
-        intake_->leggiNEWMAIL();
-    };
-    ops.getDaZIPPARE = [this] { return intake_ && intake_->daZIPPARE(); };
-    ops.setDaZIPPARE = [this](bool on) {
-        ensure();
-        intake_->setDaZIPPARE(on);
-    };
-    ops.updateLIST = [this] { catalogue().updateLIST(); };
-    ops.jobMOSTRA = [this](int job) { catalogue().jobMOSTRA(job); };
-    server.commands().jobMOSTRA = [this](int job) { catalogue().jobMOSTRA(job); };
-
-    // The job panel: the operator's pick in the combo, the DU list of the job shown.
-    ops.cmbJOBS_Click = [this] { catalogue().cmbJOBS_Click(); };
-    ops.cmdMakeDU_Click = [this] {
-        ensure();
-        if (!duLists_)
-            duLists_ = std::make_unique<jobs::DuLists>(
-                server_.services(), server_.settings(), catalogue(), *codePools_,
-                jobs::duListSettingsFromIni(server_.services()));
-        duLists_->cmdMakeDU_Click();
-    };
+    server.operations().intake = this;
 }
 
-IntakeWiring::~IntakeWiring() = default;
+IntakeWiring::~IntakeWiring() {
+    if (server_.operations().intake == this)
+        server_.operations().intake = nullptr;
+}
+
+void IntakeWiring::baciniLEGGI(const std::string& basinDatabase) {
+    ensure();
+    basins_->baciniLEGGI(basinDatabase);
+}
+
+void IntakeWiring::codTrackLOAD_JO(const std::string&, const std::string&) {
+    // The pool keeps its own file names (the same peRC-relative MARKET files), and the partner
+    // pools load right after it.
+    ensure();
+    filePools_->codTrackLOAD_JO();
+    filePools_->codTrackLOAD_ZI();
+}
+
+void IntakeWiring::initJOBS() { catalogue().initJOBS(); }
+
+void IntakeWiring::leggiNEWMAIL() {
+    ensure();
+    intake_->leggiNEWMAIL();
+}
+
+int IntakeWiring::guXaVuOBTAIN() { return jobs::guXaVuOBTAIN(server_.services()); }
+
+bool IntakeWiring::getDaZIPPARE() { return intake_ && intake_->daZIPPARE(); }
+
+void IntakeWiring::setDaZIPPARE(bool on) {
+    ensure();
+    intake_->setDaZIPPARE(on);
+}
+
+void IntakeWiring::updateLIST() { catalogue().updateLIST(); }
+
+void IntakeWiring::jobMOSTRA(int job) { catalogue().jobMOSTRA(job); }
+
+// The job panel: the operator's pick in the combo, the DU list of the job shown.
+void IntakeWiring::cmbJOBS_Click() { catalogue().cmbJOBS_Click(); }
+
+void IntakeWiring::cmdMakeDU_Click() {
+    ensure();
+    if (!duLists_)
+        duLists_ = std::make_unique<jobs::DuLists>(server_.services(), server_.settings(),
+                                                   catalogue(), *codePools_,
+                                                   jobs::duListSettingsFromIni(server_.services()));
+    duLists_->cmdMakeDU_Click();
+}
 
 jobs::JobCatalogue& IntakeWiring::catalogue() {
     if (!catalogue_) {

@@ -50,10 +50,25 @@ private:
     bool toolbarDisabled_ = false;
 };
 
-class IntakeWiring {
+class IntakeWiring final : public shell::IntakeOperations {
 public:
+    // Binds itself into the server's operations (the intake).
     IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail);
-    ~IntakeWiring();
+    ~IntakeWiring() override;
+    IntakeWiring(const IntakeWiring&) = delete;
+    IntakeWiring& operator=(const IntakeWiring&) = delete;
+
+    void baciniLEGGI(const std::string& basinDatabase) override;
+    void codTrackLOAD_JO(const std::string& available, const std::string& used) override;
+    void initJOBS() override;
+    void leggiNEWMAIL() override;
+    int guXaVuOBTAIN() override;
+    bool getDaZIPPARE() override;
+    void setDaZIPPARE(bool on) override;
+    void updateLIST() override;
+    void jobMOSTRA(int job) override;
+    void cmbJOBS_Click() override;
+    void cmdMakeDU_Click() override;
 
     // The objects the job builder shares with the intake (made on first use).
     jobs::JobCatalogue& catalogue();

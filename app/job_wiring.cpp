@@ -30,10 +30,7 @@ void ServerJobHost::mailSEND_WARNING(const std::string& subject, const std::stri
     mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
 }
 
-void ServerJobHost::leggiNEWMAIL() {
-    if (server_.operations().leggiNEWMAIL)
-        server_.operations().leggiNEWMAIL();
-}
+void ServerJobHost::leggiNEWMAIL() { intake_.leggiNEWMAIL(); }
 
 void ServerJobHost::updateLIST() { intake_.catalogue().updateLIST(); }
 
@@ -48,7 +45,6 @@ void ServerJobHost::pause(int ms) {
 JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
                      PrintWiring& print)
     : server_(server), intake_(intake), host_(server, mail, intake) {
-    shell::ServerOperations& ops = server.operations();
     print.bindProducts(products_, [this]() -> const jobs::JobState& {
         ensure();
         return builder_->state();
@@ -56,23 +52,34 @@ JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, Inta
 
     // Products of this build.
     bindLabelsCardsListings();
-
-    ops.jobMakeALL = [this](bool ask) {
-        ensure();
-        runs_->jobMakeALL(ask);
-    };
-    ops.cmdEXP_MouseDown = [this] {
-        ensure();
-        runs_->cmdEXP_MouseDown();
-    };
-    ops.giornoDiINVIO = [this] {
-        ensure();
-        return runs_->giornoDiINVIO();
-    };
-    ops.mailNOTIFICA = [&mail] { mail.mailNOTIFICA(); };
+    server.operations().jobs = this;
 }
 
-JobWiring::~JobWiring() = default;
+JobWiring::~JobWiring() {
+    if (server_.operations().jobs == this)
+        server_.operations().jobs = nullptr;
+}
+
+void JobWiring::jobMakeALL(bool interactive) {
+    ensure();
+    runs_->jobMakeALL(interactive);
+}
+
+void JobWiring::cmdEXP_MouseDown() {
+    ensure();
+    runs_->cmdEXP_MouseDown();
+}
+
+bool JobWiring::giornoDiINVIO() {
+    ensure();
+    return runs_->giornoDiINVIO();
+}
+
+// After every scan the main view empties the box-label table and takes the waiting list's
+// customer text and approval codes.
+void JobWiring::etichettaINIZIALIZZA_ALL() {
+    products_.etichettaINIZIALIZZA(server_.services().window().lvwFILE, "NO", "", "");
+}
 
 // A product that cannot write its file logs why and the job goes on without it.
 template <typename F> void JobWiring::guarded(const char* name, const F& f) {

@@ -38,11 +38,19 @@ private:
     IntakeWiring& intake_;
 };
 
-class JobWiring {
+class JobWiring final : public shell::JobOperations {
 public:
+    // Binds itself into the server's operations (the job runs).
     JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
               PrintWiring& print);
-    ~JobWiring();
+    ~JobWiring() override;
+    JobWiring(const JobWiring&) = delete;
+    JobWiring& operator=(const JobWiring&) = delete;
+
+    void jobMakeALL(bool interactive) override;
+    void cmdEXP_MouseDown() override;
+    bool giornoDiINVIO() override;
+    void etichettaINIZIALIZZA_ALL() override;
 
     jobs::JobProducts& products() { return products_; }
 

@@ -4,10 +4,9 @@
 
 namespace vorn::app {
 
-LinksWiring::LinksWiring(shell::Server& server) {
+LinksWiring::LinksWiring(shell::Server& server) : server_(server) {
     shell::Services& svc = server.services();
     const Settings& settings = server.settings();
-    shell::ServerOperations& ops = server.operations();
 
     orders_ = std::make_unique<backoffice::OrdersClient>(svc);
     inserter_ = std::make_unique<backoffice::InserterJobFile>(svc, settings);
@@ -24,13 +23,12 @@ LinksWiring::LinksWiring(shell::Server& server) {
     kh.modoTEST = [&server] { return server.modoTEST; };
     kh.productionLogRoot = [this] { return logs_->root(); };
     kyo_ = std::make_unique<backoffice::PrintServerLog>(svc, settings, std::move(kh));
+    server.operations().links = this;
+}
 
-    ops.initJSON = [this] { orders_->initJSON(); };
-    ops.kyolOGGA = [this] { kyo_->kyolOGGA(); };
-    ops.kyolOGGAhelp = [this] { kyo_->kyolOGGAhelp(); };
-    ops.i40logINIT = [this] { logs_->i40logINIT(); };
-    ops.backupTAC = [this] { logs_->backupTAC(); };
-    ops.productionLogRoot = [this] { return logs_->root(); };
+LinksWiring::~LinksWiring() {
+    if (server_.operations().links == this)
+        server_.operations().links = nullptr;
 }
 
 namespace {

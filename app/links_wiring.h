@@ -17,11 +17,20 @@
 
 namespace vorn::app {
 
-class LinksWiring {
+class LinksWiring final : public shell::LinkOperations {
 public:
+    // Binds itself into the server's operations (the back-office links).
     explicit LinksWiring(shell::Server& server);
+    ~LinksWiring() override;
     LinksWiring(const LinksWiring&) = delete;
     LinksWiring& operator=(const LinksWiring&) = delete;
+
+    void initJSON() override { orders_->initJSON(); }
+    void i40logINIT() override { logs_->i40logINIT(); }
+    std::string productionLogRoot() override { return logs_->root(); }
+    void kyolOGGA() override { kyo_->kyolOGGA(); }
+    void kyolOGGAhelp() override { kyo_->kyolOGGAhelp(); }
+    void backupTAC() override { logs_->backupTAC(); }
 
     // The orders interface and the inserter job file into the job builder's products.
     void bind(jobs::JobProducts& products);
@@ -32,6 +41,7 @@ public:
     backoffice::OrdersPanel& panel() { return *panel_; }
 
 private:
+    shell::Server& server_;
     std::unique_ptr<backoffice::OrdersClient> orders_;
     std::unique_ptr<backoffice::InserterJobFile> inserter_;
     std::unique_ptr<backoffice::ProductionLogs> logs_;

@@ -1,6 +1,6 @@
 // vornserver: the one executable. It reads no command line; its program folder is the folder of
 // the executable. main builds the server on the Qt dialogs (or, with VORN_DIALOGS set, on the
-// scripted answers), binds the operations of the other subsystems, runs start-up with the Qt
+// scripted answers) and the whole program on it (app/program.h), runs start-up with the Qt
 // window as its view and then the event loop. SIGTERM and SIGINT close the server as a
 // confirmed close.
 //
@@ -10,17 +10,12 @@
 // VORN_ACTIONS, the scripted operator's actions (shell/scripted_operator.h), run once start-up
 // has ended.
 
-#include "app/office_wiring.h"
-#include "app/scheduling.h"
-#include "app/wiring.h"
-#include "backoffice/ui/orders_panel_form.h"
+#include "app/program.h"
 
 #include "platform/codec.h"
 #include "platform/dialogs.h"
 #include "platform/file_layer.h"
 #include "shell/scripted_operator.h"
-#include "print/merge_folder.h"
-#include "print/ui/merge_panel_widget.h"
 #include "shell/server.h"
 #include "shell/startup.h"
 #include "shell/ui/look.h"
@@ -125,37 +120,11 @@ int main(int argc, char** argv) {
     o.inIDE = kInIDE;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         o.logicalDpi = screen->logicalDotsPerInch();
-    vorn::shell::Server server(std::move(o));
-
-    vorn::app::Wiring wiring(server);
-
-    vorn::shell::ui::MainWindow window(server, dialogs);
-    // The orders panel frmCOM, a hidden form on the main window.
-    vorn::backoffice::ui::OrdersPanelForm frmCOM(wiring.links().panel(), &window);
-    // Automatic mode, switches, scheduler, backups and the about box (after the Wiring).
-    vorn::app::Scheduling scheduling(server, &window);
-
-    // The merge panel picMERGE over the main window; the menu entry sMERGE shows and hides it,
-    // and its merge holds the busy guard as the menu operations do.
-    vorn::print::MergePanel mergePanel(
-        wiring.print().context(), server.window(),
-        [&window, &server](const std::string& proposed, const std::string& filter,
-                           const std::string& folder) {
-            return vorn::print::ui::nameToSAVE(&window, server.services().dialogs(), proposed,
-                                               filter, folder);
-        },
-        [&server](const std::function<void()>& run) {
-            if (server.commands().runAction)
-                server.commands().runAction(run);
-            else
-                run();
-        });
-    vorn::print::ui::MergePanelWidget mergeWidget(mergePanel, server.window(), &window);
-    server.operations().sMERGE = [&mergePanel] { mergePanel.sMERGE_Click(); };
-    // The statistics panel and the broadcast editor.
-    vorn::app::OfficeWiring office(server, wiring.print().context(), &window,
-                                   &scheduling.mode().busy());
-    server.bindCommands();
+    vorn::app::Program program(std::move(o), dialogs);
+    vorn::shell::Server& server = program.server();
+    vorn::shell::ui::MainWindow& window = program.window();
+    vorn::app::Scheduling& scheduling = program.scheduling();
+    vorn::app::OfficeWiring& office = program.office();
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {

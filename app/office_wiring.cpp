@@ -4,7 +4,9 @@
 #include "backoffice/ui/broadcast_editor_dialog.h"
 #include "backoffice/ui/stats_panel_widget.h"
 #include "platform/vb_text.h"
+#include "print/merge_folder.h"
 #include "print/print_context.h"
+#include "print/ui/merge_panel_widget.h"
 #include "shell/main_window_state.h"
 
 namespace vorn::app {
@@ -13,13 +15,21 @@ OfficeWiring::OfficeWiring(shell::Server& server, print::PrintContext& context, 
                            shell::BusyGuard* busy)
     : server_(server), window_(window), busy_(busy) {
     shell::MainWindowState& w = server.window();
-    shell::ServerOperations& ops = server.operations();
+
+    // The merge panel over the main window; its merge holds the busy guard as the menu
+    // operations do.
+    mergePanel_ = std::make_unique<print::MergePanel>(
+        context, w,
+        [this](const std::string& proposed, const std::string& filter, const std::string& folder) {
+            return print::ui::nameToSAVE(window_, server_.services().dialogs(), proposed, filter,
+                                         folder);
+        },
+        [this](const std::function<void()>& run) { runGuarded(run); });
+    mergeWidget_ = std::make_unique<print::ui::MergePanelWidget>(*mergePanel_, w, window);
 
     stat_ = std::make_unique<backoffice::MailingStatistics>(context, w);
     statPanel_ = std::make_unique<backoffice::ui::StatsPanelWidget>(
         *stat_, w, window, [this](const std::function<void()>& run) { runGuarded(run); });
-    ops.initSTAT = [this] { stat_->initSTAT(); };
-    ops.statPARAMS = [this] { stat_->statPARAMS(); };
 
     shell::FormControls& c = w.controls;
     auto statPanel = [this] { return stat_->picSTATVisible; };
@@ -32,7 +42,6 @@ OfficeWiring::OfficeWiring(shell::Server& server, print::PrintContext& context, 
     c.dates["mtvDEL"] = {statPanel, [this] { return stat_->mtvDEL; },
                          [this](const platform::DateTime& d) { stat_->statMESE(d); }};
 
-    ops.frmANN = [this] { frmANN(); };
     auto editor = [this] { return editorOpen(); };
     for (const std::string& name : backoffice::ui::BroadcastEditorDialog::commandNames())
         c.buttons[name] = {editor, {}, [this, name] { editor_->command(name); }};
@@ -56,7 +65,14 @@ OfficeWiring::OfficeWiring(shell::Server& server, print::PrintContext& context, 
                          }};
     c.texts["cmbOLD"] = {editor, [this] { return editor_->editor().cmbOLDText; },
                          [this](const std::string& entry) { editor_->chooseMessage(entry); }};
+    server.operations().office = this;
 }
+
+void OfficeWiring::initSTAT() { stat_->initSTAT(); }
+
+void OfficeWiring::statPARAMS() { stat_->statPARAMS(); }
+
+void OfficeWiring::sMERGE() { mergePanel_->sMERGE_Click(); }
 
 bool OfficeWiring::editorOpen() const { return editor_ && editor_->isVisible(); }
 
@@ -82,10 +98,8 @@ void OfficeWiring::frmANN() {
 OfficeWiring::~OfficeWiring() {
     delete editor_.data();
     editorBusy_.reset();
-    shell::ServerOperations& ops = server_.operations();
-    ops.frmANN = nullptr;
-    ops.initSTAT = nullptr;
-    ops.statPARAMS = nullptr;
+    if (server_.operations().office == this)
+        server_.operations().office = nullptr;
     shell::FormControls& c = server_.window().controls;
     for (const char* b : {"cmdStatDO", "cmdStatCANCEL"})
         c.buttons.erase(b);

@@ -1,4 +1,5 @@
-// The operator's office tools on the running server: the mailing statistics with their panel
+// The operator's office tools on the running server: the merge panel picMERGE (menu sMERGE),
+// the mailing statistics with their panel
 // picSTAT ("&Mostra statistiche...", toolbar button "Report", start-up step initSTAT) and the
 // broadcast editor frmANN ("Crea un messaggio &broadcast (WIP)", toolbar button "BrCast"),
 // modal over the main window, holding the busy guard while it is open.
@@ -26,6 +27,10 @@ class QWidget;
 
 namespace vorn::print {
 struct PrintContext;
+class MergePanel;
+}
+namespace vorn::print::ui {
+class MergePanelWidget;
 }
 namespace vorn::backoffice {
 class MailingStatistics;
@@ -37,24 +42,31 @@ class BroadcastEditorDialog;
 
 namespace vorn::app {
 
-class OfficeWiring {
+class OfficeWiring final : public shell::OfficeOperations {
 public:
-    // Binds the operations; the caller binds the server's commands afterwards.
+    // Binds itself into the server's operations (the office tools); the caller binds the
+    // server's commands afterwards.
     OfficeWiring(shell::Server& server, print::PrintContext& context, QWidget* window,
                  shell::BusyGuard* busy);
     // True while the broadcast editor is open: the scripted operator's actions go on into it.
     bool editorOpen() const;
-    ~OfficeWiring();
+    ~OfficeWiring() override;
+
+    void initSTAT() override;
+    void statPARAMS() override;
+    void frmANN() override;
+    void sMERGE() override;
     OfficeWiring(const OfficeWiring&) = delete;
     OfficeWiring& operator=(const OfficeWiring&) = delete;
 
 private:
     void runGuarded(const std::function<void()>& run);
-    void frmANN();
 
     shell::Server& server_;
     std::unique_ptr<backoffice::MailingStatistics> stat_;
     std::unique_ptr<backoffice::ui::StatsPanelWidget> statPanel_;
+    std::unique_ptr<print::MergePanel> mergePanel_;
+    std::unique_ptr<print::ui::MergePanelWidget> mergeWidget_;
     QWidget* window_;
     shell::BusyGuard* busy_;
     QPointer<backoffice::ui::BroadcastEditorDialog> editor_;

@@ -4,6 +4,8 @@
 #include "shell/main_window_state.h"
 #include "shell/ui/about_dialog.h"
 
+#include <stdexcept>
+
 namespace vorn::app {
 
 // The scheduler side's view of the main window state.
@@ -36,7 +38,8 @@ private:
     shell::MainWindowState& w_;
 };
 
-Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server) {
+Scheduling::Scheduling(shell::Server& server, QWidget* window)
+    : server_(server), window_(window) {
     shell::Services& svc = server.services();
     Settings& settings = server.settings();
     shell::ServerOperations& ops = server.operations();
@@ -51,23 +54,24 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
         run();
     };
 
-    // Operations bound by the other subsystems are looked up when they run.
-    auto warning = [&ops](const std::string& subject, const std::string& body, int count) {
-        if (ops.mailSEND_WARNING)
-            ops.mailSEND_WARNING(subject, body, count);
+    // The operations of the other subsystems, bound by the Wiring before this.
+    if (!ops.notices || !ops.intake || !ops.jobs || !ops.links || !ops.tracking)
+        throw std::logic_error("Scheduling: the Wiring of the other subsystems comes first");
+    shell::NoticeOperations& notices = *ops.notices;
+    shell::IntakeOperations& intake = *ops.intake;
+    shell::JobOperations& jobRuns = *ops.jobs;
+    shell::LinkOperations& links = *ops.links;
+    shell::TrackingOperations& tracking = *ops.tracking;
+    auto warning = [&notices](const std::string& subject, const std::string& body, int count) {
+        notices.mailSEND_WARNING(subject, body, count);
     };
 
     shell::BackupHooks bh;
     bh.mailSEND_WARNING = warning;
-    bh.productionLogRoot = [&ops, &server] {
-        return ops.productionLogRoot ? ops.productionLogRoot() : server.settings().i40.i40ROOT;
-    };
+    bh.productionLogRoot = [&links] { return links.productionLogRoot(); };
     // The documents-to-archive flag is the intake's.
-    bh.getDaZIPPARE = [&ops] { return ops.getDaZIPPARE && ops.getDaZIPPARE(); };
-    bh.setDaZIPPARE = [&ops](bool on) {
-        if (ops.setDaZIPPARE)
-            ops.setDaZIPPARE(on);
-    };
+    bh.getDaZIPPARE = [&intake] { return intake.getDaZIPPARE(); };
+    bh.setDaZIPPARE = [&intake](bool on) { intake.setDaZIPPARE(on); };
     backups_ = std::make_unique<shell::Backups>(svc, settings, *mode_, bh);
 
     // The scheduler's own mails: the job notification, the bulk requests, the change notice.
@@ -75,65 +79,46 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     backoffice::MailHooks mh;
     mh.modoTEST = [&server] { return server.modoTEST; };
     mh.multiSend = multiSend_.get();
-    mh.giornoDiINVIO = [&ops] { return ops.giornoDiINVIO && ops.giornoDiINVIO(); };
+    mh.giornoDiINVIO = [&jobRuns] { return jobRuns.giornoDiINVIO(); };
     mh.plainLogin = server.plainLoginNoted();
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, mh);
 
     shell::SchedulerTasks t;
-    t.leggiNEWMAIL = [&ops] {
-        if (ops.leggiNEWMAIL)
-            ops.leggiNEWMAIL();
-    };
+    t.leggiNEWMAIL = [&intake] { intake.leggiNEWMAIL(); };
     t.mailSEND_WARNING = warning;
     t.mailSEND_2 = [this] { mail_->mailSEND_2(); };
     t.mailSEND_MULTI = [this] { mail_->mailSEND_MULTI(); };
     t.mailSEND_superALERT = [this] { mail_->mailSEND_superALERT(); };
-    if (ops.jobMakeALL)
-        t.jobMakeALL = ops.jobMakeALL;
-    if (ops.giornoDiINVIO)
-        t.giornoDiINVIO = ops.giornoDiINVIO;
-    if (ops.kyolOGGA)
-        t.kyolOGGA = ops.kyolOGGA;
-    if (ops.trackUPDATEALL)
-        t.trackUPDATEALL = ops.trackUPDATEALL;
+    t.jobMakeALL = [&jobRuns](bool interactive) { jobRuns.jobMakeALL(interactive); };
+    t.giornoDiINVIO = [&jobRuns] { return jobRuns.giornoDiINVIO(); };
+    t.kyolOGGA = [&links] { links.kyolOGGA(); };
+    t.trackUPDATEALL = [&tracking] { return tracking.trackUPDATEALL(); };
     // Once per qualifying minute: nothing while the scheduler's TAC latch is set.
-    if (ops.backupTAC)
-        t.backupTAC = [this, &ops] {
-            if (!scheduler_->latches().tac)
-                ops.backupTAC();
-        };
-    if (ops.inviaMDB) {
-        t.inviaMDB = ops.inviaMDB;
-    } else {
-        t.inviaMDB = [&server, &svc] {
-            backoffice::ProductionDb db(
-                backoffice::productionDbConfig(server.settings(), svc.peRC()), svc);
-            db.inviaMDB();
-        };
-    }
+    t.backupTAC = [this, &links] {
+        if (!scheduler_->latches().tac)
+            links.backupTAC();
+    };
+    t.inviaMDB = [&tracking] { tracking.inviaMDB(); };
     shell::bindBackups(t, *backups_);
     scheduler_ = std::make_unique<shell::Scheduler>(svc, settings, *switches_, std::move(t));
 
     // Into the server's operations.
     ops.switches = switches_.get();
-    ops.timAUTO_Timer = [this] { scheduler_->timAUTO_Timer(); };
-    ops.timALL_Timer = [this] { scheduler_->timALL_Timer(); };
-    ops.setStartupLatches = [this] { scheduler_->setStartupLatches(); };
-    ops.backupALL = [this](bool confirm) { backups_->backupALL(confirm); };
-    ops.backupDAY = [this](bool confirm) { backups_->backupDAY(confirm); };
-    ops.zipFOLDER = [this](bool forced) { backups_->zipFOLDER(forced); };
-    ops.frmABOUT = [this, &svc, window] {
-        shell::ui::AboutDialog::showModal(svc, window, &mode_->busy());
-    };
+    ops.scheduler = this;
     server.bindCommands();
+}
+
+void Scheduling::frmABOUT() {
+    shell::ui::AboutDialog::showModal(server_.services(), window_, &mode_->busy());
 }
 
 Scheduling::~Scheduling() {
     backups_->finishCopies();
     shell::ServerOperations& ops = server_.operations();
-    ops.switches = nullptr;
-    ops.timAUTO_Timer = nullptr;
-    ops.timALL_Timer = nullptr;
+    if (ops.switches == switches_.get())
+        ops.switches = nullptr;
+    if (ops.scheduler == this)
+        ops.scheduler = nullptr;
     server_.commands().runAction = nullptr;
 }
 

@@ -21,12 +21,13 @@ class QWidget;
 
 namespace vorn::app {
 
-class Scheduling {
+class Scheduling final : public shell::SchedulerOperations {
 public:
-    // `window` is the parent of the about box.
+    // `window` is the parent of the about box. Binds itself into the server's operations (the
+    // scheduler side and the switches).
     Scheduling(shell::Server& server, QWidget* window);
     // Reports the backup copies still running once they have ended.
-    ~Scheduling();
+    ~Scheduling() override;
     Scheduling(const Scheduling&) = delete;
     Scheduling& operator=(const Scheduling&) = delete;
 
@@ -35,10 +36,19 @@ public:
     shell::Scheduler& scheduler() { return *scheduler_; }
     shell::Backups& backups() { return *backups_; }
 
+    void timAUTO_Timer() override { scheduler_->timAUTO_Timer(); }
+    void timALL_Timer() override { scheduler_->timALL_Timer(); }
+    void setStartupLatches() override { scheduler_->setStartupLatches(); }
+    void backupALL(bool confirm) override { backups_->backupALL(confirm); }
+    void backupDAY(bool confirm) override { backups_->backupDAY(confirm); }
+    void zipFOLDER(bool forced) override { backups_->zipFOLDER(forced); }
+    void frmABOUT() override;
+
 private:
     class View;
 
     shell::Server& server_;
+    QWidget* window_;
     std::unique_ptr<View> view_;
     std::unique_ptr<shell::AutoMode> mode_;
     std::unique_ptr<shell::Switches> switches_;

@@ -28,16 +28,37 @@ backoffice::Tracking makeTracking(shell::Server& server) {
                                 std::move(links));
 }
 
-void bindTracking(shell::Server& server) {
-    shell::ServerOperations& ops = server.operations();
-    shell::Server* s = &server;
-    ops.trackFULLUPDATE = [s] { makeTracking(*s).trackFULLUPDATE(); };
-    ops.trackUPDATEALL = [s] { return makeTracking(*s).trackUPDATEALL(); };
-    ops.trackRACCMARKET = [s] { makeTracking(*s).trackRACCMARKET(); };
-    ops.trackPOSTATIME = [s] { makeTracking(*s).trackPOSTATIME(); };
-    ops.trackAGGIORNAESITI = [s] { makeTracking(*s).trackAGGIORNAESITI(); };
-    ops.track2DCOMMUPDATE = [s] { makeTracking(*s).track2DCOMMUPDATE(); };
-    ops.trackBROWSEPARSED = [s] { makeTracking(*s).trackBROWSEPARSED(); };
+TrackingWiring::TrackingWiring(shell::Server& server) : server_(server) {
+    server.operations().tracking = this;
+}
+
+TrackingWiring::~TrackingWiring() {
+    if (server_.operations().tracking == this)
+        server_.operations().tracking = nullptr;
+}
+
+void TrackingWiring::trackFULLUPDATE() { makeTracking(server_).trackFULLUPDATE(); }
+std::string TrackingWiring::trackUPDATEALL() { return makeTracking(server_).trackUPDATEALL(); }
+void TrackingWiring::track2DCOMMUPDATE() { makeTracking(server_).track2DCOMMUPDATE(); }
+void TrackingWiring::trackRACCMARKET() { makeTracking(server_).trackRACCMARKET(); }
+void TrackingWiring::trackPOSTATIME() { makeTracking(server_).trackPOSTATIME(); }
+void TrackingWiring::trackAGGIORNAESITI() { makeTracking(server_).trackAGGIORNAESITI(); }
+void TrackingWiring::trackBROWSEPARSED() { makeTracking(server_).trackBROWSEPARSED(); }
+
+// The outcome replay of the tracking menu.
+void TrackingWiring::dbTrackingUPDATE() {
+    shell::Services& svc = server_.services();
+    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
+                                svc);
+    db.dbTrackingUPDATE();
+}
+
+// The database export of the menu and of the scheduler.
+void TrackingWiring::inviaMDB() {
+    shell::Services& svc = server_.services();
+    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
+                                svc);
+    db.inviaMDB();
 }
 
 } // namespace vorn::app

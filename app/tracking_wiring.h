@@ -1,6 +1,6 @@
-// Binds the delivery-outcome tracking into the running server: the runs of the menu
-// "&Tracciatura" and the nightly run the scheduler starts. Each call works on the settings as
-// start-up left them.
+// Binds the delivery-outcome tracking and the production database into the running server: the
+// runs of the menu "&Tracciatura", the nightly run the scheduler starts, the outcome replay and
+// the database export. Each call works on the settings as start-up left them.
 #pragma once
 
 #include "backoffice/tracking.h"
@@ -11,6 +11,26 @@ namespace vorn::app {
 // The tracking of a server, with its links to the main window and the production database.
 backoffice::Tracking makeTracking(shell::Server& server);
 
-void bindTracking(shell::Server& server);
+class TrackingWiring final : public shell::TrackingOperations {
+public:
+    // Binds itself into the server's operations (the tracking).
+    explicit TrackingWiring(shell::Server& server);
+    ~TrackingWiring() override;
+    TrackingWiring(const TrackingWiring&) = delete;
+    TrackingWiring& operator=(const TrackingWiring&) = delete;
+
+    void trackFULLUPDATE() override;
+    std::string trackUPDATEALL() override;
+    void dbTrackingUPDATE() override;
+    void track2DCOMMUPDATE() override;
+    void trackRACCMARKET() override;
+    void trackPOSTATIME() override;
+    void trackAGGIORNAESITI() override;
+    void trackBROWSEPARSED() override;
+    void inviaMDB() override;
+
+private:
+    shell::Server& server_;
+};
 
 } // namespace vorn::app

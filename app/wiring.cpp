@@ -1,9 +1,5 @@
 #include "app/wiring.h"
 
-#include "app/tracking_wiring.h"
-#include "backoffice/production_db.h"
-#include "jobs/code_pools_db.h"
-
 namespace vorn::app {
 
 Wiring::Wiring(shell::Server& server) : server_(server) {
@@ -16,13 +12,10 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     backoffice::MailHooks hooks;
     hooks.modoTEST = [&server] { return server.modoTEST; };
     hooks.multiSend = multiSend_.get();
-    hooks.giornoDiINVIO = [&ops] { return ops.giornoDiINVIO && ops.giornoDiINVIO(); };
+    hooks.giornoDiINVIO = [this] { return jobs_->giornoDiINVIO(); };
     hooks.plainLogin = server.plainLoginNoted();
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, hooks);
-    ops.mailSEND_WARNING = [this](const std::string& subject, const std::string& body, int n) {
-        mail_->mailSEND_WARNING(subject, body, n);
-    };
-    ops.sendREPORT_TEST = [this] { mail_->sendREPORT_TEST(); };
+    ops.notices = this;
 
     // The print products on the server's switches, progress lines and warning mail.
     print_ = std::make_unique<PrintWiring>(server, *mail_);
@@ -36,22 +29,23 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     links_ = std::make_unique<LinksWiring>(server);
     links_->bind(jobs_->products());
 
-    // Status panel 12.
-    ops.guXaVuOBTAIN = [&svc] { return jobs::guXaVuOBTAIN(svc); };
-
-    // Production database: the outcome replay of the tracking menu.
-    ops.dbTrackingUPDATE = [&server, &svc] {
-        backoffice::ProductionDb db(
-            backoffice::productionDbConfig(server.settings(), svc.peRC()), svc);
-        db.dbTrackingUPDATE();
-    };
-
-    // Delivery-outcome tracking: the menu runs and the scheduler's nightly run.
-    bindTracking(server);
+    // Delivery-outcome tracking and the production database.
+    tracking_ = std::make_unique<TrackingWiring>(server);
 
     server.bindCommands();
 }
 
-Wiring::~Wiring() = default;
+Wiring::~Wiring() {
+    if (server_.operations().notices == this)
+        server_.operations().notices = nullptr;
+}
+
+void Wiring::mailSEND_WARNING(const std::string& subject, const std::string& body, int count) {
+    mail_->mailSEND_WARNING(subject, body, count);
+}
+
+void Wiring::mailNOTIFICA() { mail_->mailNOTIFICA(); }
+
+void Wiring::sendREPORT_TEST() { mail_->sendREPORT_TEST(); }
 
 } // namespace vorn::app

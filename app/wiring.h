@@ -1,13 +1,15 @@
 // The one place where the subsystems meet: it binds the server's operations (start-up steps,
-// notices, toolbar and menu operations) to the implementations of the other subsystems that
-// this build holds. Operations left unbound show as disabled entries or as start-up steps
-// skipped with a log line.
+// notices, toolbar and menu operations) to the implementations of the other subsystems, each
+// wiring class implementing its subsystem's interface of shell/server_operations.h. The
+// scheduler side and the office tools, which need the Qt window, are bound by Scheduling and
+// OfficeWiring (app/program.h builds the whole program).
 #pragma once
 
 #include "app/intake_wiring.h"
 #include "app/job_wiring.h"
 #include "app/links_wiring.h"
 #include "app/print_wiring.h"
+#include "app/tracking_wiring.h"
 #include "backoffice/mail_send.h"
 #include "jobs/multisend.h"
 #include "shell/server.h"
@@ -16,10 +18,17 @@
 
 namespace vorn::app {
 
-class Wiring {
+class Wiring final : public shell::NoticeOperations {
 public:
     explicit Wiring(shell::Server& server);
-    ~Wiring();
+    ~Wiring() override;
+    Wiring(const Wiring&) = delete;
+    Wiring& operator=(const Wiring&) = delete;
+
+    void mailSEND_WARNING(const std::string& subject, const std::string& body,
+                          int count) override;
+    void mailNOTIFICA() override;
+    void sendREPORT_TEST() override;
 
     // The orders interface, inserter job file and production-log share of the job builder.
     LinksWiring& links() { return *links_; }
@@ -34,6 +43,7 @@ private:
     std::unique_ptr<PrintWiring> print_;
     std::unique_ptr<JobWiring> jobs_;
     std::unique_ptr<LinksWiring> links_;
+    std::unique_ptr<TrackingWiring> tracking_;
 };
 
 } // namespace vorn::app

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
 
     const double self0 = cpuSeconds(RUSAGE_SELF), tools0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
-    server.operations().jobMakeALL(false);
+    server.operations().jobs->jobMakeALL(false);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double selfSeconds = cpuSeconds(RUSAGE_SELF) - self0;
     const double toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;

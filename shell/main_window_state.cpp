@@ -323,14 +323,14 @@ void MainWindowState::primoACCESSO() {
     cmdEXPEnabled = true;
     listeVISIBLE(false);
     w.no_lstLOG.setVisible(false);
-    if (ops_.updateLIST)
-        ops_.updateLIST();
-    if (ops_.jobMOSTRA)
-        ops_.jobMOSTRA(4);
+    if (ops_.intake) {
+        ops_.intake->updateLIST();
+        ops_.intake->jobMOSTRA(4);
+    }
     svc_.dialogs().setStatusText(10, vb::Format(static_cast<int64_t>(w.lvwFILE.count()), "#,##0"));
     txtTOTTag = std::to_string(w.lvwFILE.count());
-    if (ops_.etichettaINIZIALIZZA_ALL)
-        ops_.etichettaINIZIALIZZA_ALL();
+    if (ops_.jobs)
+        ops_.jobs->etichettaINIZIALIZZA_ALL();
     lblTMON = " tutti i documenti in attesa";
     w.lvwFILE.setVisible(true);
     cmdEXPCaption = kNotInContext;
@@ -413,8 +413,6 @@ void MainWindowState::showMode(bool on, bool showJobPanel, const std::string& ca
 }
 
 void MainWindowState::runOperation(const std::function<void()>& op) {
-    if (!op)
-        return;
     if (commands.runAction)
         commands.runAction(op);
     else
@@ -425,11 +423,11 @@ void MainWindowState::runOperation(const std::function<void()>& op) {
 void MainWindowState::registerControls() {
     auto jobPanel = [this] { return picEXPVisible; };
     controls.buttons["cmdEXP"] = {
-        jobPanel, [this] { return cmdEXPEnabled && static_cast<bool>(ops_.cmdEXP_MouseDown); },
-        [this] { runOperation(ops_.cmdEXP_MouseDown); }};
+        jobPanel, [this] { return cmdEXPEnabled && ops_.jobs != nullptr; },
+        [this] { runOperation([this] { ops_.jobs->cmdEXP_MouseDown(); }); }};
     controls.buttons["cmdMakeDU"] = {
-        jobPanel, [this] { return cmdMakeDUEnabled && static_cast<bool>(ops_.cmdMakeDU_Click); },
-        [this] { runOperation(ops_.cmdMakeDU_Click); }};
+        jobPanel, [this] { return cmdMakeDUEnabled && ops_.intake != nullptr; },
+        [this] { runOperation([this] { ops_.intake->cmdMakeDU_Click(); }); }};
     controls.dates["dtpJOB"] = {jobPanel, [this] { return dtpJOB; },
                                 [this](const platform::DateTime& d) {
                                     dtpJOB = d;
@@ -453,7 +451,8 @@ void MainWindowState::cmbJOBSPick(size_t index) {
     if (index >= combo.count())
         return;
     combo.select(index);
-    runOperation(ops_.cmbJOBS_Click);
+    if (ops_.intake)
+        runOperation([this] { ops_.intake->cmbJOBS_Click(); });
 }
 
 std::optional<size_t> MainWindowState::comboEntryOf(int job) const {

@@ -112,13 +112,13 @@ void Server::refresh() {
     w.timALL.enabled = false;
     w.aBAR.setWipRun(false);
     w.changed();
-    ops_.leggiNEWMAIL();
+    ops_.intake->leggiNEWMAIL();
     setAUTO(wasAuto, true, kNotInContext);
 }
 
 void Server::compressedBackup() {
     setAUTO(false, true, kNotInContext);
-    ops_.zipFOLDER(true);
+    ops_.scheduler->zipFOLDER(true);
     setAUTO(true, true, kNotInContext);
 }
 
@@ -138,10 +138,6 @@ void Server::openDailyLog() {
 
 void Server::bindCommands() {
     CommandBar& c = window_->commands;
-    auto plain = [&c](const std::string& action, const std::function<void()>& op) {
-        if (op)
-            c.bind(action, [op](bool) { op(); });
-    };
 
     // The shell's own.
     c.bind("f_END", [this](bool) {
@@ -171,39 +167,44 @@ void Server::bindCommands() {
         c.bind("setTAC", [h](bool on) { h->setTAC(on); });
     }
 
-    // Operations of the other subsystems.
-    if (ops_.leggiNEWMAIL) {
-        c.bind("leggiNEWMAIL", [this](bool) { ops_.leggiNEWMAIL(); });
+    // Operations of the other subsystems: the entries of an unbound one stay disabled.
+    if (IntakeOperations* in = ops_.intake) {
+        c.bind("leggiNEWMAIL", [in](bool) { in->leggiNEWMAIL(); });
         c.bind("refresh", [this](bool) { refresh(); });
+        c.bind("showAll", [in](bool) { in->jobMOSTRA(4); });
+        c.jobMOSTRA = [in](int job) { in->jobMOSTRA(job); };
     }
-    if (ops_.zipFOLDER)
+    if (JobOperations* j = ops_.jobs)
+        c.bind("jobMakeALL", [j](bool) { j->jobMakeALL(true); });
+    if (SchedulerOperations* sc = ops_.scheduler) {
         c.bind("backupZIP", [this](bool) { compressedBackup(); });
-    if (ops_.jobMOSTRA) {
-        c.bind("showAll", [this](bool) { ops_.jobMOSTRA(4); });
-        c.jobMOSTRA = ops_.jobMOSTRA;
+        c.bind("backupALL", [sc](bool) { sc->backupALL(true); });
+        c.bind("backupDAY", [sc](bool) { sc->backupDAY(true); });
+        c.bind("frmABOUT", [sc](bool) { sc->frmABOUT(); });
     }
-    if (ops_.jobMakeALL)
-        c.bind("jobMakeALL", [this](bool) { ops_.jobMakeALL(true); });
-    if (ops_.backupALL)
-        c.bind("backupALL", [this](bool) { ops_.backupALL(true); });
-    if (ops_.backupDAY)
-        c.bind("backupDAY", [this](bool) { ops_.backupDAY(true); });
-    plain("inviaMDB", ops_.inviaMDB);
-    plain("mailNOTIFICA", ops_.mailNOTIFICA);
-    plain("sendREPORT_TEST", ops_.sendREPORT_TEST);
-    plain("statPARAMS", ops_.statPARAMS);
-    plain("kyolOGGA", ops_.kyolOGGA);
-    plain("kyolOGGAhelp", ops_.kyolOGGAhelp);
-    plain("frmABOUT", ops_.frmABOUT);
-    plain("frmANN", ops_.frmANN);
-    plain("sMERGE", ops_.sMERGE);
-    plain("trackFULLUPDATE", ops_.trackFULLUPDATE);
-    plain("dbTrackingUPDATE", ops_.dbTrackingUPDATE);
-    plain("track2DCOMMUPDATE", ops_.track2DCOMMUPDATE);
-    plain("trackRACCMARKET", ops_.trackRACCMARKET);
-    plain("trackPOSTATIME", ops_.trackPOSTATIME);
-    plain("trackAGGIORNAESITI", ops_.trackAGGIORNAESITI);
-    plain("trackBROWSEPARSED", ops_.trackBROWSEPARSED);
+    if (NoticeOperations* n = ops_.notices) {
+        c.bind("mailNOTIFICA", [n](bool) { n->mailNOTIFICA(); });
+        c.bind("sendREPORT_TEST", [n](bool) { n->sendREPORT_TEST(); });
+    }
+    if (OfficeOperations* o = ops_.office) {
+        c.bind("statPARAMS", [o](bool) { o->statPARAMS(); });
+        c.bind("frmANN", [o](bool) { o->frmANN(); });
+        c.bind("sMERGE", [o](bool) { o->sMERGE(); });
+    }
+    if (LinkOperations* l = ops_.links) {
+        c.bind("kyolOGGA", [l](bool) { l->kyolOGGA(); });
+        c.bind("kyolOGGAhelp", [l](bool) { l->kyolOGGAhelp(); });
+    }
+    if (TrackingOperations* t = ops_.tracking) {
+        c.bind("inviaMDB", [t](bool) { t->inviaMDB(); });
+        c.bind("trackFULLUPDATE", [t](bool) { t->trackFULLUPDATE(); });
+        c.bind("dbTrackingUPDATE", [t](bool) { t->dbTrackingUPDATE(); });
+        c.bind("track2DCOMMUPDATE", [t](bool) { t->track2DCOMMUPDATE(); });
+        c.bind("trackRACCMARKET", [t](bool) { t->trackRACCMARKET(); });
+        c.bind("trackPOSTATIME", [t](bool) { t->trackPOSTATIME(); });
+        c.bind("trackAGGIORNAESITI", [t](bool) { t->trackAGGIORNAESITI(); });
+        c.bind("trackBROWSEPARSED", [t](bool) { t->trackBROWSEPARSED(); });
+    }
 }
 
 } // namespace vorn::shell

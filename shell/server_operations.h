@@ -1,12 +1,17 @@
-// What the running server calls in the subsystems above the shell: the start-up steps that load
-// their tables and pools, the first scan, the notices, the main-view routing, the mode and
-// switch setters, the timer handlers, and the operations the toolbar and menus start. app/
-// binds each one to its implementation; tests bind fakes. An unbound start-up step is skipped
-// with a log line; a toolbar button or menu entry whose operation is unbound shows disabled.
+// What the running server calls in the subsystems above the shell, as one small interface per
+// subsystem: the start-up steps that load their tables and pools, the first scan, the notices,
+// the main-view routing, the timer handlers and the operations the toolbar and menus start.
+// app/ implements each interface and binds it into ServerOperations; tests bind recorders.
+// Every member is pure: a bound subsystem answers every operation of its interface. A subsystem
+// left unbound is named at start-up (ServerOperations::unbound(), one daily-log line), its
+// start-up steps are skipped with a log line and its toolbar buttons and menu entries show
+// disabled.
 #pragma once
 
-#include <functional>
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vorn {
 class SettingsHost;
@@ -14,72 +19,159 @@ class SettingsHost;
 
 namespace vorn::shell {
 
-struct ServerOperations {
-    // --- start-up, in the order of its steps ---
-    std::function<void(const std::string& basinDatabase)> baciniLEGGI; // peRC + ptBACINI
-    std::function<void()> initJSON;                                   // orders-interface settings
-    std::function<void()> i40logINIT;                                 // production-log drive and root
-    // The production-log root that i40logINIT noted ("" when the share or folder was missing).
-    std::function<std::string()> productionLogRoot;
+// The intake, its code pools and basins, and the job catalogue's lists.
+class IntakeOperations {
+public:
+    virtual ~IntakeOperations() = default;
+    // The basin table from peRC + ptBACINI.
+    virtual void baciniLEGGI(const std::string& basinDatabase) = 0;
     // The MARKET file pool (available-codes file, used-codes file), with its low-pool alerts.
-    std::function<void(const std::string& available, const std::string& used)> codTrackLOAD_JO;
-    std::function<void()> initJOBS;         // the job combo
-    std::function<void()> setStartupLatches; // six once-a-day latches done, the others clear
-    std::function<void()> initSTAT;         // statistics selectors
-    std::function<void()> leggiNEWMAIL;     // the intake refresh (first scan, F2, Refresh)
-    std::function<void(const std::string& subject, const std::string& body, int count)>
-        mailSEND_WARNING;                   // start and stop notices
-    std::function<int()> guXaVuOBTAIN;      // the XalVudo progressive for status panel 12
-    // The intake's documents-to-archive flag daZIPPARE: set by every scan that lists a
-    // document, read and cleared by the intake archive, cleared at start-up.
-    std::function<bool()> getDaZIPPARE;
-    std::function<void(bool)> setDaZIPPARE;
+    virtual void codTrackLOAD_JO(const std::string& available, const std::string& used) = 0;
+    virtual void initJOBS() = 0;     // the job combo
+    virtual void leggiNEWMAIL() = 0; // the intake refresh (first scan, F2, Refresh)
+    virtual int guXaVuOBTAIN() = 0;  // the XalVudo progressive for status panel 12
+    // The documents-to-archive flag daZIPPARE: set by every scan that lists a document, read
+    // and cleared by the intake archive, cleared at start-up.
+    virtual bool getDaZIPPARE() = 0;
+    virtual void setDaZIPPARE(bool on) = 0;
+    virtual void updateLIST() = 0;        // route lvwFILE into the per-job lists
+    virtual void jobMOSTRA(int job) = 0;  // show one job's list (4: all)
+    virtual void cmbJOBS_Click() = 0;     // the combo's selected entry shown (its job's list)
+    virtual void cmdMakeDU_Click() = 0;   // the DU list of the job shown
 
-    // --- the main view (primoACCESSO) ---
-    std::function<void()> updateLIST;               // route lvwFILE into the per-job lists
-    std::function<void(int job)> jobMOSTRA;          // show one job's list (4: all)
-    std::function<void()> etichettaINIZIALIZZA_ALL; // box-label rows of lvwFILE into lvwDATA
+    static constexpr std::array<std::string_view, 11> kOperations = {
+        "baciniLEGGI", "codTrackLOAD_JO", "initJOBS", "leggiNEWMAIL", "guXaVuOBTAIN",
+        "getDaZIPPARE", "setDaZIPPARE", "updateLIST", "jobMOSTRA", "cmbJOBS_Click",
+        "cmdMakeDU_Click"};
+};
 
-    // --- the job panel picEXP ---
-    std::function<void()> cmbJOBS_Click;   // the combo's selected entry shown (its job's list)
-    std::function<void()> cmdMakeDU_Click; // the DU list of the job shown
+// The job runs and the box labels of the main view.
+class JobOperations {
+public:
+    virtual ~JobOperations() = default;
+    virtual void jobMakeALL(bool interactive) = 0;
+    virtual void cmdEXP_MouseDown() = 0;         // the job panel's manual run
+    virtual bool giornoDiINVIO() = 0;            // the shipping-day rule
+    virtual void etichettaINIZIALIZZA_ALL() = 0; // the box-label table reset from lvwFILE
 
-    // --- modes and switches ---
+    static constexpr std::array<std::string_view, 4> kOperations = {
+        "jobMakeALL", "cmdEXP_MouseDown", "giornoDiINVIO", "etichettaINIZIALIZZA_ALL"};
+};
+
+// The mails of the running server.
+class NoticeOperations {
+public:
+    virtual ~NoticeOperations() = default;
+    // The start and stop notices and every other warning mail.
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body,
+                                  int count) = 0;
+    virtual void mailNOTIFICA() = 0;
+    virtual void sendREPORT_TEST() = 0;
+
+    static constexpr std::array<std::string_view, 3> kOperations = {
+        "mailSEND_WARNING", "mailNOTIFICA", "sendREPORT_TEST"};
+};
+
+// The back-office links: orders interface, production logs and the print server's log.
+class LinkOperations {
+public:
+    virtual ~LinkOperations() = default;
+    virtual void initJSON() = 0;   // orders-interface settings
+    virtual void i40logINIT() = 0; // production-log drive and root
+    // The production-log root that i40logINIT noted ("" when the share or folder was missing).
+    virtual std::string productionLogRoot() = 0;
+    virtual void kyolOGGA() = 0;
+    virtual void kyolOGGAhelp() = 0;
+    // The TAC log copy of the scheduler (its latch is tested where it is bound).
+    virtual void backupTAC() = 0;
+
+    static constexpr std::array<std::string_view, 6> kOperations = {
+        "initJSON", "i40logINIT", "productionLogRoot", "kyolOGGA", "kyolOGGAhelp", "backupTAC"};
+};
+
+// Delivery-outcome tracking and the production database.
+class TrackingOperations {
+public:
+    virtual ~TrackingOperations() = default;
+    virtual void trackFULLUPDATE() = 0;
+    // The scheduler's nightly tracking run; answers its failed downloads ("" when complete).
+    virtual std::string trackUPDATEALL() = 0;
+    virtual void dbTrackingUPDATE() = 0;
+    virtual void track2DCOMMUPDATE() = 0;
+    virtual void trackRACCMARKET() = 0;
+    virtual void trackPOSTATIME() = 0;
+    virtual void trackAGGIORNAESITI() = 0;
+    virtual void trackBROWSEPARSED() = 0;
+    virtual void inviaMDB() = 0; // the production database's export
+
+    static constexpr std::array<std::string_view, 9> kOperations = {
+        "trackFULLUPDATE", "trackUPDATEALL",     "dbTrackingUPDATE",
+        "track2DCOMMUPDATE", "trackRACCMARKET",  "trackPOSTATIME",
+        "trackAGGIORNAESITI", "trackBROWSEPARSED", "inviaMDB"};
+};
+
+// The unattended side: the scheduler's timers and latches, the backups, the about box.
+class SchedulerOperations {
+public:
+    virtual ~SchedulerOperations() = default;
+    // Ticks come only after start-up has ended.
+    virtual void timAUTO_Timer() = 0;
+    virtual void timALL_Timer() = 0;
+    virtual void setStartupLatches() = 0; // six once-a-day latches done, the others clear
+    virtual void backupALL(bool confirm) = 0;
+    virtual void backupDAY(bool confirm) = 0;
+    virtual void zipFOLDER(bool forced) = 0;
+    virtual void frmABOUT() = 0; // the about box, modal
+
+    static constexpr std::array<std::string_view, 7> kOperations = {
+        "timAUTO_Timer", "timALL_Timer", "setStartupLatches", "backupALL",
+        "backupDAY",     "zipFOLDER",    "frmABOUT"};
+};
+
+// The operator's office tools over the main window.
+class OfficeOperations {
+public:
+    virtual ~OfficeOperations() = default;
+    virtual void initSTAT() = 0; // statistics selectors
+    virtual void statPARAMS() = 0;
+    virtual void frmANN() = 0; // the broadcast editor, modal
+    virtual void sMERGE() = 0; // the merge panel shown or hidden
+
+    static constexpr std::array<std::string_view, 4> kOperations = {"initSTAT", "statPARAMS",
+                                                                     "frmANN", "sMERGE"};
+};
+
+struct ServerOperations {
+    IntakeOperations* intake = nullptr;
+    JobOperations* jobs = nullptr;
+    NoticeOperations* notices = nullptr;
+    LinkOperations* links = nullptr;
+    TrackingOperations* tracking = nullptr;
+    SchedulerOperations* scheduler = nullptr;
+    OfficeOperations* office = nullptr;
     // setAUTO and the switch setters of the scheduler side. Unbound, the server shows the
     // modes and switches on the window only (timers, buttons, check marks, job panel).
     SettingsHost* switches = nullptr;
 
-    // --- timers (ticks come only after start-up has ended) ---
-    std::function<void()> timAUTO_Timer;
-    std::function<void()> timALL_Timer;
-
-    // --- operations of the toolbar and the menus ---
-    std::function<void(bool interactive)> jobMakeALL;
-    std::function<void()> cmdEXP_MouseDown; // the job panel's manual run
-    std::function<bool()> giornoDiINVIO;    // the shipping-day rule (scheduler, notification)
-    std::function<void(bool confirm)> backupALL;
-    std::function<void(bool confirm)> backupDAY;
-    std::function<void(bool forced)> zipFOLDER;
-    std::function<void()> inviaMDB;
-    std::function<void()> mailNOTIFICA;
-    std::function<void()> sendREPORT_TEST;
-    std::function<void()> statPARAMS;
-    std::function<void()> kyolOGGA;
-    std::function<void()> kyolOGGAhelp;
-    // The TAC log copy of the scheduler (its latch is tested where it is bound).
-    std::function<void()> backupTAC;
-    std::function<void()> frmABOUT;  // the about box, modal
-    std::function<void()> frmANN;    // the broadcast editor, modal
-    std::function<void()> sMERGE;    // opens the merge panel
-    std::function<void()> trackFULLUPDATE;
-    // The scheduler's nightly tracking run; answers its failed downloads ("" when complete).
-    std::function<std::string()> trackUPDATEALL;
-    std::function<void()> dbTrackingUPDATE;
-    std::function<void()> track2DCOMMUPDATE;
-    std::function<void()> trackRACCMARKET;
-    std::function<void()> trackPOSTATIME;
-    std::function<void()> trackAGGIORNAESITI;
-    std::function<void()> trackBROWSEPARSED;
+    // The operations of every interface left unbound, in the order of the members above
+    // ("switches" for the switch setters); empty when everything is bound.
+    std::vector<std::string> unbound() const {
+        std::vector<std::string> names;
+        auto add = [&names](const void* bound, const auto& operations) {
+            if (!bound)
+                names.insert(names.end(), operations.begin(), operations.end());
+        };
+        add(intake, IntakeOperations::kOperations);
+        add(jobs, JobOperations::kOperations);
+        add(notices, NoticeOperations::kOperations);
+        add(links, LinkOperations::kOperations);
+        add(tracking, TrackingOperations::kOperations);
+        add(scheduler, SchedulerOperations::kOperations);
+        add(office, OfficeOperations::kOperations);
+        if (!switches)
+            names.emplace_back("switches");
+        return names;
+    }
 };
 
 } // namespace vorn::shell

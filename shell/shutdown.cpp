@@ -47,9 +47,9 @@ bool runShutdown(Server& server, bool confirmed) {
     }
 
     // 4.
-    if (!server.modoTEST && s.notifiche.notifySTOP && server.operations().mailSEND_WARNING)
-        server.operations().mailSEND_WARNING("END SERVER", "Arresto del server",
-                                             s.notifiche.mailWNG);
+    if (!server.modoTEST && s.notifiche.notifySTOP && server.operations().notices)
+        server.operations().notices->mailSEND_WARNING("END SERVER", "Arresto del server",
+                                                      s.notifiche.mailWNG);
 
     // 5.
     if (!server.modoTEST) {

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "platform/vb_format.h"
+#include "platform/vb_text.h"
 #include "shell/info_report.h"
 #include "shell/server.h"
 #include "shell/settings_readers.h"
@@ -13,7 +14,7 @@ namespace vorn::shell {
 
 namespace {
 
-// The per-job lists that get flat, normal-weight headers at step 30.
+// The per-job lists that get flat, normal-weight headers in the main view.
 constexpr const char* kFlatHeaderLists[] = {
     "lvwPT", "lvwRS", "lvwAR", "lvwPC", "lvwPE", "lvwSM", "lvwAV", "lvwTB", "lvwPS", "lvwJO",
     "lvwJA", "lvwPL", "lvwEQ", "lvwXM", "lvwSR", "lvwQA", "lvwQR", "lvwKA", "lvwKB", "lvwKC",
@@ -23,21 +24,40 @@ constexpr const char* kFlatHeaderLists[] = {
 class Sequence {
 public:
     Sequence(Server& server, StartupView& view)
-        : server_(server), svc_(server.services()), w_(server.window()), view_(view) {}
+        : server_(server), svc_(server.services()), w_(server.window()), view_(view),
+          ops_(server.operations()), s_(server.settings()) {}
 
     StartupResult run();
 
 private:
+    bool acquireInstance();
+    bool locateConfiguration();
+    void resetToolbar();
+    void showSplash();
+    void prepareFontAndColours();
+    void noteProgramFolder();
+    void prepareScratchFolder();
+    void readConfiguration();
+    void loadBasinsAndLinks();
+    void noteUnboundOperations();
+    void loadPoolsAndLatches();
+    bool openServerShare();
+    void showMainView();
+    void showMainWindow();
+    void firstScanAndStartNotice();
+    void settleStatusPanels();
+    StartupResult finish();
+
     void splash(const std::string& text) {
         platform::ListTable& lis = svc_.window().intro_lisWIP;
         wipADD(lis, text, true, svc_.clock(), svc_.dialogs());
         view_.splashLine(lis.row(lis.count() - 1).text());
     }
-    // A step of another subsystem: run it when bound, else say in the log that it is missing.
-    template <typename F, typename... A>
-    void step(const F& f, const char* name, A&&... args) {
-        if (f)
-            f(std::forward<A>(args)...);
+    // A step of another subsystem: run it when its interface is bound, else say in the log
+    // that it is missing.
+    template <typename G, typename F> void step(G* group, const char* name, const F& f) {
+        if (group)
+            f(*group);
         else
             svc_.logWRITE("    ", "NON DISPONIBILE: ", name);
     }
@@ -50,167 +70,31 @@ private:
     Services& svc_;
     MainWindowState& w_;
     StartupView& view_;
+    const ServerOperations& ops_;
+    Settings& s_;
+    std::string peRC_;
 };
 
 StartupResult Sequence::run() {
-    const ServerOperations& ops = server_.operations();
-    Settings& s = server_.settings();
-    CommandBar& cmd = w_.commands;
-
-    // 1. One server per program folder.
-    if (!server_.instanceLock().acquire(server_.programFolder())) {
-        svc_.dialogs().msgBox(kAlreadyRunning, platform::Buttons::OK, platform::Icon::Information,
-                              kAppTitle);
+    if (!acquireInstance() || !locateConfiguration())
         return {false, kStartupEndedCode};
-    }
-
-    // 2.-3. The program folder and the configuration file.
-    const std::string peRC = svc_.peRC();
-    if (!svc_.ini().locate(peRC, svc_.drives()))
-        return {false, kStartupEndedCode};
-
-    // 4. Toolbar.
-    for (int b : {3, 9, 10, 18, 21, 24, 25})
-        cmd.setButtonVisible(b, false);
-    cmd.setButtonPressed(24, false);
-    server_.pdfCOMPRIMI = true;
-    server_.noBC = false;
-
-    // 5. The splash window.
-    platform::ListTable& intro = svc_.window().intro_lisWIP;
-    intro.clear();
-    char start[32];
-    std::snprintf(start, sizeof start, "%.3f", svc_.clock().timer());
-    intro.setTag(start);
-    view_.splashShow();
-    w_.picBARBackColor = ProgressBar::kButtonFace;
-
+    resetToolbar();
+    showSplash();
     try {
-        // 6.-7.
-        splash("inizializzazione caratteri");
-        w_.changed(); // the interface font size applies to the window
-        splash("inizializzazione COLORI DI TEST");
-        w_.initTestCOLORS();
-        for (int b : {4, 5, 6, 7, 8, 11})
-            cmd.setButtonVisible(b, false);
-
-        // 8. The program folder again, and the production database flag.
-        splash("inizializzazione percorso di default");
-        platform::ListTable& info = svc_.window().lvwINFO;
-        addINFO(info, "peRC", peRC, true);
-        server_.dbPresent = isTrue(svc_.fileEXISTS(server_.dbPOSTA()));
-
-        // 9.-10. The scratch folder.
-        splash("inizializzazione percorso temporaneo");
-        const std::string tempPERC = svc_.tempPERC();
-        if (!isTrue(svc_.folderEXISTS(tempPERC)) && !svc_.files().createFolder(tempPERC))
-            throw std::runtime_error("impossibile creare la cartella temporanea " + tempPERC);
-        svc_.logWRITE("    ", "tempPERC: ", tempPERC);
-        addINFO(info, "tempPERC", tempPERC, false);
-        splash("pulizia files temporanei precedenti");
-        delTEMPFILES(svc_);
-        svc_.logWRITE("    ", "", "cancello *.TEMP");
-        w_.hBAR.setBarValue(w_.pBAR.barMax());
-
-        // 11.-20. The configuration.
-        splash("inizializzazione file INI");
-        svc_.logWRITE("    ", "fileINI: ", svc_.ini().fileINI());
-        addINFO(info, "fileINI", svc_.ini().fileINI(), false);
-        splash("inizializzo liste aziende/tariffe");
-        initLISTE(svc_);
-        splash("lettura file INI principale");
-        initINI(s, svc_, server_.host());
-        splash("lettura file INI SQL");
-        initINI_SQL(s, svc_);
-        splash("lettura file INI CARTOLINE A/R");
-        initCartolineAR(s, svc_);
-        splash("lettura file INI PDF");
-        initINI_PDF(s, svc_);
-        splash("lettura file INI REPORT");
-        initINI_REP(s, svc_);
-        splash("lettura file INI BACKUP");
-        initINI_BAK(s, svc_, server_.host());
-        splash("lettura file INI INDUSTRIA 4.0");
-        initINI_I40(s, svc_);
-        splash("lettura file INI IP");
-        initINI_IP(s, svc_, server_.host());
-
-        // 21.-22. Basins, orders interface, production-log root.
-        splash("inizializzazione BACINI");
-        step(ops.baciniLEGGI, "baciniLEGGI", joinPath(peRC, s.general.ptBACINI));
-        splash("inizializzazione JSON");
-        step(ops.initJSON, "initJSON");
-        step(ops.i40logINIT, "i40logINIT");
-
-        // 23.
+        prepareFontAndColours();
+        noteProgramFolder();
+        prepareScratchFolder();
+        readConfiguration();
+        loadBasinsAndLinks();
         svc_.logWRITE("INIZIALIZZA", ": ", "AVVIO");
-
-        // 24.-26. Code pool, job combo, latches, statistics.
-        splash("inizializzazione nomi files track code");
-        splash("    MARKET BUSTE Jolb");
-        step(ops.codTrackLOAD_JO, "codTrackLOAD_JO",
-             peRC + "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE.dat",
-             peRC + "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat");
-        step(ops.initJOBS, "initJOBS");
-        step(ops.setStartupLatches, "setStartupLatches");
-        if (ops.setDaZIPPARE)
-            ops.setDaZIPPARE(false);
-        splash("inizializzazione variabili stato");
-        step(ops.initSTAT, "initSTAT");
-
-        // 27. The main-server share.
-        splash("apertura percorso server");
-        if (!svc_.drives().mountTEST(s.general.srvUNIT, s.general.srvPATH, "", "", true))
+        noteUnboundOperations();
+        loadPoolsAndLatches();
+        if (!openServerShare())
             return ended();
-
-        // 28.-31.
-        splash("pulizia file temporanei");
-        killTempFILES(svc_);
-        splash("ridimensionamento liste");
-        lvwAUTOSIZE(svc_.window().lvwFILE, w_.measure, false);
-        splash("mostra lista file in giacenza");
-        w_.primoACCESSO();
-        for (const char* name : kFlatHeaderLists)
-            lvwHEADERSTYLE(w_.headers[name], false, false, false);
-        if (server_.modoTEST) {
-            w_.txtMergePATH = "d:\\_Temp05\\pdf\\";
-            w_.txtMergeFILE = "d:\\_Temp05\\testtest.pdf";
-            w_.txtMergeFILETag = "testtest.pdf";
-            w_.txtMergeFILEToolTip = "d:\\_Temp05";
-        } else {
-            w_.txtMergePATH.clear();
-            w_.txtMergeFILE.clear();
-        }
-        w_.pMERGE.setBarMin(0);
-        w_.pMERGE.setBarValue(0);
-
-        // 32. The main window.
-        svc_.dialogs().processEvents();
-        view_.mainWindowShow();
-        svc_.dialogs().processEvents();
-
-        // 33.-34. First scan and start notice.
-        splash("carica files in attesa di lavorazione");
-        if (!server_.modoTEST)
-            step(ops.leggiNEWMAIL, "leggiNEWMAIL");
-        splash("server avviato e funzionante");
-        if (!server_.modoTEST && s.notifiche.notifySTOP)
-            step(ops.mailSEND_WARNING, "mailSEND_WARNING", std::string("RUN SERVER"),
-                 std::string("Avvio del server"), s.notifiche.mailWNG);
-
-        // 35.
-        for (int p : {2, 3, 5, 6, 9})
-            svc_.dialogs().setStatusText(p, "");
-        w_.cmbJOBSDropHeight = 600;
-        w_.hBAR.setBarValue(0);
-        w_.dtpJOB = svc_.clock().today();
-        if (ops.guXaVuOBTAIN)
-            svc_.dialogs().setStatusText(12, "S" + vb::Format(ops.guXaVuOBTAIN(), "0000"));
-        else
-            svc_.logWRITE("    ", "NON DISPONIBILE: ", "guXaVuOBTAIN");
-        w_.lblTMONFontSize = 8.5;
-        w_.cmbJOBSFontSize = 8;
-        w_.dtpJOBFontSize = 8;
+        showMainView();
+        showMainWindow();
+        firstScanAndStartNotice();
+        settleStatusPanels();
     } catch (const StartupAbort&) {
         // The reader has shown its box and written its log line.
         return ended();
@@ -219,8 +103,204 @@ StartupResult Sequence::run() {
                               platform::Icon::Critical, kAppTitle);
         return ended();
     }
+    return finish();
+}
 
-    // 36.
+// One server per program folder.
+bool Sequence::acquireInstance() {
+    if (server_.instanceLock().acquire(server_.programFolder()))
+        return true;
+    svc_.dialogs().msgBox(kAlreadyRunning, platform::Buttons::OK, platform::Icon::Information,
+                          kAppTitle);
+    return false;
+}
+
+// The program folder and the configuration file in it (the locator shows its own box).
+bool Sequence::locateConfiguration() {
+    peRC_ = svc_.peRC();
+    return svc_.ini().locate(peRC_, svc_.drives());
+}
+
+// The buttons that never show, and the switches of the output back to their defaults.
+void Sequence::resetToolbar() {
+    CommandBar& cmd = w_.commands;
+    for (int b : {3, 9, 10, 18, 21, 24, 25})
+        cmd.setButtonVisible(b, false);
+    cmd.setButtonPressed(24, false);
+    server_.pdfCOMPRIMI = true;
+    server_.noBC = false;
+}
+
+// The splash window, its list stamped with the time it opened.
+void Sequence::showSplash() {
+    platform::ListTable& intro = svc_.window().intro_lisWIP;
+    intro.clear();
+    char start[32];
+    std::snprintf(start, sizeof start, "%.3f", svc_.clock().timer());
+    intro.setTag(start);
+    view_.splashShow();
+    w_.picBARBackColor = ProgressBar::kButtonFace;
+}
+
+// The interface font size and the test colours; the buttons of the test tools hidden.
+void Sequence::prepareFontAndColours() {
+    splash("inizializzazione caratteri");
+    w_.changed();
+    splash("inizializzazione COLORI DI TEST");
+    w_.initTestCOLORS();
+    for (int b : {4, 5, 6, 7, 8, 11})
+        w_.commands.setButtonVisible(b, false);
+}
+
+// The program folder in the information list, and whether the production database is there.
+void Sequence::noteProgramFolder() {
+    splash("inizializzazione percorso di default");
+    addINFO(svc_.window().lvwINFO, "peRC", peRC_, true);
+    server_.dbPresent = isTrue(svc_.fileEXISTS(server_.dbPOSTA()));
+}
+
+// The scratch folder made when missing, and the scratch files of the last run removed.
+void Sequence::prepareScratchFolder() {
+    splash("inizializzazione percorso temporaneo");
+    const std::string tempPERC = svc_.tempPERC();
+    if (!isTrue(svc_.folderEXISTS(tempPERC)) && !svc_.files().createFolder(tempPERC))
+        throw std::runtime_error("impossibile creare la cartella temporanea " + tempPERC);
+    svc_.logWRITE("    ", "tempPERC: ", tempPERC);
+    addINFO(svc_.window().lvwINFO, "tempPERC", tempPERC, false);
+    splash("pulizia files temporanei precedenti");
+    delTEMPFILES(svc_);
+    svc_.logWRITE("    ", "", "cancello *.TEMP");
+    w_.hBAR.setBarValue(w_.pBAR.barMax());
+}
+
+// Every settings reader, in order; a reader that finds a required share missing ends start-up.
+void Sequence::readConfiguration() {
+    splash("inizializzazione file INI");
+    svc_.logWRITE("    ", "fileINI: ", svc_.ini().fileINI());
+    addINFO(svc_.window().lvwINFO, "fileINI", svc_.ini().fileINI(), false);
+    splash("inizializzo liste aziende/tariffe");
+    initLISTE(svc_);
+    splash("lettura file INI principale");
+    initINI(s_, svc_, server_.host());
+    splash("lettura file INI SQL");
+    initINI_SQL(s_, svc_);
+    splash("lettura file INI CARTOLINE A/R");
+    initCartolineAR(s_, svc_);
+    splash("lettura file INI PDF");
+    initINI_PDF(s_, svc_);
+    splash("lettura file INI REPORT");
+    initINI_REP(s_, svc_);
+    splash("lettura file INI BACKUP");
+    initINI_BAK(s_, svc_, server_.host());
+    splash("lettura file INI INDUSTRIA 4.0");
+    initINI_I40(s_, svc_);
+    splash("lettura file INI IP");
+    initINI_IP(s_, svc_, server_.host());
+}
+
+// The basins, the orders interface's settings and the production-log root.
+void Sequence::loadBasinsAndLinks() {
+    splash("inizializzazione BACINI");
+    step(ops_.intake, "baciniLEGGI", [this](IntakeOperations& in) {
+        in.baciniLEGGI(joinPath(peRC_, s_.general.ptBACINI));
+    });
+    splash("inizializzazione JSON");
+    step(ops_.links, "initJSON", [](LinkOperations& l) { l.initJSON(); });
+    step(ops_.links, "i40logINIT", [](LinkOperations& l) { l.i40logINIT(); });
+}
+
+// One line naming every operation of the other subsystems that this build left unbound.
+void Sequence::noteUnboundOperations() {
+    const std::vector<std::string> unbound = ops_.unbound();
+    if (unbound.empty())
+        svc_.logWRITE("    ", "operazioni collegate: ", "tutte");
+    else
+        svc_.logWRITE("    ", "operazioni NON COLLEGATE: ", vb::Join(unbound, ", "));
+}
+
+// The MARKET code pool, the job combo, the once-a-day latches, the archive flag cleared and
+// the statistics selectors.
+void Sequence::loadPoolsAndLatches() {
+    splash("inizializzazione nomi files track code");
+    splash("    MARKET BUSTE Jolb");
+    step(ops_.intake, "codTrackLOAD_JO", [this](IntakeOperations& in) {
+        in.codTrackLOAD_JO(peRC_ + "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE.dat",
+                           peRC_ + "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat");
+    });
+    step(ops_.intake, "initJOBS", [](IntakeOperations& in) { in.initJOBS(); });
+    step(ops_.scheduler, "setStartupLatches",
+         [](SchedulerOperations& sc) { sc.setStartupLatches(); });
+    step(ops_.intake, "setDaZIPPARE", [](IntakeOperations& in) { in.setDaZIPPARE(false); });
+    splash("inizializzazione variabili stato");
+    step(ops_.office, "initSTAT", [](OfficeOperations& o) { o.initSTAT(); });
+}
+
+// The main-server share, mounted when missing; without it the program ends.
+bool Sequence::openServerShare() {
+    splash("apertura percorso server");
+    return svc_.drives().mountTEST(s_.general.srvUNIT, s_.general.srvPATH, "", "", true);
+}
+
+// The waiting files in the lists, the flat headers of the per-job lists and the merge panel's
+// defaults.
+void Sequence::showMainView() {
+    splash("pulizia file temporanei");
+    killTempFILES(svc_);
+    splash("ridimensionamento liste");
+    lvwAUTOSIZE(svc_.window().lvwFILE, w_.measure, false);
+    splash("mostra lista file in giacenza");
+    w_.primoACCESSO();
+    for (const char* name : kFlatHeaderLists)
+        lvwHEADERSTYLE(w_.headers[name], false, false, false);
+    if (server_.modoTEST) {
+        w_.txtMergePATH = "d:\\_Temp05\\pdf\\";
+        w_.txtMergeFILE = "d:\\_Temp05\\testtest.pdf";
+        w_.txtMergeFILETag = "testtest.pdf";
+        w_.txtMergeFILEToolTip = "d:\\_Temp05";
+    } else {
+        w_.txtMergePATH.clear();
+        w_.txtMergeFILE.clear();
+    }
+    w_.pMERGE.setBarMin(0);
+    w_.pMERGE.setBarValue(0);
+}
+
+void Sequence::showMainWindow() {
+    svc_.dialogs().processEvents();
+    view_.mainWindowShow();
+    svc_.dialogs().processEvents();
+}
+
+// Outside test mode: the first scan of the intake, and the start notice when notices are on.
+void Sequence::firstScanAndStartNotice() {
+    splash("carica files in attesa di lavorazione");
+    if (!server_.modoTEST)
+        step(ops_.intake, "leggiNEWMAIL", [](IntakeOperations& in) { in.leggiNEWMAIL(); });
+    splash("server avviato e funzionante");
+    if (!server_.modoTEST && s_.notifiche.notifySTOP)
+        step(ops_.notices, "mailSEND_WARNING", [this](NoticeOperations& n) {
+            n.mailSEND_WARNING("RUN SERVER", "Avvio del server", s_.notifiche.mailWNG);
+        });
+}
+
+// The status panels cleared, the job date today, the XalVudo progressive in panel 12 and the
+// fonts of the job panel.
+void Sequence::settleStatusPanels() {
+    for (int p : {2, 3, 5, 6, 9})
+        svc_.dialogs().setStatusText(p, "");
+    w_.cmbJOBSDropHeight = 600;
+    w_.hBAR.setBarValue(0);
+    w_.dtpJOB = svc_.clock().today();
+    step(ops_.intake, "guXaVuOBTAIN", [this](IntakeOperations& in) {
+        svc_.dialogs().setStatusText(12, "S" + vb::Format(in.guXaVuOBTAIN(), "0000"));
+    });
+    w_.lblTMONFontSize = 8.5;
+    w_.cmbJOBSFontSize = 8;
+    w_.dtpJOBFontSize = 8;
+}
+
+// The splash window closed; the timers may tick from now on.
+StartupResult Sequence::finish() {
     view_.splashClose();
     w_.startupDone = true;
     w_.changed();

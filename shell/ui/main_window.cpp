@@ -74,12 +74,12 @@ MainWindow::MainWindow(Server& server, QtDialogs& dialogs)
     server_.requestClose = [this] { close(); };
 
     connect(&timAUTO_, &QTimer::timeout, this, [this] {
-        if (state_.startupDone && dialogs_.openBoxes() == 0 && server_.operations().timAUTO_Timer)
-            server_.operations().timAUTO_Timer();
+        if (state_.startupDone && dialogs_.openBoxes() == 0 && server_.operations().scheduler)
+            server_.operations().scheduler->timAUTO_Timer();
     });
     connect(&timALL_, &QTimer::timeout, this, [this] {
-        if (state_.startupDone && dialogs_.openBoxes() == 0 && server_.operations().timALL_Timer)
-            server_.operations().timALL_Timer();
+        if (state_.startupDone && dialogs_.openBoxes() == 0 && server_.operations().scheduler)
+            server_.operations().scheduler->timALL_Timer();
     });
     connect(&clock_, &QTimer::timeout, this, [this] { syncPanels(); });
     clock_.start(1000);

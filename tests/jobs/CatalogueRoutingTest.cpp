@@ -1,6 +1,7 @@
 // The routing of waiting documents into the per-job lists, the job combo with its counts and
 // the job panel's buttons.
 #include "CatalogueRig.h"
+#include "shell/operations_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -515,8 +516,10 @@ TEST(CatalogueRouting, ListsCarryCustomerAndApprovalCodes) {
 
 TEST(CatalogueRouting, ViewResetRoutesAndShowsTheMainList) {
     CatalogueRig rig;
-    rig.ops.updateLIST = [&] { rig.catalogue->updateLIST(); };
-    rig.ops.jobMOSTRA = [&](int job) { rig.catalogue->jobMOSTRA(job); };
+    test::OperationsRecorder rec;
+    rig.ops.intake = &rec;
+    rec.calls.updateLIST = [&] { rig.catalogue->updateLIST(); };
+    rec.calls.jobMOSTRA = [&](int job) { rig.catalogue->jobMOSTRA(job); };
     rig.addDocument("RS", "NA", "EU|0164");
     rig.addDocument("QA", "QC", "EU|0164");
     rig.addDocument("PT", "NA", "EU|9999");

@@ -4,6 +4,7 @@
 #include "server_fixture.h"
 
 #include "shell/commands.h"
+#include "shell/operations_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,8 @@ TEST(Commands, OperationsOfLaterSubsystemsAreDisabledUntilBound) {
     for (const char* e : {"f_END", "f_AUTO", "f_RUNSTOP", "sNoBC", "s_MINILOG", "s_LOG", "sTEST",
                           "lKYO"})
         EXPECT_TRUE(c.entryUsable(e)) << e;
-    f.srv().operations().jobMakeALL = [](bool) {};
+    test::OperationsRecorder jobs;
+    f.srv().operations().jobs = &jobs;
     f.srv().bindCommands();
     EXPECT_TRUE(c.buttonUsable(13));
     EXPECT_TRUE(c.entryUsable("f_JOBS"));
@@ -156,7 +158,9 @@ TEST(Commands, RefreshEndsInTheModeItFound) {
         bool timersDuringScan = true;
         auto& w = f.srv().window();
         int scans = 0;
-        f.srv().operations().leggiNEWMAIL = [&] {
+        test::OperationsRecorder rec;
+        f.srv().operations().intake = &rec;
+        rec.calls.leggiNEWMAIL = [&] {
             ++scans;
             timersDuringScan = w.timAUTO.enabled || w.timALL.enabled || w.aBAR.wipRun();
         };
@@ -176,7 +180,9 @@ TEST(Commands, CompressedBackupAlwaysEndsInAutomaticMode) {
     ServerFolder f(ServerFolder::Config().line("Impostazioni", "avviARE=0"));
     std::vector<bool> calls;
     bool autoDuring = true;
-    f.srv().operations().zipFOLDER = [&](bool forced) {
+    test::OperationsRecorder rec;
+    f.srv().operations().scheduler = &rec;
+    rec.calls.zipFOLDER = [&](bool forced) {
         calls.push_back(forced);
         autoDuring = f.srv().window().timAUTO.enabled;
     };

@@ -4,6 +4,7 @@
 #include "server_fixture.h"
 
 #include "shell/shutdown.h"
+#include "shell/operations_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ bool mapped(shell::Server& s, char letter) { return s.services().paths().drive(l
 TEST(Shutdown, OkUnmapsTheFiveDrivesInOrderAndLogsTheExit) {
     ServerFolder f(ServerFolder::Config().answer({"OK"}).line("Notifiche", "notifySTOP=1"));
     std::vector<std::string> mails;
-    f.srv().operations().mailSEND_WARNING = [&](const std::string& s, const std::string& b, int n) {
+    test::OperationsRecorder rec;
+    f.srv().operations().notices = &rec;
+    rec.calls.mailSEND_WARNING = [&](const std::string& s, const std::string& b, int n) {
         mails.push_back(s + "|" + b + "|" + std::to_string(n));
     };
     ASSERT_TRUE(f.start().running);
@@ -110,7 +113,9 @@ TEST(Shutdown, AConfirmedCloseAsksNothing) {
 TEST(Shutdown, TestModeAsksNothingSendsNothingUnmapsNothing) {
     ServerFolder f(ServerFolder::Config().line("Notifiche", "notifySTOP=1").ide());
     int mails = 0;
-    f.srv().operations().mailSEND_WARNING = [&](const std::string&, const std::string&, int) {
+    test::OperationsRecorder rec;
+    f.srv().operations().notices = &rec;
+    rec.calls.mailSEND_WARNING = [&](const std::string&, const std::string&, int) {
         ++mails;
     };
     ASSERT_TRUE(f.start().running);

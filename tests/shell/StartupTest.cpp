@@ -4,6 +4,7 @@
 #include "server_fixture.h"
 
 #include "shell/commands.h"
+#include "shell/operations_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,9 @@ TEST(Startup, RequiredShareOfTheReadersEndsAtOnce) {
 TEST(Startup, StepsOfOtherSubsystemsRunInTheirPlaces) {
     ServerFolder f(ServerFolder::Config().line("Notifiche", "notifySTOP=1").line("Notifiche", "mailWNG=3"));
     std::vector<std::string> calls;
-    auto& ops = f.srv().operations();
+    test::OperationsRecorder rec;
+    rec.bind(f.srv().operations());
+    auto& ops = rec.calls;
     auto note = [&](const std::string& c) {
         calls.push_back(c + "@" + f.view.lines().back());
     };
@@ -273,11 +276,73 @@ TEST(Startup, UnboundStepsAreSkippedWithALogLine) {
     EXPECT_FALSE(f.logHas("    NON DISPONIBILE: mailSEND_WARNING"));
 }
 
+// The switch setters of a scheduler side that only takes them.
+class WindowSettingsRecorder final : public SettingsHost {};
+
+TEST(Startup, OneLineNamesTheUnboundOperations) {
+    struct Case {
+        const char* binds; // the interfaces the test binds: i ntake, j obs, n otices ...
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ijnltcos", "    operazioni collegate: tutte"},
+        {"ijnltco", "    operazioni NON COLLEGATE: switches"},
+        {"ijltcos", "    operazioni NON COLLEGATE: mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST"},
+        {"ijnltc",
+         "    operazioni NON COLLEGATE: initSTAT, statPARAMS, frmANN, sMERGE, switches"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.binds);
+        ServerFolder f;
+        test::OperationsRecorder rec;
+        WindowSettingsRecorder sw;
+        shell::ServerOperations& ops = f.srv().operations();
+        const std::string b = c.binds;
+        auto has = [&b](char k) { return b.find(k) != std::string::npos; };
+        ops.intake = has('i') ? &rec : nullptr;
+        ops.jobs = has('j') ? &rec : nullptr;
+        ops.notices = has('n') ? &rec : nullptr;
+        ops.links = has('l') ? &rec : nullptr;
+        ops.tracking = has('t') ? &rec : nullptr;
+        ops.scheduler = has('c') ? &rec : nullptr;
+        ops.office = has('o') ? &rec : nullptr;
+        ops.switches = has('s') ? &sw : nullptr;
+        ASSERT_TRUE(f.start().running);
+        std::vector<std::string> lines;
+        for (const std::string& l : f.log())
+            if (l.find("operazioni ") != std::string::npos)
+                lines.push_back(l);
+        // One line, right after the start of the initialisation.
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+        const auto all = f.log();
+        const auto at = std::find(all.begin(), all.end(), lines[0]);
+        ASSERT_NE(at, all.begin());
+        EXPECT_NE(std::prev(at)->find("INIZIALIZZA: AVVIO"), std::string::npos) << *std::prev(at);
+    }
+    // With nothing bound, every operation is named, in the order of the interfaces.
+    ServerFolder none;
+    ASSERT_TRUE(none.start().running);
+    EXPECT_TRUE(none.logHas("    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
+                            "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
+                            "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
+                            "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, "
+                            "mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST, initJSON, i40logINIT, "
+                            "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
+                            "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "
+                            "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
+                            "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
+                            "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
+                            "frmABOUT, initSTAT, statPARAMS, frmANN, sMERGE, switches"));
+}
+
 TEST(Startup, TestModeFromTheStartSkipsScanAndNoticeAndFillsTheMergePanel) {
     ServerFolder f(ServerFolder::Config().line("Notifiche", "notifySTOP=1").ide());
     int scans = 0, mails = 0;
-    f.srv().operations().leggiNEWMAIL = [&] { ++scans; };
-    f.srv().operations().mailSEND_WARNING = [&](const std::string&, const std::string&, int) {
+    test::OperationsRecorder rec;
+    rec.bind(f.srv().operations());
+    rec.calls.leggiNEWMAIL = [&] { ++scans; };
+    rec.calls.mailSEND_WARNING = [&](const std::string&, const std::string&, int) {
         ++mails;
     };
     ASSERT_TRUE(f.start().running);

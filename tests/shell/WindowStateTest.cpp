@@ -6,6 +6,7 @@
 
 #include "shell/progress_bar.h"
 #include "shell/window_helpers.h"
+#include "shell/operations_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,9 @@ TEST(MainWindow, ResizeGivesTheTimersBackAndLaysOut) {
 TEST(MainWindow, AllEnableStopsTheCycleOnAnEmptyPool) {
     ServerFolder f;
     int routed = 0;
-    f.srv().operations().updateLIST = [&] { ++routed; };
+    test::OperationsRecorder rec;
+    f.srv().operations().intake = &rec;
+    rec.calls.updateLIST = [&] { ++routed; };
     ASSERT_TRUE(f.start().running);
     auto& w = f.srv().window();
     auto& c = f.srv().commands();
