@@ -3,10 +3,11 @@
 // runner that records what it would start, and a start-up view that records the splash lines.
 #pragma once
 
+#include "support/daily_log.h"
 #include "shell/server.h"
 #include "shell/startup.h"
 
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 #include "platform/vb_text.h"
 
 #include <filesystem>
@@ -147,18 +148,7 @@ public:
 
     // The daily log's lines without their time stamp and " ¦ ".
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        const std::string text = TestFolder::read(dir / "2025-04-07_VornServer_ZIRA.log");
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(at, end - at);
-            out.push_back(line.size() >= 22 ? line.substr(22) : line);
-            at = end + 2;
-        }
-        return out;
+        return vorn::test::dailyLogLines(dir / "2025-04-07_VornServer_ZIRA.log");
     }
     bool logHas(const std::string& line) const {
         for (const auto& l : log())

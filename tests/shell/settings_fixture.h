@@ -3,6 +3,7 @@
 // what the readers switch, with the number of log lines written before each call.
 #pragma once
 
+#include "support/daily_log.h"
 #include "shell/settings.h"
 #include "shell/settings_readers.h"
 
@@ -118,18 +119,7 @@ public:
 
     // The daily log's lines without their time stamp and " ¦ ".
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        const std::string text = TestFolder::read(fx.dir / "2025-04-07_VornServer_ZIRA.log");
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(at, end - at);
-            out.push_back(line.size() >= 22 ? line.substr(22) : line);
-            at = end + 2;
-        }
-        return out;
+        return vorn::test::dailyLogLines(fx.dir / "2025-04-07_VornServer_ZIRA.log");
     }
     std::string logText() const {
         return TestFolder::read(fx.dir / "2025-04-07_VornServer_ZIRA.log");
