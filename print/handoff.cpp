@@ -3,6 +3,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
+#include "print/pdf_repair.h"
 #include "print/source_door.h"
 #include "shell/services.h"
 
@@ -74,7 +75,10 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
                 const auto samePages = [&](const std::filesystem::path&) {
                     return pages > 0 && pdf_getPAGES(svc, ctx.settings.tools, repaired) == pages;
                 };
-                if (pages > 0 && repairPdf(ctx, *in, *out, samePages)) {
+                // A sound file needs no rewrite; a damaged one the engine reads is rewritten
+                // by the engine; the outside tools are left for what the engine cannot read.
+                if (pages > 0 && !pdfStructureSound(*in) &&
+                    (rewritePdf(ctx, *in, *out, pages) || repairPdf(ctx, *in, *out, samePages))) {
                     std::error_code ec;
                     std::filesystem::rename(*out, *in, ec);
                     if (ec)

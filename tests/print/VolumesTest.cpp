@@ -1,6 +1,7 @@
 // Print volumes of a job's batch folders and the hand-off of the job folder to the hot folder.
 
 #include "print/handoff.h"
+#include "print/pdf_repair.h"
 #include "print/volumes.h"
 
 #include "platform/codec.h"
@@ -185,6 +186,72 @@ TEST_F(HandOff, ARepairThatChangesThePageCountIsNotTaken) {
     ASSERT_TRUE(print::sendFOLDER_ToTrelPRINT(ctx, args()));
     EXPECT_EQ(TestFolder::read(job / "vol.pdf"), before);
     EXPECT_EQ(pageCount(job / "vol.pdf"), 3);
+}
+
+TEST_F(HandOff, SoundFilesStayDamagedOnesAreRewrittenByTheEngineOrTheOutsideTool) {
+    const std::string tools = settings.tools.cmdRIPARA, tools2 = settings.tools.cmdRIPARA2;
+    // First without any outside tool: what is repaired is repaired in the server's process.
+    settings.tools.cmdRIPARA = settings.tools.cmdRIPARA2 = "false";
+    fs::remove(job / "damaged.pdf");
+    const std::string sound = TestFolder::read(job / "vol.pdf");
+    ASSERT_TRUE(print::pdfStructureSound(job / "vol.pdf"));
+    const std::size_t second = sound.find("2 0 obj");
+    const std::size_t length = sound.find("/Length ");
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(length, std::string::npos);
+    // Which damage the engine reads past (and so rewrites itself) and which it does not.
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool engine;
+    } damaged[] = {
+        {"length.pdf", sound.substr(0, length + 8) + "1" + sound.substr(length + 8), true},
+        {"offset.pdf", sound.substr(0, sound.rfind("startxref")) + "startxref\n999\n%%EOF\n", false},
+        {"shifted.pdf", sound.substr(0, second) + "\n\n" + sound.substr(second), false},
+        {"junk.pdf", "junk before\n" + sound + "and after\n", false},
+        {"noxref.pdf", sound.substr(0, sound.rfind("xref")), false},
+    };
+    for (const auto& d : damaged) {
+        TestFolder::write(job / d.name, d.bytes);
+        EXPECT_FALSE(print::pdfStructureSound(job / d.name)) << d.name;
+    }
+    TestFolder::write(job / "notapdf.pdf", "not a PDF at all\n");
+    ASSERT_TRUE(print::sendFOLDER_ToTrelPRINT(ctx, args()));
+    EXPECT_EQ(TestFolder::read(job / "vol.pdf"), sound);
+    for (const auto& d : damaged) {
+        // A file that cannot be rewritten stays as it was, without a message.
+        EXPECT_EQ(TestFolder::read(job / d.name) == d.bytes, !d.engine) << d.name;
+        if (d.engine) {
+            EXPECT_TRUE(qpdfCheck(job / d.name) && print::pdfStructureSound(job / d.name)) << d.name;
+        }
+        EXPECT_FALSE(fs::exists(job / ("_" + std::string(d.name)))) << d.name;
+    }
+    EXPECT_EQ(TestFolder::read(job / "notapdf.pdf"), "not a PDF at all\n");
+    EXPECT_EQ(fx.transcript(), "");
+    EXPECT_EQ(failures(), std::vector<std::string>{});
+    // With the outside tool, the rest is repaired too.
+    settings.tools.cmdRIPARA = tools;
+    settings.tools.cmdRIPARA2 = tools2;
+    ASSERT_TRUE(print::sendFOLDER_ToTrelPRINT(ctx, args()));
+    EXPECT_EQ(TestFolder::read(job / "vol.pdf"), sound);
+    for (const auto& d : damaged) {
+        EXPECT_TRUE(qpdfCheck(job / d.name)) << d.name;
+        EXPECT_EQ(pageCount(job / d.name), 3) << d.name;
+    }
+    EXPECT_EQ(TestFolder::read(job / "notapdf.pdf"), "not a PDF at all\n");
+}
+
+TEST_F(HandOff, WhatTheEngineCannotReadGoesToTheOutsideTool) {
+    // An encrypted file: the engine cannot read it, the outside tool decrypts it.
+    run("qpdf --encrypt \"\" owner 256 -- " + pdf::test::Quote((job / "vol.pdf").string()) + " " +
+        pdf::test::Quote((job / "locked.pdf").string()));
+    settings.tools.cmdRIPARA = "qpdf --decrypt {in} {out}";
+    settings.tools.cmdRIPARA2 = "false";
+    ASSERT_TRUE(print::sendFOLDER_ToTrelPRINT(ctx, args()));
+    EXPECT_EQ(run("qpdf --is-encrypted " + pdf::test::Quote((job / "locked.pdf").string()) +
+                  " >/dev/null 2>&1; echo $?"),
+              "2\n");
+    EXPECT_EQ(pageCount(job / "locked.pdf"), 3);
 }
 
 TEST_F(HandOff, AHotFolderThatCannotBeWrittenGivesTheOneFailureLine) {
