@@ -7,7 +7,7 @@
 
 #include "pdf/codepages.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -60,14 +60,14 @@ std::string XmlText(const std::string& text) {
 
 } // namespace
 
-std::int32_t vbPDF::PageObjectAt(std::int32_t position) const {
+std::int32_t Engine::PageObjectAt(std::int32_t position) const {
     if (position < 1 || position > st_.pageCount) return 0;
     std::int32_t index = st_.pageOrder[static_cast<std::size_t>(position - 1)];
     if (index < 1 || index > static_cast<std::int32_t>(st_.pages.size())) return 0;
     return st_.pages[static_cast<std::size_t>(index - 1)].objectNumber;
 }
 
-std::string vbPDF::BuildXmpMetadata() const {
+std::string Engine::BuildXmpMetadata() const {
     const std::string& cd = st_.creationDate;
     // "D:yyyymmddhhmmss+01'00'" -> "yyyy-mm-ddThh:mm:ss+01:00"
     std::string d;
@@ -119,7 +119,7 @@ std::string vbPDF::BuildXmpMetadata() const {
     return out;
 }
 
-void vbPDF::EndDoc() {
+void Engine::EndDoc() {
     EnsureFile();
     AssemblyObjects o;
     FinishOpenContent();
@@ -140,7 +140,7 @@ void vbPDF::EndDoc() {
 }
 
 // At least one page, none left open, and every form object recorded.
-void vbPDF::FinishOpenContent() {
+void Engine::FinishOpenContent() {
     if (st_.pageCount == 0)
         BeginPage(0);
     if (st_.pageOpen) EndPage();
@@ -148,7 +148,7 @@ void vbPDF::FinishOpenContent() {
 }
 
 // The named destinations, each resolved to the page object of its position; 0 without any.
-std::int32_t vbPDF::WriteDestinations() {
+std::int32_t Engine::WriteDestinations() {
     if (st_.destinations.empty()) return 0;
     const std::int32_t dests = StartObject(0);
     WriteLine("<<");
@@ -186,7 +186,7 @@ std::int32_t vbPDF::WriteDestinations() {
 }
 
 // The standard security handler's dictionary under protection; 0 without protection.
-std::int32_t vbPDF::WriteEncryptionDictionary() {
+std::int32_t Engine::WriteEncryptionDictionary() {
     if (!st_.security.on) return 0;
     const std::int32_t encrypt = StartObject(0);
     std::string line = "<< /Filter /Standard \r/O (" + EscapeString(st_.security.ownerValue) +
@@ -199,7 +199,7 @@ std::int32_t vbPDF::WriteEncryptionDictionary() {
 }
 
 // A stream per document script, and the name tree of the global script.
-void vbPDF::WriteDocumentScripts(AssemblyObjects& o) {
+void Engine::WriteDocumentScripts(AssemblyObjects& o) {
     const ScriptTexts& sc = st_.scripts;
     if (!sc.docOpen.empty()) o.docOpen = AddStreamObject(sc.docOpen);
     if (!sc.willClose.empty()) o.willClose = AddStreamObject(sc.willClose);
@@ -218,7 +218,7 @@ void vbPDF::WriteDocumentScripts(AssemblyObjects& o) {
 
 // An optional-content group per layer (the SCREEN and PRINTER layers with their usage), the
 // layers' resource names, and the order text of the catalog.
-void vbPDF::WriteLayers(AssemblyObjects& o) {
+void Engine::WriteLayers(AssemblyObjects& o) {
     if (st_.layers.empty()) return;
     for (std::size_t i = 0; i < st_.layers.size(); ++i) {
         LayerRecord& layer = st_.layers[i];
@@ -252,7 +252,7 @@ void vbPDF::WriteLayers(AssemblyObjects& o) {
 }
 
 // A membership dictionary per layer group, with the layers it names that exist.
-void vbPDF::WriteLayerGroups() {
+void Engine::WriteLayerGroups() {
     if (st_.layerGroups.empty()) return;
     for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
         const LayerGroupRecord& g = st_.layerGroups[i];
@@ -282,7 +282,7 @@ void vbPDF::WriteLayerGroups() {
 }
 
 // The XMP metadata stream, never filtered.
-std::int32_t vbPDF::WriteMetadata() {
+std::int32_t Engine::WriteMetadata() {
     const std::int32_t metadata = StartObject(0);
     WriteLine("<< /Type /Metadata /Subtype /XML");
     WriteStream(BuildXmpMetadata(), 0, "none", 0, kStreamText);
@@ -291,7 +291,7 @@ std::int32_t vbPDF::WriteMetadata() {
 }
 
 // Object 3, the resources without the patterns, and object 2, the same with the patterns.
-void vbPDF::WriteSharedResources() {
+void Engine::WriteSharedResources() {
     std::string res = "<< ";
     if (!st_.fonts.empty()) res += "/Font <<\r" + st_.fontResources + ">>\r";
     res += "/ProcSet [/PDF /Text";
@@ -315,7 +315,7 @@ void vbPDF::WriteSharedResources() {
 }
 
 // The page objects in page order, then object 1, the page tree.
-void vbPDF::WritePages() {
+void Engine::WritePages() {
     std::string kids;
     for (std::int32_t pos = 1; pos <= st_.pageCount; ++pos) {
         std::int32_t index = st_.pageOrder[static_cast<std::size_t>(pos - 1)];
@@ -341,7 +341,7 @@ void vbPDF::WritePages() {
 }
 
 // The PDF/A output intent and, as the next object, its colour profile; 0 without PDF/A.
-std::int32_t vbPDF::WriteOutputIntent() {
+std::int32_t Engine::WriteOutputIntent() {
     if (!st_.pdfa) return 0;
     const std::int32_t intent = StartObject(0);
     WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
@@ -356,7 +356,7 @@ std::int32_t vbPDF::WriteOutputIntent() {
 }
 
 // The catalog: the page tree and every document-wide object written before it.
-std::int32_t vbPDF::WriteCatalog(const AssemblyObjects& o) {
+std::int32_t Engine::WriteCatalog(const AssemblyObjects& o) {
     const std::int32_t catalog = StartObject(0);
     // Formatted while the catalog is the current object: under protection the names are
     // encrypted with its key.
@@ -381,7 +381,7 @@ std::int32_t vbPDF::WriteCatalog(const AssemblyObjects& o) {
 }
 
 // The catalog's name dictionary: attachments and the global script, together or alone.
-void vbPDF::WriteCatalogNames(const AssemblyObjects& o) {
+void Engine::WriteCatalogNames(const AssemblyObjects& o) {
     if (!st_.embeddedFiles.empty() && o.globalNames) {
         WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +
                   " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
@@ -394,7 +394,7 @@ void vbPDF::WriteCatalogNames(const AssemblyObjects& o) {
 }
 
 // The open action and the additional actions of the document scripts.
-void vbPDF::WriteCatalogActions(const AssemblyObjects& o) {
+void Engine::WriteCatalogActions(const AssemblyObjects& o) {
     if (o.docOpen)
         WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(o.docOpen) + " 0 R >> ");
     if (o.willClose || o.willSave || o.didSave || o.willPrint || o.didPrint) {
@@ -415,7 +415,7 @@ void vbPDF::WriteCatalogActions(const AssemblyObjects& o) {
 
 // The optional-content properties: the groups, their default states, the automatic print
 // and view usage of the PRINTER and SCREEN layers, and the order under the title.
-void vbPDF::WriteCatalogLayers(const AssemblyObjects& o) {
+void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
     if (st_.layers.empty()) return;
     std::string u;
     if (o.printerLayer) u += std::to_string(o.printerLayer) + " 0 R ";
@@ -429,7 +429,7 @@ void vbPDF::WriteCatalogLayers(const AssemblyObjects& o) {
 }
 
 // Page layout, page mode and viewer preferences from the SetViewerPreferences word.
-void vbPDF::WriteCatalogViewerSettings() {
+void Engine::WriteCatalogViewerSettings() {
     const std::uint32_t word = st_.viewerPreferences;
     switch (word & 0xFFFFE000u) {
     case 0x4000u: WriteLine("/PageLayout /OneColumn"); break;
@@ -467,7 +467,7 @@ void vbPDF::WriteCatalogViewerSettings() {
 }
 
 // The information dictionary with the document properties.
-std::int32_t vbPDF::WriteInfoDictionary() {
+std::int32_t Engine::WriteInfoDictionary() {
     const std::int32_t info = StartObject(0);
     WriteLine("<<\r/Title " + FormatString(st_.title) + "\r/Author " + FormatString(st_.author) +
               "\r/Creator " + FormatString(st_.creator) + "\r/Producer " +
@@ -480,7 +480,7 @@ std::int32_t vbPDF::WriteInfoDictionary() {
 
 // The cross-reference table of every object number, then the trailer with the file
 // identifier (the creation date's bytes in hexadecimal, twice).
-void vbPDF::WriteXrefAndTrailer(const AssemblyObjects& o) {
+void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
     const std::int64_t xref = st_.position;
     const std::int32_t highest = st_.objects.highest;
     std::string table = "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f\r\n";
@@ -511,7 +511,7 @@ void vbPDF::WriteXrefAndTrailer(const AssemblyObjects& o) {
 
 // The header's version raised in place (same length) when a feature needs it, then the file
 // closed; its size is kept for FileSize.
-void vbPDF::FinishFile() {
+void Engine::FinishFile() {
     if (std::fflush(st_.file) != 0) throw RuntimeError(err::kDeviceIo);
     if (st_.versionLevel > 0) {
         const std::int32_t level = std::min(st_.versionLevel, kMaxVersionLevel);

@@ -2,7 +2,7 @@
 // fill and stroke colour operators.
 #include "pdf/extended/pdf_names.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -54,7 +54,7 @@ constexpr NamedColor kNamedColors[] = {
 
 } // namespace
 
-std::string vbPDF::ConvertHexColor(std::string_view hex) const {
+std::string Engine::ConvertHexColor(std::string_view hex) const {
     // The digits after "#", read as one hexadecimal number up to the first non-digit.
     std::uint32_t v = 0;
     for (std::size_t i = 1; i < hex.size() && i < 7; ++i) {
@@ -71,7 +71,7 @@ std::string vbPDF::ConvertHexColor(std::string_view hex) const {
     return FormatNumber(r) + " " + FormatNumber(g) + " " + FormatNumber(b);
 }
 
-void vbPDF::ParseColor(std::string& c, std::string& secondary) const {
+void Engine::ParseColor(std::string& c, std::string& secondary) const {
     // 1. A Windows colour number 0x00BBGGRR becomes the red;green;blue form.
     double num = 0;
     if (lexical::IsNumberText(c, &num)) {
@@ -159,7 +159,7 @@ std::string ColorOperator(const std::string& spec, std::string& secondary, bool 
 
 } // namespace
 
-void vbPDF::EmitFillColor(const ColorSpec& spec, std::string& secondary) {
+void Engine::EmitFillColor(const ColorSpec& spec, std::string& secondary) {
     if (st_.uncolouredTiling && st_.tilingOpen) return;
     if (spec.empty()) {
         st_.gs.fillDisabled = true;
@@ -169,7 +169,7 @@ void vbPDF::EmitFillColor(const ColorSpec& spec, std::string& secondary) {
     st_.gs.fillDisabled = false;
 }
 
-void vbPDF::EmitStrokeColor(const ColorSpec& spec, std::string& secondary) {
+void Engine::EmitStrokeColor(const ColorSpec& spec, std::string& secondary) {
     if (st_.uncolouredTiling && st_.tilingOpen) return;
     if (spec.empty()) {
         st_.gs.lineDisabled = true;

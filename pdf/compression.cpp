@@ -1,10 +1,10 @@
 // Compression settings and the filter chain that WriteStream applies.
 #include "pdf/encoders.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-void vbPDF::SetCompression(std::int32_t ForText, std::int32_t ForImage,
+void Engine::SetCompression(std::int32_t ForText, std::int32_t ForImage,
                            std::int32_t ForEmbeddedFile) {
     const std::int32_t values[3] = {ForText, ForImage, ForEmbeddedFile};
     for (int k = 0; k < 3; ++k) {
@@ -14,13 +14,13 @@ void vbPDF::SetCompression(std::int32_t ForText, std::int32_t ForImage,
     // The Deflate tables are constant data of the encoder; nothing to fill here.
 }
 
-std::string vbPDF::EncodeFlate(std::string_view data, int level) {
+std::string Engine::EncodeFlate(std::string_view data, int level) {
     if (level < 0) level = 0;
     if (level > 5) level = 5;
     return flate_.Encode(data, level);
 }
 
-std::string vbPDF::ApplyFilters(std::string& data, std::string_view callerFilter,
+std::string Engine::ApplyFilters(std::string& data, std::string_view callerFilter,
                                 std::int32_t kind) {
     // "none" (the metadata stream) means the data is written exactly as given: no filter at
     // all, so that the packet stays readable to tools that scan files for it.

@@ -1,5 +1,5 @@
 // Document information and page geometry of source PDF files, over the list of sources that
-// a vbPDF instance keeps: the work behind vbPDF::GetInfo and vbPDF::GetInfoPage.
+// a vbPDF instance keeps: the work behind Engine::GetInfo and Engine::GetInfoPage.
 #pragma once
 
 #include <cstdint>

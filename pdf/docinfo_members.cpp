@@ -1,10 +1,10 @@
-// vbPDF::GetInfo and vbPDF::GetInfoPage: the class's face of the document-information reader.
+// Engine::GetInfo and Engine::GetInfoPage: the class's face of the document-information reader.
 #include "pdf/docinfo.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-std::int32_t vbPDF::GetInfo(const std::string& Filename, std::string& PDFTitle,
+std::int32_t Engine::GetInfo(const std::string& Filename, std::string& PDFTitle,
                             std::string& PDFSubject, std::string& PDFAuthor,
                             std::int16_t& PDFEncrypted, std::int16_t& PDFa,
                             std::int16_t& PDFVersion) {
@@ -23,13 +23,13 @@ std::int32_t vbPDF::GetInfo(const std::string& Filename, std::string& PDFTitle,
     return pages;
 }
 
-std::int32_t vbPDF::GetInfo(const std::string& Filename) {
+std::int32_t Engine::GetInfo(const std::string& Filename) {
     std::string t, s, a;
     std::int16_t e = 0, p = 0, v = 0;
     return GetInfo(Filename, t, s, a, e, p, v);
 }
 
-bool vbPDF::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
+bool Engine::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
                         float& Height, std::int16_t& Rotate) {
     GetInfo(Filename);
     return ReadPageGeometry(st_.sources, st_.currentSource, Filename, PageNumber, st_.scale,

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {
@@ -147,7 +147,7 @@ std::string Lower(std::string s) {
 
 } // namespace
 
-void vbPDF::DrawEPS(const std::string& path, float& x, float& y, float& width, float& height) {
+void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, float& height) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
         SetError("DrawImage", path, err::kFileNotFound, "File not found");

@@ -4,7 +4,7 @@
 #include "pdf/codepages.h"
 #include "pdf/font_metrics.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -39,7 +39,7 @@ Canonical CanonicalFamily(const std::string& given)
 
 } // namespace
 
-void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
+void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
                     std::int32_t Charset)
 {
     GraphicsState& gs = st_.gs;
@@ -118,7 +118,7 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
     gs.fontIndex = index;
 }
 
-std::int32_t vbPDF::WriteFontObject(const std::string& fontName, std::string_view fontFile,
+std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_view fontFile,
                                     std::int32_t fontFileLength, const std::string& descriptor)
 {
     const FontRecord& r = st_.fonts.back();

@@ -2,17 +2,17 @@
 #include <cmath>
 
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-void vbPDF::SetLineWidth(float Width) {
+void Engine::SetLineWidth(float Width) {
     if (Width < 0) return;
     st_.gs.lineWidth = Width * st_.scale;
     AddToContent(FormatNumber(st_.gs.lineWidth) + " w");
 }
 
-void vbPDF::AxisRotation(float anGLE) {
+void Engine::AxisRotation(float anGLE) {
     if (lexical::RoundHalfEven(anGLE) % 360 == 0) return;
     const double theta = static_cast<double>(anGLE) * 0.0174532925199433;
     const float c = static_cast<float>(std::cos(theta));
@@ -21,7 +21,7 @@ void vbPDF::AxisRotation(float anGLE) {
                  FormatNumber(c) + " 0 0 cm");
 }
 
-void vbPDF::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE) {
+void Engine::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE) {
     PushState();
     AddToContent("q");
     if (!(NewX == 0 && NewY == 0 && ScaleX == 1 && ScaleY == 1))
@@ -31,14 +31,14 @@ void vbPDF::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float
     SetXY(0, 0);
 }
 
-void vbPDF::EndSpace() {
+void Engine::EndSpace() {
     // Without an open space there is nothing to close: a "Q" there would unbalance the page.
     if (st_.stateStack.empty()) return;
     AddToContent("Q");
     PopState();
 }
 
-void vbPDF::PushState() {
+void Engine::PushState() {
     StateRecord r;
     const GraphicsState& g = st_.gs;
     r.scale = st_.scale;
@@ -61,7 +61,7 @@ void vbPDF::PushState() {
     st_.stateStack.push_back(std::move(r));
 }
 
-void vbPDF::PopState() {
+void Engine::PopState() {
     if (st_.stateStack.empty()) return;
     StateRecord r = std::move(st_.stateStack.back());
     st_.stateStack.pop_back();
@@ -84,7 +84,7 @@ void vbPDF::PopState() {
     SetFont(r.fontFamily, r.fontSize, r.fontStyle, r.fontCharset);
 }
 
-void vbPDF::SetLastRect(float left, float top, float right, float bottom) {
+void Engine::SetLastRect(float left, float top, float right, float bottom) {
     st_.gs.lastLeft = left;
     st_.gs.lastTop = top;
     st_.gs.lastRight = right;

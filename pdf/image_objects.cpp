@@ -1,10 +1,10 @@
 // Image objects: one image XObject per placed raster image, and the palette of an indexed
 // image as the object that follows it.
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-std::int32_t vbPDF::WriteImageObject(ColorModel model, const std::vector<std::uint8_t>& samples,
+std::int32_t Engine::WriteImageObject(ColorModel model, const std::vector<std::uint8_t>& samples,
                                      const std::vector<std::uint8_t>& palette,
                                      std::int32_t width, std::int32_t height, int bits,
                                      const std::string& resourceName,
@@ -71,7 +71,7 @@ std::int32_t vbPDF::WriteImageObject(ColorModel model, const std::vector<std::ui
     return n;
 }
 
-std::string vbPDF::FormatColorByte(std::uint8_t value) const
+std::string Engine::FormatColorByte(std::uint8_t value) const
 {
     return FormatNumber(static_cast<float>(value) / 255.0f);
 }

@@ -7,7 +7,7 @@
 
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -25,7 +25,7 @@ bool EndsWith(const std::string& text, std::string_view tail)
 
 } // namespace
 
-void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth,
+void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth,
                       float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
                       bool MantainRatio)
 {
@@ -138,7 +138,7 @@ std::int32_t ReadImageFile(const std::string& path, std::string& bytes)
 // The steps every loader shares: the file (or the given bytes), the decoder, the error
 // triple, the image object, the newest image record and the XObject resource list.
 template <class Decode>
-void LoadImage(vbPDF& pdf, const std::string& path, std::string_view bytes, Decode&& decode)
+void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Decode&& decode)
 {
     const char* method = "DrawImage";
     std::string fileBytes;
@@ -174,22 +174,22 @@ void LoadImage(vbPDF& pdf, const std::string& path, std::string_view bytes, Deco
 
 } // namespace
 
-void vbPDF::LoadJPEG(const std::string& path, std::string_view bytes)
+void Engine::LoadJPEG(const std::string& path, std::string_view bytes)
 {
     LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeJpeg(d); });
 }
 
-void vbPDF::LoadPNG(const std::string& path, std::string_view bytes)
+void Engine::LoadPNG(const std::string& path, std::string_view bytes)
 {
     LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodePng(d); });
 }
 
-void vbPDF::LoadTGA(const std::string& path, std::string_view bytes)
+void Engine::LoadTGA(const std::string& path, std::string_view bytes)
 {
     LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeTga(d); });
 }
 
-void vbPDF::LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes)
+void Engine::LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes)
 {
     // The colour key: an RGB colour gives its bytes, any other colour form black.
     std::optional<RgbKey> key;
@@ -214,7 +214,7 @@ void vbPDF::LoadBMP(const std::string& path, const std::string& colorMask, std::
               [&](std::span<const std::uint8_t> d) { return DecodeBmp(d, key); });
 }
 
-void vbPDF::LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame)
+void Engine::LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame)
 {
     LoadImage(*this, path, bytes,
               [&](std::span<const std::uint8_t> d) { return DecodeGif(d, frame); });

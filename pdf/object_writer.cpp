@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -15,11 +15,11 @@ constexpr double kPowers10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 } // namespace
 
-void vbPDF::EnsureFile() const {
+void Engine::EnsureFile() const {
     if (!st_.file) throw RuntimeError(err::kBadFileNumber);
 }
 
-void vbPDF::WriteRaw(std::string_view bytes) {
+void Engine::WriteRaw(std::string_view bytes) {
     EnsureFile();
     if (bytes.empty()) return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), st_.file) != bytes.size()) {
@@ -29,7 +29,7 @@ void vbPDF::WriteRaw(std::string_view bytes) {
     st_.position += static_cast<std::int64_t>(bytes.size());
 }
 
-void vbPDF::WriteLine(std::string_view text) {
+void Engine::WriteLine(std::string_view text) {
     EnsureFile();
     std::string line;
     line.reserve(text.size() + 1);
@@ -38,9 +38,9 @@ void vbPDF::WriteLine(std::string_view text) {
     WriteRaw(line);
 }
 
-void vbPDF::WriteEndObj() { WriteLine("endobj"); }
+void Engine::WriteEndObj() { WriteLine("endobj"); }
 
-std::int32_t vbPDF::StartObject(std::int32_t number) {
+std::int32_t Engine::StartObject(std::int32_t number) {
     EnsureFile();
     ObjectTable& t = st_.objects;
     if (number <= 0) number = t.highest + 1;
@@ -55,7 +55,7 @@ std::int32_t vbPDF::StartObject(std::int32_t number) {
     return number;
 }
 
-void vbPDF::WriteStream(std::string data, std::int32_t number, std::string_view filter,
+void Engine::WriteStream(std::string data, std::int32_t number, std::string_view filter,
                         std::int32_t length1, std::int32_t kind) {
     EnsureFile();
     // Empty data still gets a complete stream (with the filters' encoding of nothing), so the
@@ -74,7 +74,7 @@ void vbPDF::WriteStream(std::string data, std::int32_t number, std::string_view 
     WriteLine("endstream");
 }
 
-std::int32_t vbPDF::AddStreamObject(const std::string& text) {
+std::int32_t Engine::AddStreamObject(const std::string& text) {
     std::int32_t n = StartObject(0);
     WriteLine("<<");
     WriteStream(text, 0, "", 0, kStreamText);
@@ -82,7 +82,7 @@ std::int32_t vbPDF::AddStreamObject(const std::string& text) {
     return n;
 }
 
-void vbPDF::AddToContent(std::string_view text) {
+void Engine::AddToContent(std::string_view text) {
     ContentBuffer* target = nullptr;
     if (st_.pageOpen && !st_.formObjectOpen && !st_.tilingOpen)
         target = &st_.pageContent;
@@ -95,7 +95,7 @@ void vbPDF::AddToContent(std::string_view text) {
     target->text.append(text);
 }
 
-float vbPDF::RoundNumber(float x) const {
+float Engine::RoundNumber(float x) const {
     int p = st_.precision;
     if (p < 0) p = 0;
     if (p > 6) p = 6;
@@ -106,7 +106,7 @@ float vbPDF::RoundNumber(float x) const {
     return static_cast<float>(r);
 }
 
-std::string vbPDF::FormatNumber(float x) const {
+std::string Engine::FormatNumber(float x) const {
     float r = RoundNumber(x);
     if (!std::isfinite(r)) return "0";
     if (r == 0) return "0"; // also for -0
@@ -149,9 +149,9 @@ std::string vbPDF::FormatNumber(float x) const {
     return out;
 }
 
-std::string vbPDF::FormatCoord(float x) const { return FormatNumber(x * st_.scale); }
+std::string Engine::FormatCoord(float x) const { return FormatNumber(x * st_.scale); }
 
-std::string vbPDF::EscapeString(std::string_view t) {
+std::string Engine::EscapeString(std::string_view t) {
     std::string out;
     out.reserve(t.size() + 8);
     for (char c : t) {
@@ -167,7 +167,7 @@ std::string vbPDF::EscapeString(std::string_view t) {
     return out;
 }
 
-std::string vbPDF::FormatString(const std::string& t) {
+std::string Engine::FormatString(const std::string& t) {
     if (t.empty()) return "()";
     if (st_.security.on && st_.security.cipher) {
         std::string bytes = t;
@@ -177,7 +177,7 @@ std::string vbPDF::FormatString(const std::string& t) {
     return "(" + EscapeString(t) + ")";
 }
 
-std::string vbPDF::ReplaceText(const std::string& text, const std::string& find,
+std::string Engine::ReplaceText(const std::string& text, const std::string& find,
                                const std::string& replacement, std::int32_t start,
                                std::int32_t count) {
     if (find.empty()) return text;
@@ -198,7 +198,7 @@ std::string vbPDF::ReplaceText(const std::string& text, const std::string& find,
     return out;
 }
 
-std::vector<std::string> vbPDF::SplitText(const std::string& text, const std::string& separator) {
+std::vector<std::string> Engine::SplitText(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
     if (text.empty() || separator.empty()) {
         parts.push_back(text);
@@ -217,7 +217,7 @@ std::vector<std::string> vbPDF::SplitText(const std::string& text, const std::st
     return parts;
 }
 
-std::string vbPDF::DecodeHex(std::string_view hex) {
+std::string Engine::DecodeHex(std::string_view hex) {
     auto nibble = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -1,11 +1,11 @@
 // Outline (bookmarks), the form objects drawn automatically on pages, and the display order of
 // optional-content layers.
 #include "pdf/extended/pdf_names.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
+std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
                                std::int32_t TypeOfBookmark, float Param1, float Param2,
                                float Param3, float Param4, const std::string& LinkParam,
                                const std::string& Color, std::int32_t FontStyle) {
@@ -91,7 +91,7 @@ std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
     return "@" + std::to_string(st_.outline.size());
 }
 
-std::int32_t vbPDF::WriteOutlines() {
+std::int32_t Engine::WriteOutlines() {
     std::vector<OutlineEntry>& ol = st_.outline;
     const std::size_t n = ol.size();
     if (n < 2) return 0;
@@ -160,7 +160,7 @@ std::int32_t vbPDF::WriteOutlines() {
     return root;
 }
 
-void vbPDF::DrawAutoObjects(bool foreground) {
+void Engine::DrawAutoObjects(bool foreground) {
     const std::int32_t page = st_.currentPage;
     for (const FormObjectRecord& f : st_.formObjects) {
         const std::int32_t bits = f.placement;
@@ -177,7 +177,7 @@ void vbPDF::DrawAutoObjects(bool foreground) {
     }
 }
 
-std::string vbPDF::BuildLayerOrder(const std::string& parent) {
+std::string Engine::BuildLayerOrder(const std::string& parent) {
     // Layers whose parents form a cycle are never reached from the top and are skipped; the
     // depth bound keeps a malformed parent chain from recursing without end.
     std::function<std::string(const std::string&, std::size_t)> build =

@@ -10,7 +10,7 @@
 #include "pdf/docinfo.h"
 #include "pdf/reader.h"
 #include "pdf/stream_decoders.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {
@@ -278,14 +278,14 @@ std::vector<std::int32_t> RawReferences(std::string_view value) {
     return refs;
 }
 
-std::int32_t vbPDF::ReserveObjectNumber() {
+std::int32_t Engine::ReserveObjectNumber() {
     ObjectTable& t = st_.objects;
     ++t.highest;
     if (static_cast<std::size_t>(t.highest) >= t.lines.size()) t.lines.resize(t.highest + 1);
     return t.highest;
 }
 
-std::string vbPDF::ImportObjects(SourceReader& reader, const std::string& text,
+std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
                                  std::int32_t ownerObject) {
     SourceDocument& doc = reader.document();
     // Output numbers are reserved before an object is read, so that reference cycles end at
@@ -331,7 +331,7 @@ std::string vbPDF::ImportObjects(SourceReader& reader, const std::string& text,
     return result;
 }
 
-void vbPDF::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
+void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
                        float DestY, float xDim, float YDim) {
     // A source that cannot be read raises its error: the page is never left blank without a
     // trace (the caller rewrites the file with the repair tool, or refuses it).

@@ -1,10 +1,10 @@
 // Pages: BeginPage and EndPage, the page content stream with its flip-and-margin prefix, the
 // page's widgets and scripts, and the page dictionary body kept for EndDoc.
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
+std::int32_t Engine::BeginPage(std::int32_t PageNumber) {
     // 1. An open page is ended first.
     if (st_.pageOpen) EndPage();
     if (PageNumber < 0) throw RuntimeError(err::kSubscript);
@@ -44,7 +44,7 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
     return PageNumber;
 }
 
-void vbPDF::EndPage() {
+void Engine::EndPage() {
     // 1. A reopened page is closed as such: its added content goes to its own page.
     if (!st_.pageOpen) return;
     if (st_.pageReopened) {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "pdf/errors.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {

@@ -1,9 +1,9 @@
 // Text output and measurement in the current font.
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-float vbPDF::MeasureText(std::string_view text, std::int32_t fontIndex, float size) const
+float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float size) const
 {
     if (fontIndex <= 0)
         return 0;
@@ -24,12 +24,12 @@ float vbPDF::MeasureText(std::string_view text, std::int32_t fontIndex, float si
     return width * gs.horizontalScaling / 100 / st_.scale;
 }
 
-float vbPDF::GetTextWidth(const std::string& Phrase) const
+float Engine::GetTextWidth(const std::string& Phrase) const
 {
     return MeasureText(Phrase, st_.gs.fontIndex, st_.gs.fontSize);
 }
 
-float vbPDF::GetTextHeight() const
+float Engine::GetTextHeight() const
 {
     const std::int32_t index = st_.gs.fontIndex;
     if (index <= 0 || static_cast<std::size_t>(index) > st_.fonts.size())
@@ -37,13 +37,13 @@ float vbPDF::GetTextHeight() const
     return st_.gs.fontSize * st_.fonts[index - 1].lineHeight / 1000 / st_.scale;
 }
 
-void vbPDF::DrawText(float x, float y, const std::string& Text, std::int32_t Align)
+void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align)
 {
     std::string text = Text;
     PlaceText(x, y, 0, text, 0, Align & 7, false);
 }
 
-void vbPDF::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
+void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
                       std::int32_t flags, bool newLine)
 {
     GraphicsState& gs = st_.gs;

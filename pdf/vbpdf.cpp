@@ -1,6 +1,6 @@
 // Document object: the instance state, its reset, the output file's opening and the document
 // settings.
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 #include <algorithm>
 
@@ -36,9 +36,9 @@ std::string TwoDigits(int v) {
 
 } // namespace
 
-vbPDF::vbPDF() : vbPDF(EngineHooks{}) {}
+Engine::Engine() : Engine(EngineHooks{}) {}
 
-vbPDF::vbPDF(EngineHooks hooks) : hooks_(std::move(hooks)) {
+Engine::Engine(EngineHooks hooks) : hooks_(std::move(hooks)) {
     // One generator per thread, seeded once: an instance made for one page count does not
     // pay for seeding its own.
     defaultRandom_ = []() {
@@ -48,13 +48,13 @@ vbPDF::vbPDF(EngineHooks hooks) : hooks_(std::move(hooks)) {
     Abort();
 }
 
-vbPDF::~vbPDF() {
+Engine::~Engine() {
     // An unfinished document is left as written; the handle is released.
     if (st_.file) std::fclose(st_.file);
     if (st_.sourceFile) std::fclose(st_.sourceFile);
 }
 
-LocalDateTime vbPDF::Now() const {
+LocalDateTime Engine::Now() const {
     if (hooks_.clock) return hooks_.clock();
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -63,14 +63,14 @@ LocalDateTime vbPDF::Now() const {
                          tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-double vbPDF::NextRandom() {
+double Engine::NextRandom() {
     double r = hooks_.random ? hooks_.random() : defaultRandom_();
     if (!(r >= 0.0)) r = 0.0;
     if (r >= 1.0) r = std::nextafter(1.0, 0.0);
     return r;
 }
 
-void vbPDF::Abort() {
+void Engine::Abort() {
     // 1. An open output file is closed as it stands.
     if (st_.file) {
         std::fclose(st_.file);
@@ -115,7 +115,7 @@ void vbPDF::Abort() {
     st_.outline.push_back(title);
 }
 
-std::string vbPDF::BeginDoc(const std::string& Filename) {
+std::string Engine::BeginDoc(const std::string& Filename) {
     const char* method = "BeginDoc";
     // 1. The random number for a temporary name.
     auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
@@ -152,7 +152,7 @@ std::string vbPDF::BeginDoc(const std::string& Filename) {
     return path;
 }
 
-void vbPDF::SetScale(std::int32_t ScaleMode, float UserFactor) {
+void Engine::SetScale(std::int32_t ScaleMode, float UserFactor) {
     switch (ScaleMode) {
     case 0: st_.scale = 1; break;
     case 1: st_.scale = 72; break;
@@ -163,7 +163,7 @@ void vbPDF::SetScale(std::int32_t ScaleMode, float UserFactor) {
     }
 }
 
-void vbPDF::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
+void Engine::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
     struct Size { std::int32_t code; float w, h; };
     static const Size kSizes[] = {
         {0, 596, 842},    {1, 842, 596},    {2, 421, 596},    {3, 596, 421},
@@ -188,7 +188,7 @@ void vbPDF::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeig
     }
 }
 
-void vbPDF::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
+void Engine::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
     st_.marginLeft = Left * st_.scale;
     st_.marginRight = Right * st_.scale;
     st_.marginTop = Top * st_.scale;
@@ -196,14 +196,14 @@ void vbPDF::SetMargins(float Left, float Right, float Top, float Bottom, bool Cl
     st_.clip = ClipPage;
 }
 
-void vbPDF::SetPageView(std::int32_t ViewMode) {
+void Engine::SetPageView(std::int32_t ViewMode) {
     if (st_.pageOpen)
         st_.pageView = ViewMode;
     else
         st_.defaultView = ViewMode;
 }
 
-void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
+void Engine::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
                            const std::string& DocAuthor, const std::string& DocCreator,
                            const std::string& DocProducer, const std::string& DocKeywords) {
     st_.title = DocTitle;
@@ -215,24 +215,24 @@ void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSu
     if (!DocProducer.empty()) st_.producer = DocProducer;
 }
 
-void vbPDF::SetXY(float X, float Y) {
+void Engine::SetXY(float X, float Y) {
     st_.gs.x = X * st_.scale;
     st_.gs.y = Y * st_.scale;
 }
 
-std::int32_t vbPDF::FileSize() const {
+std::int32_t Engine::FileSize() const {
     if (st_.file) return static_cast<std::int32_t>(st_.position);
     return st_.finalSize;
 }
 
-void vbPDF::RequireVersion(std::int32_t level) {
+void Engine::RequireVersion(std::int32_t level) {
     // EndDoc rewrites the 9-byte first line "%PDF-1.n" in place: a level taken from a source
     // header such as "%PDF-1.13" must still fit one digit.
     level = std::min(level, kMaxVersionLevel);
     if (level > st_.versionLevel) st_.versionLevel = level;
 }
 
-void vbPDF::SetError(const std::string& method, const std::string& path, std::int32_t number,
+void Engine::SetError(const std::string& method, const std::string& path, std::int32_t number,
                      const std::string& description) {
     st_.error.number = number;
     st_.error.source = "vbPDF." + method;
@@ -240,7 +240,7 @@ void vbPDF::SetError(const std::string& method, const std::string& path, std::in
     ++st_.error.serial;
 }
 
-void vbPDF::SetError(const std::string& method, const std::string& path, const RuntimeError& e) {
+void Engine::SetError(const std::string& method, const std::string& path, const RuntimeError& e) {
     SetError(method, path, e.number(), e.description());
 }
 

@@ -3,17 +3,19 @@
 // (SetScale) and kept in points, measured from the top-left corner of the margin box with y
 // growing downwards. Text is single-byte (Windows-1252 or the font charset's code page).
 //
-// The class is split over several files by subject: document object and settings (vbpdf.cpp),
-// object writer (object_writer.cpp), pages (pages.cpp), assembly (assembly.cpp), graphics
-// state and colours (graphics_state.cpp), outline and automatic objects (outline.cpp),
-// compression (compression.cpp, with flate_encoder and encoders), fonts and text (fonts*,
-// text*), images (images*), the reader and page import (reader*, import*), security
-// (security*).
+// This header is the class's surface. The work is done by the engine behind it (Engine,
+// pdf/detail/engine.h), whose parts are split over pdf/ by subject: document object and
+// settings (vbpdf.cpp), object writer (object_writer.cpp), pages (pages.cpp), assembly
+// (assembly.cpp), graphics state and colours (graphics_state.cpp, colors.cpp), outline and
+// automatic objects (outline.cpp), compression (compression.cpp, flate_encoder.cpp,
+// encoders.cpp), fonts and text (fonts.cpp, font_metrics*.cpp, text_output.cpp), images
+// (image_*.cpp), the reader and page import (reader*.cpp, docinfo*.cpp, page_import.cpp),
+// vector files (eps_import.cpp, wmf_import.cpp), security (security*.cpp), and the features
+// the application does not use (pdf/extended/).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,12 +24,7 @@
 #include <vector>
 
 #include "pdf/errors.h"
-#include "pdf/flate_encoder.h"
-#include "pdf/font_record.h"
-#include "pdf/image_decoders.h"
-#include "pdf/image_record.h"
 #include "pdf/reader_diagnostics.h"
-#include "pdf/source_document.h"
 
 namespace vorn::pdf {
 
@@ -49,397 +46,15 @@ struct EngineHooks {
     std::string opener;
 };
 
-// Kind of stream (argument of WriteStream): selects the compression setting.
-enum StreamKind : std::int32_t {
-    kStreamText = 0,     // page contents, form objects, scripts, metadata, ICC profile
-    kStreamImage = 1,    // images and their palettes
-    kStreamEmbedded = 2, // embedded files and font files
-};
+class Engine;
+class vbPDF;
+struct DocumentState;
+struct TextTagRecord;
 
-// Filter bits of a compression setting.
-enum CompressionBits : std::int32_t {
-    kCompressRunLength = 1,
-    kCompressFlate = 2,
-    kCompressLzw = 4,
-    kCompressAscii85 = 8,
-    kCompressAsciiHex = 16,
-};
-
-struct CompressionSetting {
-    std::int32_t filters = 0; // the low byte of the setting
-    std::int32_t level = 0;   // bits 8..11 of the setting
-};
-
-// A growable text that collects content operators.
-struct ContentBuffer {
-    std::string text;
-};
-
-// Cross-reference table of the output file.
-struct ObjectTable {
-    // Index = object number; each entry the 19-character xref line (10-digit offset,
-    // " 00000 n", CR); empty for a number that was reserved and never written.
-    std::vector<std::string> lines;
-    std::int32_t highest = 0;
-    std::int32_t current = 0;
-};
-
-// The error triple.
-struct LastError {
-    std::int32_t number = 0;
-    std::string source;
-    std::string description;
-    // Counts every recording, so that a caller can tell whether a call recorded one.
-    std::uint32_t serial = 0;
-};
-
-// A widget field recorded on the open page (filled by the extended DrawField).
-struct FieldRecord {
-    std::string name;
-    std::string tooltip;
-    std::string defaultAppearance;
-    std::string appearanceParts; // the inside of /MK
-    std::string caption;         // check style character of check boxes, radio and push buttons
-    std::string value;           // list and combo boxes: the options separated by "|"
-    std::int32_t defaultIndex = 0; // 1-based default option, 0 = none
-    std::string additionalActions;
-    bool calculate = false;
-    std::string action;
-    std::int32_t type = 0; // 0 text, 1 check box, 2 list, 3 combo, 4 radio, 5 push button
-    std::string dictionary; // begins "<< /Type /Annot /Subtype /Widget "
-};
-
-struct PageRecord {
-    std::int32_t objectNumber = 0; // its first content stream is the next number
-    std::string body;              // page dictionary body, "/Parent" .. ">>"
-    bool placeholder = false;      // annotation list still holds "##name##"
-    std::string extraContents;     // "n 0 R " of content streams added later
-    std::string annotations;       // "n 0 R " of each annotation and widget
-};
-
-// Canonical colour text: "#r g b", "@c m y k", "%g", an upper-case pattern name, or "" (none).
-using ColorSpec = std::string;
-
-struct GraphicsState {
-    ColorSpec fill = "#1 1 1";
-    ColorSpec line = "#0 0 0";
-    ColorSpec text = "#0 0 0";
-    std::string fillSecondary, lineSecondary, textSecondary;
-    bool fillDisabled = false, lineDisabled = false, textDisabled = false;
-    float lineWidth = 0;
-    float x = 0, y = 0; // points, margin box, y downwards
-    float charSpacing = 0;
-    float wordSpacing = 0;
-    float horizontalScaling = 100;
-    float lineSpacing = 1;
-    std::string fontFamily;
-    std::int32_t fontStyle = 0;
-    float fontSize = 0;
-    std::int32_t fontCharset = 0;
-    std::string fontKey;        // key of the current font record
-    std::int32_t fontIndex = 0; // 1-based index into the font list, 0 = none
-    // Last drawn box, page space in points: left, top, right, bottom.
-    float lastLeft = 0, lastTop = 0, lastRight = 0, lastBottom = 0;
-};
-
-// One entry of the class state stack (BeginSpace/EndSpace, tables, barcodes).
-struct StateRecord {
-    float scale = 1;
-    float x = 0, y = 0;
-    ColorSpec fill, line, text;
-    std::string fillSecondary, lineSecondary, textSecondary;
-    bool fillDisabled = false, lineDisabled = false, textDisabled = false;
-    std::string fontFamily;
-    std::int32_t fontStyle = 0;
-    float fontSize = 0;
-    std::int32_t fontCharset = 0;
-    float lineWidth = 0;
-};
-
-struct OutlineEntry {
-    std::int32_t viewType = 0; // 0..5
-    std::string caption;
-    std::int32_t level = 1;    // 1..254
-    std::int32_t page = 1;     // page position current when the entry was added
-    std::string color;         // "r g b", empty for none
-    std::int32_t style = 0;    // 1 italic, 2 bold
-    std::string view;          // view or action text
-    // Set by WriteOutlines.
-    std::int32_t parent = 0, self = 0, first = 0, last = 0, next = 0, prev = 0;
-};
-
-// A reusable form object (extended BeginObject/EndObject).
-struct FormObjectRecord {
-    std::string alias;       // resource name after the prefix
-    std::string annotations; // "n 0 R " per annotation, or "##name##" while undefined
-    std::int32_t placement = 0; // 1 first page, 2 even, 4 odd, 8 never on page 1, 16 foreground
-};
-
-// An optional-content layer (extended BeginLayer).
-struct LayerRecord {
-    std::string name;
-    bool on = true;
-    bool listed = true;
-    std::int32_t objectNumber = 0; // set by EndDoc
-    std::string parent;            // empty at top level
-    std::string children;          // order text of the children, set by BuildLayerOrder
-};
-
-// A layer group (extended BeginConditionalLayer), written as an /OCMD.
-struct LayerGroupRecord {
-    std::int32_t visibility = 0; // 0 any on, 1 any off, 2 all on, 3 all off
-    std::string layers;          // comma-separated layer names
-};
-
-// A named destination (extended DefineRef, LinkTo).
-struct DestinationRecord {
-    std::string name;          // "/" + prefix + "REF_" + name, or "/" + prefix + "LINK_" + n
-    std::int32_t page = 0;     // page position current at the call
-    std::string view;          // "/FitB", "/XYZ x y zoom" ...
-    std::string pageText;      // "+n", "-n", "#FIRST", "#LAST", "#NEXT", "#PREV" or ""
-};
-
-// State of the standard security handler (filled by the extended SetProtection).
-struct SecurityState {
-    bool on = false;
-    std::string fileKey;       // the document encryption key
-    std::string ownerValue;    // /O bytes
-    std::string userValue;     // /U bytes
-    std::int32_t permissions = 0; // /P
-    std::int32_t keyLength = 0;   // object-key length: 10 for 40-bit, 16 for 128-bit keys
-    // The RC4 key of the object it was computed for, kept for the next use.
-    std::int32_t cachedObject = 0;
-    std::string cachedKey;
-    // Encrypts bytes in place under the key of an object number. Installed by the security
-    // handler together with the keys; the writer calls it for every string and stream while
-    // protection is on.
-    std::function<void(std::string& bytes, std::int32_t objectNumber)> cipher;
-};
-
-// Script texts of the document and the open page.
-struct ScriptTexts {
-    std::string docOpen, willClose, willSave, didSave, willPrint, didPrint, global;
-    std::string pageOpen, pageClose; // for the open page; BeginPage clears both
-};
-
-// A mark-up tag of the rich-text writer (extended SetTextTag); entries 1..255.
-struct TextTagRecord {
-    std::string name;
-    std::string fontFamily;     // "" keeps the enclosing family and charset
-    std::int32_t style = -1;    // -1 keeps the enclosing style, else ORed into it
-    std::int32_t fontIndex = 0; // used on the layout's tag stack only
-    float size = 0;             // points, 0 keeps the enclosing size
-    std::int32_t charset = 0;
-    ColorSpec textColor;        // "" keeps the enclosing colour
-    ColorSpec backColor;
-};
-
-// One run of a rich-text line.
-struct RichRun {
-    std::string text;
-    float width = 0; // user units
-    std::string fontFamily;
-    std::int32_t style = 0, charset = 0, fontIndex = 0;
-    float size = 0;
-    ColorSpec textColor, backColor;
-    float trailingSpaceWidth = 0;
-    bool spaceAfterClosingTag = false;
-};
-
-// One laid-out line of the rich-text writer (rebuilt by every call).
-struct RichLine {
-    float width = 0;       // user units
-    std::int16_t spaceCount = 0;
-    float ascent = 0;      // user units
-    float descent = 0;     // user units, negative
-    std::vector<RichRun> runs;
-    bool hardBreak = false;
-    bool indent = false;
-    std::string overflowPrefix;
-    std::string overflowRest;
-};
-
-// A table of the extended table writer, kept on a stack.
-struct TableRecord {
-    float x = 0, y = 0; // user units
-    std::int32_t columns = 0;
-    std::int32_t rows = 0;
-    float rowHeight = 0;
-    std::vector<float> columnEdges; // 0..columns
-    std::vector<float> rowEdges;    // 0..rows
-};
-
-// State of the extended drawing features (colours and transparency, form objects, tiling
-// patterns, optional content) that the records above do not hold.
-struct DrawingExtrasState {
-    // Values whose ExtGState object is already written (fill and stroke, fill, stroke opacity
-    // 0..100; blend mode 0..15).
-    std::array<bool, 101> alphaWritten{}, alphaFillWritten{}, alphaLineWritten{};
-    std::array<bool, 16> blendWritten{};
-    // The tiling pattern being recorded: trimmed upper-case name and dictionary text.
-    std::string tilingName, tilingDictionary;
-    // Names given to DrawObject that had no form object yet (each once).
-    std::vector<std::string> drawnBeforeDefined;
-    // Marked-content sections begun by BeginLayer/BeginConditionalLayer and not yet ended,
-    // each by the content it was written to ("p" + page serial, "f" + form object count,
-    // "t" + tiling serial).
-    std::vector<std::string> openLayerSections;
-    std::int32_t tilingSerial = 0; // counts BeginTiling recordings
-    // Pattern names given as colours, each once, with whether it was used uncoloured.
-    std::vector<std::pair<std::string, bool>> usedPatterns;
-};
-
-// One page-label range (SetLabel). The prefix is kept as given and formatted when the catalog
-// is written, so that under protection it is encrypted with the catalog's own key.
-struct PageLabelRange {
-    std::int32_t index = 0;  // 0-based index of the range's first page
-    std::string style;       // " /S /D" ...
-    std::string prefix;      // empty: no /P
-    std::int32_t firstValue = -1; // -1: no /St
-};
-
-// A document attachment (AddAttach): its name and the number of its /Filespec object.
-struct AttachmentRecord {
-    std::string name;              // the file name shown by viewers (code-page bytes)
-    std::int32_t objectNumber = 0; // the /Filespec object
-};
-
-// Everything an instance holds. Abort returns it to its defaults.
-struct DocumentState {
-    // Output file
-    std::FILE* file = nullptr;
-    std::string path;
-    std::int64_t position = 0; // bytes written so far (the offset of the next byte)
-    std::int32_t finalSize = 0;
-
-    // Document properties
-    std::string title = "(senza titolo)";
-    std::string subject, keywords;
-    std::string author = "Vorn SERVER ZIRA";
-    std::string creator;
-    std::string producer = "LarkPDF Lib 2022.1";
-    std::string creationDate;
-    std::string fileIdSource; // CreationDate at the last reset
-
-    // Page geometry (points)
-    float pageWidth = 596, pageHeight = 842;
-    float scale = 1;
-    float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-    bool clip = false;
-    std::int32_t defaultView = 0;
-    std::int32_t pageView = 0;
-
-    // Output form
-    std::int32_t versionLevel = 0;
-    std::int32_t precision = 3;
-    std::int32_t growthFactor = 1;
-    std::uint32_t viewerPreferences = 0x2000;
-    bool pdfa = false;
-    SecurityState security;
-
-    // Objects
-    ObjectTable objects;
-
-    // Pages
-    std::vector<PageRecord> pages;      // by creation order, [0] = first page begun
-    std::vector<std::int32_t> pageOrder; // [position - 1] = 1-based index into pages
-    std::int32_t pageCount = 0;
-    std::int32_t currentPage = 0;
-    bool pageOpen = false;
-    bool formObjectOpen = false;
-    bool tilingOpen = false;
-    bool uncolouredTiling = false;
-    std::string pageAnnotations;
-    std::string pageLabels; // inside of /PageLabels /Nums
-    std::string pageTransition;           // inside of the open page's /Trans
-    float pageDuration = 0;
-    std::string defaultTransition;
-    float defaultDuration = 0;
-    std::vector<FieldRecord> pageFields;  // form fields of the open page
-
-    // Content buffers
-    ContentBuffer pageContent, formContent, tilingContent;
-
-    // Drawing state
-    GraphicsState gs;
-    std::vector<StateRecord> stateStack;
-
-    // Resources
-    std::string resourcePrefix;
-    std::vector<FontRecord> fonts;
-    std::string fontResources;     // after "/Font <<" CR
-    std::vector<ImageRecord> images;
-    std::string xobjectResources;  // after "/XObject <<" CR
-    std::vector<FormObjectRecord> formObjects;
-    std::string extGStateResources; // after "/ExtGState << "
-    std::string patternResources;   // after "/Pattern <<" CR, object 2 only
-    std::string tilingResources;    // resources text of tiling patterns
-    std::string propertiesResources; // layers and layer groups, after "/Properties <<"
-    std::vector<LayerRecord> layers;
-    std::vector<LayerGroupRecord> layerGroups;
-    std::string embeddedFiles;       // inside of /EmbeddedFiles /Names
-    std::vector<DestinationRecord> destinations;
-    std::string acroFormFields;      // "n 0 R " of every widget
-    std::string calculationOrder;    // "n 0 R " of every calculated widget
-
-    // Outline
-    std::vector<OutlineEntry> outline;
-
-    // Scripts
-    ScriptTexts scripts;
-
-    // Compression: text, image, embedded file
-    std::array<CompressionSetting, 3> compression{};
-
-    // Reader
-    std::vector<SourceDocument> sources;
-    std::int32_t currentSource = 0; // 1-based index of the source GetInfo indexed, 0 = none
-    std::FILE* sourceFile = nullptr;
-
-    // Errors
-    LastError error;
-
-    // Text boxes (box style of the extended text writer)
-    float firstLineIndent = 0;                            // points
-    float innerLeft = 0, innerTop = 0, innerRight = 0, innerBottom = 0; // points
-    std::int32_t boxBorder = 15;
-    float cornerRadius = 0; // user units
-
-    // Rich text and tables (extended features)
-    std::array<TextTagRecord, 256> textTags{}; // 1..255 used
-    std::int32_t textTagCount = 0;
-    std::vector<RichLine> richLines;
-    std::vector<TableRecord> tables;
-    std::int32_t tableDepth = 0;
-
-    // Colours and transparency, form objects, tiling patterns, layers (extended features)
-    DrawingExtrasState drawing;
-
-    // Document and page extras
-    std::vector<PageLabelRange> pageLabelRanges; // written after pageLabels, in call order
-    bool pageReopened = false; // the open page was reopened by BeginOnPage
-
-    // Attachments (extended features); EndDoc writes their names when the catalog is current
-    std::vector<AttachmentRecord> attachments;
-
-    // Reader extras: the text last loaded into the reader's parser.
-    std::string parserText;
-};
-
-// Object numbers and texts that EndDoc's steps hand on to the catalog and the trailer
-// (0 = not written).
-struct AssemblyObjects {
-    std::int32_t outlineRoot = 0, destinations = 0, encryption = 0, metadata = 0;
-    std::int32_t outputIntent = 0, catalog = 0, info = 0;
-    // Document scripts: the stream of each event, the global script and its name tree.
-    std::int32_t docOpen = 0, willClose = 0, willSave = 0, didSave = 0, willPrint = 0,
-                 didPrint = 0, global = 0, globalNames = 0;
-    // Optional content: "n 0 R " of every, the visible and the hidden group; the order text.
-    std::string allGroups, onGroups, offGroups, order;
-    std::int32_t printerLayer = 0, screenLayer = 0;
-};
-
-class SourceReader;
+namespace test_access {
+// The engine behind an instance, for engine tests (pdf/testing/engine_access.h).
+inline Engine& Internals(vbPDF& pdf);
+} // namespace test_access
 
 class vbPDF {
 public:
@@ -460,9 +75,9 @@ public:
                         const std::string& DocAuthor, const std::string& DocCreator,
                         const std::string& DocProducer, const std::string& DocKeywords);
     void SetXY(float X, float Y);
-    std::int32_t ErrNumber() const { return st_.error.number; }
-    const std::string& ErrSource() const { return st_.error.source; }
-    const std::string& ErrDescription() const { return st_.error.description; }
+    std::int32_t ErrNumber() const;
+    const std::string& ErrSource() const;
+    const std::string& ErrDescription() const;
     std::int32_t FileSize() const;
     std::string Version() const { return "2022.1"; }
 
@@ -528,7 +143,7 @@ public:
     void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
                     float DestY = 0, float xDim = 0, float YDim = 0);
     // Where the reader reports a damaged cross-reference section (not owned; may be null).
-    void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
+    void SetReaderDiagnostics(ReaderDiagnostics* sink);
 
     // ---- Extended: colours, line styles and transparency; transforms and shapes; form
     // objects, tiling patterns and optional content (pdf/extended/colors_lines.cpp,
@@ -589,9 +204,6 @@ public:
     void EndLayer();
     void BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility);
     void EndConditionalLayer();
-    // EndDoc's part of these features: never-recorded form objects and cut layer cycles.
-    void FinishFormObjects();
-    void CutLayerCycles();
 
     // ---- Extended: images from memory, image patterns, gradients; annotations, notes and
     // attachments; links and named destinations (pdf/extended/images_memory.cpp,
@@ -641,11 +253,11 @@ public:
     // position. TypeOfBookmark 0 /FitB, 1 /FitV, 2 /FitH, 3 /FitR, 4 /XYZ (others /FitB).
     void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
                    float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
-    // Internal: one annotation object (and the embedded file after it when embed is set),
+    // One annotation object (and the embedded file after it when embed is set),
     // listed on the open page or the form object being recorded.
     void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
                          const std::string& appearance, const std::string& path, bool embed);
-    // Internal: the inside of the catalog's /EmbeddedFiles /Names array, sorted by name as a
+    // The inside of the catalog's /EmbeddedFiles /Names array, sorted by name as a
     // name tree must be; called by EndDoc while the catalog is the current object.
     std::string FormatAttachmentNames();
     static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
@@ -707,138 +319,33 @@ public:
     void TableRowHeight(float value);
     void EndTable();
 
-    // ======== Internal routines, shared by the engine's parts ========
-
-    // Document object. The level is clamped to kMaxVersionLevel (the header's one digit).
-    static constexpr std::int32_t kMaxVersionLevel = 6;
-    void RequireVersion(std::int32_t level);
-    // Records a run-time error in the error triple (source "vbPDF." + method; the path, when
-    // given, is appended to the description after " - ").
-    void SetError(const std::string& method, const std::string& path, std::int32_t number,
-                  const std::string& description);
-    void SetError(const std::string& method, const std::string& path, const RuntimeError& e);
-
-    // Object writer
-    void WriteLine(std::string_view text);
-    void WriteRaw(std::string_view bytes);
-    void WriteEndObj();
-    std::int32_t StartObject(std::int32_t number = 0);
-    void WriteStream(std::string data, std::int32_t number, std::string_view filter,
-                     std::int32_t length1, std::int32_t kind);
-    std::int32_t AddStreamObject(const std::string& text);
+    // ---- Writer building blocks, also called directly by the call-script driver ----
+    // Appends an operator line to the content being recorded: the open page, else the form
+    // object, else the tiling pattern.
     void AddToContent(std::string_view text);
-    float RoundNumber(float x) const;
+    // A number at the document's precision; a coordinate in user units written in points.
     std::string FormatNumber(float x) const;
     std::string FormatCoord(float x) const;
-    static std::string EscapeString(std::string_view t);
+    // A string object "(...)" with its escapes, encrypted with the current object's key
+    // under protection.
     std::string FormatString(const std::string& t);
-    static std::string ReplaceText(const std::string& text, const std::string& find,
-                                   const std::string& replacement, std::int32_t start = 1,
-                                   std::int32_t count = -1);
-    static std::vector<std::string> SplitText(const std::string& text,
-                                              const std::string& separator);
-    static std::string DecodeHex(std::string_view hex);
-    static void ResetBuffer(ContentBuffer& b) { b.text.clear(); }
-    static void AppendToBuffer(ContentBuffer& b, std::string_view t) { b.text.append(t); }
-    static const std::string& GetBufferText(const ContentBuffer& b) { return b.text; }
-    // Applies the stream filters of a kind to data (no caller filter); returns the filter text
-    // ("/ASCII85Decode /FlateDecode " ...).
-    std::string ApplyFilters(std::string& data, std::string_view callerFilter,
-                             std::int32_t kind);
-
-    // Graphics state
+    // A colour text made canonical ("#r g b", "@c m y k", "%g", an upper-case pattern name,
+    // or "" for none); `secondary` takes the colour of an uncoloured pattern.
     void ParseColor(std::string& color, std::string& secondary) const;
-    std::string ConvertHexColor(std::string_view hex) const;
-    void EmitFillColor(const ColorSpec& spec, std::string& secondary);
-    void EmitStrokeColor(const ColorSpec& spec, std::string& secondary);
-    void PushState();
-    void PopState();
-    void SetLastRect(float left, float top, float right, float bottom);
-
-    // Outline, automatic page objects, layer order
-    std::int32_t WriteOutlines();
-    void DrawAutoObjects(bool foreground);
-    std::string BuildLayerOrder(const std::string& parent);
-
-    // Assembly: EndDoc's steps, in the order it takes them.
-    void FinishOpenContent();
-    std::int32_t WriteDestinations();
-    std::int32_t WriteEncryptionDictionary();
-    void WriteDocumentScripts(AssemblyObjects& o);
-    void WriteLayers(AssemblyObjects& o);
-    void WriteLayerGroups();
-    std::int32_t WriteMetadata();
-    void WriteSharedResources();
-    void WritePages();
-    std::int32_t WriteOutputIntent();
-    std::int32_t WriteCatalog(const AssemblyObjects& o);
-    void WriteCatalogNames(const AssemblyObjects& o);
-    void WriteCatalogActions(const AssemblyObjects& o);
-    void WriteCatalogLayers(const AssemblyObjects& o);
-    void WriteCatalogViewerSettings();
-    std::int32_t WriteInfoDictionary();
-    void WriteXrefAndTrailer(const AssemblyObjects& o);
-    void FinishFile();
-    std::string BuildXmpMetadata() const;
-    // The file position of a 1-based page position's page object.
-    std::int32_t PageObjectAt(std::int32_t position) const;
-
-    // Fonts (fonts.cpp): the font object of the newest font record; returns its number.
-    std::int32_t WriteFontObject(const std::string& fontName, std::string_view fontFile,
-                                 std::int32_t fontFileLength, const std::string& descriptor);
-    // Text (text_output.cpp). MeasureText answers user units; 0 for a font index of 0 or less.
-    float MeasureText(std::string_view text, std::int32_t fontIndex, float size) const;
     // Writes one text line; `text` is cleaned in place under justification (flag 64).
     void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
                    std::int32_t flags, bool newLine);
-
-    // Images (image_placement.cpp): with an empty path the given bytes are decoded instead of
-    // a file. Each fills the newest image record and writes at most one image object.
-    void LoadJPEG(const std::string& path, std::string_view bytes);
-    void LoadPNG(const std::string& path, std::string_view bytes);
-    void LoadTGA(const std::string& path, std::string_view bytes);
-    void LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes);
-    void LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame);
-    // Image objects (image_objects.cpp): the image XObject, and its palette as the next object
-    // for indexed models; returns the image's object number.
-    std::int32_t WriteImageObject(ColorModel model, const std::vector<std::uint8_t>& samples,
-                                  const std::vector<std::uint8_t>& palette, std::int32_t width,
-                                  std::int32_t height, int bits, const std::string& resourceName,
-                                  const std::string& colorSpace, const std::string& filter,
-                                  const std::string& mask);
-    // A colour byte / 255 at the document's precision ("0.502").
-    std::string FormatColorByte(std::uint8_t value) const;
-
-    // Page import (page_import.cpp): copies every object the raw text references into the
-    // output (each source object once per document) and rewrites the references.
-    std::string ImportObjects(SourceReader& reader, const std::string& text,
-                              std::int32_t ownerObject);
-    // A fresh output object number, written later with StartObject(number).
-    std::int32_t ReserveObjectNumber();
-
-    // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
-    // (the number is then filled in). EncryptRc4: last 0 = the whole data.
-    std::string ComputeObjectKey(std::int32_t& number) const;
-    std::string EncryptRc4(const std::string& key, const std::string& data,
-                           std::int32_t last = 0);
-    static std::string ComputeMd5(const std::string& bytes);
-    // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
-    // by SetProtection after it has set them.
-    void InstallSecurityHandler();
-
     // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
     // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
     // Failures are recorded as "vbPDF.DrawImage" with the path.
     void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
     void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
-
-    // Encoders (compression.cpp): data replaced by its encoded form.
-    std::string EncodeFlate(std::string_view data, int level);
-
-    // State access for the engine's parts, the test driver and tests.
-    DocumentState& state() { return st_; }
-    const DocumentState& state() const { return st_; }
-    EngineHooks& hooks() { return hooks_; }
+    // The document state (pdf/detail/document_state.h) and the hooks, for the call-script
+    // driver, the fuzz targets and the print steps that read them; engine tests reach the
+    // state through pdf/testing/engine_access.h.
+    DocumentState& state();
+    const DocumentState& state() const;
+    EngineHooks& hooks();
 
     // ---- Document and page extras, protection and PDF/A (pdf/extended/) ----
     // Queries, in user units; GetPage is the open or last begun page's position.
@@ -846,8 +353,8 @@ public:
     float GetY() const;
     float GetPageWidth(bool KeepMargins) const;
     float GetPageHeight(bool KeepMargins) const;
-    std::int32_t GetPage() const { return st_.currentPage; }
-    std::int32_t GetPages() const { return st_.pageCount; }
+    std::int32_t GetPage() const;
+    std::int32_t GetPages() const;
     // Decimals of every number written (0..6); other values are ignored.
     void SetPrecision(std::int32_t w);
     // Growth factor of the internal tables (1..10); other values are ignored.
@@ -875,8 +382,6 @@ public:
     void SetProtection(std::int32_t Mode, const std::string& OwnerPwd, const std::string& UserPwd);
     // PDF/A-1b output: True (non-zero) on, False off.
     void SetPDFa(std::int32_t value);
-    // The page-label entries of SetLabel, formatted for the object being written.
-    std::string FormatPageLabels();
 
     // ---- Form fields and scripts (extended/form_fields.cpp) ----
     // Records a widget of the open page (written by EndPage): FieldType 0 text, 1 check box,
@@ -902,7 +407,7 @@ public:
     // rewrites the references (the import copier). Throws RuntimeError 9 without a source.
     void CopyReferencedObjects(std::string& text);
     // The text last loaded into the reader's parser (the page dictionary of GetContentPage).
-    const std::string& zzPrsGetText() const { return st_.parserText; }
+    const std::string& zzPrsGetText() const;
 
     // ---- TrueType fonts and vector barcodes (pdf/extended/truetype_*.cpp, barcodes.cpp) ----
     // Loads a TrueType file as a font of the charset `encoding` (embedded whole when Embedded
@@ -930,15 +435,9 @@ public:
                       float Height);
 
 private:
-    LocalDateTime Now() const;
-    double NextRandom();
-    void EnsureFile() const;
+    friend Engine& test_access::Internals(vbPDF& pdf);
 
-    EngineHooks hooks_;
-    DocumentState st_;
-    FlateEncoder flate_;
-    std::function<double()> defaultRandom_;
-    ReaderDiagnostics* readerDiagnostics_ = nullptr;
+    std::unique_ptr<Engine> engine_;
 };
 
 } // namespace vorn::pdf

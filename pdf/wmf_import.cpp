@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {
@@ -40,7 +40,7 @@ struct Params {
 // content operators they write.
 class MetafilePlayer {
 public:
-    MetafilePlayer(vbPDF& pdf, float scale) : pdf_(pdf), scale_(scale) {}
+    MetafilePlayer(Engine& pdf, float scale) : pdf_(pdf), scale_(scale) {}
 
     // Whether the record draws (the transform is written before the first one).
     static bool Draws(std::uint16_t function) {
@@ -83,7 +83,7 @@ private:
     std::string Paint(bool closed) const;
     std::string Color(const MetafileObject& o, const char* op) const;
 
-    vbPDF& pdf_;
+    Engine& pdf_;
     const float scale_;
     std::vector<MetafileObject> objects_;
     std::int16_t fillMode_ = 0;
@@ -251,7 +251,7 @@ std::string MetafilePlayer::Color(const MetafileObject& o, const char* op) const
 
 } // namespace
 
-void vbPDF::DrawWMF(const std::string& path, float& x, float& y, float& width, float& height) {
+void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, float& height) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
         SetError("DrawImage", path, err::kFileNotFound, "File not found");

@@ -1,5 +1,6 @@
 #include "print/inserter_marks.h"
 
+#include "pdf/detail/document_state.h"
 #include "print/page_copy.h"
 #include "print/source_door.h"
 #include "shell/services.h"

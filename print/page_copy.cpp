@@ -1,5 +1,6 @@
 #include "print/page_copy.h"
 
+#include "pdf/detail/document_state.h"
 #include "shell/services.h"
 
 #include <system_error>

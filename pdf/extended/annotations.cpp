@@ -5,7 +5,7 @@
 
 #include "pdf/extended/file_bytes.h"
 #include "pdf/extended/names.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -37,7 +37,7 @@ const char* PlaceHolderName(std::int32_t kind) {
 }
 
 // The embedded-file stream object of a file's bytes, with their size and the file's date.
-void WriteEmbeddedFile(vbPDF& pdf, std::int32_t number, std::string bytes, const std::string& path) {
+void WriteEmbeddedFile(Engine& pdf, std::int32_t number, std::string bytes, const std::string& path) {
     const std::string size = std::to_string(bytes.size());
     const std::string date = ext::FileModDate(path);
     pdf.StartObject(number);
@@ -48,14 +48,14 @@ void WriteEmbeddedFile(vbPDF& pdf, std::int32_t number, std::string bytes, const
 }
 
 // "/Rect [...]" of a box whose top-left corner is (left, top) in page space.
-std::string BoxRect(const vbPDF& pdf, float left, float top, float width, float height) {
+std::string BoxRect(const Engine& pdf, float left, float top, float width, float height) {
     return "/Rect [" + pdf.FormatNumber(left) + " " + pdf.FormatNumber(top) + " " +
            pdf.FormatNumber(left + width) + " " + pdf.FormatNumber(top - height) + "]";
 }
 
 } // namespace
 
-void vbPDF::WriteAnnotation(std::string text, const std::string& contents,
+void Engine::WriteAnnotation(std::string text, const std::string& contents,
                             const std::string& title, const std::string& appearance,
                             const std::string& path, bool embed) {
     // The file to embed is read before anything is written, so a file that cannot be read
@@ -95,7 +95,7 @@ void vbPDF::WriteAnnotation(std::string text, const std::string& contents,
         st_.pageAnnotations += ref;
 }
 
-void vbPDF::DrawNote(const std::string& Text, float x, float y, float Width, float Height,
+void Engine::DrawNote(const std::string& Text, float x, float y, float Width, float Height,
                      std::int32_t TextAlign, std::int32_t Border, float DashOn, float DashOff,
                      std::int32_t Flag) {
     // The default appearance needs a font, as text does.
@@ -134,7 +134,7 @@ void vbPDF::DrawNote(const std::string& Text, float x, float y, float Width, flo
     WriteAnnotation(t, Text, st_.author, da, "", false);
 }
 
-void vbPDF::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
+void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
                             float Width, float Height, std::int32_t Flag) {
     // 1.
     const float s = st_.scale;
@@ -174,7 +174,7 @@ void vbPDF::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, floa
     WriteAnnotation(t, contents, st_.author, "", path, embed);
 }
 
-bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
+bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
                       const std::string& Description) {
     const char* method = "AddAttach";
     // 1.
@@ -202,7 +202,7 @@ bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
     return true;
 }
 
-std::string vbPDF::FormatAttachmentNames() {
+std::string Engine::FormatAttachmentNames() {
     std::vector<const AttachmentRecord*> sorted;
     for (const AttachmentRecord& a : st_.attachments) sorted.push_back(&a);
     std::stable_sort(sorted.begin(), sorted.end(),

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 #include "platform/bar_patterns.h"
 
 namespace vorn::pdf {
@@ -99,14 +99,14 @@ constexpr std::array<std::string_view, 10> kPostnet = {"11000", "00011", "00101"
 namespace {
 
 // One filled rectangle (user units).
-void BarRectangle(vbPDF& pdf, float x, float y, float width, float height)
+void BarRectangle(Engine& pdf, float x, float y, float width, float height)
 {
     pdf.AddToContent(pdf.FormatCoord(x) + " " + pdf.FormatCoord(y) + " " + pdf.FormatCoord(width) +
                      " " + pdf.FormatCoord(height) + " re f*");
 }
 
 // The bar height: Height less the text gap, or the default; never below one narrow width.
-float BarHeight(const vbPDF& pdf, float Height, float textGap, float defaultPoints, float z,
+float BarHeight(const Engine& pdf, float Height, float textGap, float defaultPoints, float z,
                 float narrow)
 {
     const float h = Height != 0 ? Height - textGap : defaultPoints * z / pdf.state().scale;
@@ -115,7 +115,7 @@ float BarHeight(const vbPDF& pdf, float Height, float textGap, float defaultPoin
 
 // The modules of an EAN symbol from its left guard to its right guard, 'g' for the dark
 // modules of the guards (drawn longer under a text); answers the width with quiet zones.
-float DrawEanModules(vbPDF& pdf, const std::string& modules, float x, float y, float module,
+float DrawEanModules(Engine& pdf, const std::string& modules, float x, float y, float module,
                      float barHeight, float textGap)
 {
     float at = x + 11 * module;
@@ -129,7 +129,7 @@ float DrawEanModules(vbPDF& pdf, const std::string& modules, float x, float y, f
 
 } // namespace
 
-float vbPDF::DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
+float Engine::DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
                          bool ShowCode, float ZoomFactor, float Height, bool AddCheck)
 {
     if (BarCodeType < 0 || BarCodeType > 5)
@@ -163,7 +163,7 @@ struct EanText {
 
 // An EAN symbol of the digits (check digit last): the left half from digit `first` in the
 // number sets given, the rest in set C, and the text groups under it.
-float DrawEanSymbol(vbPDF& pdf, const std::vector<int>& digits, std::size_t first,
+float DrawEanSymbol(Engine& pdf, const std::vector<int>& digits, std::size_t first,
                     std::string_view leftSets, float x, float y, bool ShowCode, float ZoomFactor,
                     float Height, float defaultHeight, std::initializer_list<EanText> texts)
 {
@@ -206,7 +206,7 @@ std::vector<int> EanDigits(const std::string& code, std::size_t count, int odd, 
 
 } // namespace
 
-float vbPDF::DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+float Engine::DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                        float Height)
 {
     const std::vector<int> d = EanDigits(code, 12, 1, 3);
@@ -214,7 +214,7 @@ float vbPDF::DrawEan13(const std::string& code, float x, float y, bool ShowCode,
                          {{0, 1, 3, 1}, {1, 6, 35, 4}, {7, 6, 82, 4}});
 }
 
-float vbPDF::DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+float Engine::DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                       float Height)
 {
     const std::vector<int> d = EanDigits(code, 7, 3, 1);
@@ -224,7 +224,7 @@ float vbPDF::DrawEan8(const std::string& code, float x, float y, bool ShowCode, 
 
 // ---- Interleaved 2 of 5 ----
 
-float vbPDF::DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
+float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
                                  float ZoomFactor, float Height, bool AddCheck)
 {
     const float z = ClampZoom(ZoomFactor);
@@ -270,7 +270,7 @@ float vbPDF::DrawInterleaved2of5(const std::string& code, float x, float y, bool
 
 // ---- POSTNET ----
 
-float vbPDF::DrawPostnet(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor)
+float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor)
 {
     const float z = ClampZoom(ZoomFactor);
     const float unit = z / st_.scale;
@@ -310,7 +310,7 @@ float vbPDF::DrawPostnet(const std::string& code, float x, float y, bool ShowCod
 
 // ---- Code 39 ----
 
-float vbPDF::DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                         float Height, bool AddCheck)
 {
     // The Code 39 characters the code expands into; characters above 127 have no full-ASCII
@@ -370,7 +370,7 @@ float vbPDF::DrawCode39(const std::string& code, float x, float y, bool ShowCode
 
 // ---- Code 128 ----
 
-float vbPDF::DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                          float Height)
 {
     // Only the printable ASCII characters have a value in code set B.

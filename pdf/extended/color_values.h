@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf::ext {
 
@@ -33,7 +33,7 @@ struct RgbBytes {
 
 // A colour-key argument as bytes: an RGB colour gives 255 x each component (halves to even),
 // any other colour black.
-inline RgbBytes ColorKeyBytes(const vbPDF& pdf, const std::string& text) {
+inline RgbBytes ColorKeyBytes(const Engine& pdf, const std::string& text) {
     std::string color = text, secondary;
     pdf.ParseColor(color, secondary);
     RgbBytes key;

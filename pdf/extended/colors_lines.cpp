@@ -4,7 +4,7 @@
 #include <array>
 
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -30,7 +30,7 @@ void NotePattern(DocumentState& st, const ColorSpec& spec, const std::string& se
 } // namespace
 
 // Fill or line colour: written at once and kept as the current one.
-static void SetPathColor(vbPDF& pdf, const std::string& color, bool stroke) {
+static void SetPathColor(Engine& pdf, const std::string& color, bool stroke) {
     GraphicsState& gs = pdf.state().gs;
     if (pdf.state().uncolouredTiling) return;
     if (color.empty()) {
@@ -48,11 +48,11 @@ static void SetPathColor(vbPDF& pdf, const std::string& color, bool stroke) {
     (stroke ? gs.lineSecondary : gs.fillSecondary) = secondary;
 }
 
-void vbPDF::SetColorFill(const std::string& Color) { SetPathColor(*this, Color, false); }
+void Engine::SetColorFill(const std::string& Color) { SetPathColor(*this, Color, false); }
 
-void vbPDF::SetColorLine(const std::string& Color) { SetPathColor(*this, Color, true); }
+void Engine::SetColorLine(const std::string& Color) { SetPathColor(*this, Color, true); }
 
-void vbPDF::SetColorText(const std::string& Color) {
+void Engine::SetColorText(const std::string& Color) {
     if (st_.uncolouredTiling) return;
     if (Color.empty()) {
         st_.gs.textDisabled = true;
@@ -66,7 +66,7 @@ void vbPDF::SetColorText(const std::string& Color) {
     st_.gs.textDisabled = false;
 }
 
-void vbPDF::SetLineStyle(std::int32_t Style, float MiterLimit) {
+void Engine::SetLineStyle(std::int32_t Style, float MiterLimit) {
     const std::int64_t cap = lexical::RoundHalfEven(static_cast<double>(Style & 112) / 32.0);
     const std::int64_t join = lexical::RoundHalfEven(static_cast<double>(Style & 7) / 2.0);
     AddToContent(std::to_string(cap) + " J");
@@ -74,7 +74,7 @@ void vbPDF::SetLineStyle(std::int32_t Style, float MiterLimit) {
     if (MiterLimit >= 1) AddToContent(FormatNumber(MiterLimit) + " M");
 }
 
-void vbPDF::SetDash(const std::string& Pattern, float Phase) {
+void Engine::SetDash(const std::string& Pattern, float Phase) {
     const std::string pattern = lexical::UpperAscii(lexical::TrimBlanks(Pattern));
     const std::string dash = FormatCoord(0.1f), dot = FormatCoord(0.05f);
     std::string lengths;
@@ -111,7 +111,7 @@ void vbPDF::SetDash(const std::string& Pattern, float Phase) {
 
 // One opacity or blend graphics state: the object at the first use of the value, then its
 // name in the content. Ignored under PDF/A, which forbids transparency.
-static void UseGraphicsState(vbPDF& pdf, bool& written, const std::string& name,
+static void UseGraphicsState(Engine& pdf, bool& written, const std::string& name,
                              const std::string& objectText) {
     DocumentState& st = pdf.state();
     if (!written) {
@@ -126,7 +126,7 @@ static void UseGraphicsState(vbPDF& pdf, bool& written, const std::string& name,
 }
 
 // Opacity of fill and stroke ("GS_", /ca and /CA), fill ("GSF_", /ca) or stroke ("GSL_", /CA).
-static void SetOpacity(vbPDF& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
+static void SetOpacity(Engine& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
     DocumentState& st = pdf.state();
     if (st.pdfa) return;
     const std::int32_t v = Clamp(value, 0, 100);
@@ -141,13 +141,13 @@ static void SetOpacity(vbPDF& pdf, std::int32_t value, const char* tag, bool fil
                      st.resourcePrefix + tag + std::to_string(v), text + "/BM /Normal >>");
 }
 
-void vbPDF::SetAlpha(std::int32_t value) { SetOpacity(*this, value, "GS_", true, true); }
+void Engine::SetAlpha(std::int32_t value) { SetOpacity(*this, value, "GS_", true, true); }
 
-void vbPDF::SetAlphaFill(std::int32_t value) { SetOpacity(*this, value, "GSF_", true, false); }
+void Engine::SetAlphaFill(std::int32_t value) { SetOpacity(*this, value, "GSF_", true, false); }
 
-void vbPDF::SetAlphaLine(std::int32_t value) { SetOpacity(*this, value, "GSL_", false, true); }
+void Engine::SetAlphaLine(std::int32_t value) { SetOpacity(*this, value, "GSL_", false, true); }
 
-void vbPDF::SetBlend(std::int32_t Mode) {
+void Engine::SetBlend(std::int32_t Mode) {
     if (st_.pdfa) return;
     const std::int32_t m = Clamp(Mode, 0, 15);
     UseGraphicsState(*this, st_.drawing.blendWritten[static_cast<std::size_t>(m)],

@@ -2,7 +2,7 @@
 // growth, reopening and swapping pages, page labels, page transitions and the viewer word.
 #include <string>
 
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -48,31 +48,31 @@ std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
 
 } // namespace
 
-float vbPDF::GetX() const { return st_.gs.x / st_.scale; }
+float Engine::GetX() const { return st_.gs.x / st_.scale; }
 
-float vbPDF::GetY() const { return st_.gs.y / st_.scale; }
+float Engine::GetY() const { return st_.gs.y / st_.scale; }
 
-float vbPDF::GetPageWidth(bool KeepMargins) const {
+float Engine::GetPageWidth(bool KeepMargins) const {
     const float margins = KeepMargins ? st_.marginLeft + st_.marginRight : 0.0f;
     return (st_.pageWidth - margins) / st_.scale;
 }
 
-float vbPDF::GetPageHeight(bool KeepMargins) const {
+float Engine::GetPageHeight(bool KeepMargins) const {
     const float margins = KeepMargins ? st_.marginTop + st_.marginBottom : 0.0f;
     return (st_.pageHeight - margins) / st_.scale;
 }
 
-void vbPDF::SetPrecision(std::int32_t w) {
+void Engine::SetPrecision(std::int32_t w) {
     if (w >= 0 && w <= 6) st_.precision = w;
 }
 
-void vbPDF::SetMemoryUsage(std::int32_t value) {
+void Engine::SetMemoryUsage(std::int32_t value) {
     // The tables are vectors that grow by themselves; the factor is kept as the document's
     // setting.
     if (value >= 1 && value <= 10) st_.growthFactor = value;
 }
 
-void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
+void Engine::BeginOnPage(std::int32_t& PageNumber) {
     // A position outside the page order has no page to reopen: nothing changes.
     if (PageNumber < 1 || PageNumber > st_.pageCount) {
         SetError("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
@@ -106,7 +106,7 @@ void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
     st_.pageAnnotations.clear();
 }
 
-void vbPDF::EndOnPage() {
+void Engine::EndOnPage() {
     // 1.
     if (!st_.pageOpen) return;
     st_.pageOpen = false;
@@ -130,7 +130,7 @@ void vbPDF::EndOnPage() {
     st_.pageAnnotations.clear();
 }
 
-void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
+void Engine::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
     // 1.
     if (FirstPage < 1 || SecondPage < 1 || FirstPage > st_.pageCount ||
         SecondPage > st_.pageCount || FirstPage == SecondPage)
@@ -148,7 +148,7 @@ void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
         for (OutlineEntry& e : st_.outline) e.page = Swapped(e.page, FirstPage, SecondPage);
 }
 
-void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
+void Engine::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
                      std::int32_t FirstValue) {
     // 1.
     if (PageLabel < 1 || PageLabel > 5) return;
@@ -162,7 +162,7 @@ void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
     st_.pageLabelRanges.push_back(std::move(range));
 }
 
-std::string vbPDF::FormatPageLabels() {
+std::string Engine::FormatPageLabels() {
     std::string text;
     for (const PageLabelRange& r : st_.pageLabelRanges) {
         std::string keys = r.style;
@@ -173,7 +173,7 @@ std::string vbPDF::FormatPageLabels() {
     return text;
 }
 
-void vbPDF::SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime) {
+void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime) {
     // 1. A style outside the table gets the dictionary without a style (a plain replace),
     // balanced, and the error is recorded.
     std::string text;
@@ -193,7 +193,7 @@ void vbPDF::SetPageTransition(std::int32_t Transition, float ShowTime, float Tra
     }
 }
 
-void vbPDF::SetViewerPreferences(std::int32_t Mode) {
+void Engine::SetViewerPreferences(std::int32_t Mode) {
     auto word = static_cast<std::uint32_t>(Mode);
     if (st_.pdfa) word &= kPdfaViewerMask;
     st_.viewerPreferences = word;

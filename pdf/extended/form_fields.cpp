@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {
@@ -44,7 +44,7 @@ std::string JavaScriptAction(std::int32_t stream) {
 
 } // namespace
 
-void vbPDF::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
+void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
                       float xDim, float YDim, const std::string& value, const std::string& Param,
                       const std::string& Tooltip, std::int32_t Options) {
     const GraphicsState& gs = st_.gs;
@@ -175,7 +175,7 @@ void vbPDF::DrawField(const std::string& FieldName, std::int32_t FieldType, floa
     st_.pageFields.push_back(std::move(f));
 }
 
-void vbPDF::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
+void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
                          const std::string& Action) {
     // 1. Events outside the table are ignored like the other cases, before a script is stored.
     if (st_.pdfa || st_.pageFields.empty() || Action.empty()) return;
@@ -198,7 +198,7 @@ void vbPDF::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
     }
 }
 
-void vbPDF::OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript) {
+void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript) {
     if (st_.pdfa || EventType < 0 || EventType > 8) return;
     ScriptTexts& sc = st_.scripts;
     std::string* const slots[] = {&sc.pageOpen,  &sc.pageClose, &sc.docOpen,

@@ -6,7 +6,7 @@
 
 #include "pdf/extended/pdf_names.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -52,7 +52,7 @@ void DropResourceEntry(std::string& list, const std::string& name) {
 
 } // namespace
 
-void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
+void Engine::BeginObject(const std::string& Alias, std::int32_t Options) {
     if (st_.formObjectOpen) return;
     st_.formObjectOpen = true;
     FormObjectRecord rec;
@@ -62,7 +62,7 @@ void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
     ResetBuffer(st_.formContent);
 }
 
-void vbPDF::EndObject() {
+void Engine::EndObject() {
     // Without a recording there is nothing to write: closing the last object again would
     // define its resource name twice.
     if (!st_.formObjectOpen || st_.formObjects.empty()) return;
@@ -90,7 +90,7 @@ void vbPDF::EndObject() {
     ResolvePlaceholder(st_.pageAnnotations, placeholder, rec.annotations);
 }
 
-void vbPDF::DrawObject(const std::string& Name) {
+void Engine::DrawObject(const std::string& Name) {
     // An object drawn inside its own recording would contain itself.
     if (st_.formObjectOpen && !st_.formObjects.empty() && st_.formObjects.back().alias == Name) {
         SetError("DrawObject", Name, err::kInvalidCall, ErrorText(err::kInvalidCall));
@@ -120,7 +120,7 @@ void vbPDF::DrawObject(const std::string& Name) {
     }
 }
 
-void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
+void Engine::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
                         float XStep, float YStep, std::int32_t Style) {
     if (!st_.tilingOpen) {
         // A step of 0 is not allowed (readers would tile without end): it is recorded and
@@ -144,7 +144,7 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
     st_.uncolouredTiling = Style == 1;
 }
 
-void vbPDF::EndTiling() {
+void Engine::EndTiling() {
     if (!st_.tilingOpen) return;
     std::string data = GetBufferText(st_.tilingContent);
     st_.tilingOpen = false;
@@ -159,7 +159,7 @@ void vbPDF::EndTiling() {
     ResetBuffer(st_.tilingContent);
 }
 
-void vbPDF::FinishFormObjects() {
+void Engine::FinishFormObjects() {
     // Recordings left open are written as they stand.
     if (st_.tilingOpen) EndTiling();
     if (st_.formObjectOpen) EndObject();

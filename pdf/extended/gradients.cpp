@@ -4,7 +4,7 @@
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -16,7 +16,7 @@ bool IsDeviceColor(const std::string& spec) {
 
 } // namespace
 
-void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std::string& StartColor,
+void Engine::AddGradient(const std::string& Alias, std::int32_t Style, const std::string& StartColor,
                         const std::string& EndColor, float XStart, float YStart, float XEnd,
                         float YEnd, float RStart, float REnd, bool ExtendBefore,
                         bool ExtendAfter) {

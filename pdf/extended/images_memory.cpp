@@ -7,11 +7,11 @@
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
-std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
+std::string Engine::AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
                             std::int32_t FrameNumber, const std::string& ColorMask) {
     // The decoder by the alias' last four characters; any other ending registers nothing.
     const std::string ending = lexical::LastChars(lexical::UpperAscii(Alias), 4);
@@ -56,7 +56,7 @@ int PatternBits(std::size_t entries) {
 
 } // namespace
 
-std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
+std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
                                    std::int32_t ImgHeight,
                                    const std::vector<std::uint8_t>& ImgSample,
                                    const std::vector<std::uint8_t>& ImgPalette,

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -19,7 +19,7 @@ std::string ContentTarget(const DocumentState& st) {
 }
 
 // Starts a marked-content section in the current content.
-void BeginSection(vbPDF& pdf, const std::string& property) {
+void BeginSection(Engine& pdf, const std::string& property) {
     const std::string target = ContentTarget(pdf.state());
     if (target.empty()) return;
     pdf.AddToContent("/OC /" + pdf.state().resourcePrefix + property + " BDC");
@@ -28,7 +28,7 @@ void BeginSection(vbPDF& pdf, const std::string& property) {
 
 // Ends the innermost section begun in the current content; an end without one (or for a
 // section of another page or object) would unbalance the content and is not written.
-void EndSection(vbPDF& pdf) {
+void EndSection(Engine& pdf) {
     auto& open = pdf.state().drawing.openLayerSections;
     const std::string target = ContentTarget(pdf.state());
     for (std::size_t i = open.size(); i-- > 0;) {
@@ -41,7 +41,7 @@ void EndSection(vbPDF& pdf) {
 
 } // namespace
 
-void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
+void Engine::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
                        const std::string& Parent) {
     if (st_.pdfa) return;
     // A layer is known by its name whatever the letter case; it keeps its first settings.
@@ -59,12 +59,12 @@ void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLis
     BeginSection(*this, "LAY_" + std::to_string(index + 1));
 }
 
-void vbPDF::EndLayer() {
+void Engine::EndLayer() {
     if (st_.pdfa || st_.layers.empty()) return;
     EndSection(*this);
 }
 
-void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
+void Engine::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
     if (st_.pdfa) return;
     // A rule outside the four is recorded; the membership is then written without /P, which
     // readers take as "any on".
@@ -77,12 +77,12 @@ void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibi
     BeginSection(*this, "GRLAY_" + std::to_string(st_.layerGroups.size()));
 }
 
-void vbPDF::EndConditionalLayer() {
+void Engine::EndConditionalLayer() {
     if (st_.pdfa || st_.layerGroups.empty()) return;
     EndSection(*this);
 }
 
-void vbPDF::CutLayerCycles() {
+void Engine::CutLayerCycles() {
     // Layers whose parents lead back to themselves would never be reached from the top of
     // the viewer's list: the first layer of each such cycle (in table order) becomes a
     // top-level layer, so the others hang below it again.

@@ -4,14 +4,14 @@
 // against the page order of the finished document.
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
 namespace {
 
 // The fit type and numbers of a view; a type outside 0..4 fits the page's bounding box.
-std::string ViewText(const vbPDF& pdf, std::int32_t type, float left, float top, float width,
+std::string ViewText(const Engine& pdf, std::int32_t type, float left, float top, float width,
                      float height, float zoom) {
     switch (type) {
     case 1: return "/FitV " + pdf.FormatNumber(left);
@@ -57,7 +57,7 @@ std::string LayerScript(const std::string& spec) {
         const std::size_t from = at + keyword.size();
         const std::size_t close = spec.find(')', from);
         if (close == std::string::npos) continue;
-        for (const std::string& name : vbPDF::SplitText(spec.substr(from, close - from), ","))
+        for (const std::string& name : Engine::SplitText(spec.substr(from, close - from), ","))
             lines += "if (ocgArray[i].name.toUpperCase() == '" + ScriptString(lexical::UpperAscii(name)) +
                      "') { ocgArray[i].state = " + action.state + "; };\r";
     }
@@ -67,7 +67,7 @@ std::string LayerScript(const std::string& spec) {
 
 } // namespace
 
-void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
+void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                    std::int32_t OnMouseDown, std::int32_t TypeOfLink, float x, float y,
                    float Width, float Height, float Zoom) {
     auto startsWith = [&](const char* p) { return Destination.rfind(p, 0) == 0; };
@@ -141,7 +141,7 @@ void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
     // "bookmark:" without "@" and every other text make no link.
 }
 
-void vbPDF::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
+void Engine::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
                       float Width, float Height, float Zoom) {
     // 1. A zero coordinate takes the current position.
     const float s = st_.scale;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 extern char** environ;
 
@@ -45,7 +45,7 @@ void CollectEndedOpeners() {
 
 } // namespace
 
-void vbPDF::OpenDoc() {
+void Engine::OpenDoc() {
     if (st_.path.empty()) return;
     std::string program = hooks_.opener.empty() ? std::string("xdg-open") : hooks_.opener;
     std::string path = st_.path;

@@ -5,7 +5,7 @@
 
 #include "pdf/security.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -58,7 +58,7 @@ constexpr std::int32_t kReservedModeBits = 1 | 2 | 64 | 128;
 
 } // namespace
 
-void vbPDF::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
+void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
                           const std::string& UserPwd) {
     const char* method = "SetProtection";
     // Strings and streams already in the file would stay plain, and a reader would decrypt
@@ -106,7 +106,7 @@ void vbPDF::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
     InstallSecurityHandler();
 }
 
-void vbPDF::SetPDFa(std::int32_t value) {
+void Engine::SetPDFa(std::int32_t value) {
     // Any value other than False switches it on, the LZW filter included: PDF/A-1 allows
     // no LZW at all.
     st_.pdfa = value != 0;

@@ -10,7 +10,7 @@
 #include "pdf/reader.h"
 #include "pdf/stream_decoders.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {
@@ -60,7 +60,7 @@ std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_
 
 } // namespace
 
-std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
+std::string Engine::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
     // 1. The file indexed once per instance; GetInfo records why a file cannot be used.
     GetInfo(Filename);
     if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
@@ -98,7 +98,7 @@ std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t Page
     return ReplaceText(content, "\r\n", "\n");
 }
 
-void vbPDF::CopyReferencedObjects(std::string& text) {
+void Engine::CopyReferencedObjects(std::string& text) {
     if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
         throw RuntimeError(err::kSubscript);
     SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/extended/text_layout.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -37,7 +37,7 @@ TextTagRecord OpenedEntry(const TextTagRecord& below, const TextTagRecord& tag)
 
 } // namespace
 
-void vbPDF::SetTextTag(const std::string& TagName, const std::string& FontFamily,
+void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamily,
                        float FontSize, std::int32_t FontStyle, std::int32_t encoding,
                        const std::string& FontColor, const std::string& BackColor)
 {
@@ -72,7 +72,7 @@ void vbPDF::SetTextTag(const std::string& TagName, const std::string& FontFamily
     ParseColor(tag.backColor, secondary);
 }
 
-void vbPDF::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
+void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
                            const std::string& RunText, const std::vector<TextTagRecord>& Stack,
                            std::int32_t Depth, float& LineHeight, float& Descent)
 {
@@ -109,7 +109,7 @@ void vbPDF::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
     }
 }
 
-std::string vbPDF::DrawTextRich(float x, float y, float Width, float Height,
+std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
                                 const std::string& Text, std::int32_t Align,
                                 std::int32_t Options)
 {

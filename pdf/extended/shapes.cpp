@@ -4,7 +4,7 @@
 // current position and the box of the last drawn item (page space, points).
 #include <cmath>
 
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -14,7 +14,7 @@ constexpr double kRadiansPerDegree = 0.0174532925199433;
 
 } // namespace
 
-void vbPDF::PaintPath(std::int32_t Options) {
+void Engine::PaintPath(std::int32_t Options) {
     const bool noStroke = (Options & 1) != 0, close = (Options & 2) != 0, fill = (Options & 4) != 0;
     std::string op;
     if (fill && noStroke)
@@ -33,7 +33,7 @@ void vbPDF::PaintPath(std::int32_t Options) {
     AddToContent(op);
 }
 
-void vbPDF::AxisScaling(float ScaleX, float ScaleY) {
+void Engine::AxisScaling(float ScaleX, float ScaleY) {
     // A factor written as 0 would collapse the axes: everything drawn later would vanish.
     if (RoundNumber(ScaleX) == 0 || RoundNumber(ScaleY) == 0) {
         SetError("AxisScaling", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
@@ -42,7 +42,7 @@ void vbPDF::AxisScaling(float ScaleX, float ScaleY) {
     AddToContent(FormatNumber(ScaleX) + " 0 0 " + FormatNumber(ScaleY) + " 0 0 cm");
 }
 
-void vbPDF::AxisSkewing(float AngleX, float AngleY) {
+void Engine::AxisSkewing(float AngleX, float AngleY) {
     const auto tx = static_cast<float>(std::tan(static_cast<double>(AngleX) * kRadiansPerDegree));
     const auto ty = static_cast<float>(std::tan(static_cast<double>(AngleY) * kRadiansPerDegree));
     // Skews whose written matrix is singular (1 - tan x tan y = 0, as at 45 and 45 degrees)
@@ -54,23 +54,23 @@ void vbPDF::AxisSkewing(float AngleX, float AngleY) {
     AddToContent("1 " + FormatNumber(tx) + " " + FormatNumber(ty) + " 1 0 0 cm");
 }
 
-void vbPDF::AxisTranslation(float TranslateX, float TranslateY) {
+void Engine::AxisTranslation(float TranslateX, float TranslateY) {
     AddToContent("1 0 0 1 " + FormatCoord(TranslateX) + " " + FormatCoord(TranslateY) + " cm");
     SetXY(0, 0);
 }
 
-void vbPDF::MoveTo(float x, float y) {
+void Engine::MoveTo(float x, float y) {
     AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " m");
     SetXY(x, y);
 }
 
-void vbPDF::DrawLineTo(float x, float y, std::int32_t Options) {
+void Engine::DrawLineTo(float x, float y, std::int32_t Options) {
     AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " l");
     PaintPath(Options);
     SetXY(x, y);
 }
 
-void vbPDF::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options) {
+void Engine::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options) {
     AddToContent(FormatCoord(X1) + " " + FormatCoord(Y1) + " m " + FormatCoord(X2) + " " +
                  FormatCoord(Y2) + " l");
     PaintPath(Options);
@@ -80,7 +80,7 @@ void vbPDF::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Option
     SetLastRect(s * X1, h - s * Y1, s * X2, h - s * Y2);
 }
 
-void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
+void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
                      std::int32_t Border, float Ray) {
     const bool all = (Border & 15) == 15;
     if (Ray > 0 || !all) {
@@ -146,7 +146,7 @@ void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opti
     SetLastRect(s * x, h - s * y, s * x + s * xDim, h - s * y - s * YDim);
 }
 
-void vbPDF::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options) {
+void Engine::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options) {
     const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0);
     const auto kx = static_cast<float>(k * XRay), ky = static_cast<float>(k * YRay);
     auto pt = [&](float px, float py) { return FormatCoord(px) + " " + FormatCoord(py); };
@@ -162,11 +162,11 @@ void vbPDF::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t O
     SetLastRect(s * (x - XRay), h - s * (y - YRay), s * (x + XRay), h - s * (y + YRay));
 }
 
-void vbPDF::DrawCircle(float x, float y, float Ray, std::int32_t Options) {
+void Engine::DrawCircle(float x, float y, float Ray, std::int32_t Options) {
     DrawEllipse(x, y, Ray, Ray, Options);
 }
 
-void vbPDF::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
+void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
                     bool Pie, std::int32_t Quality, std::int32_t Options) {
     // A step of 0 would never reach the end angle, and a step too small for the range (or
     // for single precision) would not end in useful time: such an arc is refused.
@@ -198,7 +198,7 @@ void vbPDF::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngl
     SetXY(x, y);
 }
 
-void vbPDF::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
+void Engine::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
                       float Y3, std::int32_t Options) {
     auto pt = [&](float px, float py) { return FormatCoord(px) + " " + FormatCoord(py); };
     switch (CurveType) {
@@ -219,7 +219,7 @@ void vbPDF::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, floa
     PaintPath(Options);
 }
 
-void vbPDF::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options) {
+void Engine::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options) {
     if (Sides == 0) {
         SetError("DrawPolygon", "", err::kDivisionByZero, ErrorText(err::kDivisionByZero));
         return;
@@ -245,7 +245,7 @@ void vbPDF::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::in
     SetXY(x, y);
 }
 
-void vbPDF::DrawPolyline(const std::vector<float>& Points, std::int32_t Options) {
+void Engine::DrawPolyline(const std::vector<float>& Points, std::int32_t Options) {
     // Every x needs its y, and a path needs a point.
     if (Points.empty() || Points.size() % 2 != 0) {
         SetError("DrawPolyline", "", err::kSubscript, ErrorText(err::kSubscript));

@@ -1,7 +1,7 @@
 // Tables: grids of columns and rows drawn cell by cell, rows made on demand, nested on a stack
 // together with the class state.
 #include "pdf/extended/text_layout.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -12,7 +12,7 @@ constexpr std::int64_t kMaxTableRows = 1 << 20;
 
 } // namespace
 
-void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth)
+void Engine::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth)
 {
     if (ColsWidth.empty())
         layout::Fail(*this, "BeginTable", err::kSubscript);
@@ -32,7 +32,7 @@ void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<flo
     PushState();
 }
 
-std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
+std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
                                       std::int32_t ColSpan, std::int32_t Options,
                                       std::int32_t BoxBorder, float Ray)
 {
@@ -77,13 +77,13 @@ std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::i
     return {x, y, width, height};
 }
 
-void vbPDF::TableRowHeight(float value)
+void Engine::TableRowHeight(float value)
 {
     if (st_.tableDepth > 0 && value > 0)
         st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)].rowHeight = value;
 }
 
-void vbPDF::EndTable()
+void Engine::EndTable()
 {
     if (st_.tableDepth <= 0)
         return;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pdf/extended/text_layout.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -20,7 +20,7 @@ struct BoxLine {
 // Cuts the text by two characters and ends it with the ellipsis until it fits the room.
 // A text that cannot be cut any more (the room is narrower than the ellipsis) is an invalid
 // argument: the call ends before anything is drawn.
-void CutToFit(vbPDF& pdf, std::string& text, float& width, float room)
+void CutToFit(Engine& pdf, std::string& text, float& width, float room)
 {
     while (width > room) {
         if (text.size() < 2)
@@ -60,7 +60,7 @@ std::string CleanBoxText(std::string text, bool justify)
 
 } // namespace
 
-void vbPDF::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft,
+void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft,
                         float PaddingTop, float PaddingRight, float PaddingBottom,
                         std::int32_t BoxBorder, float Ray)
 {
@@ -76,7 +76,7 @@ void vbPDF::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft,
     st_.cornerRadius = Ray;
 }
 
-std::string vbPDF::DrawTextBox(float x, float y, float Width, float Height,
+std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
                                const std::string& Text, std::int32_t Align,
                                std::int32_t Options)
 {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pdf/errors.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf::layout {
 
@@ -22,7 +22,7 @@ inline float InnerPageHeight(const DocumentState& st)
     return (st.pageHeight - (st.marginTop + st.marginBottom)) / st.scale;
 }
 
-[[noreturn]] inline void Fail(vbPDF& pdf, const std::string& member, std::int32_t number)
+[[noreturn]] inline void Fail(Engine& pdf, const std::string& member, std::int32_t number)
 {
     const RuntimeError e(number);
     pdf.SetError(member, "", e);

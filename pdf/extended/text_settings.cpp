@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pdf/extended/text_layout.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -25,34 +25,34 @@ struct SizeAndLineGuard {
 
 } // namespace
 
-void vbPDF::SetFontSize(float Points) { st_.gs.fontSize = Points; }
+void Engine::SetFontSize(float Points) { st_.gs.fontSize = Points; }
 
-void vbPDF::SetTextMode(std::int32_t Mode)
+void Engine::SetTextMode(std::int32_t Mode)
 {
     if (Mode < -32768 || Mode > 32767)
         layout::Fail(*this, "SetTextMode", err::kOverflow);
     AddToContent(std::to_string(Mode) + " Tr");
 }
 
-void vbPDF::SetWordSpacing(float w)
+void Engine::SetWordSpacing(float w)
 {
     st_.gs.wordSpacing = w;
     AddToContent(FormatNumber(w) + " Tw");
 }
 
-void vbPDF::SetCharSpacing(float w)
+void Engine::SetCharSpacing(float w)
 {
     st_.gs.charSpacing = w;
     AddToContent(FormatNumber(w) + " Tc");
 }
 
-void vbPDF::SetTextHorizontalScaling(float Percent)
+void Engine::SetTextHorizontalScaling(float Percent)
 {
     st_.gs.horizontalScaling = Percent;
     AddToContent(FormatNumber(Percent) + " Tz");
 }
 
-void vbPDF::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize)
+void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize)
 {
     GraphicsState& gs = st_.gs;
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
@@ -77,14 +77,14 @@ void vbPDF::WriteText(const std::string& Text, std::int32_t TextStyle, float Per
     PlaceText(gs.x / k, y, 0, text, 0, 1, false);
 }
 
-void vbPDF::WriteTextLn(const std::string& Text)
+void Engine::WriteTextLn(const std::string& Text)
 {
     const float k = st_.scale;
     std::string text = Text;
     PlaceText(st_.gs.x / k, st_.gs.y / k, 0, text, 0, 1, true);
 }
 
-void vbPDF::DrawTextCircular(float x, float y, float Ray, const std::string& Text,
+void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Text,
                              float StartAngle, std::int32_t Align)
 {
     const float k = st_.scale;

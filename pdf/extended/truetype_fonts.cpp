@@ -9,7 +9,7 @@
 #include "pdf/codepages.h"
 #include "pdf/extended/truetype_reader.h"
 #include "pdf/lexical.h"
-#include "pdf/vbpdf.h"
+#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -49,7 +49,7 @@ std::string PdfName(const std::string& name)
 
 } // namespace
 
-std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAlias,
+std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontAlias,
                            std::int32_t Embedded, std::int32_t encoding)
 {
     const char* method = "AddFont";

@@ -8,6 +8,7 @@
 
 #include "fuzz_pdf_common.h"
 #include "pdf/errors.h"
+#include "pdf/detail/document_state.h"
 #include "pdf/vbpdf.h"
 
 namespace {

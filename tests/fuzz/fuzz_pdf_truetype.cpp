@@ -7,6 +7,7 @@
 
 #include "fuzz_pdf_common.h"
 #include "pdf/extended/truetype_reader.h"
+#include "pdf/detail/document_state.h"
 #include "pdf/vbpdf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz_pdf_common.h"
+#include "pdf/detail/document_state.h"
 #include "pdf/vbpdf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

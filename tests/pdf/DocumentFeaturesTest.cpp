@@ -7,6 +7,10 @@
 #include <regex>
 
 #include "engine_test_util.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Internals;
 
 using namespace vorn::pdf;
 using enginetest::Q;
@@ -45,7 +49,7 @@ void WriteSample(vbPDF& pdf, const std::string& path) {
     for (int i = 0; i < 400; ++i) lots += "\r" + std::to_string(i % 50) + " " + std::to_string(i) + " m 10 10 l S";
     pdf.AddToContent(lots);
     pdf.EndPage();
-    pdf.AddStreamObject(""); // empty data still makes a complete stream object
+    Internals(pdf).AddStreamObject(""); // empty data still makes a complete stream object
     pdf.EndDoc();
 }
 
@@ -88,7 +92,7 @@ TEST(DocumentFeatures, PdfinfoShowsSizesRotationAndProperties) {
 
 TEST(DocumentFeatures, DocumentSettingsEdgeCases) {
     vbPDF pdf(enginetest::FixedHooks());
-    DocumentState& st = pdf.state();
+    DocumentState& st = State(pdf);
     pdf.SetScale(7, 3);
     EXPECT_EQ(st.scale, 1);
     pdf.SetPaperSize(255, 210, 297);
@@ -159,7 +163,7 @@ TEST(DocumentFeatures, PageOrderInsertionAndNumbering) {
     pdf.BeginDoc(file);
     EXPECT_EQ(pdf.BeginPage(0), 1);
     pdf.EndPage();
-    EXPECT_EQ(pdf.state().pages[0].objectNumber, 4); // content 5, page 4
+    EXPECT_EQ(State(pdf).pages[0].objectNumber, 4); // content 5, page 4
     pdf.SetPaperSize(2);
     EXPECT_EQ(pdf.BeginPage(0), 2);
     pdf.SetPaperSize(4);
@@ -168,7 +172,7 @@ TEST(DocumentFeatures, PageOrderInsertionAndNumbering) {
     EXPECT_EQ(pdf.BeginPage(1), 1); // inserted in front
     pdf.EndPage();
     pdf.EndPage(); // nothing open: nothing written
-    EXPECT_EQ(pdf.state().pageOrder, (std::vector<std::int32_t>{4, 1, 2, 3}));
+    EXPECT_EQ(State(pdf).pageOrder, (std::vector<std::int32_t>{4, 1, 2, 3}));
     pdf.SetPaperSize(8);
     EXPECT_EQ(pdf.BeginPage(99), 5); // beyond the end appends
     pdf.EndDoc();
@@ -225,8 +229,8 @@ TEST(DocumentFeatures, EveryCompressionSettingDecodesToTheSameContent) {
         WriteSample(pdf, file);
         ExpectClean(file);
         const std::string raw = enginetest::ReadFile(file);
-        const int pageContents[2] = {pdf.state().pages[0].objectNumber + 1,
-                                     pdf.state().pages[1].objectNumber + 1};
+        const int pageContents[2] = {State(pdf).pages[0].objectNumber + 1,
+                                     State(pdf).pages[1].objectNumber + 1};
         const std::string start = std::to_string(pageContents[0]) + " 0 obj\n<<\n";
         const std::size_t obj = raw.find(start);
         ASSERT_NE(obj, std::string::npos);
@@ -256,7 +260,7 @@ TEST(DocumentFeatures, LzwIsNotAppliedUnderPdfA) {
     vbPDF pdf(enginetest::FixedHooks());
     const std::string file = dir / "a.pdf";
     pdf.SetCompression(4, 4, 4);
-    pdf.state().pdfa = true;
+    State(pdf).pdfa = true;
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     pdf.EndDoc();
@@ -343,21 +347,21 @@ TEST(DocumentFeatures, AutomaticFormObjectsByPlacementBits) {
     };
     for (const Case& c : cases) {
         vbPDF pdf(enginetest::FixedHooks());
-        pdf.state().formObjects.push_back(FormObjectRecord{"OBJ", "9 0 R ", c.bits});
+        State(pdf).formObjects.push_back(FormObjectRecord{"OBJ", "9 0 R ", c.bits});
         std::string drawn;
         for (int p = 1; p <= 8; ++p) {
-            pdf.state().pageOpen = false;
-            pdf.state().currentPage = p;
-            pdf.state().pageContent.text.clear();
-            pdf.state().pageAnnotations.clear();
-            pdf.state().pageOpen = true;
-            pdf.DrawAutoObjects(false);
-            const bool hit = pdf.state().pageContent.text == "\rq /" + pdf.state().resourcePrefix + "OBJ Do Q";
+            State(pdf).pageOpen = false;
+            State(pdf).currentPage = p;
+            State(pdf).pageContent.text.clear();
+            State(pdf).pageAnnotations.clear();
+            State(pdf).pageOpen = true;
+            Internals(pdf).DrawAutoObjects(false);
+            const bool hit = State(pdf).pageContent.text == "\rq /" + State(pdf).resourcePrefix + "OBJ Do Q";
             drawn += hit ? '1' : '0';
             if (hit) {
-                EXPECT_EQ(pdf.state().pageAnnotations, "9 0 R ");
+                EXPECT_EQ(State(pdf).pageAnnotations, "9 0 R ");
             }
-            pdf.DrawAutoObjects(true); // background objects are not foreground ones
+            Internals(pdf).DrawAutoObjects(true); // background objects are not foreground ones
         }
         EXPECT_EQ(drawn, c.pages) << c.bits;
     }
@@ -369,7 +373,7 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     TempDir dir;
     vbPDF pdf(enginetest::FixedHooks());
     const std::string file = dir / "ext.pdf";
-    DocumentState& st = pdf.state();
+    DocumentState& st = State(pdf);
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     pdf.BeginPage(0);
@@ -398,8 +402,8 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     const std::regex dest("/A400000\\+REF_a \\[(\\d+) 0 R /FitB\\] \n/A400000\\+REF_b \\[(\\d+) 0 R /FitB\\] ");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(raw, m, dest));
-    EXPECT_EQ(std::stoi(m[1]), pdf.PageObjectAt(2));
-    EXPECT_EQ(std::stoi(m[2]), pdf.PageObjectAt(1));
+    EXPECT_EQ(std::stoi(m[1]), Internals(pdf).PageObjectAt(2));
+    EXPECT_EQ(std::stoi(m[2]), Internals(pdf).PageObjectAt(1));
     EXPECT_EQ(raw.substr(0, 8), "%PDF-1.5");
 }
 

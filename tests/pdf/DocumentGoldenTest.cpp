@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_test_util.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::Internals;
 
 using namespace vorn::pdf;
 using enginetest::TempDir;
@@ -125,8 +128,8 @@ TEST(DocumentGolden, VersionLevelRewritesOnlyTheFirstLine) {
     TempDir dir;
     vbPDF pdf(enginetest::FixedHooks());
     pdf.BeginDoc(dir / "v15.pdf");
-    pdf.RequireVersion(2);
-    pdf.RequireVersion(1); // levels are only raised
+    Internals(pdf).RequireVersion(2);
+    Internals(pdf).RequireVersion(1); // levels are only raised
     pdf.EndDoc();
     std::string expected = HandMadeOnePage();
     expected.replace(0, 8, "%PDF-1.5");

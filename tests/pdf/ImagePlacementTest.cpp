@@ -7,6 +7,10 @@
 #include "image_test_util.h"
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Internals;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -178,7 +182,7 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte)
     for (int page = 0; page < 3; ++page) {
         pdf.BeginPage();
         pdf.DrawImage(jpeg, 10, 20, 100, 0);
-        EXPECT_NE(pdf.state().pageContent.text.find(
+        EXPECT_NE(State(pdf).pageContent.text.find(
                       "\rq 283.465 0 0 -141.732 28.346 198.425 cm /ATEST+IMG_1 Do Q"),
                   std::string::npos);
         pdf.EndPage();
@@ -186,8 +190,8 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte)
     pdf.EndDoc();
     EXPECT_EQ(pdf.ErrNumber(), 0);
     Check(file);
-    ASSERT_EQ(pdf.state().images.size(), 1u);
-    const ImageRecord& r = pdf.state().images[0];
+    ASSERT_EQ(State(pdf).images.size(), 1u);
+    const ImageRecord& r = State(pdf).images[0];
     EXPECT_EQ(r.width, 600);
     EXPECT_EQ(r.height, 300);
     EXPECT_EQ(StreamData(file, r.objectNumber, true), ReadFile(jpeg));
@@ -223,17 +227,17 @@ TEST_F(ImagePlacement, CacheByExactPathAndFrame)
     pdf.DrawImage(upper.string(), 10, 10);
     pdf.DrawImage(lower.string(), 20, 20);
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    ASSERT_EQ(pdf.state().images.size(), 2u);
-    EXPECT_EQ(pdf.state().images[1].width, 600);
-    EXPECT_NE(pdf.state().images[0].width, 600);
-    EXPECT_NE(pdf.state().images[0].objectNumber, pdf.state().images[1].objectNumber);
+    ASSERT_EQ(State(pdf).images.size(), 2u);
+    EXPECT_EQ(State(pdf).images[1].width, 600);
+    EXPECT_NE(State(pdf).images[0].width, 600);
+    EXPECT_NE(State(pdf).images[0].objectNumber, State(pdf).images[1].objectNumber);
     // Frames of one GIF are separate entries.
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 20, 0, 0, 1);
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 40, 0, 0, 2);
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 60, 0, 0, 1);
-    ASSERT_EQ(pdf.state().images.size(), 4u);
-    EXPECT_NE(pdf.state().images[2].objectNumber, pdf.state().images[3].objectNumber);
-    EXPECT_EQ(pdf.state().images[3].frame, 2);
+    ASSERT_EQ(State(pdf).images.size(), 4u);
+    EXPECT_NE(State(pdf).images[2].objectNumber, State(pdf).images[3].objectNumber);
+    EXPECT_EQ(State(pdf).images[3].frame, 2);
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);
@@ -282,10 +286,10 @@ TEST_F(ImagePlacement, DrawnSizes)
         pdf.BeginDoc((dir / "sizes.pdf").string());
         pdf.BeginPage();
         pdf.DrawImage(c.file, c.x, c.y, c.w, c.h, 1, "", c.ratio);
-        const std::string& content = pdf.state().pageContent.text;
+        const std::string& content = State(pdf).pageContent.text;
         EXPECT_NE(content.find(std::string("\r") + c.op + " /ATEST+IMG_1 Do Q"), std::string::npos)
             << content;
-        EXPECT_FLOAT_EQ(pdf.state().gs.x, c.x * pdf.state().scale);
+        EXPECT_FLOAT_EQ(State(pdf).gs.x, c.x * State(pdf).scale);
     }
 }
 
@@ -298,16 +302,16 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing)
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
-    const std::string before = pdf.state().pageContent.text;
+    const std::string before = State(pdf).pageContent.text;
 
     pdf.DrawImage(missing, 10, 10, 50, 50);
     EXPECT_EQ(pdf.ErrNumber(), 53);
     EXPECT_EQ(pdf.ErrSource(), "vbPDF.DrawImage");
     EXPECT_EQ(pdf.ErrDescription(), "File not found - " + missing);
     // The failed entry stays: the file is not read again in this document.
-    const auto serial = pdf.state().error.serial;
+    const auto serial = State(pdf).error.serial;
     pdf.DrawImage(missing, 20, 20, 50, 50);
-    EXPECT_EQ(pdf.state().error.serial, serial);
+    EXPECT_EQ(State(pdf).error.serial, serial);
 
     pdf.DrawImage(notBmp.string(), 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 53);
@@ -316,15 +320,15 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing)
     EXPECT_EQ(pdf.ErrNumber(), 321);
     EXPECT_EQ(pdf.ErrDescription(), "Invalid file format - " + FixturePath("png_truncated.png"));
     // Refused variants and unknown extensions record nothing and draw nothing.
-    pdf.state().error.number = 0;
+    State(pdf).error.number = 0;
     pdf.DrawImage(FixturePath("png_rgba.png"), 10, 10);
     const auto jpeg = dir / "logo.jpeg";
     WriteFile(jpeg, ReadFile(FixturePath("jpeg_gray.jpg")));
     pdf.DrawImage(jpeg.string(), 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    EXPECT_EQ(pdf.state().images.size(), 5u);
-    EXPECT_EQ(pdf.state().pageContent.text, before);
-    EXPECT_TRUE(pdf.state().xobjectResources.empty());
+    EXPECT_EQ(State(pdf).images.size(), 5u);
+    EXPECT_EQ(State(pdf).pageContent.text, before);
+    EXPECT_TRUE(State(pdf).xobjectResources.empty());
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);
@@ -378,7 +382,7 @@ TEST_F(ImagePlacement, ImageObjectLayouts)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.file);
-        const ImageRecord& r = pdf.state().images[i];
+        const ImageRecord& r = State(pdf).images[i];
         const std::string dict = ObjectText(bytes, r.objectNumber);
         EXPECT_EQ(dict.rfind("<< /Type /XObject /Subtype /Image /Name /ATEST+IMG_" +
                                  std::to_string(i + 1) + " /Width " + std::to_string(r.width) +
@@ -400,8 +404,8 @@ TEST_F(ImagePlacement, ImageObjectLayouts)
             EXPECT_NE(next.rfind("<<\n", 0), 0u) << "no palette object follows";
         }
     }
-    EXPECT_EQ(pdf.FormatColorByte(128), "0.502");
-    EXPECT_EQ(pdf.FormatColorByte(255), "1");
+    EXPECT_EQ(Internals(pdf).FormatColorByte(128), "0.502");
+    EXPECT_EQ(Internals(pdf).FormatColorByte(255), "1");
 }
 
 TEST_F(ImagePlacement, ColourKeyOfABitmapRenders)
@@ -436,19 +440,19 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath)
     const auto file = dir / "memory.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
-    pdf.state().images.emplace_back().name = "MEMORY";
-    pdf.LoadPNG("", ReadFile(FixturePath("png_pal4.png")));
+    State(pdf).images.emplace_back().name = "MEMORY";
+    Internals(pdf).LoadPNG("", ReadFile(FixturePath("png_pal4.png")));
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    const ImageRecord& r = pdf.state().images.back();
+    const ImageRecord& r = State(pdf).images.back();
     EXPECT_EQ(r.width, 13);
     EXPECT_EQ(r.height, 10);
     EXPECT_GT(r.objectNumber, 0);
-    EXPECT_EQ(pdf.state().xobjectResources,
+    EXPECT_EQ(State(pdf).xobjectResources,
               "/ATEST+IMG_1 " + std::to_string(r.objectNumber) + " 0 R ");
     // A damaged buffer records its error without a path.
-    pdf.state().images.emplace_back().name = "DAMAGED";
+    State(pdf).images.emplace_back().name = "DAMAGED";
     using namespace std::string_literals;
-    pdf.LoadGIF("", "GIF89a\x02\x00\x01\x00\x80"s, 1);
+    Internals(pdf).LoadGIF("", "GIF89a\x02\x00\x01\x00\x80"s, 1);
     EXPECT_EQ(pdf.ErrNumber(), 9);
     EXPECT_EQ(pdf.ErrDescription(), "Subscript out of range");
     pdf.BeginPage();
@@ -466,12 +470,12 @@ TEST_F(ImagePlacement, VectorFilesGoToTheirImporters)
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
     for (const char* name : {"shapes.eps", "drawing.ai", "shapes.wmf"}) {
-        const std::size_t before = pdf.state().pageContent.text.size();
+        const std::size_t before = State(pdf).pageContent.text.size();
         pdf.DrawImage((vector / name).string(), 10, 10, 100, 50);
-        EXPECT_GT(pdf.state().pageContent.text.size(), before) << name;
+        EXPECT_GT(State(pdf).pageContent.text.size(), before) << name;
     }
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    EXPECT_TRUE(pdf.state().images.empty());
+    EXPECT_TRUE(State(pdf).images.empty());
     pdf.DrawImage((dir / "missing.EPS").string(), 0, 0, 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 53);
     EXPECT_EQ(pdf.ErrSource(), "vbPDF.DrawImage");

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "pdf/pdf_test_tools.h"
+#include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf {
@@ -13,6 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::Quote;
 using test::RunTool;
+using test_access::Internals;
+using test_access::State;
 
 fs::path Fixture(const std::string& name) { return test::FixtureDir() / "reader" / name; }
 
@@ -240,7 +243,7 @@ TEST(PageImport, SourcesAreKeyedByTheExactPath) {
     vbPDF pdf(Hooks());
     EXPECT_EQ(pdf.GetInfo(lower.string()), 3);
     EXPECT_EQ(pdf.GetInfo(upper.string()), 4);
-    EXPECT_EQ(pdf.state().sources.size(), 2u);
+    EXPECT_EQ(State(pdf).sources.size(), 2u);
 }
 
 // A source that cannot be read raises its error: a page is never left blank silently.
@@ -315,7 +318,7 @@ TEST(DocInfoMembers, ErrorsAreRecordedAndTheNextFileIsRead) {
     EXPECT_EQ(enc, 0);
     pdf.Abort();
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    EXPECT_TRUE(pdf.state().sources.empty());
+    EXPECT_TRUE(State(pdf).sources.empty());
     EXPECT_EQ(pdf.GetInfo(Fixture("gs_mixed.pdf").string()), 4);
     // The damaged cross-reference section goes to the installed sink.
     EXPECT_EQ(pdf.GetInfo(Fixture("bad_startxref.pdf").string()), 0);
@@ -351,10 +354,10 @@ TEST(PageImport, ProtectedOutputEncryptsFormsAndCopiedStrings) {
     {
         vbPDF pdf(Hooks());
         pdf.BeginDoc(out.string());
-        pdf.state().security.on = true;
-        pdf.state().security.fileKey = fileKey;
-        pdf.state().security.keyLength = 10;
-        pdf.InstallSecurityHandler();
+        State(pdf).security.on = true;
+        State(pdf).security.fileKey = fileKey;
+        State(pdf).security.keyLength = 10;
+        Internals(pdf).InstallSecurityHandler();
         pdf.BeginPage(0);
         pdf.ImportPage(src, 1, 0, 0, 0, 0);
         pdf.ImportPage(src, 4, 0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/detail/document_state.h"
 #include "pdf/errors.h"
 #include "pdf/vbpdf.h"
 

@@ -3,6 +3,9 @@
 
 #include "pdf/pdf_test_tools.h"
 #include "pdf/vbpdf.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 namespace vorn::pdf {
 namespace {
@@ -40,7 +43,7 @@ Drawn Draw(const fs::path& file, bool wmf, float w, float h, const fs::path* out
     if (wmf) pdf.DrawWMF(file.string(), x, y, w, h);
     else pdf.DrawEPS(file.string(), x, y, w, h);
     Drawn d;
-    d.content = pdf.state().pageContent.text;
+    d.content = State(pdf).pageContent.text;
     d.error = pdf.ErrNumber();
     d.source = pdf.ErrSource();
     d.width = w;

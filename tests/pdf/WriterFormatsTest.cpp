@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine_test_util.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Internals;
 
 using namespace vorn::pdf;
 
@@ -21,15 +25,15 @@ TEST(WriterFormats, FormatNumberRoundsHalfAwayFromZeroWithSevenDigitsAtMost) {
     };
     for (const Case& c : cases) EXPECT_EQ(pdf.FormatNumber(c.value), c.text) << c.value;
     // Precision changes the decimals kept.
-    pdf.state().precision = 0;
+    State(pdf).precision = 0;
     EXPECT_EQ(pdf.FormatNumber(2.5f), "3");
     EXPECT_EQ(pdf.FormatNumber(-2.5f), "-3");
     EXPECT_EQ(pdf.FormatNumber(0.4f), "0");
-    pdf.state().precision = 6;
+    State(pdf).precision = 6;
     EXPECT_EQ(pdf.FormatNumber(1.0f / 3), "0.333333");
     EXPECT_EQ(pdf.FormatNumber(0.000001f), "0.000001"); // never exponent notation
     EXPECT_EQ(pdf.FormatNumber(1234.56789f), "1234.568");
-    pdf.state().precision = 3;
+    State(pdf).precision = 3;
     pdf.SetScale(2);
     EXPECT_EQ(pdf.FormatCoord(10), "28.346");
     EXPECT_EQ(pdf.FormatCoord(297), "841.89");
@@ -41,15 +45,15 @@ TEST(WriterFormats, StringsAndTextHelpers) {
     EXPECT_EQ(pdf.FormatString("x\ry\nz"), "(x\\ry\\nz)");
     EXPECT_EQ(pdf.FormatString(""), "()");
     EXPECT_EQ(pdf.FormatString("\xAE"), "(\xAE)");
-    EXPECT_EQ(vbPDF::SplitText("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(vbPDF::SplitText("", "|"), (std::vector<std::string>{""}));
-    EXPECT_EQ(vbPDF::SplitText("abc", "|"), (std::vector<std::string>{"abc"}));
-    EXPECT_EQ(vbPDF::SplitText("|", "|"), (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(vbPDF::ReplaceText("a,b,c", ",", "."), "a.b.c");
-    EXPECT_EQ(vbPDF::ReplaceText("aaa", "a", "aa"), "aaaaaa"); // a replacement is not searched again
-    EXPECT_EQ(vbPDF::ReplaceText("abc", "", "x"), "abc");
-    EXPECT_EQ(vbPDF::ReplaceText("a,b,c", ",", ";", 3, 1), "a,b;c");
-    EXPECT_EQ(vbPDF::DecodeHex("00abFF7f"), std::string("\x00\xAB\xFF\x7F", 4));
+    EXPECT_EQ(Engine::SplitText("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(Engine::SplitText("", "|"), (std::vector<std::string>{""}));
+    EXPECT_EQ(Engine::SplitText("abc", "|"), (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(Engine::SplitText("|", "|"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Engine::ReplaceText("a,b,c", ",", "."), "a.b.c");
+    EXPECT_EQ(Engine::ReplaceText("aaa", "a", "aa"), "aaaaaa"); // a replacement is not searched again
+    EXPECT_EQ(Engine::ReplaceText("abc", "", "x"), "abc");
+    EXPECT_EQ(Engine::ReplaceText("a,b,c", ",", ";", 3, 1), "a,b;c");
+    EXPECT_EQ(Engine::DecodeHex("00abFF7f"), std::string("\x00\xAB\xFF\x7F", 4));
 }
 
 TEST(WriterFormats, ParseColorTable) {
@@ -79,7 +83,7 @@ TEST(WriterFormats, ParseColorTable) {
 namespace {
 // The operators a page collected so far, each on its own line.
 std::string Ops(const vbPDF& pdf) {
-    std::string t = pdf.state().pageContent.text;
+    std::string t = State(pdf).pageContent.text;
     for (char& c : t)
         if (c == '\r') c = '\n';
     return t;
@@ -89,23 +93,23 @@ std::string Ops(const vbPDF& pdf) {
 TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     enginetest::TempDir dir;
     vbPDF pdf(enginetest::FixedHooks());
-    pdf.state().resourcePrefix = "P+";
+    State(pdf).resourcePrefix = "P+";
     // With nothing open, operators are dropped.
     pdf.AddToContent("1 0 0 rg");
-    EXPECT_TRUE(pdf.state().pageContent.text.empty());
+    EXPECT_TRUE(State(pdf).pageContent.text.empty());
     pdf.BeginDoc(dir / "c.pdf");
     pdf.BeginPage(0);
     std::string sec = "#1 0 0";
-    pdf.EmitFillColor("STRIPES", sec);
-    pdf.EmitStrokeColor("@0 0 0 1", sec);
+    Internals(pdf).EmitFillColor("STRIPES", sec);
+    Internals(pdf).EmitStrokeColor("@0 0 0 1", sec);
     std::string none;
-    pdf.EmitFillColor("DOTS", none);
-    pdf.EmitFillColor("%0.5", none);
+    Internals(pdf).EmitFillColor("DOTS", none);
+    Internals(pdf).EmitFillColor("%0.5", none);
     EXPECT_EQ(Ops(pdf), "\n/CS-RGB cs 1 0 0 /P+STRIPES scn\n0 0 0 1 K\n/Pattern cs /P+DOTS scn\n0.5 g");
-    pdf.EmitFillColor("", none);
-    EXPECT_TRUE(pdf.state().gs.fillDisabled);
-    pdf.EmitFillColor("#0 0 1", none);
-    EXPECT_FALSE(pdf.state().gs.fillDisabled);
+    Internals(pdf).EmitFillColor("", none);
+    EXPECT_TRUE(State(pdf).gs.fillDisabled);
+    Internals(pdf).EmitFillColor("#0 0 1", none);
+    EXPECT_FALSE(State(pdf).gs.fillDisabled);
     pdf.EndDoc();
     int status = -1;
     enginetest::QpdfCheck(dir / "c.pdf", &status);
@@ -123,28 +127,28 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     pdf.AxisRotation(-90);
     pdf.AxisRotation(180);
     EXPECT_EQ(Ops(pdf), "\n0 -1 1 0 0 0 cm\n0 1 -1 0 0 0 cm\n-1 0 0 -1 0 0 cm");
-    pdf.state().pageContent.text.clear();
+    State(pdf).pageContent.text.clear();
 
     pdf.SetLineWidth(-1);
     EXPECT_EQ(Ops(pdf), "");
     pdf.SetScale(2);
     pdf.SetXY(5, 5);
     pdf.BeginSpace(10, 20, 1, 1, 90);
-    EXPECT_EQ(pdf.state().gs.x, 0);
+    EXPECT_EQ(State(pdf).gs.x, 0);
     pdf.SetLineWidth(1);
     pdf.EndSpace();
-    EXPECT_FLOAT_EQ(pdf.state().gs.x, 5 * 2.8346455f);
+    EXPECT_FLOAT_EQ(State(pdf).gs.x, 5 * 2.8346455f);
     EXPECT_EQ(Ops(pdf), "\nq\n1 0 0 1 28.346 56.693 cm\n0 -1 1 0 0 0 cm\n2.835 w\nQ\n0 0 0 RG\n1 1 1 rg\n0 w");
-    pdf.state().pageContent.text.clear();
+    State(pdf).pageContent.text.clear();
     pdf.BeginSpace(0, 0, 1, 1, 0);
     EXPECT_EQ(Ops(pdf), "\nq");
     pdf.EndSpace();
-    pdf.state().pageContent.text.clear();
+    State(pdf).pageContent.text.clear();
     // Without a matching BeginSpace: nothing is written and no state changes.
-    const float x = pdf.state().gs.x;
+    const float x = State(pdf).gs.x;
     pdf.EndSpace();
     EXPECT_EQ(Ops(pdf), "");
-    EXPECT_EQ(pdf.state().gs.x, x);
+    EXPECT_EQ(State(pdf).gs.x, x);
     pdf.EndDoc();
     int status = -1;
     enginetest::QpdfCheck(dir / "s.pdf", &status);

@@ -7,6 +7,9 @@
 
 #include "pdf/engine_test_util.h"
 #include "pdf/extended/annotations_links_tools.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -260,7 +263,7 @@ TEST(Attachments, RefusedUnderPdfA) {
     WriteFile(dir / "x.txt", "x");
     vbPDF pdf(enginetest::FixedHooks());
     pdf.BeginDoc(file);
-    pdf.state().pdfa = true;
+    State(pdf).pdfa = true;
     std::string name;
     EXPECT_FALSE(pdf.AddAttach((dir / "x.txt").string(), name, ""));
     EXPECT_EQ(pdf.ErrNumber(), 0);
@@ -303,16 +306,16 @@ TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     // The recording state as the form-object writer leaves it between its begin and end.
-    pdf.state().formObjects.push_back(FormObjectRecord{"LOGO", "", 0});
-    pdf.state().formObjectOpen = true;
+    State(pdf).formObjects.push_back(FormObjectRecord{"LOGO", "", 0});
+    State(pdf).formObjectOpen = true;
     std::string content = "nel modulo";
     pdf.DrawPlaceHolder(content, 0, 10, 10);
-    pdf.state().formObjectOpen = false;
+    State(pdf).formObjectOpen = false;
     content = "sulla pagina";
     pdf.DrawPlaceHolder(content, 1, 10, 10);
-    const std::string formList = pdf.state().formObjects.back().annotations;
-    const std::string pageList = pdf.state().pageAnnotations;
-    pdf.state().formObjects.clear();
+    const std::string formList = State(pdf).formObjects.back().annotations;
+    const std::string pageList = State(pdf).pageAnnotations;
+    State(pdf).formObjects.clear();
     pdf.EndDoc();
     ExpectQpdfClean(file);
     ASSERT_FALSE(formList.empty());
@@ -335,8 +338,8 @@ TEST(Attachments, NamesTakeTheCatalogKey) {
     vbPDF pdf(enginetest::FixedHooks());
     pdf.BeginDoc(file);
     // A stand-in cipher that shows which object's key a string got.
-    pdf.state().security.on = true;
-    pdf.state().security.cipher = [](std::string& bytes, std::int32_t object) {
+    State(pdf).security.on = true;
+    State(pdf).security.cipher = [](std::string& bytes, std::int32_t object) {
         for (char& c : bytes) c = static_cast<char>(c ^ (object & 0x7F));
     };
     std::string name;

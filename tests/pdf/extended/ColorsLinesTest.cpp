@@ -4,6 +4,9 @@
 
 #include "drawing_test_tools.h"
 #include "pdf/vbpdf.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -112,7 +115,7 @@ TEST_F(ColorsLines, TransparencyIsLeftOutUnderPdfA) {
     {
         vbPDF doc;
         doc.BeginDoc(path.string());
-        doc.state().pdfa = true;
+        State(doc).pdfa = true;
         doc.BeginPage(0);
         doc.SetAlpha(50);
         doc.SetAlphaFill(10);
@@ -158,15 +161,15 @@ TEST_F(ColorsLines, DisabledFillIsEnabledAgainByTheNextColour) {
     doc.BeginDoc((dir / "x.pdf").string());
     doc.BeginPage(0);
     doc.SetColorFill("");
-    EXPECT_TRUE(doc.state().gs.fillDisabled);
+    EXPECT_TRUE(State(doc).gs.fillDisabled);
     doc.SetColorFill("Red");
-    EXPECT_FALSE(doc.state().gs.fillDisabled);
-    EXPECT_EQ(doc.state().gs.fill, "#1 0 0");
+    EXPECT_FALSE(State(doc).gs.fillDisabled);
+    EXPECT_EQ(State(doc).gs.fill, "#1 0 0");
     doc.SetColorText("");
-    EXPECT_TRUE(doc.state().gs.textDisabled);
+    EXPECT_TRUE(State(doc).gs.textDisabled);
     doc.SetColorText("Navy");
-    EXPECT_FALSE(doc.state().gs.textDisabled);
-    EXPECT_EQ(doc.state().gs.text, "#0 0 0.502");
+    EXPECT_FALSE(State(doc).gs.textDisabled);
+    EXPECT_EQ(State(doc).gs.text, "#0 0 0.502");
     doc.EndDoc();
     ExpectQpdfClean(dir / "x.pdf");
 }
@@ -181,13 +184,13 @@ TEST_F(ColorsLines, ColourCallsAreIgnoredInsideAnUncolouredPattern) {
     doc.SetColorFill("Blue");
     doc.SetColorText("Blue");
     doc.DrawLine(0, 0, 10, 10, 0);
-    EXPECT_EQ(doc.state().gs.line, "#1 0 0");
-    EXPECT_EQ(doc.state().gs.fill, "#1 1 1");
-    EXPECT_EQ(doc.state().gs.text, "#0 0 0");
+    EXPECT_EQ(State(doc).gs.line, "#1 0 0");
+    EXPECT_EQ(State(doc).gs.fill, "#1 1 1");
+    EXPECT_EQ(State(doc).gs.text, "#0 0 0");
     doc.EndTiling();
-    EXPECT_EQ(doc.state().patternResources.rfind("/" + doc.state().resourcePrefix + "HATCH ", 0), 0u);
+    EXPECT_EQ(State(doc).patternResources.rfind("/" + State(doc).resourcePrefix + "HATCH ", 0), 0u);
     doc.SetColorLine("Blue");
-    EXPECT_EQ(doc.state().gs.line, "#0 0 1");
+    EXPECT_EQ(State(doc).gs.line, "#0 0 1");
     doc.EndDoc();
     ExpectQpdfClean(dir / "x.pdf");
     RenderPage(dir, dir / "x.pdf", 1);

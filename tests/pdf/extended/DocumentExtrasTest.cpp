@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "document_extras_tools.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 using namespace extrastest;
 using enginetest::ReadFile;
@@ -109,10 +112,10 @@ TEST(DocumentExtras, PrecisionAndMemorySettings) {
     vorn::pdf::vbPDF pdf(enginetest::FixedHooks());
     for (auto [value, kept] : {std::pair{5, 5}, {0, 5}, {11, 5}, {10, 10}, {-3, 10}, {1, 1}}) {
         pdf.SetMemoryUsage(value);
-        EXPECT_EQ(pdf.state().growthFactor, kept) << value;
+        EXPECT_EQ(State(pdf).growthFactor, kept) << value;
     }
     pdf.Abort();
-    EXPECT_EQ(pdf.state().growthFactor, 1);
+    EXPECT_EQ(State(pdf).growthFactor, 1);
 }
 
 TEST(DocumentExtras, PageLabelsFromTheOpenOrNextPage) {
@@ -245,7 +248,7 @@ TEST(DocumentExtras, SwappedPagesRetargetNamedDestinations) {
     pdf.BeginDoc(file);
     for (int p = 1; p <= 5; ++p) {
         pdf.BeginPage(0);
-        if (p == 2) pdf.state().destinations.push_back({"/A400000+REF_due", 2, "/FitB", ""});
+        if (p == 2) State(pdf).destinations.push_back({"/A400000+REF_due", 2, "/FitB", ""});
         pdf.EndPage();
     }
     pdf.SwapPages(2, 5);

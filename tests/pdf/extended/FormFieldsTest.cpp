@@ -9,6 +9,9 @@
 #include "form_tools.h"
 #include "pdf/engine_test_util.h"
 #include "pdf/vbpdf.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -301,7 +304,7 @@ TEST(FormFields, ColoursOfBackgroundBorderAndText) {
         pdf.BeginDoc(file);
         pdf.BeginPage(0);
         pdf.SetFont("Arial", 10);
-        GraphicsState& gs = pdf.state().gs;
+        GraphicsState& gs = State(pdf).gs;
         gs.fill = c.fill;
         gs.fillDisabled = c.fillOff;
         gs.line = c.line;
@@ -359,11 +362,11 @@ TEST(FormFields, IgnoredUnderPdfaAndRefusedWithoutFont) {
     }
     pdf.SetFont("Arial", 10);
     pdf.DrawField("x", 0, 10, 10, 50, 15, "", "", "", 0);
-    pdf.state().pdfa = true;
+    State(pdf).pdfa = true;
     pdf.OnFieldEvent(1, "x", "never();");
     pdf.OnDocEvent(2, "never();", 0);
     pdf.OnDocEvent(0, "never();", 0);
-    pdf.state().pdfa = false;
+    State(pdf).pdfa = false;
     pdf.EndDoc();
     ExpectQpdfClean(file);
     EXPECT_EQ(FormDump(file), "field|x|/Tx|0||||0|4\nANNOTS|1|1\nCO|\n");

@@ -5,6 +5,10 @@
 
 #include "drawing_test_tools.h"
 #include "pdf/vbpdf.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Internals;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -97,22 +101,22 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
     {
         vbPDF doc;
         doc.BeginDoc(path.string());
-        prefix = doc.state().resourcePrefix;
+        prefix = State(doc).resourcePrefix;
         doc.BeginPage(0);
         doc.DrawObject("LOGO");
         doc.EndPage();
-        EXPECT_EQ(doc.state().pages[0].annotations, "##LOGO## ");
-        EXPECT_TRUE(doc.state().pages[0].placeholder);
+        EXPECT_EQ(State(doc).pages[0].annotations, "##LOGO## ");
+        EXPECT_TRUE(State(doc).pages[0].placeholder);
         doc.BeginPage(0);
         doc.DrawObject("LOGO");
         doc.DrawObject("LOGO");
         doc.BeginObject("LOGO", 0);
         doc.DrawRect(0, 0, 10, 10, 5, 15, 0);
         // An annotation made while recording, as the annotation writer records it.
-        note = doc.StartObject(0);
-        doc.WriteLine("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
-        doc.WriteEndObj();
-        doc.state().formObjects.back().annotations += std::to_string(note) + " 0 R ";
+        note = Internals(doc).StartObject(0);
+        Internals(doc).WriteLine("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
+        Internals(doc).WriteEndObj();
+        State(doc).formObjects.back().annotations += std::to_string(note) + " 0 R ";
         doc.EndObject();
         doc.DrawObject("LOGO");
         doc.EndDoc();

@@ -7,6 +7,9 @@
 
 #include "pdf/engine_test_util.h"
 #include "pdf/extended/annotations_links_tools.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -385,9 +388,9 @@ TEST(Gradients, InsideAFormObjectYCountsFromTheMarginBoxBottom) {
     pdf.SetMargins(10, 10, 20, 30, false);
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
-    pdf.state().formObjectOpen = true;
+    State(pdf).formObjectOpen = true;
     pdf.AddGradient("g", 2, "Red", "Blue", 0, 10, 0, 100, 0, 0, false, false);
-    pdf.state().formObjectOpen = false;
+    State(pdf).formObjectOpen = false;
     pdf.EndDoc();
     ExpectQpdfClean(file);
     // y becomes (842 pt / s - 50 mm) - y, so in points 842 - 50 s - s y: 842 - 141.732 - 28.346

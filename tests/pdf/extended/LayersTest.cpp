@@ -5,6 +5,9 @@
 
 #include "drawing_test_tools.h"
 #include "pdf/vbpdf.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -166,7 +169,7 @@ TEST_F(Layers, NoOptionalContentUnderPdfA) {
     {
         vbPDF doc;
         doc.BeginDoc(path.string());
-        doc.state().pdfa = true;
+        State(doc).pdfa = true;
         doc.BeginPage(0);
         doc.BeginLayer("Sea", true, true, "");
         doc.DrawRect(10, 10, 50, 50, 5, 15, 0);

@@ -4,6 +4,9 @@
 
 #include "pdf/engine_test_util.h"
 #include "pdf/extended/annotations_links_tools.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -226,7 +229,7 @@ TEST(NamedDestinations, DestinationsFollowSwappedPages) {
     EXPECT_EQ(PageText(file, 5), "P2");
     EXPECT_EQ(PageText(file, 2), "P5");
     const std::string facts = Facts(file);
-    const std::string prefix = pdf.state().resourcePrefix;
+    const std::string prefix = State(pdf).resourcePrefix;
     // The name stays with the page that showed P2; the link to P5 follows P5 to position 2; the
     // link to the next page counts from where its page now stands (the last one).
     EXPECT_NE(facts.find("dest /" + prefix + "REF_Due [p5,"), std::string::npos) << facts;

@@ -12,6 +12,9 @@
 #include "pdf/extended/truetype_builder.h"
 #include "pdf/extended/truetype_reader.h"
 #include "pdf/vbpdf.h"
+#include "pdf/testing/engine_access.h"
+
+using vorn::pdf::test_access::State;
 
 namespace {
 
@@ -226,15 +229,15 @@ Loaded Load(const std::string& font, const std::string& alias = "", std::int32_t
     const std::string out = (dir / "out.pdf").string();
     pdf.BeginDoc(out);
     pdf.BeginPage(0);
-    pdf.state().pdfa = pdfa;
+    State(pdf).pdfa = pdfa;
     Loaded l;
     l.name = pdf.AddFont(file, alias, embedded, charset);
     l.error = pdf.ErrNumber();
     l.description = pdf.ErrDescription();
-    l.fonts = pdf.state().fonts.size();
-    if (l.fonts) l.record = pdf.state().fonts.back();
+    l.fonts = State(pdf).fonts.size();
+    if (l.fonts) l.record = State(pdf).fonts.back();
     if (!l.name.empty()) {
-        EXPECT_EQ(pdf.state().gs.fontIndex, static_cast<std::int32_t>(l.fonts));
+        EXPECT_EQ(State(pdf).gs.fontIndex, static_cast<std::int32_t>(l.fonts));
         pdf.DrawText(10, 20, "Ab", 1);
     }
     pdf.EndPage();

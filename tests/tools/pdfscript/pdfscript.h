@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/detail/document_state.h"
 #include "pdf/vbpdf.h"
 
 namespace pdfscript {

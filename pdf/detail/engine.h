@@ -1,0 +1,379 @@
+// Engine: the work behind vbPDF. It holds the document state and declares the class's
+// members (documented in pdf/vbpdf.h, which forwards each to them) and the internal routines
+// the engine's parts share. Private to pdf/ and the engine's tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/detail/document_state.h"
+#include "pdf/errors.h"
+#include "pdf/flate_encoder.h"
+#include "pdf/image_decoders.h"
+#include "pdf/reader_diagnostics.h"
+#include "pdf/vbpdf.h"
+
+namespace vorn::pdf {
+
+// Object numbers and texts that EndDoc's steps hand on to the catalog and the trailer
+// (0 = not written).
+struct AssemblyObjects {
+    std::int32_t outlineRoot = 0, destinations = 0, encryption = 0, metadata = 0;
+    std::int32_t outputIntent = 0, catalog = 0, info = 0;
+    // Document scripts: the stream of each event, the global script and its name tree.
+    std::int32_t docOpen = 0, willClose = 0, willSave = 0, didSave = 0, willPrint = 0,
+                 didPrint = 0, global = 0, globalNames = 0;
+    // Optional content: "n 0 R " of every, the visible and the hidden group; the order text.
+    std::string allGroups, onGroups, offGroups, order;
+    std::int32_t printerLayer = 0, screenLayer = 0;
+};
+
+class SourceReader;
+
+class Engine {
+public:
+    // ======== The class's members (see pdf/vbpdf.h) ========
+    Engine();
+    explicit Engine(EngineHooks hooks);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void Abort();
+    std::string BeginDoc(const std::string& Filename);
+    void SetScale(std::int32_t ScaleMode, float UserFactor = 0);
+    void SetPaperSize(std::int32_t PaperSize, float UserWidth = 0, float UserHeight = 0);
+    void SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage);
+    void SetPageView(std::int32_t ViewMode);
+    void SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
+                        const std::string& DocAuthor, const std::string& DocCreator,
+                        const std::string& DocProducer, const std::string& DocKeywords);
+    void SetXY(float X, float Y);
+    std::int32_t ErrNumber() const { return st_.error.number; }
+    const std::string& ErrSource() const { return st_.error.source; }
+    const std::string& ErrDescription() const { return st_.error.description; }
+    std::int32_t FileSize() const;
+    std::string Version() const { return "2022.1"; }
+
+    std::int32_t BeginPage(std::int32_t PageNumber = 0);
+    void EndPage();
+    void EndDoc();
+
+    void BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE);
+    void EndSpace();
+    void AxisRotation(float anGLE);
+    void SetLineWidth(float Width);
+
+    std::string AddBookmark(const std::string& Caption, std::int32_t Level,
+                            std::int32_t TypeOfBookmark = 0, float Param1 = 0, float Param2 = 0,
+                            float Param3 = 0, float Param4 = 0, const std::string& LinkParam = "",
+                            const std::string& Color = "", std::int32_t FontStyle = 0);
+
+    void SetCompression(std::int32_t ForText, std::int32_t ForImage,
+                        std::int32_t ForEmbeddedFile);
+
+    void SetFont(const std::string& Family, float Size = 0, std::int32_t Style = 0,
+                 std::int32_t Charset = 0);
+    void DrawText(float x, float y, const std::string& Text, std::int32_t Align = 1);
+    float GetTextWidth(const std::string& Phrase) const;
+    float GetTextHeight() const;
+
+    void DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth = 0,
+                   float ImgHeight = 0, std::int32_t FrameNumber = 1,
+                   const std::string& ColorMask = "", bool MantainRatio = false);
+
+    std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
+                         std::string& PDFSubject, std::string& PDFAuthor,
+                         std::int16_t& PDFEncrypted, std::int16_t& PDFa,
+                         std::int16_t& PDFVersion);
+    std::int32_t GetInfo(const std::string& Filename);
+    bool GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
+                     float& Height, std::int16_t& Rotate);
+    void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
+                    float DestY = 0, float xDim = 0, float YDim = 0);
+    void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
+
+    void SetColorFill(const std::string& Color);
+    void SetColorLine(const std::string& Color);
+    void SetColorText(const std::string& Color);
+    void SetLineStyle(std::int32_t Style, float MiterLimit);
+    void SetDash(const std::string& Pattern, float Phase);
+    void SetAlpha(std::int32_t value);
+    void SetAlphaFill(std::int32_t value);
+    void SetAlphaLine(std::int32_t value);
+    void SetBlend(std::int32_t Mode);
+    void AxisScaling(float ScaleX, float ScaleY);
+    void AxisSkewing(float AngleX, float AngleY);
+    void AxisTranslation(float TranslateX, float TranslateY);
+    void MoveTo(float x, float y);
+    void DrawLineTo(float x, float y, std::int32_t Options);
+    void DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options);
+    void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
+                  std::int32_t Border, float Ray);
+    void DrawCircle(float x, float y, float Ray, std::int32_t Options);
+    void DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options);
+    void DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
+                 bool Pie, std::int32_t Quality, std::int32_t Options);
+    void DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
+                   float Y3, std::int32_t Options);
+    void DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options);
+    void DrawPolyline(const std::vector<float>& Points, std::int32_t Options);
+    void PaintPath(std::int32_t Options);
+    void BeginObject(const std::string& Alias, std::int32_t Options);
+    void EndObject();
+    void DrawObject(const std::string& Name);
+    void BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
+                     float XStep, float YStep, std::int32_t Style);
+    void EndTiling();
+    void BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
+                    const std::string& Parent);
+    void EndLayer();
+    void BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility);
+    void EndConditionalLayer();
+
+    std::string AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
+                         std::int32_t FrameNumber = 1, const std::string& ColorMask = "");
+    std::string AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
+                                std::int32_t ImgHeight, const std::vector<std::uint8_t>& ImgSample,
+                                const std::vector<std::uint8_t>& ImgPalette,
+                                const std::string& ColorMask = "");
+    void AddGradient(const std::string& Alias, std::int32_t Style, const std::string& StartColor,
+                     const std::string& EndColor, float XStart, float YStart, float XEnd,
+                     float YEnd, float RStart, float REnd, bool ExtendBefore, bool ExtendAfter);
+    void DrawNote(const std::string& Text, float x, float y, float Width, float Height,
+                  std::int32_t TextAlign = 1, std::int32_t Border = 0, float DashOn = 0,
+                  float DashOff = 0, std::int32_t Flag = 0);
+    void DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
+                         float Width = 0, float Height = 0, std::int32_t Flag = 0);
+    bool AddAttach(const std::string& FilePath, std::string& Filename,
+                   const std::string& Description = "");
+    void LinkTo(const std::string& Destination, std::int32_t BorderWidth = 0,
+                std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0,
+                float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
+    void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
+                   float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
+    void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
+                         const std::string& appearance, const std::string& path, bool embed);
+    std::string FormatAttachmentNames();
+    static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
+
+    void SetFontSize(float Points);
+    void SetTextMode(std::int32_t Mode);
+    void SetWordSpacing(float w);
+    void SetCharSpacing(float w);
+    void SetTextHorizontalScaling(float Percent);
+    void WriteText(const std::string& Text, std::int32_t TextStyle = 0, float PercenteSize = 100);
+    void WriteTextLn(const std::string& Text);
+    void DrawTextCircular(float x, float y, float Ray, const std::string& Text, float StartAngle,
+                          std::int32_t Align = 0);
+    void SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
+                     float PaddingRight, float PaddingBottom, std::int32_t BoxBorder, float Ray);
+    std::string DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,
+                            std::int32_t Align = 1, std::int32_t Options = 1);
+    void SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
+                    std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
+                    const std::string& BackColor);
+    std::string DrawTextRich(float x, float y, float Width, float Height, const std::string& Text,
+                             std::int32_t Align = 1, std::int32_t Options = 1);
+    void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
+                        const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
+                        float& LineHeight, float& Descent);
+    void BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth);
+    std::array<float, 4> TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan = 1,
+                                   std::int32_t ColSpan = 1, std::int32_t Options = 0,
+                                   std::int32_t BoxBorder = 15, float Ray = 0);
+    void TableRowHeight(float value);
+    void EndTable();
+
+    void AddToContent(std::string_view text);
+    std::string FormatNumber(float x) const;
+    std::string FormatCoord(float x) const;
+    std::string FormatString(const std::string& t);
+
+    void ParseColor(std::string& color, std::string& secondary) const;
+
+    void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
+                   std::int32_t flags, bool newLine);
+
+    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
+    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
+
+    DocumentState& state() { return st_; }
+    const DocumentState& state() const { return st_; }
+    EngineHooks& hooks() { return hooks_; }
+
+    float GetX() const;
+    float GetY() const;
+    float GetPageWidth(bool KeepMargins) const;
+    float GetPageHeight(bool KeepMargins) const;
+    std::int32_t GetPage() const { return st_.currentPage; }
+    std::int32_t GetPages() const { return st_.pageCount; }
+    void SetPrecision(std::int32_t w);
+    void SetMemoryUsage(std::int32_t value);
+    void OpenDoc();
+    void BeginOnPage(std::int32_t& PageNumber);
+    void EndOnPage();
+    void SwapPages(std::int32_t FirstPage, std::int32_t SecondPage);
+    void SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix, std::int32_t FirstValue);
+    void SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime);
+    void SetViewerPreferences(std::int32_t Mode);
+    void SetProtection(std::int32_t Mode, const std::string& OwnerPwd, const std::string& UserPwd);
+    void SetPDFa(std::int32_t value);
+
+    void DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
+                   float xDim, float YDim, const std::string& value, const std::string& Param,
+                   const std::string& Tooltip, std::int32_t Options);
+    void OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName, const std::string& Action);
+    void OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript);
+
+    std::string GetContentPage(const std::string& Filename, std::int32_t PageNumber);
+    void CopyReferencedObjects(std::string& text);
+    const std::string& zzPrsGetText() const { return st_.parserText; }
+
+    std::string AddFont(const std::string& TTFFile, const std::string& FontAlias,
+                        std::int32_t Embedded, std::int32_t encoding);
+    float DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
+                      bool ShowCode, float ZoomFactor, float Height, bool AddCheck);
+    float DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                    float Height);
+    float DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                   float Height);
+    float DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                     float Height, bool AddCheck);
+    float DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
+                              float ZoomFactor, float Height, bool AddCheck);
+    float DrawPostnet(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor);
+    float DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
+                      float Height);
+
+    // EndDoc's part of these features: never-recorded form objects and cut layer cycles.
+    void FinishFormObjects();
+    void CutLayerCycles();
+
+    // ======== Internal routines, shared by the engine's parts ========
+
+    // Document object. The level is clamped to kMaxVersionLevel (the header's one digit).
+    static constexpr std::int32_t kMaxVersionLevel = 6;
+    void RequireVersion(std::int32_t level);
+    // Records a run-time error in the error triple (source "vbPDF." + method; the path, when
+    // given, is appended to the description after " - ").
+    void SetError(const std::string& method, const std::string& path, std::int32_t number,
+                  const std::string& description);
+    void SetError(const std::string& method, const std::string& path, const RuntimeError& e);
+    // Object writer
+    void WriteLine(std::string_view text);
+    void WriteRaw(std::string_view bytes);
+    void WriteEndObj();
+    std::int32_t StartObject(std::int32_t number = 0);
+    void WriteStream(std::string data, std::int32_t number, std::string_view filter,
+                     std::int32_t length1, std::int32_t kind);
+    std::int32_t AddStreamObject(const std::string& text);
+    float RoundNumber(float x) const;
+    static std::string EscapeString(std::string_view t);
+    static std::string ReplaceText(const std::string& text, const std::string& find,
+                                   const std::string& replacement, std::int32_t start = 1,
+                                   std::int32_t count = -1);
+    static std::vector<std::string> SplitText(const std::string& text,
+                                              const std::string& separator);
+    static std::string DecodeHex(std::string_view hex);
+    static void ResetBuffer(ContentBuffer& b) { b.text.clear(); }
+    static void AppendToBuffer(ContentBuffer& b, std::string_view t) { b.text.append(t); }
+    static const std::string& GetBufferText(const ContentBuffer& b) { return b.text; }
+    // Applies the stream filters of a kind to data (no caller filter); returns the filter text
+    // ("/ASCII85Decode /FlateDecode " ...).
+    std::string ApplyFilters(std::string& data, std::string_view callerFilter,
+                             std::int32_t kind);
+    std::string ConvertHexColor(std::string_view hex) const;
+    void EmitFillColor(const ColorSpec& spec, std::string& secondary);
+    void EmitStrokeColor(const ColorSpec& spec, std::string& secondary);
+    void PushState();
+    void PopState();
+    void SetLastRect(float left, float top, float right, float bottom);
+    // Outline, automatic page objects, layer order
+    std::int32_t WriteOutlines();
+    void DrawAutoObjects(bool foreground);
+    std::string BuildLayerOrder(const std::string& parent);
+    // Assembly: EndDoc's steps, in the order it takes them.
+    void FinishOpenContent();
+    std::int32_t WriteDestinations();
+    std::int32_t WriteEncryptionDictionary();
+    void WriteDocumentScripts(AssemblyObjects& o);
+    void WriteLayers(AssemblyObjects& o);
+    void WriteLayerGroups();
+    std::int32_t WriteMetadata();
+    void WriteSharedResources();
+    void WritePages();
+    std::int32_t WriteOutputIntent();
+    std::int32_t WriteCatalog(const AssemblyObjects& o);
+    void WriteCatalogNames(const AssemblyObjects& o);
+    void WriteCatalogActions(const AssemblyObjects& o);
+    void WriteCatalogLayers(const AssemblyObjects& o);
+    void WriteCatalogViewerSettings();
+    std::int32_t WriteInfoDictionary();
+    void WriteXrefAndTrailer(const AssemblyObjects& o);
+    void FinishFile();
+    std::string BuildXmpMetadata() const;
+    // The file position of a 1-based page position's page object.
+    std::int32_t PageObjectAt(std::int32_t position) const;
+    // Fonts (fonts.cpp): the font object of the newest font record; returns its number.
+    std::int32_t WriteFontObject(const std::string& fontName, std::string_view fontFile,
+                                 std::int32_t fontFileLength, const std::string& descriptor);
+    // Text (text_output.cpp). MeasureText answers user units; 0 for a font index of 0 or less.
+    float MeasureText(std::string_view text, std::int32_t fontIndex, float size) const;
+    // Images (image_placement.cpp): with an empty path the given bytes are decoded instead of
+    // a file. Each fills the newest image record and writes at most one image object.
+    void LoadJPEG(const std::string& path, std::string_view bytes);
+    void LoadPNG(const std::string& path, std::string_view bytes);
+    void LoadTGA(const std::string& path, std::string_view bytes);
+    void LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes);
+    void LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame);
+    // Image objects (image_objects.cpp): the image XObject, and its palette as the next object
+    // for indexed models; returns the image's object number.
+    std::int32_t WriteImageObject(ColorModel model, const std::vector<std::uint8_t>& samples,
+                                  const std::vector<std::uint8_t>& palette, std::int32_t width,
+                                  std::int32_t height, int bits, const std::string& resourceName,
+                                  const std::string& colorSpace, const std::string& filter,
+                                  const std::string& mask);
+    // A colour byte / 255 at the document's precision ("0.502").
+    std::string FormatColorByte(std::uint8_t value) const;
+    // Page import (page_import.cpp): copies every object the raw text references into the
+    // output (each source object once per document) and rewrites the references.
+    std::string ImportObjects(SourceReader& reader, const std::string& text,
+                              std::int32_t ownerObject);
+    // A fresh output object number, written later with StartObject(number).
+    std::int32_t ReserveObjectNumber();
+    // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
+    // (the number is then filled in). EncryptRc4: last 0 = the whole data.
+    std::string ComputeObjectKey(std::int32_t& number) const;
+    std::string EncryptRc4(const std::string& key, const std::string& data,
+                           std::int32_t last = 0);
+    static std::string ComputeMd5(const std::string& bytes);
+    // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
+    // by SetProtection after it has set them.
+    void InstallSecurityHandler();
+    // Encoders (compression.cpp): data replaced by its encoded form.
+    std::string EncodeFlate(std::string_view data, int level);
+    // The page-label entries of SetLabel, formatted for the object being written.
+    std::string FormatPageLabels();
+
+private:
+    LocalDateTime Now() const;
+    double NextRandom();
+    void EnsureFile() const;
+
+    EngineHooks hooks_;
+    DocumentState st_;
+    FlateEncoder flate_;
+    std::function<double()> defaultRandom_;
+    ReaderDiagnostics* readerDiagnostics_ = nullptr;
+};
+
+namespace test_access {
+inline Engine& Internals(vbPDF& pdf) { return *pdf.engine_; }
+} // namespace test_access
+
+} // namespace vorn::pdf
