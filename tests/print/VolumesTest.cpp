@@ -243,12 +243,12 @@ TEST_F(HandOff, SoundFilesStayDamagedOnesAreRewrittenByTheEngineOrTheOutsideTool
 
 TEST_F(HandOff, WhatTheEngineCannotReadGoesToTheOutsideTool) {
     // An encrypted file: the engine cannot read it, the outside tool decrypts it.
-    run("qpdf --encrypt \"\" owner 256 -- " + pdf::test::Quote((job / "vol.pdf").string()) + " " +
-        pdf::test::Quote((job / "locked.pdf").string()));
+    run("qpdf --encrypt \"\" owner 256 -- " + vorn::test::quote((job / "vol.pdf").string()) + " " +
+        vorn::test::quote((job / "locked.pdf").string()));
     settings.tools.cmdRIPARA = "qpdf --decrypt {in} {out}";
     settings.tools.cmdRIPARA2 = "false";
     ASSERT_TRUE(print::sendFOLDER_ToTrelPRINT(ctx, args()));
-    EXPECT_EQ(run("qpdf --is-encrypted " + pdf::test::Quote((job / "locked.pdf").string()) +
+    EXPECT_EQ(run("qpdf --is-encrypted " + vorn::test::quote((job / "locked.pdf").string()) +
                   " >/dev/null 2>&1; echo $?"),
               "2\n");
     EXPECT_EQ(pageCount(job / "locked.pdf"), 3);
