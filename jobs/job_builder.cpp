@@ -4,6 +4,8 @@
 #include "jobs/catalogue.h"
 #include "jobs/job_files.h"
 #include "jobs/takeover.h"
+#include "platform/file_layer.h"
+#include "platform/path_layer.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
@@ -789,8 +791,17 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
 
     // The receipt for the sender's program, now that the print file exists.
     progress("creo il file 002 (consegna alle poste)");
-    if (!svc_.files().writeAll(pathFTP + d.clsid + ".002",
-                               receipt002(win_.dtpJOB, field(r, meta::kTrack))))
+    // It goes to the name it has in the intake folder in whatever letter case (the job's
+    // listing of the receipts knows it), so the folder is not searched at every document.
+    std::string receiptName = d.clsid + ".002";
+    for (const std::string& n : d.receipts)
+        if (vb::equalsNoCase(n, receiptName))
+            receiptName = n;
+    const std::string receiptText = receipt002(win_.dtpJOB, field(r, meta::kTrack));
+    const auto intake = svc_.files().native(pathFTP);
+    if (!(intake ? platform::FileLayer::writeAllNative(
+                       *intake / platform::PathLayer::toNative(receiptName), receiptText)
+                 : svc_.files().writeAll(pathFTP + receiptName, receiptText)))
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + d.clsid + ".002");
     b.guLines.push_back(guDocumentLine(r, job.params.letter));
 

@@ -299,9 +299,11 @@ std::optional<std::string> FileLayer::readAll(std::string_view path) const {
 
 bool FileLayer::writeAll(std::string_view path, std::string_view bytes) {
     const auto p = native(path);
-    if (!p)
-        return false;
-    const int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return p && writeAllNative(*p, bytes);
+}
+
+bool FileLayer::writeAllNative(const fs::path& file, std::string_view bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     const bool ok = writeFully(fd, bytes);

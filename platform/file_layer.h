@@ -93,6 +93,7 @@ public:
                            bool overwrite);
     static bool appendNative(const std::filesystem::path& file, std::string_view bytes,
                              bool durable = false);
+    static bool writeAllNative(const std::filesystem::path& file, std::string_view bytes);
     static bool replaceNative(const std::filesystem::path& file, std::string_view bytes,
                               std::optional<unsigned> mode = std::nullopt);
     static std::optional<DateTime> modifiedNative(const std::filesystem::path& file);

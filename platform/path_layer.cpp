@@ -384,6 +384,13 @@ std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
         struct stat st {};
         if (::lstat(whole.c_str(), &st) == 0)
             return whole;
+        // A name not there yet (a file about to be written, a check for one that has gone)
+        // mostly sits in a folder that is: when the folder itself is found as written, only
+        // the last name is looked for in another letter case.
+        if (parts.size() >= from + 2 && ::lstat(whole.parent_path().c_str(), &st) == 0) {
+            base = whole.parent_path();
+            from = parts.size() - 1;
+        }
     }
     fs::path cur = std::move(base);
     std::vector<fs::path> trail; // the folders above each added component, for ".."

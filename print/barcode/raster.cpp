@@ -102,12 +102,19 @@ std::string WriteBmp(const Raster& raster) {
     std::string row(rowBytes, '\0');
     for (long y = static_cast<long>(h) - 1; y >= 0; --y) {
         std::fill(row.begin(), row.end(), '\0');
-        for (unsigned long x = 0; x < w; ++x) {
-            const std::uint8_t index = raster.Index(static_cast<int>(x), static_cast<int>(y));
-            if (bits == 8)
-                row[x] = static_cast<char>(index);
-            else if (index)
-                row[x >> 3] |= static_cast<char>(0x80 >> (x & 7));
+        const int yi = static_cast<int>(y);
+        if (bits == 8) {
+            for (unsigned long x = 0; x < w; ++x)
+                row[x] = static_cast<char>(raster.Index(static_cast<int>(x), yi));
+        } else {
+            // Eight pixels to a byte, the leftmost in the highest bit.
+            for (unsigned long x = 0; x < w; x += 8) {
+                unsigned byte = 0;
+                const unsigned long end = std::min(w, x + 8);
+                for (unsigned long k = x; k < end; ++k)
+                    byte |= (raster.Index(static_cast<int>(k), yi) != 0 ? 0x80u : 0u) >> (k - x);
+                row[x >> 3] = static_cast<char>(byte);
+            }
         }
         out += row;
     }
