@@ -46,25 +46,18 @@ namespace vorn::jobs {
 class JobHost {
 public:
     virtual ~JobHost() = default;
-    virtual bool modoTEST() { return false; }
+    virtual bool modoTEST() = 0;
     // Whether automatic mode is on (timAUTO running).
-    virtual bool automatic() { return false; }
-    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) {
-        (void)on, (void)showJobPanel, (void)caption;
-    }
+    virtual bool automatic() = 0;
+    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
     // The manual-mode timer timALL stopped (false) or started.
-    virtual void setTimALL(bool running) { (void)running; }
+    virtual void setTimALL(bool running) = 0;
     // The next GU number of the SMART or the MARKET counter: "0000" digits, or "****".
-    virtual std::string guCodeOBTAIN(bool smart) {
-        (void)smart;
-        return "****";
-    }
-    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) {
-        (void)subject, (void)body;
-    }
+    virtual std::string guCodeOBTAIN(bool smart) = 0;
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
     // The intake refresh (leggiNEWMAIL) and the routing (updateLIST).
-    virtual void leggiNEWMAIL() {}
-    virtual void updateLIST() {}
+    virtual void leggiNEWMAIL() = 0;
+    virtual void updateLIST() = 0;
     // Lets the message loop run for about `ms` milliseconds (a job waiting for the next
     // minute); tests move their clock here.
     virtual void pause(int ms);

@@ -18,11 +18,11 @@ class Server;
 class StartupView {
 public:
     virtual ~StartupView() = default;
-    virtual void splashShow() {}
+    virtual void splashShow() = 0;
     // A line of the splash list as shown: "0000.0" seconds, a blank, the text.
-    virtual void splashLine(const std::string& line) { (void)line; }
-    virtual void splashClose() {}
-    virtual void mainWindowShow() {}
+    virtual void splashLine(const std::string& line) = 0;
+    virtual void splashClose() = 0;
+    virtual void mainWindowShow() = 0;
 };
 
 struct StartupResult {
