@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/daily_log.h"
+#include "support/ini_text.h"
 #include "shell/server.h"
 #include "shell/startup.h"
 
@@ -79,13 +80,7 @@ public:
         for (const char* share : {"intake", "vorn", "job", "bak", "prod"})
             std::filesystem::create_directories(dir / "shares" / share);
         std::filesystem::create_directories(dir / "shares" / "intake" / "qmz_ftp");
-        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                          "[Shares]\r\n"
-                          "\\\\srv\\intake=shares/intake\r\n"
-                          "\\\\srv\\vorn=shares/vorn\r\n"
-                          "\\\\srv\\job=shares/job\r\n"
-                          "\\\\srv\\bak=shares/bak\r\n"
-                          "\\\\srv\\prod=shares/prod\r\n");
+        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini", kShares);
         if (config_.writeIni)
             writeIni();
         build();
@@ -101,22 +96,7 @@ public:
                  {"MainSERVER", "srvPATH=\\\\srv\\prod"},
                  {"Industria40", "i40PATH=\\\\srv\\prod"}})
             all.push_back(l);
-        std::vector<std::pair<std::string, std::vector<std::string>>> sections;
-        for (const auto& [section, line] : all) {
-            auto it = sections.begin();
-            while (it != sections.end() && !vb::equalsNoCase(it->first, section))
-                ++it;
-            if (it == sections.end())
-                it = sections.insert(sections.end(), {section, {}});
-            it->second.push_back(line);
-        }
-        std::string text;
-        for (const auto& [section, body] : sections) {
-            text += "[" + section + "]\r\n";
-            for (const auto& l : body)
-                text += l + "\r\n";
-        }
-        TestFolder::write(dir / "VornSERVER_ZIRA.ini", text);
+        TestFolder::write(dir / "VornSERVER_ZIRA.ini", iniText(all));
     }
 
     // A new server on the same folder (a second start).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/daily_log.h"
+#include "support/ini_text.h"
 #include "shell/settings.h"
 #include "shell/settings_readers.h"
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace vorn::test {
-
-using IniLines = std::vector<std::pair<std::string, std::string>>;
 
 class RecordingHost : public SettingsHost {
 public:
@@ -69,13 +68,7 @@ public:
             std::filesystem::create_directories(fx.dir / "shares" / share);
         // The intake folder of the default PathFTP.
         std::filesystem::create_directories(fx.dir / "shares" / "intake" / "qmz_ftp");
-        TestFolder::write(fx.dir / "VornSERVER_ZIRA_shares.ini",
-                          "[Shares]\r\n"
-                          "\\\\srv\\intake=shares/intake\r\n"
-                          "\\\\srv\\vorn=shares/vorn\r\n"
-                          "\\\\srv\\job=shares/job\r\n"
-                          "\\\\srv\\bak=shares/bak\r\n"
-                          "\\\\srv\\prod=shares/prod\r\n");
+        TestFolder::write(fx.dir / "VornSERVER_ZIRA_shares.ini", kShares);
         svc().paths().reloadShareTable();
         writeIni(lines);
         svc().ini().setFileINI(svc().peRC() + "VornSERVER_ZIRA.ini");
@@ -85,22 +78,8 @@ public:
         IniLines all = lines;
         for (const auto& l : requiredShares())
             all.push_back(l);
-        std::vector<std::pair<std::string, std::vector<std::string>>> sections;
-        for (const auto& [section, line] : all) {
-            auto it = sections.begin();
-            while (it != sections.end() && !vb::equalsNoCase(it->first, section))
-                ++it;
-            if (it == sections.end())
-                it = sections.insert(sections.end(), {section, {}});
-            it->second.push_back(line);
-        }
-        std::string text = "; program folder of a settings test\r\n";
-        for (const auto& [section, body] : sections) {
-            text += "[" + section + "]\r\n";
-            for (const auto& l : body)
-                text += l + "\r\n";
-        }
-        TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini", text);
+        TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini",
+                          "; program folder of a settings test\r\n" + iniText(all));
     }
 
     shell::Services& svc() { return *fx.services; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/daily_log.h"
+#include "support/ini_text.h"
 #include "support/program.h"
 #include "support/test_folder.h"
 #include "support/tools.h"
@@ -23,20 +24,12 @@ namespace vorn::test::e2e {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vorn::test::dailyLogLines;
+using vorn::test::kShares;
 using vorn::test::shell;
 using vorn::test::splitLines;
 
 // libfaketime's preload library, as the build found it in the system's library folders.
 extern const char* const kFaketime;
-
-// The share table's section for the five shares every scratch program folder maps; a test
-// appends its own lines (more shares, a [Drives] section).
-inline constexpr const char* kShares = "[Shares]\r\n"
-                                       "\\\\srv\\intake=shares/intake\r\n"
-                                       "\\\\srv\\vorn=shares/vorn\r\n"
-                                       "\\\\srv\\job=shares/job\r\n"
-                                       "\\\\srv\\bak=shares/bak\r\n"
-                                       "\\\\srv\\prod=shares/prod\r\n";
 
 // Mails to a closed port (their failures are logged) and the DU lists' scratch folder: the
 // sections of most runs under the fake clock.
