@@ -1,6 +1,7 @@
 #include "platform/file_layer.h"
 
 #include "platform/folder_reader.h"
+#include "platform/replacing_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,19 +18,6 @@ namespace fs = std::filesystem;
 namespace vorn::platform {
 namespace {
 
-bool writeFully(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The process's umask, read without changing it (umask() would, for a moment, for every
 // thread).
 mode_t processUmask() {
@@ -39,16 +27,6 @@ mode_t processUmask() {
         if (line.rfind("Umask:", 0) == 0)
             return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     return 022;
-}
-
-// The folder's entry of a file made or renamed flushed to the disk.
-void syncFolder(const fs::path& file) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -253,6 +231,15 @@ bool FileLayer::copyNative(const fs::path& from, const fs::path& to, bool overwr
     return true;
 }
 
+bool FileLayer::copyWhole(std::string_view from, std::string_view to) {
+    const auto a = native(from);
+    const auto b = native(to);
+    if (!a || !b)
+        return false;
+    ReplacingFile copy(*b);
+    return copyNative(*a, copy.scratchPath(), true) && copy.commit();
+}
+
 bool FileLayer::copyFile(std::string_view from, std::string_view to, bool overwrite) {
     const auto a = native(from);
     const auto b = native(to);
@@ -309,7 +296,7 @@ bool FileLayer::appendNative(const fs::path& file, std::string_view bytes, bool 
     if (::close(fd) != 0)
         ok = false;
     if (ok && durable && !sized)
-        syncFolder(file);
+        syncFolderOf(file);
     return ok;
 }
 
@@ -339,7 +326,7 @@ bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(file);
+    syncFolderOf(file);
     return true;
 }
 
