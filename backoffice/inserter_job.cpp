@@ -76,17 +76,7 @@ std::string InserterJobFile::I40nomeJAF(const std::string& orderNumber) const {
 }
 
 bool InserterJobFile::dropCopy(const std::string& from, const std::string& to) {
-    const std::string part = to + ".part";
-    platform::FileLayer& files = svc_.files();
-    if (!files.copyFile(from, part, true)) {
-        files.removeFile(part);
-        return false;
-    }
-    if (!files.rename(part, to)) {
-        files.removeFile(part);
-        return false;
-    }
-    return true;
+    return svc_.files().copyWhole(from, to);
 }
 
 void InserterJobFile::i40ExpQUAD() {

@@ -231,13 +231,11 @@ bool ProductionDb::inviaMDB() {
     if (!files.isFile(config_.dbPOSTA)) return false;
 
     const std::string target = config_.dbPERC + kDbFileName;
-    const std::string part = target + ".part";
     files.removeFile(target);
     services_.logWRITE("inviaMDB", "FileCopy: |", config_.dbPOSTA + "|, |" + target + "|");
     // The copy appears under its name only when complete. A shared copy that cannot be
     // replaced (a reader holds it) is logged and left; the upload still goes ahead.
-    if (!files.copyFile(config_.dbPOSTA, part, true) || !files.rename(part, target)) {
-        files.removeFile(part);
+    if (!files.copyWhole(config_.dbPOSTA, target)) {
         services_.logWRITE("inviaMDB", "ERRORE: ", "|" + target + "|");
     }
     return ftpVORNCODE_SEND(config_.dbPOSTA, remoteCopyPath(), false);

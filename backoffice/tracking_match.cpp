@@ -41,9 +41,7 @@ void writeReceipt(platform::FileLayer& files, const std::string& path,
     std::string bytes;
     for (const std::string& l : lines)
         bytes += l + "\r\n";
-    const std::string part = path + ".part";
-    if (!files.writeAll(part, bytes) || !files.rename(part, path))
-        files.removeFile(part);
+    files.replace(path, bytes);
 }
 
 // The first row of the outcome list for each key (the text of one column): the same row a

@@ -42,11 +42,7 @@ std::string upToCR(const std::string& bytes) { return bytes.substr(0, bytes.find
 
 // A parsed file written whole: it appears under its name when complete.
 bool writeWhole(platform::FileLayer& files, const std::string& path, const std::string& bytes) {
-    const std::string part = path + ".part";
-    if (files.writeAll(part, bytes) && files.rename(part, path))
-        return true;
-    files.removeFile(part);
-    return false;
+    return files.replace(path, bytes);
 }
 
 } // namespace

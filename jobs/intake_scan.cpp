@@ -12,11 +12,12 @@
 #include "shell/services.h"
 #include "shell/settings_readers.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace vorn::jobs {
@@ -26,70 +27,26 @@ namespace {
 constexpr const char* kAttention = "ATTENZIONE";
 constexpr const char* kStars = " ******************** ";
 
-// The intake folder as read once per scan: its PDFs and metadata files with their sizes and
-// times, and the names of its receipts. A name is looked up exactly first and, when it is not
-// there in that letter case, without regard to letter case (that index is built only when
-// first needed). A receipt missing from the listing is asked of the file system directly, so
-// a receipt made after the listing (by this same scan) is never overlooked.
-class FolderIndex {
-public:
-    FolderIndex(const platform::FileLayer& files, const std::string& folderText,
-                std::filesystem::path folderNative)
-        : folderNative_(std::move(folderNative)),
-          pdfs_(files.list(folderText, "*.pdf", platform::FileLayer::Kind::Files)),
-          metas_(files.list(folderText, "*.txt", platform::FileLayer::Kind::Files)),
-          receipts_(files.fileNames(folderText, "*.001")) {
-        metaByName_.reserve(metas_.size());
-        for (const platform::FileInfo& f : metas_)
-            metaByName_.emplace(f.name, &f);
-        receiptNames_.reserve(receipts_.size());
-        for (const std::string& r : receipts_)
-            receiptNames_.insert(r);
-    }
+// The row number of lvwFILE's first column ("0000").
+std::string rowNumber(size_t n) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04zu", n);
+    return text;
+}
 
-    const std::vector<platform::FileInfo>& pdfs() const { return pdfs_; }
-    const std::vector<platform::FileInfo>& metas() const { return metas_; }
-
-    std::filesystem::path native(const std::string& name) const {
-        return folderNative_ / platform::PathLayer::toNative(name);
-    }
-    // The listed metadata file of that name, exactly or in another letter case; null when none.
-    const platform::FileInfo* meta(const std::string& name) {
-        if (auto it = metaByName_.find(name); it != metaByName_.end())
-            return it->second;
-        if (!metasUpper_) {
-            metasUpper_.emplace();
-            for (const platform::FileInfo& f : metas_)
-                metasUpper_->emplace(vb::UCase(f.name), &f);
-        }
-        auto it = metasUpper_->find(vb::UCase(name));
-        return it == metasUpper_->end() ? nullptr : it->second;
-    }
-    // Whether the receipt (a file, not a folder) is there.
-    bool hasReceipt(const std::string& name) {
-        if (receiptNames_.count(name))
-            return true;
-        if (!receiptsUpper_) {
-            receiptsUpper_.emplace();
-            for (const std::string& r : receipts_)
-                receiptsUpper_->insert(vb::UCase(r));
-        }
-        if (receiptsUpper_->count(vb::UCase(name)))
-            return true;
-        std::error_code ec;
-        return std::filesystem::is_regular_file(native(name), ec);
-    }
-
-private:
-    std::filesystem::path folderNative_;
-    std::vector<platform::FileInfo> pdfs_;
-    std::vector<platform::FileInfo> metas_;
-    std::vector<std::string> receipts_;
-    std::unordered_map<std::string, const platform::FileInfo*> metaByName_;
-    std::unordered_set<std::string> receiptNames_;
-    std::optional<std::unordered_map<std::string, const platform::FileInfo*>> metasUpper_;
-    std::optional<std::unordered_set<std::string>> receiptsUpper_;
-};
+// What the list shows of a metadata record: its tag and fields 9, 28 and 29 ("" when the
+// record has fewer).
+void takeRecord(WaitingDoc& doc, std::string record) {
+    doc.tag = std::move(record);
+    doc.tag += ";;";
+    std::vector<std::string> fields = vb::Split(doc.tag, ";");
+    doc.fieldCount = fields.size();
+    const auto field = [&](size_t i) { return i < fields.size() ? std::move(fields[i]) : std::string(); };
+    doc.field9 = field(9);
+    doc.field28 = field(28);
+    doc.field29 = field(29);
+    doc.timed = false;
+}
 
 } // namespace
 
@@ -183,19 +140,47 @@ void Intake::leggiFILES_LOC() {
 
     // 2. The listing and the production database.
     list.clear();
-    FolderIndex folder(files, pathFTP, files.native(pathFTP).value_or(std::filesystem::path()));
-    const std::vector<platform::FileInfo>& pdfs = folder.pdfs();
+    IntakeFolder& folder = folder_;
+    folder.read(files.native(pathFTP).value_or(std::filesystem::path()));
     std::unique_ptr<backoffice::ProductionDbSession> session;
     if (productionDb_) {
         productionDb_->detectPresence();
         session = productionDb_->open();
     }
+    // The PDFs that are files, in name order; the order of the last scan holds while the
+    // same PDFs are there.
+    ++scanNumber_;
+    bool samePdfs = true;
+    size_t listed = 0;
+    for (const IntakeFolder::Index i : folder.pdfs()) {
+        if (!folder.stamp(i))
+            continue; // a dangling link or a name gone meanwhile
+        ++listed;
+        const std::string_view name = folder.name(i);
+        auto it = docs_.find(name);
+        if (it == docs_.end()) {
+            it = docs_.emplace(std::string(name), WaitingDoc{}).first;
+            samePdfs = false;
+        }
+        it->second.scan = scanNumber_;
+        it->second.entry = i;
+    }
+    if (!samePdfs || listed != order_.size()) {
+        std::erase_if(docs_, [this](const auto& e) { return e.second.scan != scanNumber_; });
+        order_.clear();
+        order_.reserve(docs_.size());
+        for (auto& e : docs_)
+            order_.push_back(&e);
+        std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) {
+            return platform::nameLess(a->first, b->first);
+        });
+    }
 
     // 3.
-    const int last = static_cast<int>(pdfs.size()) - 1;
+    const int last = static_cast<int>(order_.size()) - 1;
     host_.hBAR(0, last, 0);
-    host_.wipWARN("creo la lista con i documenti da gestire (" + vb::Format(pdfs.size(), "#,##0") +
-                      ")",
+    host_.wipWARN("creo la lista con i documenti da gestire (" +
+                      vb::Format(order_.size(), "#,##0") + ")",
                   false);
 
     // The row of the production database goes in before the receipt of each take-over.
@@ -209,78 +194,76 @@ void Intake::leggiFILES_LOC() {
     }
     dbPools_.beginScan();
     std::set<std::string> notedNow;
-    // The caches keep what this scan saw; entries of files gone are dropped at the end.
-    ++scanNumber_;
-    std::unordered_set<std::string> pdfStems;
-    pdfStems.reserve(pdfs.size());
+    std::string metaName, metaPath, receipt;
 
     // 4.
-    for (size_t n = 0; n < pdfs.size(); ++n) {
+    for (size_t n = 0; n < order_.size(); ++n) {
         host_.hBAR(0, last, static_cast<int>(n));
-        const platform::FileInfo& pdf = pdfs[n];
-        pdfStems.insert(vb::UCase(pdf.name.substr(0, pdf.name.size() - 4)));
+        const std::string& pdfName = order_[n]->first;
+        WaitingDoc& doc = order_[n]->second;
         // A name the path texts cannot carry (a "\" would split it into folders, a ":" would
         // name a drive) stays where it is.
-        if (!isPlainFileName(pdf.name)) {
-            noteOnce(notedNow, "name|" + pdf.name,
-                     "leggiFILES_LOC: nome di file non gestibile |" + pdf.name +
+        if (!isPlainFileName(pdfName)) {
+            noteOnce(notedNow, "name|" + pdfName,
+                     "leggiFILES_LOC: nome di file non gestibile |" + pdfName +
                          "|, il documento resta nella cartella");
             continue;
         }
         // 4.1
-        const std::string docName = pdf.name.substr(0, pdf.name.size() - 4);
-        const std::string metaName = docName + ".txt";
-        const std::string metaPath = pathFTP + metaName;
+        const std::string_view docName(pdfName.data(), pdfName.size() - 4);
+        metaName.assign(docName).append(".txt");
+        metaPath.assign(pathFTP).append(metaName);
         // The first 36 characters of the document's name; a shorter name is its own CLSID
         // (never a piece of the extension, which would differ between the PDF and the
         // metadata file and make the receipt unfindable).
-        const std::string clsid = vb::Left(docName, 36);
+        const std::string_view clsid = docName.substr(0, 36);
         // 4.2 The record, kept while the metadata file stays as it is.
-        std::string record;
-        const platform::FileInfo* metaInfo = folder.meta(metaName);
-        if (auto it = metaInfo ? metas_.find(metaName) : metas_.end();
-            it != metas_.end() && it->second.size == metaInfo->size &&
-            it->second.modifiedNs == metaInfo->modifiedNs) {
-            it->second.scan = scanNumber_;
-            record = it->second.record;
-        } else {
-            record = extractMETA(files, metaPath);
-            if (metaInfo && !record.starts_with(kMetaErrorPrefix))
-                metas_[metaName] = {metaInfo->size, metaInfo->modifiedNs, scanNumber_, record, {}, {}};
-        }
-        if (record.starts_with(kMetaErrorPrefix)) {
-            if (!noted_.count("meta|" + metaName)) {
-                services_.logWRITE("**ERRORE", "extractMETA TO ", metaPath);
-                host_.wipWARN(record, true);
+        const auto metaEntry = folder.meta(metaName);
+        const std::optional<platform::FileStamp> metaStamp =
+            metaEntry ? folder.stamp(*metaEntry) : std::nullopt;
+        if (!(doc.read && metaStamp && doc.metaSize == metaStamp->size &&
+              doc.metaNs == metaStamp->modifiedNs)) {
+            std::string record = extractMETA(files, metaPath);
+            doc.read = false;
+            if (record.starts_with(kMetaErrorPrefix)) {
+                if (!noted_.count("meta|" + metaName)) {
+                    services_.logWRITE("**ERRORE", "extractMETA TO ", metaPath);
+                    host_.wipWARN(record, true);
+                }
+                notedNow.insert("meta|" + metaName);
+                continue;
             }
-            notedNow.insert("meta|" + metaName);
-            continue;
+            takeRecord(doc, std::move(record));
+            if (metaStamp) {
+                doc.read = true;
+                doc.metaSize = metaStamp->size;
+                doc.metaNs = metaStamp->modifiedNs;
+            }
         }
         // 4.3
-        const std::string tag = record + ";;";
-        std::vector<std::string> fields = vb::Split(tag, ";");
-        if (fields.size() <= 6) {
+        if (doc.fieldCount <= 6) {
             noteOnce(notedNow, "record|" + metaName,
                      "leggiFILES_LOC: record dei metadati non valido (" +
-                         std::to_string(fields.size() - 3) + " \";\") in " + metaPath);
+                         std::to_string(doc.fieldCount - 3) + " \";\") in " + metaPath);
             continue;
         }
         // 4.4 The page count, kept while the PDF stays as it is.
-        const std::string pdfPath = pathFTP + pdf.name;
-        int pages = 0;
-        if (auto it = pages_.find(pdf.name); it != pages_.end() && it->second.size == pdf.size &&
-                                               it->second.modifiedNs == pdf.modifiedNs) {
-            it->second.scan = scanNumber_;
-            pages = it->second.pages;
-        } else {
-            pages = print::pdf_getPAGES(services_, settings_.tools, pdfPath, folder.native(pdf.name));
-            pages_[pdf.name] = {pdf.size, pdf.modifiedNs, scanNumber_, pages};
+        const platform::FileStamp& pdfStamp = *folder.stamp(doc.entry);
+        if (!(doc.counted && doc.pdfSize == pdfStamp.size && doc.pdfNs == pdfStamp.modifiedNs)) {
+            doc.pages = print::pdf_getPAGES(services_, settings_.tools, pathFTP + pdfName,
+                                            folder.native(pdfName));
+            doc.counted = true;
+            doc.pdfSize = pdfStamp.size;
+            doc.pdfNs = pdfStamp.modifiedNs;
         }
+        const int pages = doc.pages;
         if (pages <= 0)
-            noteOnce(notedNow, "pages|" + pdf.name,
-                     "leggiFILES_LOC: PDF illeggibile o vuoto (0 pagine) " + pdfPath);
+            noteOnce(notedNow, "pages|" + pdfName,
+                     "leggiFILES_LOC: PDF illeggibile o vuoto (0 pagine) " + pathFTP + pdfName);
         bool takenOver = false;
-        if (!folder.hasReceipt(clsid + ".001")) {
+        std::string field28 = doc.field28, field29 = doc.field29;
+        receipt.assign(clsid).append(".001");
+        if (!folder.hasReceipt(receipt)) {
             currentTariff_ = vb::Mid(metaName, 53, 2);
             currentClient_ = vb::Mid(metaName, 56, 2);
             const TakeOverResult r = takeOver_.leggiFILES_Make001(metaName, pages);
@@ -288,12 +271,8 @@ void Intake::leggiFILES_LOC() {
             if (!r.takenOver)
                 continue;
             takenOver = true;
-            if (fields.size() < 30)
-                fields.resize(30);
-            fields[28] = clsid;
-            fields[29] = r.code;
-        } else if (fields.size() < 30) {
-            fields.resize(30);
+            field28 = std::string(clsid);
+            field29 = r.code;
         }
         // 4.5 The metadata file's time: a file rewritten by the take-over has a new one. The
         // time texts of a file unchanged since the last scan are kept with its record.
@@ -304,48 +283,58 @@ void Intake::leggiFILES_LOC() {
                 sortTime = vb::Format(*t, "yyyymmddhhmmss");
             }
         };
-        if (takenOver || !metaInfo) {
+        if (takenOver || !metaStamp) {
             formatTimes(files.modified(metaPath));
-        } else if (MetaRecord& m = metas_[metaName]; !m.shownTime.empty()) {
-            shownTime = m.shownTime;
-            sortTime = m.sortTime;
         } else {
-            formatTimes(metaInfo->modified);
-            m.shownTime = shownTime;
-            m.sortTime = sortTime;
+            if (!doc.timed) {
+                formatTimes(platform::localTimeOf(metaStamp->modified));
+                doc.shownTime = shownTime;
+                doc.sortTime = sortTime;
+                doc.timed = true;
+            }
+            shownTime = doc.shownTime;
+            sortTime = doc.sortTime;
         }
-        const std::string pageText = std::to_string(pages);
-        const std::string basin = basins_.baciniORDINA(fields[9]);
+        std::string pageText = std::to_string(pages);
+        std::string basin = basins_.baciniORDINA(doc.field9);
+        if (doc.pageKeyPages != pages || doc.basin != basin) {
+            doc.pageKey = print::pagineORDINA(basin, pageText);
+            doc.basin = basin;
+            doc.pageKeyPages = pages;
+        }
         platform::ListRow row;
-        row.cells = {
-            vb::Format(static_cast<int64_t>(list.count() + 1), "0000"),
-            metaName,
-            pageText,
-            std::move(shownTime),
-            vb::Mid(metaName, 53, 2),
-            vb::Mid(metaName, 56, 2),
-            fields[28],
-            fields[29],
-            basin,
-            fields[9],
-            std::move(sortTime),
-            print::pagineORDINA(basin, pageText),
-        };
-        row.tag = tag;
+        row.cells.reserve(12);
+        row.cells.push_back(rowNumber(list.count() + 1));
+        row.cells.push_back(metaName);
+        row.cells.push_back(std::move(pageText));
+        row.cells.push_back(std::move(shownTime));
+        row.cells.push_back(vb::Mid(metaName, 53, 2));
+        row.cells.push_back(vb::Mid(metaName, 56, 2));
+        row.cells.push_back(std::move(field28));
+        row.cells.push_back(std::move(field29));
+        row.cells.push_back(std::move(basin));
+        row.cells.push_back(doc.field9);
+        row.cells.push_back(std::move(sortTime));
+        row.cells.push_back(doc.pageKey);
+        row.tag = doc.tag;
         row.toolTip = std::to_string(n);
         list.add(std::move(row));
         // 4.6 The row of a document taken over was written before its receipt.
     }
     takeOver_.setRowWriter(nullptr);
 
-    // Metadata files without their PDF are never listed: said once each.
-    for (const platform::FileInfo& t : folder.metas())
-        if (!pdfStems.count(vb::UCase(t.name.substr(0, t.name.size() - 4))))
-            noteOnce(notedNow, "alone|" + t.name,
-                     "leggiFILES_LOC: file dei metadati senza il suo PDF " + pathFTP + t.name);
+    // Metadata files without their PDF are never listed: said once each, in name order.
+    std::vector<std::string_view> alone;
+    for (const IntakeFolder::Index i : folder.metas()) {
+        const std::string_view name = folder.name(i);
+        if (!folder.hasPdfStem(name.substr(0, name.size() - 4)) && folder.stamp(i))
+            alone.push_back(name);
+    }
+    std::sort(alone.begin(), alone.end(), platform::nameLess);
+    for (const std::string_view name : alone)
+        noteOnce(notedNow, "alone|" + std::string(name),
+                 "leggiFILES_LOC: file dei metadati senza il suo PDF " + pathFTP + std::string(name));
     noted_.swap(notedNow);
-    std::erase_if(pages_, [this](const auto& e) { return e.second.scan != scanNumber_; });
-    std::erase_if(metas_, [this](const auto& e) { return e.second.scan != scanNumber_; });
 
     // 5.
     session.reset();

@@ -20,6 +20,7 @@
 // leggiNEWMAIL() again.
 #pragma once
 
+#include "jobs/intake_folder.h"
 #include "jobs/takeover.h"
 #include "platform/datetime.h"
 #include "shell/settings.h"
@@ -86,21 +87,6 @@ public:
     TakeOver& takeOver() { return takeOver_; }
 
 private:
-    // What a scan read of a file, kept with the file's size and modification time
-    // (nanoseconds): the file is read again exactly when one of them changed.
-    struct PageCount {
-        uint64_t size = 0;
-        int64_t modifiedNs = 0;
-        uint64_t scan = 0; // the last scan that saw the file
-        int pages = 0;
-    };
-    struct MetaRecord {
-        uint64_t size = 0;
-        int64_t modifiedNs = 0;
-        uint64_t scan = 0;
-        std::string record;              // line 2 of the metadata file
-        std::string shownTime, sortTime; // its time as the list shows and sorts it
-    };
     // Logs an ATTENZIONE line the first scan that finds `key`; `now` collects this scan's keys.
     void noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text);
 
@@ -114,8 +100,9 @@ private:
     DbPoolLinks dbPools_;
     TakeOver takeOver_;
     std::set<std::string> noted_;              // problems already logged, still present
-    std::unordered_map<std::string, PageCount> pages_;  // by PDF name: its last count
-    std::unordered_map<std::string, MetaRecord> metas_; // by metadata file name
+    IntakeFolder folder_;                      // the last reading of the intake folder
+    WaitingDocs docs_;                         // what the scans read of each waiting PDF
+    std::vector<WaitingDocs::value_type*> order_; // the PDFs of the last scan in name order
     uint64_t scanNumber_ = 0;
     std::string currentTariff_, currentClient_; // of the document being taken over
     bool locFTP_ = false;

@@ -1,10 +1,12 @@
 #include "platform/file_layer.h"
 
+#include "platform/folder_reader.h"
+#include "platform/replacing_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,30 +18,6 @@ namespace fs = std::filesystem;
 namespace vorn::platform {
 namespace {
 
-DateTime localFromTimespec(const timespec& ts) {
-    tm local{};
-    const time_t secs = ts.tv_sec;
-    if (!localtime_r(&secs, &local))
-        return DateTime();
-    auto d = DateTime::make(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                            local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
-                            static_cast<int>(ts.tv_nsec / 1'000'000));
-    return d ? *d : DateTime();
-}
-
-bool writeFully(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The process's umask, read without changing it (umask() would, for a moment, for every
 // thread).
 mode_t processUmask() {
@@ -49,16 +27,6 @@ mode_t processUmask() {
         if (line.rfind("Umask:", 0) == 0)
             return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     return 022;
-}
-
-// The folder's entry of a file made or renamed flushed to the disk.
-void syncFolder(const fs::path& file) {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -93,7 +61,7 @@ std::optional<DateTime> FileLayer::modifiedNative(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
         return std::nullopt;
-    return localFromTimespec(st.st_mtim);
+    return localTimeOf(st.st_mtim);
 }
 
 std::optional<DateTime> FileLayer::modified(std::string_view path) const {
@@ -128,25 +96,16 @@ bool FileLayer::setModified(std::string_view path, const DateTime& t) {
 
 namespace {
 
-// Calls `visit(entry, folder descriptor, name in the code page)` for each entry of the folder
-// but "." and "..", whose name matches the pattern (matched before the file system is asked
-// anything about the entry). False when the folder cannot be read.
+// Calls `visit(type, name in the code page, native name)` for each entry of the folder but "."
+// and "..", whose name matches the pattern (matched before the file system is asked anything
+// about the entry). False when the folder cannot be read.
 template <class Visit>
-bool forEachMatching(const fs::path& dir, std::string_view pattern, Visit visit) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return false;
-    const int dfd = ::dirfd(d);
-    while (const dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
-        std::string name = PathLayer::fromNative(fs::path(n));
+bool forEachMatching(FolderReader& folder, std::string_view pattern, Visit visit) {
+    return folder.forEach([&](std::string_view native, FolderReader::Type type) {
+        std::string name = PathLayer::fromNativeName(native);
         if (matchesPattern(name, pattern))
-            visit(*e, dfd, std::move(name));
-    }
-    ::closedir(d);
-    return true;
+            visit(type, std::move(name), native);
+    });
 }
 
 } // namespace
@@ -163,23 +122,25 @@ std::vector<FileInfo> FileLayer::list(std::string_view folder, std::string_view 
         FileInfo info;
     };
     std::vector<Entry> entries;
-    forEachMatching(*dir, pattern, [&](const dirent& e, int dfd, std::string name) {
-        if (kind == Kind::Files && e.d_type == DT_DIR)
+    FolderReader reader(*dir);
+    std::string nativeName;
+    forEachMatching(reader, pattern,
+                    [&](FolderReader::Type type, std::string name, std::string_view native) {
+        if (kind == Kind::Files && type == FolderReader::Type::Folder)
             return;
-        struct stat st {};
-        if (::fstatat(dfd, e.d_name, &st, 0) != 0)
+        nativeName.assign(native);
+        const auto st = reader.stamp(nativeName.c_str());
+        if (!st)
             return; // a dangling link or a name gone meanwhile
-        const bool isDir = S_ISDIR(st.st_mode);
-        if ((kind == Kind::Files && isDir) || (kind == Kind::Folders && !isDir))
+        if ((kind == Kind::Files && st->folder) || (kind == Kind::Folders && !st->folder))
             return;
         Entry entry;
         entry.key = nameSortKey(name);
         entry.info.name = std::move(name);
-        entry.info.folder = isDir;
-        entry.info.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
-        entry.info.modified = localFromTimespec(st.st_mtim);
-        entry.info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                                st.st_mtim.tv_nsec;
+        entry.info.folder = st->folder;
+        entry.info.size = st->size;
+        entry.info.modified = localTimeOf(st->modified);
+        entry.info.modifiedNs = st->modifiedNs;
         entries.push_back(std::move(entry));
     });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -199,12 +160,16 @@ std::vector<std::string> FileLayer::fileNames(std::string_view folder,
     const auto dir = native(folder);
     if (!dir)
         return out;
-    forEachMatching(*dir, pattern, [&](const dirent& e, int dfd, std::string name) {
-        if (e.d_type == DT_DIR)
+    FolderReader reader(*dir);
+    std::string nativeName;
+    forEachMatching(reader, pattern,
+                    [&](FolderReader::Type type, std::string name, std::string_view native) {
+        if (type == FolderReader::Type::Folder)
             return;
-        if (e.d_type != DT_REG) {
-            struct stat st {};
-            if (::fstatat(dfd, e.d_name, &st, 0) != 0 || S_ISDIR(st.st_mode))
+        if (type == FolderReader::Type::Unknown) {
+            nativeName.assign(native);
+            const auto st = reader.stamp(nativeName.c_str());
+            if (!st || st->folder)
                 return;
         }
         out.push_back(std::move(name));
@@ -266,6 +231,15 @@ bool FileLayer::copyNative(const fs::path& from, const fs::path& to, bool overwr
     return true;
 }
 
+bool FileLayer::copyWhole(std::string_view from, std::string_view to) {
+    const auto a = native(from);
+    const auto b = native(to);
+    if (!a || !b)
+        return false;
+    ReplacingFile copy(*b);
+    return copyNative(*a, copy.scratchPath(), true) && copy.commit();
+}
+
 bool FileLayer::copyFile(std::string_view from, std::string_view to, bool overwrite) {
     const auto a = native(from);
     const auto b = native(to);
@@ -324,7 +298,7 @@ bool FileLayer::appendNative(const fs::path& file, std::string_view bytes, bool 
     if (::close(fd) != 0)
         ok = false;
     if (ok && durable && !sized)
-        syncFolder(file);
+        syncFolderOf(file);
     return ok;
 }
 
@@ -354,7 +328,7 @@ bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(file);
+    syncFolderOf(file);
     return true;
 }
 

@@ -68,6 +68,9 @@ public:
     // Copies one file, keeping its modification time; an existing target is overwritten
     // only with `overwrite`.
     bool copyFile(std::string_view from, std::string_view to, bool overwrite = true);
+    // Copies one file in place of the target as ReplacingFile writes: the target holds its
+    // old content or the whole copy, never a part (the copy keeps the modification time).
+    bool copyWhole(std::string_view from, std::string_view to);
 
     std::optional<std::string> readAll(std::string_view path) const;
     // Creates or truncates the file and writes the bytes.

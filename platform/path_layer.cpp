@@ -172,6 +172,14 @@ std::string nameSortKey(std::string_view name) {
 }
 
 bool nameLess(std::string_view a, std::string_view b) {
+    // Equal bytes weigh the same: the comparison starts where the names first differ.
+    const size_t same = static_cast<size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
+                      b.begin())
+            .first -
+        a.begin());
+    a.remove_prefix(same);
+    b.remove_prefix(same);
     const auto& w = nameWeights();
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -368,7 +376,14 @@ std::string PathLayer::resolveText(std::string_view path) const {
 fs::path PathLayer::toNative(std::string_view text) { return fs::path(cp1252ToUtf8(text)); }
 
 std::string PathLayer::fromNative(const fs::path& native) {
-    return utf8ToCp1252(native.native());
+    return fromNativeName(native.native());
+}
+
+std::string PathLayer::fromNativeName(std::string_view native) {
+    for (const char c : native)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return utf8ToCp1252(native);
+    return std::string(native);
 }
 
 std::optional<fs::path> PathLayer::resolveBelow(fs::path base,

@@ -97,6 +97,8 @@ public:
     // Native path <-> program text (file names on disk are UTF-8).
     static std::filesystem::path toNative(std::string_view text);
     static std::string fromNative(const std::filesystem::path& native);
+    // The same for one name as a folder listing gives it (an ASCII name is taken as it is).
+    static std::string fromNativeName(std::string_view native);
 
 private:
     std::optional<std::filesystem::path> resolveBelow(std::filesystem::path base,

@@ -1,5 +1,7 @@
 #include "print/listings.h"
 
+#include "platform/replacing_file.h"
+
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
@@ -67,18 +69,10 @@ private:
     platform::ListTable& list_;
 };
 
-// Written beside the target and renamed over it when complete.
-std::string scratchBeside(const std::filesystem::path& target) {
-    return (target.parent_path() / ("~" + target.filename().string() + ".part")).string();
-}
-
-void commit(const std::string& scratch, const std::filesystem::path& target) {
-    std::error_code ec;
-    std::filesystem::rename(scratch, target, ec);
-    if (ec) {
-        std::filesystem::remove(scratch, ec);
-        throw ListingError("impossibile scrivere il file " + target.string());
-    }
+// Written beside the target ("~" + name + ".part") and renamed over it when complete.
+void commit(platform::ReplacingFile& file) {
+    if (!file.commit())
+        throw ListingError("impossibile scrivere il file " + file.destination().string());
 }
 
 std::filesystem::path nativeTarget(shell::Services& svc, std::string_view file) {
@@ -167,17 +161,8 @@ std::string csvWRITE_SAVE(shell::Services& svc, platform::ListTable& list,
             progress->setBarValue(static_cast<int32_t>(r + 1));
         svc.dialogs().processEvents();
     }
-    const std::string scratch = scratchBeside(target);
-    std::FILE* f = std::fopen(scratch.c_str(), "wb");
-    bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (f && std::fclose(f) != 0)
-        ok = false;
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(scratch, ec);
+    if (!platform::ReplacingFile::write(target, out, "~"))
         throw ListingError("impossibile scrivere il file " + target.string());
-    }
-    commit(scratch, target);
     if (progress)
         progress->setBarValue(static_cast<int32_t>(list.count()));
     return elapsedText(svc, start);
@@ -267,15 +252,9 @@ std::string xls_lvwSAVE(shell::Services& svc, platform::ListTable& list,
     const double start = svc.clock().timer();
     BusyCursor busy(svc.dialogs());
     const auto target = nativeTarget(svc, file);
-    const std::string scratch = scratchBeside(target);
-    try {
-        writeWorkbook(svc, list, scratch, {.progress = progress});
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(scratch, ec);
-        throw;
-    }
-    commit(scratch, target);
+    platform::ReplacingFile output(target, "~");
+    writeWorkbook(svc, list, output.scratch(), {.progress = progress});
+    commit(output);
     return elapsedText(svc, start);
 }
 

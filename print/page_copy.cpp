@@ -74,30 +74,4 @@ bool writeProduct(PrintContext& ctx, std::string_view routine,
     }
 }
 
-OutputFile::OutputFile(std::filesystem::path destination) : destination_(std::move(destination)) {
-    scratch_ = destination_.parent_path() / ("~" + destination_.filename().string() + ".part");
-    std::error_code ec;
-    std::filesystem::remove(scratch_, ec);
-}
-
-OutputFile::~OutputFile() {
-    if (!done_)
-        discard();
-}
-
-bool OutputFile::commit() {
-    std::error_code ec;
-    std::filesystem::rename(scratch_, destination_, ec);
-    done_ = !ec;
-    if (ec)
-        discard();
-    return !ec;
-}
-
-void OutputFile::discard() {
-    std::error_code ec;
-    std::filesystem::remove(scratch_, ec);
-    done_ = true;
-}
-
 } // namespace vorn::print

@@ -6,6 +6,8 @@
 // cover routine puts every page on A4 instead.
 #pragma once
 
+#include "platform/replacing_file.h"
+
 #include "pdf/vbpdf.h"
 #include "print/print_context.h"
 
@@ -38,25 +40,10 @@ bool copyPage(pdf::vbPDF& pdf, const std::string& source, int page, PaperRule ru
 // and renamed over it by commit(), so a document, volume or page-padded file that is cut
 // short (an error, a kill) never stands under its real name. Unless committed, the scratch
 // file is removed when the object goes.
-class OutputFile {
+class OutputFile : public platform::ReplacingFile {
 public:
-    explicit OutputFile(std::filesystem::path destination);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    // The path the engine writes to.
-    std::string scratch() const { return scratch_.string(); }
-    const std::filesystem::path& destination() const { return destination_; }
-    // Replaces the destination by the scratch file; false when the rename failed.
-    bool commit();
-    // Drops the scratch file; the destination stays as it was.
-    void discard();
-
-private:
-    std::filesystem::path destination_;
-    std::filesystem::path scratch_;
-    bool done_ = false;
+    explicit OutputFile(std::filesystem::path destination)
+        : ReplacingFile(std::move(destination), "~") {}
 };
 
 // The ATTENZIONE line of an engine error met while a product was written (its output is

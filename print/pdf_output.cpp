@@ -22,8 +22,7 @@ PdfOutput::PdfOutput(shell::Services& svc, std::string_view target,
     if (!native)
         throw PrintError("percorso non raggiungibile: " + std::string(target));
     target_ = native->string();
-    const std::filesystem::path file(target_);
-    scratch_ = (file.parent_path() / ("~" + file.filename().string() + ".part")).string();
+    file_.emplace(*native, "~");
     doc_.SetDocProperty(p.title, p.subject, p.author, p.creator, p.producer, p.keywords);
     doc_.SetScale(scaleMode);
     doc_.SetPaperSize(0);
@@ -31,17 +30,16 @@ PdfOutput::PdfOutput(shell::Services& svc, std::string_view target,
     doc_.SetPageView(0);
     if (compress)
         doc_.SetCompression(2, 4, 2);
-    doc_.BeginDoc(scratch_);
+    doc_.BeginDoc(file_->scratch());
     if (doc_.ErrNumber() != 0)
         throw PrintError(doc_.ErrDescription());
 }
 
 PdfOutput::~PdfOutput() {
-    if (done_)
+    if (file_->done())
         return;
     doc_.Abort();
-    std::error_code ec;
-    std::filesystem::remove(scratch_, ec);
+    file_->discard();
 }
 
 std::optional<std::string> PdfOutput::picture(std::string_view pathText) const {
@@ -54,14 +52,8 @@ std::optional<std::string> PdfOutput::picture(std::string_view pathText) const {
 
 void PdfOutput::finish() {
     doc_.EndDoc();
-    std::error_code ec;
-    std::filesystem::rename(scratch_, target_, ec);
-    if (ec) {
-        std::filesystem::remove(scratch_, ec);
-        done_ = true;
+    if (!file_->commit())
         throw PrintError("impossibile scrivere il file " + target_);
-    }
-    done_ = true;
 }
 
 } // namespace vorn::print

@@ -5,12 +5,18 @@
 // run that stops half-way never leaves half a print file in the job folder.
 #pragma once
 
+#include "platform/replacing_file.h"
 #include "pdf/vbpdf.h"
 
+#include "platform/replacing_file.h"
 #include <memory>
+#include "platform/replacing_file.h"
 #include <optional>
+#include "platform/replacing_file.h"
 #include <stdexcept>
+#include "platform/replacing_file.h"
 #include <string>
+#include "platform/replacing_file.h"
 #include <string_view>
 
 namespace vorn::platform {
@@ -63,9 +69,8 @@ public:
 private:
     shell::Services& svc_;
     pdf::vbPDF doc_;
-    std::string target_;  // native
-    std::string scratch_; // native, beside the target
-    bool done_ = false;
+    std::string target_; // native
+    std::optional<platform::ReplacingFile> file_; // beside the target
 };
 
 } // namespace vorn::print

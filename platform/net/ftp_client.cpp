@@ -1,5 +1,6 @@
 #include "platform/net/ftp_client.h"
 #include "platform/net/ftp_listing.h"
+#include "platform/replacing_file.h"
 
 #include <curl/curl.h>
 
@@ -201,25 +202,18 @@ bool FtpClient::putFile(const std::filesystem::path& local, const std::string& r
 
 bool FtpClient::getFile(const std::string& remotePath, const std::filesystem::path& local) {
     if (!prepare(remotePath, false)) return false;
-    std::filesystem::path part = local;
-    part += ".part";
-    FilePtr f(std::fopen(part.c_str(), "wb"));
-    if (!f) return fail("cannot create local file " + part.string());
+    platform::ReplacingFile part(local);
+    FilePtr f(std::fopen(part.scratchPath().c_str(), "wb"));
+    if (!f) return fail("cannot create local file " + part.scratch());
     CURL* c = handle_->curl;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, f.get());
     const bool ok = perform();
     const bool closed = std::fclose(f.release()) == 0;
-    std::error_code ec;
-    if (!ok || !closed) {
-        std::filesystem::remove(part, ec);
-        return ok ? fail("cannot write local file " + local.string()) : false;
-    }
-    std::filesystem::rename(part, local, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
+    if (!ok)
+        return false;
+    if (!closed || !part.commit())
         return fail("cannot write local file " + local.string());
-    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/net/sftp_client.h"
+#include "platform/replacing_file.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -263,11 +264,10 @@ bool SftpClient::downloadFile(const std::string& fileHandle, const std::filesyst
     auto it = impl_->files.find(fileHandle);
     if (it == impl_->files.end())
         return fail("download: no such handle");
-    std::filesystem::path part = local;
-    part += ".part";
-    std::FILE* out = std::fopen(part.c_str(), "wb");
+    platform::ReplacingFile part(local);
+    std::FILE* out = std::fopen(part.scratchPath().c_str(), "wb");
     if (!out)
-        return fail("download: cannot write " + part.string());
+        return fail("download: cannot write " + part.scratch());
     std::unique_ptr<char[]> buf(new char[kChunk]);
     bool ok = true;
     for (;;) {
@@ -279,20 +279,14 @@ bool SftpClient::downloadFile(const std::string& fileHandle, const std::filesyst
             break;
         }
         if (std::fwrite(buf.get(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-            ok = fail("download: cannot write " + part.string());
+            ok = fail("download: cannot write " + part.scratch());
             break;
         }
     }
     if (std::fclose(out) != 0 && ok)
-        ok = fail("download: cannot write " + part.string());
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(part, local, ec);
-        if (ec)
-            ok = fail("download: cannot rename to " + local.string() + ": " + ec.message());
-    }
-    if (!ok)
-        std::filesystem::remove(part, ec);
+        ok = fail("download: cannot write " + part.scratch());
+    if (ok && !part.commit())
+        ok = fail("download: cannot rename to " + local.string());
     return ok;
 }
 
