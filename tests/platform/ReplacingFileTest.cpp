@@ -3,7 +3,7 @@
 
 #include "platform/replacing_file.h"
 
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
