@@ -138,7 +138,7 @@ void IntakeWiring::ensure() {
     if (intake_)
         return;
     shell::Services& svc = server_.services();
-    Settings& settings = server_.settings();
+    shell::Settings& settings = server_.settings();
 
     basins_ = std::make_unique<backoffice::BasinTable>(svc);
     filePools_ = std::make_unique<jobs::FilePools>(svc, settings, *host_);
@@ -154,7 +154,7 @@ void IntakeWiring::ensure() {
         return jobs::z_descriZIONE(svc.window().lisTAR, code);
     };
     links.testPATHFTP = [server](const std::string& folder) {
-        return testPATHFTP(server->services(), server->host(), folder);
+        return shell::testPATHFTP(server->services(), server->host(), folder);
     };
     links.progress = [this](int min, int max, int value) { host_->hBAR(min, max, value); };
     productionDb_ = std::make_unique<backoffice::ProductionDb>(

@@ -72,13 +72,13 @@ std::vector<std::string> listRecipients(const std::vector<std::string>& list, in
 std::vector<std::string> reportRecipients(const std::string& dest0000);
 
 // The SMTP account of the [Notifiche] settings.
-net::SmtpAccount smtpAccount(const Settings& settings);
+platform::net::SmtpAccount smtpAccount(const shell::Settings& settings);
 
 // The sends, on the server's services (daily log, clock, dialogs, the waiting-document list
 // lvwFILE) and the settings read at start-up.
 class MailNotifier {
 public:
-    MailNotifier(shell::Services& services, const Settings& settings, MailHooks hooks,
+    MailNotifier(shell::Services& services, const shell::Settings& settings, MailHooks hooks,
                  MailBranding brand = {});
 
     // Warning mail to the warning list (entries 1 .. count; count outside 1..5 is cut to it).
@@ -110,7 +110,7 @@ private:
     void log(const std::string& tag, const std::string& sep, const std::string& text) const;
     bool testMode() const;
     // Steps 4 to 7 of a send: compose, address, send, close; failures are logged.
-    void transmit(net::SmtpClient& client, const std::string& fromName,
+    void transmit(platform::net::SmtpClient& client, const std::string& fromName,
                   const std::string& subject, const std::string& body,
                   const std::vector<std::string>& recipients,
                   const platform::DateTime& now) const;
@@ -119,7 +119,7 @@ private:
     bool ask(const std::string& title, const std::string& text, bool information) const;
 
     shell::Services& services_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     MailHooks hooks_;
     MailBranding brand_;
 };

@@ -53,7 +53,7 @@ struct PrintServerHooks {
 
 class PrintServerLog {
 public:
-    PrintServerLog(shell::Services& services, const Settings& settings, PrintServerHooks hooks)
+    PrintServerLog(shell::Services& services, const shell::Settings& settings, PrintServerHooks hooks)
         : svc_(services), settings_(settings), hooks_(std::move(hooks)) {}
 
     // One reading within the hours kyoDALLE..kyoALLE; outside them nothing happens.
@@ -74,7 +74,7 @@ private:
     void failed(const std::string& place);
 
     shell::Services& svc_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     PrintServerHooks hooks_;
 };
 

@@ -46,7 +46,7 @@ struct TrackingConfig {
     std::string cmdAPRI; // argv template that opens a folder ({file})
 };
 
-TrackingConfig trackingConfig(const Settings& settings, const std::string& peRC);
+TrackingConfig trackingConfig(const shell::Settings& settings, const std::string& peRC);
 
 // Routines of other subsystems, bound by the application.
 struct TrackingLinks {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <system_error>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 namespace {
 
@@ -331,4 +331,4 @@ bool SftpClient::uploadFile(const std::string& remotePath, const std::filesystem
     return ok;
 }
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

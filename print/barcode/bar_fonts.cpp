@@ -4,7 +4,7 @@
 
 #include "platform/bar_patterns.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 namespace {
 
@@ -130,4 +130,4 @@ void DrawBarText(Raster& canvas, int x, int y, BarFont font, std::string_view te
     });
 }
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

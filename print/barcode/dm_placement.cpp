@@ -4,7 +4,7 @@
 #include <array>
 #include <mutex>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 namespace {
 
@@ -204,4 +204,4 @@ void PlaceSymbol(const SymbolMap& map, const std::vector<std::uint8_t>& codeword
     }
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -7,7 +7,7 @@
 
 #include "print/barcode/dm_symbol_info.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 // Module values of the assembled symbol.
 inline constexpr std::uint8_t kLight = 0;
@@ -42,4 +42,4 @@ const SymbolMap& SymbolMapOf(int sizeIndex);
 void PlaceSymbol(const SymbolMap& map, const std::vector<std::uint8_t>& codewords, bool markers,
                  std::vector<std::uint8_t>& symbol);
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -4,7 +4,7 @@
 
 #include "platform/codec.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 namespace {
 
@@ -110,4 +110,4 @@ bool ProcessTilde(std::string_view text, std::string& out) {
     return true;
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

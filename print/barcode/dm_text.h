@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 // UTF-8 bytes of a Windows-1252 text (the five bytes the code page leaves unassigned become the
 // C1 control of the same number, as Windows converts them).
@@ -19,4 +19,4 @@ std::string ToUTF8(std::u16string_view utf16);
 // dropped, any other tilde is kept. Answers false when a "~d" number is negative.
 bool ProcessTilde(std::string_view text, std::string& out);
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

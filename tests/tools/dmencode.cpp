@@ -61,7 +61,7 @@ void PrintLine(const std::vector<std::uint8_t>& cw, std::size_t from, std::size_
 } // namespace
 
 int main(int argc, char** argv) {
-    vorn::barcode::vbDataMatrix dm;
+    vorn::print::barcode::vbDataMatrix dm;
     std::string bmpPath;
     int moduleSize = 4;
     const char* text = nullptr;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
 
     const std::int16_t result = dm.Encode(input);
     std::cout << result << '\n';
-    if (result != vorn::barcode::dm::kDone)
+    if (result != vorn::print::barcode::dm::kDone)
         return 0;
     const auto& cw = dm.Codewords();
     const std::size_t data = static_cast<std::size_t>(dm.DataCodewordCount());

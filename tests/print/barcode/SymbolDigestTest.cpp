@@ -13,7 +13,7 @@
 #include "print/barcode/datamatrix.h"
 #include "print/barcode/dm_symbol_info.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 namespace {
 
 // Deterministic texts from std::mt19937's raw output (fixed by the standard), each drawn from
@@ -109,4 +109,4 @@ TEST(SymbolDigest, CorpusSymbolsAreUnchanged) {
 }
 
 } // namespace
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode
