@@ -56,8 +56,8 @@ function(vorn_library name)
     endif()
 endfunction()
 
-# vorn_tests(NAME DIR [LIBS lib...]): one GoogleTest program from tests/DIR/*.cpp, registered
-# with CTest test by test.
+# vorn_tests(NAME DIR [LIBS lib...]): one GoogleTest program from tests/DIR/*.cpp, linked with
+# the shared test support (tests/support), registered with CTest test by test.
 function(vorn_tests name dir)
     cmake_parse_arguments(V "" "" "LIBS" ${ARGN})
     file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -65,7 +65,7 @@ function(vorn_tests name dir)
         return()
     endif()
     add_executable(${name} ${_src})
-    target_link_libraries(${name} PRIVATE ${V_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${V_LIBS} vorn_test_support GTest::gtest GTest::gmock)
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/main.cpp)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()

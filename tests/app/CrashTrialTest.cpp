@@ -8,7 +8,7 @@
 //
 // VORN_CRASH_TRIALS sets the number of trials (20 by default); scripts/crash-trials.sh runs
 // more. Each trial prints one line: its kill delay and the documents still waiting after it.
-#include "program_folder.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,7 @@ std::vector<std::string> split(const std::string& text, char sep) {
     }
 }
 
-std::string sqlite(const fs::path& db, const std::string& sql) {
-    std::string out;
-    FILE* p = ::popen(("sqlite3 '" + db.string() + "' \"" + sql + "\" 2>&1").c_str(), "r");
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p))
-        out += buf;
-    if (p)
-        ::pclose(p);
-    return out;
-}
+std::string sqlite(const fs::path& db, const std::string& sql) { return vorn::test::sqlite3(db, sql); }
 
 struct Folder {
     ProgramFolder f{true, "", "avviARE=0\r\n"};
@@ -199,7 +190,7 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
         return folder.f.read("last.txt").find("frmINTRO |  | Splash | unload") != std::string::npos;
     }, 90s));
     ::kill(p->pid(), SIGTERM);
-    ASSERT_TRUE(ProgramFolder::waitExit(*p).has_value());
+    ASSERT_TRUE(waitExit(*p).has_value());
     const std::string bad = folder.check(true);
     violations += bad.empty() ? 0 : 1;
     EXPECT_EQ(bad, "");

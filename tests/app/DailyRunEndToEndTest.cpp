@@ -128,8 +128,7 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
 
     // The START/END lines in the run's fixed order, with the log and end codes of each job.
     std::vector<std::string> runLines;
-    for (const std::string& l : split(TestFolder::read(log), "\r\n")) {
-        const std::string text = l.size() > 22 ? l.substr(22) : "";
+    for (const std::string& text : dailyLogLines(log)) {
         if (text.rfind("jobMakeALL", 0) == 0 || text.rfind("    leggiNewMAIL", 0) == 0 ||
             text.rfind("    updateLIST", 0) == 0 || text.rfind("    lvwFILE", 0) == 0 ||
             text.rfind("    extractCSV: ", 0) == 0 || text.rfind("             : ", 0) == 0)

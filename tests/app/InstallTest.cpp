@@ -4,8 +4,8 @@
 // virtual display, stopped as a terminal's Ctrl-C stops it, lets the server write its closing
 // lines and takes the display down with it.
 #include "platform/process.h"
-#include "platform/test_folder.h"
-#include "wait_for.h"
+#include "support/test_folder.h"
+#include "support/program.h"
 
 #include <gtest/gtest.h>
 

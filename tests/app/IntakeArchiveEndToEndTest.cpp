@@ -1,7 +1,7 @@
 // The intake archive of the real program under libfaketime: a document the scans list sets the
 // intake's documents-to-archive flag, and the archive of 20:00 reads it, packs the intake folder
 // and clears it.
-#include "program_fixture.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,18 @@ using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
 
 TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
-    const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
-    ASSERT_TRUE(fs::exists(built)) << built << " is not built";
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
 
     TestFolder dir;
-    const fs::path exe = dir / "vornserver";
-    fs::copy_file(built, exe);
-    for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak",
-                          "shares/prod", "backup"})
-        fs::create_directories(dir / f);
+    const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
+                                         "avviARE=1\r\n",
+                         .backup = "faiBAK=0\r\n"
+                                   "bakDayTIM=2300\r\n"
+                                   "bakZipDIR=B:\\zip\\\r\n",
+                         .sections = std::string("[Orari]\r\n"
+                                                 "timeRESET=1945\r\n") +
+                                     kClosedMail};
+    const fs::path exe = installProgram(dir, settings.text(), {"backup"}, "[Drives]\r\nB:=backup\r\n");
     // One document taken over already: the scans list it.
     const fs::path intake = dir / "shares" / "intake" / "qmz_ftp";
     const std::string id = "E0000000-0000-0000-0000-000000000001";
@@ -32,32 +34,6 @@ TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
                                                     ";" + id + ";posta non tracciata\r\n");
     TestFolder::write(intake / (stem + ".pdf"), "%PDF-1.4\n%%EOF\n");
     TestFolder::write(intake / (id + ".001"), "10-03-2026 19:00:00\r\nposta non tracciata\r\n");
-    TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      std::string(kShares) +
-                      "[Drives]\r\n"
-                      "B:=backup\r\n");
-    TestFolder::write(dir / "VornSERVER_ZIRA.ini",
-                      "[Impostazioni]\r\n"
-                      "mapDIR=\\\\srv\\intake\r\n"
-                      "vornDIR=\\\\srv\\vorn\r\n"
-                      "jobDIR=\\\\srv\\job\r\n"
-                      "timerMS=2500\r\n"
-                      "avviARE=1\r\n"
-                      "[Orari]\r\n"
-                      "timeRESET=1945\r\n"
-                      "[Backup]\r\n"
-                      "bakDaySRV=\\\\srv\\bak\r\n"
-                      "faiBAK=0\r\n"
-                      "bakDayTIM=2300\r\n"
-                      "bakZipDIR=B:\\zip\\\r\n"
-                      "[MainSERVER]\r\n"
-                      "srvPATH=\\\\srv\\prod\r\n"
-                      "[Industria40]\r\n"
-                      "i40PATH=\\\\srv\\prod\r\n"
-                      "[Notifiche]\r\n"
-                      "senderSMTP=127.0.0.1\r\n"
-                      "senderPORT=9\r\n");
-    TestFolder::write(dir / "answers.txt", "");
     const fs::path clock = dir / "faketime.txt";
     // Start-up marks the day's archive as done; the daily reset of 19:45 clears it.
     setClock(clock, utc(2026, 3, 10, 19, 49, 56)); // a Tuesday

@@ -3,7 +3,7 @@
 // keeps the one code it took, with one log line and one alert mail; a name holding "\" stays
 // where it is with one log line; partner pools without a code file raise nothing at start-up;
 // the SMTP login without TLS is logged once. Mails go to the loopback sink.
-#include "program_folder.h"
+#include "support/program_folder.h"
 
 #include "platform/list_table.h"
 #include "platform/net/mail_sink.h"
@@ -80,7 +80,7 @@ struct IntakeProgram {
         TestFolder::write(f.dir / "answers.txt", "OK\n");
         auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
         Reaper r{p.get()};
-        const auto end = ProgramFolder::waitExit(*p, 30s);
+        const auto end = waitExit(*p, 30s);
         ASSERT_TRUE(end.has_value()) << f.read("t.txt");
         ASSERT_EQ(end->exitCode, 0) << f.read("t.txt");
     }

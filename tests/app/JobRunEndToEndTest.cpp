@@ -18,8 +18,6 @@ fs::path logOf(const TestFolder& dir, const char* day) {
 } // namespace
 
 TEST(JobRunEndToEnd, TheSchedulerStartsOneRunOnShippingDaysOnly) {
-    const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
-    ASSERT_TRUE(fs::exists(built)) << built << " is not built";
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
 
     TestFolder dir;

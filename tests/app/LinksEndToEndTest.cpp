@@ -2,7 +2,7 @@
 // i40logINIT (no "NON DISPONIBILE" line for them); at 12:00, a minute that is a multiple of
 // 15 and of 20, the scheduler reads the print server (a recording HTTP stub) into the daily
 // block under the production-log root and collects the TAC logs, each once in the minute.
-#include "tests/app/program_fixture.h"
+#include "support/program_folder.h"
 
 #include "backoffice/http_stub.h"
 
@@ -15,8 +15,6 @@ using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
 
 TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
-    const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
-    ASSERT_TRUE(fs::exists(built)) << built << " is not built";
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
 
     HttpStub kyo([](const RecordedRequest& r) {
@@ -33,45 +31,23 @@ TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
     });
 
     TestFolder dir;
-    const fs::path exe = dir / "vornserver";
-    fs::copy_file(built, exe);
-    for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak",
-                          "shares/prod/I40/i40_Kyocera", "shares/tac"})
-        fs::create_directories(dir / f);
+    const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
+                                         "avviARE=0\r\n",
+                         .backup = "faiBAK=0\r\n",
+                         .industria40 = "i40PERC=\\I40\\\r\n"
+                                        "tac=\\\\srv\\tac\r\n"
+                                        "kyoEFI=" + kyo.url() + "\r\n"
+                                        "kyoPSW=segreto\r\n"
+                                        "kyoKEY=chiave\r\n",
+                         .sections = std::string("[Orari]\r\n"
+                                                 "timeRESET=2100\r\n"
+                                                 "[Commessa]\r\n"
+                                                 "url=http://127.0.0.1:9/\r\n") +
+                                     kClosedMail + kDuTemp};
+    const fs::path exe = installProgram(dir, settings.text(), {"shares/prod/I40/i40_Kyocera", "shares/tac"},
+                                        "\\\\srv\\tac=shares/tac\r\n");
     TestFolder::write(dir / "shares/tac/run1.csv", "1;2;3\r\n");
     TestFolder::write(dir / "shares/tac/notes.txt", "x");
-    TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      std::string(kShares) +
-                      "\\\\srv\\tac=shares/tac\r\n");
-    TestFolder::write(dir / "VornSERVER_ZIRA.ini",
-                      "[Impostazioni]\r\n"
-                      "mapDIR=\\\\srv\\intake\r\n"
-                      "vornDIR=\\\\srv\\vorn\r\n"
-                      "jobDIR=\\\\srv\\job\r\n"
-                      "timerMS=2500\r\n"
-                      "avviARE=0\r\n"
-                      "[Orari]\r\n"
-                      "timeRESET=2100\r\n"
-                      "[Backup]\r\n"
-                      "bakDaySRV=\\\\srv\\bak\r\n"
-                      "faiBAK=0\r\n"
-                      "[MainSERVER]\r\n"
-                      "srvPATH=\\\\srv\\prod\r\n"
-                      "[Industria40]\r\n"
-                      "i40PATH=\\\\srv\\prod\r\n"
-                      "i40PERC=\\I40\\\r\n"
-                      "tac=\\\\srv\\tac\r\n"
-                      "kyoEFI=" + kyo.url() + "\r\n"
-                      "kyoPSW=segreto\r\n"
-                      "kyoKEY=chiave\r\n"
-                      "[Commessa]\r\n"
-                      "url=http://127.0.0.1:9/\r\n"
-                      "[Notifiche]\r\n"
-                      "senderSMTP=127.0.0.1\r\n"
-                      "senderPORT=9\r\n"
-                      "[DU]\r\n"
-                      "duTempFOLDER=dutmp\r\n");
-    TestFolder::write(dir / "answers.txt", "");
     const fs::path clock = dir / "faketime.txt";
     setClock(clock, utc(2026, 12, 14, 12, 0, 0));
 

@@ -4,7 +4,7 @@
 // desktop opener got, read back with openpyxl; a broadcast message typed, formatted, saved and
 // published in the editor (menu "Crea un messaggio &broadcast (WIP)"), read by unrtf and
 // compared with its published copy.
-#include "program_folder.h"
+#include "support/program_folder.h"
 
 #include "pdf/vbpdf.h"
 
@@ -37,26 +37,6 @@ void doc(const fs::path& folder, const std::string& name, int pages, bool colour
         record += (i ? ";" : "") + std::string(i == 25 ? (colour ? "1" : "0") : "x");
     TestFolder::write(folder / (name.substr(0, name.size() - 4) + ".txt"),
                       "header\r\n" + record + "\r\n");
-}
-
-std::vector<std::string> block(const std::string& dump, const std::string& table) {
-    std::vector<std::string> all = lines(dump), out;
-    auto it = std::find_if(all.begin(), all.end(), [&](const std::string& l) {
-        return l.rfind("[" + table + "] ", 0) == 0;
-    });
-    if (it == all.end())
-        return out;
-    out.push_back(*it++);
-    while (it != all.end() && it->rfind("tag=", 0) != 0)
-        out.push_back(*it++);
-    return out;
-}
-
-size_t countOf(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 std::string row(std::initializer_list<const char*> cells) {
@@ -97,7 +77,7 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
                      {{"VORN_ACTIONS", (f.dir / "actions.txt").string()},
                       {"PATH", (f.dir / "bin").string() + ":" + std::getenv("PATH")}});
     Reaper r{p.get()};
-    const auto end = ProgramFolder::waitExit(*p, 30s);
+    const auto end = waitExit(*p, 30s);
     ASSERT_TRUE(end.has_value()) << f.read("t.txt");
     EXPECT_EQ(end->exitCode, 0) << f.read("t.txt");
 
@@ -129,7 +109,7 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
         row({"'03-2026", "NA Norvesta Assicurazioni", "RACCOMANDATA MARKET A/R", "1", "1", "20",
              "3", "17", "18", "6", "17"}),
     };
-    EXPECT_EQ(block(d, "lvwSTA"), expected) << d;
+    EXPECT_EQ(dumpBlock(d, "lvwSTA"), expected) << d;
     EXPECT_NE(d.find("\nentry s_STAT enabled=1 checked=0\n"), std::string::npos);
 
     // The workbook handed to the opener: headers, then the rows (the text mark "'" not shown).
@@ -166,7 +146,7 @@ TEST(OfficeEndToEnd, ABroadcastWrittenSavedAndPublishedFromTheMenu) {
     TestFolder::write(f.dir / "answers.txt", "text:avviso\nOK\n");
     auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
     Reaper r{p.get()};
-    const auto end = ProgramFolder::waitExit(*p, 30s);
+    const auto end = waitExit(*p, 30s);
     ASSERT_TRUE(end.has_value()) << f.read("t.txt");
     EXPECT_EQ(end->exitCode, 0) << f.read("t.txt");
 

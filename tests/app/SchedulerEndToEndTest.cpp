@@ -2,7 +2,7 @@
 // under libfaketime: the clock is put just before 21:30 (the heartbeat), then just before the
 // daily reset of 21:59 and the backups of 22:00; the log and the backup folders on disk show
 // what the scheduler did. The program is stopped with SIGTERM, its confirmed close.
-#include "tests/app/program_fixture.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,57 +10,33 @@ using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
 
 TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
-    const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
-    ASSERT_TRUE(fs::exists(built)) << built << " is not built";
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
 
     TestFolder dir;
-    const fs::path exe = dir / "vornserver";
-    fs::copy_file(built, exe);
-    for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak",
-                          "shares/prod", "backup", "prodlog/logs"})
-        fs::create_directories(dir / f);
+    const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
+                                         "avviARE=1\r\n",
+                         .backup = "faiBAK=1\r\n"
+                                   "bakTIM=00\r\n"
+                                   "bakDayTIM=2200\r\n"
+                                   "bakDIR=B:\\full\r\n"
+                                   "bakZipDIR=B:\\zip\\\r\n",
+                         .industria40 = "i40UNIT=P:\r\n"
+                                        "i40PERC=\\logs\\\r\n"
+                                        "logKYO=0\r\n"
+                                        "logTAC=0\r\n",
+                         .sections = std::string("[Orari]\r\n"
+                                                 "timeRESET=2159\r\n") +
+                                     kClosedMail + kDuTemp};
+    const fs::path exe = installProgram(dir, settings.text(), {"backup", "prodlog/logs"},
+                                        "[Drives]\r\n"
+                                        "B:=backup\r\n"
+                                        "P:=prodlog\r\n");
     const fs::path intake = dir / "shares" / "intake" / "qmz_ftp";
     TestFolder::write(intake / "0001.txt", "meta\r\n");
     TestFolder::write(intake / "0001.pdf", "%PDF-1.4");
     TestFolder::write(intake / ".hidden", "h");
     TestFolder::write(intake / "tracking" / "log" / "t.log", "t");
     fs::create_directories(intake / "empty");
-    TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                      std::string(kShares) +
-                      "[Drives]\r\n"
-                      "B:=backup\r\n"
-                      "P:=prodlog\r\n");
-    TestFolder::write(dir / "VornSERVER_ZIRA.ini",
-                      "[Impostazioni]\r\n"
-                      "mapDIR=\\\\srv\\intake\r\n"
-                      "vornDIR=\\\\srv\\vorn\r\n"
-                      "jobDIR=\\\\srv\\job\r\n"
-                      "timerMS=2500\r\n"
-                      "avviARE=1\r\n"
-                      "[Orari]\r\n"
-                      "timeRESET=2159\r\n"
-                      "[Backup]\r\n"
-                      "bakDaySRV=\\\\srv\\bak\r\n"
-                      "faiBAK=1\r\n"
-                      "bakTIM=00\r\n"
-                      "bakDayTIM=2200\r\n"
-                      "bakDIR=B:\\full\r\n"
-                      "bakZipDIR=B:\\zip\\\r\n"
-                      "[MainSERVER]\r\n"
-                      "srvPATH=\\\\srv\\prod\r\n"
-                      "[Industria40]\r\n"
-                      "i40PATH=\\\\srv\\prod\r\n"
-                      "i40UNIT=P:\r\n"
-                      "i40PERC=\\logs\\\r\n"
-                      "logKYO=0\r\n"
-                      "logTAC=0\r\n"
-                      "[Notifiche]\r\n"
-                      "senderSMTP=127.0.0.1\r\n"
-                      "senderPORT=9\r\n"
-                      "[DU]\r\n"
-                      "duTempFOLDER=dutmp\r\n");
-    TestFolder::write(dir / "answers.txt", "");
     const fs::path clock = dir / "faketime.txt";
     setClock(clock, utc(2026, 3, 10, 21, 29, 56)); // a Tuesday
 

@@ -3,7 +3,7 @@
 // in the combo, the DU button answered Yes) against the test MariaDB; the state dump; refusals
 // and the exit code of an unknown name or a malformed line.
 #include "pdf_pages.h"
-#include "program_folder.h"
+#include "support/program_folder.h"
 
 #include "platform/db/mariadb_test_env.h"
 
@@ -45,29 +45,8 @@ void takenOverDocument(const fs::path& intake, int n, const std::string& tariff,
                       "16-12-2025 07:00:00\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
-std::vector<std::string> actionLines(const std::string& transcript) {
-    std::vector<std::string> out;
-    for (const auto& l : lines(transcript))
-        if (l.rfind("action | ", 0) == 0)
-            out.push_back(l);
-    return out;
-}
-
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// The block of one table in a dump: its header line and rows.
-std::vector<std::string> block(const std::string& dump, const std::string& table) {
-    std::vector<std::string> all = lines(dump), out;
-    auto it = std::find_if(all.begin(), all.end(),
-                           [&](const std::string& l) { return l.rfind("[" + table + "] ", 0) == 0; });
-    if (it == all.end())
-        return out;
-    out.push_back(*it++);
-    while (it != all.end() && it->rfind("tag=", 0) != 0)
-        out.push_back(*it++);
-    return out;
 }
 
 const char* kManual = "avviARE=0\r\n";
@@ -100,7 +79,7 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
     TestFolder::write(f.dir / "answers.txt", "Yes\nOK\n");
     auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
     Reaper r{p.get()};
-    const auto end = ProgramFolder::waitExit(*p, 20s);
+    const auto end = waitExit(*p, 20s);
     ASSERT_TRUE(end.has_value()) << f.read("t.txt");
     EXPECT_EQ(end->exitCode, 0);
 
@@ -121,7 +100,7 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
         << t;
     EXPECT_TRUE(has(t, "Creazione DU | _du\\" + base + ".DU | OK | OK")) << t;
     const std::string list = f.read("_du/" + base + ".DU");
-    const auto rows = lines(list, "\r\n");
+    const auto rows = splitLines(list, "\r\n");
     ASSERT_EQ(rows.size(), 3u) << list;
     // Header: the job date the operator set, two documents.
     EXPECT_TRUE(has(rows[0], "|2025-04-09|55555|R|233|IDS|2|SMA|2|30001234-001|")) << rows[0];
@@ -135,11 +114,11 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
 
     // The dump: job 6's list with its two documents, the DU button armed, the date set.
     const std::string before = f.read("before.txt");
-    const auto rs = block(before, "lvwRS");
+    const auto rs = dumpBlock(before, "lvwRS");
     ASSERT_EQ(rs.size(), 3u) << before;
     EXPECT_EQ(rs[0], "[lvwRS] rows=2");
     EXPECT_TRUE(has(rs[1], clsid(1))) << rs[1];
-    EXPECT_EQ(block(before, "lvwFILE")[0], "[lvwFILE] rows=3");
+    EXPECT_EQ(dumpBlock(before, "lvwFILE")[0], "[lvwFILE] rows=3");
     EXPECT_TRUE(has(before, "\ncmdMakeDU enabled=1 tag=6\n")) << before;
     EXPECT_TRUE(has(before, "\npicEXP visible=1\n"));
     EXPECT_TRUE(has(before, "\ndtpJOB=09/04/2025\n"));
@@ -171,7 +150,7 @@ TEST(ScriptedOperator, UnknownNamesAndMalformedLinesEndTheRunWithCode4) {
         TestFolder::write(f.dir / "answers.txt", "Cancel\n");
         auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
         Reaper r{p.get()};
-        const auto end = ProgramFolder::waitExit(*p, 15s);
+        const auto end = waitExit(*p, 15s);
         ASSERT_TRUE(end.has_value()) << k.line;
         EXPECT_EQ(end->exitCode, 4) << k.line;
         const auto got = actionLines(f.read("t.txt"));

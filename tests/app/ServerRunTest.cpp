@@ -1,7 +1,7 @@
 // The real vornserver in a scratch program folder: a copy of the binary beside a share table and
 // an INI, no display (offscreen), scripted dialogs with a transcript. Each test waits for files
 // with a deadline instead of sleeping.
-#include "program_folder.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(ServerRun, StartsRefusesASecondCopyAndExitsOnSigterm) {
 
     // The splash lines in order, each "0000,0 " seconds and the text, then the unload.
     std::vector<std::string> splash;
-    for (const auto& l : lines(f.read("first.txt"))) {
+    for (const auto& l : splitLines(f.read("first.txt"), "\n")) {
         ASSERT_EQ(l.rfind("frmINTRO | ", 0), 0u) << l; // no box was shown
         if (l == kUnload)
             continue;
@@ -69,7 +69,7 @@ TEST(ServerRun, StartsRefusesASecondCopyAndExitsOnSigterm) {
     // A second start in the same folder is refused; the first keeps running.
     auto second = f.start("second.txt");
     Reaper r2{second.get()};
-    const auto secondEnd = ProgramFolder::waitExit(*second);
+    const auto secondEnd = waitExit(*second);
     ASSERT_TRUE(secondEnd.has_value());
     EXPECT_EQ(secondEnd->exitCode, 1);
     // The transcript is UTF-8.
@@ -79,7 +79,7 @@ TEST(ServerRun, StartsRefusesASecondCopyAndExitsOnSigterm) {
 
     // SIGTERM: a confirmed close with the exit lines, no question.
     ASSERT_EQ(::kill(first->pid(), SIGTERM), 0);
-    const auto firstEnd = ProgramFolder::waitExit(*first);
+    const auto firstEnd = waitExit(*first);
     ASSERT_TRUE(firstEnd.has_value());
     EXPECT_TRUE(firstEnd->exited);
     EXPECT_EQ(firstEnd->exitCode, 0);
@@ -104,7 +104,7 @@ TEST(ServerRun, MissingIniShowsWhereItLookedAndEnds) {
     ProgramFolder f(false);
     auto p = f.start("t.txt");
     Reaper r{p.get()};
-    const auto end = ProgramFolder::waitExit(*p);
+    const auto end = waitExit(*p);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->exitCode, 1);
     EXPECT_EQ(f.read("t.txt"), "Il file INI non esiste! | iniSharedPATH=\\t[" + f.dir.text() +
@@ -119,7 +119,7 @@ TEST(ServerRun, AnUnreachableShareEndsStartupWithoutShutdownSteps) {
     fs::remove_all(f.dir / "shares" / "job");
     auto p = f.start("t.txt");
     Reaper r{p.get()};
-    const auto end = ProgramFolder::waitExit(*p);
+    const auto end = waitExit(*p);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->exitCode, 1);
     const std::string t = f.read("t.txt");
@@ -169,7 +169,7 @@ TEST(ServerRun, TheMainWindowCanBeGrabbed) {
     EXPECT_GE(be32(16), 800u); // width of IHDR
     EXPECT_GE(be32(20), 500u); // height
     ASSERT_EQ(::kill(p->pid(), SIGINT), 0);
-    const auto end = ProgramFolder::waitExit(*p);
+    const auto end = waitExit(*p);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->exitCode, 0);
 }

@@ -1,7 +1,7 @@
 // The real program's tracking against the loopback sshd and SMTP sink: under libfaketime the
 // scheduler starts the nightly run once in the timeSFTP window, the run writes the receipts and
 // the database row, and the "[PT SFTP]" warning that follows says how it ended.
-#include "tests/app/program_fixture.h"
+#include "support/program_folder.h"
 #include "sftp_chroot_lock.h"
 
 #include <gtest/gtest.h>
@@ -49,16 +49,49 @@ struct Installation {
                               "TEST_SFTP_KNOWN_HOSTS", "TEST_SMTP_PORT", "TEST_SMTP_OUTDIR"})
             if (env(v).empty())
                 throw std::runtime_error(std::string(v) + " is not set");
-        const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
-        exe = dir / "vornserver";
-        fs::copy_file(built, exe);
-        for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn", "shares/job", "shares/bak",
-                              "shares/prod", "backup", "prodlog/logs"})
-            fs::create_directories(dir / f);
         intake = dir / "shares" / "intake" / "qmz_ftp";
         const std::string pid = std::to_string(::getpid());
         code = "8" + std::string(7 - std::min<size_t>(7, pid.size()), '0') + pid.substr(0, 7) + "0001";
         mailbox = "trk" + pid + "@test.invalid";
+        const ProgramIni settings{
+            .impostazioni = "timerMS=2500\r\n"
+                            "avviARE=1\r\n"
+                            "autoSFTP=1\r\n",
+            .backup = "faiBAK=0\r\n"
+                      "bakDIR=B:\\full\r\n"
+                      "bakZipDIR=B:\\zip\\\r\n",
+            .industria40 = "i40UNIT=P:\r\n"
+                           "i40PERC=\\logs\\\r\n"
+                           "logKYO=0\r\n"
+                           "logTAC=0\r\n",
+            .sections = "[Orari]\r\n"
+                        "timeRESET=2158\r\n"
+                        "timeSFTP=2200\r\n"
+                        "[SFTP]\r\n"
+                        "ConnectTimeoutMs=5000\r\n"
+                        "IdleTimeoutMs=5000\r\n"
+                        "knownHOSTS=" + env("TEST_SFTP_KNOWN_HOSTS") + "\r\n"
+                        "rmHOST=127.0.0.1\r\n"
+                        "rmPORT=" + env("TEST_SFTP_PORT") + "\r\n"
+                        "rmUSER=" + env("TEST_SFTP_USER") + "\r\n"
+                        "rmPSWD=" + env("TEST_SFTP_PASS") + "\r\n"
+                        "ptHOST=127.0.0.1\r\n"
+                        "ptPORT=" + env("TEST_SFTP_PORT") + "\r\n"
+                        "ptUSER=" + env("TEST_SFTP_USER") + "\r\n"
+                        "ptPSWD=wrong-password\r\n"
+                        "[Notifiche]\r\n"
+                        "notifySTOP=0\r\n"
+                        "senderSMTP=127.0.0.1\r\n"
+                        "senderPORT=" + env("TEST_SMTP_PORT") + "\r\n"
+                        "senderMAIL=" + env("TEST_SMTP_USER") + "\r\n"
+                        "senderUSER=" + env("TEST_SMTP_USER") + "\r\n"
+                        "senderPSWD=" + env("TEST_SMTP_PASS") + "\r\n"
+                        "mailWNG=1\r\n"
+                        "mailWNG1=" + mailbox + "\r\n" + kDuTemp};
+        exe = installProgram(dir, settings.text(), {"backup", "prodlog/logs"},
+                             "[Drives]\r\n"
+                             "B:=backup\r\n"
+                             "P:=prodlog\r\n");
         TestFolder::write(intake / (std::string(kClsid) + ".001"),
                           "04-03-2026 07:00:00\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
         report = fs::path(env("TEST_SFTP_ROOT")) / "RENDICONTAZIONE" / ("trk" + pid + "_e2e.txt");
@@ -72,59 +105,6 @@ struct Installation {
                                       &rc);
         if (rc != 0)
             throw std::runtime_error(out);
-        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                          std::string(kShares) +
-                          "[Drives]\r\n"
-                          "B:=backup\r\n"
-                          "P:=prodlog\r\n");
-        TestFolder::write(dir / "VornSERVER_ZIRA.ini",
-                          "[Impostazioni]\r\n"
-                          "mapDIR=\\\\srv\\intake\r\n"
-                          "vornDIR=\\\\srv\\vorn\r\n"
-                          "jobDIR=\\\\srv\\job\r\n"
-                          "timerMS=2500\r\n"
-                          "avviARE=1\r\n"
-                          "autoSFTP=1\r\n"
-                          "[Orari]\r\n"
-                          "timeRESET=2158\r\n"
-                          "timeSFTP=2200\r\n"
-                          "[Backup]\r\n"
-                          "bakDaySRV=\\\\srv\\bak\r\n"
-                          "faiBAK=0\r\n"
-                          "bakDIR=B:\\full\r\n"
-                          "bakZipDIR=B:\\zip\\\r\n"
-                          "[MainSERVER]\r\n"
-                          "srvPATH=\\\\srv\\prod\r\n"
-                          "[Industria40]\r\n"
-                          "i40PATH=\\\\srv\\prod\r\n"
-                          "i40UNIT=P:\r\n"
-                          "i40PERC=\\logs\\\r\n"
-                          "logKYO=0\r\n"
-                          "logTAC=0\r\n"
-                          "[SFTP]\r\n"
-                          "ConnectTimeoutMs=5000\r\n"
-                          "IdleTimeoutMs=5000\r\n"
-                          "knownHOSTS=" + env("TEST_SFTP_KNOWN_HOSTS") + "\r\n"
-                          "rmHOST=127.0.0.1\r\n"
-                          "rmPORT=" + env("TEST_SFTP_PORT") + "\r\n"
-                          "rmUSER=" + env("TEST_SFTP_USER") + "\r\n"
-                          "rmPSWD=" + env("TEST_SFTP_PASS") + "\r\n"
-                          "ptHOST=127.0.0.1\r\n"
-                          "ptPORT=" + env("TEST_SFTP_PORT") + "\r\n"
-                          "ptUSER=" + env("TEST_SFTP_USER") + "\r\n"
-                          "ptPSWD=wrong-password\r\n"
-                          "[Notifiche]\r\n"
-                          "notifySTOP=0\r\n"
-                          "senderSMTP=127.0.0.1\r\n"
-                          "senderPORT=" + env("TEST_SMTP_PORT") + "\r\n"
-                          "senderMAIL=" + env("TEST_SMTP_USER") + "\r\n"
-                          "senderUSER=" + env("TEST_SMTP_USER") + "\r\n"
-                          "senderPSWD=" + env("TEST_SMTP_PASS") + "\r\n"
-                          "mailWNG=1\r\n"
-                          "mailWNG1=" + mailbox + "\r\n"
-                          "[DU]\r\n"
-                          "duTempFOLDER=dutmp\r\n");
-        TestFolder::write(dir / "answers.txt", "");
         clock = dir / "faketime.txt";
     }
     ~Installation() {

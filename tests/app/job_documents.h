@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/app/pdf_pages.h"
-#include "tests/app/program_fixture.h"
+#include "support/program_folder.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -68,55 +68,20 @@ struct WaitingDocument {
 inline void jobProgramFolder(const TestFolder& dir, const std::vector<std::string>& logos,
                              const std::string& impostazioni = "avviARE=0\r\ntestPSWD=dmo\r\n",
                              const std::string& sections = "") {
-    const fs::path built = fs::path(VORN_BINARY_DIR) / "app" / "vornserver";
-    fs::copy_file(built, dir / "vornserver");
     // The output roots' parent folders are the installation's (a build makes one level).
-    for (const char* f : {"shares/intake/qmz_ftp", "shares/vorn/Norvesta", "shares/vorn/qmz_ftp",
-                          "shares/job/Produzione_DaStampare", "shares/bak", "shares/prod",
-                          "_norv", "____db"})
-        fs::create_directories(dir / f);
+    installProgram(dir,
+                   ProgramIni{"timerMS=2500\r\n" + impostazioni, "faiBAK=0\r\n", "",
+                              "logKYO=0\r\nlogTAC=0\r\n",
+                              sections + kClosedMail + kDuTemp}
+                       .text(),
+                   {"shares/vorn/Norvesta", "shares/vorn/qmz_ftp",
+                    "shares/job/Produzione_DaStampare", "_norv"});
     // An empty destination-basin table: every CAP gets the basin key "EU|0164".
-    int status = -1;
-    shell("sqlite3 '" + (dir / "____db" / "OXEL_PT_BaciniDestinazione.mdb").string() + "' '.read " +
-              (fs::path(VORN_SOURCE_DIR) / "backoffice/schema/bacini.sql").string() + "'",
-          &status);
-    if (status != 0)
-        throw std::runtime_error("sqlite3 could not make the basin table");
+    makeBasinTable(dir);
     const fs::path logo = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/images/jpeg_600x300.jpg";
     for (const std::string& c : logos)
         for (const char* kind : {"z_", "z_bn_"})
             fs::copy_file(logo, dir / "_norv" / (kind + c + ".jpg"));
-    TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini", kShares);
-    TestFolder::write(dir / "VornSERVER_ZIRA.ini",
-                      "[Impostazioni]\r\n"
-                      "mapDIR=\\\\srv\\intake\r\n"
-                      "vornDIR=\\\\srv\\vorn\r\n"
-                      "jobDIR=\\\\srv\\job\r\n"
-                      "timerMS=2500\r\n" +
-                          impostazioni + sections +
-                      "[Backup]\r\n"
-                      "bakDaySRV=\\\\srv\\bak\r\n"
-                      "faiBAK=0\r\n"
-                      "[MainSERVER]\r\n"
-                      "srvPATH=\\\\srv\\prod\r\n"
-                      "[Industria40]\r\n"
-                      "i40PATH=\\\\srv\\prod\r\n"
-                      "logKYO=0\r\n"
-                      "logTAC=0\r\n"
-                      "[Notifiche]\r\n"
-                      "senderSMTP=127.0.0.1\r\n"
-                      "senderPORT=9\r\n"
-                      "[DU]\r\n"
-                      "duTempFOLDER=dutmp\r\n");
-    TestFolder::write(dir / "answers.txt", "");
-}
-
-// Stops the fake clock at a moment ("yyyy-mm-dd hh:mm:ss"): job names and dates then do not
-// depend on how fast a loaded machine runs; the program's timers run on the real monotonic
-// clock all the same.
-inline void freezeClock(const fs::path& file, const std::string& at) {
-    TestFolder::write(file.string() + ".part", at + "\n");
-    fs::rename(file.string() + ".part", file);
 }
 
 // The environment of a scripted operator run: actions.txt and answers.txt of the folder (the
@@ -130,22 +95,6 @@ inline std::vector<std::string> operatorRun(const TestFolder& dir, const std::st
     env.push_back("VORN_ACTIONS=" + (dir / "actions.txt").string());
     env.push_back("XDG_RUNTIME_DIR=" + dir.path().string());
     return env;
-}
-
-// The action lines of a transcript.
-inline std::vector<std::string> actionLines(const std::string& transcript) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < transcript.size()) {
-        size_t end = transcript.find('\n', at);
-        if (end == std::string::npos)
-            end = transcript.size();
-        const std::string line = transcript.substr(at, end - at);
-        if (line.rfind("action | ", 0) == 0)
-            out.push_back(line);
-        at = end + 1;
-    }
-    return out;
 }
 
 } // namespace vorn::test::e2e

@@ -2,6 +2,7 @@
 // schema: loading order and texts, the lookup's range rules, the default key and the
 // non-numeric CAP.
 
+#include "support/daily_log.h"
 #include "backoffice/basins.h"
 
 #include "shell/services.h"
@@ -38,10 +39,7 @@ protected:
         return file;
     }
     std::vector<std::string> log() {
-        std::vector<std::string> out;
-        for (const auto& r : fx.services->window().no_lstLOG.rows())
-            out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(fx.services->window().no_lstLOG);
     }
     const platform::ListTable& rows() { return fx.services->window().lvwBACINI; }
 };

@@ -6,7 +6,7 @@
 #include "backoffice/rich_text.h"
 
 #include "platform/process.h"
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 

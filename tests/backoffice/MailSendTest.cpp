@@ -1,3 +1,4 @@
+#include "support/daily_log.h"
 #include "backoffice/mail_send.h"
 #include "platform/net/mail_sink.h"
 
@@ -111,9 +112,7 @@ struct Rig {
         services->window().lvwFILE.add(std::vector<std::string>{"0001", metadataFile});
     }
     std::vector<std::string> logLines() const {
-        std::vector<std::string> out;
-        for (const auto& r : services->window().no_lstLOG.rows()) out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(services->window().no_lstLOG);
     }
     void clearLog() { services->window().no_lstLOG.clear(); }
     const std::vector<ScriptedDialogs::Entry>& boxes() const {

@@ -2,6 +2,7 @@
 // whole table over a backup tree of two months, four products and five companies, written by
 // hand row by row; an empty month; the panel's opening and closing in automatic mode.
 
+#include "support/daily_log.h"
 #include "backoffice/mail_statistics.h"
 
 #include "pdf/vbpdf.h"
@@ -156,10 +157,7 @@ protected:
         return out;
     }
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        for (const auto& r : t.no_lstLOG.rows())
-            out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(t.no_lstLOG);
     }
     void run(const std::string& month, const std::string& company = "** Report Completo") {
         stat.initSTAT();

@@ -4,6 +4,9 @@
 // sqlite3 tool to read the results independently of our SQLite class.
 #pragma once
 
+#include "support/daily_log.h"
+#include "support/test_folder.h"
+#include "support/tools.h"
 #include "backoffice/production_db.h"
 #include "platform/codec.h"
 #include "shell/services.h"
@@ -23,25 +26,15 @@ namespace vorn::testfix {
 
 namespace fs = std::filesystem;
 
+// A command line's output with its standard error; `status` gets the exit status.
 inline std::string runCommand(const std::string& cmd, int* status = nullptr) {
-    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen((cmd + " 2>&1").c_str(), "r"), ::pclose);
-    std::string out;
-    if (!p) return "<popen failed>";
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p.get())) out.append(buf, n);
-    const int rc = ::pclose(p.release());
-    if (status) *status = rc;
-    return out;
+    return vorn::test::shell(cmd, status);
 }
 
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline std::string readFile(const fs::path& p) { return vorn::test::TestFolder::read(p); }
 
 inline void writeFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+    vorn::test::TestFolder::write(p, bytes);
 }
 
 class ProductionDbFixture : public ::testing::Test {
@@ -90,12 +83,7 @@ protected:
 
     // The daily log lines of the run, without their time stamp.
     std::vector<std::string> logLines() {
-        std::vector<std::string> out;
-        for (const auto& row : svc().window().no_lstLOG.rows()) {
-            const std::string& line = row.text();
-            out.push_back(line.size() > 22 ? line.substr(22) : line);
-        }
-        return out;
+        return vorn::test::logRows(svc().window().no_lstLOG);
     }
     void clearLog() { svc().window().no_lstLOG.clear(); }
     // The boxes shown, as "title|text|answer".

@@ -2,6 +2,7 @@
 // waiting documents written into lvwFILE as the intake scan lists them.
 #pragma once
 
+#include "support/daily_log.h"
 #include "jobs/catalogue.h"
 #include "platform/vb_format.h"
 #include "shell/main_window_state.h"
@@ -74,10 +75,7 @@ public:
 
     // The daily-log lines written so far, without their time stamp and separator.
     std::vector<std::string> logLines() {
-        std::vector<std::string> out;
-        for (const platform::ListRow& r : tables().no_lstLOG.rows())
-            out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(tables().no_lstLOG);
     }
 
     ShellFixture fx;

@@ -8,6 +8,7 @@
 #include "platform/db/mariadb_test_env.h"
 #include "platform/net/zip_archive.h"
 #include "shell/settings.h"
+#include "support/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,9 @@ std::vector<std::string> column(const ScratchDatabase& d, const std::string& sql
 
 // What `unzip -l` lists of an archive: the entry names and the closing count line.
 std::string unzipList(const fs::path& zip) {
-    const std::string cmd = "unzip -l '" + zip.string() + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return "popen failed";
-    std::string out;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    const int rc = ::pclose(p);
-    return rc == 0 ? out : "unzip failed (" + std::to_string(rc) + "): " + out;
+    const vorn::test::ToolResult r =
+        vorn::test::runTool({"unzip", "-l", zip.string()}, vorn::test::Stderr::Merge);
+    return r.exitCode == 0 ? r.out : "unzip failed (" + std::to_string(r.exitCode) + "): " + r.out;
 }
 
 struct Person {

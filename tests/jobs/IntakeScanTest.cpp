@@ -3,6 +3,7 @@
 // that are not taken over, the unreachable folder, the rows and the refresh around the scan.
 
 #include "intake_fixture.h"
+#include "support/tools.h"
 
 #include "platform/vb_format.h"
 
@@ -280,16 +281,7 @@ TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithItsOwnCode) {
                   .substr(0, 13),
               "987654321091;");
     // One database row per CLSID, updated by the second take-over.
-    auto query = [&](const std::string& sql) {
-        std::string out;
-        FILE* p = ::popen(("sqlite3 '" + db + "' \"" + sql + "\"").c_str(), "r");
-        char buf[256];
-        while (p && std::fgets(buf, sizeof buf, p))
-            out += buf;
-        if (p)
-            ::pclose(p);
-        return out;
-    };
+    auto query = [&](const std::string& sql) { return vorn::test::sqlite3(db, sql); };
     EXPECT_EQ(query("SELECT clsid, trackcode, tariffa_sigla, cliente_sigla, pagine FROM "
                     "Posta_BACKUP"),
               clsid(1) + "|987654321091|JA|JO|1\n");

@@ -1,7 +1,7 @@
 // The acceptance file and the two CSV files of a job, byte for byte against files written by
 // hand from their layouts.
 #include "jobs/job_files.h"
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 #include "shell/shell_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "support/daily_log.h"
 #include "jobs/multisend.h"
 #include "platform/net/mail_sink.h"
 
@@ -74,9 +75,7 @@ struct Rig {
     }
     // The log lines after the time and the bar.
     std::vector<std::string> logLines() const {
-        std::vector<std::string> out;
-        for (const auto& r : services->window().no_lstLOG.rows()) out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(services->window().no_lstLOG);
     }
 };
 

@@ -4,6 +4,7 @@
 // and database pools answering from lists. PDF fixtures are written by our own engine.
 #pragma once
 
+#include "support/daily_log.h"
 #include "backoffice/basins.h"
 #include "backoffice/production_db.h"
 #include "jobs/code_pools_db.h"
@@ -204,25 +205,10 @@ public:
     // --- log ---
     // The daily log's lines without their time stamp and " ¦ ".
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        const std::string text = read(fx.dir / "2025-04-07_VornServer_ZIRA.log");
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(at, end - at);
-            out.push_back(line.size() >= 22 ? line.substr(22) : line);
-            at = end + 2;
-        }
-        return out;
+        return vorn::test::dailyLogLines(fx.dir / "2025-04-07_VornServer_ZIRA.log");
     }
     std::vector<std::string> logContaining(const std::string& part) const {
-        std::vector<std::string> out;
-        for (const auto& l : log())
-            if (l.find(part) != std::string::npos)
-                out.push_back(l);
-        return out;
+        return vorn::test::linesContaining(log(), part);
     }
 
     // Every file below a folder with its bytes and modification time.

@@ -6,6 +6,7 @@
 // cover sheet), the padding appends a page; each call is recorded.
 #pragma once
 
+#include "support/daily_log.h"
 #include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
 #include "jobs/job_builder.h"
@@ -264,17 +265,10 @@ public:
     std::string pdfOf(const std::string& meta) const { return meta.substr(0, meta.size() - 3) + "pdf"; }
 
     std::vector<std::string> logLines() {
-        std::vector<std::string> out;
-        for (const platform::ListRow& r : tables().no_lstLOG.rows())
-            out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(tables().no_lstLOG);
     }
     std::vector<std::string> logContaining(const std::string& part) {
-        std::vector<std::string> out;
-        for (const std::string& l : logLines())
-            if (l.find(part) != std::string::npos)
-                out.push_back(l);
-        return out;
+        return vorn::test::linesContaining(logLines(), part);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "platform/file_layer.h"
 #include "platform/path_layer.h"
 
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/process.h"
 
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/profile.h"
 
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 

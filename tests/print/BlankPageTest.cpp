@@ -19,11 +19,11 @@ namespace {
 class BlankPage : public ::testing::Test, public PrintRig {
 protected:
     bool addBlank(const std::string& name) { return print::pdf_addBLANK(ctx, "X:\\" + name); }
-    std::string sha(const fs::path& f) { return run("sha256sum " + pdf::test::Quote(f.string())).substr(0, 64); }
+    std::string sha(const fs::path& f) { return run("sha256sum " + vorn::test::quote(f.string())).substr(0, 64); }
     void encrypt(const fs::path& from, const fs::path& to) {
         int st = 0;
-        run("qpdf --encrypt \"\" owner 256 -- " + pdf::test::Quote(from.string()) + " " +
-                pdf::test::Quote(to.string()),
+        run("qpdf --encrypt \"\" owner 256 -- " + vorn::test::quote(from.string()) + " " +
+                vorn::test::quote(to.string()),
             &st);
         ASSERT_EQ(st, 0);
     }
@@ -68,8 +68,8 @@ TEST_F(BlankPage, ARotatedPageComesOutUpright) {
     ASSERT_TRUE(addBlank("rot.pdf"));
     EXPECT_EQ(pageSizes(docs / "rot.pdf"),
               (std::vector<std::string>{"841.9 x 595.3", "841.9 x 595.3"}));
-    const std::string a = run("pdftoppm -r 30 -gray -f 1 -l 1 " + pdf::test::Quote((docs / "orig.pdf").string()));
-    const std::string b = run("pdftoppm -r 30 -gray -f 1 -l 1 " + pdf::test::Quote((docs / "rot.pdf").string()));
+    const std::string a = run("pdftoppm -r 30 -gray -f 1 -l 1 " + vorn::test::quote((docs / "orig.pdf").string()));
+    const std::string b = run("pdftoppm -r 30 -gray -f 1 -l 1 " + vorn::test::quote((docs / "rot.pdf").string()));
     ASSERT_EQ(a.size(), b.size());
     int differing = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -111,9 +111,9 @@ TEST_F(BlankPage, AnEncryptedFileIsReadThroughTheRepairDoor) {
     EXPECT_EQ(pageCount(docs / "tail.pdf"), 6);
     for (int p : {1, 5})
         EXPECT_EQ(run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " + std::to_string(p) +
-                      " " + pdf::test::Quote((docs / "plain.pdf").string()) + " | md5sum"),
+                      " " + vorn::test::quote((docs / "plain.pdf").string()) + " | md5sum"),
                   run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " + std::to_string(p) +
-                      " " + pdf::test::Quote((docs / "tail.pdf").string()) + " | md5sum"))
+                      " " + vorn::test::quote((docs / "tail.pdf").string()) + " | md5sum"))
             << p;
 }
 

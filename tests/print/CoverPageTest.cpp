@@ -46,7 +46,7 @@ protected:
     void makeLogo(const std::string& name) {
         // A JPEG logo: the fixture picture of the engine's tests under the logo's name.
         fs::create_directories(fx.dir / "_norv");
-        fs::copy_file(pdf::test::FixtureDir() / "images" / "jpeg_600x300.jpg",
+        fs::copy_file((std::filesystem::path(VORN_SOURCE_DIR) / "tests" / "pdf" / "fixtures") / "images" / "jpeg_600x300.jpg",
                       fx.dir / "_norv" / (name + ".jpg"), fs::copy_options::overwrite_existing);
     }
 
@@ -91,7 +91,7 @@ protected:
     std::vector<Word> words(int page) {
         const std::string html = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
                                      std::to_string(page) + " " +
-                                     pdf::test::Quote(out.string()) + " -");
+                                     vorn::test::quote(out.string()) + " -");
         std::vector<Word> ws;
         const std::regex re(
             R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
@@ -116,18 +116,18 @@ protected:
             " -x " + std::to_string(static_cast<int>(x * k)) + " -y " +
             std::to_string(static_cast<int>(y * k)) + " -W " + std::to_string(static_cast<int>(w * k)) +
             " -H " + std::to_string(static_cast<int>(h * k)) + " -singlefile " +
-            pdf::test::Quote(out.string()) + " " + pdf::test::Quote(file.string()));
+            vorn::test::quote(out.string()) + " " + vorn::test::quote(file.string()));
         return docs / "region.pgm";
     }
     std::string zbar(const fs::path& image) {
-        return run("zbarimg -q " + pdf::test::Quote(image.string()) + " 2>/dev/null");
+        return run("zbarimg -q " + vorn::test::quote(image.string()) + " 2>/dev/null");
     }
     std::string dmtx(const fs::path& image) {
-        return run("dmtxread -N1 " + pdf::test::Quote(image.string()) + " 2>/dev/null");
+        return run("dmtxread -N1 " + vorn::test::quote(image.string()) + " 2>/dev/null");
     }
     std::string zxing(const fs::path& image) {
         const std::string o = run("ZXingReader -format DataMatrix -fast " +
-                                  pdf::test::Quote(image.string()) + " 2>/dev/null");
+                                  vorn::test::quote(image.string()) + " 2>/dev/null");
         const auto at = o.find("Text:");
         if (at == std::string::npos)
             return "";
@@ -317,8 +317,8 @@ TEST_F(CoverPage, ASourceThatCannotBeReadIsRefusedNotPrintedBlank) {
     EXPECT_EQ(host.mails()[0].rfind("PDF NON LEGGIBILE", 0), 0u);
     // Encrypted with an empty user password: read through the repair door.
     makePdf(docs / "plain.pdf", 3);
-    run("qpdf --encrypt \"\" owner 256 -- " + pdf::test::Quote((docs / "plain.pdf").string()) +
-        " " + pdf::test::Quote((docs / "doc.pdf").string()));
+    run("qpdf --encrypt \"\" owner 256 -- " + vorn::test::quote((docs / "plain.pdf").string()) +
+        " " + vorn::test::quote((docs / "doc.pdf").string()));
     ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, args("NF", "RS", false)));
     EXPECT_EQ(pageCount(out), 3);
     EXPECT_NE(pageText(out, 3).find("pagina 3"), std::string::npos);

@@ -88,7 +88,7 @@ TEST_F(InserterMarks, MarksSitAtTheLeftEdgeInMillimetres) {
     makePdf(docs / "doc.pdf", 1);
     ASSERT_TRUE(print::pdf_addOMR(ctx, {"X:\\doc.pdf", "X:\\out.pdf"}));
     // 12 pixels over bcWIDTH 7 mm and 40 over bcHEIGHT 34 mm.
-    const std::string list = run("pdfimages -list " + pdf::test::Quote(out.string()));
+    const std::string list = run("pdfimages -list " + vorn::test::quote(out.string()));
     std::istringstream in(list);
     std::string line, page, num, type, w, h, color, comp, bpc, enc, interp, object, id, xppi, yppi;
     while (w != "12" && std::getline(in, line)) {
@@ -100,8 +100,8 @@ TEST_F(InserterMarks, MarksSitAtTheLeftEdgeInMillimetres) {
     EXPECT_EQ(yppi, std::to_string(static_cast<int>(std::lround(40 / (34 / 25.4))))) << line;
     // Rendered at 25.4 dpi (one pixel a millimetre): black at (3, 120), white at (12, 120) and
     // at (3, 100).
-    run("pdftoppm -r 25.4 -gray " + pdf::test::Quote(out.string()) + " " +
-        pdf::test::Quote((docs / "r").string()));
+    run("pdftoppm -r 25.4 -gray " + vorn::test::quote(out.string()) + " " +
+        vorn::test::quote((docs / "r").string()));
     const std::string pgm = TestFolder::read(docs / "r-1.pgm");
     const std::size_t header = pgm.find("255\n") + 4;
     const int width = std::stoi(pgm.substr(3));
@@ -158,13 +158,13 @@ TEST_F(InserterMarks, RotatedPagesAreSetUpright) {
     EXPECT_EQ(pageSizes(out), (std::vector<std::string>{"595.3 x 841.9", "841.9 x 595.3",
                                                          "841.9 x 595.3", "841.9 x 595.3"}));
     // No page of the output is rotated, and each renders like its source.
-    EXPECT_EQ(run("qpdf --show-pages " + pdf::test::Quote(out.string()) + " | grep -c Rotate"),
+    EXPECT_EQ(run("qpdf --show-pages " + vorn::test::quote(out.string()) + " | grep -c Rotate"),
               "0\n");
     for (int p = 1; p <= 4; ++p) {
         const std::string a = run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " +
-                                  std::to_string(p) + " " + pdf::test::Quote((docs / "doc.pdf").string()));
+                                  std::to_string(p) + " " + vorn::test::quote((docs / "doc.pdf").string()));
         const std::string b = run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " +
-                                  std::to_string(p) + " " + pdf::test::Quote(out.string()));
+                                  std::to_string(p) + " " + vorn::test::quote(out.string()));
         ASSERT_EQ(a.size(), b.size()) << "page " << p;
         // The mark sits at the left edge; compare what lies right of it.
         int differing = 0;

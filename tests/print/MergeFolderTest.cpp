@@ -1,6 +1,7 @@
 // The merge-folder tool: marks, counters and fillers over files of 3, 2 and 1 pages, a
 // landscape page set upright, the target left out of its own folder, and the panel's rules.
 
+#include "support/daily_log.h"
 #include "print/merge_folder.h"
 
 #include "pdf/vbpdf.h"
@@ -57,10 +58,7 @@ protected:
         settings.print.bc02 = "____misc\\next.bmp";
     }
     std::vector<std::string> log() {
-        std::vector<std::string> out;
-        for (const auto& r : fx.services->window().no_lstLOG.rows())
-            out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(fx.services->window().no_lstLOG);
     }
 };
 

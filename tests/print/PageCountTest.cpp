@@ -1,6 +1,7 @@
 // Page counts: the engine's reader first, the outside tool (qpdf through the settings' argument
 // vector) when the reader answers 0, and the page key of a document row.
 
+#include "support/daily_log.h"
 #include "print/page_count.h"
 
 #include "pdf/vbpdf.h"
@@ -42,10 +43,7 @@ protected:
         fx.services->paths().bindFixedDrive('X', docs);
     }
     std::vector<std::string> log() {
-        std::vector<std::string> out;
-        for (const auto& r : fx.services->window().no_lstLOG.rows())
-            out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(fx.services->window().no_lstLOG);
     }
     int count(const std::string& path) { return print::pdf_getPAGES(*fx.services, tools, path); }
 };

@@ -31,9 +31,9 @@ protected:
     std::string kit(const std::string& args, int* status = nullptr) {
         const std::string exe = std::string(VORN_BINARY_DIR) + "/tests/tools/printkit";
         TestFolder::write(fx.dir / "answers.txt", "");
-        return run("cd / && VORN_DIALOGS=" + pdf::test::Quote((fx.dir / "answers.txt").string()) +
-                       " VORN_TRANSCRIPT=" + pdf::test::Quote((fx.dir / "kit.txt").string()) +
-                       " " + exe + " --program " + pdf::test::Quote(fx.dir.path().string()) +
+        return run("cd / && VORN_DIALOGS=" + vorn::test::quote((fx.dir / "answers.txt").string()) +
+                       " VORN_TRANSCRIPT=" + vorn::test::quote((fx.dir / "kit.txt").string()) +
+                       " " + exe + " --program " + vorn::test::quote(fx.dir.path().string()) +
                        " " + args + " 2>&1",
                    status);
     }

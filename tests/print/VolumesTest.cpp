@@ -159,10 +159,10 @@ TEST_F(HandOff, TheJobFolderReachesTheHotFolderRepairedUnderItsStampedName) {
     EXPECT_EQ(pageCount(folders[0] / "damaged.pdf"), 3);
     EXPECT_TRUE(qpdfCheck(job / "damaged.pdf")); // repaired in the job folder too
     int st = 0;
-    run("diff -r " + pdf::test::Quote((job / "008").string()) + " " +
-            pdf::test::Quote((folders[0] / "008").string()) + " && diff -r " +
-            pdf::test::Quote((job / "009").string()) + " " +
-            pdf::test::Quote((folders[0] / "009").string()),
+    run("diff -r " + vorn::test::quote((job / "008").string()) + " " +
+            vorn::test::quote((folders[0] / "008").string()) + " && diff -r " +
+            vorn::test::quote((job / "009").string()) + " " +
+            vorn::test::quote((folders[0] / "009").string()),
         &st);
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(fs::exists(job / "_damaged.pdf"));

@@ -3,13 +3,14 @@
 // source PDFs and read outputs back with the independent tools.
 #pragma once
 
+#include "support/daily_log.h"
 #include "pdf/vbpdf.h"
 #include "print/barcode/raster.h"
 #include "print/print_context.h"
 #include "shell/services.h"
 #include "shell/shell_fixture.h"
 
-#include "../pdf/pdf_test_tools.h"
+#include "support/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,7 @@ public:
 
     // The daily-log lines without their time stamp.
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        for (const auto& r : fx.services->window().no_lstLOG.rows())
-            out.push_back(r.text().substr(22));
-        return out;
+        return vorn::test::logRows(fx.services->window().no_lstLOG);
     }
 
     // A PDF of the given pages, each with its number as text at 20 mm, 30 mm.
@@ -104,13 +102,13 @@ public:
         if (!rotated)
             return;
         // qpdf sets the /Rotate entries.
-        std::string cmd = "qpdf " + pdf::test::Quote(file.string()) + " --replace-input";
+        std::string cmd = "qpdf " + vorn::test::quote(file.string()) + " --replace-input";
         for (std::size_t i = 0; i < pages.size(); ++i)
             if (pages[i].rotate)
                 cmd += " --rotate=+" + std::to_string(pages[i].rotate) + ":" +
                        std::to_string(i + 1);
         int st = 0;
-        pdf::test::RunTool(cmd + " 2>&1", &st);
+        vorn::test::runShell(cmd + " 2>&1", &st);
         ASSERT_EQ(st, 0) << cmd;
     }
     static void makePdf(const std::filesystem::path& file, int pages) {
@@ -128,24 +126,24 @@ public:
 
     // Tool output.
     static std::string run(const std::string& command, int* status = nullptr) {
-        return pdf::test::RunTool(command, status);
+        return vorn::test::runShell(command, status);
     }
     static int pageCount(const std::filesystem::path& file) {
         int st = 0;
-        const std::string out = run("qpdf --show-npages " + pdf::test::Quote(file.string()) +
+        const std::string out = run("qpdf --show-npages " + vorn::test::quote(file.string()) +
                                         " 2>/dev/null",
                                     &st);
         return st == 0 || st == 3 ? std::stoi(out) : -1;
     }
     static bool qpdfCheck(const std::filesystem::path& file) {
         int st = 0;
-        run("qpdf --check " + pdf::test::Quote(file.string()) + " >/dev/null 2>&1", &st);
+        run("qpdf --check " + vorn::test::quote(file.string()) + " >/dev/null 2>&1", &st);
         return st == 0;
     }
     // Per page, the widths of the images on it ("" for none), from pdfimages -list; the
     // block of the made sources is left out.
     static std::vector<std::string> imageWidths(const std::filesystem::path& file) {
-        const std::string out = run("pdfimages -list " + pdf::test::Quote(file.string()));
+        const std::string out = run("pdfimages -list " + vorn::test::quote(file.string()));
         std::vector<std::string> pages(static_cast<std::size_t>(std::max(pageCount(file), 0)));
         std::istringstream in(out);
         std::string line;
@@ -169,7 +167,7 @@ public:
     static std::vector<std::string> pageSizes(const std::filesystem::path& file) {
         const int n = pageCount(file);
         const std::string out = run("pdfinfo -f 1 -l " + std::to_string(n) + " " +
-                                    pdf::test::Quote(file.string()));
+                                    vorn::test::quote(file.string()));
         std::vector<std::string> sizes;
         std::istringstream in(out);
         std::string line;
@@ -189,7 +187,7 @@ public:
     // The text of one page (pdftotext, layout dropped).
     static std::string pageText(const std::filesystem::path& file, int page) {
         return run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-                   pdf::test::Quote(file.string()) + " -");
+                   vorn::test::quote(file.string()) + " -");
     }
 };
 

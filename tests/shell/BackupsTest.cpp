@@ -1,5 +1,7 @@
 // Full and daily backups checked with diff -r, archives listed with unzip -Z1, extraction of
 // archives from outside that name paths beyond their folder.
+#include "support/daily_log.h"
+#include "support/tools.h"
 #include "scheduler_fixture.h"
 
 #include "shell/backups.h"
@@ -14,31 +16,19 @@ using vorn::platform::DateTime;
 using vorn::shell::Backups;
 using vorn::test::SchedulerSite;
 using vorn::test::TestFolder;
+using vorn::test::ToolResult;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
 // A checking tool, its standard output and error together.
-ToolRun run(const std::string& command) {
-    ToolRun r{-1, ""};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+ToolResult run(const std::string& command) {
+    ToolResult r;
+    r.out = vorn::test::shell(command, &r.exitCode);
     return r;
 }
 
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string q(const fs::path& p) { return vorn::test::quote(p.string()); }
 
 void setTime(const fs::path& p, int64_t unixSeconds) {
     fs::last_write_time(p, fs::file_time_type::clock::from_sys(
@@ -83,10 +73,7 @@ struct BackupSite : SchedulerSite {
     }
 
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        for (const auto& l : logLines("2025-04-08"))
-            out.push_back(l.substr(22));
-        return out;
+        return vorn::test::dailyLogLines(fx.dir / "2025-04-08_VornServer_ZIRA.log");
     }
 
     fs::path intake;
@@ -102,9 +89,9 @@ TEST(Backups, TheFullBackupMirrorsTheWholeTree) {
     BackupSite site;
     site.backups->backupALL(false);
     EXPECT_EQ(site.backups->finishCopies(), 1u);
-    const ToolRun diff = run("diff -r " + q(site.intake) + " " + q(site.fx.dir / "full"));
-    EXPECT_EQ(diff.status, 0) << diff.output;
-    EXPECT_EQ(diff.output, "");
+    const ToolResult diff = run("diff -r " + q(site.intake) + " " + q(site.fx.dir / "full"));
+    EXPECT_EQ(diff.exitCode, 0) << diff.out;
+    EXPECT_EQ(diff.out, "");
     const std::string in = site.intake.string() + "/";
     const std::string full = (site.fx.dir / "full").string() + "/";
     EXPECT_EQ(site.log(), (std::vector<std::string>{
@@ -153,8 +140,8 @@ TEST(Backups, TheDailyBackupMailsItsOutcomeWhenTheCopyHasEnded) {
     EXPECT_TRUE(site.mails.empty());
     EXPECT_EQ(site.backups->finishCopies(), 1u);
     const fs::path target = site.fx.dir / "prod" / "i40_VornSERVER" / "20250408_AUTO";
-    const ToolRun diff = run("diff -r " + q(site.intake) + " " + q(target));
-    EXPECT_EQ(diff.status, 0) << diff.output;
+    const ToolResult diff = run("diff -r " + q(site.intake) + " " + q(target));
+    EXPECT_EQ(diff.exitCode, 0) << diff.out;
     const std::string targetText = site.root + "i40_VornSERVER\\20250408_AUTO\\";
     ASSERT_EQ(site.mails.size(), 1u);
     EXPECT_EQ(site.mails[0].subject, "[DAILY BACKUP]");
@@ -250,11 +237,11 @@ TEST(Backups, TheArchiveHoldsTheTopLevelFilesOnly) {
     EXPECT_FALSE(site.daZIPPARE);
     const fs::path zip = site.fx.dir / "zip" / "BAK_20250408_200005_VornSERVER_FTP.zip";
     ASSERT_TRUE(fs::exists(zip));
-    const ToolRun list = run("unzip -Z1 " + q(zip) + " | LC_ALL=C sort");
-    EXPECT_EQ(list.status, 0);
-    EXPECT_EQ(list.output, ".hidden\n0001.pdf\n0001.txt\ncitt\xC3\xA0.txt\n");
-    EXPECT_EQ(run("unzip -p " + q(zip) + " 0001.pdf").output, "%PDF-1.4 one");
-    EXPECT_EQ(run("unzip -tq " + q(zip)).status, 0);
+    const ToolResult list = run("unzip -Z1 " + q(zip) + " | LC_ALL=C sort");
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, ".hidden\n0001.pdf\n0001.txt\ncitt\xC3\xA0.txt\n");
+    EXPECT_EQ(run("unzip -p " + q(zip) + " 0001.pdf").out, "%PDF-1.4 one");
+    EXPECT_EQ(run("unzip -tq " + q(zip)).exitCode, 0);
     const std::string in = site.intake.string() + "/";
     const std::string zipDir = (site.fx.dir / "zip").string() + "\\";
     const std::vector<std::string> log = site.log();
@@ -299,12 +286,12 @@ TEST(Backups, ZipHelpers) {
     EXPECT_EQ(site.log().back(), "    zippaFILE|OpenZip/NewZip: FINE|ERRORE");
     EXPECT_TRUE(vorn::shell::zippaFILE(svc, zip, du, "list1.csv", false, true));
     EXPECT_TRUE(vorn::shell::zippaFILE(svc, zip, du, "LIST2.CSV", true, false));
-    EXPECT_EQ(run("unzip -Z1 " + q(zip)).output, "list1.csv\nlist2.csv\n");
+    EXPECT_EQ(run("unzip -Z1 " + q(zip)).out, "list1.csv\nlist2.csv\n");
     EXPECT_EQ(site.log().back(), "clkMANAGER|zippaFILE: FINE");
     // With subfolders the folder names go in.
     const std::string tree = (site.fx.dir / "tree.zip").string();
     EXPECT_TRUE(vorn::shell::zippaDIR(svc, tree, du, "*.csv", true));
-    EXPECT_EQ(run("unzip -Z1 " + q(tree) + " | LC_ALL=C sort").output,
+    EXPECT_EQ(run("unzip -Z1 " + q(tree) + " | LC_ALL=C sort").out,
               "list1.csv\nlist2.csv\nsub/\nsub/list3.csv\n");
     // A folder that is not there.
     EXPECT_FALSE(vorn::shell::zippaDIR(svc, tree, du + "none\\", "*.*", false));
@@ -317,12 +304,12 @@ TEST(Backups, ZipHelpers) {
     EXPECT_TRUE(vorn::shell::zippaDIR(svc, empty, du, "*.pdf", false));
     EXPECT_EQ(run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
                   "print(len(z.namelist()), z.testzip())\" " + q(empty))
-                  .output,
+                  .out,
               "0 None\n");
     // Round trip.
     const std::string out = (site.fx.dir / "out").string() + "/";
     EXPECT_TRUE(vorn::shell::unzippaFILE(svc, tree, out));
-    EXPECT_EQ(run("diff -r " + q(site.fx.dir / "_du") + " " + q(site.fx.dir / "out")).output, "");
+    EXPECT_EQ(run("diff -r " + q(site.fx.dir / "_du") + " " + q(site.fx.dir / "out")).out, "");
     EXPECT_FALSE(vorn::shell::unzippaFILE(svc, (site.fx.dir / "none.zip").string(), out));
     TestFolder::write(site.fx.dir / "not.zip", "plain text");
     EXPECT_FALSE(vorn::shell::unzippaFILE(svc, (site.fx.dir / "not.zip").string(), out));
@@ -336,12 +323,12 @@ TEST(Backups, ExtractionRefusesEntriesThatLeaveTheFolder) {
     fs::create_directories(site.fx.dir / "elsewhere");
     // A link inside the target folder that points out of it.
     fs::create_directory_symlink(site.fx.dir / "elsewhere", target / "link");
-    const ToolRun made = run(
+    const ToolResult made = run(
         "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
         "[z.writestr(n, 'x') for n in ['good.txt','ok/inner.txt','../evil.txt','/abs.txt',"
         "'a/../../evil2.txt','..\\\\\\\\win.txt','C:/drive.txt','link/through.txt']]; z.close()\" " +
         q(zip));
-    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(made.exitCode, 0) << made.out;
     EXPECT_TRUE(vorn::shell::unzippaFILE(site.svc(), zip.string(), target.string() + "/"));
     EXPECT_EQ(TestFolder::read(target / "good.txt"), "x");
     EXPECT_EQ(TestFolder::read(target / "ok" / "inner.txt"), "x");

@@ -1,5 +1,6 @@
 // The encryption utility against an independent computation: Python's hashlib and hmac for the
 // key material and the MAC, the openssl command for AES-ECB of the counter blocks.
+#include "support/tools.h"
 #include "shell/utility_extra.h"
 
 #include "shell_fixture.h"
@@ -16,16 +17,9 @@ using vorn::test::TestFolder;
 
 namespace {
 
+// A command's standard output without its closing line ends.
 std::string capture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
+    std::string out = vorn::test::runShell(command);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

@@ -3,6 +3,7 @@
 // scheduler whose tasks record the minute at which they run.
 #pragma once
 
+#include "support/daily_log.h"
 #include "platform/vb_format.h"
 #include "shell/automode.h"
 #include "shell/scheduler.h"
@@ -127,18 +128,7 @@ public:
 
     // The daily log's lines of one day without their time stamp.
     std::vector<std::string> logLines(const std::string& day) const {
-        std::vector<std::string> out;
-        const std::string text =
-            TestFolder::read(fx.dir / (day + "_VornServer_ZIRA.log"));
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos)
-                end = text.size();
-            out.push_back(text.substr(at, end - at));
-            at = end + 2;
-        }
-        return out;
+        return splitLines(TestFolder::read(fx.dir / (day + "_VornServer_ZIRA.log")), "\r\n");
     }
 
     static const char* tf(bool v) { return v ? "true" : "false"; }

@@ -3,10 +3,12 @@
 // runner that records what it would start, and a start-up view that records the splash lines.
 #pragma once
 
+#include "support/daily_log.h"
+#include "support/ini_text.h"
 #include "shell/server.h"
 #include "shell/startup.h"
 
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 #include "platform/vb_text.h"
 
 #include <filesystem>
@@ -78,13 +80,7 @@ public:
         for (const char* share : {"intake", "vorn", "job", "bak", "prod"})
             std::filesystem::create_directories(dir / "shares" / share);
         std::filesystem::create_directories(dir / "shares" / "intake" / "qmz_ftp");
-        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                          "[Shares]\r\n"
-                          "\\\\srv\\intake=shares/intake\r\n"
-                          "\\\\srv\\vorn=shares/vorn\r\n"
-                          "\\\\srv\\job=shares/job\r\n"
-                          "\\\\srv\\bak=shares/bak\r\n"
-                          "\\\\srv\\prod=shares/prod\r\n");
+        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini", kShares);
         if (config_.writeIni)
             writeIni();
         build();
@@ -100,22 +96,7 @@ public:
                  {"MainSERVER", "srvPATH=\\\\srv\\prod"},
                  {"Industria40", "i40PATH=\\\\srv\\prod"}})
             all.push_back(l);
-        std::vector<std::pair<std::string, std::vector<std::string>>> sections;
-        for (const auto& [section, line] : all) {
-            auto it = sections.begin();
-            while (it != sections.end() && !vb::equalsNoCase(it->first, section))
-                ++it;
-            if (it == sections.end())
-                it = sections.insert(sections.end(), {section, {}});
-            it->second.push_back(line);
-        }
-        std::string text;
-        for (const auto& [section, body] : sections) {
-            text += "[" + section + "]\r\n";
-            for (const auto& l : body)
-                text += l + "\r\n";
-        }
-        TestFolder::write(dir / "VornSERVER_ZIRA.ini", text);
+        TestFolder::write(dir / "VornSERVER_ZIRA.ini", iniText(all));
     }
 
     // A new server on the same folder (a second start).
@@ -147,18 +128,7 @@ public:
 
     // The daily log's lines without their time stamp and " ¦ ".
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        const std::string text = TestFolder::read(dir / "2025-04-07_VornServer_ZIRA.log");
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(at, end - at);
-            out.push_back(line.size() >= 22 ? line.substr(22) : line);
-            at = end + 2;
-        }
-        return out;
+        return vorn::test::dailyLogLines(dir / "2025-04-07_VornServer_ZIRA.log");
     }
     bool logHas(const std::string& line) const {
         for (const auto& l : log())

@@ -3,6 +3,8 @@
 // what the readers switch, with the number of log lines written before each call.
 #pragma once
 
+#include "support/daily_log.h"
+#include "support/ini_text.h"
 #include "shell/settings.h"
 #include "shell/settings_readers.h"
 
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace vorn::test {
-
-using IniLines = std::vector<std::pair<std::string, std::string>>;
 
 class RecordingHost : public SettingsHost {
 public:
@@ -68,13 +68,7 @@ public:
             std::filesystem::create_directories(fx.dir / "shares" / share);
         // The intake folder of the default PathFTP.
         std::filesystem::create_directories(fx.dir / "shares" / "intake" / "qmz_ftp");
-        TestFolder::write(fx.dir / "VornSERVER_ZIRA_shares.ini",
-                          "[Shares]\r\n"
-                          "\\\\srv\\intake=shares/intake\r\n"
-                          "\\\\srv\\vorn=shares/vorn\r\n"
-                          "\\\\srv\\job=shares/job\r\n"
-                          "\\\\srv\\bak=shares/bak\r\n"
-                          "\\\\srv\\prod=shares/prod\r\n");
+        TestFolder::write(fx.dir / "VornSERVER_ZIRA_shares.ini", kShares);
         svc().paths().reloadShareTable();
         writeIni(lines);
         svc().ini().setFileINI(svc().peRC() + "VornSERVER_ZIRA.ini");
@@ -84,22 +78,8 @@ public:
         IniLines all = lines;
         for (const auto& l : requiredShares())
             all.push_back(l);
-        std::vector<std::pair<std::string, std::vector<std::string>>> sections;
-        for (const auto& [section, line] : all) {
-            auto it = sections.begin();
-            while (it != sections.end() && !vb::equalsNoCase(it->first, section))
-                ++it;
-            if (it == sections.end())
-                it = sections.insert(sections.end(), {section, {}});
-            it->second.push_back(line);
-        }
-        std::string text = "; program folder of a settings test\r\n";
-        for (const auto& [section, body] : sections) {
-            text += "[" + section + "]\r\n";
-            for (const auto& l : body)
-                text += l + "\r\n";
-        }
-        TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini", text);
+        TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini",
+                          "; program folder of a settings test\r\n" + iniText(all));
     }
 
     shell::Services& svc() { return *fx.services; }
@@ -118,18 +98,7 @@ public:
 
     // The daily log's lines without their time stamp and " ¦ ".
     std::vector<std::string> log() const {
-        std::vector<std::string> out;
-        const std::string text = TestFolder::read(fx.dir / "2025-04-07_VornServer_ZIRA.log");
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find("\r\n", at);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(at, end - at);
-            out.push_back(line.size() >= 22 ? line.substr(22) : line);
-            at = end + 2;
-        }
-        return out;
+        return vorn::test::dailyLogLines(fx.dir / "2025-04-07_VornServer_ZIRA.log");
     }
     std::string logText() const {
         return TestFolder::read(fx.dir / "2025-04-07_VornServer_ZIRA.log");

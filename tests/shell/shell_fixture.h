@@ -2,7 +2,7 @@
 // and dialogs that answer from a list.
 #pragma once
 
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 #include "shell/services.h"
 
 #include <memory>

@@ -1,4 +1,5 @@
 #include "platform/db/sqlite_db.h"
+#include "support/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,7 @@ protected:
 
     // The sqlite3 command-line tool reads the file independently of our class.
     std::string sqlite3Cli(const fs::path& file, const std::string& sql) {
-        const std::string cmd = "sqlite3 '" + file.string() + "' \"" + sql + "\" 2>&1";
-        std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-        if (!p) return "<popen failed>";
-        std::string out;
-        char buf[512];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p.get())) out.append(buf, n);
-        return out;
+        return vorn::test::sqlite3(file, sql);
     }
 };
 

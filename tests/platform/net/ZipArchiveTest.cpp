@@ -1,7 +1,7 @@
 // Entry names that an extraction refuses, and what the archive class writes.
 #include "platform/net/zip_archive.h"
 
-#include "platform/test_folder.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 // Header-only so that other test programs can use it too.
 #pragma once
 
+#include "support/tools.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -115,31 +117,10 @@ inline std::string uniqueTag(const std::string& prefix) {
 
 // Runs argv without a shell and returns its standard output; throws on a non-zero exit.
 inline std::string captureOutput(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const vorn::test::ToolResult r = vorn::test::runTool(argv, vorn::test::Stderr::Pass);
+    if (r.exitCode != 0)
         throw std::runtime_error("command failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
-    return out;
+    return r.out;
 }
 
 // The delivered messages whose decoded subject or an envelope recipient holds tag, in

@@ -1,57 +1,43 @@
-// Helpers of the barcode tests (header-only, so that every test program can use them): running
-// the independent decoders (argv, no shell), a scratch folder, and running many decoder calls
-// side by side.
+// Helpers of the barcode tests (header-only, so that every test program can use them): the
+// independent decoders run through the shared tool runner (argv, no shell), a scratch folder,
+// and running many decoder calls side by side.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/test_folder.h"
+#include "support/tools.h"
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern "C" char** environ;
-
 namespace vorn::barcode::testing {
 
-struct ToolResult {
-    int exitCode = -1;  // 127 when the program could not be started, -1 when it was killed
-    std::string out;    // standard output, byte for byte
-};
+using vorn::test::ToolResult;
 
 // Runs argv[0] (looked up in PATH) with the arguments; standard error is discarded. A run that
 // takes longer than `timeoutSeconds` is killed.
-ToolResult RunTool(const std::vector<std::string>& argv, int timeoutSeconds = 60);
+inline ToolResult RunTool(const std::vector<std::string>& argv, int timeoutSeconds = 60) {
+    return vorn::test::runTool(argv, vorn::test::Stderr::Discard, timeoutSeconds);
+}
 
-// A fresh folder below the build folder (or /tmp), removed with its files at destruction.
+// A fresh folder, removed with its files at destruction.
 class ScratchDir {
 public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
 private:
-    std::string path_;
+    vorn::test::TestFolder folder_;
+    std::string path_ = folder_.path().string();
 };
 
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    vorn::test::TestFolder::write(path, bytes);
+}
+inline std::string ReadFile(const std::string& path) { return vorn::test::TestFolder::read(path); }
 
 // Calls job(i) for i in [0, count) on up to `threads` threads.
 void ParallelFor(int count, const std::function<void(int)>& job, int threads = 4);
@@ -66,96 +52,6 @@ std::string ZbarRead(const std::string& image, int* exitCode = nullptr);
 // without a symbol gives "". `format` restricts the symbologies (for example "DataMatrix").
 std::vector<std::string> ZXingReadBytes(const std::vector<std::string>& images,
                                         const std::string& format);
-
-
-
-inline ToolResult RunTool(const std::vector<std::string>& argv, int timeoutSeconds) {
-    ToolResult result;
-    int pipeFd[2];
-    if (pipe2(pipeFd, O_CLOEXEC) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFd[1]);
-    if (rc != 0) {
-        close(pipeFd[0]);
-        result.exitCode = 127;
-        return result;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    bool killed = false;
-    char buffer[65536];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) {
-            kill(pid, SIGKILL);
-            killed = true;
-            break;
-        }
-        pollfd p{pipeFd[0], POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            continue;
-        const ssize_t got = read(pipeFd[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        result.out.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeFd[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (killed)
-        result.exitCode = -1;
-    else if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    else
-        result.exitCode = -1;
-    return result;
-}
-
-inline ScratchDir::ScratchDir() {
-    const char* base = std::getenv("VORN_BINARY_DIR");
-    std::string root = base && *base ? std::string(base) + "/test-scratch" : "/tmp";
-    std::filesystem::create_directories(root);
-    std::string pattern = root + "/barcode-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a scratch folder in " + root);
-    path_ = pattern;
-}
-
-inline ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 inline void ParallelFor(int count, const std::function<void(int)>& job, int threads) {
     std::atomic<int> next{0};
@@ -206,7 +102,6 @@ inline std::vector<std::string> ZXingReadBytes(const std::vector<std::string>& i
     }
     return found;
 }
-
 
 inline std::string ZbarRead(const std::string& image, int* exitCode) {
     // One "SYMBOLOGY:data" line per symbol found; exit code 4 when nothing is found.
