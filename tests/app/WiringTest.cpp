@@ -2,7 +2,7 @@
 // library on a scratch program folder, and the real vornserver started there, both with every
 // operation of the server bound.
 #include "app/program.h"
-#include "program_folder.h"
+#include "support/program_folder.h"
 #include "shell/ui/qt_dialogs.h"
 
 #include <gtest/gtest.h>
