@@ -20,7 +20,8 @@ void TrackingWiring::progress(int min, int max, int value) {
 void TrackingWiring::dbTrackUPDATE(const std::string& clsid, const std::string& date,
                                    const std::string& status, const std::string& detail) {
     shell::Services& s = server_.services();
-    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), s.peRC()), s);
+    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), s.peRC()), s,
+                                dbHost_);
     db.dbTrackUPDATE(clsid, date, status, detail);
 }
 
@@ -51,7 +52,7 @@ void TrackingWiring::trackBROWSEPARSED() { makeTracking().trackBROWSEPARSED(); }
 void TrackingWiring::dbTrackingUPDATE() {
     shell::Services& svc = server_.services();
     backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
-                                svc);
+                                svc, dbHost_);
     db.dbTrackingUPDATE();
 }
 
@@ -59,7 +60,7 @@ void TrackingWiring::dbTrackingUPDATE() {
 void TrackingWiring::inviaMDB() {
     shell::Services& svc = server_.services();
     backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
-                                svc);
+                                svc, dbHost_);
     db.inviaMDB();
 }
 

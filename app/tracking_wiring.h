@@ -3,6 +3,7 @@
 // the database export. Each call works on the settings as start-up left them.
 #pragma once
 
+#include "app/production_db_host.h"
 #include "backoffice/tracking.h"
 #include "shell/server.h"
 
@@ -39,6 +40,7 @@ private:
     backoffice::Tracking makeTracking();
 
     shell::Server& server_;
+    ServerProductionDbHost dbHost_{server_};
 };
 
 } // namespace vorn::app

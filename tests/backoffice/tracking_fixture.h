@@ -82,7 +82,7 @@ protected:
         void progress(int, int, int v) override { f_.progressValues.push_back(v); }
         void dbTrackUPDATE(const std::string& clsid, const std::string& date,
                            const std::string& status, const std::string& detail) override {
-            backoffice::ProductionDb db(f_.config(), f_.svc());
+            backoffice::ProductionDb db(f_.config(), f_.svc(), f_.dbHost());
             db.dbTrackUPDATE(clsid, date, status, detail);
         }
         bool timAUTOEnabled() override { return f_.timAUTO; }
