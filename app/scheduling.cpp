@@ -72,12 +72,9 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window)
 
     // The scheduler's own mails: the job notification, the bulk requests, the change notice.
     multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings);
-    backoffice::MailHooks mh;
-    mh.modoTEST = [&server] { return server.modoTEST; };
-    mh.multiSend = multiSend_.get();
-    mh.giornoDiINVIO = [&jobRuns] { return jobRuns.giornoDiINVIO(); };
-    mh.plainLogin = server.plainLoginNoted();
-    mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, mh);
+    mailHost_ = std::make_unique<ServerMailHost>(server, *multiSend_);
+    mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, *mailHost_,
+                                                       server.plainLoginNoted());
 
     shell::SchedulerTasks t;
     t.leggiNEWMAIL = [&intake] { intake.leggiNEWMAIL(); };

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/backup_host.h"
+#include "app/mail_host.h"
 #include "backoffice/mail_send.h"
 #include "jobs/multisend.h"
 #include "shell/automode.h"
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<OperationsBackupHost> backupHost_;
     std::unique_ptr<shell::Backups> backups_;
     std::unique_ptr<jobs::MultiSend> multiSend_;
+    std::unique_ptr<ServerMailHost> mailHost_;
     std::unique_ptr<backoffice::MailNotifier> mail_;
     std::unique_ptr<shell::Scheduler> scheduler_;
 };
