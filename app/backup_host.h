@@ -13,8 +13,7 @@ public:
                          shell::IntakeOperations& intake)
         : notices_(notices), links_(links), intake_(intake) {}
 
-    void mailSEND_WARNING(const std::string& subject, const std::string& body,
-                          int count) override {
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override {
         notices_.mailSEND_WARNING(subject, body, count);
     }
     std::string productionLogRoot() override { return links_.productionLogRoot(); }

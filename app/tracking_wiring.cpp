@@ -51,16 +51,16 @@ void TrackingWiring::trackBROWSEPARSED() { makeTracking().trackBROWSEPARSED(); }
 // The outcome replay of the tracking menu.
 void TrackingWiring::dbTrackingUPDATE() {
     shell::Services& svc = server_.services();
-    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
-                                svc, dbHost_);
+    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()), svc,
+                                dbHost_);
     db.dbTrackingUPDATE();
 }
 
 // The database export of the menu and of the scheduler.
 void TrackingWiring::inviaMDB() {
     shell::Services& svc = server_.services();
-    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
-                                svc, dbHost_);
+    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()), svc,
+                                dbHost_);
     db.inviaMDB();
 }
 

@@ -30,8 +30,8 @@ public:
     // The tracking's host: the main window's progress bar and automatic mode, the production
     // database.
     void progress(int min, int max, int value) override;
-    void dbTrackUPDATE(const std::string& clsid, const std::string& date,
-                       const std::string& status, const std::string& detail) override;
+    void dbTrackUPDATE(const std::string& clsid, const std::string& date, const std::string& status,
+                       const std::string& detail) override;
     bool timAUTOEnabled() override;
     void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
 

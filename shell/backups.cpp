@@ -206,9 +206,7 @@ Backups::Backups(Services& services, const Settings& settings, AutoMode& mode, B
 
 bool Backups::daZIPPARE() const { return host_.getDaZIPPARE(); }
 
-void Backups::setDaZIPPARE(bool on) {
-    host_.setDaZIPPARE(on);
-}
+void Backups::setDaZIPPARE(bool on) { host_.setDaZIPPARE(on); }
 
 Backups::~Backups() {
     for (auto& c : copies_)

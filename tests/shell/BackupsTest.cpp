@@ -65,8 +65,7 @@ struct BackupSite : SchedulerSite, vorn::shell::BackupHost {
     }
 
     // The host records the mails and holds the root and the flag.
-    void mailSEND_WARNING(const std::string& subject, const std::string& body,
-                          int count) override {
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override {
         mails.push_back({subject, body, count});
     }
     std::string productionLogRoot() override { return root; }
