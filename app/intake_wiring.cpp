@@ -138,7 +138,7 @@ void IntakeWiring::ensure() {
     if (intake_)
         return;
     shell::Services& svc = server_.services();
-    Settings& settings = server_.settings();
+    shell::Settings& settings = server_.settings();
 
     basins_ = std::make_unique<backoffice::BasinTable>(svc);
     filePools_ = std::make_unique<jobs::FilePools>(svc, settings, *host_);

@@ -94,7 +94,7 @@ template <typename F> void JobWiring::guarded(const char* name, const F& f) {
 void JobWiring::bindLabelsCardsListings() {
     shell::Server& server = server_;
     products_.initCartolineAR = [&server] {
-        initCartolineAR(server.settings(), server.services());
+        shell::initCartolineAR(server.settings(), server.services());
     };
     products_.etichettaINIZIALIZZA = [this](platform::ListTable& list, const std::string& code,
                                             const std::string& firm, const std::string& account) {
@@ -126,7 +126,7 @@ void JobWiring::bindLabelsCardsListings() {
             shell::Services& svc = server_.services();
             if (!pictures_)
                 pictures_ = std::make_unique<print::BarcodePictures>(svc);
-            const PostcardSettings& c = server_.settings().cartoline;
+            const shell::PostcardSettings& c = server_.settings().cartoline;
             const print::PostcardArgs a{.cards = list,
                                         .layout = smart ? c.smart : c.market,
                                         .progress = &server_.window().pBAR,

@@ -6,7 +6,7 @@ namespace vorn::app {
 
 LinksWiring::LinksWiring(shell::Server& server) : server_(server) {
     shell::Services& svc = server.services();
-    const Settings& settings = server.settings();
+    const shell::Settings& settings = server.settings();
 
     orders_ = std::make_unique<backoffice::OrdersClient>(svc);
     inserter_ = std::make_unique<backoffice::InserterJobFile>(svc, settings);

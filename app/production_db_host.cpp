@@ -14,7 +14,7 @@ std::string ServerProductionDbHost::productName(const std::string& code) {
 }
 
 bool ServerProductionDbHost::testPATHFTP(const std::string& folder) {
-    return vorn::testPATHFTP(server_.services(), server_.host(), folder);
+    return vorn::shell::testPATHFTP(server_.services(), server_.host(), folder);
 }
 
 void ServerProductionDbHost::progress(int min, int max, int value) {

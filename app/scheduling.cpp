@@ -41,7 +41,7 @@ private:
 Scheduling::Scheduling(shell::Server& server, QWidget* window)
     : server_(server), window_(window) {
     shell::Services& svc = server.services();
-    Settings& settings = server.settings();
+    shell::Settings& settings = server.settings();
     shell::ServerOperations& ops = server.operations();
 
     view_ = std::make_unique<View>(server.window());

@@ -4,7 +4,7 @@ namespace vorn::app {
 
 Wiring::Wiring(shell::Server& server) : server_(server) {
     shell::Services& svc = server.services();
-    const Settings& settings = server.settings();
+    const shell::Settings& settings = server.settings();
     shell::ServerOperations& ops = server.operations();
 
     // Mails: the settings object is filled by start-up before any mail goes out.

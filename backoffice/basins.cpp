@@ -40,7 +40,7 @@ bool holds(double cap, double from, double to) {
 
 } // namespace
 
-void BasinTable::baciniLEGGI(const Settings& settings) {
+void BasinTable::baciniLEGGI(const shell::Settings& settings) {
     baciniLEGGI(services_.peRC() + settings.general.ptBACINI);
 }
 
@@ -58,10 +58,10 @@ void BasinTable::baciniLEGGI(const std::string& file) {
     }
     try {
         const auto native = services_.files().native(file);
-        db::SqliteDatabase database(native.value(), db::SqliteOpen::ReadOnly);
-        const db::DbResult result = database.query(kQuery);
+        platform::db::SqliteDatabase database(native.value(), platform::db::SqliteOpen::ReadOnly);
+        const platform::db::DbResult result = database.query(kQuery);
         int number = 0;
-        for (const db::DbRow& r : result.rows) {
+        for (const platform::db::DbRow& r : result.rows) {
             std::vector<std::string> cells;
             cells.reserve(std::size(kColumns) + 1);
             cells.push_back(vb::Format(++number, "0000"));

@@ -30,7 +30,7 @@ public:
     // da_PROV, a_PROV in upper case (a null as ""). A missing file shows the box "Il file con
     // i dati dei bacini non esiste!" ("Impossibile postalizzare!") and leaves the table empty;
     // a file that cannot be read as a basin table logs one ATTENZIONE line and does the same.
-    void baciniLEGGI(const Settings& settings);
+    void baciniLEGGI(const shell::Settings& settings);
     // The same from a path text.
     void baciniLEGGI(const std::string& file);
 

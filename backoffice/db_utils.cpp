@@ -48,28 +48,28 @@ bool isPlainTableName(const std::string& tableOrQuery) {
 }
 
 // A statement over a source; only statements that cannot change the database pass.
-db::SqliteStatement readStatement(db::SqliteDatabase& db, const std::string& tableOrQuery) {
-    db::SqliteStatement st = db.prepare(sourceSql(tableOrQuery));
-    if (!st.readOnly()) throw db::DbError(db::DbEngine::Sqlite, 8, "", "not a read-only query");
+platform::db::SqliteStatement readStatement(platform::db::SqliteDatabase& db, const std::string& tableOrQuery) {
+    platform::db::SqliteStatement st = db.prepare(sourceSql(tableOrQuery));
+    if (!st.readOnly()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 8, "", "not a read-only query");
     return st;
 }
 
-std::int64_t countRows(db::SqliteStatement& st) {
+std::int64_t countRows(platform::db::SqliteStatement& st) {
     st.bind({});
     std::int64_t n = 0;
-    db::DbRow row;
+    platform::db::DbRow row;
     while (st.step(row)) ++n;
     return n;
 }
 
-std::vector<DaoField> sourceFields(db::SqliteDatabase& db, const std::string& tableOrQuery) {
+std::vector<DaoField> sourceFields(platform::db::SqliteDatabase& db, const std::string& tableOrQuery) {
     std::vector<DaoField> fields;
     if (isPlainTableName(tableOrQuery)) {
         // A table: its columns with their NOT NULL and primary-key marks.
-        const db::DbResult info =
+        const platform::db::DbResult info =
             db.query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)",
                      {tableOrQuery});
-        if (info.empty()) throw db::DbError(db::DbEngine::Sqlite, 1, "", "no such table");
+        if (info.empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 1, "", "no such table");
         for (const auto& row : info.rows) {
             DaoField f = daoFieldFromDeclared(row[0].value_or(""), row[1].value_or(""));
             f.required = row[2].value_or("0") != "0";
@@ -78,7 +78,7 @@ std::vector<DaoField> sourceFields(db::SqliteDatabase& db, const std::string& ta
         }
         return fields;
     }
-    db::SqliteStatement st = readStatement(db, tableOrQuery);
+    platform::db::SqliteStatement st = readStatement(db, tableOrQuery);
     const std::vector<std::string> names = st.columnNames();
     for (int i = 0; i < static_cast<int>(names.size()); ++i)
         fields.push_back(daoFieldFromDeclared(names[i], st.declaredType(i)));
@@ -204,7 +204,7 @@ DbUtils::DbUtils(shell::Services& services, ProductionDbHost& host)
 // opened (SQLite would take "" for a temporary database).
 fs::path DbUtils::native(const std::string& path) const {
     const auto p = services_.files().native(path);
-    if (!p || p->empty()) throw db::DbError(db::DbEngine::Sqlite, 14, "", "unreachable path");
+    if (!p || p->empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
     return *p;
 }
 
@@ -213,8 +213,8 @@ void DbUtils::log(const std::string& tag) const { services_.logWRITE(tag, "", ""
 std::string DbUtils::mdbCountRECORDS(const std::string& database,
                                      const std::string& tableOrQuery) {
     try {
-        db::SqliteDatabase db(native(database), db::SqliteOpen::ReadOnly);
-        db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
+        platform::db::SqliteDatabase db(native(database), platform::db::SqliteOpen::ReadOnly);
+        platform::db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
         return vb::Format(countRows(st), "#,##0");
     } catch (const std::exception&) {
         return "";
@@ -225,8 +225,8 @@ void DbUtils::mdbListTABLES(ChoiceList& combo, const std::string& database) {
     combo.items.clear();
     combo.listIndex = -1;
     try {
-        db::SqliteDatabase db(native(database), db::SqliteOpen::ReadOnly);
-        const db::DbResult r = db.query(
+        platform::db::SqliteDatabase db(native(database), platform::db::SqliteOpen::ReadOnly);
+        const platform::db::DbResult r = db.query(
             "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name COLLATE NOCASE");
         for (const auto& row : r.rows) {
             const std::string name = platform::utf8ToCp1252(row[0].value_or(""));
@@ -244,8 +244,8 @@ std::string DbUtils::mdbListFIELDS(ChoiceList& list, const std::string& database
     list.items.clear();
     list.listIndex = -1;
     try {
-        db::SqliteDatabase db(native(database), db::SqliteOpen::ReadOnly);
-        db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
+        platform::db::SqliteDatabase db(native(database), platform::db::SqliteOpen::ReadOnly);
+        platform::db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
         const std::vector<std::string> names = st.columnNames();
         for (std::size_t i = 0; i < names.size(); ++i)
             list.items.push_back(vb::Format(static_cast<int64_t>(i), "00") + " - " +
@@ -265,7 +265,7 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
     try {
         std::vector<DaoField> fields;
         {
-            db::SqliteDatabase src(native(source), db::SqliteOpen::ReadOnly);
+            platform::db::SqliteDatabase src(native(source), platform::db::SqliteOpen::ReadOnly);
             fields = sourceFields(src, sourceName);
         }
         const fs::path target = native(newDatabase);
@@ -285,7 +285,7 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
         }
         if (!keys.empty()) sql += ", PRIMARY KEY (" + vb::Join(keys, ", ") + ")";
         sql += ")";
-        db::SqliteDatabase out(target, db::SqliteOpen::ReadWriteCreate);
+        platform::db::SqliteDatabase out(target, platform::db::SqliteOpen::ReadWriteCreate);
         out.exec(sql);
         return true;
     } catch (const std::exception&) {
@@ -308,7 +308,7 @@ bool DbUtils::mdbCreateDOCTABLE(const std::string& database, const std::string& 
         for (std::size_t i = 0; i < std::size(kDocFields); ++i)
             sql += std::string(i ? ", " : "") + kDocFields[i] + " VARCHAR(250)";
         sql += ")";
-        db::SqliteDatabase out(target, db::SqliteOpen::ReadWriteCreate);
+        platform::db::SqliteDatabase out(target, platform::db::SqliteOpen::ReadWriteCreate);
         out.exec(sql);
         return true;
     } catch (const std::exception&) {
@@ -333,7 +333,7 @@ std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& 
     if (!files.removeFile(database)) return "";
     std::uint64_t newSize = 0;
     try {
-        db::SqliteDatabase src(native(backup), db::SqliteOpen::ReadOnly);
+        platform::db::SqliteDatabase src(native(backup), platform::db::SqliteOpen::ReadOnly);
         src.exec("VACUUM INTO ?", {native(database).string()});
         newSize = files.size(database).value_or(0);
     } catch (const std::exception&) {
@@ -359,9 +359,9 @@ void DbUtils::dbUPDATE_LOC() {
     const std::vector<ReplayReceipt> files = readReplayFolder(services_.files(), replayFolderLOC);
     const int n = static_cast<int>(files.size());
     host_.progress(0, n, 0);
-    std::unique_ptr<db::SqliteDatabase> db;
+    std::unique_ptr<platform::db::SqliteDatabase> db;
     try {
-        db = std::make_unique<db::SqliteDatabase>(native(databaseLOC), db::SqliteOpen::ReadWrite);
+        db = std::make_unique<platform::db::SqliteDatabase>(native(databaseLOC), platform::db::SqliteOpen::ReadWrite);
     } catch (const std::exception&) {
         db.reset();
     }
@@ -384,8 +384,8 @@ void DbUtils::dbUPDATE_LOC() {
 
 bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePath,
                        bool deleteFirst) {
-    ftpNEW_ = std::make_unique<net::FtpClient>(ftpAccount_);
-    net::FtpClient& ftp = *ftpNEW_;
+    ftpNEW_ = std::make_unique<platform::net::FtpClient>(ftpAccount_);
+    platform::net::FtpClient& ftp = *ftpNEW_;
     log("     IS CONNECTED?");
     if (!ftp.isConnected()) {
         log("     CONNECT");
@@ -404,8 +404,8 @@ bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePa
 }
 
 bool DbUtils::ftp2RECV(const std::string& remotePath, const std::string& localFile) {
-    ftpNEW_ = std::make_unique<net::FtpClient>(ftpAccount_);
-    net::FtpClient& ftp = *ftpNEW_;
+    ftpNEW_ = std::make_unique<platform::net::FtpClient>(ftpAccount_);
+    platform::net::FtpClient& ftp = *ftpNEW_;
     log("     IS CONNECTED?");
     if (!ftp.isConnected()) {
         log("     CONNECT");

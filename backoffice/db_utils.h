@@ -83,7 +83,7 @@ public:
     std::string databaseLOC = "d:\\_Temp01\\VornSERVER_ZIRA.mdb";
 
     // FTP on the hosted account (`ftpNEW`).
-    void setFtpAccount(net::FtpAccount account) { ftpAccount_ = std::move(account); }
+    void setFtpAccount(platform::net::FtpAccount account) { ftpAccount_ = std::move(account); }
     bool ftp2SEND(const std::string& localFile, const std::string& remotePath, bool deleteFirst);
     bool ftp2RECV(const std::string& remotePath, const std::string& localFile);
     void ftp2DISCONNECT();
@@ -94,8 +94,8 @@ private:
 
     shell::Services& services_;
     ProductionDbHost& host_;
-    net::FtpAccount ftpAccount_;
-    std::unique_ptr<net::FtpClient> ftpNEW_;
+    platform::net::FtpAccount ftpAccount_;
+    std::unique_ptr<platform::net::FtpClient> ftpNEW_;
 };
 
 } // namespace vorn::backoffice

@@ -90,7 +90,7 @@ bool InserterJobFile::dropCopy(const std::string& from, const std::string& to) {
 }
 
 void InserterJobFile::i40ExpQUAD() {
-    const Industria40Settings& s = settings_.i40;
+    const shell::Industria40Settings& s = settings_.i40;
     std::string drive = s.drive;
     svc_.logWRITE("    testPATH QUADIENT", ": ", "mount " + drive + "|" + s.quadient);
     if (!svc_.drives().mountTEST(drive, s.quadient, "", "", true)) {

@@ -32,7 +32,7 @@ std::string jafText(const std::string& jobName, const std::vector<std::string>& 
 
 class InserterJobFile {
 public:
-    InserterJobFile(shell::Services& services, const Settings& settings)
+    InserterJobFile(shell::Services& services, const shell::Settings& settings)
         : svc_(services), settings_(settings) {}
 
     // The job name of the current moment.
@@ -50,7 +50,7 @@ private:
     bool dropCopy(const std::string& from, const std::string& to);
 
     shell::Services& svc_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
 };
 
 } // namespace vorn::backoffice

@@ -33,11 +33,11 @@ std::string replaceAll(std::string s, const std::string& what, const std::string
     return s;
 }
 
-net::SmtpTls tlsMode(const std::string& mode) {
-    if (mode == "try") return net::SmtpTls::StartTlsTry;
-    if (mode == "required") return net::SmtpTls::StartTls;
-    if (mode == "implicit") return net::SmtpTls::Implicit;
-    return net::SmtpTls::None;
+platform::net::SmtpTls tlsMode(const std::string& mode) {
+    if (mode == "try") return platform::net::SmtpTls::StartTlsTry;
+    if (mode == "required") return platform::net::SmtpTls::StartTls;
+    if (mode == "implicit") return platform::net::SmtpTls::Implicit;
+    return platform::net::SmtpTls::None;
 }
 
 } // namespace
@@ -90,9 +90,9 @@ std::vector<std::string> reportRecipients(const std::string& dest0000) {
     return out;
 }
 
-net::SmtpAccount smtpAccount(const Settings& settings) {
-    const MailSettings& n = settings.notifiche;
-    net::SmtpAccount a;
+platform::net::SmtpAccount smtpAccount(const shell::Settings& settings) {
+    const shell::MailSettings& n = settings.notifiche;
+    platform::net::SmtpAccount a;
     a.host = platform::cp1252ToUtf8(n.senderSMTP);
     a.port = n.senderPORT > 0 ? n.senderPORT : 25;
     a.tls = tlsMode(n.senderTLS);
@@ -102,7 +102,7 @@ net::SmtpAccount smtpAccount(const Settings& settings) {
     return a;
 }
 
-MailNotifier::MailNotifier(shell::Services& services, const Settings& settings, MailHost& host,
+MailNotifier::MailNotifier(shell::Services& services, const shell::Settings& settings, MailHost& host,
                            std::shared_ptr<bool> plainLogin, MailBranding brand)
     : services_(services), settings_(settings), host_(host), plainLogin_(std::move(plainLogin)),
       brand_(std::move(brand)) {
@@ -132,11 +132,11 @@ bool MailNotifier::ask(const std::string& title, const std::string& text, bool i
                                       title) != Answer::No;
 }
 
-void MailNotifier::transmit(net::SmtpClient& client, const std::string& fromName,
+void MailNotifier::transmit(platform::net::SmtpClient& client, const std::string& fromName,
                             const std::string& subject, const std::string& body,
                             const std::vector<std::string>& recipients,
                             const platform::DateTime& now) const {
-    net::MailMessage m;
+    platform::net::MailMessage m;
     m.from = {fromName, platform::cp1252ToUtf8(settings_.notifiche.senderFROM)};
     for (const auto& r : recipients) m.to.push_back({"", platform::cp1252ToUtf8(r)});
     m.subject = platform::cp1252ToUtf8(subject);
@@ -144,7 +144,7 @@ void MailNotifier::transmit(net::SmtpClient& client, const std::string& fromName
     m.date = toTimeT(now);
     // The reason (SmtpResult::error) is not part of the log line, whose text is fixed; it never
     // holds the password either way.
-    const net::SmtpResult r = client.send(m);
+    const platform::net::SmtpResult r = client.send(m);
     if (!r.ok) {
         log(kLogIndent, "", kSendError);
         return;
@@ -166,7 +166,7 @@ void MailNotifier::transmit(net::SmtpClient& client, const std::string& fromName
 void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::string& body,
                                     int count) {
     log(kTagWarning, ": ", "AVVIO");
-    net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(smtpAccount(settings_));
     platform::DateTime now = services_.clock().now();
     // The warning list holds five entries; a count outside 1..5 is cut to it.
     int last = count < 1 ? 1 : (count > 5 ? 5 : count);
@@ -177,7 +177,7 @@ void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::strin
 
 void MailNotifier::mailSEND_ALERT(const std::string& subject, const std::string& body) {
     log(kTagAlert, ": ", "AVVIO");
-    net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(smtpAccount(settings_));
     platform::DateTime now = services_.clock().now();
     transmit(client, kFromName, alertSubject(subject, now), footedBody(body, brand_, now),
              listRecipients(settings_.notifiche.mailNOT, 5, testMode()), now);
@@ -191,7 +191,7 @@ void MailNotifier::mailSEND_IP(const std::string& subject, const std::string& bo
 void MailNotifier::jobNotification(const std::string& tag, const std::string& closing,
                                    bool changeNotice) {
     log(tag, ": ", "AVVIO");
-    net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(smtpAccount(settings_));
     host_.multiSend().massivaAlertTEST();
     MultiSendCounts counts = host_.multiSend().cntMASSIVA();
     std::vector<std::string> waiting = waitingFiles();
@@ -222,11 +222,11 @@ void MailNotifier::mailSEND_MULTI() {
     int total = host_.multiSend().massivaAlertTEST();
     MultiSendCounts counts = host_.multiSend().cntMASSIVA();
     platform::DateTime now = services_.clock().now();
-    const Settings& s = settings_;
+    const shell::Settings& s = settings_;
     std::string body = mailMultiBODY(counts, s.multi.pathMASSI, s.multi.pathMULTI, brand_, now);
     if (body.empty()) return; // nothing waits: no mail and no log line
     log(kTagMulti, ": ", "AVVIO");
-    net::SmtpClient client(smtpAccount(s));
+    platform::net::SmtpClient client(smtpAccount(s));
     transmit(client, kFromName, multiSubject(total, now), body,
              listRecipients(s.notifiche.mailNOT, 5, testMode()), now);
     log(kTagSend, ": ", "FINE, email inviate");
@@ -234,7 +234,7 @@ void MailNotifier::mailSEND_MULTI() {
 
 void MailNotifier::mailREPORT_TEST() {
     log(kTagSend, ": ", "AVVIO");
-    net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(smtpAccount(settings_));
     platform::DateTime now = services_.clock().now();
     std::string subject = reportSubject(settings_.report.subj0000, now);
     transmit(client, kFromName, subject, reportBody(subject, brand_),
@@ -243,7 +243,7 @@ void MailNotifier::mailREPORT_TEST() {
 }
 
 std::string MailNotifier::mailNOTIFICAquestion() const {
-    const Settings& s = settings_;
+    const shell::Settings& s = settings_;
     const std::string& t = s.orari.timeMAIL;
     std::string text = std::string("Vuoi inviare le mail di notifica ai destinatari?") + CRLF +
                        CRLF + "Il programma invia automaticamente alle " + vb::Left(t, 2) + ":" +
@@ -256,7 +256,7 @@ std::string MailNotifier::mailNOTIFICAquestion() const {
 }
 
 std::string MailNotifier::sendREPORT_TESTquestion() const {
-    const ReportSettings& r = settings_.report;
+    const shell::ReportSettings& r = settings_.report;
     return "mitt: '\t" + r.mitt0000 + "'" + CRLF + "dest: '\t" + r.dest0000 + "'" + CRLF +
            "subj: '\t" + r.subj0000 + "'" + CRLF + "send: '\t" + r.send0000 + "'" + CRLF + CRLF +
            "Vuoi inviare la mail di prova?";

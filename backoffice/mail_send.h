@@ -72,7 +72,7 @@ std::vector<std::string> listRecipients(const std::vector<std::string>& list, in
 std::vector<std::string> reportRecipients(const std::string& dest0000);
 
 // The SMTP account of the [Notifiche] settings.
-net::SmtpAccount smtpAccount(const Settings& settings);
+platform::net::SmtpAccount smtpAccount(const shell::Settings& settings);
 
 // The sends, on the server's services (daily log, clock, dialogs, the waiting-document list
 // lvwFILE) and the settings read at start-up.
@@ -80,7 +80,7 @@ class MailNotifier {
 public:
     // `plainLogin` is set once the log has said that the SMTP login travels unencrypted; the
     // notifiers of one server share it so the line is written once (null: the notifier's own).
-    MailNotifier(shell::Services& services, const Settings& settings, MailHost& host,
+    MailNotifier(shell::Services& services, const shell::Settings& settings, MailHost& host,
                  std::shared_ptr<bool> plainLogin, MailBranding brand = {});
 
     // Warning mail to the warning list (entries 1 .. count; count outside 1..5 is cut to it).
@@ -112,7 +112,7 @@ private:
     void log(const std::string& tag, const std::string& sep, const std::string& text) const;
     bool testMode() const;
     // Steps 4 to 7 of a send: compose, address, send, close; failures are logged.
-    void transmit(net::SmtpClient& client, const std::string& fromName,
+    void transmit(platform::net::SmtpClient& client, const std::string& fromName,
                   const std::string& subject, const std::string& body,
                   const std::vector<std::string>& recipients,
                   const platform::DateTime& now) const;
@@ -121,7 +121,7 @@ private:
     bool ask(const std::string& title, const std::string& text, bool information) const;
 
     shell::Services& services_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     MailHost& host_;
     std::shared_ptr<bool> plainLogin_;
     MailBranding brand_;

@@ -297,16 +297,16 @@ void OrdersClient::initJSON() {
     urlCOMMESSA_ = endpoints_.urlCE;
 
     platform::ListTable& info = svc_.window().lvwINFO;
-    vorn::addINFO(info, "commessa|url", endpoints_.url, false);
-    vorn::addINFO(info, "commessa|urlCE", endpoints_.urlCE, false);
-    vorn::addINFO(info, "commessa|urlREAL", endpoints_.urlREAL, false);
-    vorn::addINFO(info, "commessa|urlTEST", endpoints_.urlTEST, false);
+    vorn::shell::addINFO(info, "commessa|url", endpoints_.url, false);
+    vorn::shell::addINFO(info, "commessa|urlCE", endpoints_.urlCE, false);
+    vorn::shell::addINFO(info, "commessa|urlREAL", endpoints_.urlREAL, false);
+    vorn::shell::addINFO(info, "commessa|urlTEST", endpoints_.urlTEST, false);
     svc_.window().lvwCLI.sort(0, platform::SortOrder::Descending);
     svc_.window().lvwCOM.sort(0, platform::SortOrder::Descending);
 }
 
 std::optional<std::string> OrdersClient::post(const std::string& body, bool withCookie) const {
-    net::HttpRequest rq;
+    platform::net::HttpRequest rq;
     rq.method = "POST";
     rq.url = platform::cp1252ToUtf8(urlCOMMESSA_);
     rq.headers.emplace_back("Content-Type", "application/json");
@@ -315,7 +315,7 @@ std::optional<std::string> OrdersClient::post(const std::string& body, bool with
     rq.body = body;
     rq.connectTimeoutMs = kOrdersConnectTimeoutMs;
     rq.timeoutMs = kOrdersTimeoutMs;
-    net::HttpResponse r = net::httpRequest(rq);
+    platform::net::HttpResponse r = platform::net::httpRequest(rq);
     if (!r.ok)
         return std::nullopt; // the error text is dropped, as the service's callers expect
     return std::move(r.body);

@@ -256,7 +256,7 @@ std::string PrintServerLog::folder() const {
 }
 
 std::string PrintServerLog::cookieFile() const {
-    std::string host = net::urlHost(settings_.i40.kyoEFI);
+    std::string host = platform::net::urlHost(settings_.i40.kyoEFI);
     for (char& c : host)
         if (c == ':' || c == '\\' || c == '/')
             c = '_';
@@ -269,12 +269,12 @@ void PrintServerLog::failed(const std::string& place) {
 }
 
 bool PrintServerLog::read(std::vector<std::string>& lines) {
-    const Industria40Settings& s = settings_.i40;
+    const shell::Industria40Settings& s = settings_.i40;
     const std::string base = platform::cp1252ToUtf8(s.kyoEFI);
     const std::string caFile = s.kyoCAFILE;
 
     // Login: the session cookie goes into the scratch cookie file, read back from there.
-    net::HttpRequest login;
+    platform::net::HttpRequest login;
     login.method = "POST";
     login.url = base + kApi + "/login";
     login.headers = {{"Content-Type", "application/json"}};
@@ -284,7 +284,7 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
     login.caFile = caFile;
     login.connectTimeoutMs = kKyoConnectTimeoutMs;
     login.timeoutMs = kKyoTimeoutMs;
-    const net::HttpResponse r = net::httpRequest(login);
+    const platform::net::HttpResponse r = platform::net::httpRequest(login);
     if (!r.ok) {
         failed(std::string(kApi) + "/login");
         return false;
@@ -303,18 +303,18 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
     const std::string session = newCOOKIE(svc_.files(), cookies);
 
     // The REST connection.
-    if (const std::string e = net::httpConnectOnly(base, caFile, kKyoConnectTimeoutMs);
+    if (const std::string e = platform::net::httpConnectOnly(base, caFile, kKyoConnectTimeoutMs);
         !e.empty()) {
-        failed(":" + std::to_string(net::urlPort(base)));
+        failed(":" + std::to_string(platform::net::urlPort(base)));
         return false;
     }
 
     auto get = [&](const std::string& path, std::string& body) {
-        net::HttpRequest g;
+        platform::net::HttpRequest g;
         g.url = base + path;
         g.headers = {{"Cache-Control", "no-cache"},
                      {"Postman-Token", ""},
-                     {"Host", net::urlHost(base)},
+                     {"Host", platform::net::urlHost(base)},
                      {"User-Agent", "QMZ"},
                      {"Accept", "*/*"},
                      {"Accept-Encoding", "gzip, deflate, br"},
@@ -324,7 +324,7 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
         g.caFile = caFile;
         g.connectTimeoutMs = kKyoConnectTimeoutMs;
         g.timeoutMs = kKyoTimeoutMs;
-        net::HttpResponse a = net::httpRequest(g);
+        platform::net::HttpResponse a = platform::net::httpRequest(g);
         if (!a.ok) {
             failed(path);
             return false;

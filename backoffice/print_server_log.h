@@ -56,7 +56,7 @@ public:
 
 class PrintServerLog {
 public:
-    PrintServerLog(shell::Services& services, const Settings& settings, PrintServerHost& host)
+    PrintServerLog(shell::Services& services, const shell::Settings& settings, PrintServerHost& host)
         : svc_(services), settings_(settings), host_(host) {}
 
     // One reading within the hours kyoDALLE..kyoALLE; outside them nothing happens.
@@ -77,7 +77,7 @@ private:
     void failed(const std::string& place);
 
     shell::Services& svc_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     PrintServerHost& host_;
 };
 

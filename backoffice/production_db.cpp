@@ -59,7 +59,7 @@ std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
     return out;
 }
 
-ProductionDbConfig productionDbConfig(const Settings& settings, const std::string& peRC,
+ProductionDbConfig productionDbConfig(const shell::Settings& settings, const std::string& peRC,
                                       ProductionDbConfig base) {
     base.dbPOSTA = peRC + kDbFileName;
     base.pathFTP = settings.general.pathFTP;
@@ -88,10 +88,10 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
     if (!present_) return nullptr;
     try {
         const fs::path file = native(config_.dbPOSTA);
-        if (file.empty()) throw db::DbError(db::DbEngine::Sqlite, 14, "", "unreachable path");
+        if (file.empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
         return std::make_unique<ProductionDbSession>(
-            db::SqliteDatabase(file, db::SqliteOpen::ReadWrite));
-    } catch (const db::DbError& e) {
+            platform::db::SqliteDatabase(file, platform::db::SqliteOpen::ReadWrite));
+    } catch (const platform::db::DbError& e) {
         services_.logWRITE("ATTENZIONE", " ******************** ",
                            std::string("dbPOSTA: ") + e.what());
         return nullptr;
@@ -137,12 +137,12 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
         f(2),
         f(3),
     };
-    db::DbParams params;
+    platform::db::DbParams params;
     for (const std::string& v : values) params.emplace_back(cp1252ToUtf8(v));
     try {
-        db::SqliteDatabase& db = session->database();
-        const std::string t = db::SqliteDatabase::quote(table);
-        const db::DbResult found = db.query("SELECT rowid FROM " + t + " WHERE clsid = ? LIMIT 1",
+        platform::db::SqliteDatabase& db = session->database();
+        const std::string t = platform::db::SqliteDatabase::quote(table);
+        const platform::db::DbResult found = db.query("SELECT rowid FROM " + t + " WHERE clsid = ? LIMIT 1",
                                             {cp1252ToUtf8(f(28))});
         if (!found.empty()) {
             std::string sql = "UPDATE " + t + " SET ";
@@ -175,9 +175,9 @@ void ProductionDb::dbTrackUPDATE(const std::string& clsid, const std::string& da
     }
     try {
         const fs::path file = native(config_.dbPOSTA);
-        if (file.empty()) throw db::DbError(db::DbEngine::Sqlite, 14, "", "unreachable path");
-        db::SqliteDatabase db(file, db::SqliteOpen::ReadWrite);
-        const db::DbResult found =
+        if (file.empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
+        platform::db::SqliteDatabase db(file, platform::db::SqliteOpen::ReadWrite);
+        const platform::db::DbResult found =
             db.query("SELECT rowid FROM \"Posta\" WHERE clsid = ?", {cp1252ToUtf8(clsid)});
         services_.logWRITE("dbTrackUPDATE", "logRS: ", "|SELECT * FROM Posta WHERE clsid = ?|" + clsid + "|");
         if (found.empty()) {
@@ -241,8 +241,8 @@ bool ProductionDb::inviaMDB() {
 
 bool ProductionDb::ftpVORNCODE_SEND(const std::string& localFile, const std::string& remotePath,
                                     bool deleteFirst) {
-    ftpVORNCODE_ = std::make_unique<net::FtpClient>(config_.ftp);
-    net::FtpClient& ftp = *ftpVORNCODE_;
+    ftpVORNCODE_ = std::make_unique<platform::net::FtpClient>(config_.ftp);
+    platform::net::FtpClient& ftp = *ftpVORNCODE_;
     services_.logWRITE("ftpVORNCODE     IS CONNECTED?", "", "");
     if (!ftp.isConnected()) {
         services_.logWRITE("ftpVORNCODE     CONNECT", "", "");

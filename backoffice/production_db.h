@@ -36,7 +36,7 @@ public:
     virtual std::string customerName(const std::string& code) = 0;
     virtual std::string productName(const std::string& code) = 0;
     // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP).
-    virtual bool testPATHFTP(const std::string& folder) = 0;
+    virtual bool shell::testPATHFTP(const std::string& folder) = 0;
     // The progress bar hBAR: minimum, maximum, value.
     virtual void progress(int min, int max, int value) = 0;
 };
@@ -47,24 +47,24 @@ struct ProductionDbConfig {
     std::string pathFTP;      // the intake folder, ending in "\"
     std::string dbPERC;       // pathFTP + "____db\"
     std::string replayFolder = "d:\\BACKUP_VornServer"; // folder of .003 copies
-    net::FtpAccount ftp;      // the maker's FTP server
+    platform::net::FtpAccount ftp;      // the maker's FTP server
     std::string ftpSite;      // the site folder on it
 };
 
 // The paths from the settings and the program folder peRC: dbPOSTA = peRC +
 // "VornSERVER_ZIRA.mdb", pathFTP and dbPERC as the settings derive them, the replay folder from
 // [Backup] dbREPLAYDIR. The FTP account and the site folder keep the values of `base`.
-ProductionDbConfig productionDbConfig(const Settings& settings, const std::string& peRC,
+ProductionDbConfig productionDbConfig(const shell::Settings& settings, const std::string& peRC,
                                       ProductionDbConfig base = {});
 
 // The database connection that the intake scan and the job builder open around their loop.
 class ProductionDbSession {
 public:
-    explicit ProductionDbSession(db::SqliteDatabase db) : db_(std::move(db)) {}
-    db::SqliteDatabase& database() { return db_; }
+    explicit ProductionDbSession(platform::db::SqliteDatabase db) : db_(std::move(db)) {}
+    platform::db::SqliteDatabase& database() { return db_; }
 
 private:
-    db::SqliteDatabase db_;
+    platform::db::SqliteDatabase db_;
 };
 
 // One .003 receipt read for a replay: the CLSID (the file name without ".003") and its first
@@ -118,7 +118,7 @@ private:
     shell::Services& services_;
     ProductionDbHost& host_;
     bool present_ = false;
-    std::unique_ptr<net::FtpClient> ftpVORNCODE_;
+    std::unique_ptr<platform::net::FtpClient> ftpVORNCODE_;
 };
 
 } // namespace vorn::backoffice

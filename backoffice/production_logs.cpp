@@ -7,7 +7,7 @@ namespace vorn::backoffice {
 
 void ProductionLogs::i40logINIT() {
     root_.clear();
-    const Industria40Settings& s = settings_.i40;
+    const shell::Industria40Settings& s = settings_.i40;
     if (!svc_.drives().mountTEST(s.i40UNIT, s.i40PATH, "", "", true))
         return;
     if (shell::isTrue(svc_.folderEXISTS(s.i40ROOT)))
@@ -25,7 +25,7 @@ std::string ProductionLogs::keptName(const std::string& name, const platform::Da
 void ProductionLogs::backupTAC() {
     if (tacLatch_ && tacLatch_())
         return;
-    const Industria40Settings& s = settings_.i40;
+    const shell::Industria40Settings& s = settings_.i40;
     // Without the production-log root there is nowhere to collect to: said once, not every
     // time the scheduler comes back.
     if (root_.empty()) {

@@ -15,7 +15,7 @@ class ProductionLogs {
 public:
     // `tacLatch` answers whether the scheduler's TAC latch of the current minute is set;
     // unbound: never.
-    ProductionLogs(shell::Services& services, const Settings& settings,
+    ProductionLogs(shell::Services& services, const shell::Settings& settings,
                    std::function<bool()> tacLatch = {})
         : svc_(services), settings_(settings), tacLatch_(std::move(tacLatch)) {}
 
@@ -38,7 +38,7 @@ public:
 
 private:
     shell::Services& svc_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     std::function<bool()> tacLatch_;
     std::string root_;
     bool reportedNoRoot_ = false; // "log path not found" logged until a root is noted again

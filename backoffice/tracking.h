@@ -45,7 +45,7 @@ struct TrackingConfig {
     std::string cmdAPRI; // argv template that opens a folder ({file})
 };
 
-TrackingConfig trackingConfig(const Settings& settings, const std::string& peRC);
+TrackingConfig trackingConfig(const shell::Settings& settings, const std::string& peRC);
 
 // What the tracking asks of the window and of the production database; the application
 // implements it.

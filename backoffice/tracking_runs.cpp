@@ -170,7 +170,7 @@ void Tracking::trackBROWSEPARSED() {
     if (!folder)
         return;
     platform::ProcessRequest r;
-    r.argv = toolArgv(config_.cmdAPRI, {{"file", folder->string()}});
+    r.argv = shell::toolArgv(config_.cmdAPRI, {{"file", folder->string()}});
     if (!r.argv.empty())
         svc_.processRunner().startDetached(r);
 }

@@ -11,7 +11,7 @@
 
 namespace vorn::backoffice {
 
-TrackingConfig trackingConfig(const Settings& s, const std::string& peRC) {
+TrackingConfig trackingConfig(const shell::Settings& s, const std::string& peRC) {
     TrackingConfig c;
     c.peRC = peRC;
     c.pathTRACKING = s.general.pathTRACKING;
@@ -19,7 +19,7 @@ TrackingConfig trackingConfig(const Settings& s, const std::string& peRC) {
     c.pathTRACKING_log = s.general.pathTRACKING_log;
     c.pathFTP = s.general.pathFTP;
     c.vornBASE = s.general.vornBASE;
-    const SftpSettings& f = s.sftp;
+    const shell::SftpSettings& f = s.sftp;
     c.rm = {f.rmHOST, f.rmPORT, f.rmUSER, f.rmPSWD.reveal()};
     c.pt = {f.ptHOST, f.ptPORT, f.ptUSER, f.ptPSWD.reveal()};
     c.gu = {f.ptHOST, f.ptPORT, f.guUSER, f.guPSWD.reveal()};
@@ -58,7 +58,7 @@ TransferResult Tracking::download(bool rm, int daysBack) {
     platform::ListTable& list = rm ? svc_.window().lvwRMs : svc_.window().lvwPTs;
     const std::string counter = rm ? "RC DOWN: " : "PT DOWN: ";
     TransferResult result;
-    net::SftpClient sftp;
+    platform::net::SftpClient sftp;
     auto failed = [&](const std::string& step) {
         result.ok = false;
         result.step = step;
@@ -106,14 +106,14 @@ TransferResult Tracking::download(bool rm, int daysBack) {
         return failed("read dir " + folder);
 
     // The server's own "." and ".." are no reports.
-    std::vector<const net::SftpEntry*> entries;
-    for (const net::SftpEntry& e : *listing)
+    std::vector<const platform::net::SftpEntry*> entries;
+    for (const platform::net::SftpEntry& e : *listing)
         if (e.name != "." && e.name != "..")
             entries.push_back(&e);
     const int64_t count = static_cast<int64_t>(entries.size());
 
     for (int64_t i = 0; i < count; ++i) {
-        const net::SftpEntry& e = *entries[i];
+        const platform::net::SftpEntry& e = *entries[i];
         const std::string name = platform::utf8ToCp1252(e.name);
         const std::string remote = folder + "/" + e.name;
         logSFTP("handle of: [" + folder + "/" + name + "]");
@@ -147,7 +147,7 @@ TransferResult Tracking::download(bool rm, int daysBack) {
 }
 
 std::string Tracking::trkSftpSENDGU(const std::string& localPath, const std::string& remoteName) {
-    net::SftpClient sftp;
+    platform::net::SftpClient sftp;
     auto failed = [&](const std::string& step) {
         return step + "|" + platform::utf8ToCp1252(sftp.lastErrorText()) + "|";
     };

@@ -75,7 +75,7 @@ double Rate(const std::vector<std::string>& texts, double seconds, F encode) {
 std::atomic<long long> g_sink{0}; // keeps the results alive
 
 int OursSide(const std::string& text, bool rect) {
-    vorn::barcode::vbDataMatrix dm;
+    vorn::print::barcode::vbDataMatrix dm;
     dm.Rectangle(rect);
     dm.QuietZone(rect ? 2 : 0);
     if (dm.Encode(text) != 0)
@@ -99,7 +99,7 @@ int LibdmtxSide(const std::string& text, bool rect, int scheme) {
 }
 
 // Ours and zint on one text: the symbol's side in modules (quiet zone excluded), -1 on failure.
-int OursSquare(vorn::barcode::vbDataMatrix& dm, const std::string& text) {
+int OursSquare(vorn::print::barcode::vbDataMatrix& dm, const std::string& text) {
     if (dm.Encode(text) != 0)
         return -1;
     return dm.Rows();
@@ -116,7 +116,7 @@ int ZintSquare(zint_symbol* z, const std::string& text) {
 }
 
 // Whether libdmtx's reader reads the text back from our symbol drawn at 4 pixels a module.
-bool DecodesTo(const vorn::barcode::vbDataMatrix& dm, const std::string& text) {
+bool DecodesTo(const vorn::print::barcode::vbDataMatrix& dm, const std::string& text) {
     const int quiet = 3, scale = 4;
     const int side = (dm.Cols() + 2 * quiet) * scale;
     std::vector<unsigned char> px(static_cast<std::size_t>(side) * side, 255);
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
 
     // libzint, in-process, square symbols.
     zint_symbol* z = ZBarcode_Create();
-    vorn::barcode::vbDataMatrix dm;
+    vorn::print::barcode::vbDataMatrix dm;
     double worstZint = 1e300;
     int sizeMismatches = 0, unreadable = 0;
     const struct {

@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
     o.programFolder = root;
     shell::Services svc(std::move(o));
     svc.paths().bindFixedDrive('X', root / "x");
-    Settings settings;
+    shell::Settings settings;
     settings.general.pathFTP = "X:\\qmz_ftp\\";
-    SettingsHost settingsHost;
+    shell::SettingsHost settingsHost;
     jobs::IntakeHost host;
     jobs::FilePools pools(svc, settings, host);
     backoffice::BasinTable basins(svc);

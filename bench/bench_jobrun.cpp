@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     svc.paths().bindFixedDrive('X', x);
     svc.paths().bindFixedDrive('W', w);
     svc.paths().bindFixedDrive('J', j);
-    Settings& s = server.settings();
+    shell::Settings& s = server.settings();
     s.general.pathFTP = "X:\\qmz_ftp\\";
     s.general.vornDRV = "W:";
     s.general.vornPAT = "\\qmz_ftp";

@@ -77,7 +77,7 @@ int main() {
     shell::Services::Options options;
     options.programFolder = root;
     shell::Services svc(std::move(options));
-    Settings settings;
+    shell::Settings settings;
     print::PrintHost host;
     print::PrintContext ctx{svc, settings, host};
 

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: settingsdoc FILE\n";
         return 2;
     }
-    using namespace vorn::settings_detail;
+    using namespace vorn::shell::settings_detail;
     for (const KeyReference& r : settingsReference())
         if (r.meaning.empty())
             std::cerr << "settingsdoc: [" << r.section << "] " << r.key << " has no meaning\n";

@@ -12,9 +12,9 @@
 namespace vorn::jobs {
 namespace {
 
-using db::DbError;
-using db::MariaDbConnection;
-using db::MariaDbTransaction;
+using platform::db::DbError;
+using platform::db::MariaDbConnection;
+using platform::db::MariaDbTransaction;
 
 constexpr int kDeadlockRetries = 3;
 
@@ -87,7 +87,7 @@ CodePoolsConfig::CodePoolsConfig() {
 
 namespace {
 
-MysqlLinkConfig linkOf(const MySqlSet& set) {
+MysqlLinkConfig linkOf(const shell::MySqlSet& set) {
     MysqlLinkConfig link;
     link.server = set.server;
     link.user = set.user;
@@ -97,7 +97,7 @@ MysqlLinkConfig linkOf(const MySqlSet& set) {
     return link;
 }
 
-DuContractConfig contractOf(const DuContract& c) {
+DuContractConfig contractOf(const shell::DuContract& c) {
     DuContractConfig du;
     du.link = linkOf(c.connection());
     du.duDATABASE = c.duDATABASE;
@@ -111,7 +111,7 @@ DuContractConfig contractOf(const DuContract& c) {
 
 } // namespace
 
-CodePoolsConfig codePoolsConfig(const Settings& settings) {
+CodePoolsConfig codePoolsConfig(const shell::Settings& settings) {
     CodePoolsConfig cfg;
     cfg.mysql5 = linkOf(settings.mysql.mysql5());
     cfg.mysql8 = linkOf(settings.mysql.mysql8());
@@ -120,7 +120,7 @@ CodePoolsConfig codePoolsConfig(const Settings& settings) {
     return cfg;
 }
 
-db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
+platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
                                   unsigned connectTimeoutSec, unsigned readTimeoutSec) {
     std::string server = link.server;
     std::string port = link.port;
@@ -139,7 +139,7 @@ db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string
         take("PWD", password);
         take("PASSWORD", password);
     }
-    db::MariaDbEndpoint ep;
+    platform::db::MariaDbEndpoint ep;
     ep.host = server;
     const auto p = wholeNumber(port);
     ep.port = p && *p > 0 && *p < 65536 ? static_cast<unsigned>(*p) : 3306;
@@ -156,7 +156,7 @@ CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
                          platform::Dialogs* dialogs)
     : config_(std::move(config)), testMode_(std::move(testMode)), dialogs_(dialogs) {}
 
-db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
+platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
                                           const std::string& database) const {
     return mysqlEndpoint(link, database, config_.connectTimeoutSec, config_.readTimeoutSec);
 }
@@ -165,7 +165,7 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                                   const std::string& poolTable, const std::string& codeColumn,
                                   const std::string& usedTable, bool deleteFlag,
                                   bool recordFlag) {
-    const db::MariaDbEndpoint ep = endpoint(link, database);
+    const platform::db::MariaDbEndpoint ep = endpoint(link, database);
     const std::string host = ep.host + ":" + std::to_string(ep.port);
     // A host that could not be reached in this scan is not asked again until the next one:
     // every waiting document would wait out its own connect time-out.
@@ -191,13 +191,13 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             const std::string select = "SELECT " + col + " FROM " + pool + " ORDER BY `id` LIMIT 1" +
                                        (takes ? " FOR UPDATE" : "");
             if (!takes) {
-                const db::DbResult r = conn.query(select);
+                const platform::db::DbResult r = conn.query(select);
                 if (r.empty()) return "";
                 if (!r.rows[0][0]) return kCodeFailed;
                 return zeroPadded(*r.rows[0][0], 11);
             }
             MariaDbTransaction tx(conn);
-            const db::DbResult r = conn.query(select);
+            const platform::db::DbResult r = conn.query(select);
             if (r.empty()) {
                 tx.commit();
                 return "";
@@ -213,7 +213,7 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             tx.commit();
             return code;
         } catch (const DbError& e) {
-            if (e.code() == db::mariadb_errors::kDeadlock && attempt + 1 < kDeadlockRetries)
+            if (e.code() == platform::db::mariadb_errors::kDeadlock && attempt + 1 < kDeadlockRetries)
                 continue; // the server rolled the whole transaction back: try again
             return kCodeFailed;
         } catch (const std::exception&) {
@@ -285,12 +285,12 @@ std::string CodePoolsDb::progrNEXT(const std::string& database, const std::strin
         const std::string select =
             "SELECT " + c + " FROM " + t + " LIMIT 1" + (increment ? " FOR UPDATE" : "");
         if (!increment) {
-            const db::DbResult r = conn.query(select);
+            const platform::db::DbResult r = conn.query(select);
             if (r.empty() || !r.rows[0][0]) return kCounterFailed;
             return zeroPadded(*r.rows[0][0], 4);
         }
         MariaDbTransaction tx(conn);
-        const db::DbResult r = conn.query(select);
+        const platform::db::DbResult r = conn.query(select);
         if (r.empty() || !r.rows[0][0]) return kCounterFailed;
         answer = zeroPadded(*r.rows[0][0], 4);
         // From here on a failure leaves the counter as it was and answers the value read.
@@ -314,7 +314,7 @@ std::string CodePoolsDb::idPadreGET(const DuContractConfig& du, bool testTable) 
         const std::string t = MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
         const std::string c = MariaDbConnection::quote(du.duCAMPO);
         MariaDbConnection conn(endpoint(du.link, du.duDATABASE));
-        const db::DbResult r =
+        const platform::db::DbResult r =
             conn.query("SELECT " + c + " FROM " + t + " ORDER BY " + c + " ASC LIMIT 1");
         if (r.empty()) return kNoParentId;
         return r.rows[0][0].value_or("");
@@ -361,7 +361,7 @@ std::string CodePoolsDb::peekCodeMYSQL5(const std::string& database, const std::
     try {
         const std::string t = MariaDbConnection::quote(table);
         MariaDbConnection conn(endpoint(config_.mysql5, database));
-        const db::DbResult r = conn.query("SELECT `numracc` FROM " + t + " ORDER BY `id` LIMIT 1");
+        const platform::db::DbResult r = conn.query("SELECT `numracc` FROM " + t + " ORDER BY `id` LIMIT 1");
         if (r.empty()) return kPeekEmpty;
         return zeroPadded(r.rows[0][0].value_or(""), 11);
     } catch (const DbError& e) {

@@ -72,10 +72,10 @@ struct CodePoolsConfig {
 // The configuration as the settings hold it: [mySQL] mySQL5* and mySQL8*, [DU_QE] duSQL8*,
 // [DU_VM] duSQL*, and each contract's duDATABASE, tkTABELLA, tkCAMPO, duTABELLA,
 // duTABELLA_test and duCAMPO.
-CodePoolsConfig codePoolsConfig(const Settings& settings);
+CodePoolsConfig codePoolsConfig(const shell::Settings& settings);
 
 // The client endpoint of a connection set and a database (see MysqlLinkConfig).
-db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
+platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
                                   unsigned connectTimeoutSec = 10, unsigned readTimeoutSec = 30);
 
 class CodePoolsDb {
@@ -137,7 +137,7 @@ private:
                          const std::string& usedTable, bool deleteFlag, bool recordFlag);
     std::string idPadreGET(const DuContractConfig& du, bool testTable);
     int idPadreDEL(const DuContractConfig& du, const std::string& parentId, bool testTable);
-    db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link, const std::string& database) const;
+    platform::db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link, const std::string& database) const;
 
     CodePoolsConfig config_;
     std::function<bool()> testMode_;

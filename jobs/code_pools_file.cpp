@@ -109,12 +109,12 @@ bool FilePools::dropUsed(platform::ListTable& list, UsedCodes& log) {
     return dropped;
 }
 
-FilePools::FilePools(shell::Services& services, const Settings& settings, IntakeHost& host)
+FilePools::FilePools(shell::Services& services, const shell::Settings& settings, IntakeHost& host)
     : services_(services), host_(host) {
     platform::WindowState& w = services.window();
     platform::ListTable* lists[11] = {&w.lstZ1, &w.lstZ2, &w.lstZ3, &w.lstZ4, &w.lstZ5, &w.lstZ6,
                                       &w.lstZ7, &w.lstZ8, &w.lstZ9, &w.lstZA, &w.lstZB};
-    const GeneralSettings& g = settings.general;
+    const shell::GeneralSettings& g = settings.general;
     for (size_t i = 0; i < partners_.size(); ++i) {
         PartnerPool& p = partners_[i];
         p.client = kPartnerNames[i].client;

@@ -94,7 +94,7 @@ private:
 class FilePools {
 public:
     // The partner pools' files come from the settings (peRC-relative unless absolute).
-    FilePools(shell::Services& services, const Settings& settings, IntakeHost& host);
+    FilePools(shell::Services& services, const shell::Settings& settings, IntakeHost& host);
 
     // --- MARKET pool ---
     // Reloads lvwTKJO from the available-codes file (without the codes the used-codes file

@@ -120,7 +120,7 @@ bool isDuNumber(std::string_view answer) {
     return true;
 }
 
-DuLists::DuLists(shell::Services& services, const Settings& settings, JobCatalogue& catalogue,
+DuLists::DuLists(shell::Services& services, const shell::Settings& settings, JobCatalogue& catalogue,
                  CodePoolsDb& pools, DuListSettings contracts)
     : svc_(services), settings_(settings), catalogue_(catalogue), pools_(pools),
       contracts_(std::move(contracts)) {}

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn {
+namespace vorn::shell {
 struct Settings;
 }
 namespace vorn::shell {
@@ -87,7 +87,7 @@ bool isDuNumber(std::string_view answer);
 
 class DuLists {
 public:
-    DuLists(shell::Services& services, const Settings& settings, JobCatalogue& catalogue,
+    DuLists(shell::Services& services, const shell::Settings& settings, JobCatalogue& catalogue,
             CodePoolsDb& pools, DuListSettings contracts);
 
     // The DU button: the question, then the list of the button's job (6 and 7: insurer group,
@@ -107,7 +107,7 @@ private:
     DuResult stop(DuResult r, const std::string& text, const std::string& logText);
 
     shell::Services& svc_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     JobCatalogue& catalogue_;
     CodePoolsDb& pools_;
     DuListSettings contracts_;

@@ -103,7 +103,7 @@ std::string extractMETA(const platform::FileLayer& files, const std::string& pat
     return kMetaErrorPrefix + path + "|";
 }
 
-Intake::Intake(shell::Services& services, Settings& settings, SettingsHost& settingsHost,
+Intake::Intake(shell::Services& services, shell::Settings& settings, shell::SettingsHost& settingsHost,
                IntakeHost& host, FilePools& filePools, backoffice::BasinTable& basins,
                backoffice::ProductionDb* productionDb, DbPoolLinks dbPools)
     : services_(services), settings_(settings), settingsHost_(settingsHost), host_(host),
@@ -171,7 +171,7 @@ void Intake::leggiFILES_LOC() {
     platform::FileLayer& files = services_.files();
 
     // 1. The intake folder.
-    locFTP_ = testPATHFTP(services_, settingsHost_, pathFTP);
+    locFTP_ = shell::testPATHFTP(services_, settingsHost_, pathFTP);
     settings_.general.locFTP = locFTP_;
     if (!locFTP_) {
         services_.logWRITE(kAttention, kStars, "leggiFILES_LOC");

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace vorn {
+namespace vorn::shell {
 class SettingsHost;
 }
 namespace vorn::platform {
@@ -65,7 +65,7 @@ class Intake {
 public:
     // `productionDb` may be null (no production database on this server). The settings'
     // general.locFTP follows every scan.
-    Intake(shell::Services& services, Settings& settings, SettingsHost& settingsHost,
+    Intake(shell::Services& services, shell::Settings& settings, shell::SettingsHost& settingsHost,
            IntakeHost& host, FilePools& filePools, backoffice::BasinTable& basins,
            backoffice::ProductionDb* productionDb, DbPoolLinks dbPools);
 
@@ -105,8 +105,8 @@ private:
     void noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text);
 
     shell::Services& services_;
-    Settings& settings_;
-    SettingsHost& settingsHost_;
+    shell::Settings& settings_;
+    shell::SettingsHost& settingsHost_;
     IntakeHost& host_;
     FilePools& filePools_;
     backoffice::BasinTable& basins_;

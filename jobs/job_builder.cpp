@@ -94,7 +94,7 @@ CardAccounts cardAccountsFromIni(const shell::Services& svc) {
 
 std::optional<CardConstants> cardConstantsFor(std::string_view t, std::string_view f,
                                               std::string_view job, const CardAccounts& a,
-                                              const PrintSettings& p) {
+                                              const shell::PrintSettings& p) {
     const CardConstants smart{"1R", p.etiSMTmittSAP, a.cardCode("SMART"), "RACCOMANDATA SMART"};
     if (t == "V1" || t == "V2")
         return CardConstants{"1R", p.etiVMmittSAP, a.cardCode("VELM"), "RACCOMANDATA SMART"};
@@ -136,7 +136,7 @@ bool smartPostcards(std::string_view job, std::string_view t) {
 }
 
 BatchApproval batchApproval(std::string_view batch, std::string_view t, std::string_view c,
-                            std::string_view omo008, const PrintSettings& p) {
+                            std::string_view omo008, const shell::PrintSettings& p) {
     // The customers' own approval codes are the job lists' codes ([Omologazioni]), XALVUDO's
     // the [Frontespizio] omoXV8 setting.
     if (batch == "008") {
@@ -220,7 +220,7 @@ struct JobBuilder::Job {
     bool testMode = false;
 };
 
-JobBuilder::JobBuilder(shell::Services& services, Settings& settings,
+JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
                        shell::MainWindowState& window, JobHost& host, const JobProducts& products,
                        backoffice::ProductionDb* productionDb)
     : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
@@ -294,7 +294,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     host_.setAUTO(false, true, shell::kNotInContext);
     host_.setTimALL(false);
     progress("aggiorno le variabili con i parametri (INIT)");
-    initINI_PDF(settings_, svc_);
+    shell::initINI_PDF(settings_, svc_);
     if (products_.initCartolineAR)
         products_.initCartolineAR();
     else
@@ -306,7 +306,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
             products_.initJSON();
         else
             unavailable("initJSON");
-        initINI_I40(settings_, svc_);
+        shell::initINI_I40(settings_, svc_);
         state_.recCOMMESSA = OrderRecord{};
         state_.recSTAMPA = PrintRecord{};
     }
@@ -409,7 +409,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
 
     // 5. Folders.
     std::string result;
-    const Settings& s = settings_;
+    const shell::Settings& s = settings_;
     job.backupRoot = s.general.pathFTP + "_backup";
     progress("verifico il percorso di destinazione (" + job.backupRoot + ")");
     if (!folderStep(job.backupRoot, "0", "impossibile creare il percorso di destinazione!", result))
@@ -694,7 +694,7 @@ void JobBuilder::buildBatch(Job& job, Batch& b) {
 
 bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     platform::WindowState& w = svc_.window();
-    const Settings& s = settings_;
+    const shell::Settings& s = settings_;
     const std::string& pathFTP = s.general.pathFTP;
     Document& d = b.docs[index];
     const size_t i = index + 1;

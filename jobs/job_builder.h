@@ -96,7 +96,7 @@ struct CardConstants {
 std::optional<CardConstants> cardConstantsFor(std::string_view tariff, std::string_view reference,
                                               std::string_view jobCode,
                                               const CardAccounts& accounts,
-                                              const PrintSettings& print);
+                                              const shell::PrintSettings& print);
 
 // The card row's DataMatrix text (column 6).
 std::string cardDataMatrix(const CardConstants& c, const std::vector<std::string>& record,
@@ -116,7 +116,7 @@ struct BatchApproval {
 };
 BatchApproval batchApproval(std::string_view batch, std::string_view tariff,
                             std::string_view client, std::string_view omo008,
-                            const PrintSettings& print);
+                            const shell::PrintSettings& print);
 
 // The .002 receipt: job date "dd-mm-yyyy", field 29, "CONSEGNATO ALLE POSTE" (CR LF each).
 std::string receipt002(const platform::DateTime& jobDate, std::string_view trackCode);
@@ -131,7 +131,7 @@ int inserterAfter(int pageTotal);
 class JobBuilder {
 public:
     // `productionDb` may be null (no production database on this server).
-    JobBuilder(shell::Services& services, Settings& settings, shell::MainWindowState& window,
+    JobBuilder(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
                JobHost& host, const JobProducts& products, backoffice::ProductionDb* productionDb);
     JobBuilder(const JobBuilder&) = delete;
     JobBuilder& operator=(const JobBuilder&) = delete;
@@ -171,7 +171,7 @@ private:
     void unavailable(const char* product);
 
     shell::Services& svc_;
-    Settings& settings_;
+    shell::Settings& settings_;
     shell::MainWindowState& win_;
     JobHost& host_;
     const JobProducts& products_;

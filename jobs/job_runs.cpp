@@ -25,7 +25,7 @@ bool giornoDiINVIO(std::string_view pattern, int weekday, size_t waiting, int bu
     return false;
 }
 
-JobRuns::JobRuns(shell::Services& services, Settings& settings, shell::MainWindowState& window,
+JobRuns::JobRuns(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
                  JobCatalogue& catalogue, JobBuilder& builder, JobHost& host,
                  const JobProducts& products)
     : svc_(services), settings_(settings), win_(window), catalogue_(catalogue), builder_(builder),
@@ -59,7 +59,7 @@ void JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list, size_t
 }
 
 std::string JobRuns::build(const JobRun& run, size_t documents, OutputRoot root) {
-    const GeneralSettings& g = settings_.general;
+    const shell::GeneralSettings& g = settings_.general;
     return builder_.extractCSV(runTariff(run, documents), true,
                                outputRoot(root, g.vornDRV, g.vornPAT), run.client,
                                run.reference);

@@ -25,7 +25,7 @@ bool giornoDiINVIO(std::string_view pattern, int weekdayFromMonday, size_t waiti
 
 class JobRuns {
 public:
-    JobRuns(shell::Services& services, Settings& settings, shell::MainWindowState& window,
+    JobRuns(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
             JobCatalogue& catalogue, JobBuilder& builder, JobHost& host,
             const JobProducts& products);
 
@@ -42,7 +42,7 @@ private:
     std::string build(const JobRun& run, size_t documents, OutputRoot root);
 
     shell::Services& svc_;
-    Settings& settings_;
+    shell::Settings& settings_;
     shell::MainWindowState& win_;
     JobCatalogue& catalogue_;
     JobBuilder& builder_;

@@ -73,7 +73,7 @@ bool isPlainFileName(const std::string& name) {
     return true;
 }
 
-MultiSend::MultiSend(shell::Services& services, const Settings& settings)
+MultiSend::MultiSend(shell::Services& services, const shell::Settings& settings)
     : services_(services), settings_(settings), files_(services.files()) {}
 
 std::string MultiSend::multiFolder(int k) const {

@@ -24,7 +24,7 @@ class MultiSend final : public backoffice::MultiSendService {
 public:
     // Reads the multi-send folders and forwarding targets (settings.multi) and the intake
     // folder (settings.general.pathFTP) at each pass.
-    MultiSend(shell::Services& services, const Settings& settings);
+    MultiSend(shell::Services& services, const shell::Settings& settings);
 
     // massivaAlertTEST: processes every multi-send folder and the group folder, refreshes the
     // counters and answers the total number of requests found.
@@ -54,11 +54,11 @@ private:
     std::vector<std::string> listFiles(const std::string& folder) const;
     void logError(const std::string& text) const;
 
-    const MultiSendSettings& multi() const { return settings_.multi; }
+    const shell::MultiSendSettings& multi() const { return settings_.multi; }
     const std::string& pathFTP() const { return settings_.general.pathFTP; }
 
     shell::Services& services_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     platform::FileLayer& files_;
     backoffice::MultiSendCounts counts_;
 };

@@ -54,7 +54,7 @@ DbPoolLinks dbPoolLinks(CodePoolsDb& pools) {
     return l;
 }
 
-TakeOver::TakeOver(shell::Services& services, const Settings& settings, IntakeHost& host,
+TakeOver::TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
                    FilePools& filePools, DbPoolLinks dbPools)
     : services_(services), settings_(settings), host_(host), filePools_(filePools),
       dbPools_(std::move(dbPools)) {}

@@ -63,7 +63,7 @@ struct TakeOverResult {
 
 class TakeOver {
 public:
-    TakeOver(shell::Services& services, const Settings& settings, IntakeHost& host,
+    TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
              FilePools& filePools, DbPoolLinks dbPools);
 
     // Takes over the document whose metadata file name (without folder) is `metaName` in the
@@ -90,7 +90,7 @@ private:
     void forget(const std::string& metaName);
 
     shell::Services& services_;
-    const Settings& settings_;
+    const shell::Settings& settings_;
     IntakeHost& host_;
     FilePools& filePools_;
     DbPoolLinks dbPools_;

@@ -48,7 +48,7 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
     // never stand in for another's.
     // Images registered from memory are found by their alias' file name, in upper case.
     std::size_t index = 0;
-    const std::string alias = ext::RegisteredImageKey(Filename);
+    const std::string alias = extended::RegisteredImageKey(Filename);
     for (std::size_t i = 0; i < st_.images.size(); ++i) {
         const ImageRecord& r = st_.images[i];
         if ((r.registered ? r.name == alias : r.name == Filename) && r.frame == FrameNumber) {

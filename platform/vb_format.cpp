@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace vorn::vb {
+namespace vorn::platform::vb {
 namespace {
 
 constexpr char kDecimal = ',';
@@ -721,4 +721,4 @@ std::string Format(std::string_view value, std::string_view pattern) {
     return std::string(value);
 }
 
-} // namespace vorn::vb
+} // namespace vorn::platform::vb

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace vorn::vb {
+namespace vorn::platform::vb {
 
 std::string Format(double value, std::string_view pattern = "");
 std::string Format(int64_t value, std::string_view pattern = "");
@@ -43,4 +43,9 @@ inline std::string Format(const char* value, std::string_view pattern) {
 std::string monthNameIt(int month, bool abbreviated);
 std::string weekdayNameIt(int weekday, bool abbreviated);
 
-} // namespace vorn::vb
+} // namespace vorn::platform::vb
+
+// The VB runtime helpers are called everywhere by their short name.
+namespace vorn {
+namespace vb = platform::vb;
+}

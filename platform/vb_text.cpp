@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace vorn::vb {
+namespace vorn::platform::vb {
 namespace {
 
 unsigned char u(char c) { return static_cast<unsigned char>(c); }
@@ -752,4 +752,4 @@ std::string CStr(const platform::DateTime& d) {
     return buf;
 }
 
-} // namespace vorn::vb
+} // namespace vorn::platform::vb

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace vorn::vb {
+namespace vorn::platform::vb {
 
 // A run-time error of the original (5 invalid argument, 6 overflow, 13 type mismatch).
 class VbError : public std::runtime_error {
@@ -122,4 +122,9 @@ platform::DateTime CDate(std::string_view s); // VbError 13 when not a date
 // shows the time only.
 std::string CStr(const platform::DateTime& d);
 
-} // namespace vorn::vb
+} // namespace vorn::platform::vb
+
+// The VB runtime helpers are called everywhere by their short name.
+namespace vorn {
+namespace vb = platform::vb;
+}

@@ -119,7 +119,7 @@ std::string bracketCaption(int bracket) {
 }
 
 LabelProduct labelProduct(const std::string& code, const std::string& customer,
-                          const std::string& partnerSAP, const PrintSettings& s) {
+                          const std::string& partnerSAP, const shell::PrintSettings& s) {
     auto is = [&code](std::initializer_list<const char*> codes) {
         for (const char* c : codes)
             if (code == c)

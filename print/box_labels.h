@@ -37,7 +37,7 @@ struct LabelProduct {
     std::string caption, cmp, sender, sap;
 };
 LabelProduct labelProduct(const std::string& productCode, const std::string& customerText,
-                          const std::string& partnerSAP, const PrintSettings& settings);
+                          const std::string& partnerSAP, const shell::PrintSettings& settings);
 
 struct LabelTableArgs {
     platform::ListTable& list;  // the job's document list (sorted by "CAP|BAC" afterwards)
@@ -47,7 +47,7 @@ struct LabelTableArgs {
     platform::ListTable& da9;
     std::string firm{};       // not used
     std::string partnerSAP{}; // contract code of the partner's utility customers (Z1 .. ZB)
-    const PrintSettings& settings;
+    const shell::PrintSettings& settings;
 };
 
 // The job texts that the label table publishes for the job builder.

@@ -43,7 +43,7 @@ public:
             if (!noBC_) {
                 codes(style_.markCover, 0);
                 text(p_.omoCAR, 6, p_.omoLEFT, p_.omoTOP + 2, approval());
-                const DuContract* auth = style_.extraLines == 1   ? &ctx_.settings.duVM
+                const shell::DuContract* auth = style_.extraLines == 1   ? &ctx_.settings.duVM
                                          : style_.extraLines == 2 ? &ctx_.settings.duQE
                                                                   : nullptr;
                 if (style_.extraLines == 1)
@@ -113,7 +113,7 @@ private:
     }
 
     const PrintContext& ctx_;
-    const PrintSettings& p_;
+    const shell::PrintSettings& p_;
     pdf::vbPDF& pdf_;
     const CoverArgs& args_;
     const CoverStyle& style_;

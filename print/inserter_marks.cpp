@@ -24,7 +24,7 @@ void emptyPage(pdf::vbPDF& pdf) {
 } // namespace
 
 MarkImages markImages(const PrintContext& ctx, bool omr) {
-    const PrintSettings& p = ctx.settings.print;
+    const shell::PrintSettings& p = ctx.settings.print;
     MarkImages m;
     m.first = existingImage(ctx, omr ? p.om11 : p.bc11);
     m.next = existingImage(ctx, omr ? p.om02 : p.bc02);
@@ -35,7 +35,7 @@ MarkImages markImages(const PrintContext& ctx, bool omr) {
 void drawMark(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& image) {
     if (image.empty() || ctx.host.noBC())
         return;
-    const PrintSettings& p = ctx.settings.print;
+    const shell::PrintSettings& p = ctx.settings.print;
     // The mark settings are millimetres whatever unit the document is in.
     const float k = 2.8346455f / pdf.state().scale;
     pdf.DrawImage(image, p.bcLEFT * k, p.bcTOP * k, p.bcWIDTH * k, p.bcHEIGHT * k);

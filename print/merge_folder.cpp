@@ -102,7 +102,7 @@ bool pdf_mergeFOLDER(PrintContext& ctx, const MergeFolderArgs& a) {
     if (!destination)
         return false;
 
-    const PrintSettings& p = ctx.settings.print;
+    const shell::PrintSettings& p = ctx.settings.print;
     const bool written = writeProduct(ctx, "pdf_mergeFOLDER", *destination, a.folder,
                                       [&](pdf::vbPDF& pdf) {
         pdf.SetPaperSize(0);

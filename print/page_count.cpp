@@ -70,7 +70,7 @@ void ShellReaderDiagnostics::StatusText(int panel, const std::string& text) {
     services_.dialogs().setStatusText(panel, text);
 }
 
-std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
                           std::string_view pdfPath) {
     const auto file = services.files().native(pdfPath);
     if (!file) {
@@ -80,7 +80,7 @@ std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
     return pdf_getPAGES(services, tools, pdfPath, *file);
 }
 
-std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
                           std::string_view pdfPath, const std::filesystem::path& native) {
     ShellReaderDiagnostics diag(services);
     pdf::DocumentInfo info;
@@ -98,13 +98,13 @@ std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
     return toolPages;
 }
 
-std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const ToolSettings& tools,
+std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
                                std::string_view pdfPath) {
     const auto file = services.files().native(pdfPath);
     if (!file || !services.files().isFile(pdfPath))
         return 0;
     platform::ProcessRequest request;
-    request.argv = toolArgv(tools.cmdPAGINE, {{"pdf", file->string()}});
+    request.argv = shell::toolArgv(tools.cmdPAGINE, {{"pdf", file->string()}});
     if (request.argv.empty())
         return 0;
     request.captureOutput = true;

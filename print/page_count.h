@@ -41,11 +41,11 @@ private:
 // damaged page tree (the engine answers 0) is counted by the tool; when the tool's count
 // differs from the pages the engine's walk found, one "ATTENZIONE" line names the file and
 // both counts (once for each state of the file).
-std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
                           std::string_view pdfPath);
 // The same for a caller that holds the file's native path already (the intake scan, which
 // resolves its folder once): `pdfPath` is still the path text the log line and the tool get.
-std::int32_t pdf_getPAGES(shell::Services& services, const ToolSettings& tools,
+std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
                           std::string_view pdfPath, const std::filesystem::path& native);
 
 // The engine's count alone, as GetInfo gives it on a fresh instance: the file is indexed from
@@ -55,7 +55,7 @@ std::int32_t engineCount(const std::filesystem::path& file, pdf::ReaderDiagnosti
 
 // The outside tool alone: 0 when the file is missing, the tool cannot be started, or the
 // first line of its output (blanks and a carriage return aside) is not a whole number.
-std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const ToolSettings& tools,
+std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
                                std::string_view pdfPath);
 
 // The "PAG|PAG" key of a document row: the last two characters of the "CAP|BAC" key, "|",

@@ -31,7 +31,7 @@ void drawLines(pdf::vbPDF& doc, float x, float y, float step, const std::string&
         doc.DrawText(x, y + step * static_cast<float>(n++), line, kLeft);
 }
 
-void drawCard(pdf::vbPDF& doc, const PdfOutput& out, const PostcardLayout& l, float y0,
+void drawCard(pdf::vbPDF& doc, const PdfOutput& out, const shell::PostcardLayout& l, float y0,
               const platform::ListRow& row, const SlotPictures& pics) {
     doc.SetFont("Arial", 9, 0);
     drawLines(doc, l.DestLEFT, y0 + l.DestTOP, l.DestSTEP, row.cell(1));
@@ -55,7 +55,7 @@ void drawCard(pdf::vbPDF& doc, const PdfOutput& out, const PostcardLayout& l, fl
 void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a,
                 bool smart) {
     BusyCursor busy(svc.dialogs());
-    const PostcardLayout& l = a.layout;
+    const shell::PostcardLayout& l = a.layout;
     const std::string kind = smart ? "SMART" : "MARKET";
     PdfOutput out(svc, a.outputFile,
                   {"Vorn® SERVER ZIRA - Cartoline A/R Racc " + kind, "", "Vorn® SERVER ZIRA",

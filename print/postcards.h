@@ -20,7 +20,7 @@ class BarcodePictures;
 
 struct PostcardArgs {
     const platform::ListTable& cards; // lvwCAR8 or lvwCAR9: the card rows the job builder fills (fields 1..11)
-    const PostcardLayout& layout;     // settings().cartoline.market or .smart
+    const shell::PostcardLayout& layout;     // settings().cartoline.market or .smart
     shell::ProgressBar* progress = nullptr;
     std::string outputFile{};  // path text
     bool show = false;       // open the file when it is written

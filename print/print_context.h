@@ -41,7 +41,7 @@ public:
 
 struct PrintContext {
     shell::Services& services;
-    const Settings& settings;
+    const shell::Settings& settings;
     PrintHost& host;
     // Hooks of every engine instance a product makes (tests fix the clock and the prefix).
     pdf::EngineHooks engineHooks{};

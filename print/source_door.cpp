@@ -25,7 +25,7 @@ bool endedWell(const platform::ProcessResult& r, const std::vector<std::string>&
 bool runTool(const PrintContext& ctx, const std::string& argvTemplate,
              const std::filesystem::path& in, const std::filesystem::path& out) {
     platform::ProcessRequest request;
-    request.argv = toolArgv(argvTemplate, {{"in", in.string()}, {"out", out.string()}});
+    request.argv = shell::toolArgv(argvTemplate, {{"in", in.string()}, {"out", out.string()}});
     if (request.argv.empty())
         return false;
     if (ctx.settings.tools.cmdTIMEOUT > 0)

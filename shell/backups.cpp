@@ -82,7 +82,7 @@ void copyFolder(const fs::path& src, const fs::path& dst, CopyOutcome& out) {
 
 // The files of `folder` that match the pattern (and, with `recurse`, those of its subfolders,
 // each subfolder also as a folder entry) under `prefix` + their names.
-bool appendFiles(Services& svc, net::ZipArchive& zip, const std::string& folder,
+bool appendFiles(Services& svc, platform::net::ZipArchive& zip, const std::string& folder,
                  const std::string& pattern, bool recurse, const std::string& prefix) {
     platform::FileLayer& files = svc.files();
     if (!files.isFolder(folder))
@@ -139,7 +139,7 @@ CopyOutcome mirrorTree(const fs::path& source, const fs::path& target) {
 bool zippaDIR(Services& svc, const std::string& zipFile, const std::string& folder,
               const std::string& pattern, bool withFolders) {
     logArguments(svc, "clkMANAGER|zippaDIR", zipFile, folder, pattern, withFolders);
-    net::ZipArchive zip;
+    platform::net::ZipArchive zip;
     const auto native = svc.files().native(zipFile);
     if (!native || !zip.create(*native)) {
         svc.logWRITE("    NewZip", ": ", "FINE|ERRORE");
@@ -160,7 +160,7 @@ bool zippaDIR(Services& svc, const std::string& zipFile, const std::string& fold
 bool zippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
                const std::string& pattern, bool relativeNames, bool newArchive) {
     logArguments(svc, "clkMANAGER|zippaFILE", zipFile, folder, pattern, relativeNames);
-    net::ZipArchive zip;
+    platform::net::ZipArchive zip;
     const auto native = svc.files().native(zipFile);
     const bool opened = native && (newArchive ? zip.create(*native) : zip.open(*native));
     if (!opened) {
@@ -182,7 +182,7 @@ bool zippaFILE(Services& svc, const std::string& zipFile, const std::string& fol
 }
 
 bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder) {
-    net::ZipArchive zip;
+    platform::net::ZipArchive zip;
     const auto archive = svc.files().native(zipFile);
     if (!archive || !zip.open(*archive))
         return false;
@@ -191,7 +191,7 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
     const auto target = svc.files().native(folder);
     if (!target)
         return false;
-    const net::ExtractResult r = zip.extractTo(*target);
+    const platform::net::ExtractResult r = zip.extractTo(*target);
     // Entries of an archive from outside that would leave the target folder.
     for (const std::string& name : r.refused)
         svc.logWRITE("    unzippaFILE|REFUSED", ": ",

@@ -1,6 +1,6 @@
 #include "shell/info_report.h"
 
-namespace vorn {
+namespace vorn::shell {
 
 namespace {
 
@@ -30,4 +30,4 @@ void setINFO(platform::ListTable& lvwINFO, const std::string& name, const std::s
     addINFO(lvwINFO, name, value);
 }
 
-} // namespace vorn
+} // namespace vorn::shell

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace vorn {
+namespace vorn::shell {
 
 // With `clear` the list is emptied first; then, when `name` is not empty, the row is appended.
 void addINFO(platform::ListTable& lvwINFO, const std::string& name, const std::string& value,
@@ -18,4 +18,4 @@ void addINFO(platform::ListTable& lvwINFO, const std::string& name, const std::s
 // for readers that run again while the server runs, so that the report does not grow.
 void setINFO(platform::ListTable& lvwINFO, const std::string& name, const std::string& value);
 
-} // namespace vorn
+} // namespace vorn::shell

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn {
+namespace vorn::shell {
 class SettingsHost;
 }
 

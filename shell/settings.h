@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn {
+namespace vorn::shell {
 
 class Secret {
 public:
@@ -348,4 +348,4 @@ struct Settings {
 std::vector<std::string> toolArgv(const std::string& argvTemplate,
                                   const std::vector<std::pair<std::string, std::string>>& values);
 
-} // namespace vorn
+} // namespace vorn::shell

@@ -3,7 +3,7 @@
 
 #include "shell/settings_catalogue.h"
 
-namespace vorn::settings_detail {
+namespace vorn::shell::settings_detail {
 
 namespace {
 
@@ -598,4 +598,4 @@ const std::span<const Key<ReportSettings>> kReport{report};
 const std::span<const Key<IpTestSettings>> kIpTest{iptest};
 const std::span<const Key<ToolSettings>> kTools{tools};
 
-} // namespace vorn::settings_detail
+} // namespace vorn::shell::settings_detail

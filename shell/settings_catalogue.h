@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace vorn::settings_detail {
+namespace vorn::shell::settings_detail {
 
 // Name pattern of a DU scratch file (no key: fixed).
 inline constexpr const char* kDuTempName =
@@ -205,4 +205,4 @@ extern const std::span<const Key<ReportSettings>> kReport;
 extern const std::span<const Key<IpTestSettings>> kIpTest;
 extern const std::span<const Key<ToolSettings>> kTools;
 
-} // namespace vorn::settings_detail
+} // namespace vorn::shell::settings_detail

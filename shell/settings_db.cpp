@@ -4,7 +4,7 @@
 #include "shell/settings_io.h"
 #include "shell/services.h"
 
-namespace vorn {
+namespace vorn::shell {
 
 using namespace settings_detail;
 
@@ -59,4 +59,4 @@ void initINI_IP(Settings& s, shell::Services& svc, SettingsHost& host) {
         host.releaseDiskButton();
 }
 
-} // namespace vorn
+} // namespace vorn::shell

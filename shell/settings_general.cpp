@@ -9,7 +9,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 
-namespace vorn {
+namespace vorn::shell {
 
 using namespace settings_detail;
 
@@ -261,4 +261,4 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kTools, "cmdPAGINE", "cmdAPRI", s.tools, io);
 }
 
-} // namespace vorn
+} // namespace vorn::shell

@@ -3,7 +3,7 @@
 #include "shell/info_report.h"
 #include "shell/services.h"
 
-namespace vorn::settings_detail {
+namespace vorn::shell::settings_detail {
 
 KeyIo keyIo(shell::Services& svc, bool replaceRows) {
     KeyIo io;
@@ -27,4 +27,4 @@ void mountRequired(shell::Services& svc, const std::string& drive, const std::st
         throw StartupAbort(StartupAbort::Reason::ShareUnreachable, drive, share);
 }
 
-} // namespace vorn::settings_detail
+} // namespace vorn::shell::settings_detail

@@ -11,7 +11,7 @@ namespace vorn::shell {
 class Services;
 }
 
-namespace vorn::settings_detail {
+namespace vorn::shell::settings_detail {
 
 // Keys read with iniREAD; info rows appended to lvwINFO (with `replaceRows`, a row of the same
 // name is updated instead, for the readers that run again before every job).
@@ -21,4 +21,4 @@ KeyIo keyIo(shell::Services& svc, bool replaceRows = false);
 // missing afterwards mountTEST has shown its box and written its line; the program ends here.
 void mountRequired(shell::Services& svc, const std::string& drive, const std::string& share);
 
-} // namespace vorn::settings_detail
+} // namespace vorn::shell::settings_detail

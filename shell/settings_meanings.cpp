@@ -5,7 +5,7 @@
 
 #include "shell/settings_reference.h"
 
-namespace vorn::settings_detail {
+namespace vorn::shell::settings_detail {
 
 const std::vector<KeyMeaning>& keyMeanings() {
     static const std::vector<KeyMeaning> table{
@@ -207,4 +207,4 @@ const std::vector<KeyMeaning>& keyMeanings() {
     return table;
 }
 
-} // namespace vorn::settings_detail
+} // namespace vorn::shell::settings_detail

@@ -7,7 +7,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 
-namespace vorn {
+namespace vorn::shell {
 
 using namespace settings_detail;
 
@@ -125,4 +125,4 @@ void initCartolineAR(Settings& s, shell::Services& svc) {
         readKey(k, s.cartoline.market, io);
 }
 
-} // namespace vorn
+} // namespace vorn::shell

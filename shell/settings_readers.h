@@ -17,11 +17,9 @@
 #include <string>
 #include <string_view>
 
-namespace vorn {
+namespace vorn::shell {
 
-namespace shell {
 class Services;
-}
 
 // What the readers set outside the settings object: timers, panels, switches and buttons of the
 // main window and the scheduler. Every member does nothing by default; the window binds them.
@@ -99,4 +97,4 @@ std::string joinPath(std::string_view a, std::string_view b);
 // The text with a closing "\" unless it ends in a separator already (trailing blanks dropped).
 std::string withBackslash(std::string text);
 
-} // namespace vorn
+} // namespace vorn::shell

@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace vorn::settings_detail {
+namespace vorn::shell::settings_detail {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string settingsMarkdown() {
     return md;
 }
 
-} // namespace vorn::settings_detail
+} // namespace vorn::shell::settings_detail

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::settings_detail {
+namespace vorn::shell::settings_detail {
 
 struct KeyMeaning {
     const char* section; // may hold "*"
@@ -34,4 +34,4 @@ std::vector<KeyReference> settingsReference();
 // docs/settings.md (UTF-8).
 std::string settingsMarkdown();
 
-} // namespace vorn::settings_detail
+} // namespace vorn::shell::settings_detail

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vorn {
+namespace vorn::shell {
 
 namespace settings_detail {
 
@@ -235,4 +235,4 @@ std::vector<std::string> toolArgv(const std::string& argvTemplate,
     return words;
 }
 
-} // namespace vorn
+} // namespace vorn::shell

@@ -39,7 +39,7 @@ const char* PlaceHolderName(std::int32_t kind) {
 // The embedded-file stream object of a file's bytes, with their size and the file's date.
 void WriteEmbeddedFile(vbPDF& pdf, std::int32_t number, std::string bytes, const std::string& path) {
     const std::string size = std::to_string(bytes.size());
-    const std::string date = ext::FileModDate(path);
+    const std::string date = extended::FileModDate(path);
     pdf.StartObject(number);
     pdf.WriteLine("<< /Type /EmbeddedFile /Params << /Size " + size +
                   (date.empty() ? "" : " /ModDate " + pdf.FormatString(date)) + " >> ");
@@ -62,7 +62,7 @@ void vbPDF::WriteAnnotation(std::string text, const std::string& contents,
     // leaves no annotation pointing at an embedded file that does not exist.
     std::string bytes;
     if (embed) {
-        if (const std::int32_t e = ext::ReadWholeFile(path, bytes)) throw RuntimeError(e);
+        if (const std::int32_t e = extended::ReadWholeFile(path, bytes)) throw RuntimeError(e);
     }
 
     // 1.
@@ -73,7 +73,7 @@ void vbPDF::WriteAnnotation(std::string text, const std::string& contents,
     if (!appearance.empty()) text += " /DA " + FormatString(appearance);
     // 3. The embedded file, or the action of a link.
     if (embed) {
-        text += " /FS << /Type /Filespec /F " + FormatString(ext::FileNamePart(path)) +
+        text += " /FS << /Type /Filespec /F " + FormatString(extended::FileNamePart(path)) +
                 " /EF << /F " + std::to_string(n + 1) + " 0 R >> >>";
     } else if (!path.empty()) {
         if (path.rfind("file:", 0) == 0)
@@ -181,12 +181,12 @@ bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
     if (st_.pdfa) return false;
     // 2., 3. The file is read first; one that cannot be read attaches nothing.
     std::string bytes;
-    if (const std::int32_t e = ext::ReadWholeFile(FilePath, bytes)) {
+    if (const std::int32_t e = extended::ReadWholeFile(FilePath, bytes)) {
         SetError(method, FilePath, e, ErrorText(e));
         return false;
     }
     // 4.
-    if (Filename.empty()) Filename = ext::FileNamePart(FilePath);
+    if (Filename.empty()) Filename = extended::FileNamePart(FilePath);
     // 5. The /Filespec object naming the embedded file.
     const std::int32_t n = StartObject(0);
     WriteLine("<< /Type /Filespec /F " + FormatString(Filename) + " /EF <</F " +

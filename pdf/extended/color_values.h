@@ -10,7 +10,7 @@
 #include "pdf/vb_helpers.h"
 #include "pdf/vbpdf.h"
 
-namespace vorn::pdf::ext {
+namespace vorn::pdf::extended {
 
 // The components after the kind character, 0..1 each.
 inline std::vector<double> ColorComponents(const std::string& spec) {
@@ -74,4 +74,4 @@ inline std::vector<double> ConvertColor(char from, const std::vector<double>& v,
     }
 }
 
-} // namespace vorn::pdf::ext
+} // namespace vorn::pdf::extended

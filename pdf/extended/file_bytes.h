@@ -13,7 +13,7 @@
 
 #include "pdf/errors.h"
 
-namespace vorn::pdf::ext {
+namespace vorn::pdf::extended {
 
 // 0, or 53 when the path names no file, 75 when it cannot be read.
 inline std::int32_t ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -45,4 +45,4 @@ inline std::string FileModDate(const std::string& path) {
     return text;
 }
 
-} // namespace vorn::pdf::ext
+} // namespace vorn::pdf::extended

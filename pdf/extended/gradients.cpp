@@ -23,7 +23,7 @@ void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std:
     // The resource name must stand as a PDF name, and both colours need a colour space; a
     // call that cannot give a valid pattern writes nothing.
     const std::string alias = vb::Upper(vb::Trim(Alias));
-    if (!ext::IsPlainName(alias)) throw RuntimeError(err::kInvalidCall);
+    if (!extended::IsPlainName(alias)) throw RuntimeError(err::kInvalidCall);
 
     // 1. The colours; an end colour of another kind is converted to the start colour's kind.
     std::string start = StartColor, end = EndColor, secondary;
@@ -34,7 +34,7 @@ void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std:
     std::string endComponents = end.substr(1);
     if (end[0] != kind) {
         endComponents.clear();
-        for (double v : ext::ConvertColor(end[0], ext::ColorComponents(end), kind)) {
+        for (double v : extended::ConvertColor(end[0], extended::ColorComponents(end), kind)) {
             if (!endComponents.empty()) endComponents += " ";
             endComponents += FormatNumber(static_cast<float>(v));
         }

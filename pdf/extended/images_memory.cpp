@@ -21,7 +21,7 @@ std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uin
 
     const std::size_t count = st_.images.size();
     ImageRecord& added = st_.images.emplace_back();
-    added.name = ext::RegisteredImageKey(Alias);
+    added.name = extended::RegisteredImageKey(Alias);
     added.registered = true;
     const std::string_view bytes(reinterpret_cast<const char*>(ImgSample.data()), ImgSample.size());
     if (ending == ".GIF")
@@ -78,7 +78,7 @@ std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWid
     // 2. The colour key: an RGB colour gives its bytes, any other colour black.
     std::string mask;
     if (!ColorMask.empty()) {
-        const ext::RgbBytes key = ext::ColorKeyBytes(*this, ColorMask);
+        const extended::RgbBytes key = extended::ColorKeyBytes(*this, ColorMask);
         if (entries == 0) {
             for (std::uint8_t v : {key.red, key.green, key.blue})
                 mask += std::to_string(v) + " " + std::to_string(v) + " ";
@@ -97,7 +97,7 @@ std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWid
 
     // 3. The record.
     ImageRecord& r = st_.images.emplace_back();
-    r.name = ext::RegisteredImageKey(Alias);
+    r.name = extended::RegisteredImageKey(Alias);
     r.registered = true;
     r.frame = 1;
     r.width = ImgWidth;

@@ -96,7 +96,7 @@ void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                         "", "", false);
     } else if (startsWith("ref:")) {
         WriteAnnotation(head + "/Dest /" + st_.resourcePrefix + "REF_" +
-                            ext::NameCharacters(Destination.substr(4)),
+                            extended::NameCharacters(Destination.substr(4)),
                         "", "", "", "", false);
     } else if (startsWith("layer:")) {
         std::string spec = Destination.substr(6);
@@ -150,7 +150,7 @@ void vbPDF::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, f
     // 2.
     DestinationRecord d;
     d.page = st_.currentPage;
-    d.name = "/" + st_.resourcePrefix + "REF_" + ext::NameCharacters(RefName);
+    d.name = "/" + st_.resourcePrefix + "REF_" + extended::NameCharacters(RefName);
     d.view = ViewText(*this, TypeOfBookmark, left, top, s * Width, s * Height, Zoom);
     st_.destinations.push_back(std::move(d));
 }

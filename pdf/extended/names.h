@@ -7,7 +7,7 @@
 
 #include "pdf/vb_helpers.h"
 
-namespace vorn::pdf::ext {
+namespace vorn::pdf::extended {
 
 // The part of a path after its last "\" or "/", else after its last ":", else all of it, so
 // neither a Windows nor a Linux folder ever becomes part of a name.
@@ -45,4 +45,4 @@ inline bool IsPlainName(std::string_view text) {
     return !text.empty() && NameCharacters(text) == text;
 }
 
-} // namespace vorn::pdf::ext
+} // namespace vorn::pdf::extended

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vorn::db {
+namespace vorn::platform::db {
 
 bool isValidIdentifier(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
@@ -30,4 +30,4 @@ std::string quoteIdentifier(DbEngine engine, std::string_view name) {
     return out;
 }
 
-} // namespace vorn::db
+} // namespace vorn::platform::db

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace vorn::db {
+namespace vorn::platform::db {
 
 // A bound parameter. Texts are passed as bytes; each class documents the character set it
 // expects (the MariaDB class talks CP1252, SQLite stores what it is given, normally UTF-8).
@@ -58,4 +58,4 @@ private:
 bool isValidIdentifier(std::string_view name);
 std::string quoteIdentifier(DbEngine engine, std::string_view name);
 
-} // namespace vorn::db
+} // namespace vorn::platform::db

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace vorn::db {
+namespace vorn::platform::db {
 namespace {
 
 void libraryInit() {
@@ -223,4 +223,4 @@ void MariaDbConnection::commit() {
 
 void MariaDbConnection::rollback() noexcept { mysql_rollback(mysql_); }
 
-} // namespace vorn::db
+} // namespace vorn::platform::db

@@ -12,7 +12,7 @@
 struct st_mysql;
 struct st_mysql_stmt;
 
-namespace vorn::db {
+namespace vorn::platform::db {
 
 struct MariaDbEndpoint {
     std::string host = "127.0.0.1"; // "localhost" means the Unix socket below
@@ -112,4 +112,4 @@ constexpr int kSocketConnectError = 2002;
 constexpr int kHostConnectError = 2003;
 } // namespace mariadb_errors
 
-} // namespace vorn::db
+} // namespace vorn::platform::db

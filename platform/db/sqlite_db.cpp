@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace vorn::db {
+namespace vorn::platform::db {
 namespace {
 
 [[noreturn]] void throwDb(sqlite3* db, int rc) {
@@ -209,4 +209,4 @@ void SqliteDatabase::rollback() noexcept {
     if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-} // namespace vorn::db
+} // namespace vorn::platform::db

@@ -14,7 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace vorn::db {
+namespace vorn::platform::db {
 
 enum class SqliteOpen {
     ReadWrite,       // the file must exist
@@ -106,4 +106,4 @@ private:
     bool open_ = true;
 };
 
-} // namespace vorn::db
+} // namespace vorn::platform::db

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <system_error>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 namespace {
 
 void globalInit() {
@@ -246,4 +246,4 @@ std::optional<std::vector<std::string>> FtpClient::listNames(const std::string& 
     return parseNameList(body);
 }
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 enum class FtpTls {
     None,     // plain FTP
@@ -68,4 +68,4 @@ private:
     long lastResponse_ = 0;
 };
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

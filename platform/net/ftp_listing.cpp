@@ -1,6 +1,6 @@
 #include "platform/net/ftp_listing.h"
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 std::vector<std::string> parseNameList(std::string_view body) {
     std::vector<std::string> names;
@@ -19,4 +19,4 @@ std::vector<std::string> parseNameList(std::string_view body) {
     return names;
 }
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

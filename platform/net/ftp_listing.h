@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 // One name per line (LF or CR LF); empty lines, "." and ".." are left out.
 std::vector<std::string> parseNameList(std::string_view body);
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

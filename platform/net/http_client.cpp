@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 namespace {
 
 void globalInit() {
@@ -202,4 +202,4 @@ std::string httpConnectOnly(const std::string& url, const std::string& caFile,
     return rc == CURLE_OK ? std::string() : failure(rc, errbuf);
 }
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -52,4 +52,4 @@ std::string urlHost(const std::string& url);
 // text is no such URL.
 int urlPort(const std::string& url);
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

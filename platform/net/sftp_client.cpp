@@ -12,7 +12,7 @@
 #include <memory>
 #include <system_error>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 namespace {
 
@@ -337,4 +337,4 @@ bool SftpClient::uploadFile(const std::string& remotePath, const std::filesystem
     return ok;
 }
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

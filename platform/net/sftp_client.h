@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 struct SftpEntry {
     std::string name;         // the entry's file name, UTF-8
@@ -83,4 +83,4 @@ private:
     int nextHandle_ = 1;
 };
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <random>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 namespace {
 
 constexpr std::size_t kMaxHeaderLine = 78;
@@ -404,4 +404,4 @@ SmtpResult SmtpClient::send(const MailMessage& message) {
     return result;
 }
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 enum class SmtpTls {
     None,        // plain SMTP; the account's password travels in clear
@@ -98,4 +98,4 @@ private:
     void* handle_ = nullptr; // CURL*
 };
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 namespace fs = std::filesystem;
 
@@ -308,4 +308,4 @@ ExtractResult ZipArchive::extractTo(const fs::path& folder) {
     return result;
 }
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

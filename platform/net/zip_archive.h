@@ -11,7 +11,7 @@
 
 struct zip;
 
-namespace vorn::net {
+namespace vorn::platform::net {
 
 // An entry name that stays inside the folder it is extracted to: not empty, not absolute
 // ("/x", "\x", "C:x"), no ".." component ("/" and "\" both separate), no NUL.
@@ -71,4 +71,4 @@ private:
     std::string error_;
 };
 
-} // namespace vorn::net
+} // namespace vorn::platform::net

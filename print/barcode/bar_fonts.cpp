@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 namespace {
 
@@ -156,4 +156,4 @@ void DrawBarText(Raster& canvas, int x, int y, BarFont font, std::string_view te
     });
 }
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -15,7 +15,7 @@
 
 #include "print/barcode/raster.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 enum class BarFont { Code39, Itf, Code128 };
 
@@ -40,4 +40,4 @@ TextExtent MeasureBarText(BarFont font, std::string_view text, const BarFontSize
 void DrawBarText(Raster& canvas, int x, int y, BarFont font, std::string_view text,
                  const BarFontSize& size, Rgb color = kBlack);
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

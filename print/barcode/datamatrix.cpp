@@ -6,7 +6,7 @@
 #include "print/barcode/dm_symbol_info.h"
 #include "print/barcode/dm_text.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 using namespace datamatrix;
 
@@ -131,4 +131,4 @@ ModuleMatrix vbDataMatrix::Matrix() const {
     return m;
 }
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

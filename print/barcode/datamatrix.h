@@ -11,7 +11,7 @@
 #include "print/barcode/dm_high_level.h"
 #include "print/barcode/drawing_surface.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 // Results of Encode.
 namespace dm {
@@ -106,4 +106,4 @@ private:
     int symbolRows_ = 0, symbolCols_ = 0, quiet_ = 0;
 };
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

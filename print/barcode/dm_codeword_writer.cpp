@@ -2,7 +2,7 @@
 
 #include "print/barcode/dm_high_level.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 namespace {
 
@@ -204,4 +204,4 @@ bool WriteCodewords(std::string_view text, const std::vector<std::uint8_t>& plan
     return true;
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

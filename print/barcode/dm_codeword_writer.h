@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 // Writes exactly `capacity` data codewords into `out` following `plan` (one mode code per
 // character, then 255), with the end-of-symbol rules, the unlatch, the pads and the randomising
@@ -14,4 +14,4 @@ namespace vorn::barcode::datamatrix {
 bool WriteCodewords(std::string_view text, const std::vector<std::uint8_t>& plan, int capacity,
                     std::vector<std::uint8_t>& out);
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

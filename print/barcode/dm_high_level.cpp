@@ -2,7 +2,7 @@
 
 #include "print/barcode/dm_symbol_info.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 namespace {
 
@@ -136,4 +136,4 @@ int Planner::PlanEncodation(std::string_view text, std::vector<std::uint8_t>& pl
     return planned;
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

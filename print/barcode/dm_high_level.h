@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 // Character classes shared by the planner and the codeword writer.
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -32,4 +32,4 @@ private:
     std::vector<std::int32_t> sums_; // prefix sums of the C40 / Text values
 };
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -1,6 +1,6 @@
 #include "print/barcode/dm_placement.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 namespace {
 
@@ -173,4 +173,4 @@ void AddFinderPatterns(const SymbolSize& size, const std::vector<std::uint8_t>& 
     }
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -7,7 +7,7 @@
 
 #include "print/barcode/dm_symbol_info.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 // Module values of the assembled symbol.
 inline constexpr std::uint8_t kLight = 0;
@@ -27,4 +27,4 @@ void PlaceModules(int nrow, int ncol, const std::vector<std::uint8_t>& codewords
 void AddFinderPatterns(const SymbolSize& size, const std::vector<std::uint8_t>& mapping,
                        bool markers, std::vector<std::uint8_t>& symbol);
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

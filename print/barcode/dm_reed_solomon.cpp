@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 namespace {
 
@@ -114,4 +114,4 @@ void ComputeEcc(std::vector<std::uint8_t>& codewords, int dataCodewords, int ecc
     }
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

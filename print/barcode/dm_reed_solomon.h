@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 // Galois-field tables: antilog[k] = 2^k (antilog[255] = 1), log[v] = k with 2^k = v
 // (log[1] = 255, which is 0 modulo 255; log[0] is never used).
@@ -27,4 +27,4 @@ std::vector<std::uint8_t> GeneratorPoly(int n);
 void ComputeEcc(std::vector<std::uint8_t>& codewords, int dataCodewords, int eccCodewords,
                 int blocks);
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

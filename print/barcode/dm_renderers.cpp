@@ -10,7 +10,7 @@
 #include "print/barcode/datamatrix.h"
 #include "print/barcode/errors.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 namespace {
 
@@ -325,4 +325,4 @@ std::string vbDataMatrix::GetWMF(int moduleSize, bool background) const {
     return out;
 }
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -1,6 +1,6 @@
 #include "print/barcode/dm_symbol_info.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 const std::array<SymbolSize, kSizeCount>& SymbolSizes() {
     // rows, cols, data, ecc, region rows, region cols, regions V, regions H, blocks
@@ -39,4 +39,4 @@ const std::array<SymbolSize, kSizeCount>& SymbolSizes() {
     return kTable;
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

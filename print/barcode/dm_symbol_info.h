@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 struct SymbolSize {
     std::int16_t rows;           // symbol rows
@@ -42,4 +42,4 @@ inline constexpr std::int8_t kSwitchCost[kModeCount][kModeCount] = {
     {0, 1, 1, 1, 0}, // from Base 256
 };
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 namespace {
 
@@ -145,4 +145,4 @@ bool ProcessTilde(std::string_view text, std::string& out) {
     return true;
 }
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 
 // The Unicode code point of a byte of the Windows-1252 code page. The five bytes the code page
 // leaves unassigned map to the C1 control of the same number, as Windows converts them.
@@ -26,4 +26,4 @@ std::string ToUTF8(std::u16string_view utf16);
 // dropped, any other tilde is kept. Answers false when a "~d" number is negative.
 bool ProcessTilde(std::string_view text, std::string& out);
 
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

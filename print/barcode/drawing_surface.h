@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 class DrawingSurface {
 public:
@@ -40,4 +40,4 @@ public:
     virtual void FillBox(double x1, double y1, double x2, double y2, std::uint32_t color) = 0;
 };
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 namespace err {
 inline constexpr std::int32_t kInvalidCall = 5; // "Invalid procedure call or argument"
@@ -23,4 +23,4 @@ private:
     std::int32_t number_;
 };
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

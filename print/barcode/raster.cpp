@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 Raster::Raster(int width, int height, Rgb background)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), palette_{background},
@@ -114,4 +114,4 @@ std::string WriteBmp(const Raster& raster) {
     return out;
 }
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -50,4 +50,4 @@ private:
 // pixel when it holds two colours at most, else 8 bits with its palette.
 std::string WriteBmp(const Raster& raster);
 
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -56,7 +56,7 @@ const char* kManual = "avviARE=0\r\n";
 TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
     ScratchDatabase db("duops");
     {
-        vorn::db::MariaDbConnection c(db.endpoint());
+        vorn::platform::db::MariaDbConnection c(db.endpoint());
         c.exec("CREATE TABLE market_fendrasi_padri (idpadre INT) ENGINE=InnoDB");
         c.exec("INSERT INTO market_fendrasi_padri VALUES (9), (7)");
     }
@@ -107,7 +107,7 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
     EXPECT_EQ(rows[1].substr(0, 24), "612345678901|MARIO ROSSI");
     EXPECT_EQ(rows[2].substr(0, 24), "612345678912|MARIO ROSSI");
     EXPECT_TRUE(fs::exists(f.dir / "_du" / (base + ".ZIP")));
-    vorn::db::MariaDbConnection c(db.endpoint());
+    vorn::platform::db::MariaDbConnection c(db.endpoint());
     const auto left = c.query("SELECT idpadre FROM market_fendrasi_padri");
     ASSERT_EQ(left.rows.size(), 1u);
     EXPECT_EQ(left.rows[0][0].value_or(""), "9");

@@ -126,7 +126,7 @@ TEST_F(Basins, AMissingFileShowsTheBoxAndEveryLookupAnswersTheDefault) {
     table.baciniLEGGI(makeFile("b.mdb", kRows).string());
     ASSERT_EQ(rows().count(), 5u);
     // The configured path below the program folder, where no file lies.
-    table.baciniLEGGI(Settings{});
+    table.baciniLEGGI(shell::Settings{});
     EXPECT_EQ(rows().count(), 0u);
     ASSERT_EQ(fx.dialogs().entries().size(), 1u);
     const auto& box = fx.dialogs().entries()[0].box;
@@ -140,7 +140,7 @@ TEST_F(Basins, AMissingFileShowsTheBoxAndEveryLookupAnswersTheDefault) {
 
 TEST_F(Basins, TheConfiguredFileIsReadAndAFileThatIsNoBasinTableIsLogged) {
     makeFile("____db/OXEL_PT_BaciniDestinazione.mdb", kRows);
-    table.baciniLEGGI(Settings{});
+    table.baciniLEGGI(shell::Settings{});
     EXPECT_EQ(rows().count(), 5u);
 
     TestFolder::write(fx.dir / "junk.mdb", std::string(4096, 'x'));

@@ -254,7 +254,7 @@ TEST_F(DbUtilsTest, FtpSendAndReceiveOnTheHostedAccount) {
 
     // Connect failure ends at once; a failed get logs the client's error.
     clearLog();
-    net::FtpAccount off = testenv::testFtpAccount();
+    platform::net::FtpAccount off = testenv::testFtpAccount();
     off.port = testenv::closedPort();
     u.setFtpAccount(off);
     EXPECT_FALSE(u.ftp2SEND("d:\\out.bin", remote, true));

@@ -9,8 +9,8 @@
 #include <vector>
 
 using namespace vorn::backoffice;
-using vorn::Secret;
-using vorn::Settings;
+using vorn::shell::Secret;
+using vorn::shell::Settings;
 using vorn::platform::DateTime;
 using vorn::platform::ManualClock;
 using vorn::platform::ScriptedDialogs;
@@ -59,7 +59,7 @@ struct Rig : MailHost {
     vt::MailSink sink = vt::mailSinkFromEnv();
     std::string tag = vt::uniqueTag("mails");
     fs::path root = fs::temp_directory_path() / tag;
-    Settings settings;
+    vorn::shell::Settings settings;
     bool test = false;
     bool shipping = true;
     FakeMultiSend multi;
@@ -81,7 +81,7 @@ struct Rig : MailHost {
         n.senderPORT = sink.port;
         n.senderMAIL = sink.user;
         n.senderUSER = "";
-        n.senderPSWD = Secret(sink.pass);
+        n.senderPSWD = vorn::shell::Secret(sink.pass);
         n.senderFROM = "server@vorn.test.invalid";
         for (int i = 1; i <= 5; ++i) {
             n.mailNOT[i] = addr("not" + std::to_string(i));

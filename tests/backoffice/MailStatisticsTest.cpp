@@ -104,7 +104,7 @@ void metadata(const fs::path& pdf, bool colour) {
 class Statistics : public ::testing::Test {
 protected:
     ShellFixture fx; // 07/04/2025
-    Settings settings;
+    shell::Settings settings;
     print::PrintHost host;
     print::PrintContext ctx{*fx.services, settings, host};
     shell::ServerOperations ops;

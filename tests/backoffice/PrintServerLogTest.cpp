@@ -84,8 +84,8 @@ struct Rig : test::I40Site {
         fs::create_directories(fx.dir / "prod/I40/i40_Kyocera");
         s.i40.kyoEFI = stub.url();
         s.i40.kyoUSR = "admin";
-        s.i40.kyoPSW = Secret("pw\"seg");
-        s.i40.kyoKEY = Secret("KEY+/=");
+        s.i40.kyoPSW = shell::Secret("pw\"seg");
+        s.i40.kyoKEY = shell::Secret("KEY+/=");
         s.i40.kyoIDIR = "i40_Kyocera\\";
         s.i40.kyoDALLE = 7;
         s.i40.kyoALLE = 19;

@@ -178,7 +178,7 @@ TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
 }
 
 TEST(ProductionDbConfigTest, PathsComeFromTheSettings) {
-    Settings s;
+    shell::Settings s;
     s.general.pathFTP = "X:\\qmz_ftp\\";
     s.general.dbPERC = "X:\\qmz_ftp\\____db\\";
     ProductionDbConfig base;
@@ -212,7 +212,7 @@ TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     ProductionDb pdb(exportConfig(), svc(), dbHost());
     {
         auto session = pdb.open();
-        db::SqliteTransaction tx(session->database()); // one disk sync for the fixture rows
+        platform::db::SqliteTransaction tx(session->database()); // one disk sync for the fixture rows
         for (int i = 0; i < 200; ++i)
             pdb.dbLogADD(session.get(), record("E-" + std::to_string(i)), i, "RS", "NA",
                          kTablePosta);

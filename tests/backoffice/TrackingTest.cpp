@@ -86,7 +86,7 @@ protected:
                                                  "\n");
         auto zip = [&](const std::string& name,
                        const std::vector<std::pair<std::string, std::string>>& entries) {
-            net::ZipArchive z;
+            platform::net::ZipArchive z;
             ASSERT_TRUE(z.create(temp() / name));
             for (const auto& [file, entry] : entries)
                 ASSERT_TRUE(z.addFile(root / "src" / file, entry));

@@ -28,7 +28,7 @@ struct I40Site {
         return svc.files().readAll(svc.log().fileFor(svc.clock().now())).value_or("");
     }
     ShellFixture fx;
-    Settings s;
+    shell::Settings s;
 };
 
 } // namespace vorn::test

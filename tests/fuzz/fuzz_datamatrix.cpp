@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const std::uint8_t options = data[0];
-    vorn::barcode::vbDataMatrix dm;
+    vorn::print::barcode::vbDataMatrix dm;
     dm.Rectangle(options & 1);
     dm.ApplyTilde(options & 2);
     dm.UTF8(options & 4);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int quiet = (options >> 4) & 3;
     bool known = false;
-    for (const auto& s : vorn::barcode::datamatrix::SymbolSizes())
+    for (const auto& s : vorn::print::barcode::datamatrix::SymbolSizes())
         known = known || (s.rows + 2 * quiet == dm.Rows() && s.cols + 2 * quiet == dm.Cols());
     if (!known)
         std::abort();

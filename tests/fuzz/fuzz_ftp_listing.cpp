@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     std::size_t total = 0;
-    for (const std::string& name : vorn::net::parseNameList(body)) {
+    for (const std::string& name : vorn::platform::net::parseNameList(body)) {
         if (name.empty() || name == "." || name == ".." || name.find('\n') != std::string::npos)
             std::abort();
         total += name.size();

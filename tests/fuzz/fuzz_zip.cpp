@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vorn;
     // The input as an entry name: an accepted name never climbs out or starts at a root.
     const std::string name(reinterpret_cast<const char*>(data), size);
-    if (net::isSafeEntryName(name)) {
+    if (platform::net::isSafeEntryName(name)) {
         const fs::path p = fs::path("base") / name;
         for (const auto& part : fs::path(name))
             if (part == "..")
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(fence);
     pdf::fuzz::WriteInput(archive.string(), data, size);
     {
-        net::ZipArchive zip;
+        platform::net::ZipArchive zip;
         if (zip.open(archive)) {
             zip.entryNames();
             zip.extractTo(target);

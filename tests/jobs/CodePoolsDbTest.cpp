@@ -19,7 +19,7 @@ using vorn::testenv::ScratchDatabase;
 namespace {
 
 MysqlLinkConfig testLink() {
-    const db::MariaDbEndpoint ep = testenv::testMariaDb();
+    const platform::db::MariaDbEndpoint ep = testenv::testMariaDb();
     MysqlLinkConfig link;
     link.server = ep.host;
     link.port = std::to_string(ep.port);
@@ -29,7 +29,7 @@ MysqlLinkConfig testLink() {
     return link;
 }
 
-std::vector<std::string> column(db::MariaDbConnection& c, const std::string& sql) {
+std::vector<std::string> column(platform::db::MariaDbConnection& c, const std::string& sql) {
     std::vector<std::string> out;
     for (const auto& row : c.query(sql).rows) out.push_back(row[0].value_or("<NULL>"));
     return out;
@@ -54,7 +54,7 @@ protected:
         cfg.duVM.duDATABASE = duvm.name();
         cfg.connectTimeoutSec = 5;
 
-        db::MariaDbConnection m(main.endpoint());
+        platform::db::MariaDbConnection m(main.endpoint());
         for (const char* pool : {"codici_racc_smart", "numracc_qemar"})
             m.exec(std::string("CREATE TABLE ") + pool +
                    " (id INT PRIMARY KEY, numracc BIGINT) ENGINE=InnoDB");
@@ -64,11 +64,11 @@ protected:
         for (const char* counter : {"progr_sped", "progr_sped_market"})
             m.exec(std::string("CREATE TABLE ") + counter + " (progr_sped SMALLINT) ENGINE=InnoDB");
 
-        db::MariaDbConnection q(duqe.endpoint());
+        platform::db::MariaDbConnection q(duqe.endpoint());
         q.exec("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc BIGINT) ENGINE=InnoDB");
         q.exec("CREATE TABLE market_fendrasi_padri (idpadre INT) ENGINE=InnoDB");
         q.exec("CREATE TABLE market_fendrasi_padri_TEST (idpadre INT) ENGINE=InnoDB");
-        db::MariaDbConnection v(duvm.endpoint());
+        platform::db::MariaDbConnection v(duvm.endpoint());
         v.exec("CREATE TABLE codici_racc_smart (id INT PRIMARY KEY, numracc BIGINT) ENGINE=InnoDB");
         v.exec("CREATE TABLE padri (idpadre INT) ENGINE=InnoDB");
         v.exec("CREATE TABLE padri_TEST (idpadre INT) ENGINE=InnoDB");
@@ -77,7 +77,7 @@ protected:
     CodePoolsDb pools() {
         return CodePoolsDb(cfg, [this] { return testMode; });
     }
-    db::MariaDbConnection connMain() { return db::MariaDbConnection(main.endpoint()); }
+    platform::db::MariaDbConnection connMain() { return platform::db::MariaDbConnection(main.endpoint()); }
 };
 
 TEST_F(CodePools, CodesComeOutInIdOrderAndLandInTheUsedTables) {
@@ -110,9 +110,9 @@ TEST_F(CodePools, CodesComeOutInIdOrderAndLandInTheUsedTables) {
 }
 
 TEST_F(CodePools, DuContractPoolsTakeWithoutRecording) {
-    db::MariaDbConnection q(duqe.endpoint());
+    platform::db::MariaDbConnection q(duqe.endpoint());
     q.exec("INSERT INTO codici_racc VALUES (5, 555), (4, 444)");
-    db::MariaDbConnection v(duvm.endpoint());
+    platform::db::MariaDbConnection v(duvm.endpoint());
     v.exec("INSERT INTO codici_racc_smart VALUES (1, 98765432109)");
     CodePoolsDb cp = pools();
     EXPECT_EQ(cp.codTrackNEW(1, "", ""), "00000000444");
@@ -134,7 +134,7 @@ TEST_F(CodePools, TestModeReadsWithoutTaking) {
     m.exec("INSERT INTO codici_racc_smart VALUES (1, 123), (2, 124)");
     m.exec("INSERT INTO numracc_qemar VALUES (1, 77)");
     m.exec("INSERT INTO progr_sped VALUES (41)");
-    db::MariaDbConnection q(duqe.endpoint());
+    platform::db::MariaDbConnection q(duqe.endpoint());
     q.exec("INSERT INTO codici_racc VALUES (1, 11)");
     const std::string before =
         *m.query("CHECKSUM TABLE codici_racc_smart, codici_racc_smart_usati, numracc_qemar, "
@@ -153,7 +153,7 @@ TEST_F(CodePools, TestModeReadsWithoutTaking) {
     EXPECT_EQ(cp.testMYSQL5(), "00000000123");
     EXPECT_EQ(cp.testMYSQL8(), "00000000077");
 
-    const db::DbResult after = m.query("CHECKSUM TABLE codici_racc_smart, "
+    const platform::db::DbResult after = m.query("CHECKSUM TABLE codici_racc_smart, "
                                        "codici_racc_smart_usati, numracc_qemar, numracc_usati, "
                                        "progr_sped");
     EXPECT_EQ(*after.rows[0][1], before);
@@ -303,7 +303,7 @@ TEST_F(CodePools, AHostThatFailsIsAskedOncePerScan) {
     EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
     EXPECT_EQ(down.accepted(), 2);
     // Another host of the same scan is asked as usual.
-    db::MariaDbConnection m(main.endpoint());
+    platform::db::MariaDbConnection m(main.endpoint());
     m.exec("INSERT INTO codici_racc_smart VALUES (1, 12345678901)");
     EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), "12345678901");
 }
@@ -354,7 +354,7 @@ TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {
 }
 
 TEST_F(CodePools, DuParentIdsAreReadLowestFirstAndDeleted) {
-    db::MariaDbConnection q(duqe.endpoint());
+    platform::db::MariaDbConnection q(duqe.endpoint());
     q.exec("INSERT INTO market_fendrasi_padri VALUES (9), (7)");
     q.exec("INSERT INTO market_fendrasi_padri_TEST VALUES (3)");
     CodePoolsDb cp = pools();
@@ -371,7 +371,7 @@ TEST_F(CodePools, DuParentIdsAreReadLowestFirstAndDeleted) {
               std::vector<std::string>{"3"});
 
     // The energy group's contract reads its own tables.
-    db::MariaDbConnection v(duvm.endpoint());
+    platform::db::MariaDbConnection v(duvm.endpoint());
     v.exec("INSERT INTO padri VALUES (12), (10), (11)");
     EXPECT_EQ(cp.idPadreGET_VM(false), "10");
     EXPECT_EQ(cp.idPadreGET_VM(true), kNoParentId);
@@ -409,7 +409,7 @@ TEST(CodePoolsConfigTest, EndpointFromSettingsOrFromAConnectionText) {
     link.password = "secret";
     link.port = "3307";
     link.driver = "MySQL ODBC 5.3 Unicode Driver"; // a driver name only: reported, not used
-    db::MariaDbEndpoint ep = mysqlEndpoint(link, "zirvan");
+    platform::db::MariaDbEndpoint ep = mysqlEndpoint(link, "zirvan");
     EXPECT_EQ(ep.host, "db5.local");
     EXPECT_EQ(ep.port, 3307u);
     EXPECT_EQ(ep.user, "drevamont");
@@ -465,7 +465,7 @@ TEST(XalVudo, ShownInPanelTwelve) {
 namespace {
 
 TEST(CodePoolsConfigTest, FilledFromTheSettings) {
-    Settings s;
+    shell::Settings s;
     // The built-in defaults of both sides agree.
     const CodePoolsConfig defaults;
     const CodePoolsConfig fromDefaults = codePoolsConfig(s);
@@ -479,12 +479,12 @@ TEST(CodePoolsConfigTest, FilledFromTheSettings) {
         EXPECT_EQ(a->duCAMPO, b->duCAMPO);
     }
     s.mysql.mySQL5 = "db5.local";
-    s.mysql.mySQL5pw = Secret("pw5");
+    s.mysql.mySQL5pw = shell::Secret("pw5");
     s.mysql.mySQL8 = "db8.local";
     s.mysql.mySQL8po = "3307";
     s.duVM.duSQL = "du.local";
     s.duVM.duSQLid = "veldra";
-    s.duVM.duSQLpw = Secret("pwvm");
+    s.duVM.duSQLpw = shell::Secret("pwvm");
     s.duVM.tkTABELLA = "altri";
     const CodePoolsConfig c = codePoolsConfig(s);
     EXPECT_EQ(c.mysql5.server, "db5.local");

@@ -278,7 +278,7 @@ TEST_F(PartnerPools, OnlyPoolsWithACodeFileLoadAndAMissingOneAlertsAtItsFirstDoc
 }
 
 TEST(PartnerPoolSettings, CodeFilesAreReadFromTheIniWithTheirDefaults) {
-    const Settings fresh;
+    const shell::Settings fresh;
     EXPECT_EQ(fresh.general.trkFILE[1], "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z1_BUSTE.dat");
     EXPECT_EQ(fresh.general.trkLOG[11],
               "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_ZB_BUSTE_USATI.dat");
@@ -286,7 +286,7 @@ TEST(PartnerPoolSettings, CodeFilesAreReadFromTheIniWithTheirDefaults) {
 
     test::SettingsFolder f({{"CodiciPartner", "trkFILE_Z7=\\\\srv\\intake\\pev.dat"},
                             {"CodiciPartner", "trkLOG_Z7=pev_usati.dat"}});
-    initINI(f.s, f.svc(), f.host);
+    shell::initINI(f.s, f.svc(), f.host);
     EXPECT_EQ(f.s.general.trkFILE[7], "\\\\srv\\intake\\pev.dat");
     EXPECT_EQ(f.s.general.trkLOG[7], "pev_usati.dat");
     EXPECT_EQ(f.s.general.trkFILE[8], "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z8_BUSTE.dat");

@@ -31,7 +31,7 @@ std::string golden(const std::string& name) {
 }
 
 MysqlLinkConfig testLink() {
-    const db::MariaDbEndpoint ep = testenv::testMariaDb();
+    const platform::db::MariaDbEndpoint ep = testenv::testMariaDb();
     MysqlLinkConfig link;
     link.server = ep.host;
     link.port = std::to_string(ep.port);
@@ -41,7 +41,7 @@ MysqlLinkConfig testLink() {
 }
 
 std::vector<std::string> column(const ScratchDatabase& d, const std::string& sql) {
-    db::MariaDbConnection c(d.endpoint());
+    platform::db::MariaDbConnection c(d.endpoint());
     std::vector<std::string> out;
     for (const auto& row : c.query(sql).rows)
         out.push_back(row[0].value_or("<NULL>"));
@@ -78,12 +78,12 @@ public:
         cfg.duQE.duDATABASE = duqe.name();
         cfg.duVM.duDATABASE = duvm.name();
         cfg.connectTimeoutSec = 5;
-        db::MariaDbConnection q(duqe.endpoint());
+        platform::db::MariaDbConnection q(duqe.endpoint());
         q.exec("CREATE TABLE market_fendrasi_padri (idpadre INT) ENGINE=InnoDB");
         q.exec("CREATE TABLE market_fendrasi_padri_TEST (idpadre INT) ENGINE=InnoDB");
         q.exec("INSERT INTO market_fendrasi_padri VALUES (9), (7)");
         q.exec("INSERT INTO market_fendrasi_padri_TEST VALUES (1)");
-        db::MariaDbConnection v(duvm.endpoint());
+        platform::db::MariaDbConnection v(duvm.endpoint());
         v.exec("CREATE TABLE padri (idpadre INT) ENGINE=InnoDB");
         v.exec("INSERT INTO padri VALUES (31)");
         pools = std::make_unique<CodePoolsDb>(cfg, [] { return true; });
@@ -140,7 +140,7 @@ public:
     ScratchDatabase duqe{"duqe"};
     ScratchDatabase duvm{"duvm"};
     CatalogueRig rig;
-    Settings settings;
+    shell::Settings settings;
     CodePoolsConfig cfg;
     std::unique_ptr<CodePoolsDb> pools;
     std::unique_ptr<DuLists> du;
@@ -176,7 +176,7 @@ TEST(DuLists, InsurerContractListAndZip) {
     const std::string listing = unzipList(t.duFile("NPSO_G_DU_ID30001234_7_01.ZIP"));
     EXPECT_NE(listing.find(" NPSO_G_DU_ID30001234_7_01.DU\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("1 file"), std::string::npos) << listing;
-    net::ZipArchive zip;
+    platform::net::ZipArchive zip;
     ASSERT_TRUE(zip.open(t.duFile("NPSO_G_DU_ID30001234_7_01.ZIP")));
     EXPECT_EQ(zip.entryNames(), std::vector<std::string>{"NPSO_G_DU_ID30001234_7_01.DU"});
     // The parent id is gone from the live table; the test table is not touched.

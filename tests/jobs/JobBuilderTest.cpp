@@ -337,7 +337,7 @@ TEST(JobBuilderRules, PageTotals) {
 }
 
 TEST(JobBuilderRules, BatchApprovalAndPostcards) {
-    PrintSettings p;
+    shell::PrintSettings p;
     p.omoC4 = "C4C4C4C4C";
     p.omoC6 = "C6C6C6C6C";
     p.omoSM8 = "SM8SM8SM8";

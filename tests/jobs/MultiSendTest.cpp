@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using vorn::Settings;
+using vorn::shell::Settings;
 using vorn::jobs::MultiSend;
 using vorn::platform::DateTime;
 using vorn::platform::ManualClock;
@@ -26,7 +26,7 @@ struct Rig {
     fs::path x = root / "X";
     ManualClock* clock = nullptr;
     std::unique_ptr<Services> services;
-    Settings settings;
+    vorn::shell::Settings settings;
     std::unique_ptr<MultiSend> multi;
 
     Rig() {
@@ -285,7 +285,7 @@ TEST(MultiSendMail, AlertAndNotificationReportTheFoldersOnDisk) {
     n.senderPORT = sink.port;
     n.senderMAIL = sink.user;
     n.senderUSER = sink.user;
-    n.senderPSWD = vorn::Secret(sink.pass);
+    n.senderPSWD = vorn::shell::Secret(sink.pass);
     n.senderFROM = "server@vorn.test.invalid";
     n.mailNOT = {"", tag + "-1@test.invalid", "", "", "", ""};
     // Not in test mode, a sending day, the rig's bulk requests.

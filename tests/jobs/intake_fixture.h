@@ -104,8 +104,8 @@ public:
     ShellFixture fx;
     fs::path x = fx.dir / "x";
     fs::path intakeDir = x / "qmz_ftp";
-    Settings settings;
-    SettingsHost settingsHost;
+    shell::Settings settings;
+    shell::SettingsHost settingsHost;
     RecordingIntakeHost host;
     ListPool insurer, smart, utility, energy;
     std::unique_ptr<jobs::FilePools> pools;

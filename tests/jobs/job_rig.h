@@ -82,7 +82,7 @@ public:
     ShellFixture fx{{}, platform::DateTime::ymd(2025, 12, 16, 7, 2, 0)};
     fs::path x = fx.dir / "x", wDrive = fx.dir / "w", jDrive = fx.dir / "j";
     fs::path intakeDir = x / "qmz_ftp";
-    Settings settings;
+    shell::Settings settings;
     shell::ServerOperations ops;
     std::unique_ptr<shell::MainWindowState> window;
     std::unique_ptr<jobs::JobCatalogue> catalogue;

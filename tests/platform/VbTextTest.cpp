@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using namespace vorn::vb;
+using namespace vorn::platform::vb;
 using vorn::platform::DateTime;
 
 TEST(VbText, LetterCaseCoversTheCodePage) {

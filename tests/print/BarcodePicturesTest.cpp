@@ -12,8 +12,8 @@
 namespace vorn::print {
 namespace {
 
-namespace bt = vorn::barcode::testing;
-using barcode::Raster;
+namespace bt = vorn::print::barcode::testing;
+using print::barcode::Raster;
 
 // A server in a scratch program folder with scripted dialogs and its temp folder.
 struct Server {
@@ -67,10 +67,10 @@ Raster ReadBmp(const std::string& bytes) {
             else
                 index = static_cast<unsigned char>(bytes.at(row + x));
             const std::size_t p = 54 + 4 * static_cast<std::size_t>(index);
-            const barcode::Rgb c{static_cast<std::uint8_t>(bytes[p + 2]),
+            const print::barcode::Rgb c{static_cast<std::uint8_t>(bytes[p + 2]),
                                  static_cast<std::uint8_t>(bytes[p + 1]),
                                  static_cast<std::uint8_t>(bytes[p])};
-            if (!(c == barcode::kWhite))
+            if (!(c == print::barcode::kWhite))
                 r.FillRect(x, y, 1, 1, c);
         }
     return r;
@@ -81,9 +81,9 @@ std::string Padded(const Raster& picture, int margin, const std::string& file) {
     Raster page(picture.Width() + 2 * margin, picture.Height() + 2 * margin);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
-            if (!(picture.Pixel(x, y) == barcode::kWhite))
+            if (!(picture.Pixel(x, y) == print::barcode::kWhite))
                 page.FillRect(x + margin, y + margin, 1, 1, picture.Pixel(x, y));
-    bt::WriteFile(file, barcode::WriteBmp(page));
+    bt::WriteFile(file, print::barcode::WriteBmp(page));
     return file;
 }
 
@@ -101,13 +101,13 @@ TEST(BarcodePictures, CoverDataMatrixIsCentredAndReadable) {
     EXPECT_EQ(pic.Palette().size(), 2u);
     // "JOB10107": three letters and the pairs 10, 10 and a 7 in ASCII, 6 codewords: 14 x 14
     // with modules of 316 / 14 = 22 pixels and (316 - 308) / 2 = 4 pixels of margin.
-    EXPECT_EQ(pic.Pixel(3, 3), barcode::kWhite);
-    EXPECT_EQ(pic.Pixel(4, 4), barcode::kBlack);         // finder's top-left module
-    EXPECT_EQ(pic.Pixel(4, 311), barcode::kBlack);       // bottom-left corner
-    EXPECT_EQ(pic.Pixel(311, 311), barcode::kBlack);     // bottom-right
-    EXPECT_EQ(pic.Pixel(4 + 22, 4), barcode::kWhite);    // timing: light second module
-    EXPECT_EQ(pic.Pixel(4 + 22 - 1, 4), barcode::kBlack);
-    EXPECT_EQ(pic.Pixel(312, 312), barcode::kWhite);
+    EXPECT_EQ(pic.Pixel(3, 3), print::barcode::kWhite);
+    EXPECT_EQ(pic.Pixel(4, 4), print::barcode::kBlack);         // finder's top-left module
+    EXPECT_EQ(pic.Pixel(4, 311), print::barcode::kBlack);       // bottom-left corner
+    EXPECT_EQ(pic.Pixel(311, 311), print::barcode::kBlack);     // bottom-right
+    EXPECT_EQ(pic.Pixel(4 + 22, 4), print::barcode::kWhite);    // timing: light second module
+    EXPECT_EQ(pic.Pixel(4 + 22 - 1, 4), print::barcode::kBlack);
+    EXPECT_EQ(pic.Pixel(312, 312), print::barcode::kWhite);
     const std::string padded = Padded(pic, 40, s.dir.File("cover.bmp"));
     EXPECT_EQ(bt::DmtxRead(padded), "JOB10107");
     EXPECT_EQ(bt::ZXingReadBytes({padded}, "DataMatrix")[0], "JOB10107");
@@ -156,10 +156,10 @@ TEST(BarcodePictures, PostcardDataMatrixIsRectangularWithQuietZone) {
     EXPECT_EQ(pic.Height(), 316);
     // 16 x 48 with 2 modules of quiet zone: 52 x 20 modules of min(632/52, 316/20) = 12
     // pixels, centred at (4, 38); the symbol starts 2 modules in.
-    EXPECT_EQ(pic.Pixel(4 + 24 - 1, 38 + 24), barcode::kWhite);
-    EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24), barcode::kBlack);
-    EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24 + 16 * 12 - 1), barcode::kBlack);
-    EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24 + 16 * 12), barcode::kWhite);
+    EXPECT_EQ(pic.Pixel(4 + 24 - 1, 38 + 24), print::barcode::kWhite);
+    EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24), print::barcode::kBlack);
+    EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24 + 16 * 12 - 1), print::barcode::kBlack);
+    EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24 + 16 * 12), print::barcode::kWhite);
     // The quiet zone is part of the picture: the decoders read it as it is.
     EXPECT_EQ(bt::DmtxRead(s.native(file)), text);
     EXPECT_EQ(bt::ZXingReadBytes({s.native(file)}, "DataMatrix")[0], text);
@@ -180,8 +180,8 @@ TEST(BarcodePictures, Code39PictureIsTwoStackedCopiesCroppedToTheBars) {
     EXPECT_EQ(pic.Width(), 14 * 58);
     EXPECT_EQ(pic.Height(), 2 * 117);
     EXPECT_EQ(s.pictures->pic39.Width(), 14 * 58); // the canvas keeps the size drawn
-    EXPECT_EQ(pic.Pixel(0, 0), barcode::kBlack);
-    EXPECT_EQ(pic.Pixel(0, 233), barcode::kBlack); // bars run through both lines
+    EXPECT_EQ(pic.Pixel(0, 0), print::barcode::kBlack);
+    EXPECT_EQ(pic.Pixel(0, 233), print::barcode::kBlack); // bars run through both lines
     const std::string padded = Padded(pic, 60, s.dir.File("c39.bmp"));
     EXPECT_EQ(bt::ZbarRead(padded), "CODE-39:123456789012");
     EXPECT_EQ(bt::ZXingReadBytes({padded}, "Code39")[0], "123456789012");
@@ -239,7 +239,7 @@ TEST(BarcodePictures, ItfPictureOfTheTrackingCode) {
     const Raster empty = ReadBmp(*s.services->files().readAll(file));
     EXPECT_EQ(empty.Height(), 206);
     for (int x = 0; x < empty.Width(); ++x)
-        EXPECT_EQ(empty.Pixel(x, 100), barcode::kWhite);
+        EXPECT_EQ(empty.Pixel(x, 100), print::barcode::kWhite);
     int exit = 0;
     EXPECT_EQ(bt::ZbarRead(Padded(empty, 60, s.dir.File("none.bmp")), &exit), "");
     EXPECT_EQ(exit, 4); // nothing found
@@ -271,14 +271,14 @@ TEST(BarcodePictures, Code128TextsScanAsTheirInput) {
                                              "AB12CD3456EF", "~!{}|", "99999999"};
     bt::ScratchDir dir;
     std::vector<std::string> files, found(inputs.size());
-    const barcode::BarFontSize size{2, 0, 80};
+    const print::barcode::BarFontSize size{2, 0, 80};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::string text = bcodeCODE128(inputs[i]);
-        const barcode::TextExtent e = barcode::MeasureBarText(barcode::BarFont::Code128, text, size);
+        const print::barcode::TextExtent e = print::barcode::MeasureBarText(print::barcode::BarFont::Code128, text, size);
         Raster page(e.width + 48, e.height + 48);
-        barcode::DrawBarText(page, 24, 24, barcode::BarFont::Code128, text, size);
+        print::barcode::DrawBarText(page, 24, 24, print::barcode::BarFont::Code128, text, size);
         files.push_back(dir.File("c128_" + std::to_string(i) + ".bmp"));
-        bt::WriteFile(files.back(), barcode::WriteBmp(page));
+        bt::WriteFile(files.back(), print::barcode::WriteBmp(page));
     }
     bt::ParallelFor(static_cast<int>(inputs.size()), [&](int i) { found[i] = bt::ZbarRead(files[i]); });
     for (std::size_t i = 0; i < inputs.size(); ++i)

@@ -155,7 +155,7 @@ TEST_F(BlankPage, TheDoorTriesTheSecondToolAndRefusesWhatNeitherReads) {
 
     // A refusal is logged and mailed once per file as it stands.
     TestFolder::write(docs / "junk.pdf", "junk");
-    settings.tools = Settings().tools;
+    settings.tools = shell::Settings().tools;
     for (int k = 0; k < 2; ++k) {
         print::SourcePdf junk(ctx, "X:\\junk.pdf");
         EXPECT_FALSE(junk.readable());

@@ -47,7 +47,7 @@ class LabelTable : public ::testing::Test {
 protected:
     ShellFixture fx;
     platform::WindowState& w = fx.services->window();
-    PrintSettings ps = Settings().print;
+    shell::PrintSettings ps = shell::Settings().print;
 
     LabelJobTexts run(const std::string& product, const std::string& sap = "") {
         return etichettaINIZIALIZZA({w.lvwRS, product, w.lvwDATA, w.lvwDA8, w.lvwDA9, "", sap, ps});
@@ -150,7 +150,7 @@ TEST_F(LabelTable, NoQualifyingRowGivesOneEmptyRowAndNoOnlyClears) {
 }
 
 TEST(BoxLabelProducts, EachCodeTakesItsRow) {
-    PrintSettings s = Settings().print;
+    shell::PrintSettings s = shell::Settings().print;
     s.etiMKTmittSAP = "MKT";
     s.etiSMTmittSAP = "SMT";
     s.etiJOmittSAP = "JOLB";

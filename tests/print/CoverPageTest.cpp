@@ -53,15 +53,15 @@ protected:
     void makeCode39Mark(const std::string& relative, const std::string& code) {
         pictures.bcCode39(code, fx.services->tempPERC() + "flat.bmp", pictures.pic39);
         // Turned a quarter: the code runs down the narrow mark box, its bars across it.
-        const barcode::Raster& flat = pictures.pic39;
-        barcode::Raster turned(flat.Height(), flat.Width());
+        const print::barcode::Raster& flat = pictures.pic39;
+        print::barcode::Raster turned(flat.Height(), flat.Width());
         for (int y = 0; y < flat.Height(); ++y)
             for (int x = 0; x < flat.Width(); ++x)
-                if (flat.Pixel(x, y) == barcode::kBlack)
-                    turned.FillRect(flat.Height() - 1 - y, x, 1, 1, barcode::kBlack);
+                if (flat.Pixel(x, y) == print::barcode::kBlack)
+                    turned.FillRect(flat.Height() - 1 - y, x, 1, 1, print::barcode::kBlack);
         const auto file = fx.dir / relative;
         fs::create_directories(file.parent_path());
-        TestFolder::write(file, barcode::WriteBmp(turned));
+        TestFolder::write(file, print::barcode::WriteBmp(turned));
     }
 
     print::CoverArgs args(const std::string& company, const std::string& product, bool cover) {

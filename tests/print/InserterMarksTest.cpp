@@ -22,7 +22,7 @@ protected:
         makePicture("marks/omr1.bmp", 20, 40);
         makePicture("marks/omr2.bmp", 22, 40);
         makePicture("marks/omrUL.bmp", 24, 40);
-        PrintSettings& p = settings.print;
+        shell::PrintSettings& p = settings.print;
         p.bc11 = "marks\\first.bmp";
         p.bc02 = "marks\\next.bmp";
         p.bcUL = "marks\\last.bmp";

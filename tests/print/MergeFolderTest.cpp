@@ -43,7 +43,7 @@ struct NoBcHost : PrintHost {
 class MergeFolder : public ::testing::Test {
 protected:
     ShellFixture fx;
-    Settings settings;
+    shell::Settings settings;
     PrintHost host;
     PrintContext ctx{*fx.services, settings, host};
     fs::path src = fx.dir / "pdf";
@@ -131,7 +131,7 @@ TEST_F(MergeFolder, TheTargetInItsSourceFolderIsLeftOutAndNoBcDoesNothing) {
 class MergePanelRules : public ::testing::Test {
 protected:
     ShellFixture fx{{"Cancel", "OK"}};
-    Settings settings;
+    shell::Settings settings;
     PrintHost host;
     PrintContext ctx{*fx.services, settings, host};
     shell::ServerOperations ops;

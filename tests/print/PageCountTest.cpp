@@ -35,7 +35,7 @@ void makePdf(const fs::path& file, int pages) {
 class PageCount : public ::testing::Test {
 protected:
     ShellFixture fx;
-    ToolSettings tools = Settings().tools;
+    shell::ToolSettings tools = shell::Settings().tools;
     fs::path docs = fx.dir / "docs";
 
     void SetUp() override {

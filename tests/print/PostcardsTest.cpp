@@ -18,7 +18,7 @@ using namespace vorn;
 using namespace vorn::print;
 using namespace vorn::print::testing;
 using vorn::test::ShellFixture;
-namespace bt = vorn::barcode::testing;
+namespace bt = vorn::print::barcode::testing;
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
     ShellFixture fx;
     BarcodePictures pictures{*fx.services};
     platform::ListTable cards{"lvwCAR8"};
-    Settings settings;
+    shell::Settings settings;
 
     void add(int n, const std::string& recipient = "") {
         const std::string code = "12345678901" + std::to_string(n % 10);

@@ -99,7 +99,7 @@ TEST_F(Readers, AFileOrSheetThatCannotBeReadShowsTheErrorBox) {
     platform::ListTable combo("cmbSHEETS");
     xls_sheetNAMES(*fx.services, combo, fx.dir.text() + "manca.xlsx", false);
     xls_readSHEET(*fx.services, list, book, "Quarto", "1", "2", nullptr, false);
-    barcode::testing::WriteFile(fx.dir.text() + "rotto.xlsx", "non un archivio");
+    print::barcode::testing::WriteFile(fx.dir.text() + "rotto.xlsx", "non un archivio");
     xls_readRANGE(*fx.services, list, fx.dir.text() + "rotto.xlsx", "Primo", 1, 2, 1, 2, nullptr,
                   false, false, false);
     const auto& boxes = fx.dialogs().entries();

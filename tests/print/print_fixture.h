@@ -65,7 +65,7 @@ public:
 
     ShellFixture fx;
     std::filesystem::path docs = fx.dir / "docs";
-    Settings settings;
+    shell::Settings settings;
     RecordingPrintHost host;
     print::PrintContext ctx{*fx.services, settings, host};
 
@@ -79,9 +79,9 @@ public:
         // A block off the centre of the lower half makes a page's orientation plain in a render.
         const auto block = file.parent_path() / "block.bmp";
         {
-            barcode::Raster r(8, 8);
-            r.FillRect(0, 0, 8, 8, barcode::kBlack);
-            TestFolder::write(block, barcode::WriteBmp(r));
+            print::barcode::Raster r(8, 8);
+            r.FillRect(0, 0, 8, 8, print::barcode::kBlack);
+            TestFolder::write(block, print::barcode::WriteBmp(r));
         }
         pdf::vbPDF doc;
         doc.BeginDoc(file.string());
@@ -117,11 +117,11 @@ public:
 
     // A BMP picture of w x h pixels (black), written where a setting will name it.
     void makePicture(const std::string& relative, int w, int h) {
-        barcode::Raster r(w, h);
-        r.FillRect(1, 1, w - 2, h - 2, barcode::kBlack);
+        print::barcode::Raster r(w, h);
+        r.FillRect(1, 1, w - 2, h - 2, print::barcode::kBlack);
         const auto file = fx.dir / relative;
         std::filesystem::create_directories(file.parent_path());
-        TestFolder::write(file, barcode::WriteBmp(r));
+        TestFolder::write(file, print::barcode::WriteBmp(r));
     }
 
     // Tool output.

@@ -15,7 +15,7 @@
 
 namespace vorn::print::testing {
 
-using barcode::testing::RunTool;
+using print::barcode::testing::RunTool;
 
 constexpr double kPtPerMm = 72.0 / 25.4;
 
@@ -143,7 +143,7 @@ inline void writeBmp(const std::string& path, int width, int height, unsigned co
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             put(54 + static_cast<size_t>(y * row + x * 3), colour, 3);
-    barcode::testing::WriteFile(path, b);
+    print::barcode::testing::WriteFile(path, b);
 }
 
 } // namespace vorn::print::testing

@@ -97,7 +97,7 @@ TEST(Commands, ClicksDispatchWithTheNewState) {
 }
 
 // A scheduler side as a test stands it in: each setter shows its switch on the window.
-class WindowSwitches : public SettingsHost {
+class WindowSwitches : public shell::SettingsHost {
 public:
     explicit WindowSwitches(shell::Server& s) : s_(s) {}
     void setAUTO(bool on, bool show, const std::string& c) override {

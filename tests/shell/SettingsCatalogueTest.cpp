@@ -12,7 +12,7 @@
 #include <string>
 
 using namespace vorn;
-using namespace vorn::settings_detail;
+using namespace vorn::shell::settings_detail;
 
 namespace {
 
@@ -33,7 +33,7 @@ template <class Owner> void check(std::span<const Key<Owner>> table, Seen& seen)
         if (k.info) {
             EXPECT_TRUE(seen.infos.insert(k.info).second) << "report row listed twice";
         }
-        if (std::holds_alternative<Secret Owner::*>(k.field)) {
+        if (std::holds_alternative<shell::Secret Owner::*>(k.field)) {
             ++seen.secrets;
             // No secret has a value in the code, and only the SMTP password has a row (masked).
             ASSERT_NE(k.def, nullptr);

@@ -65,8 +65,8 @@ private:
 TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
     SettingsFolder f({});
     f.readAll();
-    const Settings& s = f.s;
-    const GeneralSettings& g = s.general;
+    const shell::Settings& s = f.s;
+    const shell::GeneralSettings& g = s.general;
     EXPECT_EQ(g.timerMS, 10000);
     EXPECT_EQ(g.timerMIN, 0);
     EXPECT_FALSE(g.usaCSV);
@@ -101,7 +101,7 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
     EXPECT_EQ(s.orari.busteMIN, 30);
     EXPECT_EQ(s.orari.dayToSEND, "2121200");
 
-    const MailSettings& m = s.notifiche;
+    const shell::MailSettings& m = s.notifiche;
     EXPECT_FALSE(m.mailNOT[1].empty());
     EXPECT_EQ(m.mailNOT[2], "");
     EXPECT_EQ(m.mailNOT[5], "");
@@ -128,7 +128,7 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
     EXPECT_EQ(s.multi.qeSPOT, "\\Qemar\\04_Lettere_Spot\\01_DaElaborare\\");
     EXPECT_EQ(s.multi.baSOLLname, "Vorn_Bavrelli_SOLLECITI.zip");
 
-    const PrintSettings& p = s.print;
+    const shell::PrintSettings& p = s.print;
     EXPECT_EQ(p.logoLEFT, 18.0f);
     EXPECT_EQ(p.dmLEFT, 197.0f);
     EXPECT_EQ(p.rkLEFT, 0.0f);
@@ -174,7 +174,7 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
     EXPECT_EQ(s.backup.bakDayTIM, "2000");
     EXPECT_EQ(s.backup.bakDayPATH, "N:\\_BACKUP_VornServer\\");
 
-    const Industria40Settings& i = s.i40;
+    const shell::Industria40Settings& i = s.i40;
     EXPECT_EQ(i.kyoUSR, "admin");
     EXPECT_TRUE(i.kyoPSW.empty());
     EXPECT_TRUE(i.kyoKEY.empty());
@@ -193,7 +193,7 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
     EXPECT_EQ(s.tools.cmdTIMEOUT, 300);
 
     // A fresh object holds the same defaults.
-    const Settings fresh;
+    const shell::Settings fresh;
     EXPECT_EQ(fresh.general.timerMS, 10000);
     EXPECT_EQ(fresh.orari.dayToSEND, "2121200");
     EXPECT_EQ(fresh.print.bcUL, fresh.print.bc02);
@@ -231,8 +231,8 @@ TEST(SettingsReaders, TheReportRowsInTheirOrder) {
         {"DU Tariffe", "AR|RS|V1|V2"},
     };
     for (const std::string c : {"QE", "VM"}) {
-        const Settings d;
-        const DuContract& k = c == "QE" ? d.duQE : d.duVM;
+        const shell::Settings d;
+        const shell::DuContract& k = c == "QE" ? d.duQE : d.duVM;
         const std::vector<Row> rows = {
             {"Tipo Server", "SFTP"},
             {"URL Server", k.duSftpADDR},
@@ -259,7 +259,7 @@ TEST(SettingsReaders, TheReportRowsInTheirOrder) {
         for (const auto& [name, value] : rows)
             expected.push_back({c + " DU " + name, value});
     }
-    const Settings d;
+    const shell::Settings d;
     const std::vector<Row> tail = {
         {"senderSMTP", "smtp.example.test"},
         {"senderMAIL", "server@example.test"},
@@ -336,7 +336,7 @@ TEST(SettingsReaders, SwitchesAndPanelsAreSetInTheirPlaceInThePass) {
 struct KeyCase {
     const char* section;
     const char* line;
-    std::function<std::string(const Settings&)> get;
+    std::function<std::string(const shell::Settings&)> get;
     std::string expected;
 };
 
@@ -420,7 +420,7 @@ TEST(SettingsReaders, EachKeyKeepsItsDefaultWhenItsCheckFails) {
         {"Frontespizio", "rkLEFT=4", [](auto& s) { return fl(s.print.rkLEFT); }, " 4"},
         {"Frontespizio", "omoCAR=Courier", [](auto& s) { return s.print.omoCAR; }, "Courier"},
         {"Frontespizio", "omoC4=C4C4C4C4C", [](auto& s) { return s.print.omoC6; },
-         Settings().print.omoC4},
+         shell::Settings().print.omoC4},
         {"BarCodeImbustatrice", "bcTOP=0", [](auto& s) { return fl(s.print.bcTOP); }, " 105"},
         {"BarCodeImbustatrice", "bcTOP=-5", [](auto& s) { return fl(s.print.bcTOP); }, "-5"},
         {"BarCodeImbustatrice", "bc02=mid.jpg", [](auto& s) { return s.print.bcUL; }, "mid.jpg"},
@@ -512,9 +512,9 @@ TEST(SettingsReaders, NoSecretInTheReportTheLogOrTheTranscript) {
     lines.push_back({"Industria40", "kyoDALLE=20"});
     lines.push_back({"Backup", "bakDaySRV=\\\\srv\\nowhere"});
     SettingsFolder f(lines);
-    EXPECT_THROW(f.readAll(), StartupAbort);
-    initINI_I40(f.s, f.svc());
-    initINI_IP(f.s, f.svc(), f.host);
+    EXPECT_THROW(f.readAll(), shell::StartupAbort);
+    shell::initINI_I40(f.s, f.svc());
+    shell::initINI_IP(f.s, f.svc(), f.host);
 
     std::string report;
     for (const auto& [name, value] : f.info())
@@ -574,8 +574,8 @@ TEST(SettingsReaders, AnUnreachableRequiredShareEndsStartUp) {
         try {
             f.readAll();
             ADD_FAILURE() << "start-up went on";
-        } catch (const StartupAbort& e) {
-            EXPECT_EQ(e.reason(), StartupAbort::Reason::ShareUnreachable);
+        } catch (const shell::StartupAbort& e) {
+            EXPECT_EQ(e.reason(), shell::StartupAbort::Reason::ShareUnreachable);
             EXPECT_EQ(e.drive(), c.drive);
             EXPECT_EQ(e.share(), c.share);
         }
@@ -593,7 +593,7 @@ TEST(SettingsReaders, AnUnreachableRequiredShareEndsStartUp) {
 TEST(SettingsReaders, TheReportShowsEachShareMappedBeforeTheFailingOne) {
     SettingsFolder f({});
     std::filesystem::remove_all(f.fx.dir / "shares" / "job");
-    EXPECT_THROW(initINI(f.s, f.svc(), f.host), StartupAbort);
+    EXPECT_THROW(shell::initINI(f.s, f.svc(), f.host), shell::StartupAbort);
     const auto rows = f.info();
     EXPECT_TRUE(hasRow(rows, "  test LAN map"));
     EXPECT_TRUE(hasRow(rows, "  test VORN map"));
@@ -626,8 +626,8 @@ TEST(SettingsReaders, AScratchFolderThatCannotBeMadeEndsStartUpWithItsBox) {
     try {
         f.readAll();
         ADD_FAILURE() << "start-up went on";
-    } catch (const StartupAbort& e) {
-        EXPECT_EQ(e.reason(), StartupAbort::Reason::ScratchFolderMissing);
+    } catch (const shell::StartupAbort& e) {
+        EXPECT_EQ(e.reason(), shell::StartupAbort::Reason::ScratchFolderMissing);
     }
     const std::string folder = f.svc().peRC() + "no\\such\\dir";
     EXPECT_EQ(f.fx.transcript(),
@@ -644,7 +644,7 @@ TEST(SettingsReaders, AScratchFolderThatCannotBeMadeEndsStartUpWithItsBox) {
 TEST(SettingsReaders, AMissingSystemTempFolderEndsStartUp) {
     SettingsFolder f({});
     TempEnv temp(f.fx.dir.text() + "gone");
-    EXPECT_THROW(initINI(f.s, f.svc(), f.host), StartupAbort);
+    EXPECT_THROW(shell::initINI(f.s, f.svc(), f.host), shell::StartupAbort);
     EXPECT_EQ(f.fx.transcript(), "Impossibile continuare | Impossibile individuare la "
                                  "cartella\\ntemporanea di Windows! | OK | OK\n");
 }
@@ -652,10 +652,10 @@ TEST(SettingsReaders, AMissingSystemTempFolderEndsStartUp) {
 TEST(SettingsReaders, PathVerifyBoxes) {
     SettingsFolder f({});
     const std::string base = f.svc().peRC();
-    EXPECT_TRUE(pathVERIFY(f.svc(), base, "made", true));
+    EXPECT_TRUE(shell::pathVERIFY(f.svc(), base, "made", true));
     EXPECT_TRUE(std::filesystem::is_directory(f.fx.dir / "made"));
-    EXPECT_TRUE(pathVERIFY(f.svc(), base + "made", "", false));
-    EXPECT_FALSE(pathVERIFY(f.svc(), base, "absent", false));
+    EXPECT_TRUE(shell::pathVERIFY(f.svc(), base + "made", "", false));
+    EXPECT_FALSE(shell::pathVERIFY(f.svc(), base, "absent", false));
     EXPECT_FALSE(std::filesystem::exists(f.fx.dir / "absent"));
     EXPECT_EQ(f.fx.transcript(), "percorso non trovato | [" + base + "absent] | OK | OK\n");
 }
@@ -697,7 +697,7 @@ std::vector<std::string> texts(const platform::ListTable& t) {
 
 TEST(SettingsReaders, CodeListsFromTheIniOrBuiltIn) {
     SettingsFolder one(IniLines{{"Liste", "Cli005=  AB|Alpha Beta  "}});
-    initLISTE(one.svc());
+    shell::initLISTE(one.svc());
     EXPECT_THAT(texts(one.svc().window().lisCLI), ElementsAre("AB|Alpha Beta"));
     const auto products = texts(one.svc().window().lisTAR);
     ASSERT_EQ(products.size(), 25u);
@@ -713,17 +713,17 @@ TEST(SettingsReaders, CodeListsFromTheIniOrBuiltIn) {
                           {"Liste", "Cli257=NO|never read"},
                           {"Liste", "Tar1=NO|not three digits"},
                           {"Liste", "Tar256=T1|Product"}});
-    initLISTE(edges.svc());
+    shell::initLISTE(edges.svc());
     EXPECT_THAT(texts(edges.svc().window().lisCLI), ElementsAre("aa|first", "ZZ|Last"));
     EXPECT_THAT(texts(edges.svc().window().lisTAR), ElementsAre("T1|Product"));
 
     SettingsFolder none({});
-    initLISTE(none.svc());
+    shell::initLISTE(none.svc());
     const auto customers = texts(none.svc().window().lisCLI);
     EXPECT_EQ(customers.size(), 31u);
     EXPECT_THAT(customers, Contains("QE|Zirvan QEMAR GAS & LUCE S.P.A."));
     // A second call refills the lists instead of adding to them.
-    initLISTE(none.svc());
+    shell::initLISTE(none.svc());
     EXPECT_EQ(none.svc().window().lisCLI.count(), 31u);
 }
 
@@ -736,8 +736,8 @@ TEST(SettingsReaders, LayoutAndInserterSharesAreReadAgainForEachJob) {
     f.writeIni({{"ModuloEtichette", "etiCMP=BOLOGNA"},
                 {"Frontespizio", "codDIM=9"},
                 {"Industria40", "drive=M:"}});
-    initINI_PDF(f.s, f.svc());
-    initINI_I40(f.s, f.svc());
+    shell::initINI_PDF(f.s, f.svc());
+    shell::initINI_I40(f.s, f.svc());
     EXPECT_EQ(f.s.print.etiCMP, "BOLOGNA");
     EXPECT_EQ(f.s.print.codDIM, 9.0f);
     EXPECT_EQ(f.s.i40.drive, "M:");
@@ -752,31 +752,31 @@ TEST(SettingsReaders, LayoutAndInserterSharesAreReadAgainForEachJob) {
 // --- helpers --------------------------------------------------------------------------------
 
 TEST(SettingsHelpers, ToolTemplatesBecomeArgv) {
-    EXPECT_THAT(toolArgv("qpdf --show-npages {pdf}", {{"pdf", "/in/a b.pdf"}}),
+    EXPECT_THAT(shell::toolArgv("qpdf --show-npages {pdf}", {{"pdf", "/in/a b.pdf"}}),
                 ElementsAre("qpdf", "--show-npages", "/in/a b.pdf"));
-    EXPECT_THAT(toolArgv("  gs  -o {out}\t\"-sDEVICE=pdf write\" {in}",
+    EXPECT_THAT(shell::toolArgv("  gs  -o {out}\t\"-sDEVICE=pdf write\" {in}",
                          {{"in", "x;rm -rf ~"}, {"out", "{in}"}}),
                 ElementsAre("gs", "-o", "{in}", "-sDEVICE=pdf write", "x;rm -rf ~"));
     // A placeholder inside a word stays as it is: only whole arguments are replaced.
-    EXPECT_THAT(toolArgv("tool --file={pdf} \"\"", {{"pdf", "p"}}),
+    EXPECT_THAT(shell::toolArgv("tool --file={pdf} \"\"", {{"pdf", "p"}}),
                 ElementsAre("tool", "--file={pdf}", ""));
 }
 
 TEST(SettingsHelpers, JoiningFolderTexts) {
-    EXPECT_EQ(joinPath("X:\\", "\\in"), "X:\\in");
-    EXPECT_EQ(joinPath("X:", "\\in"), "X:\\in");
-    EXPECT_EQ(joinPath("/opt/vorn/", "dutmp"), "/opt/vorn/dutmp");
-    EXPECT_EQ(joinPath("", "\\in"), "\\in");
-    EXPECT_EQ(withBackslash("X:\\in"), "X:\\in\\");
-    EXPECT_EQ(withBackslash("X:\\in\\"), "X:\\in\\");
-    EXPECT_EQ(withBackslash("X:\\in  "), "X:\\in\\");
+    EXPECT_EQ(shell::joinPath("X:\\", "\\in"), "X:\\in");
+    EXPECT_EQ(shell::joinPath("X:", "\\in"), "X:\\in");
+    EXPECT_EQ(shell::joinPath("/opt/vorn/", "dutmp"), "/opt/vorn/dutmp");
+    EXPECT_EQ(shell::joinPath("", "\\in"), "\\in");
+    EXPECT_EQ(shell::withBackslash("X:\\in"), "X:\\in\\");
+    EXPECT_EQ(shell::withBackslash("X:\\in\\"), "X:\\in\\");
+    EXPECT_EQ(shell::withBackslash("X:\\in  "), "X:\\in\\");
 }
 
 TEST(SettingsHelpers, SecretsShowOnlyTheirMask) {
-    const Secret s("hunter2");
+    const shell::Secret s("hunter2");
     EXPECT_EQ(s.reveal(), "hunter2");
-    EXPECT_EQ(Secret::masked(), "**********");
+    EXPECT_EQ(shell::Secret::masked(), "**********");
     EXPECT_FALSE(s.empty());
-    EXPECT_TRUE(Secret().empty());
-    static_assert(!std::is_convertible_v<Secret, std::string>);
+    EXPECT_TRUE(shell::Secret().empty());
+    static_assert(!std::is_convertible_v<shell::Secret, std::string>);
 }

@@ -254,7 +254,7 @@ TEST(Startup, ThePostcardLayoutIsReadAfterTheMainFile) {
                        .line("CartolineSMART", "smRefTOP=abc")
                        .line("CartolineSMART", "cartSMART_1=____misc\\smart_front.jpg"));
     ASSERT_TRUE(f.start().running);
-    const PostcardSettings& c = f.srv().settings().cartoline;
+    const shell::PostcardSettings& c = f.srv().settings().cartoline;
     EXPECT_FLOAT_EQ(c.market.DestTOP, 4.5f);
     EXPECT_FLOAT_EQ(c.market.CartDIM, 3.0f);
     EXPECT_FLOAT_EQ(c.market.DMtxHEIGHT, -14.0f);
@@ -277,7 +277,7 @@ TEST(Startup, UnboundStepsAreSkippedWithALogLine) {
 }
 
 // The switch setters of a scheduler side that only takes them.
-class WindowSettingsRecorder final : public SettingsHost {};
+class WindowSettingsRecorder final : public shell::SettingsHost {};
 
 TEST(Startup, OneLineNamesTheUnboundOperations) {
     struct Case {

@@ -102,8 +102,8 @@ TEST(Switches, StartUpAppliesTheSettingsThroughTheSetters) {
         SchedulerView view;
         vorn::shell::AutoMode mode(f.svc(), view);
         vorn::shell::Switches sw(f.svc(), f.s, mode);
-        vorn::initINI(f.s, f.svc(), sw);
-        vorn::initINI_BAK(f.s, f.svc(), sw);
+        vorn::shell::initINI(f.s, f.svc(), sw);
+        vorn::shell::initINI_BAK(f.s, f.svc(), sw);
         EXPECT_EQ(sw.kyo(), c.kyo);
         EXPECT_EQ(sw.qua(), c.qua);
         EXPECT_EQ(sw.tac(), c.tac);

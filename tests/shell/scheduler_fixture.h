@@ -134,7 +134,7 @@ public:
     static const char* tf(bool v) { return v ? "true" : "false"; }
 
     ShellFixture fx;
-    Settings s;
+    shell::Settings s;
     SchedulerView view;
     std::unique_ptr<shell::AutoMode> mode;
     std::unique_ptr<shell::Switches> switches;

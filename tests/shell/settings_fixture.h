@@ -18,7 +18,7 @@
 
 namespace vorn::test {
 
-class RecordingHost : public SettingsHost {
+class RecordingHost : public shell::SettingsHost {
 public:
     explicit RecordingHost(const platform::ListTable& log) : log_(log) {}
     // "name(args)@n": n log lines had been written when the call came.
@@ -86,14 +86,14 @@ public:
 
     // Every reader, in the order of start-up.
     void readAll() {
-        initLISTE(svc());
-        initINI(s, svc(), host);
-        initINI_SQL(s, svc());
-        initINI_PDF(s, svc());
-        initINI_REP(s, svc());
-        initINI_BAK(s, svc(), host);
-        initINI_I40(s, svc());
-        initINI_IP(s, svc(), host);
+        shell::initLISTE(svc());
+        shell::initINI(s, svc(), host);
+        shell::initINI_SQL(s, svc());
+        shell::initINI_PDF(s, svc());
+        shell::initINI_REP(s, svc());
+        shell::initINI_BAK(s, svc(), host);
+        shell::initINI_I40(s, svc());
+        shell::initINI_IP(s, svc(), host);
     }
 
     // The daily log's lines without their time stamp and " ¦ ".
@@ -113,7 +113,7 @@ public:
 
     ShellFixture fx;
     RecordingHost host;
-    Settings s;
+    shell::Settings s;
 };
 
 } // namespace vorn::test

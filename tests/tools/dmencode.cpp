@@ -59,7 +59,7 @@ std::optional<std::string> Utf8ToCp1252(const std::string& in) {
         i += extra + 1;
         int byte = -1;
         for (int v = 0; v < 256 && byte < 0; ++v)
-            if (vorn::barcode::datamatrix::Cp1252ToUnicode(static_cast<unsigned char>(v)) == cp)
+            if (vorn::print::barcode::datamatrix::Cp1252ToUnicode(static_cast<unsigned char>(v)) == cp)
                 byte = v;
         if (byte < 0)
             return std::nullopt;
@@ -90,7 +90,7 @@ void PrintLine(const std::vector<std::uint8_t>& cw, std::size_t from, std::size_
 } // namespace
 
 int main(int argc, char** argv) {
-    vorn::barcode::vbDataMatrix dm;
+    vorn::print::barcode::vbDataMatrix dm;
     std::string bmpPath;
     int moduleSize = 4;
     const char* text = nullptr;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
 
     const std::int16_t result = dm.Encode(input);
     std::cout << result << '\n';
-    if (result != vorn::barcode::dm::kDone)
+    if (result != vorn::print::barcode::dm::kDone)
         return 0;
     const auto& cw = dm.Codewords();
     const std::size_t data = static_cast<std::size_t>(dm.DataCodewordCount());

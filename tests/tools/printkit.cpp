@@ -180,15 +180,15 @@ int main(int argc, char** argv) {
     shell::Services::Options options;
     options.programFolder = program;
     shell::Services services(std::move(options));
-    Settings settings;
+    shell::Settings settings;
     try {
         if (services.files().exists(services.peRC() + shell::kIniFileName)) {
             services.ini().setFileINI(services.peRC() + shell::kIniFileName);
-            SettingsHost quiet;
-            initINI(settings, services, quiet);
-            initINI_PDF(settings, services);
+            shell::SettingsHost quiet;
+            shell::initINI(settings, services, quiet);
+            shell::initINI_PDF(settings, services);
         }
-    } catch (const StartupAbort& e) {
+    } catch (const shell::StartupAbort& e) {
         std::cerr << "printkit: settings: " << e.what() << "\n";
         return 4;
     }

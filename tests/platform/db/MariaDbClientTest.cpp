@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vorn::db;
+using namespace vorn::platform::db;
 using vorn::testenv::ScratchDatabase;
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <unistd.h>
 
-using namespace vorn::db;
+using namespace vorn::platform::db;
 namespace fs = std::filesystem;
 
 namespace {

@@ -26,8 +26,8 @@ inline std::string requireEnv(const char* name) {
     return v;
 }
 
-inline db::MariaDbEndpoint testMariaDb() {
-    db::MariaDbEndpoint ep;
+inline platform::db::MariaDbEndpoint testMariaDb() {
+    platform::db::MariaDbEndpoint ep;
     ep.host = "127.0.0.1";
     ep.port = static_cast<unsigned>(std::stoul(requireEnv("TEST_MYSQL_PORT")));
     ep.user = requireEnv("TEST_MYSQL_USER");
@@ -57,23 +57,23 @@ public:
     explicit ScratchDatabase(const std::string& tag) {
         static std::atomic<int> counter{0};
         name_ = "vt_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        db::MariaDbConnection c(testMariaDb());
-        c.exec("DROP DATABASE IF EXISTS " + db::MariaDbConnection::quote(name_));
-        c.exec("CREATE DATABASE " + db::MariaDbConnection::quote(name_) +
+        platform::db::MariaDbConnection c(testMariaDb());
+        c.exec("DROP DATABASE IF EXISTS " + platform::db::MariaDbConnection::quote(name_));
+        c.exec("CREATE DATABASE " + platform::db::MariaDbConnection::quote(name_) +
                " CHARACTER SET utf8mb4");
     }
     ScratchDatabase(const ScratchDatabase&) = delete;
     ScratchDatabase& operator=(const ScratchDatabase&) = delete;
     ~ScratchDatabase() {
         try {
-            db::MariaDbConnection c(testMariaDb());
-            c.exec("DROP DATABASE IF EXISTS " + db::MariaDbConnection::quote(name_));
+            platform::db::MariaDbConnection c(testMariaDb());
+            c.exec("DROP DATABASE IF EXISTS " + platform::db::MariaDbConnection::quote(name_));
         } catch (...) {
         }
     }
     const std::string& name() const { return name_; }
-    db::MariaDbEndpoint endpoint() const {
-        db::MariaDbEndpoint ep = testMariaDb();
+    platform::db::MariaDbEndpoint endpoint() const {
+        platform::db::MariaDbEndpoint ep = testMariaDb();
         ep.database = name_;
         return ep;
     }

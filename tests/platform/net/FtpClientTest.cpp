@@ -14,7 +14,7 @@
 #include <iterator>
 #include <random>
 
-using namespace vorn::net;
+using namespace vorn::platform::net;
 using vorn::testenv::ScratchFtpFolder;
 namespace fs = std::filesystem;
 

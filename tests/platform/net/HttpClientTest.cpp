@@ -15,7 +15,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace vorn::net;
+using namespace vorn::platform::net;
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-using vorn::net::composeMessage;
-using vorn::net::encodeHeaderText;
-using vorn::net::encodeQuotedPrintable;
-using vorn::net::MailMessage;
-using vorn::net::SmtpAccount;
-using vorn::net::SmtpClient;
-using vorn::net::SmtpTls;
+using vorn::platform::net::composeMessage;
+using vorn::platform::net::encodeHeaderText;
+using vorn::platform::net::encodeQuotedPrintable;
+using vorn::platform::net::MailMessage;
+using vorn::platform::net::SmtpAccount;
+using vorn::platform::net::SmtpClient;
+using vorn::platform::net::SmtpTls;
 namespace vt = vorn::testing;
 namespace fs = std::filesystem;
 
@@ -116,8 +116,8 @@ TEST(SmtpCompose, DateInLocalTimeWithOffset) {
     std::string saved = old ? old : "";
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
-    EXPECT_EQ(vorn::net::formatMailDate(1741939500), "Fri, 14 Mar 2025 09:05:00 +0100");
-    EXPECT_EQ(vorn::net::formatMailDate(1752480000), "Mon, 14 Jul 2025 10:00:00 +0200");
+    EXPECT_EQ(vorn::platform::net::formatMailDate(1741939500), "Fri, 14 Mar 2025 09:05:00 +0100");
+    EXPECT_EQ(vorn::platform::net::formatMailDate(1752480000), "Mon, 14 Jul 2025 10:00:00 +0200");
     if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
     tzset();
 }

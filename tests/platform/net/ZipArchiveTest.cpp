@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using vorn::net::isSafeEntryName;
-using vorn::net::ZipArchive;
+using vorn::platform::net::isSafeEntryName;
+using vorn::platform::net::ZipArchive;
 using vorn::test::TestFolder;
 
 TEST(ZipArchive, EntryNamesThatWouldLeaveTheFolder) {

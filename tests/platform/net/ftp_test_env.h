@@ -22,8 +22,8 @@ inline std::string requireFtpEnv(const char* name) {
     return v;
 }
 
-inline net::FtpAccount testFtpAccount() {
-    net::FtpAccount a;
+inline platform::net::FtpAccount testFtpAccount() {
+    platform::net::FtpAccount a;
     a.host = "127.0.0.1";
     a.port = static_cast<unsigned>(std::stoul(requireFtpEnv("TEST_FTP_PORT")));
     a.user = requireFtpEnv("TEST_FTP_USER");

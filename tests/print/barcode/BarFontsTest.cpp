@@ -4,7 +4,7 @@
 #include "print/barcode/decoder_tools.h"
 #include "print/barcode/raster.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 namespace {
 
 using testing::ScratchDir;
@@ -152,4 +152,4 @@ TEST(Raster, BmpOfMoreColoursIsEightBit) {
 }
 
 } // namespace
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

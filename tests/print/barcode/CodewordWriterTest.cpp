@@ -3,7 +3,7 @@
 #include "print/barcode/dm_codeword_writer.h"
 #include "print/barcode/dm_high_level.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 namespace {
 
 std::vector<std::uint8_t> PlanOf(const std::string& digits) {
@@ -129,4 +129,4 @@ TEST(CodewordWriter, FailsWhenTheTextDoesNotFit) {
 }
 
 } // namespace
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -4,7 +4,7 @@
 #include "print/barcode/dm_codeword_writer.h"
 #include "print/barcode/dm_high_level.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 namespace {
 
 using Cw = std::vector<std::uint8_t>;
@@ -194,4 +194,4 @@ TEST(Encode, LongBase256RunThatThePlanUndercounts) {
 }
 
 } // namespace
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -4,7 +4,7 @@
 #include "print/barcode/datamatrix.h"
 #include "print/barcode/decoder_tools.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 namespace {
 
 using testing::RunTool;
@@ -51,4 +51,4 @@ TEST(Driver, OptionsReachTheClass) {
 }
 
 } // namespace
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -2,7 +2,7 @@
 
 #include "print/barcode/dm_high_level.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 namespace {
 
 std::string PlanText(const std::vector<std::uint8_t>& plan) {
@@ -64,4 +64,4 @@ TEST(Planner, LongBase256RunCountsItsSecondLengthCodeword) {
 }
 
 } // namespace
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

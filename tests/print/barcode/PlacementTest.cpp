@@ -7,7 +7,7 @@
 #include "print/barcode/dm_symbol_info.h"
 #include "print/barcode/decoder_tools.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 namespace {
 
 using testing::RunTool;
@@ -145,4 +145,4 @@ TEST(Placement, FinderAndTimingOfEveryRegionWithMarkers) {
 }
 
 } // namespace
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -3,7 +3,7 @@
 #include "print/barcode/dm_reed_solomon.h"
 #include "print/barcode/dm_symbol_info.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 namespace {
 
 // Value of a polynomial (coefficients highest degree first) at x.
@@ -68,4 +68,4 @@ TEST(ReedSolomon, InterleavedBlocksOfTheLargestSymbol) {
 }
 
 } // namespace
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

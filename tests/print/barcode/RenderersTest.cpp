@@ -8,7 +8,7 @@
 #include "print/barcode/errors.h"
 #include "print/barcode/decoder_tools.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 namespace {
 
 using testing::DmtxRead;
@@ -363,4 +363,4 @@ TEST(Renderers, PrinterDrawsMillimetreBoxesAndRestoresTheSurface) {
 }
 
 } // namespace
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

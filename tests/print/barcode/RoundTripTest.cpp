@@ -8,7 +8,7 @@
 #include "print/barcode/datamatrix.h"
 #include "print/barcode/decoder_tools.h"
 
-namespace vorn::barcode {
+namespace vorn::print::barcode {
 namespace {
 
 using testing::DmtxRead;
@@ -188,4 +188,4 @@ TEST(RoundTrip, BothDecodersReadEveryText) {
 }
 
 } // namespace
-} // namespace vorn::barcode
+} // namespace vorn::print::barcode

@@ -2,7 +2,7 @@
 
 #include "print/barcode/dm_symbol_info.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 namespace {
 
 TEST(SymbolInfo, OrderOfTheSizeTable) {
@@ -43,4 +43,4 @@ TEST(SymbolInfo, EveryRowIsConsistent) {
 }
 
 } // namespace
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

@@ -2,7 +2,7 @@
 
 #include "print/barcode/dm_text.h"
 
-namespace vorn::barcode::datamatrix {
+namespace vorn::print::barcode::datamatrix {
 namespace {
 
 TEST(Tilde, Escapes) {
@@ -58,4 +58,4 @@ TEST(Utf8, FromUtf16IsRealUtf8) {
 }
 
 } // namespace
-} // namespace vorn::barcode::datamatrix
+} // namespace vorn::print::barcode::datamatrix

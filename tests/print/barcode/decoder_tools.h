@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace vorn::barcode::testing {
+namespace vorn::print::barcode::testing {
 
 using vorn::test::ToolResult;
 
@@ -112,4 +112,4 @@ inline std::string ZbarRead(const std::string& image, int* exitCode) {
         r.out.pop_back();
     return r.out;
 }
-} // namespace vorn::barcode::testing
+} // namespace vorn::print::barcode::testing
