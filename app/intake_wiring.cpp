@@ -146,19 +146,8 @@ void IntakeWiring::ensure() {
     codePools_ = std::make_unique<jobs::CodePoolsDb>(
         jobs::codePoolsConfig(settings), [server] { return server->modoTEST; }, &svc.dialogs());
 
-    backoffice::ProductionDbLinks links;
-    links.customerName = [&svc](const std::string& code) {
-        return jobs::z_descriZIONE(svc.window().lisCLI, code);
-    };
-    links.productName = [&svc](const std::string& code) {
-        return jobs::z_descriZIONE(svc.window().lisTAR, code);
-    };
-    links.testPATHFTP = [server](const std::string& folder) {
-        return shell::testPATHFTP(server->services(), server->host(), folder);
-    };
-    links.progress = [this](int min, int max, int value) { host_->hBAR(min, max, value); };
     productionDb_ = std::make_unique<backoffice::ProductionDb>(
-        backoffice::productionDbConfig(settings, svc.peRC()), svc, links);
+        backoffice::productionDbConfig(settings, svc.peRC()), svc, dbHost_);
 
     intake_ = std::make_unique<jobs::Intake>(
         svc, settings, server_.host(), *host_, *filePools_, *basins_,

@@ -3,6 +3,7 @@
 // run, since the database pools and the production database take their configuration then.
 #pragma once
 
+#include "app/production_db_host.h"
 #include "backoffice/basins.h"
 #include "backoffice/mail_send.h"
 #include "backoffice/production_db.h"
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<backoffice::BasinTable> basins_;
     std::unique_ptr<jobs::FilePools> filePools_;
     std::unique_ptr<jobs::CodePoolsDb> codePools_;
+    ServerProductionDbHost dbHost_{server_};
     std::unique_ptr<backoffice::ProductionDb> productionDb_;
     std::unique_ptr<jobs::Intake> intake_;
     std::unique_ptr<jobs::DuLists> duLists_;

@@ -19,10 +19,7 @@ LinksWiring::LinksWiring(shell::Server& server) : server_(server) {
         w.formBackCOLOR(c);
         w.changed();
     });
-    backoffice::PrintServerHooks kh;
-    kh.modoTEST = [&server] { return server.modoTEST; };
-    kh.productionLogRoot = [this] { return logs_->root(); };
-    kyo_ = std::make_unique<backoffice::PrintServerLog>(svc, settings, std::move(kh));
+    kyo_ = std::make_unique<backoffice::PrintServerLog>(svc, settings, *this);
     server.operations().links = this;
 }
 

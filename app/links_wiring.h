@@ -17,7 +17,7 @@
 
 namespace vorn::app {
 
-class LinksWiring final : public shell::LinkOperations {
+class LinksWiring final : public shell::LinkOperations, public backoffice::PrintServerHost {
 public:
     // Binds itself into the server's operations (the back-office links).
     explicit LinksWiring(shell::Server& server);
@@ -27,7 +27,9 @@ public:
 
     void initJSON() override { orders_->initJSON(); }
     void i40logINIT() override { logs_->i40logINIT(); }
+    // Also the print server's log root (PrintServerHost).
     std::string productionLogRoot() override { return logs_->root(); }
+    bool modoTEST() override { return server_.modoTEST; }
     void kyolOGGA() override { kyo_->kyolOGGA(); }
     void kyolOGGAhelp() override { kyo_->kyolOGGAhelp(); }
     void backupTAC() override { logs_->backupTAC(); }

@@ -66,22 +66,15 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window)
         notices.mailSEND_WARNING(subject, body, count);
     };
 
-    shell::BackupHooks bh;
-    bh.mailSEND_WARNING = warning;
-    bh.productionLogRoot = [&links] { return links.productionLogRoot(); };
     // The documents-to-archive flag is the intake's.
-    bh.getDaZIPPARE = [&intake] { return intake.getDaZIPPARE(); };
-    bh.setDaZIPPARE = [&intake](bool on) { intake.setDaZIPPARE(on); };
-    backups_ = std::make_unique<shell::Backups>(svc, settings, *mode_, bh);
+    backupHost_ = std::make_unique<OperationsBackupHost>(notices, links, intake);
+    backups_ = std::make_unique<shell::Backups>(svc, settings, *mode_, *backupHost_);
 
     // The scheduler's own mails: the job notification, the bulk requests, the change notice.
     multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings);
-    backoffice::MailHooks mh;
-    mh.modoTEST = [&server] { return server.modoTEST; };
-    mh.multiSend = multiSend_.get();
-    mh.giornoDiINVIO = [&jobRuns] { return jobRuns.giornoDiINVIO(); };
-    mh.plainLogin = server.plainLoginNoted();
-    mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, mh);
+    mailHost_ = std::make_unique<ServerMailHost>(server, *multiSend_);
+    mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, *mailHost_,
+                                                       server.plainLoginNoted());
 
     shell::SchedulerTasks t;
     t.leggiNEWMAIL = [&intake] { intake.leggiNEWMAIL(); };

@@ -7,6 +7,8 @@
 // and before start-up, which applies the switches through it and sets the daily latches.
 #pragma once
 
+#include "app/backup_host.h"
+#include "app/mail_host.h"
 #include "backoffice/mail_send.h"
 #include "jobs/multisend.h"
 #include "shell/automode.h"
@@ -52,8 +54,10 @@ private:
     std::unique_ptr<View> view_;
     std::unique_ptr<shell::AutoMode> mode_;
     std::unique_ptr<shell::Switches> switches_;
+    std::unique_ptr<OperationsBackupHost> backupHost_;
     std::unique_ptr<shell::Backups> backups_;
     std::unique_ptr<jobs::MultiSend> multiSend_;
+    std::unique_ptr<ServerMailHost> mailHost_;
     std::unique_ptr<backoffice::MailNotifier> mail_;
     std::unique_ptr<shell::Scheduler> scheduler_;
 };

@@ -3,15 +3,13 @@
 // the database export. Each call works on the settings as start-up left them.
 #pragma once
 
+#include "app/production_db_host.h"
 #include "backoffice/tracking.h"
 #include "shell/server.h"
 
 namespace vorn::app {
 
-// The tracking of a server, with its links to the main window and the production database.
-backoffice::Tracking makeTracking(shell::Server& server);
-
-class TrackingWiring final : public shell::TrackingOperations {
+class TrackingWiring final : public shell::TrackingOperations, public backoffice::TrackingHost {
 public:
     // Binds itself into the server's operations (the tracking).
     explicit TrackingWiring(shell::Server& server);
@@ -29,8 +27,20 @@ public:
     void trackBROWSEPARSED() override;
     void inviaMDB() override;
 
+    // The tracking's host: the main window's progress bar and automatic mode, the production
+    // database.
+    void progress(int min, int max, int value) override;
+    void dbTrackUPDATE(const std::string& clsid, const std::string& date, const std::string& status,
+                       const std::string& detail) override;
+    bool timAUTOEnabled() override;
+    void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
+
 private:
+    // The tracking of the server, on the settings as they stand.
+    backoffice::Tracking makeTracking();
+
     shell::Server& server_;
+    ServerProductionDbHost dbHost_{server_};
 };
 
 } // namespace vorn::app

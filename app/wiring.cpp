@@ -9,12 +9,9 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
 
     // Mails: the settings object is filled by start-up before any mail goes out.
     multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings);
-    backoffice::MailHooks hooks;
-    hooks.modoTEST = [&server] { return server.modoTEST; };
-    hooks.multiSend = multiSend_.get();
-    hooks.giornoDiINVIO = [this] { return jobs_->giornoDiINVIO(); };
-    hooks.plainLogin = server.plainLoginNoted();
-    mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, hooks);
+    mailHost_ = std::make_unique<ServerMailHost>(server, *multiSend_);
+    mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, *mailHost_,
+                                                       server.plainLoginNoted());
     ops.notices = this;
 
     // The print products on the server's switches, progress lines and warning mail.

@@ -8,6 +8,7 @@
 #include "app/intake_wiring.h"
 #include "app/job_wiring.h"
 #include "app/links_wiring.h"
+#include "app/mail_host.h"
 #include "app/print_wiring.h"
 #include "app/tracking_wiring.h"
 #include "backoffice/mail_send.h"
@@ -38,6 +39,7 @@ public:
 private:
     shell::Server& server_;
     std::unique_ptr<jobs::MultiSend> multiSend_;
+    std::unique_ptr<ServerMailHost> mailHost_;
     std::unique_ptr<backoffice::MailNotifier> mail_;
     std::unique_ptr<IntakeWiring> intake_;
     std::unique_ptr<PrintWiring> print_;

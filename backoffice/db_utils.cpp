@@ -197,8 +197,8 @@ int daoFieldTYPE(const DaoField& field) {
     return field.type;
 }
 
-DbUtils::DbUtils(shell::Services& services, ProductionDbLinks links)
-    : services_(services), links_(std::move(links)) {}
+DbUtils::DbUtils(shell::Services& services, ProductionDbHost& host)
+    : services_(services), host_(host) {}
 
 // A path text on this machine's disk; a path whose drive or share is not bound cannot be
 // opened (SQLite would take "" for a temporary database).
@@ -358,7 +358,7 @@ void DbUtils::dbUPDATE_LOC() {
         return;
     const std::vector<ReplayReceipt> files = readReplayFolder(services_.files(), replayFolderLOC);
     const int n = static_cast<int>(files.size());
-    if (links_.progress) links_.progress(0, n, 0);
+    host_.progress(0, n, 0);
     std::unique_ptr<platform::db::SqliteDatabase> db;
     try {
         db = std::make_unique<platform::db::SqliteDatabase>(native(databaseLOC), platform::db::SqliteOpen::ReadWrite);
@@ -366,7 +366,7 @@ void DbUtils::dbUPDATE_LOC() {
         db.reset();
     }
     for (int i = 0; i < n && db; ++i) {
-        if (links_.progress) links_.progress(0, n, i + 1);
+        host_.progress(0, n, i + 1);
         const ReplayReceipt& r = files[i];
         if (r.line2.empty()) continue;
         try {

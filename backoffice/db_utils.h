@@ -56,7 +56,7 @@ struct ChoiceList {
 
 class DbUtils {
 public:
-    explicit DbUtils(shell::Services& services, ProductionDbLinks links = {});
+    DbUtils(shell::Services& services, ProductionDbHost& host);
 
     // The number of records of a table (or of a read-only query) formatted "#,##0"; "" when
     // the database or table cannot be read.
@@ -93,7 +93,7 @@ private:
     void log(const std::string& tag) const;
 
     shell::Services& services_;
-    ProductionDbLinks links_;
+    ProductionDbHost& host_;
     platform::net::FtpAccount ftpAccount_;
     std::unique_ptr<platform::net::FtpClient> ftpNEW_;
 };

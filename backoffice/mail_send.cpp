@@ -102,11 +102,12 @@ platform::net::SmtpAccount smtpAccount(const shell::Settings& settings) {
     return a;
 }
 
-MailNotifier::MailNotifier(shell::Services& services, const shell::Settings& settings, MailHooks hooks,
-                           MailBranding brand)
-    : services_(services), settings_(settings), hooks_(std::move(hooks)), brand_(std::move(brand)) {
-    if (!hooks_.plainLogin)
-        hooks_.plainLogin = std::make_shared<bool>(false);
+MailNotifier::MailNotifier(shell::Services& services, const shell::Settings& settings, MailHost& host,
+                           std::shared_ptr<bool> plainLogin, MailBranding brand)
+    : services_(services), settings_(settings), host_(host), plainLogin_(std::move(plainLogin)),
+      brand_(std::move(brand)) {
+    if (!plainLogin_)
+        plainLogin_ = std::make_shared<bool>(false);
 }
 
 void MailNotifier::log(const std::string& tag, const std::string& sep,
@@ -114,7 +115,7 @@ void MailNotifier::log(const std::string& tag, const std::string& sep,
     services_.logWRITE(tag, sep, text);
 }
 
-bool MailNotifier::testMode() const { return hooks_.modoTEST && hooks_.modoTEST(); }
+bool MailNotifier::testMode() const { return host_.modoTEST(); }
 
 std::vector<std::string> MailNotifier::waitingFiles() const {
     std::vector<std::string> out;
@@ -150,8 +151,8 @@ void MailNotifier::transmit(platform::net::SmtpClient& client, const std::string
     }
     // The server offered no TLS: the mail went, and the log says once that the login did too,
     // unencrypted.
-    if (!r.encrypted && !client.account().password.empty() && !*hooks_.plainLogin) {
-        *hooks_.plainLogin = true;
+    if (!r.encrypted && !client.account().password.empty() && !*plainLogin_) {
+        *plainLogin_ = true;
         log("ATTENZIONE", " ******************** ",
             "SMTP: il server " + settings_.notifiche.senderSMTP +
                 " non offre TLS, l'accesso " +
@@ -191,12 +192,12 @@ void MailNotifier::jobNotification(const std::string& tag, const std::string& cl
                                    bool changeNotice) {
     log(tag, ": ", "AVVIO");
     platform::net::SmtpClient client(smtpAccount(settings_));
-    if (hooks_.multiSend) hooks_.multiSend->massivaAlertTEST();
-    MultiSendCounts counts = hooks_.multiSend ? hooks_.multiSend->cntMASSIVA() : MultiSendCounts{};
+    host_.multiSend().massivaAlertTEST();
+    MultiSendCounts counts = host_.multiSend().cntMASSIVA();
     std::vector<std::string> waiting = waitingFiles();
     platform::DateTime now = services_.clock().now();
     std::string subject = mailCreaSUBJ(static_cast<int>(waiting.size()), counts, now);
-    bool shipping = hooks_.giornoDiINVIO && hooks_.giornoDiINVIO();
+    bool shipping = host_.giornoDiINVIO();
     std::string body = mailCreaBODY(waiting, counts, settings_.multi.pathMASSI, shipping,
                                     brand_, now);
     std::vector<std::string> to;
@@ -218,8 +219,8 @@ void MailNotifier::mailSEND_superALERT() {
 }
 
 void MailNotifier::mailSEND_MULTI() {
-    int total = hooks_.multiSend ? hooks_.multiSend->massivaAlertTEST() : 0;
-    MultiSendCounts counts = hooks_.multiSend ? hooks_.multiSend->cntMASSIVA() : MultiSendCounts{};
+    int total = host_.multiSend().massivaAlertTEST();
+    MultiSendCounts counts = host_.multiSend().cntMASSIVA();
     platform::DateTime now = services_.clock().now();
     const shell::Settings& s = settings_;
     std::string body = mailMultiBODY(counts, s.multi.pathMASSI, s.multi.pathMULTI, brand_, now);

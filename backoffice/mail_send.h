@@ -36,17 +36,17 @@ inline constexpr const char* kTagMulti = "MAIL MULTI **ALERT** SEND";
 inline constexpr const char* kSendError = "***** ERRORE [mailMAN.SendEmail(eMAIL)]";
 inline constexpr const char* kCloseError = "***** ERRORE [mailMAN.CloseSmtpConnection()]";
 
-// What the mails ask of the layers above and of the running server; app/ binds it at
-// start-up, tests bind their own.
-struct MailHooks {
+// What the mails ask of the layers above and of the running server; app/ implements it,
+// tests implement their own.
+class MailHost {
+public:
+    virtual ~MailHost() = default;
     // modoTEST, read at each send.
-    std::function<bool()> modoTEST;
+    virtual bool modoTEST() = 0;
     // giornoDiINVIO: whether jobs are sent today by the send-day pattern.
-    std::function<bool()> giornoDiINVIO;
-    MultiSendService* multiSend = nullptr;
-    // Set once the log has said that the SMTP login travels unencrypted; shared by the
-    // notifiers of one server so the line is written once (null: the notifier's own).
-    std::shared_ptr<bool> plainLogin;
+    virtual bool giornoDiINVIO() = 0;
+    // The bulk-request counts of the job notification and of the multi-send alert.
+    virtual MultiSendService& multiSend() = 0;
 };
 
 // --- the texts of the sends (Windows-1252) ---
@@ -78,8 +78,10 @@ platform::net::SmtpAccount smtpAccount(const shell::Settings& settings);
 // lvwFILE) and the settings read at start-up.
 class MailNotifier {
 public:
-    MailNotifier(shell::Services& services, const shell::Settings& settings, MailHooks hooks,
-                 MailBranding brand = {});
+    // `plainLogin` is set once the log has said that the SMTP login travels unencrypted; the
+    // notifiers of one server share it so the line is written once (null: the notifier's own).
+    MailNotifier(shell::Services& services, const shell::Settings& settings, MailHost& host,
+                 std::shared_ptr<bool> plainLogin, MailBranding brand = {});
 
     // Warning mail to the warning list (entries 1 .. count; count outside 1..5 is cut to it).
     void mailSEND_WARNING(const std::string& subject, const std::string& body, int count);
@@ -120,7 +122,8 @@ private:
 
     shell::Services& services_;
     const shell::Settings& settings_;
-    MailHooks hooks_;
+    MailHost& host_;
+    std::shared_ptr<bool> plainLogin_;
     MailBranding brand_;
 };
 

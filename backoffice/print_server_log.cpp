@@ -251,8 +251,7 @@ std::vector<std::string> kyoLegendLines() {
 }
 
 std::string PrintServerLog::folder() const {
-    const std::string root =
-        hooks_.productionLogRoot ? hooks_.productionLogRoot() : settings_.i40.i40ROOT;
+    const std::string root = host_.productionLogRoot();
     return root.empty() ? std::string() : root + settings_.i40.kyoIDIR;
 }
 

@@ -9,7 +9,6 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,16 +44,20 @@ std::string newCOOKIE(platform::FileLayer& files, const std::string& path);
 std::string kyoStampLine(const platform::DateTime& now);
 std::vector<std::string> kyoLegendLines();
 
-struct PrintServerHooks {
-    std::function<bool()> modoTEST;
-    // The production-log root in force; unbound: the configured root i40ROOT.
-    std::function<std::string()> productionLogRoot;
+// What the print server's log asks of the running server.
+class PrintServerHost {
+public:
+    virtual ~PrintServerHost() = default;
+    // The local test mode: every request is made, nothing is written.
+    virtual bool modoTEST() = 0;
+    // The production-log root in force (i40logINIT's, "" when its share or folder was missing).
+    virtual std::string productionLogRoot() = 0;
 };
 
 class PrintServerLog {
 public:
-    PrintServerLog(shell::Services& services, const shell::Settings& settings, PrintServerHooks hooks)
-        : svc_(services), settings_(settings), hooks_(std::move(hooks)) {}
+    PrintServerLog(shell::Services& services, const shell::Settings& settings, PrintServerHost& host)
+        : svc_(services), settings_(settings), host_(host) {}
 
     // One reading within the hours kyoDALLE..kyoALLE; outside them nothing happens.
     void kyolOGGA();
@@ -68,14 +71,14 @@ public:
     std::string cookieFile() const;
 
 private:
-    bool testMode() const { return hooks_.modoTEST && hooks_.modoTEST(); }
+    bool testMode() const { return host_.modoTEST(); }
     // The reading; false at the first failed step (logged).
     bool read(std::vector<std::string>& lines);
     void failed(const std::string& place);
 
     shell::Services& svc_;
     const shell::Settings& settings_;
-    PrintServerHooks hooks_;
+    PrintServerHost& host_;
 };
 
 } // namespace vorn::backoffice

@@ -23,8 +23,6 @@ constexpr std::array<const char*, 27> kLogColumns = {
     "dummy02",       "dummy03",
 };
 
-std::string notFound(const std::string& code) { return "NON TROVATO (" + code + ")"; }
-
 } // namespace
 
 std::string replayDate(const std::string& line1) {
@@ -72,8 +70,8 @@ ProductionDbConfig productionDbConfig(const shell::Settings& settings, const std
 }
 
 ProductionDb::ProductionDb(ProductionDbConfig config, shell::Services& services,
-                           ProductionDbLinks links)
-    : config_(std::move(config)), services_(services), links_(std::move(links)) {
+                           ProductionDbHost& host)
+    : config_(std::move(config)), services_(services), host_(host) {
     detectPresence();
 }
 
@@ -107,9 +105,8 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
     if (table != kTablePosta && table != kTablePostaBackup) return false;
     auto f = [&](std::size_t i) { return i < rec.size() ? rec[i] : std::string(); };
     const platform::DateTime now = services_.clock().now();
-    const std::string customer =
-        links_.customerName ? links_.customerName(client) : notFound(client);
-    const std::string product = links_.productName ? links_.productName(tariff) : notFound(tariff);
+    const std::string customer = host_.customerName(client);
+    const std::string product = host_.productName(tariff);
     // data_invio: field 0 read as a date; a field that is no date keeps its own text.
     const std::vector<std::string> values = {
         vb::Format(now, "dd/mm/yyyy"),
@@ -203,9 +200,9 @@ void ProductionDb::dbTrackingUPDATE() {
         return;
     const std::vector<ReplayReceipt> files = readReplayFolder(services_.files(), config_.replayFolder);
     const int n = static_cast<int>(files.size());
-    if (links_.progress) links_.progress(0, n, 0);
+    host_.progress(0, n, 0);
     for (int i = 0; i < n; ++i) {
-        if (links_.progress) links_.progress(0, n, i + 1);
+        host_.progress(0, n, i + 1);
         const ReplayReceipt& r = files[i];
         if (!r.line2.empty()) dbTrackUPDATE(r.clsid, replayDate(r.line1), r.line2, r.line3);
     }
@@ -218,8 +215,7 @@ std::string ProductionDb::remoteCopyPath() const {
 
 bool ProductionDb::inviaMDB() {
     platform::FileLayer& files = services_.files();
-    const bool reachable = links_.testPATHFTP ? links_.testPATHFTP(config_.pathFTP)
-                                              : files.isFolder(config_.pathFTP);
+    const bool reachable = host_.testPATHFTP(config_.pathFTP);
     if (!reachable) {
         services_.logWRITE("ATTENZIONE", " ******************** ", "leggiFILES_LOC");
         services_.logWRITE("    ", "pathFTP: ", config_.pathFTP);

@@ -15,7 +15,6 @@
 #include "shell/settings.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,19 +25,20 @@ inline constexpr const char* kTablePosta = "Posta";
 inline constexpr const char* kTablePostaBackup = "Posta_BACKUP";
 inline constexpr const char* kDbFileName = "VornSERVER_ZIRA.mdb";
 
-// Calls into routines kept elsewhere, bound by the application: the customer and product
-// names come from the intake's code lists, the folder test and the progress bar from the main
-// window.
-struct ProductionDbLinks {
+// What the production database asks of the rest of the program, implemented by the
+// application: the customer and product names come from the intake's code lists, the folder
+// test and the progress bar from the main window.
+class ProductionDbHost {
+public:
+    virtual ~ProductionDbHost() = default;
     // z_descriZIONE on lisCLI and on lisTAR: the customer / product name of a two-letter code,
-    // "NON TROVATO (" + code + ")" when the list has none (also when no routine is bound).
-    std::function<std::string(const std::string&)> customerName;
-    std::function<std::string(const std::string&)> productName;
-    // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP);
-    // unbound, the folder's existence.
-    std::function<bool(const std::string&)> testPATHFTP;
+    // "NON TROVATO (" + code + ")" when the list has none.
+    virtual std::string customerName(const std::string& code) = 0;
+    virtual std::string productName(const std::string& code) = 0;
+    // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP).
+    virtual bool shell::testPATHFTP(const std::string& folder) = 0;
     // The progress bar hBAR: minimum, maximum, value.
-    std::function<void(int, int, int)> progress;
+    virtual void progress(int min, int max, int value) = 0;
 };
 
 // Paths are path texts as the system writes them, resolved through the shell's path layer.
@@ -81,8 +81,7 @@ std::string replayDate(const std::string& line1);
 
 class ProductionDb {
 public:
-    ProductionDb(ProductionDbConfig config, shell::Services& services,
-                 ProductionDbLinks links = {});
+    ProductionDb(ProductionDbConfig config, shell::Services& services, ProductionDbHost& host);
 
     // Whether the database file exists; decided at construction (start-up) and again here.
     void detectPresence();
@@ -117,7 +116,7 @@ private:
 
     ProductionDbConfig config_;
     shell::Services& services_;
-    ProductionDbLinks links_;
+    ProductionDbHost& host_;
     bool present_ = false;
     std::unique_ptr<platform::net::FtpClient> ftpVORNCODE_;
 };

@@ -14,7 +14,6 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -48,17 +47,19 @@ struct TrackingConfig {
 
 TrackingConfig trackingConfig(const shell::Settings& settings, const std::string& peRC);
 
-// Routines of other subsystems, bound by the application.
-struct TrackingLinks {
+// What the tracking asks of the window and of the production database; the application
+// implements it.
+class TrackingHost {
+public:
+    virtual ~TrackingHost() = default;
     // The progress bar hBAR: minimum, maximum, value.
-    std::function<void(int, int, int)> progress;
-    // dbTrackUPDATE of the production database (CLSID, date, status, detail).
-    std::function<void(const std::string&, const std::string&, const std::string&,
-                       const std::string&)>
-        dbTrackUPDATE;
+    virtual void progress(int min, int max, int value) = 0;
+    // dbTrackUPDATE of the production database.
+    virtual void dbTrackUPDATE(const std::string& clsid, const std::string& date,
+                               const std::string& status, const std::string& detail) = 0;
     // Whether the automatic-mode timer timAUTO runs, and setAUTO (on, show job panel, caption).
-    std::function<bool()> timAUTOEnabled;
-    std::function<void(bool, bool, const std::string&)> setAUTO;
+    virtual bool timAUTOEnabled() = 0;
+    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
 };
 
 // How a transfer ended: complete, or the step it stopped at with the SFTP client's text.
@@ -70,7 +71,7 @@ struct TransferResult {
 
 class Tracking {
 public:
-    Tracking(TrackingConfig config, shell::Services& services, TrackingLinks links = {});
+    Tracking(TrackingConfig config, shell::Services& services, TrackingHost& host);
 
     const TrackingConfig& config() const { return config_; }
 
@@ -118,7 +119,7 @@ private:
 
     TrackingConfig config_;
     shell::Services& svc_;
-    TrackingLinks links_;
+    TrackingHost& host_;
 };
 
 // --- pieces the steps are made of, for tests ---

@@ -97,11 +97,9 @@ void Tracking::trkVerRACCMARKET() {
     loadParsed(parsed, true);
     const auto rows = firstRows(svc_.window().lvwTRK, 1);
     const int n = static_cast<int>(receipts.size());
-    if (links_.progress)
-        links_.progress(0, n, 0);
+    host_.progress(0, n, 0);
     for (int i = 0; i < n; ++i) {
-        if (links_.progress)
-            links_.progress(0, n, i);
+        host_.progress(0, n, i);
         ui.processEvents();
         const std::string& name = receipts[i].name;
         const std::string clsid = name.substr(0, name.size() - 4);
@@ -121,8 +119,7 @@ void Tracking::trkVerRACCMARKET() {
                                           vb::Mid(date, 1, 4)
                                     : ">> NON VALIDA <<";
         writeReceipt(files, base + ".003", {day, row->cell(3), row->cell(4)});
-        if (links_.dbTrackUPDATE)
-            links_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row->cell(3), row->cell(4));
+        host_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row->cell(3), row->cell(4));
     }
     ui.setBusyCursor(false);
 }
@@ -138,11 +135,9 @@ void Tracking::trkVerPOSTATIME() {
     loadParsed(parsed, false);
     const auto rows = firstRows(svc_.window().lvwTRK, 0);
     const int n = static_cast<int>(receipts.size());
-    if (links_.progress)
-        links_.progress(0, n, 0);
+    host_.progress(0, n, 0);
     for (int i = 0; i < n; ++i) {
-        if (links_.progress)
-            links_.progress(0, n, i);
+        host_.progress(0, n, i);
         ui.processEvents();
         const std::string& name = receipts[i].name;
         const std::string clsid = name.substr(0, name.size() - 4);
@@ -158,8 +153,7 @@ void Tracking::trkVerPOSTATIME() {
         const platform::ListRow* row = found->second;
         const std::string status = "(" + row->cell(2) + ") " + row->cell(3);
         writeReceipt(files, base + ".003", {row->cell(1), status, row->cell(4)});
-        if (links_.dbTrackUPDATE)
-            links_.dbTrackUPDATE(clsid, row->cell(1), status, row->cell(4));
+        host_.dbTrackUPDATE(clsid, row->cell(1), status, row->cell(4));
     }
     ui.setBusyCursor(false);
 }

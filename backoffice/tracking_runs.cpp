@@ -80,10 +80,9 @@ bool Tracking::ask(const std::string& text, bool yesNo, const std::string& title
 std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_list<Step> steps,
                                           bool menuRun) {
     platform::Dialogs& ui = svc_.dialogs();
-    const bool wasAuto = links_.timAUTOEnabled ? links_.timAUTOEnabled() : false;
+    const bool wasAuto = host_.timAUTOEnabled();
     svc_.logWRITE(runTag, " timAUTO: ", vb::CStr(wasAuto));
-    if (links_.setAUTO)
-        links_.setAUTO(false, true, shell::kLongOperationCaption);
+    host_.setAUTO(false, true, shell::kLongOperationCaption);
     if (menuRun)
         ui.setBusyCursor(true);
     std::vector<TransferResult> failures;
@@ -101,8 +100,7 @@ std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_l
     }
     if (menuRun)
         ui.setBusyCursor(false);
-    if (links_.setAUTO)
-        links_.setAUTO(wasAuto, true, shell::kLongOperationCaption);
+    host_.setAUTO(wasAuto, true, shell::kLongOperationCaption);
     return failures;
 }
 

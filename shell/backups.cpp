@@ -201,15 +201,12 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
 
 // --- Backups ---
 
-Backups::Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHooks hooks)
-    : svc_(services), settings_(settings), mode_(mode), hooks_(std::move(hooks)) {}
+Backups::Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHost& host)
+    : svc_(services), settings_(settings), mode_(mode), host_(host) {}
 
-bool Backups::daZIPPARE() const { return hooks_.getDaZIPPARE && hooks_.getDaZIPPARE(); }
+bool Backups::daZIPPARE() const { return host_.getDaZIPPARE(); }
 
-void Backups::setDaZIPPARE(bool on) {
-    if (hooks_.setDaZIPPARE)
-        hooks_.setDaZIPPARE(on);
-}
+void Backups::setDaZIPPARE(bool on) { host_.setDaZIPPARE(on); }
 
 Backups::~Backups() {
     for (auto& c : copies_)
@@ -222,8 +219,7 @@ std::string Backups::xcopyLine(const std::string& source, const std::string& tar
 }
 
 std::string Backups::dailyRoot() const {
-    const std::string root =
-        hooks_.productionLogRoot ? hooks_.productionLogRoot() : settings_.i40.i40ROOT;
+    const std::string root = host_.productionLogRoot();
     if (root.empty())
         return "";
     return withSeparator(root) + settings_.i40.vornIDIR;
@@ -300,10 +296,8 @@ void Backups::report(Copy& c) {
 }
 
 void Backups::dailyMail(const std::string& outcomeText) {
-    if (!hooks_.mailSEND_WARNING)
-        return;
-    hooks_.mailSEND_WARNING("[DAILY BACKUP]", std::string("Vorn Server ZIRA") + kCrLf + outcomeText,
-                            settings_.notifiche.mailWNG);
+    host_.mailSEND_WARNING("[DAILY BACKUP]", std::string("Vorn Server ZIRA") + kCrLf + outcomeText,
+                           settings_.notifiche.mailWNG);
 }
 
 void Backups::backupALL(bool confirm) {

@@ -22,7 +22,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,22 +61,24 @@ bool zippaFILE(Services& svc, const std::string& zipFile, const std::string& fol
 // did not fail.
 bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder);
 
-struct BackupHooks {
-    // mailSEND_WARNING (subject, body, recipient count); unbound: no mail.
-    std::function<void(const std::string& subject, const std::string& body, int count)>
-        mailSEND_WARNING;
-    // The production-log root in force (the one i40logINIT found, possibly ""); unbound: the
-    // configured root i40ROOT.
-    std::function<std::string()> productionLogRoot;
+// What the backups ask of the other subsystems, implemented by the application.
+class BackupHost {
+public:
+    virtual ~BackupHost() = default;
+    // mailSEND_WARNING (subject, body, recipient count).
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body,
+                                  int count) = 0;
+    // The production-log root in force (the one i40logINIT found, possibly "").
+    virtual std::string productionLogRoot() = 0;
     // The "documents to archive" flag daZIPPARE of the intake scan, read and cleared by
-    // zipFOLDER. The intake owns it; unbound, no documents count as listed.
-    std::function<bool()> getDaZIPPARE;
-    std::function<void(bool)> setDaZIPPARE;
+    // zipFOLDER. The intake owns it.
+    virtual bool getDaZIPPARE() = 0;
+    virtual void setDaZIPPARE(bool on) = 0;
 };
 
 class Backups {
 public:
-    Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHooks hooks = {});
+    Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHost& host);
     // Waits for copies still running (their end is not reported any more).
     ~Backups();
     Backups(const Backups&) = delete;
@@ -100,8 +101,7 @@ public:
     // Waits for every copy, then reports them (shut-down, tests).
     size_t finishCopies();
 
-    BackupHooks& hooks() { return hooks_; }
-    // The documents-to-archive flag, through the hooks.
+    // The documents-to-archive flag, through the host.
     bool daZIPPARE() const;
     void setDaZIPPARE(bool on);
 
@@ -124,7 +124,7 @@ private:
     Services& svc_;
     const Settings& settings_;
     AutoMode& mode_;
-    BackupHooks hooks_;
+    BackupHost& host_;
     std::vector<std::unique_ptr<Copy>> copies_;
 };
 

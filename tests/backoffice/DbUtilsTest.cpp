@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(DbUtilsTest, CreateDocTableAndListItsTablesAndFields) {
-    DbUtils u(svc(), links());
+    DbUtils u(svc(), dbHost());
     EXPECT_FALSE(u.mdbCreateDOCTABLE("", "DOC", true));
     ASSERT_TRUE(u.mdbCreateDOCTABLE("d:\\doc.mdb", "DOC", false));
     const fs::path db = root / "d" / "doc.mdb";
@@ -106,7 +106,7 @@ TEST_F(DbUtilsTest, CreateDocTableAndListItsTablesAndFields) {
 TEST_F(DbUtilsTest, SystemTablesAreNotListed) {
     const fs::path db = root / "d" / "sys.mdb";
     cli(db, "CREATE TABLE MSysObjects (a); CREATE TABLE msysACEs (b)");
-    DbUtils u(svc(), links());
+    DbUtils u(svc(), dbHost());
     ChoiceList combo{{"stale"}, 0};
     u.mdbListTABLES(combo, "d:\\sys.mdb");
     EXPECT_TRUE(combo.items.empty());
@@ -127,7 +127,7 @@ TEST_F(DbUtilsTest, CountsTablesAndReadOnlyQueriesOnly) {
                    std::to_string(i % 3) + "');";
     inserts += "COMMIT;";
     cli(dbFile(), inserts);
-    DbUtils u(svc(), links());
+    DbUtils u(svc(), dbHost());
     EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta"), "1.234");
     EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta_BACKUP"), "0");
     EXPECT_EQ(u.mdbCountRECORDS(dbText(),
@@ -152,7 +152,7 @@ TEST_F(DbUtilsTest, CopyStructureMakesAnEmptyTableOfTheSameFields) {
     cli(src, "CREATE TABLE clienti (id INTEGER PRIMARY KEY, nome VARCHAR(40) NOT NULL, "
              "saldo DECIMAL(10,2), foto BLOB, nota WEIRD, [data ins] DATETIME);"
              "INSERT INTO clienti VALUES (1, 'Rossi', 3.5, x'00', 'n', '2025-01-01')");
-    DbUtils u(svc(), links());
+    DbUtils u(svc(), dbHost());
     ASSERT_TRUE(u.mdbCopySTRUCTURE("d:\\src.mdb", "clienti", "d:\\new.mdb", "", false));
     const fs::path out = root / "d" / "new.mdb";
     EXPECT_EQ(cli(out, "SELECT name, type, \\\"notnull\\\", pk FROM pragma_table_info('clienti')"),
@@ -185,7 +185,7 @@ TEST_F(DbUtilsTest, CompactKeepsABackupAndShrinksTheFile) {
     const auto before = fs::file_size(dbFile());
 
     clock().set(platform::DateTime::ymd(2026, 3, 5, 14, 7, 9));
-    DbUtils u(svc(), links());
+    DbUtils u(svc(), dbHost());
     fs::create_directories(root / "d" / "bak");
     const std::string result = u.mdbCOMPACT(dbText(), "d:\\bak\\old_", true);
     const fs::path backup = root / "d" / "bak" / "old_260305140709_VornSERVER_ZIRA.mdb";
@@ -225,7 +225,7 @@ TEST_F(DbUtilsTest, LocalReplayUpdatesTheFixedCopyWithoutLogging) {
     cli(local, "INSERT INTO Posta (clsid) VALUES ('K1'); INSERT INTO Posta (clsid) VALUES ('K2')");
     writeFile(root / "d" / "_Temp00" / "K1.003", "5/3/2026\r\nConsegnato\r\nal portiere\r\n");
     writeFile(root / "d" / "_Temp00" / "K2.003", "06/03/2026\r\n\r\n\r\n");
-    DbUtils u(svc(), links());
+    DbUtils u(svc(), dbHost());
     u.dbUPDATE_LOC();
     EXPECT_EQ(cli(local, "SELECT clsid, data_tracking, stato_tracking FROM Posta ORDER BY clsid"),
               "K1|05/03/2026|Consegnato - al portiere\nK2||\n");
@@ -238,7 +238,7 @@ TEST_F(DbUtilsTest, LocalReplayUpdatesTheFixedCopyWithoutLogging) {
 TEST_F(DbUtilsTest, FtpSendAndReceiveOnTheHostedAccount) {
     testenv::ScratchFtpFolder folder("ftp2");
     writeFile(root / "d" / "out.bin", std::string("\x00\x01\r\n\xFF payload", 14));
-    DbUtils u(svc(), links());
+    DbUtils u(svc(), dbHost());
     u.setFtpAccount(testenv::testFtpAccount());
     const std::string remote = folder.remote() + "/in/out.bin";
     ASSERT_TRUE(u.ftp2SEND("d:\\out.bin", remote, false));

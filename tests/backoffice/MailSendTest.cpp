@@ -55,7 +55,7 @@ public:
 
 // One notifier against the loopback sink, with its own recipient addresses, on a server's
 // services in a temporary program folder.
-struct Rig {
+struct Rig : MailHost {
     vt::MailSink sink = vt::mailSinkFromEnv();
     std::string tag = vt::uniqueTag("mails");
     fs::path root = fs::temp_directory_path() / tag;
@@ -96,17 +96,16 @@ struct Rig {
     // where a test is about it.
     std::shared_ptr<bool> plainLogin = std::make_shared<bool>(true);
 
+    bool modoTEST() override { return test; }
+    bool giornoDiINVIO() override { return shipping; }
+    MultiSendService& multiSend() override { return multi; }
+
     MailNotifier notifier() {
-        MailHooks hooks;
-        hooks.modoTEST = [this] { return test; };
-        hooks.giornoDiINVIO = [this] { return shipping; };
-        hooks.multiSend = &multi;
-        hooks.plainLogin = plainLogin;
         MailBranding brand;
         brand.noticeLine = "(c) Vorn Sender '{yy}";
         brand.webAddress = "www.example.test";
         brand.intakeShare = "\\\\srv\\share";
-        return MailNotifier(*services, settings, hooks, brand);
+        return MailNotifier(*services, settings, *this, plainLogin, brand);
     }
     void wait(const std::string& metadataFile) {
         services->window().lvwFILE.add(std::vector<std::string>{"0001", metadataFile});

@@ -100,8 +100,13 @@ struct Rig : test::I40Site {
     HttpStub stub;
     bool testMode = false;
     ProductionLogs logs{*fx.services, s};
-    PrintServerLog kyo{*fx.services, s,
-                       {[this] { return testMode; }, [this] { return logs.root(); }}};
+    struct Host final : PrintServerHost {
+        explicit Host(Rig& r) : rig(r) {}
+        bool modoTEST() override { return rig.testMode; }
+        std::string productionLogRoot() override { return rig.logs.root(); }
+        Rig& rig;
+    } host{*this};
+    PrintServerLog kyo{*fx.services, s, host};
 };
 
 } // namespace

@@ -19,7 +19,7 @@ protected:
 
 TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheirColumns) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), links());
+    ProductionDb pdb(config(), svc(), dbHost());
     ASSERT_TRUE(pdb.present());
     const std::string clsid = "0A1B2C3D-0000-4000-8000-00000000AB01";
     auto rec = record(clsid, {{0, "05/03/2026"},
@@ -57,7 +57,7 @@ TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheirColumns) {
 
 TEST_F(ProductionDbTest, ASecondCallForTheSameClsidUpdatesTheRow) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), links());
+    ProductionDb pdb(config(), svc(), dbHost());
     auto session = pdb.open();
     pdb.dbLogADD(session.get(), record("C-1", {{5, "Mario Rossi"}}), 2, "RS", "NA", kTablePosta);
     pdb.dbLogADD(session.get(), record("C-2"), 2, "RS", "NA", kTablePosta);
@@ -71,7 +71,7 @@ TEST_F(ProductionDbTest, ASecondCallForTheSameClsidUpdatesTheRow) {
 
 TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), links());
+    ProductionDb pdb(config(), svc(), dbHost());
     struct Case {
         const char* field0;
         const char* stored;
@@ -94,7 +94,7 @@ TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
 }
 
 TEST_F(ProductionDbTest, AbsentDatabaseIsNeverTouched) {
-    ProductionDb pdb(config(), svc(), links());
+    ProductionDb pdb(config(), svc(), dbHost());
     EXPECT_FALSE(pdb.present());
     EXPECT_EQ(pdb.open(), nullptr);
     pdb.dbLogADD(nullptr, record("C-1"), 1, "RS", "NA", kTablePosta);
@@ -117,7 +117,7 @@ TEST_F(ProductionDbTest, AbsentDatabaseIsNeverTouched) {
 
 TEST_F(ProductionDbTest, TrackUpdateWritesTheOutcomeIntoPosta) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), links());
+    ProductionDb pdb(config(), svc(), dbHost());
     {
         auto session = pdb.open();
         pdb.dbLogADD(session.get(), record("C-1"), 1, "RS", "NA", kTablePosta);
@@ -141,7 +141,7 @@ TEST_F(ProductionDbTest, TrackUpdateWritesTheOutcomeIntoPosta) {
 TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
     answers = {"Cancel", "OK"};
     createDatabase();
-    ProductionDb pdb(config(), svc(), links());
+    ProductionDb pdb(config(), svc(), dbHost());
     {
         auto session = pdb.open();
         for (const char* c : {"AAAA", "BBBB", "CCCC"})
@@ -209,7 +209,7 @@ protected:
 
 TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     createDatabase();
-    ProductionDb pdb(exportConfig(), svc(), links());
+    ProductionDb pdb(exportConfig(), svc(), dbHost());
     {
         auto session = pdb.open();
         platform::db::SqliteTransaction tx(session->database()); // one disk sync for the fixture rows
@@ -247,7 +247,7 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     c.pathFTP = "X:\\missing\\";
     c.dbPERC = "X:\\missing\\____db\\";
     {
-        ProductionDb pdb(c, svc(), links());
+        ProductionDb pdb(c, svc(), dbHost());
         EXPECT_FALSE(pdb.inviaMDB());
         EXPECT_EQ(joinedLog(),
                   (std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_LOC",
@@ -259,7 +259,7 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     clearLog();
     std::filesystem::remove(dbFile());
     {
-        ProductionDb pdb(exportConfig(), svc(), links());
+        ProductionDb pdb(exportConfig(), svc(), dbHost());
         EXPECT_FALSE(pdb.inviaMDB());
         EXPECT_TRUE(logLines().empty());
         EXPECT_TRUE(std::filesystem::is_directory(root / "x" / "qmz_ftp" / "____db"));
@@ -271,7 +271,7 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     c.ftp.port = testenv::closedPort();
     clearLog();
     {
-        ProductionDb pdb(c, svc(), links());
+        ProductionDb pdb(c, svc(), dbHost());
         EXPECT_FALSE(pdb.inviaMDB());
         EXPECT_TRUE(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb") ==
                     readFile(dbFile()));
@@ -283,7 +283,7 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     // A put that fails after connecting: the "ERR:" line with the client's text.
     clearLog();
     {
-        ProductionDb pdb(exportConfig(), svc(), links());
+        ProductionDb pdb(exportConfig(), svc(), dbHost());
         EXPECT_FALSE(pdb.ftpVORNCODE_SEND(svc().peRC() + "no-such-file.mdb",
                                           "/" + ftpFolder.name() + "/x.mdb", true));
         const auto lines = logLines();

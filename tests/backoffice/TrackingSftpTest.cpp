@@ -166,7 +166,7 @@ TEST_F(TrackingSftp, AWrongPasswordStopsAtTheAuthentication) {
     c.rm.password = "wrong-" + c.rm.password;
     c.gu.password = c.rm.password;
     fs::create_directories(tracking());
-    backoffice::Tracking t(c, svc(), trackingLinks());
+    backoffice::Tracking t(c, svc(), trackingHost());
     const backoffice::TransferResult r = t.trkSftpRACCMARKET();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.step, "autenticate to SFTP");
@@ -193,7 +193,7 @@ TEST_F(TrackingSftp, AnUnknownOrChangedHostKeyIsRefused) {
         fs::remove(tracking() / "log" / (vb::Format(clock().now(), "yyyymmdd") + "_VornServer_ZIRA.log"));
         auto c = trackingConfig();
         c.knownHOSTS = (root / file).string();
-        backoffice::Tracking t(c, svc(), trackingLinks());
+        backoffice::Tracking t(c, svc(), trackingHost());
         const backoffice::TransferResult r = t.trkSftpPOSTATIME(2);
         EXPECT_FALSE(r.ok) << file;
         EXPECT_EQ(r.step, "connect to SFTP") << file;

@@ -369,7 +369,7 @@ TEST_F(Tracking, BrowseOpensTheTrackingFolder) {
     const fs::path mark = root / "opened.txt";
     writeFile(root / "opener.sh", "printf '%s' \"$1\" > '" + mark.string() + "'\n");
     c.cmdAPRI = "sh " + (root / "opener.sh").string() + " {file}";
-    backoffice::Tracking t(c, svc(), trackingLinks());
+    backoffice::Tracking t(c, svc(), trackingHost());
     t.trackBROWSEPARSED();
     for (int i = 0; i < 100 && readFile(mark).empty(); ++i)
         ::usleep(20000);

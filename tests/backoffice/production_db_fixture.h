@@ -95,21 +95,31 @@ protected:
         return out;
     }
 
-    backoffice::ProductionDbLinks links() {
-        backoffice::ProductionDbLinks l;
-        l.customerName = [](const std::string& code) -> std::string {
+    // The database's host: two customers and two products, the intake folder's existence,
+    // the progress values recorded.
+    class Host final : public backoffice::ProductionDbHost {
+    public:
+        explicit Host(ProductionDbFixture& f) : f_(f) {}
+        std::string customerName(const std::string& code) override {
             if (code == "NA") return "Norvesta Assicurazioni";
             if (code == "OX") return "Oxel Forl\xEC";
             return "NON TROVATO (" + code + ")";
-        };
-        l.productName = [](const std::string& code) -> std::string {
+        }
+        std::string productName(const std::string& code) override {
             if (code == "RS") return "Raccomandata SMART";
             if (code == "PE") return "Posta Estera";
             return "NON TROVATO (" + code + ")";
-        };
-        l.progress = [this](int, int, int v) { progressValues.push_back(v); };
-        return l;
-    }
+        }
+        bool shell::testPATHFTP(const std::string& folder) override {
+            return f_.svc().files().isFolder(folder);
+        }
+        void progress(int, int, int v) override { f_.progressValues.push_back(v); }
+
+    private:
+        ProductionDbFixture& f_;
+    };
+    Host dbHost_{*this};
+    backoffice::ProductionDbHost& dbHost() { return dbHost_; }
 
     backoffice::ProductionDbConfig config() {
         backoffice::ProductionDbConfig c;

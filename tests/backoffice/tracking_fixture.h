@@ -74,25 +74,32 @@ protected:
         return c;
     }
 
-    backoffice::TrackingLinks trackingLinks() {
-        backoffice::TrackingLinks l;
-        l.progress = [this](int, int, int v) { progressValues.push_back(v); };
-        l.dbTrackUPDATE = [this](const std::string& clsid, const std::string& date,
-                                 const std::string& status, const std::string& detail) {
-            backoffice::ProductionDb db(config(), svc());
+    // The tracking's host: records the progress values and the setAUTO calls, and writes the
+    // outcomes into the test's production database.
+    class Host final : public backoffice::TrackingHost {
+    public:
+        explicit Host(TrackingFixture& f) : f_(f) {}
+        void progress(int, int, int v) override { f_.progressValues.push_back(v); }
+        void dbTrackUPDATE(const std::string& clsid, const std::string& date,
+                           const std::string& status, const std::string& detail) override {
+            backoffice::ProductionDb db(f_.config(), f_.svc(), f_.dbHost());
             db.dbTrackUPDATE(clsid, date, status, detail);
-        };
-        l.timAUTOEnabled = [this] { return timAUTO; };
-        l.setAUTO = [this](bool on, bool show, const std::string& caption) {
-            setAutoCalls.push_back(std::string(on ? "on" : "off") + (show ? "|shown|" : "|hidden|") +
-                                   caption);
-            timAUTO = on;
-        };
-        return l;
-    }
+        }
+        bool timAUTOEnabled() override { return f_.timAUTO; }
+        void setAUTO(bool on, bool show, const std::string& caption) override {
+            f_.setAutoCalls.push_back(std::string(on ? "on" : "off") +
+                                      (show ? "|shown|" : "|hidden|") + caption);
+            f_.timAUTO = on;
+        }
+
+    private:
+        TrackingFixture& f_;
+    };
+    Host trackingHost_{*this};
+    backoffice::TrackingHost& trackingHost() { return trackingHost_; }
 
     backoffice::Tracking makeTracking() {
-        return backoffice::Tracking(trackingConfig(), svc(), trackingLinks());
+        return backoffice::Tracking(trackingConfig(), svc(), trackingHost());
     }
 
     // The tracking log of the clock's day, lines without their time stamp ("yyyymmdd hhmmss|").

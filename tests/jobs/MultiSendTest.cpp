@@ -288,15 +288,19 @@ TEST(MultiSendMail, AlertAndNotificationReportTheFoldersOnDisk) {
     n.senderPSWD = vorn::shell::Secret(sink.pass);
     n.senderFROM = "server@vorn.test.invalid";
     n.mailNOT = {"", tag + "-1@test.invalid", "", "", "", ""};
-    vorn::backoffice::MailHooks hooks;
-    hooks.modoTEST = [] { return false; };
-    hooks.giornoDiINVIO = [] { return true; };
-    hooks.multiSend = rig.multi.get();
+    // Not in test mode, a sending day, the rig's bulk requests.
+    struct Host final : vorn::backoffice::MailHost {
+        explicit Host(vorn::backoffice::MultiSendService& m) : multi(m) {}
+        bool modoTEST() override { return false; }
+        bool giornoDiINVIO() override { return true; }
+        vorn::backoffice::MultiSendService& multiSend() override { return multi; }
+        vorn::backoffice::MultiSendService& multi;
+    } host{*rig.multi};
     vorn::backoffice::MailBranding brand;
     brand.noticeLine = "(c) Vorn Sender '{yy}";
     brand.webAddress = "www.example.test";
     brand.intakeShare = "\\\\vornfs01\\qmz_ftp";
-    vorn::backoffice::MailNotifier mails(*rig.services, rig.settings, hooks, brand);
+    vorn::backoffice::MailNotifier mails(*rig.services, rig.settings, host, nullptr, brand);
 
     rig.put(rig.folder("Norvesta") / "N1.txt", "n1");
     rig.put(rig.folder("Norvesta") / "N1.csv", "data");

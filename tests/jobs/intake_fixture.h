@@ -7,6 +7,7 @@
 #include "support/daily_log.h"
 #include "backoffice/basins.h"
 #include "backoffice/production_db.h"
+#include "listless_db_host.h"
 #include "jobs/code_pools_db.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
@@ -109,6 +110,7 @@ public:
     ListPool insurer, smart, utility, energy;
     std::unique_ptr<jobs::FilePools> pools;
     std::unique_ptr<backoffice::BasinTable> basins;
+    std::unique_ptr<ListlessDbHost> dbHost;
     std::unique_ptr<backoffice::ProductionDb> db;
     std::unique_ptr<jobs::Intake> intake;
 
@@ -134,7 +136,8 @@ public:
             c.dbPOSTA = svc().peRC() + "VornSERVER_ZIRA.mdb";
             c.pathFTP = kPathFTP;
             c.dbPERC = std::string(kPathFTP) + "____db\\";
-            db = std::make_unique<backoffice::ProductionDb>(c, svc());
+            dbHost = std::make_unique<ListlessDbHost>(svc());
+        db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
         }
         jobs::DbPoolLinks links;
         links.codTrackNEW = insurer.take();

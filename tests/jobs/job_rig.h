@@ -8,6 +8,7 @@
 
 #include "support/daily_log.h"
 #include "backoffice/production_db.h"
+#include "listless_db_host.h"
 #include "jobs/catalogue.h"
 #include "jobs/job_builder.h"
 #include "jobs/job_runs.h"
@@ -90,6 +91,7 @@ public:
     std::unique_ptr<jobs::JobBuilder> builder;
     std::unique_ptr<jobs::JobRuns> runs;
     std::vector<std::string> productCalls;
+    std::unique_ptr<ListlessDbHost> dbHost;
     std::unique_ptr<backoffice::ProductionDb> db;
 
     static constexpr const char* kPathFTP = "X:\\qmz_ftp\\";
@@ -135,7 +137,8 @@ public:
         c.dbPOSTA = svc().peRC() + "VornSERVER_ZIRA.mdb";
         c.pathFTP = kPathFTP;
         c.dbPERC = std::string(kPathFTP) + "____db\\";
-        db = std::make_unique<backoffice::ProductionDb>(c, svc());
+        dbHost = std::make_unique<ListlessDbHost>(svc());
+        db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
         builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
                                                      db.get());
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder,

@@ -43,7 +43,7 @@ struct Mail {
 
 // An intake tree with what a plain copy tends to lose: hidden files and folders, empty
 // folders, nested folders, a name outside ASCII.
-struct BackupSite : SchedulerSite {
+struct BackupSite : SchedulerSite, vorn::shell::BackupHost {
     BackupSite(DateTime start = DateTime::ymd(2025, 4, 8, 20, 0, 5),
                std::vector<std::string> answers = {})
         : SchedulerSite(start, std::move(answers)) {
@@ -60,17 +60,17 @@ struct BackupSite : SchedulerSite {
         s.backup.bakDIR = (fx.dir / "full").string() + "/";
         s.backup.bakZipDIR = (fx.dir / "zip").string() + "\\";
         s.backup.bakDayPATH = "N:\\_BACKUP_VornServer\\";
-        vorn::shell::BackupHooks hooks;
-        hooks.mailSEND_WARNING = [this](const std::string& subject, const std::string& body,
-                                        int count) {
-            mails.push_back({subject, body, count});
-        };
-        hooks.productionLogRoot = [this] { return root; };
-        hooks.getDaZIPPARE = [this] { return daZIPPARE; };
-        hooks.setDaZIPPARE = [this](bool on) { daZIPPARE = on; };
         root = (fx.dir / "prod").string() + "\\";
-        backups = std::make_unique<Backups>(svc(), s, *mode, hooks);
+        backups = std::make_unique<Backups>(svc(), s, *mode, *this);
     }
+
+    // The host records the mails and holds the root and the flag.
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override {
+        mails.push_back({subject, body, count});
+    }
+    std::string productionLogRoot() override { return root; }
+    bool getDaZIPPARE() override { return daZIPPARE; }
+    void setDaZIPPARE(bool on) override { daZIPPARE = on; }
 
     std::vector<std::string> log() const {
         return vorn::test::dailyLogLines(fx.dir / "2025-04-08_VornServer_ZIRA.log");

@@ -333,11 +333,15 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     site.s.backup.bakZipDIR = (site.fx.dir / "zip").string() + "/";
     site.s.backup.faiBAK = false;
     // The flag belongs to the intake: the scan sets it, the archive reads and clears it.
-    bool listed = false;
-    vorn::shell::BackupHooks hooks;
-    hooks.getDaZIPPARE = [&] { return listed; };
-    hooks.setDaZIPPARE = [&](bool on) { listed = on; };
-    vorn::shell::Backups backups(site.svc(), site.s, *site.mode, hooks);
+    struct Host final : vorn::shell::BackupHost {
+        void mailSEND_WARNING(const std::string&, const std::string&, int) override {}
+        std::string productionLogRoot() override { return ""; }
+        bool getDaZIPPARE() override { return listed; }
+        void setDaZIPPARE(bool on) override { listed = on; }
+        bool listed = false;
+    } host;
+    bool& listed = host.listed;
+    vorn::shell::Backups backups(site.svc(), site.s, *site.mode, host);
     vorn::shell::bindBackups(site.scheduler->tasks(), backups);
     auto& tasks = site.scheduler->tasks();
     auto realZip = tasks.zipFOLDER;
