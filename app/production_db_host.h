@@ -13,7 +13,7 @@ public:
 
     std::string customerName(const std::string& code) override;
     std::string productName(const std::string& code) override;
-    bool shell::testPATHFTP(const std::string& folder) override;
+    bool testPATHFTP(const std::string& folder) override;
     void progress(int min, int max, int value) override;
 
 private:

@@ -36,7 +36,7 @@ public:
     virtual std::string customerName(const std::string& code) = 0;
     virtual std::string productName(const std::string& code) = 0;
     // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP).
-    virtual bool shell::testPATHFTP(const std::string& folder) = 0;
+    virtual bool testPATHFTP(const std::string& folder) = 0;
     // The progress bar hBAR: minimum, maximum, value.
     virtual void progress(int min, int max, int value) = 0;
 };

@@ -110,7 +110,7 @@ protected:
             if (code == "PE") return "Posta Estera";
             return "NON TROVATO (" + code + ")";
         }
-        bool shell::testPATHFTP(const std::string& folder) override {
+        bool testPATHFTP(const std::string& folder) override {
             return f_.svc().files().isFolder(folder);
         }
         void progress(int, int, int v) override { f_.progressValues.push_back(v); }

@@ -15,7 +15,7 @@ public:
     explicit ListlessDbHost(shell::Services& services) : services_(services) {}
     std::string customerName(const std::string& code) override { return notFound(code); }
     std::string productName(const std::string& code) override { return notFound(code); }
-    bool shell::testPATHFTP(const std::string& folder) override {
+    bool testPATHFTP(const std::string& folder) override {
         return services_.files().isFolder(folder);
     }
     void progress(int, int, int) override {}
