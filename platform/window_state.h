@@ -13,6 +13,7 @@
 
 namespace vorn::platform {
 
+// clang-format off
 // Every table, in one place. The 39 per-job lists come in the order of the job catalogue,
 // with lvwZ6 (which belongs to no job) last.
 #define VORN_JOB_LISTS(X)                                                                      \
@@ -37,6 +38,7 @@ namespace vorn::platform {
     /* partner code pools */                                                                   \
     X(lstZ1) X(lstZ2) X(lstZ3) X(lstZ4) X(lstZ5) X(lstZ6) X(lstZ7) X(lstZ8) X(lstZ9) X(lstZA)  \
     X(lstZB)
+// clang-format on
 
 class WindowState {
 public:

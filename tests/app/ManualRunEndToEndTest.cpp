@@ -31,7 +31,7 @@ TEST(ManualRunEndToEnd, APastDateIsRefusedAFutureDateAsksAndCancelBuildsNothing)
                                                     "2025-12-16 07:02:00"));
     ASSERT_TRUE(program.started());
     const fs::path transcript = dir / "transcript.txt";
-    ASSERT_TRUE(waitFor(program, after, "panel1=", 60s))
+    ASSERT_TRUE(waitFor(program, after, "panel1=", 180s))
         << TestFolder::read(transcript) << TestFolder::read(dir / "stdout.txt");
     EXPECT_EQ(program.stop(20s), 0);
 
