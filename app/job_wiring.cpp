@@ -6,7 +6,6 @@
 #include "print/postcards.h"
 #include "shell/settings_readers.h"
 
-
 namespace vorn::app {
 
 bool ServerJobHost::modoTEST() { return server_.modoTEST; }
@@ -149,28 +148,27 @@ void JobWiring::bindLabelsCardsListings() {
     products_.xlsASSEMBLA = [this](const std::string& folder, const std::string& firm,
                                    const std::string& order, const std::string& company) {
         platform::WindowState& w = server_.services().window();
-        print::xlsASSEMBLA(server_.services(),
-                           {.jobFolder = folder,
-                            .firm = firm,
-                            .numCOMMESSA = order,
-                            .codAZIENDA = company,
-                            .rep8 = w.lvwREP8,
-                            .rep9 = w.lvwREP9,
-                            .xls = w.lvwXLS,
-                            .usaCSV = server_.settings().general.usaCSV,
-                            .progress = &server_.window().pBAR});
+        print::xlsASSEMBLA(server_.services(), {.jobFolder = folder,
+                                                .firm = firm,
+                                                .numCOMMESSA = order,
+                                                .codAZIENDA = company,
+                                                .rep8 = w.lvwREP8,
+                                                .rep9 = w.lvwREP9,
+                                                .xls = w.lvwXLS,
+                                                .usaCSV = server_.settings().general.usaCSV,
+                                                .progress = &server_.window().pBAR});
     };
 }
 
 void JobWiring::ensure() {
     if (runs_)
         return;
-    builder_ = std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(),
-                                                  server_.window(), host_, products_,
-                                                  intake_.productionDb());
-    runs_ = std::make_unique<jobs::JobRuns>(server_.services(), server_.settings(),
-                                            server_.window(), intake_.catalogue(), *builder_,
-                                            host_, products_);
+    builder_ =
+        std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(), server_.window(),
+                                           host_, products_, intake_.productionDb());
+    runs_ =
+        std::make_unique<jobs::JobRuns>(server_.services(), server_.settings(), server_.window(),
+                                        intake_.catalogue(), *builder_, host_, products_);
 }
 
 } // namespace vorn::app

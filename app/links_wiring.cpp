@@ -35,8 +35,8 @@ backoffice::OrderRecord orderRecord(const jobs::OrderRecord& r) {
 }
 
 backoffice::PrintRecord printRecord(const jobs::PrintRecord& r) {
-    return {r.idCommessa, r.operatore, r.note, r.quantita, r.unita, r.tipoColore, r.colore,
-            r.soloFronte};
+    return {r.idCommessa, r.operatore,  r.note,   r.quantita,
+            r.unita,      r.tipoColore, r.colore, r.soloFronte};
 }
 
 } // namespace
@@ -48,9 +48,7 @@ void LinksWiring::bind(jobs::JobProducts& p) {
         orders_->useProduction();
     };
     p.jsonGETDATALIST = [this] { panel_->jsonGETDATALIST(); };
-    p.jsonFINDCUSTOMER = [this](const std::string& firm) {
-        return panel_->jsonFINDCUSTOMER(firm);
-    };
+    p.jsonFINDCUSTOMER = [this](const std::string& firm) { return panel_->jsonFINDCUSTOMER(firm); };
     p.jsonCOMMESSA = [this](const jobs::OrderRecord& r) {
         return orders_->jsonCOMMESSA(orderRecord(r));
     };

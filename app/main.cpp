@@ -83,8 +83,8 @@ private:
         if (transcript_.empty())
             return;
         vorn::platform::FileLayer::appendNative(
-            transcript_, "frmINTRO | " + vorn::platform::transcriptField(text) + " | Splash | " +
-                             answer + "\n");
+            transcript_,
+            "frmINTRO | " + vorn::platform::transcriptField(text) + " | Splash | " + answer + "\n");
     }
     vorn::shell::StartupView& window_;
     std::string transcript_;
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     vorn::shell::ui::installFontFallbacks();
     vorn::shell::ui::installQtItalian();
 
-    auto qtDialogs =
-        std::make_unique<vorn::shell::ui::QtDialogs>(vorn::platform::ScriptedDialogs::fromEnvironment());
+    auto qtDialogs = std::make_unique<vorn::shell::ui::QtDialogs>(
+        vorn::platform::ScriptedDialogs::fromEnvironment());
     vorn::shell::ui::QtDialogs& dialogs = *qtDialogs;
 
     vorn::shell::Server::Options o;

@@ -33,11 +33,10 @@ OfficeWiring::OfficeWiring(shell::Server& server, print::PrintContext& context, 
 
     shell::FormControls& c = w.controls;
     auto statPanel = [this] { return stat_->picSTATVisible; };
-    c.buttons["cmdStatDO"] = {statPanel, {},
-                              [this] { runGuarded([this] { stat_->cmdStatDO_Click(); }); }};
+    c.buttons["cmdStatDO"] = {
+        statPanel, {}, [this] { runGuarded([this] { stat_->cmdStatDO_Click(); }); }};
     c.buttons["cmdStatCANCEL"] = {statPanel, {}, [this] { stat_->cmdStatCANCEL_Click(); }};
-    c.texts["cmbNOME"] = {statPanel,
-                          [this] { return stat_->cmbNOME.at(stat_->cmbNOMEIndex); },
+    c.texts["cmbNOME"] = {statPanel, [this] { return stat_->cmbNOME.at(stat_->cmbNOMEIndex); },
                           [this](const std::string& entry) { stat_->chooseCompany(entry); }};
     c.dates["mtvDEL"] = {statPanel, [this] { return stat_->mtvDEL; },
                          [this](const platform::DateTime& d) { stat_->statMESE(d); }};
@@ -45,10 +44,9 @@ OfficeWiring::OfficeWiring(shell::Server& server, print::PrintContext& context, 
     auto editor = [this] { return editorOpen(); };
     for (const std::string& name : backoffice::ui::BroadcastEditorDialog::commandNames())
         c.buttons[name] = {editor, {}, [this, name] { editor_->command(name); }};
-    c.texts["rtfMSG"] = {editor, [this] { return editor_->box().content().plainText(); },
-                         [this](const std::string& text) {
-                             editor_->box().type(vb::Replace(text, "\\n", "\r\n"));
-                         }};
+    c.texts["rtfMSG"] = {
+        editor, [this] { return editor_->box().content().plainText(); },
+        [this](const std::string& text) { editor_->box().type(vb::Replace(text, "\\n", "\r\n")); }};
     c.texts["rtfSEL"] = {editor,
                          [this] {
                              return std::to_string(editor_->box().selStart()) + " " +

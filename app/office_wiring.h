@@ -28,7 +28,7 @@ class QWidget;
 namespace vorn::print {
 struct PrintContext;
 class MergePanel;
-}
+} // namespace vorn::print
 namespace vorn::print::ui {
 class MergePanelWidget;
 }
@@ -38,7 +38,7 @@ class MailingStatistics;
 namespace vorn::backoffice::ui {
 class StatsPanelWidget;
 class BroadcastEditorDialog;
-}
+} // namespace vorn::backoffice::ui
 
 namespace vorn::app {
 

@@ -25,8 +25,8 @@ void ServerPrintHost::mailSEND_WARNING(const std::string& subject, const std::st
 }
 
 PrintWiring::PrintWiring(shell::Server& server, backoffice::MailNotifier& mail)
-    : server_(server), host_(server, mail),
-      context_{server.services(), server.settings(), host_}, pictures_(server.services()) {}
+    : server_(server), host_(server, mail), context_{server.services(), server.settings(), host_},
+      pictures_(server.services()) {}
 
 void PrintWiring::bindProducts(jobs::JobProducts& products,
                                std::function<const jobs::JobState&()> state) {
@@ -62,8 +62,8 @@ void PrintWiring::bindProducts(jobs::JobProducts& products,
     products.logoPath = [this](const std::string& code) -> std::string {
         const std::string colour = print::logoPATH(context_, code, true);
         const std::string plain = print::logoPATH(context_, code, false);
-        if (code.size() != 2 || code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") !=
-                                    std::string::npos)
+        if (code.size() != 2 ||
+            code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos)
             return "";
         return context_.services.files().isFile(colour) || !context_.services.files().isFile(plain)
                    ? colour
@@ -82,8 +82,7 @@ void PrintWiring::bindProducts(jobs::JobProducts& products,
                                                     const std::string& tariff,
                                                     const std::string& reference, bool repair) {
         print::HandOffArgs a{jobFolder, jobs::jpAziendaESTESA(company),
-                             jobs::jpTariffaESTESA(tariff, reference), state().numCOMMESSA,
-                             repair};
+                             jobs::jpTariffaESTESA(tariff, reference), state().numCOMMESSA, repair};
         return print::sendFOLDER_ToTrelPRINT(context_, a);
     };
 }

@@ -40,8 +40,7 @@ public:
 
     // Binds the print products of this build into the job builder's products; `state` gives
     // the builder's job state (document flags, approval text, order number) at each call.
-    void bindProducts(jobs::JobProducts& products,
-                      std::function<const jobs::JobState&()> state);
+    void bindProducts(jobs::JobProducts& products, std::function<const jobs::JobState&()> state);
 
 private:
     shell::Server& server_;

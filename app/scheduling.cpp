@@ -38,8 +38,7 @@ private:
     shell::MainWindowState& w_;
 };
 
-Scheduling::Scheduling(shell::Server& server, QWidget* window)
-    : server_(server), window_(window) {
+Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server), window_(window) {
     shell::Services& svc = server.services();
     shell::Settings& settings = server.settings();
     shell::ServerOperations& ops = server.operations();

@@ -26,8 +26,7 @@ public:
     Wiring(const Wiring&) = delete;
     Wiring& operator=(const Wiring&) = delete;
 
-    void mailSEND_WARNING(const std::string& subject, const std::string& body,
-                          int count) override;
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override;
     void mailNOTIFICA() override;
     void sendREPORT_TEST() override;
 

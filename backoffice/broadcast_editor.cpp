@@ -51,8 +51,8 @@ std::string upperFIRST(std::string_view text) {
 std::string descriptionFault(std::string_view d) {
     bool bad = d.empty() || d.find("..") != std::string_view::npos;
     for (unsigned char c : d)
-        bad |= c < 32 || c == 127 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) !=
-                                         std::string_view::npos;
+        bad |= c < 32 || c == 127 ||
+               std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
     if (!bad)
         return "";
     return "La descrizione diventa il nome del file del messaggio:\r\nnon può essere vuota né "
@@ -85,8 +85,8 @@ void BroadcastEditor::error(const std::string& text, const std::string& title) {
 
 void BroadcastEditor::setDefaultFormat() {
     const CharFormat d;
-    box_.applyFormat({d.font, d.size, d.bold, d.italic, d.underline, d.strike, d.colour,
-                      Alignment::Left});
+    box_.applyFormat(
+        {d.font, d.size, d.bold, d.italic, d.underline, d.strike, d.colour, Alignment::Left});
 }
 
 void BroadcastEditor::open() {
@@ -136,8 +136,7 @@ void BroadcastEditor::rtfMsgNEW() {
     if (box_.textLength() == 0)
         return;
     if (svc_.dialogs().msgBox("Vuoi iniziare con un nuovo messaggio?", platform::Buttons::YesNo,
-                              platform::Icon::Question,
-                              "Nuovo messaggio") == platform::Answer::No)
+                              platform::Icon::Question, "Nuovo messaggio") == platform::Answer::No)
         return;
     box_.setContent({});
 }
@@ -189,7 +188,8 @@ void BroadcastEditor::rtfSAVE() {
             return;
         }
         const std::string file = messageFile(*answer);
-        if (svc_.files().exists(file) && !question("Il file esiste: vuoi sovrascriverlo?", "ATTENZIONE"))
+        if (svc_.files().exists(file) &&
+            !question("Il file esiste: vuoi sovrascriverlo?", "ATTENZIONE"))
             return;
         if (!svc_.files().replace(file, rtfWrite(box_.content()) + "\r\n")) {
             error("Impossibile scrivere il messaggio:\r\n" + file, kSaveTitle);
@@ -308,8 +308,8 @@ void BroadcastEditor::rtfSelFONT() {
     const auto c = dialogs_.font(initial);
     if (!c)
         return;
-    box_.applyFormat({c->font, c->size, c->bold, c->italic, c->underline, c->strike, c->colour,
-                      std::nullopt});
+    box_.applyFormat(
+        {c->font, c->size, c->bold, c->italic, c->underline, c->strike, c->colour, std::nullopt});
 }
 
 void BroadcastEditor::upperBUFFER() {

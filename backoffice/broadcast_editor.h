@@ -73,12 +73,12 @@ public:
                     EditorDialogs dialogs = {});
 
     // --- state ---
-    std::string tag;               // rtfMSG's Tag: the description last loaded or saved
-    bool modified = false;         // set by every change the box reports
-    std::string caseState;         // bSID's Tag: "", "1", "2"
+    std::string tag;                 // rtfMSG's Tag: the description last loaded or saved
+    bool modified = false;           // set by every change the box reports
+    std::string caseState;           // bSID's Tag: "", "1", "2"
     std::vector<std::string> filMSG; // the message files of the program folder
     std::vector<std::string> cmbOLD; // the same, as descriptions
-    std::string cmbOLDText;        // the combo's text
+    std::string cmbOLDText;          // the combo's text
     std::optional<size_t> cmbOLDIndex;
 
     // The window opens: empty text, not modified, the saved messages listed.

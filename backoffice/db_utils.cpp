@@ -16,9 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -27,7 +30,8 @@ int hexDigit(char c) {
 std::string quoteName(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
-        if (c == '"') out += '"';
+        if (c == '"')
+            out += '"';
         out += c;
     }
     return out + "\"";
@@ -37,9 +41,9 @@ std::string quoteName(const std::string& name) {
 std::string sourceSql(const std::string& tableOrQuery) {
     std::string t = tableOrQuery;
     t.erase(0, t.find_first_not_of(" \t\r\n"));
-    const bool isQuery = t.size() > 6 && (vb::startsWithNoCase(t, "SELECT") ||
-                                          vb::startsWithNoCase(t, "WITH") ||
-                                          vb::startsWithNoCase(t, "VALUES"));
+    const bool isQuery =
+        t.size() > 6 && (vb::startsWithNoCase(t, "SELECT") || vb::startsWithNoCase(t, "WITH") ||
+                         vb::startsWithNoCase(t, "VALUES"));
     return isQuery ? tableOrQuery : "SELECT * FROM " + quoteName(tableOrQuery);
 }
 
@@ -48,9 +52,11 @@ bool isPlainTableName(const std::string& tableOrQuery) {
 }
 
 // A statement over a source; only statements that cannot change the database pass.
-platform::db::SqliteStatement readStatement(platform::db::SqliteDatabase& db, const std::string& tableOrQuery) {
+platform::db::SqliteStatement readStatement(platform::db::SqliteDatabase& db,
+                                            const std::string& tableOrQuery) {
     platform::db::SqliteStatement st = db.prepare(sourceSql(tableOrQuery));
-    if (!st.readOnly()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 8, "", "not a read-only query");
+    if (!st.readOnly())
+        throw platform::db::DbError(platform::db::DbEngine::Sqlite, 8, "", "not a read-only query");
     return st;
 }
 
@@ -58,18 +64,20 @@ std::int64_t countRows(platform::db::SqliteStatement& st) {
     st.bind({});
     std::int64_t n = 0;
     platform::db::DbRow row;
-    while (st.step(row)) ++n;
+    while (st.step(row))
+        ++n;
     return n;
 }
 
-std::vector<DaoField> sourceFields(platform::db::SqliteDatabase& db, const std::string& tableOrQuery) {
+std::vector<DaoField> sourceFields(platform::db::SqliteDatabase& db,
+                                   const std::string& tableOrQuery) {
     std::vector<DaoField> fields;
     if (isPlainTableName(tableOrQuery)) {
         // A table: its columns with their NOT NULL and primary-key marks.
-        const platform::db::DbResult info =
-            db.query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)",
-                     {tableOrQuery});
-        if (info.empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 1, "", "no such table");
+        const platform::db::DbResult info = db.query(
+            "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", {tableOrQuery});
+        if (info.empty())
+            throw platform::db::DbError(platform::db::DbEngine::Sqlite, 1, "", "no such table");
         for (const auto& row : info.rows) {
             DaoField f = daoFieldFromDeclared(row[0].value_or(""), row[1].value_or(""));
             f.required = row[2].value_or("0") != "0";
@@ -92,43 +100,92 @@ struct TypeName {
 
 // Declared types and the DAO type each stands for (SQL and Jet spellings).
 constexpr TypeName kDeclaredTypes[] = {
-    {"BIT", dbBoolean},          {"BOOLEAN", dbBoolean},     {"YESNO", dbBoolean},
-    {"LOGICAL", dbBoolean},      {"BYTE", dbByte},           {"TINYINT", dbByte},
-    {"SMALLINT", dbInteger},     {"SHORT", dbInteger},       {"INTEGER2", dbInteger},
-    {"INTEGER", dbLong},         {"INT", dbLong},            {"LONG", dbLong},
-    {"INTEGER4", dbLong},        {"COUNTER", dbLong},        {"AUTOINCREMENT", dbLong},
-    {"CURRENCY", dbCurrency},    {"MONEY", dbCurrency},      {"SINGLE", dbSingle},
-    {"REAL", dbSingle},          {"FLOAT4", dbSingle},       {"DOUBLE", dbDouble},
-    {"DOUBLE PRECISION", dbDouble}, {"FLOAT8", dbDouble},    {"DATETIME", dbDate},
-    {"DATE", dbDate},            {"BINARY", dbBinary},       {"VARCHAR", dbText},
-    {"TEXT", dbText},            {"NVARCHAR", dbText},       {"CHARACTER VARYING", dbText},
-    {"STRING", dbText},          {"LONGBINARY", dbLongBinary}, {"BLOB", dbLongBinary},
-    {"IMAGE", dbLongBinary},     {"OLEOBJECT", dbLongBinary}, {"MEMO", dbMemo},
-    {"LONGTEXT", dbMemo},        {"LONGCHAR", dbMemo},       {"CLOB", dbMemo},
-    {"NOTE", dbMemo},            {"GUID", dbGUID},           {"UNIQUEIDENTIFIER", dbGUID},
-    {"BIGINT", dbBigInt},        {"VARBINARY", dbVarBinary}, {"CHAR", dbChar},
-    {"CHARACTER", dbChar},       {"NCHAR", dbChar},          {"NUMERIC", dbNumeric},
-    {"DECIMAL", dbDecimal},      {"DEC", dbDecimal},         {"FLOAT", dbFloat},
-    {"TIME", dbTime},            {"TIMESTAMP", dbTimeStamp},
+    {"BIT", dbBoolean},
+    {"BOOLEAN", dbBoolean},
+    {"YESNO", dbBoolean},
+    {"LOGICAL", dbBoolean},
+    {"BYTE", dbByte},
+    {"TINYINT", dbByte},
+    {"SMALLINT", dbInteger},
+    {"SHORT", dbInteger},
+    {"INTEGER2", dbInteger},
+    {"INTEGER", dbLong},
+    {"INT", dbLong},
+    {"LONG", dbLong},
+    {"INTEGER4", dbLong},
+    {"COUNTER", dbLong},
+    {"AUTOINCREMENT", dbLong},
+    {"CURRENCY", dbCurrency},
+    {"MONEY", dbCurrency},
+    {"SINGLE", dbSingle},
+    {"REAL", dbSingle},
+    {"FLOAT4", dbSingle},
+    {"DOUBLE", dbDouble},
+    {"DOUBLE PRECISION", dbDouble},
+    {"FLOAT8", dbDouble},
+    {"DATETIME", dbDate},
+    {"DATE", dbDate},
+    {"BINARY", dbBinary},
+    {"VARCHAR", dbText},
+    {"TEXT", dbText},
+    {"NVARCHAR", dbText},
+    {"CHARACTER VARYING", dbText},
+    {"STRING", dbText},
+    {"LONGBINARY", dbLongBinary},
+    {"BLOB", dbLongBinary},
+    {"IMAGE", dbLongBinary},
+    {"OLEOBJECT", dbLongBinary},
+    {"MEMO", dbMemo},
+    {"LONGTEXT", dbMemo},
+    {"LONGCHAR", dbMemo},
+    {"CLOB", dbMemo},
+    {"NOTE", dbMemo},
+    {"GUID", dbGUID},
+    {"UNIQUEIDENTIFIER", dbGUID},
+    {"BIGINT", dbBigInt},
+    {"VARBINARY", dbVarBinary},
+    {"CHAR", dbChar},
+    {"CHARACTER", dbChar},
+    {"NCHAR", dbChar},
+    {"NUMERIC", dbNumeric},
+    {"DECIMAL", dbDecimal},
+    {"DEC", dbDecimal},
+    {"FLOAT", dbFloat},
+    {"TIME", dbTime},
+    {"TIMESTAMP", dbTimeStamp},
 };
 
 // The declared type each DAO type is created with.
 const std::map<int, const char*>& createNames() {
     static const std::map<int, const char*> names = {
-        {dbBoolean, "BIT"},        {dbByte, "BYTE"},         {dbInteger, "SMALLINT"},
-        {dbLong, "INTEGER"},       {dbCurrency, "CURRENCY"}, {dbSingle, "REAL"},
-        {dbDouble, "DOUBLE"},      {dbDate, "DATETIME"},     {dbBinary, "BINARY"},
-        {dbText, "VARCHAR"},       {dbLongBinary, "LONGBINARY"}, {dbMemo, "MEMO"},
-        {dbGUID, "GUID"},          {dbBigInt, "BIGINT"},     {dbVarBinary, "VARBINARY"},
-        {dbChar, "CHAR"},          {dbNumeric, "NUMERIC"},   {dbDecimal, "DECIMAL"},
-        {dbFloat, "FLOAT"},        {dbTime, "TIME"},         {dbTimeStamp, "TIMESTAMP"},
+        {dbBoolean, "BIT"},
+        {dbByte, "BYTE"},
+        {dbInteger, "SMALLINT"},
+        {dbLong, "INTEGER"},
+        {dbCurrency, "CURRENCY"},
+        {dbSingle, "REAL"},
+        {dbDouble, "DOUBLE"},
+        {dbDate, "DATETIME"},
+        {dbBinary, "BINARY"},
+        {dbText, "VARCHAR"},
+        {dbLongBinary, "LONGBINARY"},
+        {dbMemo, "MEMO"},
+        {dbGUID, "GUID"},
+        {dbBigInt, "BIGINT"},
+        {dbVarBinary, "VARBINARY"},
+        {dbChar, "CHAR"},
+        {dbNumeric, "NUMERIC"},
+        {dbDecimal, "DECIMAL"},
+        {dbFloat, "FLOAT"},
+        {dbTime, "TIME"},
+        {dbTimeStamp, "TIMESTAMP"},
     };
     return names;
 }
 
-constexpr const char* kDocFields[] = {"CodCliente", "NumFattura", "Cliente", "Indirizzo", "CAP",
-                                      "Citta",      "PR",         "Stato",   "NomePDF",
-                                      "PaginePDF"};
+constexpr const char* kDocFields[] = {"CodCliente", "NumFattura", "Cliente", "Indirizzo",
+                                      "CAP",        "Citta",      "PR",      "Stato",
+                                      "NomePDF",    "PaginePDF"};
 
 } // namespace
 
@@ -142,14 +199,17 @@ std::string hexCONVERT(const std::string& text, const std::string& mode) {
         }
         return out;
     }
-    if (mode != "T" && mode != "t") return "";
+    if (mode != "T" && mode != "t")
+        return "";
     std::string out;
     for (std::size_t i = 0; i < text.size(); i += 2) {
         int v = hexDigit(text[i]);
-        if (v < 0) return "";
+        if (v < 0)
+            return "";
         if (i + 1 < text.size()) {
             const int lo = hexDigit(text[i + 1]);
-            if (lo < 0) return "";
+            if (lo < 0)
+                return "";
             v = v * 16 + lo;
         }
         out += static_cast<char>(v);
@@ -164,9 +224,8 @@ DaoField daoFieldFromDeclared(const std::string& name, const std::string& declar
     const std::size_t paren = base.find('(');
     if (paren != std::string::npos) {
         const std::size_t close = base.find(')', paren);
-        const std::string inner = base.substr(paren + 1, close == std::string::npos
-                                                             ? std::string::npos
-                                                             : close - paren - 1);
+        const std::string inner = base.substr(
+            paren + 1, close == std::string::npos ? std::string::npos : close - paren - 1);
         f.size = std::atoi(inner.c_str());
         base = base.substr(0, paren);
     }
@@ -174,10 +233,13 @@ DaoField daoFieldFromDeclared(const std::string& name, const std::string& declar
     // Blanks inside a type name count once ("DOUBLE  PRECISION").
     std::string squeezed;
     for (char c : base)
-        if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+        if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' '))
+            squeezed += c;
     for (const TypeName& t : kDeclaredTypes)
-        if (squeezed == t.name) f.type = t.type;
-    if ((f.type == dbText || f.type == dbChar) && f.size == 0) f.size = 255;
+        if (squeezed == t.name)
+            f.type = t.type;
+    if ((f.type == dbText || f.type == dbChar) && f.size == 0)
+        f.size = 255;
     return f;
 }
 
@@ -187,13 +249,16 @@ std::string declaredTypeOf(int daoType, int size) {
     std::string t = it == names.end() ? "VARCHAR" : it->second;
     const bool sized = daoType == dbText || daoType == dbChar || daoType == dbBinary ||
                        daoType == dbVarBinary || it == names.end();
-    if (sized) t += "(" + std::to_string(size > 0 ? size : 255) + ")";
+    if (sized)
+        t += "(" + std::to_string(size > 0 ? size : 255) + ")";
     return t;
 }
 
 int daoFieldTYPE(const DaoField& field) {
-    if (field.type == dbDecimal || field.type == dbNumeric) return dbDouble;
-    if (createNames().count(field.type) == 0) return dbText;
+    if (field.type == dbDecimal || field.type == dbNumeric)
+        return dbDouble;
+    if (createNames().count(field.type) == 0)
+        return dbText;
     return field.type;
 }
 
@@ -204,14 +269,14 @@ DbUtils::DbUtils(shell::Services& services, ProductionDbHost& host)
 // opened (SQLite would take "" for a temporary database).
 fs::path DbUtils::native(const std::string& path) const {
     const auto p = services_.files().native(path);
-    if (!p || p->empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
+    if (!p || p->empty())
+        throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
     return *p;
 }
 
 void DbUtils::log(const std::string& tag) const { services_.logWRITE(tag, "", ""); }
 
-std::string DbUtils::mdbCountRECORDS(const std::string& database,
-                                     const std::string& tableOrQuery) {
+std::string DbUtils::mdbCountRECORDS(const std::string& database, const std::string& tableOrQuery) {
     try {
         platform::db::SqliteDatabase db(native(database), platform::db::SqliteOpen::ReadOnly);
         platform::db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
@@ -236,7 +301,8 @@ void DbUtils::mdbListTABLES(ChoiceList& combo, const std::string& database) {
         }
     } catch (const std::exception&) {
     }
-    if (!combo.items.empty()) combo.listIndex = 0;
+    if (!combo.items.empty())
+        combo.listIndex = 0;
 }
 
 std::string DbUtils::mdbListFIELDS(ChoiceList& list, const std::string& database,
@@ -261,7 +327,8 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
                                bool replace) {
     const std::string sourceName = platform::cp1252ToUtf8(tableOrQuery);
     std::string table = newTable.empty() ? tableOrQuery : newTable;
-    if (newTable.empty() && !isPlainTableName(tableOrQuery)) return false; // a query has no name
+    if (newTable.empty() && !isPlainTableName(tableOrQuery))
+        return false; // a query has no name
     try {
         std::vector<DaoField> fields;
         {
@@ -271,9 +338,11 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
         const fs::path target = native(newDatabase);
         std::error_code ec;
         if (fs::exists(target, ec)) {
-            if (!replace) return false;
+            if (!replace)
+                return false;
             fs::remove(target, ec);
-            if (ec) return false;
+            if (ec)
+                return false;
         }
         std::string sql = "CREATE TABLE " + quoteName(platform::cp1252ToUtf8(table)) + " (";
         std::vector<std::string> keys;
@@ -281,9 +350,11 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
             const DaoField& f = fields[i];
             sql += (i ? ", " : "") + quoteName(f.name) + " " +
                    declaredTypeOf(daoFieldTYPE(f), f.size) + (f.required ? " NOT NULL" : "");
-            if (f.primaryKey) keys.push_back(quoteName(f.name));
+            if (f.primaryKey)
+                keys.push_back(quoteName(f.name));
         }
-        if (!keys.empty()) sql += ", PRIMARY KEY (" + vb::Join(keys, ", ") + ")";
+        if (!keys.empty())
+            sql += ", PRIMARY KEY (" + vb::Join(keys, ", ") + ")";
         sql += ")";
         platform::db::SqliteDatabase out(target, platform::db::SqliteOpen::ReadWriteCreate);
         out.exec(sql);
@@ -295,14 +366,17 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
 
 bool DbUtils::mdbCreateDOCTABLE(const std::string& database, const std::string& table,
                                 bool replace) {
-    if (database.empty()) return false;
+    if (database.empty())
+        return false;
     try {
         const fs::path target = native(database);
         std::error_code ec;
         if (fs::exists(target, ec)) {
-            if (!replace) return false;
+            if (!replace)
+                return false;
             fs::remove(target, ec);
-            if (ec) return false;
+            if (ec)
+                return false;
         }
         std::string sql = "CREATE TABLE " + quoteName(platform::cp1252ToUtf8(table)) + " (";
         for (std::size_t i = 0; i < std::size(kDocFields); ++i)
@@ -319,18 +393,19 @@ bool DbUtils::mdbCreateDOCTABLE(const std::string& database, const std::string& 
 std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& backupPrefix,
                                 bool show) {
     platform::FileLayer& files = services_.files();
-    const std::string backup = backupPrefix +
-                               vb::Format(services_.clock().now(), "yyMMddhhmmss") + "_" +
-                               shell::fileNAME(database);
+    const std::string backup = backupPrefix + vb::Format(services_.clock().now(), "yyMMddhhmmss") +
+                               "_" + shell::fileNAME(database);
     const auto oldSize = files.size(database);
-    if (!oldSize || !files.isFile(database)) return "";
+    if (!oldSize || !files.isFile(database))
+        return "";
 
     // The database is deleted only once its backup is complete, and put back from the backup
     // when the compaction fails: the routine never loses the file.
     if (!services_.fileUtils().shFileCOPY(database, backup, false, false, true) ||
         files.size(backup) != oldSize)
         return "";
-    if (!files.removeFile(database)) return "";
+    if (!files.removeFile(database))
+        return "";
     std::uint64_t newSize = 0;
     try {
         platform::db::SqliteDatabase src(native(backup), platform::db::SqliteOpen::ReadOnly);
@@ -342,33 +417,35 @@ std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& 
         return "";
     }
     if (show)
-        services_.dialogs().msgBox("Vecchio: \t" + backup + "\r\nnuovo: \t" + database +
-                                       "\r\n\r\nvecchio: \t" + std::to_string(*oldSize) +
-                                       "\r\nnuovo: \t" + std::to_string(newSize),
-                                   platform::Buttons::OK, platform::Icon::Information,
-                                   "Compressione archivio");
+        services_.dialogs().msgBox(
+            "Vecchio: \t" + backup + "\r\nnuovo: \t" + database + "\r\n\r\nvecchio: \t" +
+                std::to_string(*oldSize) + "\r\nnuovo: \t" + std::to_string(newSize),
+            platform::Buttons::OK, platform::Icon::Information, "Compressione archivio");
     return "da " + vb::Format(static_cast<int64_t>(*oldSize), "#,##0") + " a " +
            vb::Format(static_cast<int64_t>(newSize), "#,##0");
 }
 
 void DbUtils::dbUPDATE_LOC() {
     platform::Dialogs& ui = services_.dialogs();
-    if (ui.msgBox("Aggiorno il db con i dati tracciati dei files .003?", platform::Buttons::OKCancel,
-                  platform::Icon::Question, "Riallinea tracciatura db") != platform::Answer::OK)
+    if (ui.msgBox("Aggiorno il db con i dati tracciati dei files .003?",
+                  platform::Buttons::OKCancel, platform::Icon::Question,
+                  "Riallinea tracciatura db") != platform::Answer::OK)
         return;
     const std::vector<ReplayReceipt> files = readReplayFolder(services_.files(), replayFolderLOC);
     const int n = static_cast<int>(files.size());
     host_.progress(0, n, 0);
     std::unique_ptr<platform::db::SqliteDatabase> db;
     try {
-        db = std::make_unique<platform::db::SqliteDatabase>(native(databaseLOC), platform::db::SqliteOpen::ReadWrite);
+        db = std::make_unique<platform::db::SqliteDatabase>(native(databaseLOC),
+                                                            platform::db::SqliteOpen::ReadWrite);
     } catch (const std::exception&) {
         db.reset();
     }
     for (int i = 0; i < n && db; ++i) {
         host_.progress(0, n, i + 1);
         const ReplayReceipt& r = files[i];
-        if (r.line2.empty()) continue;
+        if (r.line2.empty())
+            continue;
         try {
             db->exec("UPDATE \"Posta\" SET data_tracking = ?, stato_tracking = ? WHERE rowid = "
                      "(SELECT rowid FROM \"Posta\" WHERE clsid = ? LIMIT 1)",
@@ -389,17 +466,19 @@ bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePa
     log("     IS CONNECTED?");
     if (!ftp.isConnected()) {
         log("     CONNECT");
-        if (!ftp.connect()) return false;
+        if (!ftp.connect())
+            return false;
     }
     log("     CONNECTED, SEND FILES");
-    if (deleteFirst) ftp.deleteRemoteFile(remotePath);
+    if (deleteFirst)
+        ftp.deleteRemoteFile(remotePath);
     const fs::path local = services_.files().native(localFile).value_or(fs::path());
     if (!local.empty() && ftp.putFile(local, remotePath)) {
         log("     FILE SENDED" + remotePath);
         return true;
     }
-    log("     ERR: '" + (local.empty() ? "percorso non raggiungibile " + localFile
-                                        : ftp.lastErrorText()) + "'");
+    log("     ERR: '" +
+        (local.empty() ? "percorso non raggiungibile " + localFile : ftp.lastErrorText()) + "'");
     return false;
 }
 
@@ -409,7 +488,8 @@ bool DbUtils::ftp2RECV(const std::string& remotePath, const std::string& localFi
     log("     IS CONNECTED?");
     if (!ftp.isConnected()) {
         log("     CONNECT");
-        if (!ftp.connect()) return false;
+        if (!ftp.connect())
+            return false;
     }
     log("     CONNECTED, RECEIVE FILES");
     const fs::path local = services_.files().native(localFile).value_or(fs::path());
@@ -417,8 +497,8 @@ bool DbUtils::ftp2RECV(const std::string& remotePath, const std::string& localFi
         log("     FILE RECEIVED" + localFile);
         return true;
     }
-    log("     ERR: '" + (local.empty() ? "percorso non raggiungibile " + localFile
-                                        : ftp.lastErrorText()) + "'");
+    log("     ERR: '" +
+        (local.empty() ? "percorso non raggiungibile " + localFile : ftp.lastErrorText()) + "'");
     return false;
 }
 

@@ -25,16 +25,33 @@ std::string hexCONVERT(const std::string& text, const std::string& mode);
 
 // The DAO field type codes; a field description of a SQLite column in their terms.
 enum DaoType : int {
-    dbBoolean = 1, dbByte = 2, dbInteger = 3, dbLong = 4, dbCurrency = 5, dbSingle = 6,
-    dbDouble = 7, dbDate = 8, dbBinary = 9, dbText = 10, dbLongBinary = 11, dbMemo = 12,
-    dbGUID = 15, dbBigInt = 16, dbVarBinary = 17, dbChar = 18, dbNumeric = 19, dbDecimal = 20,
-    dbFloat = 21, dbTime = 22, dbTimeStamp = 23,
+    dbBoolean = 1,
+    dbByte = 2,
+    dbInteger = 3,
+    dbLong = 4,
+    dbCurrency = 5,
+    dbSingle = 6,
+    dbDouble = 7,
+    dbDate = 8,
+    dbBinary = 9,
+    dbText = 10,
+    dbLongBinary = 11,
+    dbMemo = 12,
+    dbGUID = 15,
+    dbBigInt = 16,
+    dbVarBinary = 17,
+    dbChar = 18,
+    dbNumeric = 19,
+    dbDecimal = 20,
+    dbFloat = 21,
+    dbTime = 22,
+    dbTimeStamp = 23,
 };
 
 struct DaoField {
     std::string name;
-    int type = 0;       // DAO code read from the declared type; 0 when it names none
-    int size = 0;       // "(n)" of the declared type, 0 when none
+    int type = 0; // DAO code read from the declared type; 0 when it names none
+    int size = 0; // "(n)" of the declared type, 0 when none
     bool required = false;
     bool primaryKey = false;
 };
@@ -74,8 +91,7 @@ public:
     bool mdbCreateDOCTABLE(const std::string& database, const std::string& table, bool replace);
     // Copies the database to prefix + "yyMMddhhmmss" + "_" + its file name, then compacts
     // that copy back into the database path; "da <old> a <new>" (bytes, "#,##0").
-    std::string mdbCOMPACT(const std::string& database, const std::string& backupPrefix,
-                           bool show);
+    std::string mdbCOMPACT(const std::string& database, const std::string& backupPrefix, bool show);
 
     // The replay of dbTrackingUPDATE on the fixed folder and database copy, without log lines.
     void dbUPDATE_LOC();

@@ -34,9 +34,12 @@ std::string replaceAll(std::string s, const std::string& what, const std::string
 }
 
 platform::net::SmtpTls tlsMode(const std::string& mode) {
-    if (mode == "try") return platform::net::SmtpTls::StartTlsTry;
-    if (mode == "required") return platform::net::SmtpTls::StartTls;
-    if (mode == "implicit") return platform::net::SmtpTls::Implicit;
+    if (mode == "try")
+        return platform::net::SmtpTls::StartTlsTry;
+    if (mode == "required")
+        return platform::net::SmtpTls::StartTls;
+    if (mode == "implicit")
+        return platform::net::SmtpTls::Implicit;
     return platform::net::SmtpTls::None;
 }
 
@@ -74,10 +77,13 @@ std::string reportBody(const std::string& subject, const MailBranding& brand) {
 std::vector<std::string> listRecipients(const std::vector<std::string>& list, int last,
                                         bool testMode) {
     std::vector<std::string> out;
-    if (list.size() > 1) out.push_back(list[1]);
-    if (testMode) return out;
+    if (list.size() > 1)
+        out.push_back(list[1]);
+    if (testMode)
+        return out;
     for (int i = 2; i <= last && i < static_cast<int>(list.size()); ++i)
-        if (!list[i].empty() && list[i].find('@') != std::string::npos) out.push_back(list[i]);
+        if (!list[i].empty() && list[i].find('@') != std::string::npos)
+            out.push_back(list[i]);
     return out;
 }
 
@@ -85,7 +91,8 @@ std::vector<std::string> reportRecipients(const std::string& dest0000) {
     std::vector<std::string> out;
     for (const auto& part : vb::Split(dest0000, ";")) {
         std::string p = vb::Trim(part);
-        if (!p.empty()) out.push_back(p);
+        if (!p.empty())
+            out.push_back(p);
     }
     return out;
 }
@@ -102,8 +109,8 @@ platform::net::SmtpAccount smtpAccount(const shell::Settings& settings) {
     return a;
 }
 
-MailNotifier::MailNotifier(shell::Services& services, const shell::Settings& settings, MailHost& host,
-                           std::shared_ptr<bool> plainLogin, MailBranding brand)
+MailNotifier::MailNotifier(shell::Services& services, const shell::Settings& settings,
+                           MailHost& host, std::shared_ptr<bool> plainLogin, MailBranding brand)
     : services_(services), settings_(settings), host_(host), plainLogin_(std::move(plainLogin)),
       brand_(std::move(brand)) {
     if (!plainLogin_)
@@ -119,7 +126,8 @@ bool MailNotifier::testMode() const { return host_.modoTEST(); }
 
 std::vector<std::string> MailNotifier::waitingFiles() const {
     std::vector<std::string> out;
-    for (const auto& row : services_.window().lvwFILE.rows()) out.push_back(row.cell(1));
+    for (const auto& row : services_.window().lvwFILE.rows())
+        out.push_back(row.cell(1));
     return out;
 }
 
@@ -138,7 +146,8 @@ void MailNotifier::transmit(platform::net::SmtpClient& client, const std::string
                             const platform::DateTime& now) const {
     platform::net::MailMessage m;
     m.from = {fromName, platform::cp1252ToUtf8(settings_.notifiche.senderFROM)};
-    for (const auto& r : recipients) m.to.push_back({"", platform::cp1252ToUtf8(r)});
+    for (const auto& r : recipients)
+        m.to.push_back({"", platform::cp1252ToUtf8(r)});
     m.subject = platform::cp1252ToUtf8(subject);
     m.body = platform::cp1252ToUtf8(body);
     m.date = toTimeT(now);
@@ -154,13 +163,13 @@ void MailNotifier::transmit(platform::net::SmtpClient& client, const std::string
     if (!r.encrypted && !client.account().password.empty() && !*plainLogin_) {
         *plainLogin_ = true;
         log("ATTENZIONE", " ******************** ",
-            "SMTP: il server " + settings_.notifiche.senderSMTP +
-                " non offre TLS, l'accesso " +
+            "SMTP: il server " + settings_.notifiche.senderSMTP + " non offre TLS, l'accesso " +
                 (settings_.notifiche.senderUSER.empty() ? settings_.notifiche.senderMAIL
                                                         : settings_.notifiche.senderUSER) +
                 " viaggia in chiaro");
     }
-    if (!client.close()) log(kLogIndent, "", kCloseError);
+    if (!client.close())
+        log(kLogIndent, "", kCloseError);
 }
 
 void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::string& body,
@@ -198,8 +207,8 @@ void MailNotifier::jobNotification(const std::string& tag, const std::string& cl
     platform::DateTime now = services_.clock().now();
     std::string subject = mailCreaSUBJ(static_cast<int>(waiting.size()), counts, now);
     bool shipping = host_.giornoDiINVIO();
-    std::string body = mailCreaBODY(waiting, counts, settings_.multi.pathMASSI, shipping,
-                                    brand_, now);
+    std::string body =
+        mailCreaBODY(waiting, counts, settings_.multi.pathMASSI, shipping, brand_, now);
     std::vector<std::string> to;
     if (changeNotice) {
         subject = "NOTIFICA " + subject;
@@ -224,7 +233,8 @@ void MailNotifier::mailSEND_MULTI() {
     platform::DateTime now = services_.clock().now();
     const shell::Settings& s = settings_;
     std::string body = mailMultiBODY(counts, s.multi.pathMASSI, s.multi.pathMULTI, brand_, now);
-    if (body.empty()) return; // nothing waits: no mail and no log line
+    if (body.empty())
+        return; // nothing waits: no mail and no log line
     log(kTagMulti, ": ", "AVVIO");
     platform::net::SmtpClient client(smtpAccount(s));
     transmit(client, kFromName, multiSubject(total, now), body,
@@ -250,7 +260,8 @@ std::string MailNotifier::mailNOTIFICAquestion() const {
                        vb::Right(t, 2) + " a" + CRLF;
     for (int i = 1; i <= 5 && i < static_cast<int>(s.notifiche.mailNOT.size()); ++i) {
         const std::string& r = s.notifiche.mailNOT[i];
-        if (!r.empty() && r.find('@') != std::string::npos) text += r + CRLF;
+        if (!r.empty() && r.find('@') != std::string::npos)
+            text += r + CRLF;
     }
     return text;
 }
@@ -263,11 +274,13 @@ std::string MailNotifier::sendREPORT_TESTquestion() const {
 }
 
 void MailNotifier::mailNOTIFICA() {
-    if (ask("MAIL DI NOTIFICA", mailNOTIFICAquestion(), false)) mailSEND_2();
+    if (ask("MAIL DI NOTIFICA", mailNOTIFICAquestion(), false))
+        mailSEND_2();
 }
 
 void MailNotifier::sendREPORT_TEST() {
-    if (ask("Report Test Options", sendREPORT_TESTquestion(), true)) mailREPORT_TEST();
+    if (ask("Report Test Options", sendREPORT_TESTquestion(), true))
+        mailREPORT_TEST();
 }
 
 } // namespace vorn::backoffice

@@ -114,8 +114,7 @@ private:
     // Steps 4 to 7 of a send: compose, address, send, close; failures are logged.
     void transmit(platform::net::SmtpClient& client, const std::string& fromName,
                   const std::string& subject, const std::string& body,
-                  const std::vector<std::string>& recipients,
-                  const platform::DateTime& now) const;
+                  const std::vector<std::string>& recipients, const platform::DateTime& now) const;
     void jobNotification(const std::string& tag, const std::string& closing, bool changeNotice);
     std::vector<std::string> waitingFiles() const;
     bool ask(const std::string& title, const std::string& text, bool information) const;

@@ -17,17 +17,30 @@
 
 namespace vorn::backoffice {
 
-const char* const kStatHeaders[13] = {"periodo",       "società",         "tariffa",
-                                      "fino ad 8 ",    "oltre 8",         "tot fogli",
-                                      "fogli fino ad 8", "fogli oltre 8", "eccedenze",
-                                      "col",           "b/n",             "#",
+const char* const kStatHeaders[13] = {"periodo",
+                                      "società",
+                                      "tariffa",
+                                      "fino ad 8 ",
+                                      "oltre 8",
+                                      "tot fogli",
+                                      "fogli fino ad 8",
+                                      "fogli oltre 8",
+                                      "eccedenze",
+                                      "col",
+                                      "b/n",
+                                      "#",
                                       "#"};
 
-const char* const kStatCompanies[10] = {
-    "** Report Completo",        "NA Norvesta Assicurazioni", "NP Norvesta Previdenza",
-    "GV Gavresa Vita",           "HX HXR Vita",               "FV Fulmira Vita",
-    "OA Olpa Assicurazioni",     "OP Olpa Protezione",        "OO Olpa Vita",
-    "EZ Ezu Assicurazioni"};
+const char* const kStatCompanies[10] = {"** Report Completo",
+                                        "NA Norvesta Assicurazioni",
+                                        "NP Norvesta Previdenza",
+                                        "GV Gavresa Vita",
+                                        "HX HXR Vita",
+                                        "FV Fulmira Vita",
+                                        "OA Olpa Assicurazioni",
+                                        "OP Olpa Protezione",
+                                        "OO Olpa Vita",
+                                        "EZ Ezu Assicurazioni"};
 
 namespace {
 
@@ -313,8 +326,8 @@ void MailingStatistics::statCALCOLA(std::string_view code, const std::string& en
         const std::vector<std::string> f = vb::Split(row.text(), ";");
         const int64_t over = toNumber(f[6]) - toNumber(f[4]) - toNumber(f[5]);
         t.lvwSTA.add(std::vector<std::string>{f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8],
-                                              std::to_string(over), f[9], f[10],
-                                              f[2] + "|" + f[3], ""});
+                                              std::to_string(over), f[9], f[10], f[2] + "|" + f[3],
+                                              ""});
     }
 }
 
@@ -330,7 +343,8 @@ void MailingStatistics::statTOTALI() {
     std::array<int64_t, kSums> sums{};
     auto subtotal = [&t, &sums](const platform::ListRow* last) {
         const std::string text = last ? last->text() : "";
-        std::vector<std::string> cells{"'" + (text.size() > 7 ? text.substr(text.size() - 7) : text),
+        std::vector<std::string> cells{"'" +
+                                           (text.size() > 7 ? text.substr(text.size() - 7) : text),
                                        last ? last->cell(1) : "", last ? last->cell(2) : ""};
         for (int64_t s : sums)
             cells.push_back(std::to_string(s));

@@ -60,10 +60,10 @@ public:
     MailingStatistics(print::PrintContext& ctx, shell::MainWindowState& window);
 
     // --- the panel's state ---
-    std::vector<std::string> cmbNOME;  // the company list
-    size_t cmbNOMEIndex = 0;           // the chosen entry
-    platform::DateTime mtvDEL;         // the month view's value
-    std::string dtpDEL;                // the chosen month, "MM-yyyy"
+    std::vector<std::string> cmbNOME; // the company list
+    size_t cmbNOMEIndex = 0;          // the chosen entry
+    platform::DateTime mtvDEL;        // the month view's value
+    std::string dtpDEL;               // the chosen month, "MM-yyyy"
     bool picSTATVisible = false;
     // PDF files of the last run whose pages could not be counted (each counted as 0 pages).
     int unreadable = 0;

@@ -11,12 +11,12 @@ constexpr const char* kGroupLabel = "\\gruppo_avendro";
 std::vector<DocumentCounterRow> buildRows() {
     // The insurer's nine companies, five products each, in this order.
     static const char* const companies[][2] = {
-        {"HX", "HXR Vita"},   {"GV", "Gavresa Vita"}, {"NA", "Assic."},
-        {"NP", "Previd."},    {"FV", "Fulm. Vita"},   {"EZ", "EZU Assic."},
+        {"HX", "HXR Vita"},    {"GV", "Gavresa Vita"}, {"NA", "Assic."},
+        {"NP", "Previd."},     {"FV", "Fulm. Vita"},   {"EZ", "EZU Assic."},
         {"OA", "Olpa Assic."}, {"OP", "Olpa Protez."}, {"OO", "Olpa Vita"},
     };
     static const char* const products[][2] = {
-        {"PT", "[Posta Time]"}, {"AR", "[Racc Market a/r]"}, {"RS", "[Racc Market]"},
+        {"PT", "[Posta Time]"},   {"AR", "[Racc Market a/r]"}, {"RS", "[Racc Market]"},
         {"PE", "[Posta Estera]"}, {"PC", "[Posta Semplice]"},
     };
     std::vector<DocumentCounterRow> rows;
@@ -24,7 +24,8 @@ std::vector<DocumentCounterRow> buildRows() {
         for (const auto& p : products) {
             std::string token = std::string("_") + p[0] + "_" + c[0] + "_";
             std::string label = std::string("Norvesta (") + c[1] + ") " + p[1] + ": [";
-            if (token == "_PC_GV_") label = "Norvesta (Gavresa Vita) PC: [";
+            if (token == "_PC_GV_")
+                label = "Norvesta (Gavresa Vita) PC: [";
             rows.push_back({token, label});
         }
     }
@@ -49,7 +50,8 @@ std::vector<DocumentCounterRow> buildRows() {
         {"_PE_QE_", "Zirvan QEMAR [Posta Estera]: ["},
         {"_PC_QE_", "Zirvan QEMAR [Posta Semplice]: ["},
     };
-    for (const auto& r : rest) rows.push_back({r[0], r[1]});
+    for (const auto& r : rest)
+        rows.push_back({r[0], r[1]});
     return rows;
 }
 
@@ -74,18 +76,21 @@ std::string MailBranding::notice(const platform::DateTime& now) const {
 int MultiSendCounts::notificationTotal() const {
     int sum = 0;
     for (int k = 1; k <= 10; ++k)
-        if (folder[k] > 0) sum += folder[k];
+        if (folder[k] > 0)
+            sum += folder[k];
     return sum + (group > 0 ? group : 0);
 }
 
 int MultiSendCounts::total() const {
     int sum = group;
-    for (int k = 1; k <= 12; ++k) sum += folder[k];
+    for (int k = 1; k <= 12; ++k)
+        sum += folder[k];
     return sum;
 }
 
 std::string documentToken(std::string_view name) {
-    if (name.size() < 52) return "";
+    if (name.size() < 52)
+        return "";
     return std::string(name.substr(51, 7));
 }
 
@@ -101,15 +106,16 @@ std::string mailNow(const platform::DateTime& now) {
 std::string mailCreaSUBJ(int waiting, const MultiSendCounts& counts,
                          const platform::DateTime& now) {
     int bulk = 0;
-    for (int k = 1; k <= 10; ++k) bulk += counts.folder[k];
+    for (int k = 1; k <= 10; ++k)
+        bulk += counts.folder[k];
     return "Vorn® SERVER [" + grouped(waiting) + " buste] [" + grouped(bulk) + " massiva] " +
            mailNow(now);
 }
 
 std::string mailCreaBODY(const std::vector<std::string>& waitingFiles,
-                         const MultiSendCounts& counts,
-                         const std::vector<std::string>& pathMASSI, bool shippingDay,
-                         const MailBranding& brand, const platform::DateTime& now) {
+                         const MultiSendCounts& counts, const std::vector<std::string>& pathMASSI,
+                         bool shippingDay, const MailBranding& brand,
+                         const platform::DateTime& now) {
     const auto& rows = documentCounterRows();
     std::vector<int> counter(rows.size(), 0);
     for (const auto& name : waitingFiles) {
@@ -153,9 +159,11 @@ std::string mailCreaBODY(const std::vector<std::string>& waitingFiles,
         bulkPart = std::string(CRLF) + "* INVII MASSIVI" + CRLF;
         for (int k = 1; k <= 10; ++k) {
             const std::string& label = k < static_cast<int>(pathMASSI.size()) ? pathMASSI[k] : "";
-            if (!label.empty() && counts.folder[k] > 0) bulkPart += massiviLine(label, counts.folder[k]);
+            if (!label.empty() && counts.folder[k] > 0)
+                bulkPart += massiviLine(label, counts.folder[k]);
         }
-        if (counts.group > 0) bulkPart += massiviLine(std::string("[") + kGroupLabel + "]", counts.group);
+        if (counts.group > 0)
+            bulkPart += massiviLine(std::string("[") + kGroupLabel + "]", counts.group);
     }
 
     return head1 + CRLF + CRLF + head2 + CRLF + line('=', 46) + CRLF + CRLF + envelopes + CRLF +
@@ -163,17 +171,19 @@ std::string mailCreaBODY(const std::vector<std::string>& waitingFiles,
            CRLF + brand.notice(now) + CRLF + brand.webAddress + CRLF + CRLF + CRLF + ".: EOF :.";
 }
 
-std::string mailMultiBODY(const MultiSendCounts& counts,
-                          const std::vector<std::string>& pathMASSI,
+std::string mailMultiBODY(const MultiSendCounts& counts, const std::vector<std::string>& pathMASSI,
                           const std::string& pathMULTI, const MailBranding& brand,
                           const platform::DateTime& now) {
     std::string lines;
     for (int k = 1; k <= 12; ++k) {
         const std::string& label = k < static_cast<int>(pathMASSI.size()) ? pathMASSI[k] : "";
-        if (!label.empty() && counts.folder[k] > 0) lines += massiviLine(label, counts.folder[k]);
+        if (!label.empty() && counts.folder[k] > 0)
+            lines += massiviLine(label, counts.folder[k]);
     }
-    if (counts.group > 0) lines += massiviLine(std::string("[") + kGroupLabel + "]", counts.group);
-    if (lines.empty()) return "";
+    if (counts.group > 0)
+        lines += massiviLine(std::string("[") + kGroupLabel + "]", counts.group);
+    if (lines.empty())
+        return "";
     return std::string("Richieste presenti nel server Vorn:") + CRLF +
            "- files di invii multipli -------------" + CRLF + "i files sono in " +
            brand.intakeShare + pathMULTI + CRLF + line('-', 39) + CRLF + lines + line('-', 39) +

@@ -54,21 +54,19 @@ std::string mailNow(const platform::DateTime& now);
 
 // Subject of the job notification: "Vorn® SERVER [n buste] [m massiva] now", m being the
 // requests of folders 1 to 10.
-std::string mailCreaSUBJ(int waiting, const MultiSendCounts& counts,
-                         const platform::DateTime& now);
+std::string mailCreaSUBJ(int waiting, const MultiSendCounts& counts, const platform::DateTime& now);
 
 // Body of the job notification. `waitingFiles` holds the metadata file name (column 1) of each
 // row of the waiting-document list; `shippingDay` is the send-day rule's answer for today;
 // `pathMASSI` the twelve folder settings ([1] .. [12]).
 std::string mailCreaBODY(const std::vector<std::string>& waitingFiles,
-                         const MultiSendCounts& counts,
-                         const std::vector<std::string>& pathMASSI, bool shippingDay,
-                         const MailBranding& brand, const platform::DateTime& now);
+                         const MultiSendCounts& counts, const std::vector<std::string>& pathMASSI,
+                         bool shippingDay, const MailBranding& brand,
+                         const platform::DateTime& now);
 
 // Body of the multi-send alert over all twelve folders and the group folder; "" when no
 // counter is positive (then no alert goes out).
-std::string mailMultiBODY(const MultiSendCounts& counts,
-                          const std::vector<std::string>& pathMASSI,
+std::string mailMultiBODY(const MultiSendCounts& counts, const std::vector<std::string>& pathMASSI,
                           const std::string& pathMULTI, const MailBranding& brand,
                           const platform::DateTime& now);
 

@@ -266,12 +266,18 @@ std::string jsonSTATO_COM(std::string_view field6) {
     if (field6.empty())
         return "SCONOSCIUTO";
     switch (field6.back()) {
-    case '1': return "NUOVA";
-    case '2': return "IN LAVORAZIONE";
-    case '3': return "SOSPESA";
-    case '4': return "CONCLUSA";
-    case '5': return "FATTURATA";
-    default: return "SCONOSCIUTO";
+    case '1':
+        return "NUOVA";
+    case '2':
+        return "IN LAVORAZIONE";
+    case '3':
+        return "SOSPESA";
+    case '4':
+        return "CONCLUSA";
+    case '5':
+        return "FATTURATA";
+    default:
+        return "SCONOSCIUTO";
     }
 }
 
@@ -330,8 +336,8 @@ void OrdersClient::logRefused(std::string_view what, std::string_view value) {
 }
 
 std::string OrdersClient::jsonFIND_COM(bool openOnly, const std::string& customer,
-                                       const std::string& description,
-                                       const std::string& jobText, const std::string& month) {
+                                       const std::string& description, const std::string& jobText,
+                                       const std::string& month) {
     const auto answer = post(bodyListCommesseFull());
     if (!answer)
         return "False";
@@ -372,14 +378,13 @@ std::string OrdersClient::jsonID_CLI(const OrderRecord& rec) {
 }
 
 std::string OrdersClient::jsonNEW_COM(const std::string& customerId, const std::string& sla,
-                                      const std::string& operatore,
-                                      const std::string& descrizione, const std::string& lavoro) {
+                                      const std::string& operatore, const std::string& descrizione,
+                                      const std::string& lavoro) {
     return jsonCREA_COM(customerId, sla, operatore, descrizione, lavoro);
 }
 
 std::string OrdersClient::jsonCREA_COM(const std::string& customerId, const std::string& sla,
-                                       const std::string& operatore,
-                                       const std::string& descrizione,
+                                       const std::string& operatore, const std::string& descrizione,
                                        const std::string& lavoro) {
     // Customer id, operator and service level travel bare: only digits may go there.
     if (!isDigits(customerId)) {
@@ -405,10 +410,9 @@ bool OrdersClient::jsonNEW_STAMPA(const std::string& orderId, const std::string&
                 .empty();
 }
 
-std::string OrdersClient::jsonPOST_STAMPA(const std::string& orderId,
-                                          const std::string& operatore, const std::string& note,
-                                          const std::string& quantita, const std::string& unita,
-                                          const std::string& tipoColore,
+std::string OrdersClient::jsonPOST_STAMPA(const std::string& orderId, const std::string& operatore,
+                                          const std::string& note, const std::string& quantita,
+                                          const std::string& unita, const std::string& tipoColore,
                                           const std::string& colore,
                                           const std::string& soloFronte) {
     if (!isDigits(orderId)) {
@@ -450,8 +454,7 @@ std::string OrdersClient::jsonCOMMESSA(const OrderRecord& recCOMMESSA) {
     return id == "False" ? std::string() : id;
 }
 
-std::string OrdersClient::jsonSTAMPA(const OrderRecord& recCOMMESSA,
-                                     const PrintRecord& recSTAMPA) {
+std::string OrdersClient::jsonSTAMPA(const OrderRecord& recCOMMESSA, const PrintRecord& recSTAMPA) {
     const std::string id = findOrCreate(recCOMMESSA);
     if (!id.empty() && id != "False") {
         jsonNEW_STAMPA(id, recSTAMPA[1], recSTAMPA[2], recSTAMPA[3], "FACCIATE", "INKJET", "true",

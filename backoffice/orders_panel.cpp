@@ -11,7 +11,9 @@ namespace vorn::backoffice {
 
 namespace {
 
-std::string five(const std::string& digits) { return vb::Format(std::string_view(digits), "00000"); }
+std::string five(const std::string& digits) {
+    return vb::Format(std::string_view(digits), "00000");
+}
 
 std::string joined(const std::vector<std::string>& fields) {
     std::string s;
@@ -87,9 +89,8 @@ bool OrdersPanel::jsonGET_COM() {
         }
     }
     // From the list as it stands, whether or not the request worked.
-    txtCOM = w.lvwCOM.empty()
-                 ? std::string()
-                 : vb::Format(static_cast<int64_t>(vb::Val(w.lvwCOM.cell(0, 1))), "0");
+    txtCOM = w.lvwCOM.empty() ? std::string()
+                              : vb::Format(static_cast<int64_t>(vb::Val(w.lvwCOM.cell(0, 1))), "0");
     colour(kOrdersIdleColour);
     notify();
     return answer.has_value();
@@ -139,9 +140,9 @@ std::string OrdersPanel::jsonPOST_NEWCOM(bool verbose) {
                  platform::Buttons::OK, platform::Icon::Exclamation, "DATI INSUFFICIENTI");
         return end("");
     }
-    if (verbose && d.msgBox("Vuoi creare una commessa con i dati indicati?",
-                            platform::Buttons::YesNo, platform::Icon::Question,
-                            "Creare una commessa?") == platform::Answer::No)
+    if (verbose &&
+        d.msgBox("Vuoi creare una commessa con i dati indicati?", platform::Buttons::YesNo,
+                 platform::Icon::Question, "Creare una commessa?") == platform::Answer::No)
         return "";
     const std::string id = jsonPOST_COM();
     if (!id.empty()) {
@@ -186,7 +187,8 @@ bool OrdersPanel::getREPLY(std::string& reply) {
         double elapsed = svc_.clock().timer() - start;
         if (elapsed < 0)
             elapsed += 86400; // past midnight
-        if (elapsed >= 5 || std::chrono::steady_clock::now() - steadyStart >= std::chrono::seconds(5)) {
+        if (elapsed >= 5 ||
+            std::chrono::steady_clock::now() - steadyStart >= std::chrono::seconds(5)) {
             reply.clear();
             return true;
         }

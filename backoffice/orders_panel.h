@@ -15,8 +15,8 @@
 
 namespace vorn::backoffice {
 
-inline constexpr uint32_t kOrdersBusyColour = 255;            // red
-inline constexpr uint32_t kOrdersIdleColour = 0x8000000F;     // the system's button face
+inline constexpr uint32_t kOrdersBusyColour = 255;        // red
+inline constexpr uint32_t kOrdersIdleColour = 0x8000000F; // the system's button face
 
 class OrdersPanel {
 public:

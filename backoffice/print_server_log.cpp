@@ -95,22 +95,27 @@ std::string dmy(const std::string& secondsText) {
 }
 
 const std::vector<std::string>& jobKeys() {
-    static const std::vector<std::string> k{"id",   "title",     "status",
-                                            "date", "num pages", "PageSize",
-                                            "timestamp created", kKyoSpareKey,
-                                            kKyoSpareKey, kKyoSpareKey};
+    static const std::vector<std::string> k{"id",
+                                            "title",
+                                            "status",
+                                            "date",
+                                            "num pages",
+                                            "PageSize",
+                                            "timestamp created",
+                                            kKyoSpareKey,
+                                            kKyoSpareKey,
+                                            kKyoSpareKey};
     return k;
 }
 const std::vector<std::string>& heldKeys() {
-    static const std::vector<std::string> k{"id",   "title",     "status",
-                                            "date", "num pages", "size",
-                                            "timestamp created", kKyoSpareKey,
-                                            kKyoSpareKey, kKyoSpareKey};
+    static const std::vector<std::string> k{
+        "id",         "title",      "status",    "date", "num pages", "size", "timestamp created",
+        kKyoSpareKey, kKyoSpareKey, kKyoSpareKey};
     return k;
 }
 const std::vector<std::string>& listKeys() {
-    static const std::vector<std::string> k{"id",   "title",     "status", "date",
-                                            "num pages", "size", "held?", kKyoSpareKey,
+    static const std::vector<std::string> k{"id",         "title",     "status", "date",
+                                            "num pages",  "size",      "held?",  kKyoSpareKey,
                                             kKyoSpareKey, kKyoSpareKey};
     return k;
 }
@@ -246,7 +251,8 @@ std::vector<std::string> kyoLegendLines() {
         "  [JOBS      ][id|title|status|date|num pages|PageSize|timestamp created]",
     };
     for (std::size_t i = 1; i < std::size(kJobLists); ++i)
-        l.push_back(std::string(kJobLists[i].label) + "[id|title|status|date|num pages|size|held?]");
+        l.push_back(std::string(kJobLists[i].label) +
+                    "[id|title|status|date|num pages|size|held?]");
     return l;
 }
 
@@ -264,7 +270,8 @@ std::string PrintServerLog::cookieFile() const {
 }
 
 void PrintServerLog::failed(const std::string& place) {
-    svc_.logWRITE(kKyoLogTag, "Errore durante la connessione a [" + settings_.i40.kyoEFI + place + "]",
+    svc_.logWRITE(kKyoLogTag,
+                  "Errore durante la connessione a [" + settings_.i40.kyoEFI + place + "]",
                   kKyoUnreachable);
 }
 
@@ -293,9 +300,8 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
     for (const auto& [name, value] : r.headers) {
         if (!vb::equalsNoCase(name, "Set-Cookie") || value.rfind("_session_id=", 0) != 0)
             continue;
-        const std::string v = value.substr(12, value.find(';') == std::string::npos
-                                                   ? std::string::npos
-                                                   : value.find(';') - 12);
+        const std::string v = value.substr(
+            12, value.find(';') == std::string::npos ? std::string::npos : value.find(';') - 12);
         jar += "<_session_id>" + v + "</_session_id>\r\n";
     }
     const std::string cookies = cookieFile();
@@ -377,8 +383,7 @@ void PrintServerLog::kyolOGGA() {
         for (const auto& l : lines)
             block += l + "\r\n";
         const std::string dir = folder();
-        const std::string file =
-            dir + "i40_Kyocera_LOG_" + vb::Format(now, "yyyy-mm-dd") + ".log";
+        const std::string file = dir + "i40_Kyocera_LOG_" + vb::Format(now, "yyyy-mm-dd") + ".log";
         if (dir.empty() || !svc_.files().append(file, block))
             svc_.logWRITE(kKyoLogTag, ": ", "impossibile scrivere il log [" + file + "]");
     }
@@ -404,8 +409,8 @@ void PrintServerLog::kyolOGGAhelp() {
         return;
     }
     if (d.msgBox("Il file con i nomi dei capi è stato creato.\r\n\r\nVuoi aprirlo?",
-                 platform::Buttons::YesNo, platform::Icon::Question, "Creazione guida LOG") ==
-        platform::Answer::Yes)
+                 platform::Buttons::YesNo, platform::Icon::Question,
+                 "Creazione guida LOG") == platform::Answer::Yes)
         svc_.processes().shellOPEN(file);
 }
 

@@ -56,7 +56,8 @@ public:
 
 class PrintServerLog {
 public:
-    PrintServerLog(shell::Services& services, const shell::Settings& settings, PrintServerHost& host)
+    PrintServerLog(shell::Services& services, const shell::Settings& settings,
+                   PrintServerHost& host)
         : svc_(services), settings_(settings), host_(host) {}
 
     // One reading within the hours kyoDALLE..kyoALLE; outside them nothing happens.

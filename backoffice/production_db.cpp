@@ -15,12 +15,11 @@ using platform::cp1252ToUtf8;
 
 // The columns dbLogADD writes, in the order it writes them.
 constexpr std::array<const char*, 27> kLogColumns = {
-    "data",          "clsid",         "cliente_sigla", "cliente",        "tariffa_sigla",
-    "tariffa",       "trackcode",     "pagine",        "frontespizio",   "fronteretro",
-    "colore",        "mit_nome",      "mit_co",        "mit_indirizzo",  "mit_indirizzo2",
-    "mit_citta",     "des_titolo",    "des_nome",      "des_co",         "des_indirizzo",
-    "des_indirizzo2", "des_citta",    "des_stato",     "data_invio",     "dummy01",
-    "dummy02",       "dummy03",
+    "data",      "clsid",         "cliente_sigla",  "cliente",     "tariffa_sigla", "tariffa",
+    "trackcode", "pagine",        "frontespizio",   "fronteretro", "colore",        "mit_nome",
+    "mit_co",    "mit_indirizzo", "mit_indirizzo2", "mit_citta",   "des_titolo",    "des_nome",
+    "des_co",    "des_indirizzo", "des_indirizzo2", "des_citta",   "des_stato",     "data_invio",
+    "dummy01",   "dummy02",       "dummy03",
 };
 
 } // namespace
@@ -34,7 +33,8 @@ std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
                                             const std::string& folder) {
     std::vector<ReplayReceipt> out;
     std::string dir = folder;
-    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/')
+        dir += '\\';
     // The folder's "*.003" files in the file system's name order, as the hidden file list.
     for (const platform::FileInfo& f : files.list(folder, "*.003")) {
         ReplayReceipt r;
@@ -44,9 +44,11 @@ std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
         std::size_t start = 0;
         while (start < content.size() && lines.size() < 3) {
             std::size_t end = content.find('\n', start);
-            if (end == std::string::npos) end = content.size();
+            if (end == std::string::npos)
+                end = content.size();
             std::string line = content.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             lines.push_back(std::move(line));
             start = end + 1;
         }
@@ -85,10 +87,12 @@ void ProductionDb::detectPresence() {
 }
 
 std::unique_ptr<ProductionDbSession> ProductionDb::open() {
-    if (!present_) return nullptr;
+    if (!present_)
+        return nullptr;
     try {
         const fs::path file = native(config_.dbPOSTA);
-        if (file.empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
+        if (file.empty())
+            throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
         return std::make_unique<ProductionDbSession>(
             platform::db::SqliteDatabase(file, platform::db::SqliteOpen::ReadWrite));
     } catch (const platform::db::DbError& e) {
@@ -101,8 +105,10 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
 bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std::string>& rec,
                             int pages, const std::string& tariff, const std::string& client,
                             const std::string& table) {
-    if (!session) return true;
-    if (table != kTablePosta && table != kTablePostaBackup) return false;
+    if (!session)
+        return true;
+    if (table != kTablePosta && table != kTablePostaBackup)
+        return false;
     auto f = [&](std::size_t i) { return i < rec.size() ? rec[i] : std::string(); };
     const platform::DateTime now = services_.clock().now();
     const std::string customer = host_.customerName(client);
@@ -138,12 +144,13 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
         f(3),
     };
     platform::db::DbParams params;
-    for (const std::string& v : values) params.emplace_back(cp1252ToUtf8(v));
+    for (const std::string& v : values)
+        params.emplace_back(cp1252ToUtf8(v));
     try {
         platform::db::SqliteDatabase& db = session->database();
         const std::string t = platform::db::SqliteDatabase::quote(table);
-        const platform::db::DbResult found = db.query("SELECT rowid FROM " + t + " WHERE clsid = ? LIMIT 1",
-                                            {cp1252ToUtf8(f(28))});
+        const platform::db::DbResult found =
+            db.query("SELECT rowid FROM " + t + " WHERE clsid = ? LIMIT 1", {cp1252ToUtf8(f(28))});
         if (!found.empty()) {
             std::string sql = "UPDATE " + t + " SET ";
             for (std::size_t i = 0; i < kLogColumns.size(); ++i)
@@ -168,18 +175,21 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
 
 void ProductionDb::dbTrackUPDATE(const std::string& clsid, const std::string& date,
                                  const std::string& status, const std::string& detail) {
-    services_.logWRITE("dbTrackUPDATE", "INIT: ", "|" + clsid + "|" + date + "|" + status + "|" + detail + "|");
+    services_.logWRITE("dbTrackUPDATE",
+                       "INIT: ", "|" + clsid + "|" + date + "|" + status + "|" + detail + "|");
     if (!present_) {
         services_.logWRITE("dbTrackUPDATE", "loggoDB: ", "logDB non esiste! esco");
         return;
     }
     try {
         const fs::path file = native(config_.dbPOSTA);
-        if (file.empty()) throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
+        if (file.empty())
+            throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
         platform::db::SqliteDatabase db(file, platform::db::SqliteOpen::ReadWrite);
         const platform::db::DbResult found =
             db.query("SELECT rowid FROM \"Posta\" WHERE clsid = ?", {cp1252ToUtf8(clsid)});
-        services_.logWRITE("dbTrackUPDATE", "logRS: ", "|SELECT * FROM Posta WHERE clsid = ?|" + clsid + "|");
+        services_.logWRITE("dbTrackUPDATE",
+                           "logRS: ", "|SELECT * FROM Posta WHERE clsid = ?|" + clsid + "|");
         if (found.empty()) {
             services_.logWRITE("dbTrackUPDATE", "RecordCount: ", "NOT FOUND!");
             return;
@@ -195,16 +205,19 @@ void ProductionDb::dbTrackUPDATE(const std::string& clsid, const std::string& da
 
 void ProductionDb::dbTrackingUPDATE() {
     platform::Dialogs& ui = services_.dialogs();
-    if (ui.msgBox("Aggiorno il db con i dati tracciati dei files .003?", platform::Buttons::OKCancel,
-                  platform::Icon::Question, "Riallinea tracciatura db") != platform::Answer::OK)
+    if (ui.msgBox("Aggiorno il db con i dati tracciati dei files .003?",
+                  platform::Buttons::OKCancel, platform::Icon::Question,
+                  "Riallinea tracciatura db") != platform::Answer::OK)
         return;
-    const std::vector<ReplayReceipt> files = readReplayFolder(services_.files(), config_.replayFolder);
+    const std::vector<ReplayReceipt> files =
+        readReplayFolder(services_.files(), config_.replayFolder);
     const int n = static_cast<int>(files.size());
     host_.progress(0, n, 0);
     for (int i = 0; i < n; ++i) {
         host_.progress(0, n, i + 1);
         const ReplayReceipt& r = files[i];
-        if (!r.line2.empty()) dbTrackUPDATE(r.clsid, replayDate(r.line1), r.line2, r.line3);
+        if (!r.line2.empty())
+            dbTrackUPDATE(r.clsid, replayDate(r.line1), r.line2, r.line3);
     }
     ui.msgBox("Fine operazioni", platform::Buttons::OK, platform::Icon::Information, "Aggiorna db");
 }
@@ -223,8 +236,10 @@ bool ProductionDb::inviaMDB() {
         services_.logWRITE("ATTENZIONE", " ******************** ", "");
         return false;
     }
-    if (!files.isFolder(config_.dbPERC)) files.createFolder(config_.dbPERC);
-    if (!files.isFile(config_.dbPOSTA)) return false;
+    if (!files.isFolder(config_.dbPERC))
+        files.createFolder(config_.dbPERC);
+    if (!files.isFile(config_.dbPOSTA))
+        return false;
 
     const std::string target = config_.dbPERC + kDbFileName;
     files.removeFile(target);
@@ -249,14 +264,16 @@ bool ProductionDb::ftpVORNCODE_SEND(const std::string& localFile, const std::str
     bool sent = false;
     if (ftp.isConnected()) {
         services_.logWRITE("ftpVORNCODE     CONNECTED, SEND FILES", "", "");
-        if (deleteFirst) ftp.deleteRemoteFile(remotePath);
+        if (deleteFirst)
+            ftp.deleteRemoteFile(remotePath);
         sent = ftp.putFile(native(localFile), remotePath);
         if (sent)
             services_.logWRITE("ftpVORNCODE     FILE SENDED" + remotePath, "", "");
         else
             services_.logWRITE("ftpVORNCODE     ERR: '" + ftp.lastErrorText() + "'", "", "");
     }
-    if (ftp.isConnected()) ftp.disconnect();
+    if (ftp.isConnected())
+        ftp.disconnect();
     return sent;
 }
 

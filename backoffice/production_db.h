@@ -43,12 +43,12 @@ public:
 
 // Paths are path texts as the system writes them, resolved through the shell's path layer.
 struct ProductionDbConfig {
-    std::string dbPOSTA;      // peRC + "VornSERVER_ZIRA.mdb"
-    std::string pathFTP;      // the intake folder, ending in "\"
-    std::string dbPERC;       // pathFTP + "____db\"
+    std::string dbPOSTA;                                // peRC + "VornSERVER_ZIRA.mdb"
+    std::string pathFTP;                                // the intake folder, ending in "\"
+    std::string dbPERC;                                 // pathFTP + "____db\"
     std::string replayFolder = "d:\\BACKUP_VornServer"; // folder of .003 copies
-    platform::net::FtpAccount ftp;      // the maker's FTP server
-    std::string ftpSite;      // the site folder on it
+    platform::net::FtpAccount ftp;                      // the maker's FTP server
+    std::string ftpSite;                                // the site folder on it
 };
 
 // The paths from the settings and the program folder peRC: dbPOSTA = peRC +
@@ -94,12 +94,11 @@ public:
     // Adds or updates the document's row (field 28 = CLSID) in "Posta" or "Posta_BACKUP".
     // recMETA: the metadata record split at ";" (fields 0 to 29). No session: nothing happens.
     // False when the row could not be written (logged).
-    bool dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA,
-                  int pages, const std::string& tariff, const std::string& client,
-                  const std::string& table);
+    bool dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA, int pages,
+                  const std::string& tariff, const std::string& client, const std::string& table);
     // Writes the outcome into the document's row of "Posta", on a connection of its own.
-    void dbTrackUPDATE(const std::string& clsid, const std::string& date,
-                       const std::string& status, const std::string& detail);
+    void dbTrackUPDATE(const std::string& clsid, const std::string& date, const std::string& status,
+                       const std::string& detail);
     // Menu "Forza aggiornamento db": replays the .003 files of the replay folder.
     void dbTrackingUPDATE();
     // Copies the database into dbPERC and uploads it; true when the upload succeeded.

@@ -40,7 +40,8 @@ void ProductionLogs::backupTAC() {
         source += '\\';
     const std::string folder = root_ + s.tacIDIR;
     platform::FileLayer& files = svc_.files();
-    for (const platform::FileInfo& f : files.list(source, "*.csv", platform::FileLayer::Kind::Files)) {
+    for (const platform::FileInfo& f :
+         files.list(source, "*.csv", platform::FileLayer::Kind::Files)) {
         const std::string from = source + f.name;
         const std::string to = folder + f.name;
         const auto target = files.size(to);

@@ -136,14 +136,45 @@ std::string rtfWrite(const RichText& text) {
 
 namespace {
 
-const std::set<std::string, std::less<>> kSkipped = {
-    "stylesheet", "info",       "pict",        "object",      "header",     "footer",
-    "headerl",    "headerr",    "headerf",     "footerl",     "footerr",    "footerf",
-    "listtable",  "listoverridetable",         "rsidtbl",     "generator",  "xmlnstbl",
-    "themedata",  "colorschememapping",        "latentstyles", "datastore", "filetbl",
-    "revtbl",     "nonshppict", "fldinst",     "bkmkstart",   "bkmkend",    "footnote",
-    "annotation", "atnid",      "atnauthor",   "pn",          "pntext",     "listtext",
-    "template",   "userprops",  "docvar",      "mmathPr",     "pgdsctbl"};
+const std::set<std::string, std::less<>> kSkipped = {"stylesheet",
+                                                     "info",
+                                                     "pict",
+                                                     "object",
+                                                     "header",
+                                                     "footer",
+                                                     "headerl",
+                                                     "headerr",
+                                                     "headerf",
+                                                     "footerl",
+                                                     "footerr",
+                                                     "footerf",
+                                                     "listtable",
+                                                     "listoverridetable",
+                                                     "rsidtbl",
+                                                     "generator",
+                                                     "xmlnstbl",
+                                                     "themedata",
+                                                     "colorschememapping",
+                                                     "latentstyles",
+                                                     "datastore",
+                                                     "filetbl",
+                                                     "revtbl",
+                                                     "nonshppict",
+                                                     "fldinst",
+                                                     "bkmkstart",
+                                                     "bkmkend",
+                                                     "footnote",
+                                                     "annotation",
+                                                     "atnid",
+                                                     "atnauthor",
+                                                     "pn",
+                                                     "pntext",
+                                                     "listtext",
+                                                     "template",
+                                                     "userprops",
+                                                     "docvar",
+                                                     "mmathPr",
+                                                     "pgdsctbl"};
 
 enum class Dest { Text, FontTable, ColourTable, Skip };
 
@@ -388,9 +419,8 @@ private:
             return;
         case Dest::ColourTable:
             if (c == ';') {
-                colours_.push_back(anyColour_ ? static_cast<uint32_t>(red_ | (green_ << 8) |
-                                                                      (blue_ << 16))
-                                              : 0);
+                colours_.push_back(
+                    anyColour_ ? static_cast<uint32_t>(red_ | (green_ << 8) | (blue_ << 16)) : 0);
                 red_ = green_ = blue_ = 0;
                 anyColour_ = false;
             }

@@ -106,7 +106,15 @@ public:
 
 private:
     enum class Step {
-        Folders, Backup, Load2DCOMM, RmDownload, RmParse, PtDownload, PtParse, RmMatch, PtMatch
+        Folders,
+        Backup,
+        Load2DCOMM,
+        RmDownload,
+        RmParse,
+        PtDownload,
+        PtParse,
+        RmMatch,
+        PtMatch
     };
     TransferResult download(bool rm, int daysBack);
     bool ask(const std::string& text, bool yesNo, const std::string& title);

@@ -114,10 +114,9 @@ void Tracking::trkVerRACCMARKET() {
         if (!files.isFile(base + ".002"))
             writeReceipt(files, base + ".002", {">> NON PRESENTE <<", code, kPosted});
         const std::string& date = row->cell(2);
-        const std::string day = date.size() == 8
-                                    ? vb::Mid(date, 7, 2) + "/" + vb::Mid(date, 5, 2) + "/" +
-                                          vb::Mid(date, 1, 4)
-                                    : ">> NON VALIDA <<";
+        const std::string day = date.size() == 8 ? vb::Mid(date, 7, 2) + "/" + vb::Mid(date, 5, 2) +
+                                                       "/" + vb::Mid(date, 1, 4)
+                                                 : ">> NON VALIDA <<";
         writeReceipt(files, base + ".003", {day, row->cell(3), row->cell(4)});
         host_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row->cell(3), row->cell(4));
     }
@@ -184,8 +183,8 @@ void Tracking::trkLoad2DCOMM() {
             const std::string& code = fields[2];
             // The CLSID names the receipt files: nothing but the GUID form may do so.
             if (!isClsid(clsid)) {
-                svc_.logWRITE("    trkLoad2DCOMM", ": ", "CLSID non valido [" + clsid + "] in [" +
-                                                            path + "]");
+                svc_.logWRITE("    trkLoad2DCOMM", ": ",
+                              "CLSID non valido [" + clsid + "] in [" + path + "]");
                 continue;
             }
             const std::string base = config_.pathFTP + clsid;

@@ -71,9 +71,9 @@ TransferResult Tracking::runStep(Step step) {
 }
 
 bool Tracking::ask(const std::string& text, bool yesNo, const std::string& title) {
-    const platform::Answer a = svc_.dialogs().msgBox(
-        text, yesNo ? platform::Buttons::YesNo : platform::Buttons::OKCancel,
-        platform::Icon::Question, title);
+    const platform::Answer a =
+        svc_.dialogs().msgBox(text, yesNo ? platform::Buttons::YesNo : platform::Buttons::OKCancel,
+                              platform::Icon::Question, title);
     return a == (yesNo ? platform::Answer::Yes : platform::Answer::OK);
 }
 
@@ -110,9 +110,8 @@ void Tracking::trackFULLUPDATE() {
              true, "TRACCIATURA SFTP PT"))
         return;
     run("trackFULLUPDATE    ",
-        {Step::Folders, Step::Backup, Step::Load2DCOMM, Step::RmDownload,
-         Step::RmParse, Step::PtDownload, Step::PtParse, Step::RmMatch,
-         Step::PtMatch},
+        {Step::Folders, Step::Backup, Step::Load2DCOMM, Step::RmDownload, Step::RmParse,
+         Step::PtDownload, Step::PtParse, Step::RmMatch, Step::PtMatch},
         true);
     svc_.dialogs().setStatusText(1, "FINE CONTROLLI TRACCIATURA");
 }
@@ -120,9 +119,8 @@ void Tracking::trackFULLUPDATE() {
 std::string Tracking::trackUPDATEALL() {
     const std::vector<TransferResult> failures =
         run("trackUPDATEALL     ",
-            {Step::Folders, Step::Backup, Step::Load2DCOMM, Step::RmDownload,
-             Step::RmParse, Step::RmMatch, Step::PtDownload, Step::PtParse,
-             Step::PtMatch},
+            {Step::Folders, Step::Backup, Step::Load2DCOMM, Step::RmDownload, Step::RmParse,
+             Step::RmMatch, Step::PtDownload, Step::PtParse, Step::PtMatch},
             false);
     std::string text;
     for (const TransferResult& f : failures) {

@@ -159,8 +159,8 @@ std::string Tracking::trkSftpSENDGU(const std::string& localPath, const std::str
     logSFTP("[GU] connect to SFTP");
     if (!sftp.connect(config_.gu.host, config_.gu.port)) {
         if (sftp.hostKeyRefused())
-            logSFTP("host key refused [" + config_.gu.host + ":" +
-                    std::to_string(config_.gu.port) + "] " + sftp.hostKeyFingerprint());
+            logSFTP("host key refused [" + config_.gu.host + ":" + std::to_string(config_.gu.port) +
+                    "] " + sftp.hostKeyFingerprint());
         return failed("connect");
     }
     logSFTP("[GU] autenticate to SFTP");

@@ -48,10 +48,11 @@ std::vector<std::string> PostcardTexts() {
 }
 
 std::string MixedText() {
-    const std::string words[] = {"Fattura", "n.", "12345/B", "del", "31/12/2026", "Totale:",
-                                 "EUR", "1.234,50", "via", "Roma", "10,", "37100", "VERONA",
-                                 "(VR)", "tel.", "045-1234567", "e-mail:", "info@vorn.example",
-                                 "ordine", "#A-2026-0042;"};
+    const std::string words[] = {
+        "Fattura", "n.",           "12345/B", "del",         "31/12/2026", "Totale:",
+        "EUR",     "1.234,50",     "via",     "Roma",        "10,",        "37100",
+        "VERONA",  "(VR)",         "tel.",    "045-1234567", "e-mail:",    "info@vorn.example",
+        "ordine",  "#A-2026-0042;"};
     std::string s;
     for (int i = 0; s.size() < 500; ++i) {
         if (!s.empty())
@@ -64,8 +65,7 @@ std::string MixedText() {
 
 // Runs `encode` over the texts for at least `seconds` of CPU time; answers symbols per second
 // of CPU time.
-template <typename F>
-double Rate(const std::vector<std::string>& texts, double seconds, F encode) {
+template <typename F> double Rate(const std::vector<std::string>& texts, double seconds, F encode) {
     long long symbols = 0;
     const double start = ThreadSeconds();
     double now = start;
@@ -160,8 +160,9 @@ std::vector<std::string> TrackingTexts() {
     std::vector<std::string> v;
     for (int i = 0; i < 10000; ++i) {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "AR1 3012%04d MKT %05d VR 00000 %06d 0003 OXL %012lld 00000 01 AB",
-                      i % 10000, 10000 + (i * 37) % 89999, i + 1, 123456789012LL + i * 977LL);
+        std::snprintf(buf, sizeof buf,
+                      "AR1 3012%04d MKT %05d VR 00000 %06d 0003 OXL %012lld 00000 01 AB", i % 10000,
+                      10000 + (i * 37) % 89999, i + 1, 123456789012LL + i * 977LL);
         v.emplace_back(buf);
     }
     return v;
@@ -181,16 +182,19 @@ int main(int argc, char** argv) {
         const int oursRows = OursSide(set.texts[0], set.rect);
         const int bestRows = LibdmtxSide(set.texts[0], set.rect, DmtxSchemeAutoBest);
         const int asciiRows = LibdmtxSide(set.texts[0], set.rect, DmtxSchemeAscii);
-        const double ours =
-            Rate(set.texts, seconds, [&](const std::string& t) { g_sink.fetch_add(OursSide(t, set.rect), std::memory_order_relaxed); });
+        const double ours = Rate(set.texts, seconds, [&](const std::string& t) {
+            g_sink.fetch_add(OursSide(t, set.rect), std::memory_order_relaxed);
+        });
         const double best = Rate(set.texts, seconds, [&](const std::string& t) {
             g_sink.fetch_add(LibdmtxSide(t, set.rect, DmtxSchemeAutoBest),
                              std::memory_order_relaxed);
         });
         // libdmtx's default, ASCII only, for comparison where it can encode the texts at all.
-        const double ascii = asciiRows < 0 ? 0 : Rate(set.texts, seconds, [&](const std::string& t) {
-            g_sink.fetch_add(LibdmtxSide(t, set.rect, DmtxSchemeAscii), std::memory_order_relaxed);
-        });
+        const double ascii =
+            asciiRows < 0 ? 0 : Rate(set.texts, seconds, [&](const std::string& t) {
+                g_sink.fetch_add(LibdmtxSide(t, set.rect, DmtxSchemeAscii),
+                                 std::memory_order_relaxed);
+            });
         std::printf("%s_symbol_rows_ours %d\n", set.name, oursRows);
         std::printf("%s_symbol_rows_libdmtx_best %d\n", set.name, bestRows);
         if (asciiRows > 0)
@@ -227,11 +231,11 @@ int main(int argc, char** argv) {
         double oursBest = 0, zintBest = 0;
         for (int round = 0; round < 3; ++round) {
             oursBest = std::max(oursBest, Rate(set.texts, seconds, [&](const std::string& t) {
-                g_sink.fetch_add(OursSquare(dm, t), std::memory_order_relaxed);
-            }));
+                                    g_sink.fetch_add(OursSquare(dm, t), std::memory_order_relaxed);
+                                }));
             zintBest = std::max(zintBest, Rate(set.texts, seconds, [&](const std::string& t) {
-                g_sink.fetch_add(ZintSquare(z, t), std::memory_order_relaxed);
-            }));
+                                    g_sink.fetch_add(ZintSquare(z, t), std::memory_order_relaxed);
+                                }));
         }
         std::printf("%s_ours_symbols_per_s %.0f\n", set.name, oursBest);
         std::printf("%s_zint_symbols_per_s %.0f\n", set.name, zintBest);

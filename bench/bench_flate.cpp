@@ -26,7 +26,8 @@ namespace {
 
 using Input = std::vector<const std::vector<std::uint8_t>*>;
 // Encodes one input into the buffer; returns the compressed size.
-using Encoder = std::function<std::size_t(const std::vector<std::uint8_t>&, std::vector<std::uint8_t>&)>;
+using Encoder =
+    std::function<std::size_t(const std::vector<std::uint8_t>&, std::vector<std::uint8_t>&)>;
 
 struct Result {
     double seconds = 1e30;
@@ -49,7 +50,8 @@ bool RoundTrips(const Input& input, const Encoder& encode) {
 Result Once(const Input& input, const Encoder& encode, std::vector<std::uint8_t>& buf) {
     Result r;
     const auto t0 = Clock::now();
-    for (const auto* s : input) r.bytes += encode(*s, buf);
+    for (const auto* s : input)
+        r.bytes += encode(*s, buf);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     return r;
 }
@@ -58,7 +60,8 @@ Result Once(const Input& input, const Encoder& encode, std::vector<std::uint8_t>
 
 int main() {
     char tmpl[] = "/tmp/bench-flate-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    if (!mkdtemp(tmpl))
+        return 1;
     const std::vector<bench::Stream> streams = bench::LetterStreams(tmpl, 30);
     std::error_code ec;
     fs::remove_all(tmpl, ec);
@@ -90,7 +93,8 @@ int main() {
     // zlib with one stream state per level, reset for each input (as libdeflate's compressor
     // is reused): a fresh state per call would measure the allocator, not the encoder.
     z_stream zs[10] = {};
-    for (int level : {1, 9}) deflateInit(&zs[level], level);
+    for (int level : {1, 9})
+        deflateInit(&zs[level], level);
     auto zlibAt = [&zs](int level) -> Encoder {
         return [&zs, level](const std::vector<std::uint8_t>& s, std::vector<std::uint8_t>& out) {
             z_stream& z = zs[level];
@@ -100,7 +104,8 @@ int main() {
             z.avail_in = static_cast<uInt>(s.size());
             z.next_out = out.data();
             z.avail_out = static_cast<uInt>(out.size());
-            if (deflate(&z, Z_FINISH) != Z_STREAM_END) return std::size_t{0};
+            if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+                return std::size_t{0};
             return static_cast<std::size_t>(z.total_out);
         };
     };
@@ -116,10 +121,9 @@ int main() {
         const char* name;
         Encoder encode;
     };
-    const std::vector<Named> encoders = {{"ours0", oursAt(0)},          {"zlib1", zlibAt(1)},
-                                         {"libdeflate1", libdeflateWith(ld1)},
-                                         {"ours5", oursAt(5)},          {"zlib9", zlibAt(9)},
-                                         {"libdeflate9", libdeflateWith(ld9)}};
+    const std::vector<Named> encoders = {
+        {"ours0", oursAt(0)}, {"zlib1", zlibAt(1)}, {"libdeflate1", libdeflateWith(ld1)},
+        {"ours5", oursAt(5)}, {"zlib9", zlibAt(9)}, {"libdeflate9", libdeflateWith(ld9)}};
     for (const Named& e : encoders)
         if (!RoundTrips(all, e.encode)) {
             std::fprintf(stderr, "%s: an output does not inflate back to its input\n", e.name);
@@ -145,13 +149,15 @@ int main() {
         for (int round = 0; round < 15; ++round)
             for (std::size_t e = 0; e < encoders.size(); ++e) {
                 const Result r = Once(*part.input, encoders[e].encode, buf);
-                if (r.seconds < best[e].seconds) best[e] = r;
+                if (r.seconds < best[e].seconds)
+                    best[e] = r;
             }
         auto speed = [&](std::size_t ourIdx, std::size_t peerIdx) {
             return best[peerIdx].seconds / best[ourIdx].seconds;
         };
         auto size = [&](std::size_t ourIdx, std::size_t peerIdx) {
-            return static_cast<double>(best[ourIdx].bytes) / static_cast<double>(best[peerIdx].bytes);
+            return static_cast<double>(best[ourIdx].bytes) /
+                   static_cast<double>(best[peerIdx].bytes);
         };
         for (std::size_t e = 0; e < encoders.size(); ++e)
             std::printf("%s_%s_mb_per_second %.1f\n", part.name, encoders[e].name,
@@ -165,7 +171,8 @@ int main() {
         std::printf("speed_ratio_%s_libdeflate1 %.3f\n", part.name, speed(0, 2));
         std::printf("size_ratio_%s_libdeflate1 %.4f\n", part.name, size(0, 2));
     }
-    for (int level : {1, 9}) deflateEnd(&zs[level]);
+    for (int level : {1, 9})
+        deflateEnd(&zs[level]);
     libdeflate_free_compressor(ld1);
     libdeflate_free_compressor(ld9);
     return 0;

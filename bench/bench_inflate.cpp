@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 int main() {
     char tmpl[] = "/tmp/bench-inflate-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    if (!mkdtemp(tmpl))
+        return 1;
     std::vector<bench::Stream> all = bench::LetterStreams(tmpl, 30);
     std::error_code ec;
     fs::remove_all(tmpl, ec);
@@ -77,8 +78,8 @@ int main() {
     for (const Named& d : decoders)
         for (const bench::Stream* s : streams)
             if (!d.decode(*s, out) || out != s->decoded) {
-                std::fprintf(stderr, "%s: a %s stream of %s does not decode to its bytes\n",
-                             d.name, s->kind.c_str(), s->producer.c_str());
+                std::fprintf(stderr, "%s: a %s stream of %s does not decode to its bytes\n", d.name,
+                             s->kind.c_str(), s->producer.c_str());
                 return 1;
             }
 
@@ -86,7 +87,8 @@ int main() {
     for (int round = 0; round < 25; ++round)
         for (int d = 0; d < 3; ++d) {
             const auto t0 = Clock::now();
-            for (const bench::Stream* s : streams) decoders[d].decode(*s, out);
+            for (const bench::Stream* s : streams)
+                decoders[d].decode(*s, out);
             best[d] = std::min(best[d], std::chrono::duration<double>(Clock::now() - t0).count());
         }
     inflateEnd(&zs);

@@ -1,8 +1,8 @@
-// bench_intake [N]: the intake rescan of a folder of N (default 10,000) waiting pairs that are all taken over
-// already (PDF, extended metadata, receipt .001), against a basin table of 400 rows. Every
-// rescan lists the folder, asks the size and time of every PDF and metadata file and builds
-// every row, as the scan does at each tick; the figure is the time of one rescan as a fraction of the default timer interval
-// (10 s). Prints "name value" lines; the last one is rescan_fraction.
+// bench_intake [N]: the intake rescan of a folder of N (default 10,000) waiting pairs that are all
+// taken over already (PDF, extended metadata, receipt .001), against a basin table of 400 rows.
+// Every rescan lists the folder, asks the size and time of every PDF and metadata file and builds
+// every row, as the scan does at each tick; the figure is the time of one rescan as a fraction of
+// the default timer interval (10 s). Prints "name value" lines; the last one is rescan_fraction.
 #include "backoffice/basins.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"

@@ -86,11 +86,13 @@ int main(int argc, char** argv) {
     fs::remove_all(root);
     const fs::path prog = root / "prog", x = root / "x", w = root / "w", j = root / "j";
     const fs::path intake = x / "qmz_ftp";
-    for (const fs::path& p : {prog, prog / "temp", intake, w / "qmz_ftp", w / "Norvesta", j / "hot"})
+    for (const fs::path& p :
+         {prog, prog / "temp", intake, w / "qmz_ftp", w / "Norvesta", j / "hot"})
         fs::create_directories(p);
 
     // Logos of every family's company code, colour and black and white.
-    const std::string logo = std::string(VORN_SOURCE_DIR) + "/tests/pdf/fixtures/images/jpeg_600x300.jpg";
+    const std::string logo =
+        std::string(VORN_SOURCE_DIR) + "/tests/pdf/fixtures/images/jpeg_600x300.jpg";
     fs::create_directories(prog / "_norv");
     for (const Family& f : kFamilies)
         for (const char* kind : {"z_", "z_bn_"})
@@ -98,8 +100,9 @@ int main(int argc, char** argv) {
                           fs::copy_options::overwrite_existing);
     // The production database from the shipped schema.
     const std::string db = (prog / "VornSERVER_ZIRA.mdb").string();
-    if (std::system(("sqlite3 '" + db + "' < '" VORN_SOURCE_DIR "/backoffice/schema/production_db.sql'")
-                        .c_str()) != 0) {
+    if (std::system(
+            ("sqlite3 '" + db + "' < '" VORN_SOURCE_DIR "/backoffice/schema/production_db.sql'")
+                .c_str()) != 0) {
         std::fprintf(stderr, "sqlite3 failed\n");
         return 1;
     }
@@ -114,8 +117,9 @@ int main(int argc, char** argv) {
             doc.BeginPage();
             doc.SetFont("Arial", 11);
             for (int l = 0; l < 40; ++l)
-                doc.DrawText(20, static_cast<float>(20 + l * 6), "Gentile cliente, riga " + std::to_string(l) +
-                                                 " della pagina " + std::to_string(p));
+                doc.DrawText(20, static_cast<float>(20 + l * 6),
+                             "Gentile cliente, riga " + std::to_string(l) + " della pagina " +
+                                 std::to_string(p));
             doc.EndPage();
         }
         doc.EndDoc();
@@ -154,7 +158,8 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < r.size(); ++i)
             line += (i ? ";" : "") + r[i];
         write(intake / (base + ".txt"), "names\r\n" + line + "\r\n\r\n\r\n\r\n\r\n\r\n");
-        write(intake / (id + ".001"), "16-12-2025 07:00:00\r\n" + r[29] + "\r\nPRESO IN CARICO\r\n");
+        write(intake / (id + ".001"),
+              "16-12-2025 07:00:00\r\n" + r[29] + "\r\nPRESO IN CARICO\r\n");
     }
     const double prepSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - prep0).count();
@@ -189,7 +194,8 @@ int main(int argc, char** argv) {
     const double self0 = cpuSeconds(RUSAGE_SELF), tools0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     server.operations().jobs->jobMakeALL(false);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double selfSeconds = cpuSeconds(RUSAGE_SELF) - self0;
     const double toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
 
@@ -208,9 +214,10 @@ int main(int argc, char** argv) {
         if (e.is_regular_file())
             ++handed;
     // Page totals from the general CSVs (field 5 of every row).
-    for (const fs::path& csv : {w / "qmz_ftp" / "VornSeRVer" / "VornServerZIRA_DaStampare_CsvGenerale.csv",
-                                w / "Norvesta" / "VornSeRVer" / "VornServerZIRA_DaStampare_CsvGenerale.csv",
-                                w / "qmz_ftp" / "Zirvan" / "VornServerZIRA_DaStampare_CsvGenerale.csv"}) {
+    for (const fs::path& csv :
+         {w / "qmz_ftp" / "VornSeRVer" / "VornServerZIRA_DaStampare_CsvGenerale.csv",
+          w / "Norvesta" / "VornSeRVer" / "VornServerZIRA_DaStampare_CsvGenerale.csv",
+          w / "qmz_ftp" / "Zirvan" / "VornServerZIRA_DaStampare_CsvGenerale.csv"}) {
         std::ifstream in(csv, std::ios::binary);
         std::string line;
         bool header = true;
@@ -236,13 +243,15 @@ int main(int argc, char** argv) {
     std::printf("server_cpu_seconds %.2f\n", selfSeconds);
     std::printf("tool_cpu_seconds %.2f\n", toolSeconds);
     std::printf("clock_waited_seconds %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
-    std::printf("pages_per_second %.0f\n", seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
+    std::printf("pages_per_second %.0f\n",
+                seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
     std::printf("peak_rss_mb %.1f\n", peakRssMb());
     // The same figure on the CPU time the run took (server and tools): what one core does when
     // the machine is shared with other work.
     const double cpu = selfSeconds + toolSeconds;
     std::printf("letters_per_second_cpu %.0f\n", cpu > 0 ? static_cast<double>(built) / cpu : 0.0);
-    std::printf("letters_per_second %.0f\n", seconds > 0 ? static_cast<double>(built) / seconds : 0.0);
+    std::printf("letters_per_second %.0f\n",
+                seconds > 0 ? static_cast<double>(built) / seconds : 0.0);
     // "--keep" as second argument leaves the scratch folder for a look at the outputs.
     if (argc > 2 && std::string(argv[2]) == "--keep")
         std::printf("kept %s\n", root.c_str());

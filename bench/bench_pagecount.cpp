@@ -4,9 +4,9 @@
 // streams); every count is checked against libqpdf's. Then the reader fixtures and 2,000-page
 // files against a `qpdf --show-npages` process, as a second figure. Prints "name value" lines;
 // the last one is speed_ratio_libqpdf, libqpdf's total time on the letters divided by ours.
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,14 +34,16 @@ namespace {
 // Runs a program with its arguments, no shell; returns its standard output.
 std::string Run(const std::vector<std::string>& argv, int* status = nullptr) {
     int pipefd[2];
-    if (pipe(pipefd) != 0) return {};
+    if (pipe(pipefd) != 0)
+        return {};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&fa, pipefd[0]);
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
@@ -50,11 +52,14 @@ std::string Run(const std::vector<std::string>& argv, int* status = nullptr) {
     std::string out;
     char buf[4096];
     ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
     close(pipefd[0]);
     int st = -1;
-    if (rc == 0) waitpid(pid, &st, 0);
-    if (status) *status = (rc == 0 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
+    if (rc == 0)
+        waitpid(pid, &st, 0);
+    if (status)
+        *status = (rc == 0 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
     return out;
 }
 
@@ -75,18 +80,23 @@ std::vector<fs::path> MakeLargeFiles(const fs::path& dir) {
     const fs::path gs = dir / "gs_2000.pdf";
     int st = 0;
     Run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-         "-sOutputFile=" + gs.string(), ps.string()}, &st);
-    if (st != 0) return files;
+         "-sOutputFile=" + gs.string(), ps.string()},
+        &st);
+    if (st != 0)
+        return files;
     files.push_back(gs);
     const fs::path objstm = dir / "qpdf_objstm_2000.pdf";
     Run({"qpdf", "--object-streams=generate", gs.string(), objstm.string()}, &st);
-    if (st == 0) files.push_back(objstm);
+    if (st == 0)
+        files.push_back(objstm);
     const fs::path linear = dir / "qpdf_linear_2000.pdf";
     Run({"qpdf", "--linearize", gs.string(), linear.string()}, &st);
-    if (st == 0) files.push_back(linear);
+    if (st == 0)
+        files.push_back(linear);
     const fs::path cairo = dir / "cairo_2000.pdf";
     Run({"pdftocairo", "-pdf", gs.string(), cairo.string()}, &st);
-    if (st == 0) files.push_back(cairo);
+    if (st == 0)
+        files.push_back(cairo);
     return files;
 }
 
@@ -100,8 +110,9 @@ void MakeLetter(const fs::path& file, int pages) {
         doc.DrawText(20, 20, "Spett.le Ditta Esempio S.r.l.");
         doc.DrawText(20, 26, "Via Roma 1, 40100 Bologna BO");
         for (int l = 0; l < 30; ++l)
-            doc.DrawText(20, static_cast<float>(50 + l * 6), "Riga " + std::to_string(l + 1) + " della pagina " +
-                                             std::to_string(p) + " della lettera di prova.");
+            doc.DrawText(20, static_cast<float>(50 + l * 6),
+                         "Riga " + std::to_string(l + 1) + " della pagina " + std::to_string(p) +
+                             " della lettera di prova.");
         doc.EndPage();
     }
     doc.EndDoc();
@@ -118,14 +129,18 @@ std::vector<fs::path> MakeLetters(const fs::path& dir) {
         int st = 0;
         const fs::path gs = dir / (stem + "_gs.pdf");
         Run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-             "-sOutputFile=" + gs.string(), ours.string()}, &st);
-        if (st == 0) files.push_back(gs);
+             "-sOutputFile=" + gs.string(), ours.string()},
+            &st);
+        if (st == 0)
+            files.push_back(gs);
         const fs::path cairo = dir / (stem + "_cairo.pdf");
         Run({"pdftocairo", "-pdf", ours.string(), cairo.string()}, &st);
-        if (st == 0) files.push_back(cairo);
+        if (st == 0)
+            files.push_back(cairo);
         const fs::path objstm = dir / (stem + "_qpdf.pdf");
         Run({"qpdf", "--object-streams=generate", ours.string(), objstm.string()}, &st);
-        if (st == 0) files.push_back(objstm);
+        if (st == 0)
+            files.push_back(objstm);
     }
     return files;
 }
@@ -140,9 +155,11 @@ int LibqpdfPages(const fs::path& f) {
 
 int main() {
     const char* src = std::getenv("VORN_SOURCE_DIR");
-    const fs::path fixtures = fs::path(src ? src : VORN_SOURCE_DIR) / "tests" / "pdf" / "fixtures" / "reader";
+    const fs::path fixtures =
+        fs::path(src ? src : VORN_SOURCE_DIR) / "tests" / "pdf" / "fixtures" / "reader";
     char tmpl[] = "/tmp/bench-pagecount-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    if (!mkdtemp(tmpl))
+        return 1;
     const fs::path dir = tmpl;
 
     // The letters, in process.
@@ -159,7 +176,8 @@ int main() {
         const int expected = LibqpdfPages(f);
         const auto q0 = Clock::now();
         for (int i = 0; i < kRounds; ++i)
-            if (LibqpdfPages(f) != expected) ++letterMismatches;
+            if (LibqpdfPages(f) != expected)
+                ++letterMismatches;
         const double theirs = Seconds(q0, Clock::now());
         libqpdfTotal += theirs;
         int ours = -1;
@@ -186,7 +204,8 @@ int main() {
     for (const char* n : {"gs_mixed.pdf", "qpdf_objstm.pdf", "qpdf_linear.pdf", "cairo_mixed.pdf",
                           "mutool_pages.pdf", "hand_incremental.pdf", "hand_hybrid.pdf"})
         files.push_back(fixtures / n);
-    for (const fs::path& f : MakeLargeFiles(dir)) files.push_back(f);
+    for (const fs::path& f : MakeLargeFiles(dir))
+        files.push_back(f);
 
     double worst = 1e9;
     int mismatches = 0;
@@ -196,7 +215,8 @@ int main() {
         int qpdfPages = -1, st = 0;
         const int qRuns = 5;
         const auto q0 = Clock::now();
-        for (int i = 0; i < qRuns; ++i) qpdfPages = std::atoi(Run({"qpdf", "--show-npages", f.string()}, &st).c_str());
+        for (int i = 0; i < qRuns; ++i)
+            qpdfPages = std::atoi(Run({"qpdf", "--show-npages", f.string()}, &st).c_str());
         const double qpdf = Seconds(q0, Clock::now()) / qRuns;
         // Ours: a fresh instance per count, repeated for at least 0.2 s.
         int ours = -1, runs = 0;
@@ -207,7 +227,8 @@ int main() {
             ++runs;
         } while (Seconds(o0, Clock::now()) < 0.2);
         const double mine = Seconds(o0, Clock::now()) / runs;
-        if (ours != qpdfPages) ++mismatches;
+        if (ours != qpdfPages)
+            ++mismatches;
         const double ratio = qpdf / mine;
         worst = std::min(worst, ratio);
         std::printf("pages_%s %d\n", name.c_str(), ours);

@@ -136,7 +136,8 @@ int main() {
     std::cout << "qpdf_s " << theirs << "\n";
     std::cout << "ours_pages_per_s " << 1800 / ours << "\n";
     std::cout << "volume_mb " << static_cast<double>(volumeBytes) / 1048576.0 << "\n";
-    std::cout << "qpdf_volume_mb " << static_cast<double>(fs::file_size(root / "qpdf.pdf")) / 1048576.0 << "\n";
+    std::cout << "qpdf_volume_mb "
+              << static_cast<double>(fs::file_size(root / "qpdf.pdf")) / 1048576.0 << "\n";
     std::cout << "peak_rss_mb " << static_cast<double>(usage.ru_maxrss) / 1024.0 << "\n";
     std::cout << "speed_ratio " << theirs / ours << "\n";
     if (std::getenv("BENCH_VOLUMES_KEEP"))

@@ -48,13 +48,15 @@ inline int RunQuiet(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     int st = -1;
-    if (rc == 0) waitpid(pid, &st, 0);
+    if (rc == 0)
+        waitpid(pid, &st, 0);
     return (rc == 0 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
 }
 
@@ -65,7 +67,8 @@ inline void WriteBmp(const fs::path& file, int w, int h, std::mt19937& gen) {
     bmp[0] = 'B';
     bmp[1] = 'M';
     auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) bmp[at + k] = static_cast<char>(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            bmp[at + k] = static_cast<char>(v >> (8 * k));
     };
     put32(2, static_cast<std::uint32_t>(bmp.size()));
     put32(10, 54 + 1024);
@@ -75,7 +78,8 @@ inline void WriteBmp(const fs::path& file, int w, int h, std::mt19937& gen) {
     bmp[26] = 1;
     bmp[28] = 8;
     for (int i = 0; i < 256; ++i)
-        for (int k = 0; k < 3; ++k) bmp[54 + 4 * i + k] = static_cast<char>(i);
+        for (int k = 0; k < 3; ++k)
+            bmp[54 + 4 * i + k] = static_cast<char>(i);
     std::vector<int> bars;
     for (int x = 0; x < w;) {
         const int width = 2 + static_cast<int>(gen() % 6);
@@ -135,7 +139,8 @@ inline std::vector<std::uint8_t> Bytes(const std::shared_ptr<Buffer>& b) {
 
 inline bool FlateOnly(QPDFObjectHandle stream) {
     QPDFObjectHandle f = stream.getDict().getKey("/Filter");
-    if (f.isName()) return f.getName() == "/FlateDecode";
+    if (f.isName())
+        return f.getName() == "/FlateDecode";
     if (f.isArray() && f.getArrayNItems() == 1 && f.getArrayItem(0).isName())
         return f.getArrayItem(0).getName() == "/FlateDecode";
     return false;
@@ -143,7 +148,8 @@ inline bool FlateOnly(QPDFObjectHandle stream) {
 
 inline void Take(const std::string& producer, const std::string& kind, QPDFObjectHandle s,
                  std::set<QPDFObjGen>& seen, std::vector<Stream>& out) {
-    if (!s.isStream() || !seen.insert(s.getObjGen()).second) return;
+    if (!s.isStream() || !seen.insert(s.getObjGen()).second)
+        return;
     Stream st;
     st.producer = producer;
     st.kind = kind;
@@ -152,10 +158,12 @@ inline void Take(const std::string& producer, const std::string& kind, QPDFObjec
     } catch (const std::exception&) {
         return; // not decodable to samples (a JPEG picture): not Flate material
     }
-    if (st.decoded.empty()) return;
+    if (st.decoded.empty())
+        return;
     if (FlateOnly(s)) {
         std::vector<std::uint8_t> raw = Bytes(s.getRawStreamData());
-        if (raw.size() > 6) st.stored.assign(raw.begin() + 2, raw.end());
+        if (raw.size() > 6)
+            st.stored.assign(raw.begin() + 2, raw.end());
     }
     out.push_back(std::move(st));
 }
@@ -173,8 +181,10 @@ inline void Collect(const fs::path& file, const std::string& producer, std::vect
         } else {
             Take(producer, "content", contents, seen, out);
         }
-        for (auto& [name, image] : page.getImages()) Take(producer, "image", image, seen, out);
-        for (auto& [name, form] : page.getFormXObjects()) Take(producer, "content", form, seen, out);
+        for (auto& [name, image] : page.getImages())
+            Take(producer, "image", image, seen, out);
+        for (auto& [name, form] : page.getFormXObjects())
+            Take(producer, "content", form, seen, out);
     }
 }
 

@@ -594,9 +594,7 @@ JobCatalogue::JobCatalogue(shell::Services& services, shell::MainWindowState& wi
     applyListSettings();
 }
 
-platform::ListTable& JobCatalogue::list(std::string_view name) {
-    return svc_.window().table(name);
-}
+platform::ListTable& JobCatalogue::list(std::string_view name) { return svc_.window().table(name); }
 
 void JobCatalogue::progress(std::string_view text) { win_.wipWARN(text, true); }
 
@@ -701,17 +699,17 @@ void JobCatalogue::jobMOSTRA(int job) {
             }
             const std::string& t = src.cell(docrow::kTariff);
             const std::string& c = src.cell(docrow::kClient);
-            const bool match = client.empty() ? (t == code || c == code)
-                                              : (t == code && c == client);
+            const bool match =
+                client.empty() ? (t == code || c == code) : (t == code && c == client);
             if (!match)
                 continue;
             progress(vb::Format(static_cast<int64_t>(i + 1), "00000") +
                      " aggiungo i dati alla lista della tariffa");
             platform::ListRow copy = jobCopy(src);
             // The copy's key is its area and its own place in the list.
-            copy.cells[docrow::kCapBac] = vb::Left(src.cell(docrow::kCapBac), 2) + "|" +
-                                          vb::Format(static_cast<int64_t>(target.count() + 1),
-                                                     "0000");
+            copy.cells[docrow::kCapBac] =
+                vb::Left(src.cell(docrow::kCapBac), 2) + "|" +
+                vb::Format(static_cast<int64_t>(target.count() + 1), "0000");
             target.add(std::move(copy));
         }
     }

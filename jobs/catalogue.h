@@ -73,18 +73,18 @@ enum class ButtonCaption {
 
 struct JobEntry {
     int job;
-    const char* list;          // per-job list (lvwFILE for job 4)
-    int routedBy;              // routing test that fills the list; -1: none fills it
-    const char* comboLabel;    // nullptr: no combo entry
-    const char* countTariff;   // tariff code of the combo's count ("" without entry)
-    const char* countClients;  // client set of the count, codes joined by "|"
-    const char* showCode;      // the code jobMOSTRA matches rows on (tariff or client)
-    const char* showClient;    // jobs 42 to 45: the client a row must have as well
+    const char* list;         // per-job list (lvwFILE for job 4)
+    int routedBy;             // routing test that fills the list; -1: none fills it
+    const char* comboLabel;   // nullptr: no combo entry
+    const char* countTariff;  // tariff code of the combo's count ("" without entry)
+    const char* countClients; // client set of the count, codes joined by "|"
+    const char* showCode;     // the code jobMOSTRA matches rows on (tariff or client)
+    const char* showClient;   // jobs 42 to 45: the client a row must have as well
     ButtonCaption button;
-    const char* caption;       // Fixed and SmartPro: the caption (SMART text)
-    const char* captionPro;    // SmartPro: the caption with at most 99 documents
-    const char* customer;      // the list's tag ("§" breaks the line); "" none
-    int batchCodes;            // approval codes of the list: 0, 1 (008) or 2 (008 and 009)
+    const char* caption;    // Fixed and SmartPro: the caption (SMART text)
+    const char* captionPro; // SmartPro: the caption with at most 99 documents
+    const char* customer;   // the list's tag ("§" breaks the line); "" none
+    int batchCodes;         // approval codes of the list: 0, 1 (008) or 2 (008 and 009)
 };
 
 // Every job, by job number (33 and 34 are not used).
@@ -112,7 +112,7 @@ struct RoutingTest {
     const char* tariff; // "" any
     const char* client; // "" any
     const char* list;
-    bool logReorder;    // logs "<T> Riordino per bacini non necessario (<CAP|BAC>)"
+    bool logReorder; // logs "<T> Riordino per bacini non necessario (<CAP|BAC>)"
 };
 const std::vector<RoutingTest>& routingTests();
 
@@ -130,15 +130,15 @@ struct JobRun {
     int order;
     int job;
     const char* list;
-    const char* labelCode;   // "" no labels (the preparation gets lvwFILE and "NO")
-    const char* tariff;      // builder's tariff
+    const char* labelCode; // "" no labels (the preparation gets lvwFILE and "NO")
+    const char* tariff;    // builder's tariff
     OutputRoot root;
-    const char* client;      // "" none
-    const char* reference;   // "" none
-    const char* logStart;    // code of the START line
-    const char* logEnd;      // code of the end line
-    const char* panelText;   // lblTMON; for the KEZO product jobs the text before the product
-    bool kezoProduct;        // jobs 28 to 31: label and tariff are the product t of the count
+    const char* client;    // "" none
+    const char* reference; // "" none
+    const char* logStart;  // code of the START line
+    const char* logEnd;    // code of the end line
+    const char* panelText; // lblTMON; for the KEZO product jobs the text before the product
+    bool kezoProduct;      // jobs 28 to 31: label and tariff are the product t of the count
 };
 const std::vector<JobRun>& jobRuns();
 const JobRun* jobRun(int job);
@@ -165,15 +165,15 @@ std::string outputRoot(OutputRoot root, std::string_view vornDRV, std::string_vi
 
 struct ParameterRow {
     int row;
-    const char* clients;    // C must be one of these codes ("|"-joined); "" any
-    const char* tariffs;    // T must be one of these; "" any
-    const char* pcClients;  // row 17: the row also holds when T = PC and C is one of these
-    const char* jobCode;    // nullptr: the tariff T
-    const char* newTariff;  // "" keeps T
-    const char* company;    // codAZIENDA
+    const char* clients;   // C must be one of these codes ("|"-joined); "" any
+    const char* tariffs;   // T must be one of these; "" any
+    const char* pcClients; // row 17: the row also holds when T = PC and C is one of these
+    const char* jobCode;   // nullptr: the tariff T
+    const char* newTariff; // "" keeps T
+    const char* company;   // codAZIENDA
     const char* firm;
     const char* suffix;
-    const char* letter;     // product letter of the GU rows
+    const char* letter; // product letter of the GU rows
 };
 const std::vector<ParameterRow>& parameterRows();
 
@@ -184,9 +184,9 @@ struct ParameterTexts {
     const char* orderCustomer;
     const char* workText;
     const char* printNote;
-    const char* panelTitle;       // followed by the count of titleList and ")"
+    const char* panelTitle; // followed by the count of titleList and ")"
     const char* panelDescription;
-    const char* titleList;        // "": the list of the reference tariff F ("lvw" + F)
+    const char* titleList; // "": the list of the reference tariff F ("lvw" + F)
 };
 const std::vector<ParameterTexts>& parameterTexts();
 
@@ -225,8 +225,8 @@ struct FolderTest {
     const char* reference; // nullptr any; "*" not empty; else F must equal it
     const char* folder;    // nullptr: the job code J
     ListFrom listFrom;
-    const char* list;      // Named
-    bool smart;            // batch 008 takes the SMART counter
+    const char* list; // Named
+    bool smart;       // batch 008 takes the SMART counter
 };
 const std::vector<FolderTest>& folderTests();
 
@@ -292,7 +292,7 @@ ApprovalCodes approvalCodesFromIni(const shell::Services& services);
 struct ComboEntry {
     std::string text; // count text + label (or the label alone for the first entry)
     int job = 0;
-    int count = 0;    // the count of the text (0 for blanks and for the first entry)
+    int count = 0; // the count of the text (0 for blanks and for the first entry)
 };
 
 // What the job panel shows.

@@ -19,7 +19,8 @@ using platform::db::MariaDbTransaction;
 constexpr int kDeadlockRetries = 3;
 
 std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -29,7 +30,8 @@ std::map<std::string, std::string> odbcPairs(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t eq = text.find('=', i);
-        if (eq == std::string::npos) break;
+        if (eq == std::string::npos)
+            break;
         std::string key = text.substr(i, eq - i);
         key.erase(0, key.find_first_not_of(" \t"));
         key.erase(key.find_last_not_of(" \t") + 1);
@@ -46,7 +48,8 @@ std::map<std::string, std::string> odbcPairs(const std::string& text) {
             value = text.substr(j, (semi == std::string::npos ? text.size() : semi) - j);
             j = semi == std::string::npos ? text.size() : semi + 1;
         }
-        if (!key.empty()) pairs[upper(key)] = value;
+        if (!key.empty())
+            pairs[upper(key)] = value;
         i = j;
     }
     return pairs;
@@ -56,9 +59,11 @@ std::optional<long long> wholeNumber(const std::string& text) {
     long long v = 0;
     const char* b = text.data();
     const char* e = b + text.size();
-    if (b != e && *b == '+') ++b;
+    if (b != e && *b == '+')
+        ++b;
     const auto [p, ec] = std::from_chars(b, e, v);
-    if (ec != std::errc() || p != e || b == e) return std::nullopt;
+    if (ec != std::errc() || p != e || b == e)
+        return std::nullopt;
     return v;
 }
 
@@ -120,8 +125,9 @@ CodePoolsConfig codePoolsConfig(const shell::Settings& settings) {
     return cfg;
 }
 
-platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
-                                  unsigned connectTimeoutSec, unsigned readTimeoutSec) {
+platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link,
+                                            const std::string& database, unsigned connectTimeoutSec,
+                                            unsigned readTimeoutSec) {
     std::string server = link.server;
     std::string port = link.port;
     std::string user = link.user;
@@ -130,7 +136,8 @@ platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const s
         const auto pairs = odbcPairs(link.driver);
         auto take = [&](const char* key, std::string& into) {
             const auto it = pairs.find(key);
-            if (it != pairs.end() && !it->second.empty()) into = it->second;
+            if (it != pairs.end() && !it->second.empty())
+                into = it->second;
         };
         take("SERVER", server);
         take("PORT", port);
@@ -157,14 +164,13 @@ CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
     : config_(std::move(config)), testMode_(std::move(testMode)), dialogs_(dialogs) {}
 
 platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
-                                          const std::string& database) const {
+                                                    const std::string& database) const {
     return mysqlEndpoint(link, database, config_.connectTimeoutSec, config_.readTimeoutSec);
 }
 
 std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string& database,
                                   const std::string& poolTable, const std::string& codeColumn,
-                                  const std::string& usedTable, bool deleteFlag,
-                                  bool recordFlag) {
+                                  const std::string& usedTable, bool deleteFlag, bool recordFlag) {
     const platform::db::MariaDbEndpoint ep = endpoint(link, database);
     const std::string host = ep.host + ":" + std::to_string(ep.port);
     // A host that could not be reached in this scan is not asked again until the next one:
@@ -188,12 +194,14 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             const bool takes = deleteFlag || recordFlag;
             // The lowest row is locked until the commit: a second taker waits for it and then
             // finds the next one.
-            const std::string select = "SELECT " + col + " FROM " + pool + " ORDER BY `id` LIMIT 1" +
-                                       (takes ? " FOR UPDATE" : "");
+            const std::string select = "SELECT " + col + " FROM " + pool +
+                                       " ORDER BY `id` LIMIT 1" + (takes ? " FOR UPDATE" : "");
             if (!takes) {
                 const platform::db::DbResult r = conn.query(select);
-                if (r.empty()) return "";
-                if (!r.rows[0][0]) return kCodeFailed;
+                if (r.empty())
+                    return "";
+                if (!r.rows[0][0])
+                    return kCodeFailed;
                 return zeroPadded(*r.rows[0][0], 11);
             }
             MariaDbTransaction tx(conn);
@@ -202,18 +210,21 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                 tx.commit();
                 return "";
             }
-            if (!r.rows[0][0]) return kCodeFailed; // a NULL code: nothing to hand out
+            if (!r.rows[0][0])
+                return kCodeFailed; // a NULL code: nothing to hand out
             const std::string value = *r.rows[0][0];
             const std::string code = zeroPadded(value, 11);
             // The delete matches the value as stored, so a text column holding "123" loses
             // its row as surely as a numeric one.
-            if (deleteFlag) conn.exec("DELETE FROM " + pool + " WHERE " + col + " = ?", {value});
+            if (deleteFlag)
+                conn.exec("DELETE FROM " + pool + " WHERE " + col + " = ?", {value});
             if (recordFlag)
                 conn.exec("INSERT INTO " + used + " (`numracc`) VALUES (?)", {code});
             tx.commit();
             return code;
         } catch (const DbError& e) {
-            if (e.code() == platform::db::mariadb_errors::kDeadlock && attempt + 1 < kDeadlockRetries)
+            if (e.code() == platform::db::mariadb_errors::kDeadlock &&
+                attempt + 1 < kDeadlockRetries)
                 continue; // the server rolled the whole transaction back: try again
             return kCodeFailed;
         } catch (const std::exception&) {
@@ -248,8 +259,8 @@ std::string CodePoolsDb::nextCodeDUVM(bool deleteFlag) {
 
 std::string CodePoolsDb::codTrackNEW_SM(int, const std::string&, const std::string&) {
     const bool take = !testMode_();
-    return nextCodeMYSQL5(config_.smDatabase, "codici_racc_smart", "codici_racc_smart_usati",
-                          take, take);
+    return nextCodeMYSQL5(config_.smDatabase, "codici_racc_smart", "codici_racc_smart_usati", take,
+                          take);
 }
 
 std::string CodePoolsDb::codTrackNEW_QE(int, const std::string&, const std::string&) {
@@ -262,16 +273,18 @@ std::string CodePoolsDb::codTrackNEW(int, const std::string&, const std::string&
 }
 
 std::string CodePoolsDb::codTrackNEW_VM(int, const std::string&, const std::string&) {
-    if (testMode_()) return kVmTestCode;
+    if (testMode_())
+        return kVmTestCode;
     return nextCodeDUVM(true);
 }
 
 std::string CodePoolsDb::guCodeOBTAIN(bool smart) {
-    if (dialogs_) dialogs_->setBusyCursor(true);
-    const std::string answer = progrNEXT(config_.guDatabase,
-                                         smart ? "progr_sped" : "progr_sped_market", "progr_sped",
-                                         !testMode_());
-    if (dialogs_) dialogs_->setBusyCursor(false);
+    if (dialogs_)
+        dialogs_->setBusyCursor(true);
+    const std::string answer = progrNEXT(
+        config_.guDatabase, smart ? "progr_sped" : "progr_sped_market", "progr_sped", !testMode_());
+    if (dialogs_)
+        dialogs_->setBusyCursor(false);
     return answer;
 }
 
@@ -286,18 +299,21 @@ std::string CodePoolsDb::progrNEXT(const std::string& database, const std::strin
             "SELECT " + c + " FROM " + t + " LIMIT 1" + (increment ? " FOR UPDATE" : "");
         if (!increment) {
             const platform::db::DbResult r = conn.query(select);
-            if (r.empty() || !r.rows[0][0]) return kCounterFailed;
+            if (r.empty() || !r.rows[0][0])
+                return kCounterFailed;
             return zeroPadded(*r.rows[0][0], 4);
         }
         MariaDbTransaction tx(conn);
         const platform::db::DbResult r = conn.query(select);
-        if (r.empty() || !r.rows[0][0]) return kCounterFailed;
+        if (r.empty() || !r.rows[0][0])
+            return kCounterFailed;
         answer = zeroPadded(*r.rows[0][0], 4);
         // From here on a failure leaves the counter as it was and answers the value read.
         try {
             const auto n = wholeNumber(*r.rows[0][0]);
             // The counter is a 16-bit number: 32767 + 1 overflows and is not stored.
-            if (!n || *n + 1 > 32767 || *n + 1 < -32768) return answer;
+            if (!n || *n + 1 > 32767 || *n + 1 < -32768)
+                return answer;
             conn.exec("UPDATE " + t + " SET " + c + " = ?", {static_cast<std::int64_t>(*n + 1)});
             tx.commit();
         } catch (const std::exception&) {
@@ -311,12 +327,14 @@ std::string CodePoolsDb::progrNEXT(const std::string& database, const std::strin
 
 std::string CodePoolsDb::idPadreGET(const DuContractConfig& du, bool testTable) {
     try {
-        const std::string t = MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
+        const std::string t =
+            MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
         const std::string c = MariaDbConnection::quote(du.duCAMPO);
         MariaDbConnection conn(endpoint(du.link, du.duDATABASE));
         const platform::db::DbResult r =
             conn.query("SELECT " + c + " FROM " + t + " ORDER BY " + c + " ASC LIMIT 1");
-        if (r.empty()) return kNoParentId;
+        if (r.empty())
+            return kNoParentId;
         return r.rows[0][0].value_or("");
     } catch (const DbError& e) {
         return errorText(e);
@@ -328,10 +346,12 @@ std::string CodePoolsDb::idPadreGET(const DuContractConfig& du, bool testTable) 
 int CodePoolsDb::idPadreDEL(const DuContractConfig& du, const std::string& parentId,
                             bool testTable) {
     try {
-        const std::string t = MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
+        const std::string t =
+            MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
         const std::string c = MariaDbConnection::quote(du.duCAMPO);
         MariaDbConnection conn(endpoint(du.link, du.duDATABASE));
-        if (conn.query("SELECT 1 FROM " + t + " LIMIT 1").empty()) return 1;
+        if (conn.query("SELECT 1 FROM " + t + " LIMIT 1").empty())
+            return 1;
         conn.exec("DELETE FROM " + t + " WHERE " + c + " = ?", {parentId});
         return 0;
     } catch (const std::exception&) {
@@ -339,8 +359,12 @@ int CodePoolsDb::idPadreDEL(const DuContractConfig& du, const std::string& paren
     }
 }
 
-std::string CodePoolsDb::idPadreGET_QE(bool testTable) { return idPadreGET(config_.duQE, testTable); }
-std::string CodePoolsDb::idPadreGET_VM(bool testTable) { return idPadreGET(config_.duVM, testTable); }
+std::string CodePoolsDb::idPadreGET_QE(bool testTable) {
+    return idPadreGET(config_.duQE, testTable);
+}
+std::string CodePoolsDb::idPadreGET_VM(bool testTable) {
+    return idPadreGET(config_.duVM, testTable);
+}
 int CodePoolsDb::idPadreDEL_QE(const std::string& id, bool testTable) {
     return idPadreDEL(config_.duQE, id, testTable);
 }
@@ -349,8 +373,8 @@ int CodePoolsDb::idPadreDEL_VM(const std::string& id, bool testTable) {
 }
 
 std::string CodePoolsDb::testMYSQL5() {
-    return nextCodeMYSQL5(config_.smDatabase, "codici_racc_smart", "codici_racc_smart_usati",
-                          false, false);
+    return nextCodeMYSQL5(config_.smDatabase, "codici_racc_smart", "codici_racc_smart_usati", false,
+                          false);
 }
 
 std::string CodePoolsDb::testMYSQL8() {
@@ -361,8 +385,10 @@ std::string CodePoolsDb::peekCodeMYSQL5(const std::string& database, const std::
     try {
         const std::string t = MariaDbConnection::quote(table);
         MariaDbConnection conn(endpoint(config_.mysql5, database));
-        const platform::db::DbResult r = conn.query("SELECT `numracc` FROM " + t + " ORDER BY `id` LIMIT 1");
-        if (r.empty()) return kPeekEmpty;
+        const platform::db::DbResult r =
+            conn.query("SELECT `numracc` FROM " + t + " ORDER BY `id` LIMIT 1");
+        if (r.empty())
+            return kPeekEmpty;
         return zeroPadded(r.rows[0][0].value_or(""), 11);
     } catch (const DbError& e) {
         return errorText(e);

@@ -21,8 +21,8 @@
 namespace vorn::jobs {
 
 // Sentinel answers.
-inline constexpr const char* kCounterFailed = "****";       // the GU counter could not be read
-inline constexpr const char* kNoParentId = "**ERR**";       // no DU parent id left
+inline constexpr const char* kCounterFailed = "****"; // the GU counter could not be read
+inline constexpr const char* kNoParentId = "**ERR**"; // no DU parent id left
 inline constexpr const char* kPeekEmpty = "non ci sono dati";
 // What codTrackNEW_VM answers in test mode, without connecting.
 inline constexpr const char* kVmTestCode = "123456789012";
@@ -44,10 +44,10 @@ struct MysqlLinkConfig {
 struct DuContractConfig {
     MysqlLinkConfig link;
     std::string duDATABASE;
-    std::string tkTABELLA;       // code pool table
+    std::string tkTABELLA; // code pool table
     std::string tkCAMPO = "numracc";
-    std::string duTABELLA;       // parent-id table
-    std::string duTABELLA_test;  // parent-id table used with the test flag
+    std::string duTABELLA;      // parent-id table
+    std::string duTABELLA_test; // parent-id table used with the test flag
     std::string duCAMPO = "idpadre";
 };
 
@@ -75,8 +75,10 @@ struct CodePoolsConfig {
 CodePoolsConfig codePoolsConfig(const shell::Settings& settings);
 
 // The client endpoint of a connection set and a database (see MysqlLinkConfig).
-platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link, const std::string& database,
-                                  unsigned connectTimeoutSec = 10, unsigned readTimeoutSec = 30);
+platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link,
+                                            const std::string& database,
+                                            unsigned connectTimeoutSec = 10,
+                                            unsigned readTimeoutSec = 30);
 
 class CodePoolsDb {
 public:
@@ -137,7 +139,8 @@ private:
                          const std::string& usedTable, bool deleteFlag, bool recordFlag);
     std::string idPadreGET(const DuContractConfig& du, bool testTable);
     int idPadreDEL(const DuContractConfig& du, const std::string& parentId, bool testTable);
-    platform::db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link, const std::string& database) const;
+    platform::db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link,
+                                           const std::string& database) const;
 
     CodePoolsConfig config_;
     std::function<bool()> testMode_;

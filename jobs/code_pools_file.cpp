@@ -125,12 +125,8 @@ FilePools::FilePools(shell::Services& services, const shell::Settings& settings,
     }
 }
 
-std::string FilePools::marketCodesPath() const {
-    return services_.peRC() + kMarketCodesFile;
-}
-std::string FilePools::marketUsedPath() const {
-    return services_.peRC() + kMarketUsedFile;
-}
+std::string FilePools::marketCodesPath() const { return services_.peRC() + kMarketCodesFile; }
+std::string FilePools::marketUsedPath() const { return services_.peRC() + kMarketUsedFile; }
 
 // --- MARKET pool ---
 

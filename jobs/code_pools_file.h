@@ -31,7 +31,7 @@
 namespace vorn::platform {
 class FileLayer;
 class ListTable;
-}
+} // namespace vorn::platform
 namespace vorn::shell {
 class Services;
 }
@@ -54,7 +54,6 @@ inline constexpr const char* kMarketCodesFile =
     "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE.dat";
 inline constexpr const char* kMarketUsedFile =
     "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat";
-
 
 // One partner pool: its list, customer name, client code and files (path texts).
 struct PartnerPool {

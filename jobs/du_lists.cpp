@@ -49,8 +49,8 @@ std::optional<std::vector<std::string>> metadataRecord(platform::FileLayer& file
     if (first == std::string::npos)
         return std::nullopt;
     const size_t end = text->find('\n', first + 1);
-    std::string line = text->substr(first + 1, end == std::string::npos ? std::string::npos
-                                                                         : end - first - 1);
+    std::string line =
+        text->substr(first + 1, end == std::string::npos ? std::string::npos : end - first - 1);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (end == std::string::npos && line.empty())
@@ -92,8 +92,7 @@ std::string duHeaderLine(const DuContractSettings& contract, std::string_view si
     return vb::Join(f, "|");
 }
 
-std::string duDocumentLine(const std::vector<std::string>& record,
-                           std::string_view approvalCode) {
+std::string duDocumentLine(const std::vector<std::string>& record, std::string_view approvalCode) {
     std::vector<std::string> f(40);
     f[0] = pipeSafe(field(record, meta::kTrack));
     f[1] = pipeSafe(field(record, meta::kName));
@@ -120,17 +119,16 @@ bool isDuNumber(std::string_view answer) {
     return true;
 }
 
-DuLists::DuLists(shell::Services& services, const shell::Settings& settings, JobCatalogue& catalogue,
-                 CodePoolsDb& pools, DuListSettings contracts)
+DuLists::DuLists(shell::Services& services, const shell::Settings& settings,
+                 JobCatalogue& catalogue, CodePoolsDb& pools, DuListSettings contracts)
     : svc_(services), settings_(settings), catalogue_(catalogue), pools_(pools),
       contracts_(std::move(contracts)) {}
 
 std::string DuLists::duFolder() const { return svc_.peRC() + "_du\\"; }
 
 std::optional<DuResult> DuLists::cmdMakeDU_Click() {
-    const platform::Answer a =
-        svc_.dialogs().msgBox(kDuQuestion, platform::Buttons::YesNo, platform::Icon::Question,
-                              kDuTitle);
+    const platform::Answer a = svc_.dialogs().msgBox(kDuQuestion, platform::Buttons::YesNo,
+                                                     platform::Icon::Question, kDuTitle);
     if (a != platform::Answer::Yes)
         return std::nullopt;
     const int job = static_cast<int>(vb::Val(catalogue_.window().cmdMakeDUTag));
@@ -215,8 +213,7 @@ DuResult DuLists::duCREA(DuContractKind kind) {
     }
     r.zipped = true;
     r.message = "_du\\" + duName;
-    svc_.dialogs().msgBox(r.message, platform::Buttons::OK, platform::Icon::Information,
-                          kDuTitle);
+    svc_.dialogs().msgBox(r.message, platform::Buttons::OK, platform::Icon::Information, kDuTitle);
     return r;
 }
 

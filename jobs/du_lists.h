@@ -45,8 +45,8 @@ struct DuContractSettings {
     std::string number;        // 8 digits
     std::string numberWithSub; // 8 digits, "-", 3 digits
     std::string portalUser;
-    std::string productCode;   // 233 insurer group, 225 energy group
-    std::string approvalCode;  // 9 characters
+    std::string productCode;  // 233 insurer group, 225 energy group
+    std::string approvalCode; // 9 characters
 };
 
 struct DuListSettings {
@@ -67,7 +67,7 @@ struct DuResult {
     std::string duNumber; // the parent id used ("" when none was taken)
     std::string duFile;   // path texts
     std::string zipFile;
-    std::string message;  // the text of the box shown at the end
+    std::string message; // the text of the box shown at the end
 };
 
 // The header line: contract as 10 digits | portal user | DU number | today | today | job date
@@ -78,8 +78,7 @@ std::string duHeaderLine(const DuContractSettings& contract, std::string_view si
                          const platform::DateTime& jobDate, size_t documents);
 // A document's line of 40 fields: code | name | address | | sender CAP | town | province |
 // 8 empty | "NO" | 6 empty | approval code | 17 empty.
-std::string duDocumentLine(const std::vector<std::string>& record,
-                           std::string_view approvalCode);
+std::string duDocumentLine(const std::vector<std::string>& record, std::string_view approvalCode);
 // "NPSO_G_DU_ID" + contract + "_" + DU number + "_01" (without extension).
 std::string duBaseName(std::string_view contract, std::string_view duNumber);
 // True for a parent id the table answered as a number (digits only).

@@ -146,8 +146,7 @@ void IntakeFolder::Table::build(const IntakeFolder& folder, const std::vector<In
     }
 }
 
-template <class Visit>
-void IntakeFolder::Table::find(std::string_view key, Visit visit) const {
+template <class Visit> void IntakeFolder::Table::find(std::string_view key, Visit visit) const {
     if (slots_.empty())
         return;
     const size_t mask = slots_.size() - 1;

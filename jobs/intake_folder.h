@@ -62,8 +62,7 @@ private:
         void build(const IntakeFolder& folder, const std::vector<Index>& ids, size_t cut);
         // The entries whose key equals `key` with letter case folded, in insertion order;
         // `visit(index)` answers true to stop.
-        template <class Visit>
-        void find(std::string_view key, Visit visit) const;
+        template <class Visit> void find(std::string_view key, Visit visit) const;
 
     private:
         struct Slot {
@@ -89,7 +88,7 @@ private:
 // What the scan keeps of a waiting PDF, each part with the size and modification time
 // (nanoseconds) of the file it was read from: the file is read again exactly when one changed.
 struct WaitingDoc {
-    uint64_t scan = 0;  // the last scan that listed the PDF
+    uint64_t scan = 0;             // the last scan that listed the PDF
     IntakeFolder::Index entry = 0; // its entry in that scan's listing
     // The page count.
     bool counted = false;

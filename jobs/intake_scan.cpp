@@ -41,7 +41,9 @@ void takeRecord(WaitingDoc& doc, std::string record) {
     doc.tag += ";;";
     std::vector<std::string> fields = vb::Split(doc.tag, ";");
     doc.fieldCount = fields.size();
-    const auto field = [&](size_t i) { return i < fields.size() ? std::move(fields[i]) : std::string(); };
+    const auto field = [&](size_t i) {
+        return i < fields.size() ? std::move(fields[i]) : std::string();
+    };
     doc.field9 = field(9);
     doc.field28 = field(28);
     doc.field29 = field(29);
@@ -60,24 +62,22 @@ std::string extractMETA(const platform::FileLayer& files, const std::string& pat
     return kMetaErrorPrefix + path + "|";
 }
 
-Intake::Intake(shell::Services& services, shell::Settings& settings, shell::SettingsHost& settingsHost,
-               IntakeHost& host, FilePools& filePools, backoffice::BasinTable& basins,
-               backoffice::ProductionDb* productionDb, DbPoolLinks dbPools)
+Intake::Intake(shell::Services& services, shell::Settings& settings,
+               shell::SettingsHost& settingsHost, IntakeHost& host, FilePools& filePools,
+               backoffice::BasinTable& basins, backoffice::ProductionDb* productionDb,
+               DbPoolLinks dbPools)
     : services_(services), settings_(settings), settingsHost_(settingsHost), host_(host),
-      filePools_(filePools), basins_(basins), productionDb_(productionDb),
-      dbPools_(dbPools), takeOver_(services, settings, host, filePools, std::move(dbPools)),
+      filePools_(filePools), basins_(basins), productionDb_(productionDb), dbPools_(dbPools),
+      takeOver_(services, settings, host, filePools, std::move(dbPools)),
       locFTP_(settings.general.locFTP) {}
 
-void Intake::noteOnce(std::set<std::string>& now, const std::string& key,
-                      const std::string& text) {
+void Intake::noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text) {
     if (!noted_.count(key))
         services_.logWRITE(kAttention, kStars, text);
     now.insert(key);
 }
 
-size_t Intake::waitingCount() const {
-    return services_.window().lvwFILE.count();
-}
+size_t Intake::waitingCount() const { return services_.window().lvwFILE.count(); }
 
 void Intake::leggiNEWMAIL() {
     platform::Dialogs& dialogs = services_.dialogs();
@@ -333,7 +333,8 @@ void Intake::leggiFILES_LOC() {
     std::sort(alone.begin(), alone.end(), platform::nameLess);
     for (const std::string_view name : alone)
         noteOnce(notedNow, "alone|" + std::string(name),
-                 "leggiFILES_LOC: file dei metadati senza il suo PDF " + pathFTP + std::string(name));
+                 "leggiFILES_LOC: file dei metadati senza il suo PDF " + pathFTP +
+                     std::string(name));
     noted_.swap(notedNow);
 
     // 5.

@@ -99,9 +99,9 @@ private:
     backoffice::ProductionDb* productionDb_;
     DbPoolLinks dbPools_;
     TakeOver takeOver_;
-    std::set<std::string> noted_;              // problems already logged, still present
-    IntakeFolder folder_;                      // the last reading of the intake folder
-    WaitingDocs docs_;                         // what the scans read of each waiting PDF
+    std::set<std::string> noted_;                 // problems already logged, still present
+    IntakeFolder folder_;                         // the last reading of the intake folder
+    WaitingDocs docs_;                            // what the scans read of each waiting PDF
     std::vector<WaitingDocs::value_type*> order_; // the PDFs of the last scan in name order
     uint64_t scanNumber_ = 0;
     std::string currentTariff_, currentClient_; // of the document being taken over

@@ -60,9 +60,7 @@ std::vector<std::string> splitTextLines(std::string_view content, size_t maxLine
     return lines;
 }
 
-const std::vector<CodeRule>& codeRules() {
-    return kRules;
-}
+const std::vector<CodeRule>& codeRules() { return kRules; }
 
 const CodeRule* chooseRule(std::string_view fullPath) {
     const std::string upper = vb::UCase(fullPath);

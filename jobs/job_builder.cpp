@@ -26,7 +26,8 @@ namespace {
 
 constexpr const char* kWarn = "ATTENZIONE";
 constexpr const char* kStars = " ******************** ";
-constexpr const char* kFolderFailed = " Il percorso di destinazione non esiste e non riesco a crearlo!";
+constexpr const char* kFolderFailed =
+    " Il percorso di destinazione non esiste e non riesco a crearlo!";
 
 bool inList(std::string_view set, std::string_view code) {
     for (const std::string& c : vb::Split(set, "|"))
@@ -52,8 +53,7 @@ constexpr const char* kPartnerSection = "ContrattiPartner";
 constexpr const char* kNoContract = "00000000";
 constexpr const char* kNoCardCode = "00000";
 const char* const kCardCustomers[] = {"SMART", "NORV", "QEMAR", "VELM", "JOLB"};
-const char* const kPartnerClients[] = {"Z1", "Z2", "Z3", "Z4", "Z5",
-                                       "Z7", "Z8", "Z9", "ZA", "ZB"};
+const char* const kPartnerClients[] = {"Z1", "Z2", "Z3", "Z4", "Z5", "Z7", "Z8", "Z9", "ZA", "ZB"};
 
 std::string lookup(const std::vector<std::pair<std::string, std::string>>& table,
                    const std::string& key, const char* fallback) {
@@ -89,8 +89,8 @@ CardAccounts cardAccountsFromIni(const shell::Services& svc) {
     for (const char* c : kCardCustomers)
         a.codes.emplace_back(c, read(kCardSection, std::string("codice_") + c, kNoCardCode));
     for (const char* z : kPartnerClients)
-        a.partners.emplace_back(z, read(kPartnerSection, std::string("contratto_") + z,
-                                        kNoContract));
+        a.partners.emplace_back(z,
+                                read(kPartnerSection, std::string("contratto_") + z, kNoContract));
     return a;
 }
 
@@ -116,12 +116,11 @@ std::optional<CardConstants> cardConstantsFor(std::string_view t, std::string_vi
 }
 
 std::string cardDataMatrix(const CardConstants& c, const std::vector<std::string>& r,
-                           size_t position, std::string_view omoLOTTO,
-                           std::string_view trackCode) {
+                           size_t position, std::string_view omoLOTTO, std::string_view trackCode) {
     return c.serviceCode + c.contract + c.cardCode + field(r, meta::kCap) + "    " +
            field(r, meta::kSenderCap) + "    " + "ZZZZZ" + "BC" +
-           vb::Format(static_cast<int64_t>(position), "000000") + "000" +
-           vb::Right(omoLOTTO, 6) + "OOOO" + " " + std::string(trackCode);
+           vb::Format(static_cast<int64_t>(position), "000000") + "000" + vb::Right(omoLOTTO, 6) +
+           "OOOO" + " " + std::string(trackCode);
 }
 
 bool takesBoxLabels(std::string_view c, std::string_view job, std::string_view t) {
@@ -185,8 +184,8 @@ int inserterAfter(int total) { return static_cast<int>(vb::Round(total / 2.0)); 
 struct Document {
     std::string metaName, pdfName, clsid;
     std::vector<std::string> record;
-    std::string basinKey; // column 8 of the row
-    int pages = 0;        // column 2 of the row
+    std::string basinKey;              // column 8 of the row
+    int pages = 0;                     // column 2 of the row
     std::vector<std::string> receipts; // its "CLSID.00?" names in the intake folder
 };
 
@@ -195,7 +194,7 @@ struct JobBuilder::Batch {
     platform::ListTable* list = nullptr;
     platform::ListTable* listing = nullptr;
     platform::ListTable* cards = nullptr;
-    std::string folder;    // job folder + "\008\"
+    std::string folder; // job folder + "\008\"
     std::string guNumber;
     std::string guFile;
     std::vector<Document> docs;
@@ -236,8 +235,8 @@ void JobBuilder::unavailable(const char* product) {
         svc_.logWRITE(kWarn, kStars, std::string("extractCSV: ") + product + " non disponibile");
 }
 
-bool JobBuilder::folderStep(const std::string& folder, const char* boxNumber,
-                            const char* result, std::string& out) {
+bool JobBuilder::folderStep(const std::string& folder, const char* boxNumber, const char* result,
+                            std::string& out) {
     std::string f = folder;
     while (!f.empty() && (f.back() == '\\' || f.back() == '/'))
         f.pop_back();
@@ -331,8 +330,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     state_.recSTAMPA.note = params->printNote;
 
     // The folder table (used here already: the job name must not name an existing folder).
-    if (std::optional<JobFolder> f =
-            jobFolder(params->jobCode, job.tariff, client, reference)) {
+    if (std::optional<JobFolder> f = jobFolder(params->jobCode, job.tariff, client, reference)) {
         job.folder = *f;
     } else if (params->jobCode == "EQ") {
         // The customer EQ has no folder row: its documents are routed into lvwEQ, and it is
@@ -352,11 +350,11 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     progress("inizializzo JSON");
     state_.numCOMMESSA = "00000000";
     if (!job.testMode) {
-        const std::string title = params->panelTitle +
-                                  std::to_string(w.find(params->titleList)
-                                                     ? w.find(params->titleList)->count()
+        const std::string title =
+            params->panelTitle +
+            std::to_string(w.find(params->titleList) ? w.find(params->titleList)->count()
                                                      : job.list->count()) +
-                                  ")";
+            ")";
         if (products_.jsonGETDATALIST)
             products_.jsonGETDATALIST();
         else
@@ -405,8 +403,8 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     host_.setAUTO(false, true, shell::kNotInContext);
     host_.setTimALL(false);
     progress("pulisco le liste dei documenti");
-    for (platform::ListTable* l : {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8,
-                                   &w.lvwCAR9})
+    for (platform::ListTable* l :
+         {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
         l->clear();
 
     // 5. Folders.
@@ -487,17 +485,18 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     } else {
         const std::string a = host_.guCodeOBTAIN(job.folder.smart);
         const std::string b = host_.guCodeOBTAIN(false);
-        auto good = [](const std::string& n) { return !n.empty() && vb::IsNumeric(n) &&
-                                                      n.find_first_not_of("0123456789") ==
-                                                          std::string::npos; };
+        auto good = [](const std::string& n) {
+            return !n.empty() && vb::IsNumeric(n) &&
+                   n.find_first_not_of("0123456789") == std::string::npos;
+        };
         if (!good(a) || !good(b)) {
             svc_.logWRITE(kWarn, kStars,
                           "extractCSV: numero GU non disponibile (" + a + "|" + b + ") " +
                               job.jobName);
             host_.mailSEND_WARNING("[JOB MAKER] ERRORE NUMERO GU",
                                    "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + job.jobName +
-                                       " non è stato creato: il contatore GU non risponde (" +
-                                       a + "|" + b + ").\r\nI documenti restano in attesa.");
+                                       " non è stato creato: il contatore GU non risponde (" + a +
+                                       "|" + b + ").\r\nI documenti restano in attesa.");
             return fail(job, kResultGuFailed, "", "");
         }
         job.b008.guNumber = "S" + vb::Format(a, "0000");
@@ -518,14 +517,14 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     // 7. The batches.
     for (Batch* b : {&job.b008, &job.b009}) {
         progress("imposto le variabili per " + b->name);
-        const BatchApproval ap = batchApproval(b->name, job.tariff, client, state_.omo008,
-                                               settings_.print);
+        const BatchApproval ap =
+            batchApproval(b->name, job.tariff, client, state_.omo008, settings_.print);
         state_.omoLOTTO = ap.omoLOTTO;
         if (!ap.renamedCustomer.empty()) {
             state_.jobAZIENDA = ap.renamedCustomer;
             job.list->setTag(ap.renamedCustomer);
-            for (platform::ListTable* l : {&w.lvw008, &w.lvw009, &w.lvwREP8, &w.lvwREP9,
-                                           &w.lvwCAR8, &w.lvwCAR9})
+            for (platform::ListTable* l :
+                 {&w.lvw008, &w.lvw009, &w.lvwREP8, &w.lvwREP9, &w.lvwCAR8, &w.lvwCAR9})
                 l->setTag(ap.renamedCustomer);
         }
         buildBatch(job, *b);
@@ -572,8 +571,8 @@ void JobBuilder::splitBatches(Job& job) {
     for (const platform::ListRow& row : job.list->rows()) {
         platform::ListRow copy;
         copy.cells.assign(row.cells.begin(),
-                          row.cells.begin() + static_cast<std::ptrdiff_t>(
-                                                  std::min<size_t>(row.cells.size(), 11)));
+                          row.cells.begin() +
+                              static_cast<std::ptrdiff_t>(std::min<size_t>(row.cells.size(), 11)));
         (vb::Val(row.cell(docrow::kPages)) <= 16 ? w.lvw008 : w.lvw009).add(std::move(copy));
     }
 }
@@ -634,8 +633,8 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
         svc_.dialogs().msgBox(box);
         host_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
                                                           "] Manca il logo della società!\r\n"
-                                                          "Il lavoro " + job.jobName +
-                                                          " non è stato creato.");
+                                                          "Il lavoro " +
+                                                          job.jobName + " non è stato creato.");
         result = kResultLogoMissing;
         return false;
     }
@@ -671,8 +670,9 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
 
 void JobBuilder::buildBatch(Job& job, Batch& b) {
     b.announced = b.docs.size();
-    b.guFile = job.jobFolder + "\\" +
-               guFileName(win_.dtpJOB, acceptanceFirm(job.params.firm), job.params.suffix, b.guNumber);
+    b.guFile =
+        job.jobFolder + "\\" +
+        guFileName(win_.dtpJOB, acceptanceFirm(job.params.firm), job.params.suffix, b.guNumber);
     b.boxPlace = 0;
     b.boxNumber = 0;
     if (!b.docs.empty()) {
@@ -741,17 +741,16 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     const int inserterBefore = job.inserter;
     ++job.inserter;
     w.lstI40.add(std::to_string(job.inserter));
-    const size_t perBox = s.general.bustePerSCATOLA > 0
-                              ? static_cast<size_t>(s.general.bustePerSCATOLA)
-                              : 250;
+    const size_t perBox =
+        s.general.bustePerSCATOLA > 0 ? static_cast<size_t>(s.general.bustePerSCATOLA) : 250;
     const size_t placeBefore = b.boxPlace, numberBefore = b.boxNumber;
     if (b.boxPlace == 0 || b.boxPlace >= perBox) {
         b.boxPlace = 0;
         ++b.boxNumber;
     }
     ++b.boxPlace;
-    const std::string boxText = vb::Left(d.basinKey, 2) + " " + std::to_string(b.boxPlace) +
-                                " - " + std::to_string(b.boxNumber);
+    const std::string boxText = vb::Left(d.basinKey, 2) + " " + std::to_string(b.boxPlace) + " - " +
+                                std::to_string(b.boxNumber);
     w.lstBUSTA.add(boxText);
 
     progress("creo il PDF con il frontespizio");
@@ -775,8 +774,8 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     cover.cover = state_.docFRONTESPIZIO;
     cover.reference = job.reference;
     cover.duplex = state_.docFRONTERETRO;
-    const bool written = products_.pdfSTAMPA_FP(cover) &&
-                         print::pdf_getPAGES(svc_, s.tools, cover.printFile) > 0;
+    const bool written =
+        products_.pdfSTAMPA_FP(cover) && print::pdf_getPAGES(svc_, s.tools, cover.printFile) > 0;
     if (!written) {
         // Nothing of the document is handed on: it stays waiting for the next run.
         svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
@@ -833,23 +832,21 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     // Postcard and listing rows.
     progress("creo la lista dei dati per le cartoline");
     if (std::optional<CardConstants> c =
-            cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts,
-                             s.print))
+            cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
         job.card = c;
     const std::string pos = vb::Format(static_cast<int64_t>(i), "000000");
     const CardConstants card = job.card.value_or(CardConstants{});
-    std::string ret = field(r, meta::kSenderTitle) + "§" +
-                      twoLineBlock(field(r, 17) + " " + field(r, 18)) + "§" +
-                      twoLineBlock(field(r, 19) + " " + field(r, 20)) + "§" +
-                      field(r, meta::kSenderCap) + " " + field(r, meta::kSenderTown) + " " +
-                      field(r, meta::kSenderProvince);
-    b.cards->add({pos, csv[0] + "§" + csv[1] + "§" + csv[2] + "§" + csv[3] + "§" + csv[4],
-                  boxText, card.serviceText, state_.omoLOTTO, csv[35],
+    std::string ret =
+        field(r, meta::kSenderTitle) + "§" + twoLineBlock(field(r, 17) + " " + field(r, 18)) + "§" +
+        twoLineBlock(field(r, 19) + " " + field(r, 20)) + "§" + field(r, meta::kSenderCap) + " " +
+        field(r, meta::kSenderTown) + " " + field(r, meta::kSenderProvince);
+    b.cards->add({pos, csv[0] + "§" + csv[1] + "§" + csv[2] + "§" + csv[3] + "§" + csv[4], boxText,
+                  card.serviceText, state_.omoLOTTO, csv[35],
                   cardDataMatrix(card, r, i, state_.omoLOTTO, csv[35]), csv[35], s.print.etiCMP,
                   vb::Format(win_.dtpJOB, "dd/mm/yyyy"), ret, state_.docRIFERIMENTO});
     progress("creo il la lista dei dati per il tabulato Excel");
-    b.listing->add({pos, "'" + boxText, "'" + csv[35], csv[0], csv[1], "'" + csv[2], csv[3],
-                    csv[4]});
+    b.listing->add(
+        {pos, "'" + boxText, "'" + csv[35], csv[0], csv[1], "'" + csv[2], csv[3], csv[4]});
 
     progress("aggiungo al db delle buste spedite");
     if (db_ && job.db)
@@ -858,8 +855,7 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     // The CSV rows (field 6 already names the print file).
     BatchCsv batchCsv(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
                       job.newFile && i == 1);
-    if (!batchCsv.addRow(csv) ||
-        !svc_.files().append(job.generalCsv, csvLine(csv) + kCrLf))
+    if (!batchCsv.addRow(csv) || !svc_.files().append(job.generalCsv, csvLine(csv) + kCrLf))
         svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
     job.inserter = inserterAfter(total);
     job.pageTotal += total;

@@ -66,7 +66,8 @@ public:
 // Result texts.
 inline constexpr const char* kResultDone = "dati esportati correttamente";
 inline constexpr const char* kResultNoParameters = "parametri del lavoro non trovati!";
-inline constexpr const char* kResultGuFailed = "(GU) impossibile ottenere il numero di accettazione!";
+inline constexpr const char* kResultGuFailed =
+    "(GU) impossibile ottenere il numero di accettazione!";
 inline constexpr const char* kResultLogoMissing = "(logo) manca il logo della società!";
 inline constexpr const char* kResultNoHotFolder =
     "(TrelPRINT) cartella di produzione non raggiungibile!";
@@ -100,8 +101,7 @@ std::optional<CardConstants> cardConstantsFor(std::string_view tariff, std::stri
 
 // The card row's DataMatrix text (column 6).
 std::string cardDataMatrix(const CardConstants& c, const std::vector<std::string>& record,
-                           size_t position, std::string_view omoLOTTO,
-                           std::string_view trackCode);
+                           size_t position, std::string_view omoLOTTO, std::string_view trackCode);
 
 // The box-label rule, the MARKET and the SMART postcard rules of a job.
 bool takesBoxLabels(std::string_view client, std::string_view jobCode, std::string_view tariff);

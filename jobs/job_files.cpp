@@ -49,8 +49,7 @@ const std::array<const char*, 61> kBatchColumns = {
 };
 // clang-format on
 
-template <size_t N>
-std::string joinNames(const std::array<const char*, N>& names) {
+template <size_t N> std::string joinNames(const std::array<const char*, N>& names) {
     std::string out;
     for (size_t i = 0; i < N; ++i) {
         if (i)
@@ -79,8 +78,8 @@ std::string acceptanceFirm(std::string_view firm) {
 
 std::string guFileName(const platform::DateTime& jobDate, std::string_view firm,
                        std::string_view suffix, std::string_view guNumber) {
-    return "VR_" + vb::Format(jobDate, "yyyymmdd") + "_" + std::string(firm) +
-           std::string(suffix) + "_" + std::string(guNumber) + ".GU";
+    return "VR_" + vb::Format(jobDate, "yyyymmdd") + "_" + std::string(firm) + std::string(suffix) +
+           "_" + std::string(guNumber) + ".GU";
 }
 
 std::string guFirstLine(std::string_view guNumber, std::string_view firm, std::string_view suffix,

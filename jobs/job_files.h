@@ -109,10 +109,10 @@ std::string twoLineBlock(std::string_view text);
 // What a document's CSV row needs beside its record.
 struct CsvDocument {
     const std::vector<std::string>* record = nullptr; // recMETA, fields 0 to 29
-    int pageTotal = 0;           // field 5: pages with cover pages and duplex padding
-    size_t position = 0;         // place in the batch, from 1 (field 6)
-    std::string pdfName;         // the document's PDF name (field 6)
-    std::string batchFolder;     // field 40, batchFolderRelative
+    int pageTotal = 0;       // field 5: pages with cover pages and duplex padding
+    size_t position = 0;     // place in the batch, from 1 (field 6)
+    std::string pdfName;     // the document's PDF name (field 6)
+    std::string batchFolder; // field 40, batchFolderRelative
 };
 // The 51 fields of the row: fields 0 to 4 the recipient block, 5 pages, 6 the print file name,
 // 7 the send date, 11 the care-of line, 20 the client code, 24 and 36 the tariff, 34 the CLSID,

@@ -21,18 +21,18 @@ namespace vorn::jobs {
 
 // The order record recCOMMESSA: the month's order of a customer in the management system.
 struct OrderRecord {
-    std::string customer;    // the order customer of the parameter table
+    std::string customer; // the order customer of the parameter table
     std::string sla = "2";
     std::string operatore = "100";
     std::string descrizione = "VornSERVER";
-    std::string lavoro;      // the order work text
+    std::string lavoro; // the order work text
 };
 
 // The print registration recSTAMPA.
 struct PrintRecord {
-    std::string idCommessa;  // numCOMMESSA
+    std::string idCommessa; // numCOMMESSA
     std::string operatore = "100";
-    std::string note;        // the print note of the parameter table
+    std::string note;           // the print note of the parameter table
     std::string quantita = "1"; // the job's page total at the end of the job
     std::string unita = "FACCIATE";
     std::string tipoColore = "INKJET";
@@ -43,9 +43,9 @@ struct PrintRecord {
 struct JobState {
     std::string numCOMMESSA = "00000000";
     std::string codAZIENDA;
-    std::string jobAZIENDA;  // the job's customer text (the per-job list's tag)
+    std::string jobAZIENDA; // the job's customer text (the per-job list's tag)
     std::string omo008, omo009;
-    std::string omoLOTTO;    // the approval text of the batch being built
+    std::string omoLOTTO; // the approval text of the batch being built
     // The document being built: 1 when record field 25, 26, 27 is "1".
     int docCOLORE = 0, docFRONTERETRO = 0, docFRONTESPIZIO = 0;
     std::string docRIFERIMENTO; // record field 2, trimmed
@@ -57,27 +57,27 @@ struct JobState {
 
 // pdfSTAMPA_FP's arguments, in their order.
 struct CoverRequest {
-    std::string logo;          // CSV field 20 in capitals
-    std::string trackCode;     // CSV field 35
-    std::string title;         // record field 4
-    std::string name;          // CSV field 0
-    std::string careOf;        // CSV field 11
-    std::string nameBlock;     // CSV field 1
-    std::string addressBlock;  // CSV field 2
-    std::string capTown;       // CSV field 3
-    std::string extraLine;     // CSV field 4
+    std::string logo;         // CSV field 20 in capitals
+    std::string trackCode;    // CSV field 35
+    std::string title;        // record field 4
+    std::string name;         // CSV field 0
+    std::string careOf;       // CSV field 11
+    std::string nameBlock;    // CSV field 1
+    std::string addressBlock; // CSV field 2
+    std::string capTown;      // CSV field 3
+    std::string extraLine;    // CSV field 4
     std::string country = "IT";
-    std::string scratch;       // tempPERC + "VornServerZIRA_temp.temp"
+    std::string scratch;           // tempPERC + "VornServerZIRA_temp.temp"
     std::string scratchCompressed; // tempPERC + "VornServerZIRA_tempCOMPR.temp"
-    std::string sourcePdf;     // pathFTP + PDF name (left in place)
-    std::string printFile;     // batch folder + "000000_" + PDF name
-    std::string tariff;        // CSV field 24
-    std::string clsid;         // CSV field 34
+    std::string sourcePdf;         // pathFTP + PDF name (left in place)
+    std::string printFile;         // batch folder + "000000_" + PDF name
+    std::string tariff;            // CSV field 24
+    std::string clsid;             // CSV field 34
     std::string boxText;
     bool show = false;
-    int cover = 0;             // docFRONTESPIZIO
-    std::string reference;     // the reference tariff F
-    int duplex = 0;            // docFRONTERETRO
+    int cover = 0;         // docFRONTESPIZIO
+    std::string reference; // the reference tariff F
+    int duplex = 0;        // docFRONTERETRO
 };
 
 struct JobProducts {
@@ -97,8 +97,7 @@ struct JobProducts {
                        const std::string& numCommessa, const std::string& company)>
         xlsASSEMBLA;
     std::function<void(const std::string& jobFolder, const std::string& firm,
-                       const std::string& numCommessa, const std::string& company,
-                       int pageLimit)>
+                       const std::string& numCommessa, const std::string& company, int pageLimit)>
         pdfASSEMBLA;
     // The box labels of lvwDATA into the file.
     std::function<void(const std::string& file)> pdfSTAMPA_ETICHETTA;
@@ -122,13 +121,13 @@ struct JobProducts {
         etichettaINIZIALIZZA;
 
     // --- back-office links (outside test mode) ---
-    std::function<void()> initJSON;           // orders-interface settings read again
-    std::function<void()> jsonGETDATALIST;    // customer and order lists loaded
+    std::function<void()> initJSON;        // orders-interface settings read again
+    std::function<void()> jsonGETDATALIST; // customer and order lists loaded
     std::function<std::string(const std::string& firm)> jsonFINDCUSTOMER; // id, "" none
-    std::function<std::string(const OrderRecord&)> jsonCOMMESSA; // order id, "" none
+    std::function<std::string(const OrderRecord&)> jsonCOMMESSA;          // order id, "" none
     std::function<void(const OrderRecord&, const PrintRecord&)> jsonSTAMPA;
     std::function<std::string(const std::string& numCommessa)> I40nomeJAF;
-    std::function<void()> i40ExpQUAD;         // the inserter job file from lstI40
+    std::function<void()> i40ExpQUAD; // the inserter job file from lstI40
 };
 
 } // namespace vorn::jobs

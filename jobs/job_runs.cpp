@@ -25,15 +25,14 @@ bool giornoDiINVIO(std::string_view pattern, int weekday, size_t waiting, int bu
     return false;
 }
 
-JobRuns::JobRuns(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
-                 JobCatalogue& catalogue, JobBuilder& builder, JobHost& host,
-                 const JobProducts& products)
+JobRuns::JobRuns(shell::Services& services, shell::Settings& settings,
+                 shell::MainWindowState& window, JobCatalogue& catalogue, JobBuilder& builder,
+                 JobHost& host, const JobProducts& products)
     : svc_(services), settings_(settings), win_(window), catalogue_(catalogue), builder_(builder),
       host_(host), products_(products) {}
 
 bool JobRuns::giornoDiINVIO() const {
-    return jobs::giornoDiINVIO(settings_.orari.dayToSEND,
-                               svc_.clock().today().weekdayFromMonday(),
+    return jobs::giornoDiINVIO(settings_.orari.dayToSEND, svc_.clock().today().weekdayFromMonday(),
                                svc_.window().lvwFILE.count(), settings_.orari.busteMIN);
 }
 
@@ -61,8 +60,7 @@ void JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list, size_t
 std::string JobRuns::build(const JobRun& run, size_t documents, OutputRoot root) {
     const shell::GeneralSettings& g = settings_.general;
     return builder_.extractCSV(runTariff(run, documents), true,
-                               outputRoot(root, g.vornDRV, g.vornPAT), run.client,
-                               run.reference);
+                               outputRoot(root, g.vornDRV, g.vornPAT), run.client, run.reference);
 }
 
 void JobRuns::jobMakeALL(bool ask) {

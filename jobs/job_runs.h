@@ -20,8 +20,7 @@ inline constexpr const char* kDefaultShippingPattern = "2121200";
 // The shipping-day rule: the pattern's character at the weekday (Monday = 1 .. Sunday = 7);
 // "2" ships, "1" ships with at least `busteMIN` waiting documents. A pattern that is not seven
 // digits counts as "2121200"; a busteMIN below 1 counts as 30.
-bool giornoDiINVIO(std::string_view pattern, int weekdayFromMonday, size_t waiting,
-                   int busteMIN);
+bool giornoDiINVIO(std::string_view pattern, int weekdayFromMonday, size_t waiting, int busteMIN);
 
 class JobRuns {
 public:

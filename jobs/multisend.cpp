@@ -16,12 +16,14 @@ namespace {
 constexpr const char* kErrorTag = "        **ERROR** numMULTI";
 
 std::string withBackslash(std::string s) {
-    if (s.empty() || s.back() != '\\') s += '\\';
+    if (s.empty() || s.back() != '\\')
+        s += '\\';
     return s;
 }
 
 std::string reduceDoubled(std::string s) {
-    for (std::size_t p; (p = s.find("\\\\")) != std::string::npos;) s.erase(p, 1);
+    for (std::size_t p; (p = s.find("\\\\")) != std::string::npos;)
+        s.erase(p, 1);
     return s;
 }
 
@@ -33,17 +35,22 @@ bool containsNoCase(const std::string& s, const char* what) {
 bool sameContent(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     auto sa = fs::file_size(a, ec);
-    if (ec) return false;
+    if (ec)
+        return false;
     auto sb = fs::file_size(b, ec);
-    if (ec || sa != sb) return false;
+    if (ec || sa != sb)
+        return false;
     std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb) return false;
+    if (!fa || !fb)
+        return false;
     char ba[65536], bb[65536];
     while (fa && fb) {
         fa.read(ba, sizeof ba);
         fb.read(bb, sizeof bb);
-        if (fa.gcount() != fb.gcount()) return false;
-        if (!std::equal(ba, ba + fa.gcount(), bb)) return false;
+        if (fa.gcount() != fb.gcount())
+            return false;
+        if (!std::equal(ba, ba + fa.gcount(), bb))
+            return false;
     }
     return fa.eof() && fb.eof();
 }
@@ -51,14 +58,19 @@ bool sameContent(const fs::path& a, const fs::path& b) {
 // An archive entry that stays inside the folder it would be extracted to: relative, no ".."
 // component, with "/" or "\" as separators.
 bool entryStaysInside(const std::string& entry) {
-    if (entry.empty() || entry[0] == '/' || entry[0] == '\\') return false;
-    if (entry.size() > 1 && entry[1] == ':') return false;
+    if (entry.empty() || entry[0] == '/' || entry[0] == '\\')
+        return false;
+    if (entry.size() > 1 && entry[1] == ':')
+        return false;
     std::size_t start = 0;
     while (start <= entry.size()) {
         std::size_t end = entry.find_first_of("/\\", start);
-        std::string part = entry.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..") return false;
-        if (end == std::string::npos) break;
+        std::string part =
+            entry.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     return true;
@@ -67,9 +79,11 @@ bool entryStaysInside(const std::string& entry) {
 } // namespace
 
 bool isPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == "..")
+        return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+        if (c < 0x20 || c == '\\' || c == '/' || c == ':')
+            return false;
     return true;
 }
 
@@ -84,13 +98,15 @@ std::string MultiSend::multiFolder(int k) const {
 std::string MultiSend::groupFolder() const {
     std::string drive = vb::Left(pathFTP(), 2);
     std::string rest = "\\gruppo_avendro\\VornSENDER_MULTI";
-    if (!drive.empty() && drive.back() == '\\') rest.erase(0, 1);
+    if (!drive.empty() && drive.back() == '\\')
+        rest.erase(0, 1);
     return drive + rest;
 }
 
 int MultiSend::massivaAlertTEST() {
     counts_ = {};
-    if (multi().pathMULTI.empty()) return 0;
+    if (multi().pathMULTI.empty())
+        return 0;
     for (int k = 1; k <= 12; ++k)
         if (k < static_cast<int>(multi().pathMASSI.size()) && !multi().pathMASSI[k].empty())
             counts_.folder[k] = numMULTI(multiFolder(k));
@@ -106,7 +122,8 @@ int MultiSend::numMULTI(const std::string& folderIn) {
     std::vector<std::string> names = listFiles(folderIn);
     std::vector<std::string> requests;
     for (const auto& n : names)
-        if (platform::matchesPattern(n, "*.txt")) requests.push_back(n);
+        if (platform::matchesPattern(n, "*.txt"))
+            requests.push_back(n);
     const std::string folder = withBackslash(folderIn);
     const std::string inbox = vb::Left(folder, 2) + "\\luf\\LODRANO\\IN\\";
 
@@ -116,7 +133,8 @@ int MultiSend::numMULTI(const std::string& folderIn) {
         std::string prefix = request.substr(0, request.find('.') + 1);
         std::vector<std::string> members;
         for (const auto& n : listFiles(folder))
-            if (vb::startsWithNoCase(n, prefix)) members.push_back(n);
+            if (vb::startsWithNoCase(n, prefix))
+                members.push_back(n);
 
         std::string sub = folder + vb::Format(services_.clock().now(), "yyyymmddhhmmss");
         if (!files_.isFolder(sub) && !files_.createFolder(sub)) {
@@ -129,9 +147,11 @@ int MultiSend::numMULTI(const std::string& folderIn) {
         for (const auto& name : members) {
             const std::string path = folder + name;
             bool ok = copyVerified(path, subFolder + name);
-            if (!multiCOPY_CONNECT(path, name)) ok = false;
+            if (!multiCOPY_CONNECT(path, name))
+                ok = false;
             if (containsNoCase(name, "_LD_") && vb::endsWithNoCase(name, ".ZIP"))
-                if (!copyVerified(path, inbox + name)) ok = false;
+                if (!copyVerified(path, inbox + name))
+                    ok = false;
             if (ok) {
                 verified.push_back(name);
             } else {
@@ -140,7 +160,8 @@ int MultiSend::numMULTI(const std::string& folderIn) {
         }
         for (const auto& name : verified) {
             const std::string path = folder + name;
-            if (files_.isFile(path) && !files_.removeFile(path)) logError("delete " + path + "|");
+            if (files_.isFile(path) && !files_.removeFile(path))
+                logError("delete " + path + "|");
         }
     }
     return static_cast<int>(requests.size());
@@ -149,7 +170,8 @@ int MultiSend::numMULTI(const std::string& folderIn) {
 bool MultiSend::forwardTarget(const std::string& fullPath, const std::string& name,
                               Target& out) const {
     if (containsNoCase(fullPath, "\\EQEnergia\\")) {
-        if (!containsNoCase(name, ".zip")) return false;
+        if (!containsNoCase(name, ".zip"))
+            return false;
         std::string kind = multiCOPY_TIPO(fullPath);
         if (kind == "FATT") {
             out = {multi().eqFATT, multi().eqFATTname};
@@ -159,10 +181,12 @@ bool MultiSend::forwardTarget(const std::string& fullPath, const std::string& na
             return false;
         }
     } else if (containsNoCase(fullPath, "\\Bavrelli\\")) {
-        if (!containsNoCase(name, ".zip") && !containsNoCase(name, ".pdf")) return false;
+        if (!containsNoCase(name, ".zip") && !containsNoCase(name, ".pdf"))
+            return false;
         out = {multi().baSOLL, multi().baSOLLname};
     } else if (containsNoCase(fullPath, "\\Qemar\\")) {
-        if (!containsNoCase(name, ".zip") && !containsNoCase(name, ".pdf")) return false;
+        if (!containsNoCase(name, ".zip") && !containsNoCase(name, ".pdf"))
+            return false;
         out = {multi().qeSPOT, multi().qeSPOTname};
     } else {
         return false;
@@ -173,8 +197,10 @@ bool MultiSend::forwardTarget(const std::string& fullPath, const std::string& na
 
 bool MultiSend::multiCOPY_CONNECT(const std::string& fullPath, const std::string& name) {
     Target target;
-    if (!forwardTarget(fullPath, name, target)) return true;
-    if (!files_.isFolder(target.folder)) return true; // no processing folder: nothing to do
+    if (!forwardTarget(fullPath, name, target))
+        return true;
+    if (!files_.isFolder(target.folder))
+        return true; // no processing folder: nothing to do
     if (!isPlainFileName(target.name)) {
         logError("name " + target.name + "|");
         return false;
@@ -195,18 +221,23 @@ bool MultiSend::multiCOPY_CONNECT(const std::string& fullPath, const std::string
 
 std::string MultiSend::multiCOPY_TIPO(const std::string& zipPath) const {
     auto native = files_.native(zipPath);
-    if (!native) return "NULL";
+    if (!native)
+        return "NULL";
     int err = 0;
     zip_t* za = zip_open(native->c_str(), ZIP_RDONLY, &err);
-    if (!za) return "NULL";
+    if (!za)
+        return "NULL";
     std::string kind = "NULL";
     zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* raw = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        if (!raw) continue;
+        if (!raw)
+            continue;
         std::string entry = raw;
-        if (entry.empty() || entry.back() == '/' || entry.back() == '\\') continue; // folder
-        if (!entryStaysInside(entry)) continue; // would leave the folder: never decides
+        if (entry.empty() || entry.back() == '/' || entry.back() == '\\')
+            continue; // folder
+        if (!entryStaysInside(entry))
+            continue; // would leave the folder: never decides
         if (containsNoCase(entry, ".csv")) {
             kind = "FATT";
             break;
@@ -224,7 +255,8 @@ bool MultiSend::copyVerified(const std::string& from, const std::string& to) {
     auto src = files_.native(from), dst = files_.native(to);
     bool ok = src && dst && files_.isFile(from) && files_.copyFile(from, to, true) &&
               sameContent(*src, *dst);
-    if (!ok) logError("copy " + from + "|" + to + "|");
+    if (!ok)
+        logError("copy " + from + "|" + to + "|");
     return ok;
 }
 
@@ -242,6 +274,8 @@ std::vector<std::string> MultiSend::listFiles(const std::string& folder) const {
     return out;
 }
 
-void MultiSend::logError(const std::string& text) const { services_.logWRITE(kErrorTag, ": ", text); }
+void MultiSend::logError(const std::string& text) const {
+    services_.logWRITE(kErrorTag, ": ", text);
+}
 
 } // namespace vorn::jobs

@@ -114,7 +114,6 @@ void TakeOver::forget(const std::string& metaName) {
     stuckMailed_.erase(metaName);
 }
 
-
 TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::optional<int> pages) {
     TakeOverResult result;
     const std::string& pathFTP = settings_.general.pathFTP;
@@ -180,8 +179,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     }
     line1 += ";vorn_CLSID;vorn_TRACKCODE";
     line2 += ";" + clsid + ";" + code;
-    if (!services_.files().replace(metaPath,
-                                   line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n")) {
+    if (!services_.files().replace(metaPath, line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n")) {
         stuck(metaName, "impossibile riscrivere il file dei metadati (codice |" + code + "|)");
         return result;
     }

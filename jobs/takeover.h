@@ -55,7 +55,6 @@ struct DbPoolLinks {
 };
 DbPoolLinks dbPoolLinks(CodePoolsDb& pools);
 
-
 struct TakeOverResult {
     bool takenOver = false;
     std::string code; // the code text written into the receipt
@@ -96,10 +95,9 @@ private:
     DbPoolLinks dbPools_;
     std::set<std::string> alerted_;
     RowWriter rowWriter_;
-    std::map<std::string, std::string> reserved_;            // PDF (upper case) -> its code
-    std::map<std::string, std::set<std::string>> refused_;   // document -> reasons logged
+    std::map<std::string, std::string> reserved_;          // PDF (upper case) -> its code
+    std::map<std::string, std::set<std::string>> refused_; // document -> reasons logged
     std::set<std::string> stuckMailed_;
 };
-
 
 } // namespace vorn::jobs

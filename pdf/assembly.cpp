@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "pdf/codepages.h"
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
@@ -16,17 +16,26 @@ namespace {
 // RGB display profile (ICC version 2.1) of the Adobe RGB (1998) colour space, the output
 // intent of PDF/A files: D50 connection space, colorants and white point of the published
 // colour-space definition, one gamma curve of 563/256 for the three channels.
-constexpr const char* kIccProfileHex =
-    "000001E000000000021000006D6E74725247422058595A2007CF00010001000000000000616373700000000000000000"
-    "00000000000000000000000000000000000000000000F6D6000100000000D32D00000000000000000000000000000000"
-    "00000000000000000000000000000000000000000000000000000000000000000000000964657363000000F00000006B"
-    "637072740000015C000000217774707400000180000000147258595A00000194000000146758595A000001A800000014"
-    "6258595A000001BC0000001472545243000001D00000000E67545243000001D00000000E62545243000001D00000000E"
-    "64657363000000000000001141646F626520524742202831393938290000000000000000000000000000000000000000"
-    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-    "00000000000000000000000074657874000000004E6F20636F707972696768742C2075736520667265656C7900000000"
-    "58595A20000000000000F35100010000000116CC58595A200000000000009C1800004FA5000004FC58595A2000000000"
-    "0000348D0000A02C00000F9558595A2000000000000026310000102F0000BE9C63757276000000000000000102330000";
+constexpr const char* kIccProfileHex = "000001E000000000021000006D6E74725247422058595A2007CF0001000"
+                                       "1000000000000616373700000000000000000"
+                                       "00000000000000000000000000000000000000000000F6D600010000000"
+                                       "0D32D00000000000000000000000000000000"
+                                       "00000000000000000000000000000000000000000000000000000000000"
+                                       "000000000000964657363000000F00000006B"
+                                       "637072740000015C000000217774707400000180000000147258595A000"
+                                       "00194000000146758595A000001A800000014"
+                                       "6258595A000001BC0000001472545243000001D00000000E67545243000"
+                                       "001D00000000E62545243000001D00000000E"
+                                       "64657363000000000000001141646F62652052474220283139393829000"
+                                       "0000000000000000000000000000000000000"
+                                       "00000000000000000000000000000000000000000000000000000000000"
+                                       "0000000000000000000000000000000000000"
+                                       "00000000000000000000000074657874000000004E6F20636F707972696"
+                                       "768742C2075736520667265656C7900000000"
+                                       "58595A20000000000000F35100010000000116CC58595A2000000000000"
+                                       "09C1800004FA5000004FC58595A2000000000"
+                                       "0000348D0000A02C00000F9558595A2000000000000026310000102F000"
+                                       "0BE9C63757276000000000000000102330000";
 
 // Document text (code-page 1252 bytes) as XML character data: the markup characters as
 // entities, every byte outside ASCII as a character reference, so the packet is well-formed
@@ -37,12 +46,23 @@ std::string XmlText(const std::string& text) {
     for (char ch : text) {
         auto b = static_cast<unsigned char>(ch);
         switch (b) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '\'': out += "&apos;"; continue;
-        case '"': out += "&quot;"; continue;
-        default: break;
+        case '&':
+            out += "&amp;";
+            continue;
+        case '<':
+            out += "&lt;";
+            continue;
+        case '>':
+            out += "&gt;";
+            continue;
+        case '\'':
+            out += "&apos;";
+            continue;
+        case '"':
+            out += "&quot;";
+            continue;
+        default:
+            break;
         }
         if (b < 0x20) {
             // Control characters are not allowed in XML 1.0, not even as references.
@@ -61,9 +81,11 @@ std::string XmlText(const std::string& text) {
 } // namespace
 
 std::int32_t Engine::PageObjectAt(std::int32_t position) const {
-    if (position < 1 || position > st_.pageCount) return 0;
+    if (position < 1 || position > st_.pageCount)
+        return 0;
     std::int32_t index = st_.pageOrder[static_cast<std::size_t>(position - 1)];
-    if (index < 1 || index > static_cast<std::int32_t>(st_.pages.size())) return 0;
+    if (index < 1 || index > static_cast<std::int32_t>(st_.pages.size()))
+        return 0;
     return st_.pages[static_cast<std::size_t>(index - 1)].objectNumber;
 }
 
@@ -113,7 +135,8 @@ std::string Engine::BuildXmpMetadata() const {
     lines.push_back("<?xpacket end='r'?>");
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) out.push_back('\r');
+        if (i)
+            out.push_back('\r');
         out += lines[i];
     }
     return out;
@@ -123,7 +146,8 @@ void Engine::EndDoc() {
     EnsureFile();
     AssemblyObjects o;
     FinishOpenContent();
-    if (st_.outline.size() >= 2) o.outlineRoot = WriteOutlines();
+    if (st_.outline.size() >= 2)
+        o.outlineRoot = WriteOutlines();
     o.destinations = WriteDestinations();
     o.encryption = WriteEncryptionDictionary();
     WriteDocumentScripts(o);
@@ -143,13 +167,15 @@ void Engine::EndDoc() {
 void Engine::FinishOpenContent() {
     if (st_.pageCount == 0)
         BeginPage(0);
-    if (st_.pageOpen) EndPage();
+    if (st_.pageOpen)
+        EndPage();
     FinishFormObjects();
 }
 
 // The named destinations, each resolved to the page object of its position; 0 without any.
 std::int32_t Engine::WriteDestinations() {
-    if (st_.destinations.empty()) return 0;
+    if (st_.destinations.empty())
+        return 0;
     const std::int32_t dests = StartObject(0);
     WriteLine("<<");
     const std::int32_t count = st_.pageCount;
@@ -187,7 +213,8 @@ std::int32_t Engine::WriteDestinations() {
 
 // The standard security handler's dictionary under protection; 0 without protection.
 std::int32_t Engine::WriteEncryptionDictionary() {
-    if (!st_.security.on) return 0;
+    if (!st_.security.on)
+        return 0;
     const std::int32_t encrypt = StartObject(0);
     std::string line = "<< /Filter /Standard \r/O (" + EscapeString(st_.security.ownerValue) +
                        ")\r/U (" + EscapeString(st_.security.userValue) + ")\r/P " +
@@ -201,12 +228,18 @@ std::int32_t Engine::WriteEncryptionDictionary() {
 // A stream per document script, and the name tree of the global script.
 void Engine::WriteDocumentScripts(AssemblyObjects& o) {
     const ScriptTexts& sc = st_.scripts;
-    if (!sc.docOpen.empty()) o.docOpen = AddStreamObject(sc.docOpen);
-    if (!sc.willClose.empty()) o.willClose = AddStreamObject(sc.willClose);
-    if (!sc.willSave.empty()) o.willSave = AddStreamObject(sc.willSave);
-    if (!sc.didSave.empty()) o.didSave = AddStreamObject(sc.didSave);
-    if (!sc.willPrint.empty()) o.willPrint = AddStreamObject(sc.willPrint);
-    if (!sc.didPrint.empty()) o.didPrint = AddStreamObject(sc.didPrint);
+    if (!sc.docOpen.empty())
+        o.docOpen = AddStreamObject(sc.docOpen);
+    if (!sc.willClose.empty())
+        o.willClose = AddStreamObject(sc.willClose);
+    if (!sc.willSave.empty())
+        o.willSave = AddStreamObject(sc.willSave);
+    if (!sc.didSave.empty())
+        o.didSave = AddStreamObject(sc.didSave);
+    if (!sc.willPrint.empty())
+        o.willPrint = AddStreamObject(sc.willPrint);
+    if (!sc.didPrint.empty())
+        o.didPrint = AddStreamObject(sc.didPrint);
     if (!sc.global.empty()) {
         o.global = AddStreamObject(sc.global);
         o.globalNames = StartObject(0);
@@ -219,7 +252,8 @@ void Engine::WriteDocumentScripts(AssemblyObjects& o) {
 // An optional-content group per layer (the SCREEN and PRINTER layers with their usage), the
 // layers' resource names, and the order text of the catalog.
 void Engine::WriteLayers(AssemblyObjects& o) {
-    if (st_.layers.empty()) return;
+    if (st_.layers.empty())
+        return;
     for (std::size_t i = 0; i < st_.layers.size(); ++i) {
         LayerRecord& layer = st_.layers[i];
         std::int32_t u = StartObject(0);
@@ -253,7 +287,8 @@ void Engine::WriteLayers(AssemblyObjects& o) {
 
 // A membership dictionary per layer group, with the layers it names that exist.
 void Engine::WriteLayerGroups() {
-    if (st_.layerGroups.empty()) return;
+    if (st_.layerGroups.empty())
+        return;
     for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
         const LayerGroupRecord& g = st_.layerGroups[i];
         // A group without layers still gets its membership: the content names it.
@@ -261,7 +296,8 @@ void Engine::WriteLayerGroups() {
         for (const std::string& part : SplitText(g.layers, ",")) {
             const std::string want = lexical::UpperAscii(lexical::TrimBlanks(part));
             for (const LayerRecord& layer : st_.layers)
-                if (lexical::UpperAscii(lexical::TrimBlanks(layer.name)) == want && layer.objectNumber) {
+                if (lexical::UpperAscii(lexical::TrimBlanks(layer.name)) == want &&
+                    layer.objectNumber) {
                     refs += std::to_string(layer.objectNumber) + " 0 R ";
                     break;
                 }
@@ -269,10 +305,12 @@ void Engine::WriteLayerGroups() {
         std::int32_t n = StartObject(0);
         WriteLine("<</Type /OCMD");
         // Without a matched layer the membership has no /OCGs, which makes it visible.
-        if (!refs.empty()) WriteLine("/OCGs [" + refs + "]");
+        if (!refs.empty())
+            WriteLine("/OCGs [" + refs + "]");
         static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
                                                   "/P /AllOff"};
-        if (g.visibility >= 0 && g.visibility <= 3) WriteLine(kVisibility[g.visibility]);
+        if (g.visibility >= 0 && g.visibility <= 3)
+            WriteLine(kVisibility[g.visibility]);
         WriteLine(">>");
         WriteEndObj();
         st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +
@@ -293,13 +331,18 @@ std::int32_t Engine::WriteMetadata() {
 // Object 3, the resources without the patterns, and object 2, the same with the patterns.
 void Engine::WriteSharedResources() {
     std::string res = "<< ";
-    if (!st_.fonts.empty()) res += "/Font <<\r" + st_.fontResources + ">>\r";
+    if (!st_.fonts.empty())
+        res += "/Font <<\r" + st_.fontResources + ">>\r";
     res += "/ProcSet [/PDF /Text";
-    if (!st_.images.empty() || !st_.sources.empty()) res += " /ImageB /ImageC /ImageI";
+    if (!st_.images.empty() || !st_.sources.empty())
+        res += " /ImageB /ImageC /ImageI";
     res += "]\r";
-    if (!st_.propertiesResources.empty()) res += "/Properties <<" + st_.propertiesResources + ">>\r";
-    if (!st_.xobjectResources.empty()) res += "/XObject <<\r" + st_.xobjectResources + ">>\r";
-    if (!st_.extGStateResources.empty()) res += "/ExtGState << " + st_.extGStateResources + " >>\r";
+    if (!st_.propertiesResources.empty())
+        res += "/Properties <<" + st_.propertiesResources + ">>\r";
+    if (!st_.xobjectResources.empty())
+        res += "/XObject <<\r" + st_.xobjectResources + ">>\r";
+    if (!st_.extGStateResources.empty())
+        res += "/ExtGState << " + st_.extGStateResources + " >>\r";
     StartObject(3);
     WriteLine(res + ">>");
     WriteEndObj();
@@ -319,7 +362,8 @@ void Engine::WritePages() {
     std::string kids;
     for (std::int32_t pos = 1; pos <= st_.pageCount; ++pos) {
         std::int32_t index = st_.pageOrder[static_cast<std::size_t>(pos - 1)];
-        if (index < 1) continue;
+        if (index < 1)
+            continue;
         const PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
         const std::int32_t p = rec.objectNumber;
         StartObject(p);
@@ -328,7 +372,8 @@ void Engine::WritePages() {
         else
             WriteLine("<< /Type /Page /Contents [" + std::to_string(p + 1) + " 0 R " +
                       rec.extraContents + "] ");
-        if (!rec.annotations.empty()) WriteLine("/Annots [ " + rec.annotations + " ] ");
+        if (!rec.annotations.empty())
+            WriteLine("/Annots [ " + rec.annotations + " ] ");
         WriteLine(rec.body);
         WriteEndObj();
         kids += std::to_string(p) + " 0 R ";
@@ -342,7 +387,8 @@ void Engine::WritePages() {
 
 // The PDF/A output intent and, as the next object, its colour profile; 0 without PDF/A.
 std::int32_t Engine::WriteOutputIntent() {
-    if (!st_.pdfa) return 0;
+    if (!st_.pdfa)
+        return 0;
     const std::int32_t intent = StartObject(0);
     WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
               "/Info (AdobeRGB1998) /DestOutputProfile " +
@@ -360,13 +406,18 @@ std::int32_t Engine::WriteCatalog(const AssemblyObjects& o) {
     const std::int32_t catalog = StartObject(0);
     // Formatted while the catalog is the current object: under protection the names are
     // encrypted with its key.
-    if (!st_.attachments.empty()) st_.embeddedFiles = FormatAttachmentNames();
+    if (!st_.attachments.empty())
+        st_.embeddedFiles = FormatAttachmentNames();
     WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
-    if (o.outputIntent) WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
-    if (o.outlineRoot) WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
-    if (o.destinations) WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
+    if (o.outputIntent)
+        WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
+    if (o.outlineRoot)
+        WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
+    if (o.destinations)
+        WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
     const std::string labels = st_.pageLabels + FormatPageLabels();
-    if (!labels.empty()) WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
+    if (!labels.empty())
+        WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
     WriteLine("/Metadata " + std::to_string(o.metadata) + " 0 R");
     WriteCatalogNames(o);
     if (!st_.acroFormFields.empty())
@@ -416,13 +467,18 @@ void Engine::WriteCatalogActions(const AssemblyObjects& o) {
 // The optional-content properties: the groups, their default states, the automatic print
 // and view usage of the PRINTER and SCREEN layers, and the order under the title.
 void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
-    if (st_.layers.empty()) return;
+    if (st_.layers.empty())
+        return;
     std::string u;
-    if (o.printerLayer) u += std::to_string(o.printerLayer) + " 0 R ";
-    if (o.screenLayer) u += std::to_string(o.screenLayer) + " 0 R ";
+    if (o.printerLayer)
+        u += std::to_string(o.printerLayer) + " 0 R ";
+    if (o.screenLayer)
+        u += std::to_string(o.screenLayer) + " 0 R ";
     std::string oc = "/OCProperties <</OCGs [" + o.allGroups + "] /D <</AS [ ";
-    if (o.printerLayer) oc += "<</Event /Print /OCGs [" + u + "] /Category [/Print]>> ";
-    if (o.screenLayer) oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
+    if (o.printerLayer)
+        oc += "<</Event /Print /OCGs [" + u + "] /Category [/Print]>> ";
+    if (o.screenLayer)
+        oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
     oc += "]\n/ON [" + o.onGroups + "] \n/OFF [" + o.offGroups + "] \n/Order [" +
           FormatString(st_.title) + " " + o.order + "]>>  >>";
     WriteLine(oc);
@@ -432,17 +488,29 @@ void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
 void Engine::WriteCatalogViewerSettings() {
     const std::uint32_t word = st_.viewerPreferences;
     switch (word & 0xFFFFE000u) {
-    case 0x4000u: WriteLine("/PageLayout /OneColumn"); break;
-    case 0xFFFF8000u: WriteLine("/PageLayout /TwoColumnLeft"); break;
-    case 0x10000u: WriteLine("/PageLayout /TwoColumnRight"); break;
-    default: break;
+    case 0x4000u:
+        WriteLine("/PageLayout /OneColumn");
+        break;
+    case 0xFFFF8000u:
+        WriteLine("/PageLayout /TwoColumnLeft");
+        break;
+    case 0x10000u:
+        WriteLine("/PageLayout /TwoColumnRight");
+        break;
+    default:
+        break;
     }
     switch (word & 31u) {
-    case 1: WriteLine("/PageMode /FullScreen"); break;
-    case 2:
-        if (st_.outline.size() >= 2) WriteLine("/PageMode /UseOutlines");
+    case 1:
+        WriteLine("/PageMode /FullScreen");
         break;
-    case 4: WriteLine("/PageMode /UseThumbs"); break;
+    case 2:
+        if (st_.outline.size() >= 2)
+            WriteLine("/PageMode /UseOutlines");
+        break;
+    case 4:
+        WriteLine("/PageMode /UseThumbs");
+        break;
     case 8:
         WriteLine("/PageMode /UseOC");
         RequireVersion(2);
@@ -451,18 +519,24 @@ void Engine::WriteCatalogViewerSettings() {
         WriteLine("/PageMode /UseAttachments");
         RequireVersion(3);
         break;
-    default: break;
+    default:
+        break;
     }
     std::string prefs = "/ViewerPreferences << ";
-    if (word & 0x20u) prefs += "/HideMenubar true ";
-    if (word & 0x40u) prefs += "/HideToolbar true ";
-    if (word & 0x80u) prefs += "/HideWindowUI true ";
+    if (word & 0x20u)
+        prefs += "/HideMenubar true ";
+    if (word & 0x40u)
+        prefs += "/HideToolbar true ";
+    if (word & 0x80u)
+        prefs += "/HideWindowUI true ";
     if (word & 0x100u) {
         prefs += "/DisplayDocTitle true ";
         RequireVersion(1);
     }
-    if (word & 0x200u) prefs += "/CenterWindow true ";
-    if (word & 0x1000u) prefs += "/FitWindow true ";
+    if (word & 0x200u)
+        prefs += "/CenterWindow true ";
+    if (word & 0x1000u)
+        prefs += "/FitWindow true ";
     WriteLine(prefs + " >>");
 }
 
@@ -504,7 +578,8 @@ void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
     std::string trailer = "trailer\n<< /Size " + std::to_string(highest + 1) + " /Info " +
                           std::to_string(o.info) + " 0 R /Root " + std::to_string(o.catalog) +
                           " 0 R\n/ID [<" + id + "><" + id + ">] \n";
-    if (o.encryption) trailer += "/Encrypt " + std::to_string(o.encryption) + " 0 R \n";
+    if (o.encryption)
+        trailer += "/Encrypt " + std::to_string(o.encryption) + " 0 R \n";
     trailer += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     WriteRaw(trailer);
 }
@@ -512,7 +587,8 @@ void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
 // The header's version raised in place (same length) when a feature needs it, then the file
 // closed; its size is kept for FileSize.
 void Engine::FinishFile() {
-    if (std::fflush(st_.file) != 0) throw RuntimeError(err::kDeviceIo);
+    if (std::fflush(st_.file) != 0)
+        throw RuntimeError(err::kDeviceIo);
     if (st_.versionLevel > 0) {
         const std::int32_t level = std::min(st_.versionLevel, kMaxVersionLevel);
         const std::string first = "%PDF-1." + std::to_string(3 + level) + "\n";
@@ -523,7 +599,8 @@ void Engine::FinishFile() {
     st_.finalSize = static_cast<std::int32_t>(st_.position);
     int rc = std::fclose(st_.file);
     st_.file = nullptr;
-    if (rc != 0) throw RuntimeError(err::kDeviceIo);
+    if (rc != 0)
+        throw RuntimeError(err::kDeviceIo);
 }
 
 } // namespace vorn::pdf

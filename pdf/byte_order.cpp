@@ -7,8 +7,7 @@ namespace vorn::pdf {
 
 namespace {
 
-void CheckRange(std::span<const std::uint8_t> bytes, std::int64_t position, int size)
-{
+void CheckRange(std::span<const std::uint8_t> bytes, std::int64_t position, int size) {
     if (position < 0 || position + size > static_cast<std::int64_t>(bytes.size()))
         throw RuntimeError(err::kSubscript);
 }
@@ -16,8 +15,7 @@ void CheckRange(std::span<const std::uint8_t> bytes, std::int64_t position, int 
 } // namespace
 
 std::int32_t ReadIntBE(std::span<const std::uint8_t> bytes, std::int64_t position, int size,
-                       bool isUnsigned)
-{
+                       bool isUnsigned) {
     if (size != 2 && size != 4)
         return 0;
     CheckRange(bytes, position, size);
@@ -35,8 +33,7 @@ std::int32_t ReadIntBE(std::span<const std::uint8_t> bytes, std::int64_t positio
     return static_cast<std::int32_t>(value);
 }
 
-std::uint32_t ReadIntLE(std::span<const std::uint8_t> bytes, std::int64_t position, int size)
-{
+std::uint32_t ReadIntLE(std::span<const std::uint8_t> bytes, std::int64_t position, int size) {
     if (size != 2 && size != 4)
         return 0;
     CheckRange(bytes, position, size);
@@ -47,8 +44,7 @@ std::uint32_t ReadIntLE(std::span<const std::uint8_t> bytes, std::int64_t positi
     return value;
 }
 
-std::int32_t AddUnsigned(std::int32_t a, std::int32_t b)
-{
+std::int32_t AddUnsigned(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 

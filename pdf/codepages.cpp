@@ -12,8 +12,7 @@ namespace {
 int GroupIndex(std::int32_t charset) { return static_cast<int>(CharsetGroupOf(charset)); }
 
 // Unicode value of a code 128..255 of a group's code page; -1 where it assigns no character.
-std::int32_t HighUnicode(int group, int code)
-{
+std::int32_t HighUnicode(int group, int code) {
     if (group == 0) {
         const auto b = static_cast<unsigned char>(code);
         return platform::cp1252Assigned(b) ? static_cast<std::int32_t>(platform::cp1252ToUnicode(b))
@@ -24,8 +23,7 @@ std::int32_t HighUnicode(int group, int code)
 
 // Reverse map Unicode -> byte for the upper half of one of the five code pages beside the
 // Western one.
-const std::unordered_map<std::int32_t, unsigned char>& ReverseTable(int group)
-{
+const std::unordered_map<std::int32_t, unsigned char>& ReverseTable(int group) {
     static const auto kTables = [] {
         std::array<std::unordered_map<std::int32_t, unsigned char>, 6> tables;
         for (int g = 1; g < 6; ++g) {
@@ -41,8 +39,7 @@ const std::unordered_map<std::int32_t, unsigned char>& ReverseTable(int group)
 }
 
 // The byte of a code point in a group's code page, or -1.
-int ToCodePage(int group, long cp)
-{
+int ToCodePage(int group, long cp) {
     if (cp < 0)
         return -1;
     if (cp < 128)
@@ -58,20 +55,24 @@ int ToCodePage(int group, long cp)
 
 } // namespace
 
-CharsetGroup CharsetGroupOf(std::int32_t charset)
-{
+CharsetGroup CharsetGroupOf(std::int32_t charset) {
     switch (charset) {
-    case 238: return CharsetGroup::CentralEurope;
-    case 204: return CharsetGroup::Cyrillic;
-    case 161: return CharsetGroup::Greek;
-    case 162: return CharsetGroup::Turkish;
-    case 186: return CharsetGroup::Baltic;
-    default: return CharsetGroup::Western;
+    case 238:
+        return CharsetGroup::CentralEurope;
+    case 204:
+        return CharsetGroup::Cyrillic;
+    case 161:
+        return CharsetGroup::Greek;
+    case 162:
+        return CharsetGroup::Turkish;
+    case 186:
+        return CharsetGroup::Baltic;
+    default:
+        return CharsetGroup::Western;
     }
 }
 
-std::array<std::int32_t, 256> GetCodePageUnicode(std::int32_t charset)
-{
+std::array<std::int32_t, 256> GetCodePageUnicode(std::int32_t charset) {
     std::array<std::int32_t, 256> table{};
     const int g = GroupIndex(charset);
     for (int i = 0; i < 128; ++i) {
@@ -81,15 +82,13 @@ std::array<std::int32_t, 256> GetCodePageUnicode(std::int32_t charset)
     return table;
 }
 
-const char* CodePageGlyphName(std::int32_t charset, int code)
-{
+const char* CodePageGlyphName(std::int32_t charset, int code) {
     if (code < 128 || code > 255)
         return nullptr;
     return detail::kCodePageGlyphs[GroupIndex(charset)][code - 128];
 }
 
-std::string GetEncodingDifferences(std::int32_t charset)
-{
+std::string GetEncodingDifferences(std::int32_t charset) {
     if (charset == 0)
         return {};
     std::string text = "[";
@@ -114,8 +113,7 @@ std::string GetEncodingDifferences(std::int32_t charset)
     return text;
 }
 
-std::string Utf8ToCodePage(std::string_view utf8, std::int32_t charset)
-{
+std::string Utf8ToCodePage(std::string_view utf8, std::int32_t charset) {
     const int g = GroupIndex(charset);
     std::string out;
     out.reserve(utf8.size());
@@ -126,8 +124,7 @@ std::string Utf8ToCodePage(std::string_view utf8, std::int32_t charset)
     return out;
 }
 
-std::string CodePageToUtf8(std::string_view bytes, std::int32_t charset)
-{
+std::string CodePageToUtf8(std::string_view bytes, std::int32_t charset) {
     const int g = GroupIndex(charset);
     std::string out;
     out.reserve(bytes.size() * 2);

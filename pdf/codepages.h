@@ -36,8 +36,8 @@ const char* CodePageGlyphName(std::int32_t charset, int code);
 std::string GetEncodingDifferences(std::int32_t charset);
 
 // Converts UTF-8 text to bytes of the charset's code page; a character that the code page
-// cannot represent becomes "?", and so does each byte of a malformed sequence. For callers that hold UTF-8 text:
-// the text members of the engine take code-page bytes and never convert.
+// cannot represent becomes "?", and so does each byte of a malformed sequence. For callers that
+// hold UTF-8 text: the text members of the engine take code-page bytes and never convert.
 std::string Utf8ToCodePage(std::string_view utf8, std::int32_t charset);
 
 // Converts code-page bytes to UTF-8; an unassigned code becomes U+FFFD.

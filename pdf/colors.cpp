@@ -1,8 +1,8 @@
 // Colours: the colour notation every colour argument accepts, its canonical form, and the
 // fill and stroke colour operators.
+#include "pdf/detail/engine.h"
 #include "pdf/extended/pdf_names.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -59,10 +59,12 @@ std::string Engine::ConvertHexColor(std::string_view hex) const {
     std::uint32_t v = 0;
     for (std::size_t i = 1; i < hex.size() && i < 7; ++i) {
         char c = hex[i];
-        int d = (c >= '0' && c <= '9') ? c - '0'
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-              : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-        if (d < 0) break;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                         : -1;
+        if (d < 0)
+            break;
         v = v * 16 + static_cast<std::uint32_t>(d);
     }
     const float r = RoundNumber(static_cast<float>((v >> 16) & 255) / 255.0f);
@@ -76,13 +78,15 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
     double num = 0;
     if (lexical::IsNumberText(c, &num)) {
         std::int64_t n = lexical::RoundHalfEven(num);
-        if (n == -1) n = 0;
+        if (n == -1)
+            n = 0;
         auto u = static_cast<std::uint32_t>(n);
         c = "@" + std::to_string(u & 255) + ";" + std::to_string((u >> 8) & 255) + ";" +
             std::to_string((u >> 16) & 255);
     }
     // 2.
-    if (c.empty()) return;
+    if (c.empty())
+        return;
     // 3.
     if (c[0] == '#') {
         c = "#" + ConvertHexColor(std::string_view(c).substr(0, 7));
@@ -90,7 +94,8 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
     }
     // 4. A percentage of black.
     if (c[0] == '%') {
-        c = "%" + FormatNumber(static_cast<float>((100.0 - lexical::LeadingNumber(c.substr(1))) / 100.0));
+        c = "%" +
+            FormatNumber(static_cast<float>((100.0 - lexical::LeadingNumber(c.substr(1))) / 100.0));
         return;
     }
     // 5. CMYK in per cent, or RGB 0..255.
@@ -100,14 +105,16 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
         if (parts.size() == 4) {
             std::string out = "@";
             for (std::size_t i = 0; i < 4; ++i) {
-                if (i) out += " ";
+                if (i)
+                    out += " ";
                 out += FormatNumber(static_cast<float>(lexical::LeadingNumber(parts[i]) / 100.0));
             }
             c = out;
         } else if (parts.size() == 3) {
             std::string out = "#";
             for (std::size_t i = 0; i < 3; ++i) {
-                if (i) out += " ";
+                if (i)
+                    out += " ";
                 out += FormatNumber(static_cast<float>(lexical::LeadingNumber(parts[i]) / 255.0));
             }
             c = out;
@@ -142,13 +149,19 @@ namespace {
 std::string ColorOperator(const std::string& spec, std::string& secondary, bool stroke,
                           const std::string& prefix) {
     switch (spec[0]) {
-    case '#': return spec.substr(1) + (stroke ? " RG" : " rg");
-    case '@': return spec.substr(1) + (stroke ? " K" : " k");
-    case '%': return spec.substr(1) + (stroke ? " G" : " g");
-    default: break;
+    case '#':
+        return spec.substr(1) + (stroke ? " RG" : " rg");
+    case '@':
+        return spec.substr(1) + (stroke ? " K" : " k");
+    case '%':
+        return spec.substr(1) + (stroke ? " G" : " g");
+    default:
+        break;
     }
     if (!secondary.empty()) {
-        const char* space = secondary[0] == '@' ? "CS-CMYK" : secondary[0] == '%' ? "CS-GRAY" : "CS-RGB";
+        const char* space = secondary[0] == '@'   ? "CS-CMYK"
+                            : secondary[0] == '%' ? "CS-GRAY"
+                                                  : "CS-RGB";
         return std::string("/") + space + (stroke ? " CS " : " cs ") + secondary.substr(1) + " /" +
                prefix + NameText(spec) + (stroke ? " SCN" : " scn");
     }
@@ -160,7 +173,8 @@ std::string ColorOperator(const std::string& spec, std::string& secondary, bool 
 } // namespace
 
 void Engine::EmitFillColor(const ColorSpec& spec, std::string& secondary) {
-    if (st_.uncolouredTiling && st_.tilingOpen) return;
+    if (st_.uncolouredTiling && st_.tilingOpen)
+        return;
     if (spec.empty()) {
         st_.gs.fillDisabled = true;
         return;
@@ -170,7 +184,8 @@ void Engine::EmitFillColor(const ColorSpec& spec, std::string& secondary) {
 }
 
 void Engine::EmitStrokeColor(const ColorSpec& spec, std::string& secondary) {
-    if (st_.uncolouredTiling && st_.tilingOpen) return;
+    if (st_.uncolouredTiling && st_.tilingOpen)
+        return;
     if (spec.empty()) {
         st_.gs.lineDisabled = true;
         return;

@@ -1,11 +1,11 @@
 // Compression settings and the filter chain that WriteStream applies.
-#include "pdf/encoders.h"
 #include "pdf/detail/engine.h"
+#include "pdf/encoders.h"
 
 namespace vorn::pdf {
 
 void Engine::SetCompression(std::int32_t ForText, std::int32_t ForImage,
-                           std::int32_t ForEmbeddedFile) {
+                            std::int32_t ForEmbeddedFile) {
     const std::int32_t values[3] = {ForText, ForImage, ForEmbeddedFile};
     for (int k = 0; k < 3; ++k) {
         st_.compression[k].filters = values[k] & 0xFF;
@@ -15,18 +15,22 @@ void Engine::SetCompression(std::int32_t ForText, std::int32_t ForImage,
 }
 
 std::string Engine::EncodeFlate(std::string_view data, int level) {
-    if (level < 0) level = 0;
-    if (level > 5) level = 5;
+    if (level < 0)
+        level = 0;
+    if (level > 5)
+        level = 5;
     return flate_.Encode(data, level);
 }
 
 std::string Engine::ApplyFilters(std::string& data, std::string_view callerFilter,
-                                std::int32_t kind) {
+                                 std::int32_t kind) {
     // "none" (the metadata stream) means the data is written exactly as given: no filter at
     // all, so that the packet stays readable to tools that scan files for it.
-    if (callerFilter == "none") return "none";
+    if (callerFilter == "none")
+        return "none";
     CompressionSetting setting{};
-    if (kind >= 0 && kind <= 2) setting = st_.compression[kind];
+    if (kind >= 0 && kind <= 2)
+        setting = st_.compression[kind];
     std::string filterText(callerFilter);
     if (filterText.empty()) {
         if (setting.filters & kCompressRunLength) {

@@ -10,16 +10,18 @@ namespace vorn::pdf {
 namespace {
 
 // Runs one step of GetInfo; a failure is reported and the next step goes on.
-template <typename F>
-void Step(const std::function<void(const RuntimeError&)>& onError, F&& f) {
+template <typename F> void Step(const std::function<void(const RuntimeError&)>& onError, F&& f) {
     try {
         f();
     } catch (const RuntimeError& e) {
-        if (onError) onError(e);
+        if (onError)
+            onError(e);
     } catch (const std::bad_alloc&) {
-        if (onError) onError(RuntimeError(err::kOutOfMemory, "Out of memory"));
+        if (onError)
+            onError(RuntimeError(err::kOutOfMemory, "Out of memory"));
     } catch (const std::exception&) {
-        if (onError) onError(RuntimeError(err::kSubscript, "Subscript out of range"));
+        if (onError)
+            onError(RuntimeError(err::kSubscript, "Subscript out of range"));
     }
 }
 
@@ -39,21 +41,27 @@ std::string SourceKey(const std::string& path) {
 bool ParseBox(const std::string& text, float box[4]) {
     std::string t;
     for (char c : text)
-        if (c != '[' && c != ']') t.push_back(c);
+        if (c != '[' && c != ']')
+            t.push_back(c);
     std::vector<std::string> parts;
     std::string cur;
     for (char c : t) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (!cur.empty()) parts.push_back(cur);
+            if (!cur.empty())
+                parts.push_back(cur);
             cur.clear();
         } else {
             cur.push_back(c);
         }
     }
-    if (!cur.empty()) parts.push_back(cur);
-    if (parts.empty()) return false;
-    if (parts.size() < 4) throw RuntimeError(err::kSubscript, "Subscript out of range");
-    for (int i = 0; i < 4; ++i) box[i] = static_cast<float>(ConvertNumber(parts[i]));
+    if (!cur.empty())
+        parts.push_back(cur);
+    if (parts.empty())
+        return false;
+    if (parts.size() < 4)
+        throw RuntimeError(err::kSubscript, "Subscript out of range");
+    for (int i = 0; i < 4; ++i)
+        box[i] = static_cast<float>(ConvertNumber(parts[i]));
     return true;
 }
 
@@ -63,7 +71,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                               const std::function<void(const RuntimeError&)>& report) {
     if (!FileExists(path)) {
         current = 0;
-        if (report) report(RuntimeError(err::kFileNotFound, "File not found"));
+        if (report)
+            report(RuntimeError(err::kFileNotFound, "File not found"));
         return 0;
     }
     const std::string key = SourceKey(path);
@@ -78,7 +87,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         SourceFile file;
         if (!file.Open(path)) {
             current = 0;
-            if (report) report(RuntimeError(err::kPathFileAccess, "Path/File access error"));
+            if (report)
+                report(RuntimeError(err::kPathFileAccess, "Path/File access error"));
             return 0;
         }
         sources.emplace_back();
@@ -89,7 +99,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         const std::function<void(const RuntimeError&)> onError = [&](const RuntimeError& e) {
             doc.errorNumber = e.number();
             doc.errorText = e.what();
-            if (report) report(e);
+            if (report)
+                report(e);
         };
         doc.key = key;
         doc.path = path;
@@ -105,10 +116,12 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                 c = file.Byte(p++);
             } while (c == '\r' || c == '\n');
             lead = p;
-            if (c < 0) throw RuntimeError(err::kInputPastEnd, "Input past end of file");
+            if (c < 0)
+                throw RuntimeError(err::kInputPastEnd, "Input past end of file");
             std::string v = file.Read(p, 8);
             const std::size_t at = v.find("PDF-1.");
-            if (at != std::string::npos) v.erase(at, 6);
+            if (at != std::string::npos)
+                v.erase(at, 6);
             const double n = ConvertNumber(v);
             doc.version = static_cast<std::int32_t>(std::nearbyint(n)) - 3;
         });
@@ -122,9 +135,11 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
             std::size_t a = tail.find("startxref");
             a = a == std::string::npos ? tail.size() : a + 9;
             std::size_t b = tail.find("%%EOF", a);
-            if (b == std::string::npos) b = tail.size();
+            if (b == std::string::npos)
+                b = tail.size();
             const double v = ConvertNumber(tail.substr(a, b - a));
-            if (v < 0 || v > 9.0e15) throw RuntimeError(err::kOverflow, "Overflow");
+            if (v < 0 || v > 9.0e15)
+                throw RuntimeError(err::kOverflow, "Overflow");
             startxref = static_cast<std::int64_t>(v) + (lead - 1);
         });
 
@@ -136,7 +151,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         if (doc.encrypted) {
             sources.pop_back();
             current = 0;
-            if (report) report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
+            if (report)
+                report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
             return 0;
         }
 
@@ -152,7 +168,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                         {"Producer", &doc.producer},
                         {"Subject", &doc.subject}};
             for (auto& k : keys)
-                if (b.FindKey(k.key, 0)) *k.field = b.ReadValue(false);
+                if (b.FindKey(k.key, 0))
+                    *k.field = b.ReadValue(false);
         });
 
         std::string catalog;
@@ -188,7 +205,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         Step(onError, [&] {
             ParserBuffer b(catalog, &reader);
             std::int32_t metadata = 0;
-            if (b.FindKey("Metadata", 0)) metadata = b.ReadRef();
+            if (b.FindKey("Metadata", 0))
+                metadata = b.ReadRef();
             if (metadata > 0) {
                 const SourceObject m = reader.ReadObject(metadata, true);
                 doc.pdfa = m.stream.find("xmlns:pdfaid=") != std::string::npos;
@@ -199,7 +217,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                 } else {
                     std::string inner;
                     for (char c : t)
-                        if (c != '[' && c != ']') inner.push_back(c);
+                        if (c != '[' && c != ']')
+                            inner.push_back(c);
                     ParserBuffer ib(inner, &reader);
                     const std::int32_t r = ib.ReadRef();
                     if (r > 0)
@@ -226,13 +245,15 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
 }
 
 bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current,
-                      const std::string& path, std::int32_t pageNumber, float scale,
-                      float& width, float& height, std::int16_t& rotate,
-                      ReaderDiagnostics* diagnostics) {
-    if (current <= 0 || static_cast<std::size_t>(current) > sources.size()) return false;
+                      const std::string& path, std::int32_t pageNumber, float scale, float& width,
+                      float& height, std::int16_t& rotate, ReaderDiagnostics* diagnostics) {
+    if (current <= 0 || static_cast<std::size_t>(current) > sources.size())
+        return false;
     SourceDocument& doc = sources[static_cast<std::size_t>(current - 1)];
-    if (doc.key != SourceKey(path) || doc.encrypted) return false;
-    if (pageNumber < 1 || pageNumber > doc.pageCount) return false;
+    if (doc.key != SourceKey(path) || doc.encrypted)
+        return false;
+    if (pageNumber < 1 || pageNumber > doc.pageCount)
+        return false;
     const SourcePage& page = doc.pages[static_cast<std::size_t>(pageNumber - 1)];
     float w = 0, h = 0;
     std::int16_t rot = 0;
@@ -242,7 +263,8 @@ bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current
         rot = page.rotation;
     } else {
         SourceFile file;
-        if (!file.Open(doc.path)) throw RuntimeError(err::kFileNotFound, "File not found");
+        if (!file.Open(doc.path))
+            throw RuntimeError(err::kFileNotFound, "File not found");
         SourceReader reader(doc, file, diagnostics);
         const std::string text = reader.GetObjectText(page.objectNumber);
         float box[4] = {0, 0, 0, 0};
@@ -253,11 +275,13 @@ bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current
         const std::string r = GetInherited(text, "Rotate", &reader);
         if (!r.empty()) {
             const double v = std::nearbyint(ConvertNumber(r));
-            if (v < -32768 || v > 32767) throw RuntimeError(err::kOverflow, "Overflow");
+            if (v < -32768 || v > 32767)
+                throw RuntimeError(err::kOverflow, "Overflow");
             rot = static_cast<std::int16_t>(v);
         }
     }
-    if (scale == 0) throw RuntimeError(err::kDivisionByZero, "Division by zero");
+    if (scale == 0)
+        throw RuntimeError(err::kDivisionByZero, "Division by zero");
     // Cut to one decimal. A size within a millionth below the next tenth counts as that tenth:
     // a page written at 21 cm reads back as 20.99999 and must not lose a millimetre at every
     // copy.

@@ -35,8 +35,8 @@ std::string SourceKey(const std::string& path);
 // (`current`, 1-based, 0 = none). Each failing step is reported to `onError` and skipped, as
 // the public member records it; the answer is the page count, 0 for a file that is missing,
 // unreadable, encrypted (error 321), has no readable page tree, or whose page tree is damaged
-// (a broken /Kids reference, or a walk that disagrees with the root's /Count: error 321). `info` is filled only when
-// the file was indexed (or found in the list).
+// (a broken /Kids reference, or a walk that disagrees with the root's /Count: error 321). `info` is
+// filled only when the file was indexed (or found in the list).
 std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,
@@ -47,9 +47,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
 // to one decimal. False when there is no current source for the file, it is encrypted, or the
 // page is out of range (outputs unchanged). Throws RuntimeError when the page cannot be read.
 bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current,
-                      const std::string& path, std::int32_t pageNumber, float scale,
-                      float& width, float& height, std::int16_t& rotate,
-                      ReaderDiagnostics* diagnostics);
+                      const std::string& path, std::int32_t pageNumber, float scale, float& width,
+                      float& height, std::int16_t& rotate, ReaderDiagnostics* diagnostics);
 
 // The four numbers of a MediaBox text ("[0 0 595 842]"); false when the text is empty.
 // Throws RuntimeError 13 for a number that does not convert and 9 for fewer than four.

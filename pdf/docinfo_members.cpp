@@ -1,13 +1,13 @@
 // Engine::GetInfo and Engine::GetInfoPage: the class's face of the document-information reader.
-#include "pdf/docinfo.h"
 #include "pdf/detail/engine.h"
+#include "pdf/docinfo.h"
 
 namespace vorn::pdf {
 
 std::int32_t Engine::GetInfo(const std::string& Filename, std::string& PDFTitle,
-                            std::string& PDFSubject, std::string& PDFAuthor,
-                            std::int16_t& PDFEncrypted, std::int16_t& PDFa,
-                            std::int16_t& PDFVersion) {
+                             std::string& PDFSubject, std::string& PDFAuthor,
+                             std::int16_t& PDFEncrypted, std::int16_t& PDFa,
+                             std::int16_t& PDFVersion) {
     DocumentInfo info;
     const std::int32_t pages =
         ReadDocumentInfo(st_.sources, st_.currentSource, Filename, info, readerDiagnostics_,
@@ -30,10 +30,10 @@ std::int32_t Engine::GetInfo(const std::string& Filename) {
 }
 
 bool Engine::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
-                        float& Height, std::int16_t& Rotate) {
+                         float& Height, std::int16_t& Rotate) {
     GetInfo(Filename);
-    return ReadPageGeometry(st_.sources, st_.currentSource, Filename, PageNumber, st_.scale,
-                            Width, Height, Rotate, readerDiagnostics_);
+    return ReadPageGeometry(st_.sources, st_.currentSource, Filename, PageNumber, st_.scale, Width,
+                            Height, Rotate, readerDiagnostics_);
 }
 
 } // namespace vorn::pdf

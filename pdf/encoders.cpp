@@ -21,7 +21,8 @@ public:
         buf_ &= (1u << count_) - 1;
     }
     void Finish() {
-        if (count_ > 0) out_.push_back(static_cast<char>((buf_ << (8 - count_)) & 0xFF));
+        if (count_ > 0)
+            out_.push_back(static_cast<char>((buf_ << (8 - count_)) & 0xFF));
         count_ = 0;
         buf_ = 0;
     }
@@ -37,9 +38,7 @@ class LzwTable {
 public:
     static constexpr int kSlots = 5021;
     explicit LzwTable(int level) : shift_(level + 1) { Clear(); }
-    void Clear() {
-        key_.fill(-1);
-    }
+    void Clear() { key_.fill(-1); }
     // The slot holding (prefix, byte), or the empty slot where it would go.
     int Find(int prefix, unsigned char byte) const {
         int slot = ((static_cast<int>(byte) << shift_) ^ prefix) % kSlots;
@@ -47,7 +46,8 @@ public:
         int step = slot == 0 ? 1 : kSlots - slot;
         while (key_[slot] != -1 && key_[slot] != key) {
             slot -= step;
-            if (slot < 0) slot += kSlots;
+            if (slot < 0)
+                slot += kSlots;
         }
         return slot;
     }
@@ -67,8 +67,10 @@ private:
 } // namespace
 
 std::string EncodeLzw(std::string_view data, int level) {
-    if (level < 0) level = 0;
-    if (level > 3) level = 3;
+    if (level < 0)
+        level = 0;
+    if (level > 3)
+        level = 3;
     constexpr int kClear = 256, kEnd = 257, kFirst = 258;
     const int limit = (1 << (9 + level)) - 1;
     std::string out;
@@ -87,7 +89,8 @@ std::string EncodeLzw(std::string_view data, int level) {
     auto enter = [&](int slot, int prefix, unsigned char byte) {
         table.Put(slot, prefix, byte, next);
         int entered = next++;
-        if (entered == 511 || entered == 1023 || entered == 2047) ++width;
+        if (entered == 511 || entered == 1023 || entered == 2047)
+            ++width;
         if (entered >= limit) {
             bits.Put(kClear, width);
             table.Clear();
@@ -111,7 +114,8 @@ std::string EncodeLzw(std::string_view data, int level) {
     bits.Put(static_cast<std::uint32_t>(w), width);
     {
         int entered = next++;
-        if (entered == 511 || entered == 1023 || entered == 2047) ++width;
+        if (entered == 511 || entered == 1023 || entered == 2047)
+            ++width;
         if (entered >= limit) {
             bits.Put(kClear, width);
             next = kFirst;
@@ -131,7 +135,8 @@ std::string EncodeRunLength(std::string_view data) {
     while (i < n) {
         if (i + 1 < n && data[i + 1] == data[i]) {
             std::size_t run = 2;
-            while (run < 128 && i + run < n && data[i + run] == data[i]) ++run;
+            while (run < 128 && i + run < n && data[i + run] == data[i])
+                ++run;
             out.push_back(static_cast<char>(257 - run));
             out.push_back(data[i]);
             i += run;
@@ -155,10 +160,11 @@ std::string EncodeAscii85(std::string_view data) {
     const std::size_t n = data.size();
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        std::uint32_t v = (static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])) << 24) |
-                          (static_cast<std::uint32_t>(static_cast<unsigned char>(data[i + 1])) << 16) |
-                          (static_cast<std::uint32_t>(static_cast<unsigned char>(data[i + 2])) << 8) |
-                          static_cast<std::uint32_t>(static_cast<unsigned char>(data[i + 3]));
+        std::uint32_t v =
+            (static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])) << 24) |
+            (static_cast<std::uint32_t>(static_cast<unsigned char>(data[i + 1])) << 16) |
+            (static_cast<std::uint32_t>(static_cast<unsigned char>(data[i + 2])) << 8) |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(data[i + 3]));
         if (v == 0) {
             out.push_back('z');
             continue;
@@ -195,7 +201,8 @@ std::string EncodeAsciiHex(std::string_view data, bool endMarker) {
         out.push_back(kDigits[b >> 4]);
         out.push_back(kDigits[b & 15]);
     }
-    if (endMarker) out.push_back('>');
+    if (endMarker)
+        out.push_back('>');
     return out;
 }
 

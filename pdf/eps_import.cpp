@@ -20,12 +20,14 @@ std::vector<std::string> ReadLines(const std::string& bytes) {
         if (c == '\r' || c == '\n') {
             lines.push_back(cur);
             cur.clear();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
         } else {
             cur.push_back(c);
         }
     }
-    if (!cur.empty()) lines.push_back(cur);
+    if (!cur.empty())
+        lines.push_back(cur);
     return lines;
 }
 
@@ -35,21 +37,25 @@ bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 double LeadingNumber(const std::string& f) {
     std::size_t i = 0;
     std::string n;
-    if (i < f.size() && (f[i] == '-' || f[i] == '+')) n.push_back(f[i++]);
+    if (i < f.size() && (f[i] == '-' || f[i] == '+'))
+        n.push_back(f[i++]);
     bool dot = false;
     while (i < f.size() && ((f[i] >= '0' && f[i] <= '9') || (f[i] == '.' && !dot))) {
-        if (f[i] == '.') dot = true;
+        if (f[i] == '.')
+            dot = true;
         n.push_back(f[i++]);
     }
-    if (n.empty() || n == "-" || n == "+" || n == "." || n == "-." || n == "+.") return 0;
+    if (n.empty() || n == "-" || n == "+" || n == "." || n == "-." || n == "+.")
+        return 0;
     return std::strtod(n.c_str(), nullptr);
 }
 
 bool IsTextOperator(std::string_view op) {
-    static const char* const kText[] = {"BT", "ET", "Tc", "Tw", "Tz", "TL", "Tf", "Tr", "Ts",
-                                        "Td", "TD", "Tm", "T*", "Tj", "TJ", "'", "\"", "d0", "d1"};
+    static const char* const kText[] = {"BT", "ET", "Tc", "Tw", "Tz", "TL", "Tf", "Tr", "Ts", "Td",
+                                        "TD", "Tm", "T*", "Tj", "TJ", "'",  "\"", "d0", "d1"};
     for (const char* t : kText)
-        if (op == t) return true;
+        if (op == t)
+            return true;
     return false;
 }
 
@@ -64,7 +70,9 @@ std::string CheckedLine(const std::string& line, int& openDepth) {
     std::size_t i = 0;
     const std::size_t n = line.size();
     // The white space of a content stream (NUL included).
-    auto white = [&](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\0' || c == '\n'; };
+    auto white = [&](char c) {
+        return c == ' ' || c == '\t' || c == '\f' || c == '\0' || c == '\n';
+    };
     while (i < n) {
         if (white(line[i])) {
             ++i;
@@ -84,20 +92,23 @@ std::string CheckedLine(const std::string& line, int& openDepth) {
                     ++i;
                     continue;
                 }
-                if (line[i] == '(') ++nest;
+                if (line[i] == '(')
+                    ++nest;
                 else if (line[i] == ')' && --nest == 0) {
                     ++i;
                     break;
                 }
             }
             // A string left open would swallow the rest of the page's content.
-            if (nest != 0) return {};
+            if (nest != 0)
+                return {};
         } else if (c == '<' || c == '>') {
             if (i + 1 < n && line[i + 1] == c) {
                 i += 2;
             } else if (c == '<') {
                 const std::size_t e = line.find('>', i);
-                if (e == std::string::npos) return {};
+                if (e == std::string::npos)
+                    return {};
                 i = e + 1;
             } else {
                 return {}; // a ">" that closes nothing
@@ -108,27 +119,32 @@ std::string CheckedLine(const std::string& line, int& openDepth) {
             ++i;
         } else {
             ++i;
-            while (i < n && !white(line[i]) && std::string_view("()<>[]{}/%").find(line[i]) ==
-                                                   std::string_view::npos)
+            while (i < n && !white(line[i]) &&
+                   std::string_view("()<>[]{}/%").find(line[i]) == std::string_view::npos)
                 ++i;
             const char f = line[begin];
             isOperator = f != '/' && !((f >= '0' && f <= '9') || f == '-' || f == '+' || f == '.');
         }
-        if (!isOperator) continue;
+        if (!isOperator)
+            continue;
         const std::string_view op(line.data() + begin, i - begin);
         bool keep = true;
         if (op == "q") {
             ++depth;
         } else if (op == "Q") {
-            if (depth > 0) --depth;
-            else keep = false;
+            if (depth > 0)
+                --depth;
+            else
+                keep = false;
         } else if (IsTextOperator(op)) {
             keep = false;
         }
         if (keep) {
-            if (!out.empty()) out.push_back(' ');
+            if (!out.empty())
+                out.push_back(' ');
             std::string_view part(line.data() + operandsFrom, i - operandsFrom);
-            while (!part.empty() && white(part.front())) part.remove_prefix(1);
+            while (!part.empty() && white(part.front()))
+                part.remove_prefix(1);
             out.append(part);
         } else {
             dropped = true;
@@ -141,7 +157,8 @@ std::string CheckedLine(const std::string& line, int& openDepth) {
 
 std::string Lower(std::string s) {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -164,13 +181,16 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
     double llx = 0, lly = 0, urx = 0, ury = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
-        if (StartsWith(l, "showpage")) showpage = static_cast<long>(i);
-        if (l.empty() || l[0] != '%') continue;
+        if (StartsWith(l, "showpage"))
+            showpage = static_cast<long>(i);
+        if (l.empty() || l[0] != '%')
+            continue;
         if (StartsWith(l, "%%BoundingBox:")) {
             std::istringstream f(l.substr(14));
             std::vector<std::string> fields;
             std::string w;
-            while (f >> w) fields.push_back(w);
+            while (f >> w)
+                fields.push_back(w);
             if (fields.size() >= 4 && fields[0].find_first_of("0123456789") != std::string::npos) {
                 llx = LeadingNumber(fields[0]);
                 lly = LeadingNumber(fields[1]);
@@ -224,33 +244,42 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
     // q/Q pair and never reach the page's text state.
     auto copy = [&](const std::string& line) {
         const std::string checked = CheckedLine(line, depth);
-        if (!checked.empty()) AddToContent(checked);
+        if (!checked.empty())
+            AddToContent(checked);
     };
     if (to >= 0) {
         for (long i = from + 1; i < to && i < static_cast<long>(lines.size()); ++i) {
             std::string l = lines[static_cast<std::size_t>(i)];
-            while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.pop_back();
-            if (l.empty() || l[0] == '%' || l[0] == '/' || l[0] == '(') continue;
+            while (!l.empty() && (l.back() == ' ' || l.back() == '\t'))
+                l.pop_back();
+            if (l.empty() || l[0] == '%' || l[0] == '/' || l[0] == '(')
+                continue;
             std::string op;
             const std::size_t n = l.size();
-            if (n == 1 || l[n - 2] == ' ') op = l.substr(n - 1);
-            else if (n > 2 && l[n - 3] == ' ') op = l.substr(n - 2);
-            else continue;
+            if (n == 1 || l[n - 2] == ' ')
+                op = l.substr(n - 1);
+            else if (n > 2 && l[n - 3] == ' ')
+                op = l.substr(n - 2);
+            else
+                continue;
             if (op.size() == 1 && std::string("mlvyckKgGJjwMdn").find(op[0]) != std::string::npos) {
                 copy(l);
                 pathOpen = true;
                 painted = false;
             } else if (op == "s" || op == "S") {
-                if (!painted) copy(l);
+                if (!painted)
+                    copy(l);
             } else if (op == "Y" || op == "N" || op == "L" || op == "C" || op == "V") {
                 copy(Lower(l));
                 pathOpen = true;
             } else if (op == "f" || op == "F") {
-                if (pathOpen && !painted) AddToContent("f*");
+                if (pathOpen && !painted)
+                    AddToContent("f*");
                 pathOpen = false;
                 painted = true;
             } else if (op == "b" || op == "B") {
-                if (pathOpen && !painted) AddToContent(op + "*");
+                if (pathOpen && !painted)
+                    AddToContent(op + "*");
                 pathOpen = false;
                 painted = true;
             } else if (op == "Xa") {
@@ -260,7 +289,8 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
             }
         }
     }
-    for (; depth > 0; --depth) AddToContent("Q");
+    for (; depth > 0; --depth)
+        AddToContent("Q");
     AddToContent("Q");
 }
 

@@ -33,19 +33,18 @@ constexpr int kMaxDistance = 32767;
 constexpr std::size_t kWindow = 32768;
 
 // RFC 1951 tables.
-constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
-                                           15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
+constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                           15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                            67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                         17,   25,   33,   49,   65,   97,    129,   193,
-                                         257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                         4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::uint16_t kDistBase[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // Transmission order of the code-length code lengths.
-constexpr std::uint8_t kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+constexpr std::uint8_t kClOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 } // namespace
@@ -76,7 +75,8 @@ constexpr std::array<std::uint8_t, 256> MakeByteReversal() {
     std::array<std::uint8_t, 256> r{};
     for (int v = 0; v < 256; ++v) {
         int x = 0;
-        for (int i = 0; i < 8; ++i) x |= ((v >> i) & 1) << (7 - i);
+        for (int i = 0; i < 8; ++i)
+            x |= ((v >> i) & 1) << (7 - i);
         r[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(x);
     }
     return r;
@@ -101,9 +101,11 @@ constexpr void ReversedCodes(const std::uint8_t* lengths, int last, SymbolCode* 
         ++count4[2][lengths[s + 2]];
         ++count4[3][lengths[s + 3]];
     }
-    for (; s <= last; ++s) ++count4[0][lengths[s]];
+    for (; s <= last; ++s)
+        ++count4[0][lengths[s]];
     int count[17];
-    for (int len = 0; len <= 16; ++len) count[len] = count4[0][len] + count4[1][len] + count4[2][len] + count4[3][len];
+    for (int len = 0; len <= 16; ++len)
+        count[len] = count4[0][len] + count4[1][len] + count4[2][len] + count4[3][len];
     count[0] = 0;
     std::uint32_t next[17] = {0};
     std::uint32_t code = 0;
@@ -122,7 +124,8 @@ constexpr Tables MakeTables() {
     Tables x{};
     for (int c = 0; c < 29; ++c) {
         const int top = c == 28 ? 258 : kLengthBase[c] + (1 << kLengthExtra[c]) - 1;
-        for (int l = kLengthBase[c]; l <= top && l <= kMaxMatch; ++l) x.lenCode[l] = static_cast<std::uint8_t>(c);
+        for (int l = kLengthBase[c]; l <= top && l <= kMaxMatch; ++l)
+            x.lenCode[l] = static_cast<std::uint8_t>(c);
     }
     x.lenCode[258] = 28;
     for (int c = 0; c < 30; ++c) {
@@ -135,8 +138,10 @@ constexpr Tables MakeTables() {
         }
     }
     std::uint8_t litLen[288] = {}, distLen[30] = {};
-    for (int s = 0; s < 288; ++s) litLen[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    for (int s = 0; s < 30; ++s) distLen[s] = 5;
+    for (int s = 0; s < 288; ++s)
+        litLen[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    for (int s = 0; s < 30; ++s)
+        distLen[s] = 5;
     ReversedCodes(litLen, 287, x.fixedLit);
     ReversedCodes(distLen, 29, x.fixedDist);
     return x;
@@ -154,7 +159,8 @@ inline void Store64(std::uint8_t* p, std::uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(p, &v, 8);
     } else {
-        for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
 
@@ -208,9 +214,9 @@ std::uint32_t Adler32(const std::uint8_t* p, std::size_t n) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i wLo = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
         const __m128i wHi = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
-        __m128i vs1 = zero;  // byte sum so far in this chunk (lane 0 and 2 of psadbw)
-        __m128i vps = zero;  // sum over blocks of the byte sum before each block
-        __m128i vs2 = zero;  // weighted sums
+        __m128i vs1 = zero; // byte sum so far in this chunk (lane 0 and 2 of psadbw)
+        __m128i vps = zero; // sum over blocks of the byte sum before each block
+        __m128i vs2 = zero; // weighted sums
         for (std::size_t k = 0; k < blocks; ++k, p += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             vps = _mm_add_epi32(vps, vs1);
@@ -254,19 +260,21 @@ std::uint32_t Adler32(const std::uint8_t* p, std::size_t n) {
 
 // The run scheme of code lengths shared by counting and writing: emit (symbol, extra value,
 // extra bit count) for each symbol sent.
-template <class Emit>
-void ScanCodeLengths(const std::uint8_t* lengths, int last, Emit emit) {
+template <class Emit> void ScanCodeLengths(const std::uint8_t* lengths, int last, Emit emit) {
     int prev = -1;
     int next = lengths[0];
     int count = 0;
     int maxCount = 7, minCount = 4;
-    if (next == 0) maxCount = 138, minCount = 3;
+    if (next == 0)
+        maxCount = 138, minCount = 3;
     for (int n = 0; n <= last; ++n) {
         int cur = next;
         next = n + 1 <= last ? lengths[n + 1] : -1;
-        if (++count < maxCount && cur == next) continue;
+        if (++count < maxCount && cur == next)
+            continue;
         if (count < minCount) {
-            for (int k = 0; k < count; ++k) emit(cur, 0, 0);
+            for (int k = 0; k < count; ++k)
+                emit(cur, 0, 0);
         } else if (cur != 0) {
             if (cur != prev) {
                 emit(cur, 0, 0);
@@ -295,13 +303,15 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
                      std::span<std::uint8_t> lengths) {
     const int n = lastSymbol + 1;
     constexpr int kMaxSymbols = 320;
-    if (n > kMaxSymbols) return -1;
+    if (n > kMaxSymbols)
+        return -1;
     int used = 0;
     for (int s = 0; s < n; ++s) {
         lengths[s] = 0;
         used += freq[s] != 0;
     }
-    if (used == 0) return -1;
+    if (used == 0)
+        return -1;
     if (used == 1) {
         for (int s = 0; s < n; ++s)
             if (freq[s] == 0) {
@@ -321,10 +331,12 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
     // front of one of the two.
     std::array<std::uint64_t, kMaxSymbols> leaves;
     std::array<std::uint64_t, kMaxSymbols> merged;
-    std::array<std::uint16_t, kMaxSymbols> nodeOf;       // name -> current node
-    std::array<std::uint16_t, 2 * kMaxSymbols> parent;   // node -> merged node
+    std::array<std::uint16_t, kMaxSymbols> nodeOf;     // name -> current node
+    std::array<std::uint16_t, 2 * kMaxSymbols> parent; // node -> merged node
     std::array<std::uint8_t, 2 * kMaxSymbols> depth;
-    auto key = [](std::uint64_t f, int sym) { return (f << 9) | static_cast<std::uint64_t>(511 - sym); };
+    auto key = [](std::uint64_t f, int sym) {
+        return (f << 9) | static_cast<std::uint64_t>(511 - sym);
+    };
     std::size_t leafCount = 0;
     std::uint32_t maxFreq = 0;
     for (int s = 0; s < n; ++s) {
@@ -350,12 +362,16 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
             sumLo += cl;
             sumHi += ch;
         }
-        for (std::size_t i = 0; i < leafCount; ++i) leaves[lo[(tmp[i] >> 9) & 0xFF]++] = tmp[i];
-        for (std::size_t i = 0; i < leafCount; ++i) tmp[hi[(leaves[i] >> 17) & 0xFF]++] = leaves[i];
-        std::copy(tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(leafCount), leaves.begin());
+        for (std::size_t i = 0; i < leafCount; ++i)
+            leaves[lo[(tmp[i] >> 9) & 0xFF]++] = tmp[i];
+        for (std::size_t i = 0; i < leafCount; ++i)
+            tmp[hi[(leaves[i] >> 17) & 0xFF]++] = leaves[i];
+        std::copy(tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(leafCount),
+                  leaves.begin());
     } else {
         for (int s = 0; s < n; ++s)
-            if (freq[s]) leaves[leafCount++] = key(freq[s], s);
+            if (freq[s])
+                leaves[leafCount++] = key(freq[s], s);
         std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leafCount));
     }
     std::size_t leafAt = 0, mergedAt = 0, mergedEnd = 0;
@@ -376,27 +392,32 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
         ++nodes;
         const std::uint64_t k = key((ka >> 9) + (kb >> 9), a);
         std::size_t i = mergedEnd++;
-        for (; i > mergedAt && merged[i - 1] > k; --i) merged[i] = merged[i - 1];
+        for (; i > mergedAt && merged[i - 1] > k; --i)
+            merged[i] = merged[i - 1];
         merged[i] = k;
     }
     // Depths from the root (the last merged node) down: a node's parent was made after it.
     depth[nodes - 1] = 0;
-    for (int v = nodes - 2; v >= n; --v) depth[v] = static_cast<std::uint8_t>(depth[parent[v]] + 1);
+    for (int v = nodes - 2; v >= n; --v)
+        depth[v] = static_cast<std::uint8_t>(depth[parent[v]] + 1);
     int maxLen = 0;
     for (int s = 0; s < n; ++s)
         if (freq[s]) {
             lengths[s] = static_cast<std::uint8_t>(depth[parent[s]] + 1);
             maxLen = std::max<int>(maxLen, lengths[s]);
         }
-    if (maxLen <= limit) return 0;
+    if (maxLen <= limit)
+        return 0;
     // Length limit (ITU-T T.81 Annex K.3).
     std::array<int, kMaxSymbols + 2> count{};
-    for (int s = 0; s < n; ++s) ++count[lengths[s]];
+    for (int s = 0; s < n; ++s)
+        ++count[lengths[s]];
     count[0] = 0;
     for (int i = maxLen; i > limit; --i) {
         while (count[i] > 0) {
             int j = i - 2;
-            while (j > 0 && count[j] == 0) --j;
+            while (j > 0 && count[j] == 0)
+                --j;
             count[i] -= 2;
             count[i - 1] += 1;
             count[j + 1] += 2;
@@ -408,13 +429,17 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
     std::array<std::uint16_t, kMaxSymbols> order;
     std::array<int, kMaxSymbols + 2> start{};
     for (int s = 0; s < n; ++s)
-        if (lengths[s]) ++start[lengths[s] + 1];
-    for (int len = 1; len <= maxLen + 1; ++len) start[len] += start[len - 1];
+        if (lengths[s])
+            ++start[lengths[s] + 1];
+    for (int len = 1; len <= maxLen + 1; ++len)
+        start[len] += start[len - 1];
     for (int s = 0; s < n; ++s)
-        if (lengths[s]) order[static_cast<std::size_t>(start[lengths[s]]++)] = static_cast<std::uint16_t>(s);
+        if (lengths[s])
+            order[static_cast<std::size_t>(start[lengths[s]]++)] = static_cast<std::uint16_t>(s);
     std::size_t k = 0;
     for (int len = 1; len <= limit; ++len)
-        for (int c = 0; c < count[len]; ++c) lengths[order[k++]] = static_cast<std::uint8_t>(len);
+        for (int c = 0; c < count[len]; ++c)
+            lengths[order[k++]] = static_cast<std::uint8_t>(len);
     return 0;
 }
 
@@ -422,24 +447,29 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
                                std::span<std::uint16_t> codes) {
     int count[17] = {0};
     for (int s = 0; s <= lastSymbol; ++s)
-        if (lengths[s] > 0 && lengths[s] <= 16) ++count[lengths[s]];
+        if (lengths[s] > 0 && lengths[s] <= 16)
+            ++count[lengths[s]];
     std::uint32_t next[17] = {0};
     std::uint32_t code = 0;
     int longest = 0;
     for (int len = 1; len <= 16; ++len) {
         code = (code + static_cast<std::uint32_t>(count[len - 1])) << 1;
-        if (len == 1) code = 0;
+        if (len == 1)
+            code = 0;
         next[len] = code;
-        if (count[len]) longest = len;
+        if (count[len])
+            longest = len;
     }
     for (int s = 0; s <= lastSymbol; ++s) {
         int len = lengths[s];
         codes[s] = len ? static_cast<std::uint16_t>(next[len]++) : 0;
     }
-    if (longest == 0) return 0;
+    if (longest == 0)
+        return 0;
     // Unused code space at the longest length.
     std::int64_t space = 1LL << longest;
-    for (int len = 1; len <= longest; ++len) space -= static_cast<std::int64_t>(count[len]) << (longest - len);
+    for (int len = 1; len <= longest; ++len)
+        space -= static_cast<std::int64_t>(count[len]) << (longest - len);
     return space;
 }
 
@@ -458,7 +488,8 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
 
 namespace {
 inline std::uint32_t PrefixAt(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+    return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           p[2];
 }
 
 // Length of the match of cand and cur, whose first three bytes are equal, up to maxLen.
@@ -477,12 +508,14 @@ inline int MatchLength(const std::uint8_t* cand, const std::uint8_t* cur, int ma
         }
         len += 8;
     }
-    while (len < maxLen && cand[len] == cur[len]) ++len;
+    while (len < maxLen && cand[len] == cur[len])
+        ++len;
     return len;
 }
 
 inline bool TooFar(std::int32_t p, std::int32_t c) {
-    return static_cast<std::uint32_t>(p) - static_cast<std::uint32_t>(c) > static_cast<std::uint32_t>(kMaxDistance);
+    return static_cast<std::uint32_t>(p) - static_cast<std::uint32_t>(c) >
+           static_cast<std::uint32_t>(kMaxDistance);
 }
 
 // Where a search stands in its list of candidates, and how many it has passed.
@@ -529,7 +562,8 @@ struct ChainIndex {
 
     // Links positions up to q + 1 (at most last) before a search at q or q + 1.
     void Ready(std::int32_t q) {
-        if (q + 1 >= built && built <= last) Build();
+        if (q + 1 >= built && built <= last)
+            Build();
     }
     void Build() {
         const std::int32_t to = std::min(built + kLinkChunk, last + 1);
@@ -559,7 +593,8 @@ struct ChainIndex {
     // Earlier positions than `indexed` only (a search at p + 1 before p is indexed).
     Cursor Start(std::int32_t p, std::int32_t indexed) const {
         std::int32_t a = links[static_cast<std::size_t>(p + base) & (kLinkRing - 1)];
-        if (a == indexed + base && indexed < p) a = links[static_cast<std::size_t>(a) & (kLinkRing - 1)];
+        if (a == indexed + base && indexed < p)
+            a = links[static_cast<std::size_t>(a) & (kLinkRing - 1)];
         return Cursor{a, 0};
     }
     // The next candidate of the prefix key, or -1 at the end (which stays the end).
@@ -573,7 +608,8 @@ struct ChainIndex {
             }
             c.at = links[static_cast<std::size_t>(x) & (kLinkRing - 1)];
             const std::int32_t xr = x - base;
-            if (ChainKey(in + xr) == key) return xr;
+            if (ChainKey(in + xr) == key)
+                return xr;
         }
     }
 };
@@ -593,7 +629,8 @@ struct GroupIndex {
         std::int32_t at = place[p - lo] - 1;
         // The one position of the group between the indexed ones and p (a search at p + 1
         // while p is not yet indexed).
-        if (static_cast<std::int32_t>(static_cast<std::uint32_t>(items[at])) >= indexed) --at;
+        if (static_cast<std::int32_t>(static_cast<std::uint32_t>(items[at])) >= indexed)
+            --at;
         return Cursor{at, 0};
     }
     std::int32_t Next(Cursor& c, std::int32_t p, std::uint32_t key) const {
@@ -601,7 +638,8 @@ struct GroupIndex {
         const std::int32_t x = static_cast<std::int32_t>(static_cast<std::uint32_t>(item));
         // Another prefix (the group's end) or a position too far back: the search, and any
         // search on from here, ends.
-        if ((item >> 32) != key || TooFar(p, x)) return -1;
+        if ((item >> 32) != key || TooFar(p, x))
+            return -1;
         --c.at;
         return x;
     }
@@ -617,23 +655,28 @@ inline Found FindLongestMatch(const Index& ix, const std::uint8_t* in, std::int3
                               std::int32_t p, int stop, bool stopOnly, Cursor& cur) {
     Found f{2, 0};
     int maxLen = n - 1 - p;
-    if (maxLen > kMaxMatch) maxLen = kMaxMatch;
-    if (maxLen < 3 || (stopOnly && stop > maxLen)) return f;
+    if (maxLen > kMaxMatch)
+        maxLen = kMaxMatch;
+    if (maxLen < 3 || (stopOnly && stop > maxLen))
+        return f;
     const std::uint8_t* s = in + p;
     const std::uint32_t key = ix.Key(s);
     const int probe = stopOnly ? stop - 1 : 0;
     while (cur.passed < Chain) {
         const std::int32_t c = ix.Next(cur, p, key);
-        if (c < 0) break;
+        if (c < 0)
+            break;
         ++cur.passed;
         const std::uint8_t* cand = in + c;
         // Only a candidate that also matches at the current best length can be longer.
-        if (cand[f.len] != s[f.len] || cand[probe] != s[probe]) continue;
+        if (cand[f.len] != s[f.len] || cand[probe] != s[probe])
+            continue;
         const int len = MatchLength(cand, s, maxLen);
         if (len > f.len) {
             f.len = len;
             f.pos = c;
-            if (len >= stop || len >= maxLen) break;
+            if (len >= stop || len >= maxLen)
+                break;
         }
     }
     return f;
@@ -665,7 +708,8 @@ void FlateEncoder::BuildGroups(std::int32_t lo, std::int32_t hi) {
             ++c4[2][in[i + 2]];
             ++c4[3][in[i + 3]];
         }
-        for (; i < n; ++i) ++c4[0][in[i]];
+        for (; i < n; ++i)
+            ++c4[0][in[i]];
         for (int v = 0; v < 256; ++v) {
             const std::uint32_t all = c4[0][v] + c4[1][v] + c4[2][v] + c4[3][v];
             h[0][v] = h[1][v] = h[2][v] = all;
@@ -719,7 +763,8 @@ constexpr std::int32_t kGroupSpan = 1 << 18;
 } // namespace
 
 template <int Level, class Index>
-std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end, bool mayHandOver) {
+std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end,
+                                     bool mayHandOver) {
     constexpr DeflateLevel lv = kLevels[Level];
     const std::uint8_t* in = in_;
     const std::int32_t n = n_;
@@ -737,7 +782,9 @@ std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end
     // A search at p reads the index at p and p + 1.
     while (p + 3 <= n - 1 && p + 1 < end) {
         if (p >= checkAt) {
-            if (walked > static_cast<std::int64_t>(kSwitchRate) * kSwitchSpan && n - p >= kSwitchRest) break;
+            if (walked > static_cast<std::int64_t>(kSwitchRate) * kSwitchSpan &&
+                n - p >= kSwitchRest)
+                break;
             walked = 0;
             checkAt = p + kSwitchSpan;
         }
@@ -748,7 +795,8 @@ std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end
             // Below the stop length the first search has used the chain up.
             if (f.len >= lv.stop && f.len < lv.deeper) {
                 const Found g = FindLongestMatch<lv.chain>(ix, in, n, p, f.len, true, cur);
-                if (g.len > f.len) f = g;
+                if (g.len > f.len)
+                    f = g;
             }
         }
         walked += cur.passed;
@@ -763,14 +811,16 @@ std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end
                 f = g;
             }
         }
-        if (f.len == 3 && p - f.pos > 4096) f.len = 0;
+        if (f.len == 3 && p - f.pos > 4096)
+            f.len = 0;
         if (f.len >= 3) {
             const int distance = p - f.pos;
             const int dc = DistanceCode(distance);
             // Token: bit 31, distance code in bits 23..27, length - 3 in bits 15..22,
             // distance - 1 in bits 0..14.
             *tok++ = 0x80000000u | (static_cast<std::uint32_t>(dc) << 23) |
-                     (static_cast<std::uint32_t>(f.len - 3) << 15) | static_cast<std::uint32_t>(distance - 1);
+                     (static_cast<std::uint32_t>(f.len - 3) << 15) |
+                     static_cast<std::uint32_t>(distance - 1);
             ++litFreq[257 + kTables.lenCode[f.len]];
             ++distFreq[dc];
             const std::int32_t to = std::min(p + f.len - 1, lastIndexed);
@@ -789,15 +839,17 @@ std::int32_t FlateEncoder::MatchPass(Index& ix, std::int32_t p, std::int32_t end
 // Pass 1: the chains first; once their searches walk long, the groups for the rest, built for
 // the positions still within reach (both give the same candidates, so the switch changes
 // nothing in the output).
-template <int Level>
-void FlateEncoder::Match() {
+template <int Level> void FlateEncoder::Match() {
     std::int32_t p = 0;
     if (n_ >= 4) {
         int bits = 9;
-        while (bits < 17 && (1 << (bits - 1)) < n_) ++bits;
+        while (bits < 17 && (1 << (bits - 1)) < n_)
+            ++bits;
         const std::size_t buckets = static_cast<std::size_t>(1) << bits;
-        if (slotHead_.size() < buckets) slotHead_.resize(buckets, kNoPosition);
-        if (links_.size() != kLinkRing) links_.resize(kLinkRing);
+        if (slotHead_.size() < buckets)
+            slotHead_.resize(buckets, kNoPosition);
+        if (links_.size() != kLinkRing)
+            links_.resize(kLinkRing);
         // Positions + base stay below 2^30 (and kNoPosition stays too far from all of them).
         if (static_cast<std::int64_t>(chainBase_) + n_ + kWindow > (std::int64_t{1} << 30)) {
             std::fill(slotHead_.begin(), slotHead_.end(), kNoPosition);
@@ -831,12 +883,15 @@ int FlateEncoder::ChooseBlock() {
     // Fixed code.
     std::int64_t bits = 0;
     for (int s = 0; s < 288; ++s) {
-        if (!litFreq_[s]) continue;
+        if (!litFreq_[s])
+            continue;
         std::int64_t per = kTables.fixedLit[s].length;
-        if (s >= 257 && s <= 285) per += kLengthExtra[s - 257];
+        if (s >= 257 && s <= 285)
+            per += kLengthExtra[s - 257];
         bits += per * litFreq_[s];
     }
-    for (int d = 0; d < 30; ++d) bits += static_cast<std::int64_t>(5 + kDistExtra[d]) * distFreq_[d];
+    for (int d = 0; d < 30; ++d)
+        bits += static_cast<std::int64_t>(5 + kDistExtra[d]) * distFreq_[d];
     const std::int64_t fixed = (bits + 3) / 8 + 1;
     // Dynamic code.
     std::int64_t dynamic = 1LL << 30;
@@ -844,34 +899,42 @@ int FlateEncoder::ChooseBlock() {
     int r2 = BuildHuffmanTree(distFreq_, 29, 15, dynDistLen_);
     if (r1 == 0 && r2 == 0) {
         lastLit_ = 287;
-        while (lastLit_ > 0 && dynLitLen_[lastLit_] == 0) --lastLit_;
+        while (lastLit_ > 0 && dynLitLen_[lastLit_] == 0)
+            --lastLit_;
         lastDist_ = 29;
-        while (lastDist_ > 0 && dynDistLen_[lastDist_] == 0) --lastDist_;
+        while (lastDist_ > 0 && dynDistLen_[lastDist_] == 0)
+            --lastDist_;
         clFreq_.fill(0);
         auto count = [&](int sym, int, int) { ++clFreq_[sym]; };
         ScanCodeLengths(dynLitLen_.data(), lastLit_, count);
         ScanCodeLengths(dynDistLen_.data(), lastDist_, count);
         BuildHuffmanTree(clFreq_, 18, 7, clLen_);
         lastCl_ = 18;
-        while (lastCl_ > 0 && clLen_[kClOrder[lastCl_]] == 0) --lastCl_;
+        while (lastCl_ > 0 && clLen_[kClOrder[lastCl_]] == 0)
+            --lastCl_;
         std::int64_t b = 0;
         for (int s = 0; s < 288; ++s) {
-            if (!litFreq_[s]) continue;
+            if (!litFreq_[s])
+                continue;
             std::int64_t per = dynLitLen_[s];
-            if (s >= 257 && s <= 285) per += kLengthExtra[s - 257];
+            if (s >= 257 && s <= 285)
+                per += kLengthExtra[s - 257];
             b += per * litFreq_[s];
         }
         for (int d = 0; d < 30; ++d)
             b += static_cast<std::int64_t>(dynDistLen_[d] + kDistExtra[d]) * distFreq_[d];
         b += 3LL * lastCl_;
-        for (int s = 0; s < 19; ++s) b += static_cast<std::int64_t>(clFreq_[s]) * clLen_[s];
+        for (int s = 0; s < 19; ++s)
+            b += static_cast<std::int64_t>(clFreq_[s]) * clLen_[s];
         b += 2LL * clFreq_[16] + 3LL * clFreq_[17] + 7LL * clFreq_[18];
         dynamic = (b + 3) / 8 + 1;
     }
     int type = 0;
     std::int64_t size = stored;
-    if (fixed < size) type = 1, size = fixed;
-    if (dynamic < size) type = 2, size = dynamic;
+    if (fixed < size)
+        type = 1, size = fixed;
+    if (dynamic < size)
+        type = 2, size = dynamic;
     // The dynamic estimate leaves out the 17 header bits and one 3-bit code-length entry.
     chosenSize_ = static_cast<std::size_t>(size) + 3;
     return type;
@@ -890,7 +953,8 @@ std::uint8_t* FlateEncoder::WriteStored(std::uint8_t* o) const {
         o[2] = static_cast<std::uint8_t>(~len);
         o[3] = static_cast<std::uint8_t>((~len) >> 8);
         o += 4;
-        if (len) std::memcpy(o, in_ + pos, static_cast<std::size_t>(len));
+        if (len)
+            std::memcpy(o, in_ + pos, static_cast<std::size_t>(len));
         o += len;
         pos += len;
     } while (pos < n_);
@@ -936,7 +1000,8 @@ void FlateEncoder::WriteSymbols(BitWriter& w, const SymbolCode* lit, const Symbo
         const int mCount = lenCount[l] + distCount[dc];
         const std::uint64_t isMatch = 0 - static_cast<std::uint64_t>(t >> 31);
         const std::uint64_t bits = (mBits & isMatch) | (c.code & ~isMatch);
-        const int n = static_cast<int>((static_cast<std::uint64_t>(mCount) & isMatch) | (c.length & ~isMatch));
+        const int n = static_cast<int>((static_cast<std::uint64_t>(mCount) & isMatch) |
+                                       (c.length & ~isMatch));
         acc |= bits << count;
         count += n;
         Store64(o, acc);
@@ -965,24 +1030,39 @@ void FlateEncoder::WriteCodeLengths(BitWriter& w, const std::uint8_t* lengths, i
 
 void FlateEncoder::Encode(const std::uint8_t* data, std::size_t size, int level,
                           std::vector<std::uint8_t>& out) {
-    if (level < 0) level = 0;
-    if (level > 5) level = 5;
+    if (level < 0)
+        level = 0;
+    if (level > 5)
+        level = 5;
     in_ = data;
     n_ = static_cast<std::int32_t>(size);
     litFreq_.fill(0);
     distFreq_.fill(0);
     // The token array only grows, so a stream no longer than an earlier one allocates nothing.
-    if (tokens_.size() < size + 1) tokens_.resize(size + 1);
+    if (tokens_.size() < size + 1)
+        tokens_.resize(size + 1);
     tokenCount_ = 0;
 
     // Pass 1: matching.
     switch (level) {
-    case 0: Match<0>(); break;
-    case 1: Match<1>(); break;
-    case 2: Match<2>(); break;
-    case 3: Match<3>(); break;
-    case 4: Match<4>(); break;
-    default: Match<5>(); break;
+    case 0:
+        Match<0>();
+        break;
+    case 1:
+        Match<1>();
+        break;
+    case 2:
+        Match<2>();
+        break;
+    case 3:
+        Match<3>();
+        break;
+    case 4:
+        Match<4>();
+        break;
+    default:
+        Match<5>();
+        break;
     }
     ++litFreq_[256];
 

@@ -55,8 +55,7 @@ public:
 
 private:
     // Pass 1 at a level, with the prefix index that suits the stream (see the source).
-    template <int Level>
-    void Match();
+    template <int Level> void Match();
     // Matching from p on while the index covers p + 1 (below end); returns where it stopped
     // (the stream's last bytes, the index's end, or where the chains hand over to the groups).
     template <int Level, class Index>

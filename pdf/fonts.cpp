@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "pdf/codepages.h"
+#include "pdf/detail/engine.h"
 #include "pdf/font_metrics.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -17,8 +17,7 @@ struct Canonical {
     std::string name;
 };
 
-Canonical CanonicalFamily(const std::string& given)
-{
+Canonical CanonicalFamily(const std::string& given) {
     std::string compact;
     for (const char c : given)
         if (c != ' ')
@@ -40,8 +39,7 @@ Canonical CanonicalFamily(const std::string& given)
 } // namespace
 
 void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
-                    std::int32_t Charset)
-{
+                     std::int32_t Charset) {
     GraphicsState& gs = st_.gs;
     gs.fontFamily = Family;
     gs.fontCharset = Charset;
@@ -81,12 +79,22 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
             Charset != 0)
             r.differences = GetEncodingDifferences(Charset);
         switch (canonical.family) {
-        case Family::Times: LoadTimesMetrics(r, Style); break;
-        case Family::Courier: LoadCourierMetrics(r, Style); break;
-        case Family::Symbol: LoadSymbolMetrics(r); break;
-        case Family::ZapfDingbats: LoadZapfDingbatsMetrics(r); break;
+        case Family::Times:
+            LoadTimesMetrics(r, Style);
+            break;
+        case Family::Courier:
+            LoadCourierMetrics(r, Style);
+            break;
+        case Family::Symbol:
+            LoadSymbolMetrics(r);
+            break;
+        case Family::ZapfDingbats:
+            LoadZapfDingbatsMetrics(r);
+            break;
         case Family::Arial:
-        case Family::Other: LoadArialMetrics(r, Style); break;
+        case Family::Other:
+            LoadArialMetrics(r, Style);
+            break;
         }
         r.key = key;
         // A name without a charset suffix (Symbol, ZapfDingbats, other families) can be
@@ -119,12 +127,10 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
 }
 
 std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_view fontFile,
-                                    std::int32_t fontFileLength, const std::string& descriptor)
-{
+                                     std::int32_t fontFileLength, const std::string& descriptor) {
     const FontRecord& r = st_.fonts.back();
     const std::int32_t n = StartObject(0);
-    st_.fontResources +=
-        "/" + st_.resourcePrefix + fontName + " " + std::to_string(n) + " 0 R ";
+    st_.fontResources += "/" + st_.resourcePrefix + fontName + " " + std::to_string(n) + " 0 R ";
     WriteLine(std::string("<< /Type /Font /Subtype /") + (r.trueType ? "TrueType" : "Type1") +
               " /Name /" + st_.resourcePrefix + fontName + " /BaseFont /" + r.baseFont +
               " /FirstChar 32 /LastChar 255");
@@ -157,8 +163,7 @@ std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_vi
         WriteEndObj();
         StartObject(0);
         WriteLine("<<");
-        WriteStream(std::string(fontFile.substr(0, embed)), 0, "", fontFileLength,
-                    kStreamEmbedded);
+        WriteStream(std::string(fontFile.substr(0, embed)), 0, "", fontFileLength, kStreamEmbedded);
         WriteEndObj();
     } else {
         WriteLine(" >>");

@@ -1,19 +1,21 @@
 // Graphics state: line width, rotation, local coordinate spaces and the class state stack.
 #include <cmath>
 
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
 void Engine::SetLineWidth(float Width) {
-    if (Width < 0) return;
+    if (Width < 0)
+        return;
     st_.gs.lineWidth = Width * st_.scale;
     AddToContent(FormatNumber(st_.gs.lineWidth) + " w");
 }
 
 void Engine::AxisRotation(float anGLE) {
-    if (lexical::RoundHalfEven(anGLE) % 360 == 0) return;
+    if (lexical::RoundHalfEven(anGLE) % 360 == 0)
+        return;
     const double theta = static_cast<double>(anGLE) * 0.0174532925199433;
     const float c = static_cast<float>(std::cos(theta));
     const float s = static_cast<float>(std::sin(theta));
@@ -27,13 +29,15 @@ void Engine::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, floa
     if (!(NewX == 0 && NewY == 0 && ScaleX == 1 && ScaleY == 1))
         AddToContent(FormatNumber(ScaleX) + " 0 0 " + FormatNumber(ScaleY) + " " +
                      FormatCoord(NewX) + " " + FormatCoord(NewY) + " cm");
-    if (anGLE != 0) AxisRotation(anGLE);
+    if (anGLE != 0)
+        AxisRotation(anGLE);
     SetXY(0, 0);
 }
 
 void Engine::EndSpace() {
     // Without an open space there is nothing to close: a "Q" there would unbalance the page.
-    if (st_.stateStack.empty()) return;
+    if (st_.stateStack.empty())
+        return;
     AddToContent("Q");
     PopState();
 }
@@ -62,7 +66,8 @@ void Engine::PushState() {
 }
 
 void Engine::PopState() {
-    if (st_.stateStack.empty()) return;
+    if (st_.stateStack.empty())
+        return;
     StateRecord r = std::move(st_.stateStack.back());
     st_.stateStack.pop_back();
     GraphicsState& g = st_.gs;
@@ -80,7 +85,8 @@ void Engine::PopState() {
     g.text = r.text;
     g.textSecondary = r.textSecondary;
     g.textDisabled = r.textDisabled;
-    if (st_.scale != 0) SetLineWidth(r.lineWidth / st_.scale);
+    if (st_.scale != 0)
+        SetLineWidth(r.lineWidth / st_.scale);
     SetFont(r.fontFamily, r.fontSize, r.fontStyle, r.fontCharset);
 }
 

@@ -21,36 +21,36 @@ public:
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
     std::uint64_t size() const { return data_.size(); }
-    bool has(std::uint64_t position, std::uint64_t count = 1) const
-    {
+    bool has(std::uint64_t position, std::uint64_t count = 1) const {
         return position <= data_.size() && count <= data_.size() - position;
     }
-    std::uint8_t u8(std::uint64_t position) const
-    {
+    std::uint8_t u8(std::uint64_t position) const {
         need(position, 1);
         return data_[position];
     }
-    std::uint32_t le16(std::uint64_t p) const { need(p, 2); return data_[p] | data_[p + 1] << 8; }
-    std::uint32_t le32(std::uint64_t p) const
-    {
+    std::uint32_t le16(std::uint64_t p) const {
+        need(p, 2);
+        return data_[p] | data_[p + 1] << 8;
+    }
+    std::uint32_t le32(std::uint64_t p) const {
         need(p, 4);
         return std::uint32_t{data_[p]} | std::uint32_t{data_[p + 1]} << 8 |
                std::uint32_t{data_[p + 2]} << 16 | std::uint32_t{data_[p + 3]} << 24;
     }
-    std::uint32_t be16(std::uint64_t p) const { need(p, 2); return data_[p] << 8 | data_[p + 1]; }
-    std::uint32_t be32(std::uint64_t p) const
-    {
+    std::uint32_t be16(std::uint64_t p) const {
+        need(p, 2);
+        return data_[p] << 8 | data_[p + 1];
+    }
+    std::uint32_t be32(std::uint64_t p) const {
         need(p, 4);
         return std::uint32_t{data_[p]} << 24 | std::uint32_t{data_[p + 1]} << 16 |
                std::uint32_t{data_[p + 2]} << 8 | std::uint32_t{data_[p + 3]};
     }
-    std::span<const std::uint8_t> bytes(std::uint64_t position, std::uint64_t count) const
-    {
+    std::span<const std::uint8_t> bytes(std::uint64_t position, std::uint64_t count) const {
         need(position, count);
         return data_.subspan(position, count);
     }
-    void need(std::uint64_t position, std::uint64_t count) const
-    {
+    void need(std::uint64_t position, std::uint64_t count) const {
         if (!has(position, count))
             throw DecodeFailure{err::kSubscript};
     }
@@ -60,8 +60,7 @@ private:
 };
 
 // Refuses images whose pixel count exceeds the limit (or is 0 in one dimension: false).
-inline bool CheckSize(std::int64_t width, std::int64_t height, const DecodeLimits& limits)
-{
+inline bool CheckSize(std::int64_t width, std::int64_t height, const DecodeLimits& limits) {
     if (width <= 0 || height <= 0)
         return false;
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limits.maxPixels)
@@ -70,14 +69,12 @@ inline bool CheckSize(std::int64_t width, std::int64_t height, const DecodeLimit
 }
 
 // "v v " for one component, as the colour-key mask lists minimum and maximum.
-inline void AppendMaskPair(std::string& mask, unsigned value)
-{
+inline void AppendMaskPair(std::string& mask, unsigned value) {
     const std::string v = std::to_string(value);
     mask += v + ' ' + v + ' ';
 }
 
-template <class Body> DecodeResult RunDecoder(Body&& body)
-{
+template <class Body> DecodeResult RunDecoder(Body&& body) {
     DecodeResult result;
     try {
         body(result);

@@ -9,8 +9,7 @@ namespace {
 
 // Expands RLE8 / RLE4 data into rows of `stride` bytes.
 std::vector<std::uint8_t> DecodeRle(const detail::ByteReader& in, std::uint64_t pos, int bits,
-                                    std::uint64_t stride, std::uint64_t rows)
-{
+                                    std::uint64_t stride, std::uint64_t rows) {
     std::vector<std::uint8_t> out(stride * rows);
     const std::uint64_t rowPixels = stride * 8 / bits;
     const std::uint64_t total = rowPixels * rows;
@@ -33,7 +32,8 @@ std::vector<std::uint8_t> DecodeRle(const detail::ByteReader& in, std::uint64_t 
         pos += 2;
         if (count > 0) {
             for (unsigned i = 0; i < count; ++i)
-                set(static_cast<std::uint8_t>(bits == 8 ? value : ((i % 2 == 0) ? value >> 4 : value & 0x0F)));
+                set(static_cast<std::uint8_t>(
+                    bits == 8 ? value : ((i % 2 == 0) ? value >> 4 : value & 0x0F)));
             continue;
         }
         switch (value) {
@@ -50,8 +50,8 @@ std::vector<std::uint8_t> DecodeRle(const detail::ByteReader& in, std::uint64_t 
             const std::uint64_t bytes = bits == 8 ? value : (value + 1) / 2;
             const auto literal = in.bytes(pos, bytes);
             for (unsigned i = 0; i < value; ++i)
-                set(bits == 8 ? literal[i] : ((i % 2 == 0) ? literal[i / 2] >> 4
-                                                           : literal[i / 2] & 0x0F));
+                set(bits == 8 ? literal[i]
+                              : ((i % 2 == 0) ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F));
             pos += bytes + (bytes % 2);
             break;
         }
@@ -63,8 +63,7 @@ std::vector<std::uint8_t> DecodeRle(const detail::ByteReader& in, std::uint64_t 
 } // namespace
 
 DecodeResult DecodeBmp(std::span<const std::uint8_t> data, std::optional<RgbKey> colorKey,
-                       const DecodeLimits& limits)
-{
+                       const DecodeLimits& limits) {
     return detail::RunDecoder([&](DecodeResult& result) {
         const detail::ByteReader in(data);
         if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
@@ -156,7 +155,9 @@ DecodeResult DecodeBmp(std::span<const std::uint8_t> data, std::optional<RgbKey>
                 }
                 break;
             }
-            default: std::copy(src, src + outRow, dst); break;
+            default:
+                std::copy(src, src + outRow, dst);
+                break;
             }
         }
 

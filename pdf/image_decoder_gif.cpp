@@ -15,8 +15,7 @@ struct ColorTable {
 
 // Copies a colour table of `entries` entries: tables of 32 to 256 entries go into 768 bytes
 // at 8 bits per index, of 8 or 16 entries into 48 bytes at 4 bits, of 2 or 4 as they stand.
-ColorTable ReadColorTable(const detail::ByteReader& in, std::uint64_t pos, unsigned entries)
-{
+ColorTable ReadColorTable(const detail::ByteReader& in, std::uint64_t pos, unsigned entries) {
     const auto bytes = in.bytes(pos, std::uint64_t{entries} * 3);
     ColorTable table;
     if (entries >= 32) {
@@ -34,8 +33,7 @@ ColorTable ReadColorTable(const detail::ByteReader& in, std::uint64_t pos, unsig
 }
 
 // Screen-row order of the frame's rows.
-std::vector<std::uint32_t> RowOrder(std::uint32_t height, bool interlaced)
-{
+std::vector<std::uint32_t> RowOrder(std::uint32_t height, bool interlaced) {
     std::vector<std::uint32_t> order;
     order.reserve(height);
     if (!interlaced) {
@@ -58,14 +56,11 @@ public:
                    std::uint32_t width, std::uint32_t height, bool interlaced)
         : samples_(samples), screenWidth_(screenWidth), screenHeight_(screenHeight), bits_(bits),
           rowBytes_((std::uint64_t{screenWidth} * bits + 7) / 8), left_(left), top_(top),
-          width_(width), rows_(RowOrder(height, interlaced))
-    {
-    }
+          width_(width), rows_(RowOrder(height, interlaced)) {}
 
     bool full() const { return row_ >= rows_.size(); }
 
-    void put(unsigned index)
-    {
+    void put(unsigned index) {
         if (full())
             return;
         const std::uint64_t x = std::uint64_t{left_} + column_;
@@ -96,8 +91,7 @@ private:
 
 // LZW as GIF defines it, codes read least significant bit first. The end code or the end of
 // the data ends the frame; a code that is not yet defined is damage.
-void DecodeLzw(const std::vector<std::uint8_t>& data, int minCodeSize, GifFrameWriter& out)
-{
+void DecodeLzw(const std::vector<std::uint8_t>& data, int minCodeSize, GifFrameWriter& out) {
     const unsigned clear = 1u << minCodeSize;
     const unsigned end = clear + 1;
     std::array<std::uint16_t, 4096> prefix{};
@@ -163,8 +157,7 @@ void DecodeLzw(const std::vector<std::uint8_t>& data, int minCodeSize, GifFrameW
 } // namespace
 
 DecodeResult DecodeGif(std::span<const std::uint8_t> data, std::int32_t frame,
-                       const DecodeLimits& limits)
-{
+                       const DecodeLimits& limits) {
     return detail::RunDecoder([&](DecodeResult& result) {
         const detail::ByteReader in(data);
         if (data.size() < 6)

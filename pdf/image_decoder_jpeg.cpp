@@ -6,16 +6,13 @@ namespace vorn::pdf {
 
 namespace {
 
-bool IsStartOfFrame(std::uint8_t marker)
-{
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-           marker != 0xCC;
+bool IsStartOfFrame(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 } // namespace
 
-DecodeResult DecodeJpeg(std::span<const std::uint8_t> data, const DecodeLimits&)
-{
+DecodeResult DecodeJpeg(std::span<const std::uint8_t> data, const DecodeLimits&) {
     return detail::RunDecoder([&](DecodeResult& result) {
         const detail::ByteReader in(data);
         const std::uint64_t n = data.size();

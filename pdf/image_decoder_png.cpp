@@ -10,27 +10,27 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
-std::uint32_t ChunkType(const char (&name)[5])
-{
+std::uint32_t ChunkType(const char (&name)[5]) {
     return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
            std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
 }
 
-bool ValidDepth(int colorType, int depth)
-{
+bool ValidDepth(int colorType, int depth) {
     switch (colorType) {
     case 0:
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2: return depth == 8;
-    default: return false;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+        return depth == 8;
+    default:
+        return false;
     }
 }
 
 // True when the zlib stream inflates to at least the bytes of every filtered row, each row
 // starting with a filter type from 0 to 4.
 bool ImageDataComplete(const std::vector<std::uint8_t>& zlib, std::uint64_t rowBytes,
-                       std::uint64_t rows)
-{
+                       std::uint64_t rows) {
     if (zlib.size() < 2)
         return false;
     const unsigned cmf = zlib[0], flg = zlib[1];
@@ -55,8 +55,7 @@ bool ImageDataComplete(const std::vector<std::uint8_t>& zlib, std::uint64_t rowB
 
 } // namespace
 
-DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeLimits& limits)
-{
+DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
     return detail::RunDecoder([&](DecodeResult& result) {
         const detail::ByteReader in(data);
         if (data.size() < 8 || !std::equal(kSignature, kSignature + 8, data.begin()))
@@ -100,8 +99,8 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeLimits& l
         // A palette only means indexed samples for colour type 3; in a true-colour file it is
         // a mere suggestion for viewers with few colours.
         const bool indexed = colorType == 3;
-        if (indexed && (!hasPalette || palette.empty() || palette.size() % 3 != 0 ||
-                        palette.size() > 768))
+        if (indexed &&
+            (!hasPalette || palette.empty() || palette.size() % 3 != 0 || palette.size() > 768))
             throw detail::DecodeFailure{err::kInvalidFormat};
         if (!transparency.empty()) {
             const auto* t = reinterpret_cast<const std::uint8_t*>(transparency.data());

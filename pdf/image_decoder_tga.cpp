@@ -4,8 +4,7 @@
 
 namespace vorn::pdf {
 
-DecodeResult DecodeTga(std::span<const std::uint8_t> data, const DecodeLimits& limits)
-{
+DecodeResult DecodeTga(std::span<const std::uint8_t> data, const DecodeLimits& limits) {
     return detail::RunDecoder([&](DecodeResult& result) {
         const detail::ByteReader in(data);
         if (data.size() < 18)
@@ -55,7 +54,8 @@ DecodeResult DecodeTga(std::span<const std::uint8_t> data, const DecodeLimits& l
             while (done < pixels) {
                 const int header = in.u8(pos++);
                 if (header >= 128) {
-                    const std::uint64_t count = std::min<std::uint64_t>(header - 127, pixels - done);
+                    const std::uint64_t count =
+                        std::min<std::uint64_t>(header - 127, pixels - done);
                     for (std::uint64_t i = 0; i < count; ++i)
                         put(pos);
                     pos += pixelBytes;

@@ -34,10 +34,10 @@ struct DecodedImage {
     std::vector<std::uint8_t> palette; // red, green, blue triples
     std::int32_t width = 0;
     std::int32_t height = 0;
-    int bits = 0;                      // per component or per index (JPEG: 8 x components)
-    std::string colorSpace;            // "DeviceGray", "DeviceRGB", "DeviceCMYK" or empty
-    std::string filter;                // "/DCTDecode ", "/FlateDecode" or empty
-    std::string mask;                  // colour-key numbers, each followed by a blank
+    int bits = 0;           // per component or per index (JPEG: 8 x components)
+    std::string colorSpace; // "DeviceGray", "DeviceRGB", "DeviceCMYK" or empty
+    std::string filter;     // "/DCTDecode ", "/FlateDecode" or empty
+    std::string mask;       // colour-key numbers, each followed by a blank
     ImageKind kind = ImageKind::JpegOrPng;
     std::int16_t frame = 1;
 };

@@ -5,12 +5,11 @@
 namespace vorn::pdf {
 
 std::int32_t Engine::WriteImageObject(ColorModel model, const std::vector<std::uint8_t>& samples,
-                                     const std::vector<std::uint8_t>& palette,
-                                     std::int32_t width, std::int32_t height, int bits,
-                                     const std::string& resourceName,
-                                     const std::string& colorSpace, const std::string& filter,
-                                     const std::string& mask)
-{
+                                      const std::vector<std::uint8_t>& palette, std::int32_t width,
+                                      std::int32_t height, int bits,
+                                      const std::string& resourceName,
+                                      const std::string& colorSpace, const std::string& filter,
+                                      const std::string& mask) {
     const std::int32_t n = StartObject(0);
     const std::string paletteRef = " " + std::to_string(n + 1) + " 0 R]";
     WriteLine("<< /Type /XObject /Subtype /Image /Name " + resourceName + " /Width " +
@@ -38,8 +37,7 @@ std::int32_t Engine::WriteImageObject(ColorModel model, const std::vector<std::u
                       std::to_string(static_cast<int>(palette.size() / 3) - 1) + paletteRef);
             writePalette = true;
         } else {
-            WriteLine("/BitsPerComponent " + std::to_string(bits) + " /ColorSpace /" +
-                      colorSpace);
+            WriteLine("/BitsPerComponent " + std::to_string(bits) + " /ColorSpace /" + colorSpace);
         }
         // The ASCII filters of the image setting go in front of the Flate data, so the
         // predictor parameters then belong to the last filter of an array.
@@ -71,8 +69,7 @@ std::int32_t Engine::WriteImageObject(ColorModel model, const std::vector<std::u
     return n;
 }
 
-std::string Engine::FormatColorByte(std::uint8_t value) const
-{
+std::string Engine::FormatColorByte(std::uint8_t value) const {
     return FormatNumber(static_cast<float>(value) / 255.0f);
 }
 

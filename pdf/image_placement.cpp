@@ -5,30 +5,28 @@
 #include <fstream>
 #include <iterator>
 
+#include "pdf/detail/engine.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
 namespace {
 
-std::span<const std::uint8_t> AsBytes(std::string_view s)
-{
+std::span<const std::uint8_t> AsBytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-bool EndsWith(const std::string& text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+bool EndsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 } // namespace
 
 void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth,
-                      float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
-                      bool MantainRatio)
-{
+                       float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
+                       bool MantainRatio) {
     const std::string upper = lexical::UpperAscii(Filename);
 
     // 1. Vector files are replayed by their importers, which may adjust the box.
@@ -110,9 +108,8 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
     const std::string name = "/" + st_.resourcePrefix + "IMG_" + std::to_string(index);
     const bool topFirst = r.kind == ImageKind::JpegOrPng || r.kind == ImageKind::Raw;
     if (topFirst)
-        AddToContent("q " + FormatCoord(w) + " 0 0 " + FormatCoord(-h) + " " +
-                     FormatCoord(DestX) + " " + FormatCoord(DestY + h) + " cm " + name +
-                     " Do Q");
+        AddToContent("q " + FormatCoord(w) + " 0 0 " + FormatCoord(-h) + " " + FormatCoord(DestX) +
+                     " " + FormatCoord(DestY + h) + " cm " + name + " Do Q");
     else
         AddToContent("q " + FormatCoord(w) + " 0 0 " + FormatCoord(h) + " " + FormatCoord(DestX) +
                      " " + FormatCoord(DestY) + " cm " + name + " Do Q");
@@ -121,8 +118,7 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
 namespace {
 
 // Reads a whole image file; error 53 when it is missing, 75 when it cannot be read.
-std::int32_t ReadImageFile(const std::string& path, std::string& bytes)
-{
+std::int32_t ReadImageFile(const std::string& path, std::string& bytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return err::kFileNotFound;
@@ -138,8 +134,7 @@ std::int32_t ReadImageFile(const std::string& path, std::string& bytes)
 // The steps every loader shares: the file (or the given bytes), the decoder, the error
 // triple, the image object, the newest image record and the XObject resource list.
 template <class Decode>
-void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Decode&& decode)
-{
+void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Decode&& decode) {
     const char* method = "DrawImage";
     std::string fileBytes;
     if (!path.empty()) {
@@ -174,23 +169,20 @@ void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Dec
 
 } // namespace
 
-void Engine::LoadJPEG(const std::string& path, std::string_view bytes)
-{
+void Engine::LoadJPEG(const std::string& path, std::string_view bytes) {
     LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeJpeg(d); });
 }
 
-void Engine::LoadPNG(const std::string& path, std::string_view bytes)
-{
+void Engine::LoadPNG(const std::string& path, std::string_view bytes) {
     LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodePng(d); });
 }
 
-void Engine::LoadTGA(const std::string& path, std::string_view bytes)
-{
+void Engine::LoadTGA(const std::string& path, std::string_view bytes) {
     LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeTga(d); });
 }
 
-void Engine::LoadBMP(const std::string& path, const std::string& colorMask, std::string_view bytes)
-{
+void Engine::LoadBMP(const std::string& path, const std::string& colorMask,
+                     std::string_view bytes) {
     // The colour key: an RGB colour gives its bytes, any other colour form black.
     std::optional<RgbKey> key;
     if (!colorMask.empty()) {
@@ -205,7 +197,8 @@ void Engine::LoadBMP(const std::string& path, const std::string& colorMask, std:
                     ++pos;
                 const std::size_t end = color.find(' ', pos);
                 const double v = lexical::LeadingNumber(color.substr(pos, end - pos));
-                *part = static_cast<std::uint8_t>(lexical::RoundHalfEven(std::clamp(v, 0.0, 1.0) * 255));
+                *part = static_cast<std::uint8_t>(
+                    lexical::RoundHalfEven(std::clamp(v, 0.0, 1.0) * 255));
                 pos = end == std::string::npos ? color.size() : end;
             }
         }
@@ -214,8 +207,7 @@ void Engine::LoadBMP(const std::string& path, const std::string& colorMask, std:
               [&](std::span<const std::uint8_t> d) { return DecodeBmp(d, key); });
 }
 
-void Engine::LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame)
-{
+void Engine::LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame) {
     LoadImage(*this, path, bytes,
               [&](std::span<const std::uint8_t> d) { return DecodeGif(d, frame); });
 }

@@ -35,24 +35,24 @@ constexpr unsigned kShift = 63;             // the code length of an entry, as a
 constexpr unsigned kExtraShift = 8;
 
 constexpr std::array<std::uint16_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11, 13,
-                                                      15, 17, 19, 23, 27, 31, 35, 43, 51, 59,
-                                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                      1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                                                      4, 4, 4, 4, 5, 5, 5, 5, 0};
+                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<std::uint16_t, 30> kDistBase = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<std::uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,
-                                                    4, 4, 5, 5, 6, 6, 7, 7,  8,  8,
-                                                    9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<std::uint8_t, 30> kDistExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                     4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                     9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // What each symbol's entry says, without its code length.
 constexpr std::array<std::uint32_t, 288> kLitMeaning = [] {
     std::array<std::uint32_t, 288> t{};
-    for (std::uint32_t s = 0; s < 256; ++s) t[s] = (s << 16) | kLiteral;
+    for (std::uint32_t s = 0; s < 256; ++s)
+        t[s] = (s << 16) | kLiteral;
     t[256] = kEnd;
     for (std::uint32_t s = 257; s < 286; ++s)
         t[s] = (std::uint32_t{kLengthBase[s - 257]} << 16) |
@@ -63,23 +63,24 @@ constexpr std::array<std::uint32_t, 288> kLitMeaning = [] {
 constexpr std::array<std::uint32_t, 32> kDistMeaning = [] {
     std::array<std::uint32_t, 32> t{};
     for (std::uint32_t s = 0; s < 30; ++s)
-        t[s] = (std::uint32_t{kDistBase[s]} << 16) |
-               (std::uint32_t{kDistExtra[s]} << kExtraShift) | kLength;
+        t[s] = (std::uint32_t{kDistBase[s]} << 16) | (std::uint32_t{kDistExtra[s]} << kExtraShift) |
+               kLength;
     t[30] = t[31] = kReserved;
     return t;
 }();
 constexpr std::array<std::uint32_t, 19> kCodeLengthMeaning = [] {
     std::array<std::uint32_t, 19> t{};
-    for (std::uint32_t s = 0; s < 19; ++s) t[s] = (s << 16) | kLiteral;
+    for (std::uint32_t s = 0; s < 19; ++s)
+        t[s] = (s << 16) | kLiteral;
     return t;
 }();
 
 // Room for a primary table and its sub-tables: a sub-table holds at least one code longer
 // than the primary bits and at most 2^(15 - primary bits) entries.
-constexpr std::size_t kLitRoom = (std::size_t{1} << kLitBits) +
-                                 (std::size_t{288} << (kMaxBits - kLitBits));
-constexpr std::size_t kDistRoom = (std::size_t{1} << kDistBits) +
-                                  (std::size_t{32} << (kMaxBits - kDistBits));
+constexpr std::size_t kLitRoom =
+    (std::size_t{1} << kLitBits) + (std::size_t{288} << (kMaxBits - kLitBits));
+constexpr std::size_t kDistRoom =
+    (std::size_t{1} << kDistBits) + (std::size_t{32} << (kMaxBits - kDistBits));
 constexpr std::size_t kCodeLengthRoom = std::size_t{1} << kCodeLengthBits; // no longer codes
 
 enum class Build { Complete, Incomplete, OverSubscribed };
@@ -89,7 +90,8 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
     std::array<std::uint8_t, 256> t{};
     for (unsigned v = 0; v < 256; ++v) {
         unsigned r = 0;
-        for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1u) << (7 - b);
+        for (int b = 0; b < 8; ++b)
+            r |= ((v >> b) & 1u) << (7 - b);
         t[v] = static_cast<std::uint8_t>(r);
     }
     return t;
@@ -118,7 +120,8 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
         ++tally[2][part[2][j]];
         ++tally[3][part[3][j]];
     }
-    for (int j = quarter; j < partLen[3]; ++j) ++tally[3][part[3][j]];
+    for (int j = quarter; j < partLen[3]; ++j)
+        ++tally[3][part[3][j]];
     std::array<int, kMaxBits + 1> count;
     for (int len = 0; len <= kMaxBits; ++len)
         count[len] = tally[0][len] + tally[1][len] + tally[2][len] + tally[3][len];
@@ -126,12 +129,16 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
     int left = 1;
     for (int len = 1; len <= kMaxBits; ++len) {
         left = (left << 1) - count[len];
-        if (left < 0) return Build::OverSubscribed;
+        if (left < 0)
+            return Build::OverSubscribed;
     }
     const Build result = left == 0 ? Build::Complete : Build::Incomplete;
     int maxLen = 0;
     for (int len = kMaxBits; len >= 1; --len)
-        if (count[len]) { maxLen = len; break; }
+        if (count[len]) {
+            maxLen = len;
+            break;
+        }
     const std::size_t rootSize = std::size_t{1} << rootBits;
     if (maxLen == 0) {
         std::memset(table, 0, rootSize * sizeof *table);
@@ -143,7 +150,8 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
     // follow those of the quarters before.
     std::array<std::array<int, kMaxBits + 1>, 4> offs;
     offs[0][1] = 0;
-    for (int len = 1; len < kMaxBits; ++len) offs[0][len + 1] = offs[0][len] + count[len];
+    for (int len = 1; len < kMaxBits; ++len)
+        offs[0][len + 1] = offs[0][len] + count[len];
     offs[0][0] = offs[0][kMaxBits] + count[kMaxBits];
     for (int q = 1; q < 4; ++q)
         for (int len = 0; len <= kMaxBits; ++len)
@@ -178,7 +186,8 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
     }
     for (; filled < rootSize; filled <<= 1)
         std::memcpy(table + filled, table, filled * sizeof *table);
-    if (maxLen <= rootBits) return result;
+    if (maxLen <= rootBits)
+        return result;
 
     // Longer codes: each run of codes sharing the primary bits gets a sub-table of as many bits
     // as those codes need.
@@ -197,7 +206,8 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
                 int room = 1 << subBits;
                 while (subBits + rootBits < maxLen) {
                     room -= remaining[subBits + rootBits];
-                    if (room <= 0) break;
+                    if (room <= 0)
+                        break;
                     ++subBits;
                     room <<= 1;
                 }
@@ -237,9 +247,11 @@ public:
     std::size_t size() const { return s_.size; }
     // Grows to n bytes at least, keeping the first `used` bytes.
     void grow(std::size_t n, std::size_t used) {
-        if (n <= s_.size) return;
+        if (n <= s_.size)
+            return;
         std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[n]);
-        if (used) std::memcpy(bigger.get(), s_.data.get(), used);
+        if (used)
+            std::memcpy(bigger.get(), s_.data.get(), used);
         s_.data = std::move(bigger);
         s_.size = n;
     }
@@ -255,10 +267,14 @@ struct FixedTables {
     std::uint32_t dist[1 << kDistBits];
     FixedTables() {
         std::array<std::uint8_t, 288> l{};
-        for (int i = 0; i < 144; ++i) l[i] = 8;
-        for (int i = 144; i < 256; ++i) l[i] = 9;
-        for (int i = 256; i < 280; ++i) l[i] = 7;
-        for (int i = 280; i < 288; ++i) l[i] = 8;
+        for (int i = 0; i < 144; ++i)
+            l[i] = 8;
+        for (int i = 144; i < 256; ++i)
+            l[i] = 9;
+        for (int i = 256; i < 280; ++i)
+            l[i] = 7;
+        for (int i = 280; i < 288; ++i)
+            l[i] = 8;
         BuildHuffmanTable(lit, l.data(), 288, kLitBits, kLitMeaning.data());
         std::array<std::uint8_t, 32> d{};
         d.fill(5);
@@ -294,7 +310,8 @@ public:
             CheckInput();
             switch (type) {
             case 0: {
-                if (!Stored()) status = std::min(status, kInflateStoredLengthMismatch);
+                if (!Stored())
+                    status = std::min(status, kInflateStoredLengthMismatch);
                 break;
             }
             case 1:
@@ -334,7 +351,8 @@ private:
         if (end_ - in >= 8) [[likely]] {
             std::uint64_t w;
             std::memcpy(&w, in, 8);
-            if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
+            if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+                w = __builtin_bswap64(w);
             buf |= w << count;
             in += (63 - count) >> 3;
             count |= 56;
@@ -361,8 +379,8 @@ private:
         }
     }
     void CheckInput() const {
-        if (phantom_ > count_) Throw(InflateError::Kind::Truncated,
-                                     "Inflate: input ends before the final block");
+        if (phantom_ > count_)
+            Throw(InflateError::Kind::Truncated, "Inflate: input ends before the final block");
     }
     std::uint32_t Bits(unsigned n) {
         const std::uint32_t v = static_cast<std::uint32_t>(buf_ & ((std::uint64_t{1} << n) - 1));
@@ -389,7 +407,8 @@ private:
         buf_ = 0;
         count_ = 0;
         phantom_ = 0;
-        if (end_ - in_ < 4) Throw(InflateError::Kind::Truncated, "Inflate: stored block truncated");
+        if (end_ - in_ < 4)
+            Throw(InflateError::Kind::Truncated, "Inflate: stored block truncated");
         const std::uint32_t len = in_[0] | (in_[1] << 8);
         const std::uint32_t nlen = in_[2] | (in_[3] << 8);
         in_ += 4;
@@ -409,7 +428,8 @@ private:
         const unsigned hclen = Bits(4) + 4;
         std::array<std::uint8_t, 19> cl{};
         for (unsigned i = 0; i < hclen; ++i) {
-            if (count_ < 3) Refill();
+            if (count_ < 3)
+                Refill();
             cl[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(Bits(3));
         }
         CheckInput();
@@ -435,7 +455,8 @@ private:
         while (i < total) {
             Refill(buf, count, in);
             const std::uint32_t e = clt[buf & ((1u << kCodeLengthBits) - 1)];
-            if ((e & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+            if ((e & 0xF) == 0)
+                Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
             bits(e & kShift);
             const std::uint32_t sym = e >> 16;
             if (sym < 16) {
@@ -507,7 +528,7 @@ private:
         };
         // The entry of the next code (the caller has refilled enough bits for it).
         auto lookup = [&](const std::uint32_t* t, unsigned rootBits)
-                          __attribute__((always_inline)) {
+            __attribute__((always_inline)) {
             std::uint32_t e = t[buf & ((1u << rootBits) - 1)];
             if (e & kPointer) [[unlikely]] {
                 const unsigned subBits = (e >> kExtraShift) & 0xF;
@@ -528,11 +549,13 @@ private:
                 literal(e);
                 // A second literal without a refill: 56 - 15 bits are still enough.
                 e = lit[buf & ((1u << kLitBits) - 1)];
-                if (e & kLiteral) literal(e);
+                if (e & kLiteral)
+                    literal(e);
                 continue;
             }
             if (!(e & kLength)) [[unlikely]] {
-                if ((e & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+                if ((e & 0xF) == 0)
+                    Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
                 consume(e & kShift);
                 if (e & kEnd) {
                     save();
@@ -547,7 +570,8 @@ private:
             consume(lengthExtra);
             const std::uint32_t d = lookup(dist, kDistBits);
             if (!(d & kLength)) [[unlikely]] {
-                if ((d & 0xF) == 0) Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
+                if ((d & 0xF) == 0)
+                    Throw(InflateError::Kind::InvalidCode, "Inflate: invalid code");
                 Throw(InflateError::Kind::InvalidCode, "Inflate: invalid distance code");
             }
             consume(d & kShift);
@@ -569,9 +593,11 @@ private:
             if (distance >= 16) {
                 // Chunks of 16 never overlap their own source; the slack absorbs the overrun.
                 std::memcpy(dst, src, 16);
-                for (std::size_t k = 16; k < length; k += 16) std::memcpy(dst + k, src + k, 16);
+                for (std::size_t k = 16; k < length; k += 16)
+                    std::memcpy(dst + k, src + k, 16);
             } else if (distance >= 8) {
-                for (std::size_t k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 8);
+                for (std::size_t k = 0; k < length; k += 8)
+                    std::memcpy(dst + k, src + k, 8);
             } else if (distance == 1) {
                 std::memset(dst, *src, length);
             } else {
@@ -581,8 +607,10 @@ private:
                 const unsigned dd = static_cast<unsigned>(distance);
                 const unsigned span = dd * ((7 + dd) / dd);
                 std::size_t k = 0;
-                for (; k < span && k < length; ++k) dst[k] = src[k];
-                for (; k < length; k += 8) std::memcpy(dst + k, dst + k - span, 8);
+                for (; k < span && k < length; ++k)
+                    dst[k] = src[k];
+                for (; k < length; k += 8)
+                    std::memcpy(dst + k, dst + k - span, 8);
             }
         }
     }
@@ -595,7 +623,8 @@ int Inflate(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t
     thread_local Scratch kept;
     // A decode that starts inside another of the same thread (never today) gets its own.
     std::unique_ptr<Scratch> own;
-    if (kept.busy) own = std::make_unique<Scratch>();
+    if (kept.busy)
+        own = std::make_unique<Scratch>();
     Scratch& scratch = own ? *own : kept;
     scratch.busy = true;
     struct Release {
@@ -623,8 +652,8 @@ int InflateData(std::vector<std::uint8_t>& data, std::size_t initialRoom, std::s
 
 int InflateData(std::string& data, std::size_t initialRoom, std::size_t maxOutput) {
     std::vector<std::uint8_t> out;
-    const int status = Inflate(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
-                               out, maxOutput, initialRoom);
+    const int status = Inflate(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), out,
+                               maxOutput, initialRoom);
     data.assign(reinterpret_cast<const char*>(out.data()), out.size());
     return status;
 }
@@ -635,7 +664,8 @@ std::vector<std::uint8_t> InflateZlib(const std::uint8_t* data, std::size_t size
         throw InflateError(InflateError::Kind::Truncated, "Inflate: no zlib header");
     std::vector<std::uint8_t> out;
     const int s = Inflate(data + 2, size - 2, out, maxOutput, size * 4);
-    if (status) *status = s;
+    if (status)
+        *status = s;
     return out;
 }
 

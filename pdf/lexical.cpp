@@ -18,21 +18,25 @@ std::string HexDigits(std::uint32_t value) {
 }
 
 std::string LastChars(std::string_view text, std::size_t n) {
-    if (text.size() <= n) return std::string(text);
+    if (text.size() <= n)
+        return std::string(text);
     return std::string(text.substr(text.size() - n));
 }
 
 std::string TrimBlanks(std::string_view text) {
     std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
+    while (b < e && text[b] == ' ')
+        ++b;
+    while (e > b && text[e - 1] == ' ')
+        --e;
     return std::string(text.substr(b, e - b));
 }
 
 std::string UpperAscii(std::string_view text) {
     std::string s(text);
     for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
@@ -44,20 +48,27 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Length of the decimal number at the start of s (sign, digits, point, exponent), 0 if none.
 std::size_t ScanDecimal(std::string_view s) {
     std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
     std::size_t digits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++digits;
     }
-    if (digits == 0) return 0;
+    if (digits == 0)
+        return 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
         std::size_t k = j;
-        while (k < s.size() && IsDigit(s[k])) ++k;
-        if (k > j) i = k;
+        while (k < s.size() && IsDigit(s[k]))
+            ++k;
+        if (k > j)
+            i = k;
     }
     return i;
 }
@@ -69,8 +80,10 @@ double ParseDecimal(std::string_view s) {
     double value = 0;
     std::size_t i = 0;
     bool neg = false;
-    if (i < tmp.size() && (tmp[i] == '+' || tmp[i] == '-')) neg = tmp[i++] == '-';
-    while (i < tmp.size() && IsDigit(tmp[i])) value = value * 10 + (tmp[i++] - '0');
+    if (i < tmp.size() && (tmp[i] == '+' || tmp[i] == '-'))
+        neg = tmp[i++] == '-';
+    while (i < tmp.size() && IsDigit(tmp[i]))
+        value = value * 10 + (tmp[i++] - '0');
     if (i < tmp.size() && tmp[i] == '.') {
         ++i;
         double scale = 0.1;
@@ -82,9 +95,11 @@ double ParseDecimal(std::string_view s) {
     if (i < tmp.size() && (tmp[i] == 'e' || tmp[i] == 'E')) {
         ++i;
         bool eneg = false;
-        if (i < tmp.size() && (tmp[i] == '+' || tmp[i] == '-')) eneg = tmp[i++] == '-';
+        if (i < tmp.size() && (tmp[i] == '+' || tmp[i] == '-'))
+            eneg = tmp[i++] == '-';
         int e = 0;
-        while (i < tmp.size() && IsDigit(tmp[i]) && e < 400) e = e * 10 + (tmp[i++] - '0');
+        while (i < tmp.size() && IsDigit(tmp[i]) && e < 400)
+            e = e * 10 + (tmp[i++] - '0');
         value *= std::pow(10.0, eneg ? -e : e);
     }
     return neg ? -value : value;
@@ -94,15 +109,19 @@ double ParseDecimal(std::string_view s) {
 
 double LeadingNumber(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
     std::string_view rest = text.substr(i);
     if (rest.size() >= 2 && rest[0] == '&' && (rest[1] == 'H' || rest[1] == 'h')) {
         std::uint32_t v = 0;
         for (std::size_t k = 2; k < rest.size() && k < 10; ++k) {
             char c = rest[k];
-            int d = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-            if (d < 0) break;
+            int d = IsDigit(c)               ? c - '0'
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                             : -1;
+            if (d < 0)
+                break;
             v = v * 16 + static_cast<std::uint32_t>(d);
         }
         return static_cast<double>(static_cast<std::int32_t>(v));
@@ -113,25 +132,35 @@ double LeadingNumber(std::string_view text) {
 
 bool IsNumberText(std::string_view text, double* value) {
     std::size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
+    while (b < e && IsBlank(text[b]))
+        ++b;
+    while (e > b && IsBlank(text[e - 1]))
+        --e;
     std::string_view s = text.substr(b, e - b);
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     if (s.size() >= 3 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h')) {
         for (std::size_t k = 2; k < s.size(); ++k) {
             char c = s[k];
             bool hex = IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-            if (!hex) return false;
+            if (!hex)
+                return false;
         }
-        if (s.size() > 10) return false;
-        if (value) *value = LeadingNumber(s);
+        if (s.size() > 10)
+            return false;
+        if (value)
+            *value = LeadingNumber(s);
         return true;
     }
-    if (ScanDecimal(s) != s.size()) return false;
-    if (value) *value = ParseDecimal(s);
+    if (ScanDecimal(s) != s.size())
+        return false;
+    if (value)
+        *value = ParseDecimal(s);
     return true;
 }
 
-std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+std::int64_t RoundHalfEven(double value) {
+    return static_cast<std::int64_t>(std::nearbyint(value));
+}
 
 } // namespace vorn::pdf::lexical

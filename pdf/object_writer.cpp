@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
@@ -16,12 +16,14 @@ constexpr double kPowers10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 } // namespace
 
 void Engine::EnsureFile() const {
-    if (!st_.file) throw RuntimeError(err::kBadFileNumber);
+    if (!st_.file)
+        throw RuntimeError(err::kBadFileNumber);
 }
 
 void Engine::WriteRaw(std::string_view bytes) {
     EnsureFile();
-    if (bytes.empty()) return;
+    if (bytes.empty())
+        return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), st_.file) != bytes.size()) {
         std::clearerr(st_.file);
         throw RuntimeError(errno == ENOSPC ? err::kDiskFull : err::kDeviceIo);
@@ -43,9 +45,12 @@ void Engine::WriteEndObj() { WriteLine("endobj"); }
 std::int32_t Engine::StartObject(std::int32_t number) {
     EnsureFile();
     ObjectTable& t = st_.objects;
-    if (number <= 0) number = t.highest + 1;
-    if (number > t.highest) t.highest = number;
-    if (static_cast<std::size_t>(number) >= t.lines.size()) t.lines.resize(number + 1);
+    if (number <= 0)
+        number = t.highest + 1;
+    if (number > t.highest)
+        t.highest = number;
+    if (static_cast<std::size_t>(number) >= t.lines.size())
+        t.lines.resize(number + 1);
     char offset[16];
     auto pos = static_cast<unsigned long long>(st_.position);
     std::snprintf(offset, sizeof offset, "%010llu", pos % 10000000000ULL);
@@ -56,7 +61,7 @@ std::int32_t Engine::StartObject(std::int32_t number) {
 }
 
 void Engine::WriteStream(std::string data, std::int32_t number, std::string_view filter,
-                        std::int32_t length1, std::int32_t kind) {
+                         std::int32_t length1, std::int32_t kind) {
     EnsureFile();
     // Empty data still gets a complete stream (with the filters' encoding of nothing), so the
     // caller's open dictionary is always closed.
@@ -64,10 +69,12 @@ void Engine::WriteStream(std::string data, std::int32_t number, std::string_view
     if (st_.security.on && st_.security.cipher)
         st_.security.cipher(data, number == 0 ? st_.objects.current : number);
     if (!filterText.empty() && filterText != "none") {
-        if (filterText.find(' ') != std::string::npos) filterText = "[" + filterText + "]";
+        if (filterText.find(' ') != std::string::npos)
+            filterText = "[" + filterText + "]";
         WriteLine("/Filter " + filterText);
     }
-    if (length1 > 0) WriteLine("/Length1 " + std::to_string(length1));
+    if (length1 > 0)
+        WriteLine("/Length1 " + std::to_string(length1));
     WriteRaw("/Length " + std::to_string(data.size()) + " >>\rstream\n");
     WriteRaw(data);
     WriteRaw("\n");
@@ -90,41 +97,49 @@ void Engine::AddToContent(std::string_view text) {
         target = &st_.formContent;
     else if (st_.tilingOpen)
         target = &st_.tilingContent;
-    if (!target) return;
+    if (!target)
+        return;
     target->text.push_back('\r');
     target->text.append(text);
 }
 
 float Engine::RoundNumber(float x) const {
     int p = st_.precision;
-    if (p < 0) p = 0;
-    if (p > 6) p = 6;
+    if (p < 0)
+        p = 0;
+    if (p > 6)
+        p = 6;
     const double scale = kPowers10[p];
     double v = static_cast<double>(x);
-    double r = v >= 0 ? std::floor(v * scale + 0.5) / scale
-                      : -(std::floor(-v * scale + 0.5) / scale);
+    double r =
+        v >= 0 ? std::floor(v * scale + 0.5) / scale : -(std::floor(-v * scale + 0.5) / scale);
     return static_cast<float>(r);
 }
 
 std::string Engine::FormatNumber(float x) const {
     float r = RoundNumber(x);
-    if (!std::isfinite(r)) return "0";
-    if (r == 0) return "0"; // also for -0
+    if (!std::isfinite(r))
+        return "0";
+    if (r == 0)
+        return "0"; // also for -0
     // Seven significant digits of the single-precision value, then plain notation.
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(r),
                              std::chars_format::scientific, 6);
     std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     bool neg = sci[0] == '-';
-    if (neg) sci.remove_prefix(1);
+    if (neg)
+        sci.remove_prefix(1);
     // sci = "d.dddddde[+-]XX"
     std::string digits;
     digits.push_back(sci[0]);
     std::size_t epos = sci.find('e');
-    for (std::size_t i = 2; i < epos; ++i) digits.push_back(sci[i]);
+    for (std::size_t i = 2; i < epos; ++i)
+        digits.push_back(sci[i]);
     int exp = 0;
     std::from_chars(sci.data() + epos + 2, sci.data() + sci.size(), exp);
-    if (sci[epos + 1] == '-') exp = -exp;
+    if (sci[epos + 1] == '-')
+        exp = -exp;
     // Place the decimal point: digits[0] has weight 10^exp.
     std::string intPart, fracPart;
     int pointAt = exp + 1; // number of digits before the point
@@ -137,15 +152,18 @@ std::string Engine::FormatNumber(float x) const {
         intPart = digits.substr(0, static_cast<std::size_t>(pointAt));
         fracPart = digits.substr(static_cast<std::size_t>(pointAt));
     }
-    while (!fracPart.empty() && fracPart.back() == '0') fracPart.pop_back();
+    while (!fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
     std::string out;
-    if (neg) out.push_back('-');
+    if (neg)
+        out.push_back('-');
     out += intPart;
     if (!fracPart.empty()) {
         out.push_back('.');
         out += fracPart;
     }
-    if (out == "-0") return "0";
+    if (out == "-0")
+        return "0";
     return out;
 }
 
@@ -156,19 +174,31 @@ std::string Engine::EscapeString(std::string_view t) {
     out.reserve(t.size() + 8);
     for (char c : t) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out.push_back(c);
+        case '\\':
+            out += "\\\\";
+            break;
+        case '(':
+            out += "\\(";
+            break;
+        case ')':
+            out += "\\)";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
 }
 
 std::string Engine::FormatString(const std::string& t) {
-    if (t.empty()) return "()";
+    if (t.empty())
+        return "()";
     if (st_.security.on && st_.security.cipher) {
         std::string bytes = t;
         st_.security.cipher(bytes, st_.objects.current);
@@ -178,17 +208,20 @@ std::string Engine::FormatString(const std::string& t) {
 }
 
 std::string Engine::ReplaceText(const std::string& text, const std::string& find,
-                               const std::string& replacement, std::int32_t start,
-                               std::int32_t count) {
-    if (find.empty()) return text;
+                                const std::string& replacement, std::int32_t start,
+                                std::int32_t count) {
+    if (find.empty())
+        return text;
     std::size_t from = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
-    if (from >= text.size()) return text;
+    if (from >= text.size())
+        return text;
     std::string out = text.substr(0, from);
     std::int64_t left = count < 0 ? INT64_MAX : count;
     std::size_t i = from;
     while (left > 0) {
         std::size_t hit = text.find(find, i);
-        if (hit == std::string::npos) break;
+        if (hit == std::string::npos)
+            break;
         out.append(text, i, hit - i);
         out += replacement;
         i = hit + find.size();
@@ -219,9 +252,12 @@ std::vector<std::string> Engine::SplitText(const std::string& text, const std::s
 
 std::string Engine::DecodeHex(std::string_view hex) {
     auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
         return 0;
     };
     std::string out(hex.size() / 2, '\0');

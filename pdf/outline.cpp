@@ -1,17 +1,18 @@
 // Outline (bookmarks), the form objects drawn automatically on pages, and the display order of
 // optional-content layers.
-#include "pdf/extended/pdf_names.h"
 #include "pdf/detail/engine.h"
+#include "pdf/extended/pdf_names.h"
 
 namespace vorn::pdf {
 
 std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
-                               std::int32_t TypeOfBookmark, float Param1, float Param2,
-                               float Param3, float Param4, const std::string& LinkParam,
-                               const std::string& Color, std::int32_t FontStyle) {
+                                std::int32_t TypeOfBookmark, float Param1, float Param2,
+                                float Param3, float Param4, const std::string& LinkParam,
+                                const std::string& Color, std::int32_t FontStyle) {
     // 1. Level relative to the previous entry; a level above 254 is refused as given, before
     // it would be cut to one deeper than the previous entry.
-    if (Level > 254) return "";
+    if (Level > 254)
+        return "";
     std::int32_t level;
     if (st_.outline.empty()) {
         level = 1;
@@ -26,7 +27,8 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
         else
             level = Level > previous + 1 ? previous + 1 : Level;
     }
-    if (level > 254) return "";
+    if (level > 254)
+        return "";
     // 2.
     OutlineEntry e;
     e.viewType = TypeOfBookmark;
@@ -37,9 +39,15 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     const float s = st_.scale;
     const float h = st_.pageHeight;
     switch (TypeOfBookmark) {
-    case 0: e.view = "/FitB"; break;
-    case 1: e.view = "/FitV " + FormatNumber(s * Param1); break;
-    case 2: e.view = "/FitH " + FormatNumber(h - s * Param1); break;
+    case 0:
+        e.view = "/FitB";
+        break;
+    case 1:
+        e.view = "/FitV " + FormatNumber(s * Param1);
+        break;
+    case 2:
+        e.view = "/FitH " + FormatNumber(h - s * Param1);
+        break;
     case 3: {
         const float left = s * Param1;
         const float top = h - s * Param2;
@@ -71,7 +79,8 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     // 5. Colour.
     if (!Color.empty()) {
@@ -82,8 +91,10 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     }
     // 6. Style.
     if (FontStyle != 0) {
-        if (FontStyle & 2) e.style |= 1;
-        if (FontStyle & 1) e.style |= 2;
+        if (FontStyle & 2)
+            e.style |= 1;
+        if (FontStyle & 1)
+            e.style |= 2;
         RequireVersion(1);
     }
     st_.outline.push_back(std::move(e));
@@ -94,7 +105,8 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
 std::int32_t Engine::WriteOutlines() {
     std::vector<OutlineEntry>& ol = st_.outline;
     const std::size_t n = ol.size();
-    if (n < 2) return 0;
+    if (n < 2)
+        return 0;
     // 1. Numbers: the root, then entry j (1-based) as root + j.
     const std::int32_t root = st_.objects.highest + 1;
     for (std::size_t j = 0; j < n; ++j) {
@@ -113,13 +125,16 @@ std::int32_t Engine::WriteOutlines() {
         OutlineEntry& e = ol[j];
         int lvl = e.level < 1 ? 1 : e.level > 254 ? 254 : e.level;
         latest[static_cast<std::size_t>(lvl)] = static_cast<std::int32_t>(j);
-        if (lvl + 1 < 256) latest[static_cast<std::size_t>(lvl + 1)] = -1;
+        if (lvl + 1 < 256)
+            latest[static_cast<std::size_t>(lvl + 1)] = -1;
         int up = lvl - 1;
-        while (up > 0 && latest[static_cast<std::size_t>(up)] < 0) --up;
+        while (up > 0 && latest[static_cast<std::size_t>(up)] < 0)
+            --up;
         const std::int32_t parent = latest[static_cast<std::size_t>(up)];
         OutlineEntry& p = ol[static_cast<std::size_t>(parent)];
         e.parent = p.self;
-        if (!p.first) p.first = e.self;
+        if (!p.first)
+            p.first = e.self;
         p.last = e.self;
         std::int32_t before = lastChild[static_cast<std::size_t>(parent)];
         if (before >= 0) {
@@ -127,7 +142,8 @@ std::int32_t Engine::WriteOutlines() {
             e.prev = ol[static_cast<std::size_t>(before)].self;
         }
         lastChild[static_cast<std::size_t>(parent)] = static_cast<std::int32_t>(j);
-        if (parent == 0) ++topCount;
+        if (parent == 0)
+            ++topCount;
     }
     // 3. The root.
     StartObject(root);
@@ -140,19 +156,26 @@ std::int32_t Engine::WriteOutlines() {
         StartObject(e.self);
         std::string line = "<< /Title " + FormatString(e.caption) + "\r/Parent " +
                            std::to_string(e.parent) + " 0 R\r";
-        if (e.first) line += "/First " + std::to_string(e.first) + " 0 R\r";
-        if (e.last) line += "/Last " + std::to_string(e.last) + " 0 R\r";
-        if (e.prev) line += "/Prev " + std::to_string(e.prev) + " 0 R\r";
-        if (e.next) line += "/Next " + std::to_string(e.next) + " 0 R\r";
-        if (j == 0 && topCount > 0) line += "/Count " + std::to_string(topCount) + "\r";
+        if (e.first)
+            line += "/First " + std::to_string(e.first) + " 0 R\r";
+        if (e.last)
+            line += "/Last " + std::to_string(e.last) + " 0 R\r";
+        if (e.prev)
+            line += "/Prev " + std::to_string(e.prev) + " 0 R\r";
+        if (e.next)
+            line += "/Next " + std::to_string(e.next) + " 0 R\r";
+        if (j == 0 && topCount > 0)
+            line += "/Count " + std::to_string(topCount) + "\r";
         if (!e.view.empty()) {
             if (e.viewType == 5)
                 line += e.view + "\r";
             else
                 line += "/Dest [" + std::to_string(PageObjectAt(e.page)) + " 0 R " + e.view + "]\r";
         }
-        if (!e.color.empty()) line += "/C [" + e.color + "]\r";
-        if (e.style) line += "/F " + std::to_string(e.style) + "\r";
+        if (!e.color.empty())
+            line += "/C [" + e.color + "]\r";
+        if (e.style)
+            line += "/F " + std::to_string(e.style) + "\r";
         line += ">>";
         WriteLine(line);
         WriteEndObj();
@@ -164,14 +187,19 @@ void Engine::DrawAutoObjects(bool foreground) {
     const std::int32_t page = st_.currentPage;
     for (const FormObjectRecord& f : st_.formObjects) {
         const std::int32_t bits = f.placement;
-        if (bits == 0) continue;
+        if (bits == 0)
+            continue;
         // The object being recorded is not drawn into itself.
-        if (st_.formObjectOpen && &f == &st_.formObjects.back()) continue;
-        if (((bits & 16) != 0) != foreground) continue;
-        if (page == 1 && (bits & 8)) continue;
-        bool draw = (bits & 7) == 7 || ((bits & 4) && page % 2 == 1) || ((bits & 2) && page % 2 == 0) ||
-                    ((bits & 1) && page == 1);
-        if (!draw) continue;
+        if (st_.formObjectOpen && &f == &st_.formObjects.back())
+            continue;
+        if (((bits & 16) != 0) != foreground)
+            continue;
+        if (page == 1 && (bits & 8))
+            continue;
+        bool draw = (bits & 7) == 7 || ((bits & 4) && page % 2 == 1) ||
+                    ((bits & 2) && page % 2 == 0) || ((bits & 1) && page == 1);
+        if (!draw)
+            continue;
         AddToContent("q /" + st_.resourcePrefix + NameText(f.alias) + " Do Q");
         st_.pageAnnotations += f.annotations;
     }
@@ -183,9 +211,11 @@ std::string Engine::BuildLayerOrder(const std::string& parent) {
     std::function<std::string(const std::string&, std::size_t)> build =
         [&](const std::string& name, std::size_t depth) -> std::string {
         std::string text;
-        if (depth > st_.layers.size()) return text;
+        if (depth > st_.layers.size())
+            return text;
         for (std::size_t i = 0; i < st_.layers.size(); ++i) {
-            if (st_.layers[i].parent != name) continue;
+            if (st_.layers[i].parent != name)
+                continue;
             text += std::to_string(st_.layers[i].objectNumber) + " 0 R ";
             std::string children = build(st_.layers[i].name, depth + 1);
             if (!children.empty()) {

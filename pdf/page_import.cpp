@@ -7,10 +7,10 @@
 #include <optional>
 #include <set>
 
+#include "pdf/detail/engine.h"
 #include "pdf/docinfo.h"
 #include "pdf/reader.h"
 #include "pdf/stream_decoders.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {
@@ -23,7 +23,19 @@ bool IsDelim(char c) {
            c == '}' || c == '/' || c == '%';
 }
 
-enum class Tok { End, Int, Number, Name, String, DictOpen, DictClose, ArrOpen, ArrClose, Word, Other };
+enum class Tok {
+    End,
+    Int,
+    Number,
+    Name,
+    String,
+    DictOpen,
+    DictClose,
+    ArrOpen,
+    ArrClose,
+    Word,
+    Other
+};
 
 struct Token {
     Tok kind = Tok::End;
@@ -38,9 +50,11 @@ public:
 
     Token Next() {
         for (;;) {
-            while (i_ < s_.size() && IsWhite(s_[i_])) ++i_;
+            while (i_ < s_.size() && IsWhite(s_[i_]))
+                ++i_;
             if (i_ < s_.size() && s_[i_] == '%') {
-                while (i_ < s_.size() && s_[i_] != '\r' && s_[i_] != '\n') ++i_;
+                while (i_ < s_.size() && s_[i_] != '\r' && s_[i_] != '\n')
+                    ++i_;
                 continue;
             }
             break;
@@ -60,7 +74,8 @@ public:
                     j += 2;
                     continue;
                 }
-                if (s_[j] == '(') ++depth;
+                if (s_[j] == '(')
+                    ++depth;
                 else if (s_[j] == ')' && --depth == 0) {
                     ++j;
                     break;
@@ -70,25 +85,33 @@ public:
             return Finish(t, Tok::String, std::min(j, s_.size()));
         }
         if (c == '<') {
-            if (i_ + 1 < s_.size() && s_[i_ + 1] == '<') return Finish(t, Tok::DictOpen, i_ + 2);
+            if (i_ + 1 < s_.size() && s_[i_ + 1] == '<')
+                return Finish(t, Tok::DictOpen, i_ + 2);
             std::size_t j = s_.find('>', i_ + 1);
             return Finish(t, Tok::String, j == std::string_view::npos ? s_.size() : j + 1);
         }
         if (c == '>') {
-            if (i_ + 1 < s_.size() && s_[i_ + 1] == '>') return Finish(t, Tok::DictClose, i_ + 2);
+            if (i_ + 1 < s_.size() && s_[i_ + 1] == '>')
+                return Finish(t, Tok::DictClose, i_ + 2);
             return Finish(t, Tok::Other, i_ + 1);
         }
-        if (c == '[') return Finish(t, Tok::ArrOpen, i_ + 1);
-        if (c == ']') return Finish(t, Tok::ArrClose, i_ + 1);
-        if (c == '{' || c == '}' || c == ')') return Finish(t, Tok::Other, i_ + 1);
+        if (c == '[')
+            return Finish(t, Tok::ArrOpen, i_ + 1);
+        if (c == ']')
+            return Finish(t, Tok::ArrClose, i_ + 1);
+        if (c == '{' || c == '}' || c == ')')
+            return Finish(t, Tok::Other, i_ + 1);
         std::size_t j = i_ + 1;
-        while (j < s_.size() && !IsWhite(s_[j]) && !IsDelim(s_[j])) ++j;
-        if (c == '/') return Finish(t, Tok::Name, j);
+        while (j < s_.size() && !IsWhite(s_[j]) && !IsDelim(s_[j]))
+            ++j;
+        if (c == '/')
+            return Finish(t, Tok::Name, j);
         const std::string_view w = s_.substr(i_, j - i_);
         bool digits = !w.empty(), numeric = !w.empty();
         for (std::size_t k = 0; k < w.size(); ++k) {
             const char x = w[k];
-            if (x < '0' || x > '9') digits = false;
+            if (x < '0' || x > '9')
+                digits = false;
             if (!((x >= '0' && x <= '9') || x == '.' || ((x == '-' || x == '+') && k == 0)))
                 numeric = false;
         }
@@ -103,9 +126,12 @@ public:
             int depth = 1;
             for (;;) {
                 const Token u = Next();
-                if (u.kind == Tok::End) return u.end;
-                if (u.kind == Tok::DictOpen || u.kind == Tok::ArrOpen) ++depth;
-                if ((u.kind == Tok::DictClose || u.kind == Tok::ArrClose) && --depth == 0) return u.end;
+                if (u.kind == Tok::End)
+                    return u.end;
+                if (u.kind == Tok::DictOpen || u.kind == Tok::ArrOpen)
+                    ++depth;
+                if ((u.kind == Tok::DictClose || u.kind == Tok::ArrClose) && --depth == 0)
+                    return u.end;
             }
         }
         if (t.kind == Tok::Int) {
@@ -113,7 +139,8 @@ public:
             const Token g = Next();
             if (g.kind == Tok::Int) {
                 const Token r = Next();
-                if (r.kind == Tok::Word && Text(r) == "R") return r.end;
+                if (r.kind == Tok::Word && Text(r) == "R")
+                    return r.end;
             }
             i_ = save;
         }
@@ -135,7 +162,8 @@ private:
 std::int64_t ToInt(std::string_view d) {
     std::int64_t v = 0;
     for (char c : d) {
-        if (v > (std::int64_t{1} << 40)) return -1;
+        if (v > (std::int64_t{1} << 40))
+            return -1;
         v = v * 10 + (c - '0');
     }
     return v;
@@ -155,16 +183,21 @@ std::string HexString(const std::string& bytes) {
 
 std::string DecodeStringToken(std::string_view tok) {
     std::string out;
-    if (tok.empty()) return out;
+    if (tok.empty())
+        return out;
     if (tok[0] == '<') {
         int hi = -1;
         for (std::size_t i = 1; i < tok.size() && tok[i] != '>'; ++i) {
             const char c = tok[i];
             int v;
-            if (c >= '0' && c <= '9') v = c - '0';
-            else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-            else continue;
+            if (c >= '0' && c <= '9')
+                v = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v = c - 'A' + 10;
+            else
+                continue;
             if (hi < 0) {
                 hi = v;
             } else {
@@ -172,35 +205,51 @@ std::string DecodeStringToken(std::string_view tok) {
                 hi = -1;
             }
         }
-        if (hi >= 0) out.push_back(static_cast<char>(hi * 16));
+        if (hi >= 0)
+            out.push_back(static_cast<char>(hi * 16));
         return out;
     }
     std::size_t end = tok.size();
-    if (end >= 2 && tok[end - 1] == ')') --end;
+    if (end >= 2 && tok[end - 1] == ')')
+        --end;
     for (std::size_t i = 1; i < end; ++i) {
         const char c = tok[i];
         if (c != '\\') {
             // An end of line in a string is one LF, whatever its form.
             if (c == '\r') {
                 out.push_back('\n');
-                if (i + 1 < end && tok[i + 1] == '\n') ++i;
+                if (i + 1 < end && tok[i + 1] == '\n')
+                    ++i;
             } else {
                 out.push_back(c);
             }
             continue;
         }
-        if (++i >= end) break;
+        if (++i >= end)
+            break;
         const char e = tok[i];
         switch (e) {
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case '\r':
-            if (i + 1 < end && tok[i + 1] == '\n') ++i;
+        case 'n':
+            out.push_back('\n');
             break;
-        case '\n': break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 'f':
+            out.push_back('\f');
+            break;
+        case '\r':
+            if (i + 1 < end && tok[i + 1] == '\n')
+                ++i;
+            break;
+        case '\n':
+            break;
         default:
             if (e >= '0' && e <= '7') {
                 int v = 0, n = 0;
@@ -229,7 +278,8 @@ std::string RewriteObjectText(std::string_view raw,
     Token prev2, prev1; // the two tokens before the current one
     for (;;) {
         const Token t = lx.Next();
-        if (t.kind == Tok::End) break;
+        if (t.kind == Tok::End)
+            break;
         if (t.kind == Tok::Word && lx.Text(t) == "R" && prev1.kind == Tok::Int &&
             prev2.kind == Tok::Int && prev2.begin >= copied) {
             const std::int64_t n = ToInt(lx.Text(prev2));
@@ -257,12 +307,15 @@ std::string RawDictValue(std::string_view raw, std::string_view key) {
     do {
         t = lx.Next();
     } while (t.kind != Tok::End && t.kind != Tok::DictOpen);
-    if (t.kind == Tok::End) return {};
+    if (t.kind == Tok::End)
+        return {};
     for (;;) {
         const Token k = lx.Next();
-        if (k.kind == Tok::End || k.kind == Tok::DictClose) return {};
+        if (k.kind == Tok::End || k.kind == Tok::DictClose)
+            return {};
         const Token v = lx.Next();
-        if (v.kind == Tok::End || v.kind == Tok::DictClose) return {};
+        if (v.kind == Tok::End || v.kind == Tok::DictClose)
+            return {};
         const std::size_t end = lx.SkipValue(v);
         if (k.kind == Tok::Name && lx.Text(k).substr(1) == key)
             return std::string(raw.substr(v.begin, end - v.begin));
@@ -272,7 +325,8 @@ std::string RawDictValue(std::string_view raw, std::string_view key) {
 std::vector<std::int32_t> RawReferences(std::string_view value) {
     std::vector<std::int32_t> refs;
     RewriteObjectText(value, [&](std::int32_t n) {
-        if (n > 0) refs.push_back(n);
+        if (n > 0)
+            refs.push_back(n);
         return std::string();
     });
     return refs;
@@ -281,12 +335,13 @@ std::vector<std::int32_t> RawReferences(std::string_view value) {
 std::int32_t Engine::ReserveObjectNumber() {
     ObjectTable& t = st_.objects;
     ++t.highest;
-    if (static_cast<std::size_t>(t.highest) >= t.lines.size()) t.lines.resize(t.highest + 1);
+    if (static_cast<std::size_t>(t.highest) >= t.lines.size())
+        t.lines.resize(t.highest + 1);
     return t.highest;
 }
 
 std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
-                                 std::int32_t ownerObject) {
+                                  std::int32_t ownerObject) {
     SourceDocument& doc = reader.document();
     // Output numbers are reserved before an object is read, so that reference cycles end at
     // an object already marked; the objects are then written one after the other.
@@ -299,7 +354,8 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
         if (e.outputNumber == 0) {
             // The source's page tree is never pulled into the output.
             const std::string type = reader.ReadObject(n, false).type;
-            if (type == "Page" || type == "Pages") return "null";
+            if (type == "Page" || type == "Pages")
+                return "null";
             e.outputNumber = ReserveObjectNumber();
             queue.emplace_back(n, e.outputNumber);
         }
@@ -323,7 +379,8 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
         WriteLine(body);
         if (o.hasStream) {
             std::string data = o.stream;
-            if (st_.security.on && st_.security.cipher) st_.security.cipher(data, out);
+            if (st_.security.on && st_.security.cipher)
+                st_.security.cipher(data, out);
             WriteLine("stream\r\n" + data + "\rendstream");
         }
         WriteEndObj();
@@ -332,7 +389,7 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
 }
 
 void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
-                       float DestY, float xDim, float YDim) {
+                        float DestY, float xDim, float YDim) {
     // A source that cannot be read raises its error: the page is never left blank without a
     // trace (the caller rewrites the file with the repair tool, or refuses it).
     std::optional<RuntimeError> failure;
@@ -348,18 +405,22 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
         throw failure ? *failure : RuntimeError(err::kInvalidFormat);
     const std::int32_t sourceIndex = st_.currentSource;
     SourceDocument& doc = st_.sources[static_cast<std::size_t>(sourceIndex - 1)];
-    if (doc.encrypted) throw RuntimeError(err::kInvalidFormat);
+    if (doc.encrypted)
+        throw RuntimeError(err::kInvalidFormat);
     if (doc.pageCount == 0) {
-        if (doc.errorNumber != 0) throw RuntimeError(doc.errorNumber, doc.errorText);
+        if (doc.errorNumber != 0)
+            throw RuntimeError(doc.errorNumber, doc.errorText);
         throw RuntimeError(err::kInvalidFormat);
     }
-    if (PageNumber < 1 || PageNumber > doc.pageCount) throw RuntimeError(err::kSubscript);
+    if (PageNumber < 1 || PageNumber > doc.pageCount)
+        throw RuntimeError(err::kSubscript);
     const std::string name = st_.resourcePrefix + "PDF_" + std::to_string(sourceIndex) + "." +
                              std::to_string(PageNumber);
 
     if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0) {
         SourceFile file;
-        if (!file.Open(doc.path)) throw RuntimeError(err::kFileNotFound, "File not found");
+        if (!file.Open(doc.path))
+            throw RuntimeError(err::kFileNotFound, "File not found");
         SourceReader reader(doc, file, readerDiagnostics_);
         SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
         const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
@@ -371,13 +432,16 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
             std::set<std::int32_t> visited{page.objectNumber};
             for (;;) {
                 resources = RawDictValue(raw, "Resources");
-                if (!resources.empty()) break;
+                if (!resources.empty())
+                    break;
                 const auto parent = RawReferences(RawDictValue(raw, "Parent"));
-                if (parent.empty() || !visited.insert(parent[0]).second) break;
+                if (parent.empty() || !visited.insert(parent[0]).second)
+                    break;
                 raw = reader.ReadObject(parent[0], false).raw;
             }
         }
-        if (resources.empty()) resources = "<< >>";
+        if (resources.empty())
+            resources = "<< >>";
 
         // Geometry: MediaBox and /Rotate, inherited.
         float box[4] = {0, 0, 0, 0};
@@ -390,7 +454,8 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
         const std::string rot = GetInherited(pageObj.text, "Rotate", &reader);
         if (!rot.empty()) {
             const double r = std::nearbyint(ConvertNumber(rot));
-            if (r < -32768 || r > 32767) throw RuntimeError(err::kOverflow, "Overflow");
+            if (r < -32768 || r > 32767)
+                throw RuntimeError(err::kOverflow, "Overflow");
             rotation = static_cast<std::int16_t>(r);
         }
 
@@ -402,8 +467,10 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
             if (streams.size() == 1 && !value.empty() && value[0] != '[') {
                 const SourceObject target = reader.ReadObject(streams[0], false);
                 std::size_t i = 0;
-                while (i < target.raw.size() && IsWhite(target.raw[i])) ++i;
-                if (i < target.raw.size() && target.raw[i] == '[') streams = RawReferences(target.raw);
+                while (i < target.raw.size() && IsWhite(target.raw[i]))
+                    ++i;
+                if (i < target.raw.size() && target.raw[i] == '[')
+                    streams = RawReferences(target.raw);
             }
         }
         std::string content;
@@ -422,19 +489,22 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
                 // Each stream is decoded by its own filters and parameters (an indirect
                 // /DecodeParms is taken from its object).
                 std::string parms = RawDictValue(s.raw, "DecodeParms");
-                if (const auto refs = RawReferences(parms); refs.size() == 1 && !parms.empty() &&
-                                                            parms[0] != '[')
+                if (const auto refs = RawReferences(parms);
+                    refs.size() == 1 && !parms.empty() && parms[0] != '[')
                     parms = reader.ReadObject(refs[0], false).raw;
                 const std::string data = DecodeStream(s.stream, s.filter, parms);
-                if (k) content.push_back('\n');
+                if (k)
+                    content.push_back('\n');
                 content += data;
             }
         }
 
         const std::int32_t form = ReserveObjectNumber();
         resources = ImportObjects(reader, resources, form);
-        if (!decodeParms.empty()) decodeParms = ImportObjects(reader, decodeParms, form);
-        if (filter.find(" R") != std::string::npos) filter = ImportObjects(reader, filter, form);
+        if (!decodeParms.empty())
+            decodeParms = ImportObjects(reader, decodeParms, form);
+        if (filter.find(" R") != std::string::npos)
+            filter = ImportObjects(reader, filter, form);
         file.Close();
 
         StartObject(form);
@@ -443,14 +513,18 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
                   FormatNumber(box[2]) + " " + FormatNumber(box[3]) + " ]");
         // A MediaBox that does not start at 0, 0: the form's origin is moved to its corner.
         if (box[0] != 0 || box[1] != 0)
-            WriteLine("   /Matrix [1 0 0 1 " + FormatNumber(-box[0]) + " " + FormatNumber(-box[1]) + "]");
+            WriteLine("   /Matrix [1 0 0 1 " + FormatNumber(-box[0]) + " " + FormatNumber(-box[1]) +
+                      "]");
         WriteLine("   /Resources " + resources);
         if (hasContent) {
             WriteLine("   /Length " + std::to_string(content.size()));
-            if (!filter.empty()) WriteLine("   /Filter " + filter);
-            if (!decodeParms.empty()) WriteLine("   /DecodeParms " + decodeParms);
+            if (!filter.empty())
+                WriteLine("   /Filter " + filter);
+            if (!decodeParms.empty())
+                WriteLine("   /DecodeParms " + decodeParms);
             WriteLine(">>");
-            if (st_.security.on && st_.security.cipher) st_.security.cipher(content, form);
+            if (st_.security.on && st_.security.cipher)
+                st_.security.cipher(content, form);
             WriteLine("stream\r\n" + content + "\rendstream");
         } else {
             WriteLine("   /Length 0");

@@ -6,11 +6,14 @@ namespace vorn::pdf {
 
 std::int32_t Engine::BeginPage(std::int32_t PageNumber) {
     // 1. An open page is ended first.
-    if (st_.pageOpen) EndPage();
-    if (PageNumber < 0) throw RuntimeError(err::kSubscript);
+    if (st_.pageOpen)
+        EndPage();
+    if (PageNumber < 0)
+        throw RuntimeError(err::kSubscript);
     // 2. A number beyond the end appends, so the page list never has gaps.
     ++st_.pageCount;
-    if (PageNumber == 0 || PageNumber > st_.pageCount) PageNumber = st_.pageCount;
+    if (PageNumber == 0 || PageNumber > st_.pageCount)
+        PageNumber = st_.pageCount;
     // 3. Lists grow with the count.
     st_.pages.resize(static_cast<std::size_t>(st_.pageCount));
     st_.pageOrder.resize(static_cast<std::size_t>(st_.pageCount), 0);
@@ -29,7 +32,8 @@ std::int32_t Engine::BeginPage(std::int32_t PageNumber) {
     ResetBuffer(st_.pageContent);
     st_.pageOpen = true;
     // 6. Background form objects.
-    if (!st_.formObjects.empty()) DrawAutoObjects(false);
+    if (!st_.formObjects.empty())
+        DrawAutoObjects(false);
     // 7. Text settings and position start afresh; colours, width and font carry over.
     st_.gs.charSpacing = 0;
     st_.gs.wordSpacing = 0;
@@ -46,37 +50,41 @@ std::int32_t Engine::BeginPage(std::int32_t PageNumber) {
 
 void Engine::EndPage() {
     // 1. A reopened page is closed as such: its added content goes to its own page.
-    if (!st_.pageOpen) return;
+    if (!st_.pageOpen)
+        return;
     if (st_.pageReopened) {
         EndOnPage();
         return;
     }
     // 2. Foreground form objects.
-    if (!st_.formObjects.empty()) DrawAutoObjects(true);
+    if (!st_.formObjects.empty())
+        DrawAutoObjects(true);
     // 3.
     st_.pageOpen = false;
     // 4. The transformation onto PDF's page space, and the optional clip.
     std::string content = "1 0 0 -1 " + FormatNumber(st_.marginLeft) + " " +
                           FormatNumber(st_.pageHeight - st_.marginTop) + " cm \r";
     if (st_.clip) {
-        content += "0 0 " +
-                   FormatNumber(st_.pageWidth - st_.marginRight - st_.marginLeft) + " " +
-                   FormatNumber(st_.pageHeight - st_.marginBottom - st_.marginTop) +
-                   " re W n\r";
+        content += "0 0 " + FormatNumber(st_.pageWidth - st_.marginRight - st_.marginLeft) + " " +
+                   FormatNumber(st_.pageHeight - st_.marginBottom - st_.marginTop) + " re W n\r";
     }
     content += GetBufferText(st_.pageContent);
     // 5. Page scripts.
     std::int32_t openScript = 0, closeScript = 0;
-    if (!st_.scripts.pageOpen.empty()) openScript = AddStreamObject(st_.scripts.pageOpen);
-    if (!st_.scripts.pageClose.empty()) closeScript = AddStreamObject(st_.scripts.pageClose);
+    if (!st_.scripts.pageOpen.empty())
+        openScript = AddStreamObject(st_.scripts.pageOpen);
+    if (!st_.scripts.pageClose.empty())
+        closeScript = AddStreamObject(st_.scripts.pageClose);
     // 6. Widgets. The page object number is known in advance: it comes right before the
     // content stream, which follows the last widget.
     const std::int32_t pageObject =
         st_.objects.highest + static_cast<std::int32_t>(st_.pageFields.size()) + 1;
     for (const FieldRecord& f : st_.pageFields) {
         std::int32_t w = StartObject(0);
-        std::string add = " /DA " + FormatString(f.defaultAppearance) + " /T " + FormatString(f.name);
-        if (!f.tooltip.empty()) add += " /TU " + FormatString(f.tooltip);
+        std::string add =
+            " /DA " + FormatString(f.defaultAppearance) + " /T " + FormatString(f.name);
+        if (!f.tooltip.empty())
+            add += " /TU " + FormatString(f.tooltip);
         switch (f.type) {
         case 0: {
             std::string v = FormatString(f.value);
@@ -98,21 +106,27 @@ void Engine::EndPage() {
                 add += formatted.back() + " ";
             }
             add += "] ";
-            if (f.defaultIndex > 0 && static_cast<std::size_t>(f.defaultIndex) <= formatted.size()) {
+            if (f.defaultIndex > 0 &&
+                static_cast<std::size_t>(f.defaultIndex) <= formatted.size()) {
                 const std::string& o = formatted[static_cast<std::size_t>(f.defaultIndex - 1)];
                 add += " /DV " + o + " /V " + o;
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
-        if (!f.additionalActions.empty()) add += " /AA << " + f.additionalActions + " >> ";
-        if (f.calculate) st_.calculationOrder += std::to_string(w) + " 0 R ";
-        if (!f.action.empty()) add += f.action;
+        if (!f.additionalActions.empty())
+            add += " /AA << " + f.additionalActions + " >> ";
+        if (f.calculate)
+            st_.calculationOrder += std::to_string(w) + " 0 R ";
+        if (!f.action.empty())
+            add += f.action;
         WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) + " 0 R >>");
         WriteEndObj();
         st_.acroFormFields += std::to_string(w) + " 0 R ";
-        if (!st_.formObjectOpen) st_.pageAnnotations += std::to_string(w) + " 0 R ";
+        if (!st_.formObjectOpen)
+            st_.pageAnnotations += std::to_string(w) + " 0 R ";
     }
     st_.pageFields.clear();
     // 7. The content stream; the page object takes the number before it.
@@ -130,10 +144,17 @@ void Engine::EndPage() {
     const std::string h = FormatNumber(st_.pageHeight);
     std::string body = "/Parent 1 0 R \r";
     switch (st_.pageView) {
-    case 1: body += "/Rotate 270\r"; break;
-    case 2: body += "/Rotate 180\r"; break;
-    case 3: body += "/Rotate 90\r"; break;
-    default: break;
+    case 1:
+        body += "/Rotate 270\r";
+        break;
+    case 2:
+        body += "/Rotate 180\r";
+        break;
+    case 3:
+        body += "/Rotate 90\r";
+        break;
+    default:
+        break;
     }
     body += "/MediaBox [0 0 " + w + " " + h + "]\r";
     body += "/CropBox [0 0 " + w + " " + h + "]\r";

@@ -27,13 +27,15 @@ std::size_t FindKeyword(const std::string& text, std::string_view kw, std::size_
     std::size_t p = from;
     for (;;) {
         p = text.find(kw, p);
-        if (p == std::string::npos) return p;
+        if (p == std::string::npos)
+            return p;
         const std::size_t after = p + kw.size();
         if (after >= text.size()) {
             pending = true;
             return std::string::npos;
         }
-        if (followers.find(text[after]) != std::string_view::npos) return p;
+        if (followers.find(text[after]) != std::string_view::npos)
+            return p;
         ++p;
     }
 }
@@ -43,7 +45,8 @@ std::string DropSpaceBeforeEol(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == ' ' && i + 1 < raw.size() && IsEol(raw[i + 1])) continue;
+        if (raw[i] == ' ' && i + 1 < raw.size() && IsEol(raw[i + 1]))
+            continue;
         out.push_back(raw[i]);
     }
     return out;
@@ -58,35 +61,43 @@ std::int32_t DeclaredNumber(const std::string& raw) {
     std::size_t at = raw.find("obj");
     while (at != std::string::npos && at >= 3 && raw.compare(at - 3, 3, "end") == 0)
         at = raw.find("obj", at + 1);
-    if (at == std::string::npos || at >= kWindow) return 0;
+    if (at == std::string::npos || at >= kWindow)
+        return 0;
     std::size_t i = at;
     auto back = [&](bool digits) {
         const std::size_t end = i;
-        while (i > 0 && (digits ? IsDigit(static_cast<unsigned char>(raw[i - 1])) : blank(raw[i - 1])))
+        while (i > 0 &&
+               (digits ? IsDigit(static_cast<unsigned char>(raw[i - 1])) : blank(raw[i - 1])))
             --i;
         return end - i;
     };
-    if (back(false) == 0 || back(true) == 0 || back(false) == 0) return 0;
+    if (back(false) == 0 || back(true) == 0 || back(false) == 0)
+        return 0;
     const std::size_t end = i;
     const std::size_t len = back(true);
-    if (len == 0 || len > 9 || (i > 0 && !blank(raw[i - 1]))) return 0;
+    if (len == 0 || len > 9 || (i > 0 && !blank(raw[i - 1])))
+        return 0;
     std::int32_t n = 0;
-    for (std::size_t k = i; k < end; ++k) n = n * 10 + (raw[k] - '0');
+    for (std::size_t k = i; k < end; ++k)
+        n = n * 10 + (raw[k] - '0');
     return n;
 }
 
 std::string TypeOf(const std::string& text) {
     ParserBuffer b(text);
-    if (!b.FindKey("Type", 0)) return {};
+    if (!b.FindKey("Type", 0))
+        return {};
     std::string v = b.ReadValue(false);
-    if (!v.empty() && v[0] == '/') v.erase(0, 1);
+    if (!v.empty() && v[0] == '/')
+        v.erase(0, 1);
     return v;
 }
 
 // Big-endian field of a cross-reference stream row.
 std::uint64_t Field(const std::uint8_t* p, int width) {
     std::uint64_t v = 0;
-    for (int i = 0; i < width; ++i) v = (v << 8) | p[i];
+    for (int i = 0; i < width; ++i)
+        v = (v << 8) | p[i];
     return v;
 }
 
@@ -94,7 +105,8 @@ std::uint64_t Field(const std::uint8_t* p, int width) {
 std::int64_t ReadDigits(SourceFile& f, std::int64_t& p) {
     std::int64_t v = 0;
     while (IsDigit(f.Byte(p))) {
-        if (v < (std::int64_t{1} << 40)) v = v * 10 + (f.Byte(p) - '0');
+        if (v < (std::int64_t{1} << 40))
+            v = v * 10 + (f.Byte(p) - '0');
         ++p;
     }
     return v;
@@ -109,25 +121,31 @@ std::size_t SourceReader::MaxEntries(std::int64_t fileSize) {
 }
 
 void SourceReader::Grow(std::int64_t highest) {
-    if (highest < 0) return;
+    if (highest < 0)
+        return;
     const std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(highest + 1, static_cast<std::int64_t>(MaxEntries(file_.Size()))));
-    if (doc_.entries.size() < want) doc_.entries.resize(want);
+    if (doc_.entries.size() < want)
+        doc_.entries.resize(want);
 }
 
 void SourceReader::SetEntry(std::int64_t number, const SourceXrefEntry& e) {
-    if (number < 0) return;
+    if (number < 0)
+        return;
     Grow(number);
-    if (number >= static_cast<std::int64_t>(doc_.entries.size())) return; // beyond the cap
+    if (number >= static_cast<std::int64_t>(doc_.entries.size()))
+        return; // beyond the cap
     SourceXrefEntry& cur = doc_.entries[static_cast<std::size_t>(number)];
-    if (cur.type != 0) return; // a newer section decided already
+    if (cur.type != 0)
+        return; // a newer section decided already
     const std::int32_t out = cur.outputNumber;
     cur = e;
     cur.outputNumber = out;
 }
 
 std::string SourceReader::InflateStream(const std::string& bytes) const {
-    if (bytes.size() < 2) throw RuntimeError(err::kSubscript, "Subscript out of range");
+    if (bytes.size() < 2)
+        throw RuntimeError(err::kSubscript, "Subscript out of range");
     std::string data = bytes.substr(2);
     try {
         InflateData(data, 1000);
@@ -141,15 +159,18 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
     SourceObject o;
     std::int64_t start = offset;
     if (number != 0) {
-        if (number < 0 || static_cast<std::size_t>(number) >= doc_.entries.size()) return o;
+        if (number < 0 || static_cast<std::size_t>(number) >= doc_.entries.size())
+            return o;
         const SourceXrefEntry e = doc_.entries[static_cast<std::size_t>(number)];
         if (e.type == 2) {
             LoadObjStream(e.objStream);
             auto it = doc_.objectStreams.find(e.objStream);
-            if (it == doc_.objectStreams.end()) return o;
+            if (it == doc_.objectStreams.end())
+                return o;
             const SourceObjectStream& os = it->second;
             const std::int64_t idx = os.memberCount == 1 ? 0 : e.index;
-            if (idx < 0 || idx >= os.memberCount) return o;
+            if (idx < 0 || idx >= os.memberCount)
+                return o;
             const std::int64_t size = static_cast<std::int64_t>(os.body.size());
             const std::int64_t b = std::clamp<std::int64_t>(os.memberOffsets[idx], 0, size);
             const std::int64_t en = std::clamp<std::int64_t>(os.memberOffsets[idx + 1], b, size);
@@ -158,10 +179,12 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
             o.type = TypeOf(o.text);
             return o;
         }
-        if (e.type != 1) return o;
+        if (e.type != 1)
+            return o;
         start = e.offset;
     }
-    if (start < 0 || start >= file_.Size()) return o;
+    if (start < 0 || start >= file_.Size())
+        return o;
 
     // Read pieces until the end of the dictionary (the keyword "endobj" or "stream").
     std::string raw;
@@ -173,13 +196,15 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
     for (;;) {
         const std::size_t got =
             file_.ReadAppend(start + static_cast<std::int64_t>(raw.size()), kPiece, raw);
-        const bool atEnd = got == 0 || start + static_cast<std::int64_t>(raw.size()) >= file_.Size() ||
+        const bool atEnd = got == 0 ||
+                           start + static_cast<std::int64_t>(raw.size()) >= file_.Size() ||
                            raw.size() >= kMaxObjectText;
         if (headerEnd == std::string::npos) {
             headerEnd = raw.find("obj");
             if (headerEnd != std::string::npos) {
                 textStart = headerEnd + 3;
-                if (textStart + 1 < raw.size() && raw[textStart] == '\r' && raw[textStart + 1] == '\n')
+                if (textStart + 1 < raw.size() && raw[textStart] == '\r' &&
+                    raw[textStart + 1] == '\n')
                     textStart += 2;
                 else if (textStart < raw.size() && IsEol(raw[textStart]))
                     textStart += 1;
@@ -202,7 +227,8 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
                 break;
             }
             if (atEnd) {
-                if (p1) kwPos = raw.size() - 6; // "endobj" as the last bytes of the file
+                if (p1)
+                    kwPos = raw.size() - 6; // "endobj" as the last bytes of the file
                 break;
             }
             searchFrom = std::max(textStart, raw.size() >= 7 ? raw.size() - 7 : 0);
@@ -219,30 +245,37 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
         std::int32_t n = 0;
         bool ok = !word.empty() && word.size() < 10;
         for (std::size_t i = 0; ok && i < word.size(); ++i) {
-            if (!IsDigit(static_cast<unsigned char>(word[i]))) ok = false;
-            else n = n * 10 + (word[i] - '0');
+            if (!IsDigit(static_cast<unsigned char>(word[i])))
+                ok = false;
+            else
+                n = n * 10 + (word[i] - '0');
         }
         o.headerNumber = ok ? n : 0;
         o.declaredNumber = DeclaredNumber(raw);
     }
-    if (headerEnd == std::string::npos) textStart = 0;
+    if (headerEnd == std::string::npos)
+        textStart = 0;
     std::size_t end = kwPos == std::string::npos ? raw.size() : kwPos;
     end = std::max(end, textStart);
-    if (end >= textStart + 2 && raw[end - 2] == '\r' && raw[end - 1] == '\n') end -= 2;
-    if (end >= textStart + 1 && raw[end - 1] == '\r') end -= 1;
+    if (end >= textStart + 2 && raw[end - 2] == '\r' && raw[end - 1] == '\n')
+        end -= 2;
+    if (end >= textStart + 1 && raw[end - 1] == '\r')
+        end -= 1;
     o.raw = raw.substr(textStart, end - textStart);
     o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
     o.type = TypeOf(o.text);
 
     if (wantStream && isStream) {
         ParserBuffer b(o.text, this);
-        if (b.FindKey("Filter", 0)) o.filter = b.ReadValue(false);
+        if (b.FindKey("Filter", 0))
+            o.filter = b.ReadValue(false);
         if (b.FindKey("Length ", 0)) {
             const std::string lv = b.ReadResolved();
             std::int64_t length = 0;
             if (!lv.empty()) {
                 const double d = ConvertNumber(lv);
-                length = d < 0 ? 0 : (d > 9.0e15 ? std::int64_t{9} << 50 : static_cast<std::int64_t>(d));
+                length =
+                    d < 0 ? 0 : (d > 9.0e15 ? std::int64_t{9} << 50 : static_cast<std::int64_t>(d));
             }
             std::size_t dataAt = kwPos + 6;
             if (dataAt + 1 < raw.size() && raw[dataAt] == '\r' && raw[dataAt + 1] == '\n')
@@ -251,8 +284,10 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
                 dataAt += 1;
             const std::int64_t fileAt = start + static_cast<std::int64_t>(dataAt);
             // The length is never taken beyond the end of the file.
-            length = std::min<std::int64_t>(length, std::max<std::int64_t>(0, file_.Size() - fileAt));
-            if (length >= 1) o.stream = file_.Read(fileAt, static_cast<std::size_t>(length));
+            length =
+                std::min<std::int64_t>(length, std::max<std::int64_t>(0, file_.Size() - fileAt));
+            if (length >= 1)
+                o.stream = file_.Read(fileAt, static_cast<std::size_t>(length));
             o.hasStream = true;
         }
     }
@@ -264,7 +299,8 @@ std::string SourceReader::GetObjectText(std::int32_t number) {
 }
 
 void SourceReader::XrefError(std::int64_t offset, std::int32_t root, std::int32_t info) {
-    if (!diag_) return;
+    if (!diag_)
+        return;
     diag_->LogLine("vbPDF|zzPrsReadXREF", "Parsing XRef error: ",
                    "|" + std::to_string(offset) + "|" + std::to_string(root) + "|" +
                        std::to_string(info) + "|");
@@ -278,15 +314,18 @@ void SourceReader::ReadXref(std::int64_t offset, std::int32_t& root, std::int32_
 void SourceReader::ReadXrefSection(std::int64_t offset, std::int32_t& root, std::int32_t& info,
                                    bool followPrev) {
     // A /Prev chain that comes back to a section already read ends there.
-    if (!visitedSections_.insert(offset).second) return;
+    if (!visitedSections_.insert(offset).second)
+        return;
     std::int64_t p = offset;
-    while (IsEol(file_.Byte(p))) ++p;
+    while (IsEol(file_.Byte(p)))
+        ++p;
     const int c = file_.Byte(p);
     if (c == 'x' || c == 'r' || c == 'e' || c == 'f') {
         // Accept an offset that points at the "r" or "e" of "xref".
         for (int i = 0; i < 4; ++i) {
             const int b = file_.Byte(p++);
-            if (b == 'f' || b < 0) break;
+            if (b == 'f' || b < 0)
+                break;
         }
         ReadClassicTable(p, root, info, followPrev);
     } else if (IsDigit(c)) {
@@ -299,7 +338,8 @@ void SourceReader::ReadXrefSection(std::int64_t offset, std::int32_t& root, std:
 void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int32_t& info,
                                     bool followPrev) {
     auto skip = [&] {
-        for (int b = file_.Byte(p); b == '\r' || b == '\n' || b == ' '; b = file_.Byte(++p)) {}
+        for (int b = file_.Byte(p); b == '\r' || b == '\n' || b == ' '; b = file_.Byte(++p)) {
+        }
     };
     skip();
     std::vector<std::int64_t> freed;
@@ -307,12 +347,14 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
         SourceXrefEntry e;
         e.type = SourceXrefEntry::kFree;
         for (const std::int64_t n : freed)
-            if (n > 0) SetEntry(n, e);
+            if (n > 0)
+                SetEntry(n, e);
         freed.clear();
     };
     for (;;) {
         const std::int64_t first = ReadDigits(file_, p);
-        while (file_.Byte(p) == ' ') ++p;
+        while (file_.Byte(p) == ' ')
+            ++p;
         std::int64_t count = ReadDigits(file_, p);
         skip();
         // A table cut short by the end of the file holds only the entries that are there.
@@ -344,7 +386,8 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
         }
         skip();
         const int c = file_.Byte(p);
-        if (IsDigit(c)) continue;
+        if (IsDigit(c))
+            continue;
         if (c != 't') {
             applyFreed(); // a section without a trailer
             return;
@@ -355,17 +398,23 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
     std::string trailer = file_.Read(p, kTrailerBytes + 1);
     // The window may reach into a later update; its keys are not this trailer's.
     const std::size_t sx = trailer.find("startxref");
-    if (sx != std::string::npos) trailer.resize(sx);
+    if (sx != std::string::npos)
+        trailer.resize(sx);
     ParserBuffer b(trailer, this);
-    if (b.FindKey("Encrypt", 0)) doc_.encrypted = true;
-    if (b.FindKey("Size", 0)) Grow(static_cast<std::int64_t>(b.ReadNumber()) - 1);
-    if (root == 0 && b.FindKey("Root", 0)) root = b.ReadRef();
-    if (info == 0 && b.FindKey("Info", 0)) info = b.ReadRef();
+    if (b.FindKey("Encrypt", 0))
+        doc_.encrypted = true;
+    if (b.FindKey("Size", 0))
+        Grow(static_cast<std::int64_t>(b.ReadNumber()) - 1);
+    if (root == 0 && b.FindKey("Root", 0))
+        root = b.ReadRef();
+    if (info == 0 && b.FindKey("Info", 0))
+        info = b.ReadRef();
     // Hybrid file: the stream named by /XRefStm belongs to this section and comes before the
     // older sections.
     if (b.FindKey("XRefStm", 0)) {
         const float x = b.ReadNumber();
-        if (x > 0) ReadXrefSection(static_cast<std::int64_t>(x), root, info, false);
+        if (x > 0)
+            ReadXrefSection(static_cast<std::int64_t>(x), root, info, false);
     }
     applyFreed();
     if (followPrev && b.FindKey("Prev", 0)) {
@@ -377,43 +426,54 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
 void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::int32_t& info,
                                   bool followPrev) {
     const SourceObject obj = ReadObject(0, true, offset);
-    if (obj.type != "XRef") return;
+    if (obj.type != "XRef")
+        return;
     ParserBuffer b(obj.text, this);
-    if (root == 0 && b.FindKey("Root", 0)) root = b.ReadRef();
-    if (info == 0 && b.FindKey("Info", 0)) info = b.ReadRef();
+    if (root == 0 && b.FindKey("Root", 0))
+        root = b.ReadRef();
+    if (info == 0 && b.FindKey("Info", 0))
+        info = b.ReadRef();
     std::int64_t size = 0;
     if (b.FindKey("Size", 0)) {
         size = static_cast<std::int64_t>(b.ReadNumber());
         Grow(size - 1);
     }
-    if (b.FindKey("Encrypt", 0)) doc_.encrypted = true;
+    if (b.FindKey("Encrypt", 0))
+        doc_.encrypted = true;
     int w[3] = {0, 0, 0};
     if (b.FindKey("W", 0)) {
         ParserBuffer wb(b.ReadValue(false));
-        if (wb.CharAt(0) == '[') wb.Advance(1);
+        if (wb.CharAt(0) == '[')
+            wb.Advance(1);
         for (int& x : w) {
             const float v = wb.ReadNumber();
-            if (v < 0 || v > 8) throw RuntimeError(err::kOverflow, "Overflow");
+            if (v < 0 || v > 8)
+                throw RuntimeError(err::kOverflow, "Overflow");
             x = static_cast<int>(v);
         }
     }
     std::int64_t columns = 0;
     if (b.FindKey("DecodeParms", 0)) {
         ParserBuffer pb(b.ReadValue(true));
-        if (pb.FindKey("Columns", 0)) columns = static_cast<std::int64_t>(pb.ReadNumber());
+        if (pb.FindKey("Columns", 0))
+            columns = static_cast<std::int64_t>(pb.ReadNumber());
     }
     std::vector<std::int64_t> index;
     if (b.FindKey("Index", 0)) {
         ParserBuffer ib(b.ReadValue(false));
-        if (ib.CharAt(0) == '[') ib.Advance(1);
+        if (ib.CharAt(0) == '[')
+            ib.Advance(1);
         while (ib.GetPos() < ib.GetLength() && ib.CharAt(ib.GetPos()) != ']') {
             const std::size_t before = ib.GetPos();
             index.push_back(static_cast<std::int64_t>(ib.ReadNumber()));
-            if (ib.GetPos() == before) break;
+            if (ib.GetPos() == before)
+                break;
         }
-        if (index.size() % 2) index.pop_back();
+        if (index.size() % 2)
+            index.pop_back();
     }
-    if (index.empty()) index = {0, size};
+    if (index.empty())
+        index = {0, size};
 
     // The data is Flate-compressed unless the stream names no filter at all.
     std::string data = obj.filter.empty() ? obj.stream : InflateStream(obj.stream);
@@ -422,14 +482,16 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
     std::size_t stride = static_cast<std::size_t>(rowSize);
     if (columns > 0) {
         // PNG row predictors, one byte per pixel.
-        if (columns > (1 << 20)) throw RuntimeError(err::kOverflow, "Overflow");
+        if (columns > (1 << 20))
+            throw RuntimeError(err::kOverflow, "Overflow");
         stride = static_cast<std::size_t>(columns);
         const std::size_t stored = stride + 1;
         const std::size_t n = data.size() / stored;
         rows.assign(n * stride, 0);
         std::vector<std::uint8_t> above(stride, 0);
         for (std::size_t r = 0; r < n; ++r) {
-            const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(data.data()) + r * stored;
+            const std::uint8_t* in =
+                reinterpret_cast<const std::uint8_t*>(data.data()) + r * stored;
             std::uint8_t* out = rows.data() + r * stride;
             const int ft = in[0];
             for (std::size_t i = 0; i < stride; ++i) {
@@ -451,11 +513,13 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
         for (std::size_t k = 0; k + 1 < index.size() && row < nRows; k += 2) {
             const std::int64_t first = index[k];
             const std::int64_t count = std::min<std::int64_t>(index[k + 1], nRows - row);
-            if (first < 0 || count <= 0) continue;
+            if (first < 0 || count <= 0)
+                continue;
             Grow(first + count - 1);
             for (std::int64_t j = 0; j < count; ++j, ++row) {
                 const std::int64_t num = first + j;
-                if (num == 0) continue; // the head of the free list
+                if (num == 0)
+                    continue; // the head of the free list
                 const std::uint8_t* r = rows.data() + row * stride;
                 const std::uint64_t f1 = w[0] ? Field(r, w[0]) : 1;
                 const std::uint64_t f2 = Field(r + w[0], w[1]);
@@ -465,16 +529,19 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
                     // Free: the object is deleted for the older sections. The stream of a
                     // hybrid file lists free rows for the objects its table defines, which
                     // are set already; it deletes nothing of the older sections.
-                    if (!followPrev) continue;
+                    if (!followPrev)
+                        continue;
                     e.type = SourceXrefEntry::kFree;
                     SetEntry(num, e);
                     continue;
                 }
                 e.type = static_cast<std::int16_t>(std::min<std::uint64_t>(f1, 255));
                 if (f1 == 1) {
-                    e.offset = static_cast<std::int64_t>(std::min<std::uint64_t>(f2, std::uint64_t{1} << 50));
+                    e.offset = static_cast<std::int64_t>(
+                        std::min<std::uint64_t>(f2, std::uint64_t{1} << 50));
                 } else if (f1 == 2) {
-                    if (f2 > 0x7FFFFFFF || f3 > 0x7FFFFFFF) continue;
+                    if (f2 > 0x7FFFFFFF || f3 > 0x7FFFFFFF)
+                        continue;
                     e.objStream = static_cast<std::int32_t>(f2);
                     e.index = w[2] ? static_cast<std::int32_t>(f3) : 0;
                 }
@@ -489,11 +556,15 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
 }
 
 void SourceReader::LoadObjStream(std::int32_t number) {
-    if (doc_.objectStreams.count(number)) return;
-    if (number <= 0 || static_cast<std::size_t>(number) >= doc_.entries.size()) return;
-    if (doc_.entries[static_cast<std::size_t>(number)].type != 1) return;
+    if (doc_.objectStreams.count(number))
+        return;
+    if (number <= 0 || static_cast<std::size_t>(number) >= doc_.entries.size())
+        return;
+    if (doc_.entries[static_cast<std::size_t>(number)].type != 1)
+        return;
     // An object stream whose /Length lies inside itself would load itself again.
-    if (!loading_.insert(number).second) return;
+    if (!loading_.insert(number).second)
+        return;
     struct Guard {
         std::set<std::int32_t>& s;
         std::int32_t n;
@@ -503,8 +574,10 @@ void SourceReader::LoadObjStream(std::int32_t number) {
     const SourceObject obj = ReadObject(number, true);
     ParserBuffer b(obj.text, this);
     std::int64_t n = 0, first = 0;
-    if (b.FindKey("N", 0)) n = static_cast<std::int64_t>(b.ReadNumber());
-    if (b.FindKey("First", 0)) first = static_cast<std::int64_t>(b.ReadNumber());
+    if (b.FindKey("N", 0))
+        n = static_cast<std::int64_t>(b.ReadNumber());
+    if (b.FindKey("First", 0))
+        first = static_cast<std::int64_t>(b.ReadNumber());
     const bool flate = obj.filter == "/FlateDecode" || obj.filter == "[/FlateDecode]" ||
                        obj.filter == "[/FlateDecode ]" || obj.filter == "[ /FlateDecode ]";
     const std::string data = flate ? InflateStream(obj.stream) : obj.stream;
@@ -513,7 +586,8 @@ void SourceReader::LoadObjStream(std::int32_t number) {
 
     std::string header = data.substr(0, static_cast<std::size_t>(first));
     for (char& c : header)
-        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+        if (c == '\r' || c == '\n' || c == '\t')
+            c = ' ';
     ParserBuffer hb(header);
     SourceObjectStream os;
     os.first = static_cast<std::int32_t>(first);
@@ -539,13 +613,15 @@ void SourceReader::ReadPageTree(std::int32_t node) {
     std::set<std::int32_t> visited{node};
     auto kidsOf = [&](const std::string& text, std::vector<std::int32_t>& kids) {
         ParserBuffer b(text, this);
-        if (!b.FindKey("Kids", 0)) return false;
+        if (!b.FindKey("Kids", 0))
+            return false;
         b.ReadRefs(kids);
         // /Kids given as a reference to an array object.
         if (kids.size() == 1 && b.CharAt(b.GetPos()) != ']') {
             const std::string t = GetObjectText(kids[0]);
             std::size_t i = 0;
-            while (i < t.size() && t[i] == ' ') ++i;
+            while (i < t.size() && t[i] == ' ')
+                ++i;
             if (i < t.size() && t[i] == '[') {
                 kids.clear();
                 ParseRefArray(t.substr(i), kids, this);
@@ -558,7 +634,8 @@ void SourceReader::ReadPageTree(std::int32_t node) {
         std::size_t next = 0;
     };
     std::vector<Frame> stack(1);
-    if (!kidsOf(GetObjectText(node), stack[0].kids)) return;
+    if (!kidsOf(GetObjectText(node), stack[0].kids))
+        return;
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.next >= f.kids.size()) {
@@ -567,7 +644,8 @@ void SourceReader::ReadPageTree(std::int32_t node) {
         }
         const std::int32_t kid = f.kids[f.next++];
         // A kid met before (a cycle, or a node listed twice) is not walked again.
-        if (!visited.insert(kid).second) continue;
+        if (!visited.insert(kid).second)
+            continue;
         const SourceObject obj = ReadObject(kid, false);
         const std::string& text = obj.text;
         // A reference that leads to no object, or to bytes that are another object's, is a
@@ -579,7 +657,8 @@ void SourceReader::ReadPageTree(std::int32_t node) {
             continue;
         }
         ParserBuffer b(text, this);
-        if (!b.FindKey("Type", 0)) continue;
+        if (!b.FindKey("Type", 0))
+            continue;
         const std::string type = b.ReadValue(false);
         if (type == "/Page") {
             SourcePage page;
@@ -588,7 +667,8 @@ void SourceReader::ReadPageTree(std::int32_t node) {
             doc_.pageCount = static_cast<std::int32_t>(doc_.pages.size());
         } else if (type == "/Pages") {
             Frame child;
-            if (kidsOf(text, child.kids)) stack.push_back(std::move(child));
+            if (kidsOf(text, child.kids))
+                stack.push_back(std::move(child));
         }
     }
 }

@@ -24,12 +24,12 @@ struct SourceObject {
     // The number of the "n g obj" header found at the start of the bytes read (0 when there is
     // none, and inside an object stream): tells a reference that lands on another object.
     std::int32_t declaredNumber = 0;
-    std::string text;              // normalised dictionary (or value) text
-    std::string raw;               // the same part of the object, bytes as stored
-    std::string type;              // /Type without its "/"
-    bool hasStream = false;        // the stream bytes were read
-    std::string stream;            // raw stream bytes, still encoded
-    std::string filter;            // /Filter value ("/FlateDecode" or an array text)
+    std::string text;       // normalised dictionary (or value) text
+    std::string raw;        // the same part of the object, bytes as stored
+    std::string type;       // /Type without its "/"
+    bool hasStream = false; // the stream bytes were read
+    std::string stream;     // raw stream bytes, still encoded
+    std::string filter;     // /Filter value ("/FlateDecode" or an array text)
 };
 
 class SourceReader : public ObjectTextSource {
@@ -59,8 +59,7 @@ public:
 private:
     void ReadXrefSection(std::int64_t offset, std::int32_t& root, std::int32_t& info,
                          bool followPrev);
-    void ReadClassicTable(std::int64_t at, std::int32_t& root, std::int32_t& info,
-                          bool followPrev);
+    void ReadClassicTable(std::int64_t at, std::int32_t& root, std::int32_t& info, bool followPrev);
     void ReadXrefStream(std::int64_t offset, std::int32_t& root, std::int32_t& info,
                         bool followPrev);
     void XrefError(std::int64_t offset, std::int32_t root, std::int32_t info);

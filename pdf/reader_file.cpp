@@ -7,7 +7,8 @@ namespace vorn::pdf {
 bool SourceFile::Open(const std::string& path) {
     Close();
     file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) return false;
+    if (!file_)
+        return false;
     if (std::fseek(file_, 0, SEEK_END) != 0) {
         Close();
         return false;
@@ -18,7 +19,8 @@ bool SourceFile::Open(const std::string& path) {
 }
 
 void SourceFile::Close() {
-    if (file_) std::fclose(file_);
+    if (file_)
+        std::fclose(file_);
     file_ = nullptr;
     size_ = 0;
     blocks_.clear();
@@ -26,7 +28,8 @@ void SourceFile::Close() {
 
 const std::string& SourceFile::Block(std::int64_t index) {
     auto it = blocks_.find(index);
-    if (it != blocks_.end()) return it->second;
+    if (it != blocks_.end())
+        return it->second;
     std::string& b = blocks_[index];
     const std::int64_t start = index * kBlock;
     const std::int64_t n = std::min<std::int64_t>(kBlock, size_ - start);
@@ -39,14 +42,16 @@ const std::string& SourceFile::Block(std::int64_t index) {
 }
 
 std::size_t SourceFile::ReadAppend(std::int64_t offset, std::size_t n, std::string& out) {
-    if (offset < 0 || offset >= size_ || n == 0) return 0;
+    if (offset < 0 || offset >= size_ || n == 0)
+        return 0;
     const std::int64_t end = std::min<std::int64_t>(size_, offset + static_cast<std::int64_t>(n));
     std::size_t total = 0;
     std::int64_t at = offset;
     while (at < end) {
         const std::string& b = Block(at / kBlock);
         const std::int64_t in = at % kBlock;
-        if (in >= static_cast<std::int64_t>(b.size())) break; // the file shrank meanwhile
+        if (in >= static_cast<std::int64_t>(b.size()))
+            break; // the file shrank meanwhile
         const std::int64_t take = std::min<std::int64_t>(end - at, b.size() - in);
         out.append(b, static_cast<std::size_t>(in), static_cast<std::size_t>(take));
         at += take;
@@ -62,7 +67,8 @@ std::string SourceFile::Read(std::int64_t offset, std::size_t n) {
 }
 
 int SourceFile::Byte(std::int64_t offset) {
-    if (offset < 0 || offset >= size_) return -1;
+    if (offset < 0 || offset >= size_)
+        return -1;
     const std::string& b = Block(offset / kBlock);
     const std::size_t in = static_cast<std::size_t>(offset % kBlock);
     return in < b.size() ? static_cast<unsigned char>(b[in]) : -1;

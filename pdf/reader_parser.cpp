@@ -19,21 +19,26 @@ bool IsNumberChar(int c) { return IsDigit(c) || c == '-' || c == '.'; }
 
 // Single-precision conversion with VB's range check.
 float ToSingle(double v) {
-    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) Overflow();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+        Overflow();
     return static_cast<float>(v);
 }
 
 // Rounds to a 32-bit integer, halves to even, as CLng does.
 std::int32_t ToLong(double v) {
     const double r = std::nearbyint(v);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) Overflow();
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        Overflow();
     return static_cast<std::int32_t>(r);
 }
 
 int HexDigit(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -41,12 +46,16 @@ int HexDigit(int c) {
 
 double ConvertNumber(std::string_view text) {
     std::size_t b = 0, e = text.size();
-    while (b < e && IsWhite(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && IsWhite(static_cast<unsigned char>(text[e - 1]))) --e;
-    if (b == e) TypeMismatch();
+    while (b < e && IsWhite(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && IsWhite(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    if (b == e)
+        TypeMismatch();
     const char* first = text.data() + b;
     const char* last = text.data() + e;
-    if (*first == '+') ++first;
+    if (*first == '+')
+        ++first;
     double v = 0;
     // from_chars does not take a bare leading point: "-.5" and ".5" are read with a zero.
     std::string tmp;
@@ -57,8 +66,10 @@ double ConvertNumber(std::string_view text) {
         last = tmp.data() + tmp.size();
     }
     auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::fixed);
-    if (ec == std::errc::result_out_of_range) Overflow();
-    if (ec != std::errc() || ptr != last) TypeMismatch();
+    if (ec == std::errc::result_out_of_range)
+        Overflow();
+    if (ec != std::errc() || ptr != last)
+        TypeMismatch();
     return v;
 }
 
@@ -66,7 +77,8 @@ std::string NormaliseObjectText(std::string_view raw) {
     std::string t;
     t.reserve(raw.size());
     for (char c : raw) {
-        if (c == '\0') continue;
+        if (c == '\0')
+            continue;
         t.push_back(c == '\r' || c == '\n' ? ' ' : c);
     }
     // One left-to-right pass: each pair of spaces becomes one (three or four leave two).
@@ -88,7 +100,8 @@ std::string NormaliseValue(std::string_view raw) {
     out.reserve(raw.size());
     for (char c : raw) {
         const char d = (c == '\r' || c == '\n') ? ' ' : c;
-        if (d == ' ' && !out.empty() && out.back() == ' ') continue;
+        if (d == ' ' && !out.empty() && out.back() == ' ')
+            continue;
         out.push_back(d);
     }
     return out;
@@ -101,7 +114,8 @@ std::string UnescapeString(std::string_view body) {
     while (i < body.size()) {
         const unsigned char c = static_cast<unsigned char>(body[i]);
         if (c != '\\') {
-            if (c != 0 && c != 254 && c != 255) out.push_back(static_cast<char>(c));
+            if (c != 0 && c != 254 && c != 255)
+                out.push_back(static_cast<char>(c));
             ++i;
             continue;
         }
@@ -122,7 +136,8 @@ std::string UnescapeString(std::string_view body) {
                 ++digits;
             }
             const bool keep = digits < 3 ? code != 0 : (code >= 1 && code <= 253);
-            if (keep) out.push_back(static_cast<char>(code));
+            if (keep)
+                out.push_back(static_cast<char>(code));
             i = j;
         } else {
             i += 2; // "\n", "\r", "\t", "\b", "\f" and the like vanish
@@ -132,18 +147,21 @@ std::string UnescapeString(std::string_view body) {
 }
 
 std::string_view ParserBuffer::Peek(std::size_t n) const {
-    if (pos_ >= text_.size()) return {};
+    if (pos_ >= text_.size())
+        return {};
     return std::string_view(text_).substr(pos_, n);
 }
 
 void ParserBuffer::SkipWhite() {
-    while (pos_ < text_.size() && IsWhite(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    while (pos_ < text_.size() && IsWhite(static_cast<unsigned char>(text_[pos_])))
+        ++pos_;
 }
 
 std::string ParserBuffer::ReadNumberRun() {
     SkipWhite();
     const std::size_t b = pos_;
-    while (pos_ < text_.size() && IsNumberChar(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    while (pos_ < text_.size() && IsNumberChar(static_cast<unsigned char>(text_[pos_])))
+        ++pos_;
     std::string run = text_.substr(b, pos_ - b);
     SkipWhite();
     return run;
@@ -151,7 +169,8 @@ std::string ParserBuffer::ReadNumberRun() {
 
 float ParserBuffer::ReadNumber() {
     const std::string run = ReadNumberRun();
-    if (run.empty()) return 0;
+    if (run.empty())
+        return 0;
     return ToSingle(ConvertNumber(run));
 }
 
@@ -168,19 +187,23 @@ std::int32_t ParserBuffer::ReadRef() {
 }
 
 bool ParserBuffer::FindKey(std::string_view key, std::size_t start) {
-    if (start == std::string::npos) start = pos_;
+    if (start == std::string::npos)
+        start = pos_;
     std::string needle;
     needle.reserve(key.size() + 1);
     needle.push_back('/');
     needle.append(key);
     std::size_t p = text_.find("<<", start);
-    if (p == std::string::npos) return false;
+    if (p == std::string::npos)
+        return false;
     p += 2;
     std::size_t d = std::string::npos; // cached next key occurrence
     for (;;) {
         // State 1.
-        if (d == std::string::npos || d < p) d = text_.find(needle, p);
-        if (d == std::string::npos) return false;
+        if (d == std::string::npos || d < p)
+            d = text_.find(needle, p);
+        if (d == std::string::npos)
+            return false;
         const std::size_t c = text_.find("<<", p);
         if (c == std::string::npos || d < c) {
             pos_ = d + needle.size();
@@ -188,7 +211,8 @@ bool ParserBuffer::FindKey(std::string_view key, std::size_t start) {
         }
         // State 2: the key lies inside a nested dictionary; go on after its end.
         const std::size_t e = text_.find(">>", c + 2);
-        if (e == std::string::npos) return false;
+        if (e == std::string::npos)
+            return false;
         p = e + 2;
     }
 }
@@ -196,13 +220,14 @@ bool ParserBuffer::FindKey(std::string_view key, std::size_t start) {
 std::string ParserBuffer::ReadValue(bool resolve) {
     SkipWhite();
     const int c = CharAt(pos_);
-    if (c < 0) return {};
+    if (c < 0)
+        return {};
     if (c == '/') {
         std::size_t e = pos_ + 1;
         while (e < text_.size()) {
             const char x = text_[e];
-            if (x == '[' || x == ' ' || x == '/' || x == '(' || x == '<' || x == '>' ||
-                x == '\r' || x == '\n')
+            if (x == '[' || x == ' ' || x == '/' || x == '(' || x == '<' || x == '>' || x == '\r' ||
+                x == '\n')
                 break;
             ++e;
         }
@@ -214,8 +239,10 @@ std::string ParserBuffer::ReadValue(bool resolve) {
         int depth = 0;
         std::size_t e = pos_;
         for (; e < text_.size(); ++e) {
-            if (text_[e] == '[') ++depth;
-            else if (text_[e] == ']' && --depth == 0) break;
+            if (text_[e] == '[')
+                ++depth;
+            else if (text_[e] == ']' && --depth == 0)
+                break;
         }
         const std::size_t end = e < text_.size() ? e + 1 : text_.size();
         std::string v = NormaliseValue(std::string_view(text_).substr(pos_, end - pos_));
@@ -254,35 +281,42 @@ std::string ParserBuffer::ReadValue(bool resolve) {
                 ++e;
         }
         const std::size_t bodyEnd = e < text_.size() ? e : text_.size();
-        std::string v = UnescapeString(std::string_view(text_).substr(pos_ + 1, bodyEnd - pos_ - 1));
+        std::string v =
+            UnescapeString(std::string_view(text_).substr(pos_ + 1, bodyEnd - pos_ - 1));
         pos_ = e < text_.size() ? e + 1 : text_.size();
         return v;
     }
     if (c == '<') {
         std::size_t e = text_.find('>', pos_ + 1);
-        if (e == std::string::npos) e = text_.size();
+        if (e == std::string::npos)
+            e = text_.size();
         // White space may separate the digits of a hexadecimal string.
         std::string digits;
         for (std::size_t i = pos_ + 1; i < e; ++i)
-            if (!IsWhite(static_cast<unsigned char>(text_[i]))) digits.push_back(text_[i]);
+            if (!IsWhite(static_cast<unsigned char>(text_[i])))
+                digits.push_back(text_[i]);
         std::string v;
         for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
             const int hi = HexDigit(static_cast<unsigned char>(digits[i]));
             const int lo = HexDigit(static_cast<unsigned char>(digits[i + 1]));
-            if (hi < 0 || lo < 0) TypeMismatch();
+            if (hi < 0 || lo < 0)
+                TypeMismatch();
             const int byte = hi * 16 + lo;
-            if (byte >= 32 && byte <= 126) v.push_back(static_cast<char>(byte));
+            if (byte >= 32 && byte <= 126)
+                v.push_back(static_cast<char>(byte));
         }
         pos_ = e < text_.size() ? e + 1 : text_.size();
         return v;
     }
     if (IsNumberChar(c)) {
-        if (resolve) return ReadResolved();
+        if (resolve)
+            return ReadResolved();
         std::string out;
         const std::int32_t n = ReadInteger();
         if (IsDigit(CharAt(pos_))) {
             const std::int32_t g = ReadInteger();
-            if (CharAt(pos_) == 'R') out = std::to_string(n) + " " + std::to_string(g) + " R";
+            if (CharAt(pos_) == 'R')
+                out = std::to_string(n) + " " + std::to_string(g) + " R";
         } else {
             out = std::to_string(n);
         }
@@ -294,11 +328,14 @@ std::string ParserBuffer::ReadValue(bool resolve) {
 
 std::string ParserBuffer::ReadResolved() {
     const std::int32_t n = ReadInteger();
-    if (!IsDigit(CharAt(pos_))) return std::to_string(n);
+    if (!IsDigit(CharAt(pos_)))
+        return std::to_string(n);
     ReadNumber();
     SkipWhite();
-    if (CharAt(pos_) != 'R') return {};
-    if (!source_) return {};
+    if (CharAt(pos_) != 'R')
+        return {};
+    if (!source_)
+        return {};
     return NormaliseValue(source_->GetObjectText(n));
 }
 
@@ -306,18 +343,22 @@ void ParserBuffer::ReadRefs(std::vector<std::int32_t>& list) {
     SkipWhite();
     if (CharAt(pos_) == '[') {
         std::size_t close = text_.find(']', pos_);
-        if (close == std::string::npos) close = text_.size();
+        if (close == std::string::npos)
+            close = text_.size();
         ++pos_;
         while (pos_ + 5 <= close) {
             const std::size_t before = pos_;
             const std::int32_t r = ReadRef();
-            if (r != 0) list.push_back(r);
-            if (pos_ == before) break;
+            if (r != 0)
+                list.push_back(r);
+            if (pos_ == before)
+                break;
         }
         return;
     }
     const std::int32_t r = ReadRef();
-    if (r != 0) list.push_back(r);
+    if (r != 0)
+        list.push_back(r);
 }
 
 void ParseRefArray(const std::string& text, std::vector<std::int32_t>& list,
@@ -332,10 +373,13 @@ std::string GetInherited(const std::string& dictionary, std::string_view key,
     std::set<std::int32_t> visited;
     for (;;) {
         ParserBuffer b(text, source);
-        if (b.FindKey(key, 0)) return b.ReadValue(true);
-        if (!source || !b.FindKey("Parent", 0)) return {};
+        if (b.FindKey(key, 0))
+            return b.ReadValue(true);
+        if (!source || !b.FindKey("Parent", 0))
+            return {};
         const std::int32_t parent = b.ReadRef();
-        if (parent <= 0 || !visited.insert(parent).second) return {};
+        if (parent <= 0 || !visited.insert(parent).second)
+            return {};
         text = source->GetObjectText(parent);
     }
 }

@@ -32,15 +32,19 @@ public:
         : text_(std::move(text)), source_(source) {}
 
     const std::string& Text() const { return text_; }
-    std::size_t GetPos() const { return pos_; }   // 0-based
+    std::size_t GetPos() const { return pos_; } // 0-based
     void SetPos(std::size_t p) { pos_ = p < text_.size() ? p : text_.size(); }
     void Advance(std::size_t n) { SetPos(pos_ + n); }
     std::size_t GetLength() const { return text_.size(); }
     std::string_view Peek(std::size_t n) const;
     // Place of the first occurrence at or after `from`, npos when absent.
-    std::size_t Find(std::string_view what, std::size_t from) const { return text_.find(what, from); }
+    std::size_t Find(std::string_view what, std::size_t from) const {
+        return text_.find(what, from);
+    }
     void SkipWhite();
-    int CharAt(std::size_t p) const { return p < text_.size() ? static_cast<unsigned char>(text_[p]) : -1; }
+    int CharAt(std::size_t p) const {
+        return p < text_.size() ? static_cast<unsigned char>(text_[p]) : -1;
+    }
 
     // The run of digits, "-" and "." after white space, as a number; 0 for an empty run.
     float ReadNumber();

@@ -3,23 +3,21 @@
 #include <cstring>
 #include <memory>
 
-#include "pdf/errors.h"
 #include "pdf/detail/engine.h"
+#include "pdf/errors.h"
 
 namespace vorn::pdf {
 namespace {
 
 constexpr std::uint32_t kT[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
-    0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193,
-    0xa679438e, 0x49b40821, 0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d,
-    0x02441453, 0xd8a1e681, 0xe7d3fbc8, 0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed,
-    0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a, 0xfffa3942, 0x8771f681, 0x6d9d6122,
-    0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70, 0x289b7ec6, 0xeaa127fa,
-    0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665, 0xf4292244,
-    0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
-    0xeb86d391};
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 constexpr int kS[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
                         5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
                         4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
@@ -72,22 +70,28 @@ void TransformMd5Block(std::uint32_t state[4], const std::uint8_t* block) {
 } // namespace
 
 std::array<std::uint8_t, 16> ComputeMd5(const std::uint8_t* data, std::size_t size) {
-    if (size > 268435454u) throw RuntimeError(err::kOverflow, "Overflow");
+    if (size > 268435454u)
+        throw RuntimeError(err::kOverflow, "Overflow");
     std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
     std::size_t i = 0;
-    for (; i + 64 <= size; i += 64) TransformMd5Block(state, data + i);
+    for (; i + 64 <= size; i += 64)
+        TransformMd5Block(state, data + i);
     std::uint8_t tail[128] = {};
     const std::size_t rest = size - i;
-    if (rest) std::memcpy(tail, data + i, rest);
+    if (rest)
+        std::memcpy(tail, data + i, rest);
     tail[rest] = 0x80;
     const std::size_t tailLen = rest < 56 ? 64 : 128;
     const std::uint64_t bits = static_cast<std::uint64_t>(size) * 8;
-    for (int k = 0; k < 8; ++k) tail[tailLen - 8 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+    for (int k = 0; k < 8; ++k)
+        tail[tailLen - 8 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
     TransformMd5Block(state, tail);
-    if (tailLen == 128) TransformMd5Block(state, tail + 64);
+    if (tailLen == 128)
+        TransformMd5Block(state, tail + 64);
     std::array<std::uint8_t, 16> out{};
     for (int k = 0; k < 4; ++k)
-        for (int j = 0; j < 4; ++j) out[k * 4 + j] = static_cast<std::uint8_t>(state[k] >> (8 * j));
+        for (int j = 0; j < 4; ++j)
+            out[k * 4 + j] = static_cast<std::uint8_t>(state[k] >> (8 * j));
     return out;
 }
 
@@ -97,12 +101,15 @@ std::string ComputeMd5(std::string_view bytes) {
 }
 
 void Rc4::Apply(std::string_view key, std::string& data, std::size_t last) {
-    if (key.empty()) return;
+    if (key.empty())
+        return;
     if (!built_ || key != key_) {
-        for (int i = 0; i < 256; ++i) perm_[i] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 256; ++i)
+            perm_[i] = static_cast<std::uint8_t>(i);
         std::uint8_t j = 0;
         for (int i = 0; i < 256; ++i) {
-            j = static_cast<std::uint8_t>(j + perm_[i] + static_cast<std::uint8_t>(key[i % key.size()]));
+            j = static_cast<std::uint8_t>(j + perm_[i] +
+                                          static_cast<std::uint8_t>(key[i % key.size()]));
             std::swap(perm_[i], perm_[j]);
         }
         key_.assign(key);
@@ -156,7 +163,8 @@ void InstallStandardCipher(SecurityState& security) {
     security.cachedObject = 0;
     security.cachedKey.clear();
     security.cipher = [c](std::string& bytes, std::int32_t objectNumber) {
-        if (bytes.empty()) return;
+        if (bytes.empty())
+            return;
         if (c->object != objectNumber) {
             c->key = ComputeObjectKey(c->fileKey, objectNumber, c->keyLength);
             c->object = objectNumber;

@@ -16,10 +16,10 @@ struct SourceXrefEntry {
     // (an older section cannot bring it back; it reads as empty).
     static constexpr std::int16_t kFree = -1;
     std::int16_t type = 0;
-    std::int32_t objStream = 0;      // type 2: number of the object stream holding the object
-    std::int32_t index = 0;          // type 2: place of the object in that stream, from 0
-    std::int64_t offset = 0;         // type 1: byte offset of the object's first byte
-    std::int32_t outputNumber = 0;   // number under which the object was copied into the output
+    std::int32_t objStream = 0;    // type 2: number of the object stream holding the object
+    std::int32_t index = 0;        // type 2: place of the object in that stream, from 0
+    std::int64_t offset = 0;       // type 1: byte offset of the object's first byte
+    std::int32_t outputNumber = 0; // number under which the object was copied into the output
 
     bool Defined() const { return type == 1 || type == 2; }
 };
@@ -35,29 +35,29 @@ struct SourceObjectStream {
 
 // One page of a source, in document order.
 struct SourcePage {
-    std::int32_t objectNumber = 0;   // made negative once the page has become a form object
-    float width = 0;                 // points, the MediaBox extent (set on import)
+    std::int32_t objectNumber = 0; // made negative once the page has become a form object
+    float width = 0;               // points, the MediaBox extent (set on import)
     float height = 0;
-    std::int16_t rotation = 0;       // the /Rotate value (set on import)
+    std::int16_t rotation = 0; // the /Rotate value (set on import)
     // Placement data recorded with the form object (origin of the MediaBox, points).
     float originX = 0;
     float originY = 0;
 };
 
 struct SourceDocument {
-    std::int32_t version = 0;        // header minor version minus 3 (1.4 gives 1)
-    std::string key;                 // the path exactly as given: the cache key
-    std::string path;                // the path as given, for reopening the file
-    std::int32_t pageCount = 0;      // number of /Page objects found
-    std::vector<SourcePage> pages;   // pages[0] is page 1
+    std::int32_t version = 0;             // header minor version minus 3 (1.4 gives 1)
+    std::string key;                      // the path exactly as given: the cache key
+    std::string path;                     // the path as given, for reopening the file
+    std::int32_t pageCount = 0;           // number of /Page objects found
+    std::vector<SourcePage> pages;        // pages[0] is page 1
     std::vector<SourceXrefEntry> entries; // indexed by object number, from 0
     std::map<std::int32_t, SourceObjectStream> objectStreams; // decoded, by stream number
     std::string title, author, creator, producer, subject;
     bool encrypted = false;
     bool pdfa = false;
-    std::int64_t fileSize = 0;       // size of the file when it was indexed
-    std::int32_t rootObject = 0;     // catalog
-    std::int32_t infoObject = 0;     // information dictionary
+    std::int64_t fileSize = 0;   // size of the file when it was indexed
+    std::int32_t rootObject = 0; // catalog
+    std::int32_t infoObject = 0; // information dictionary
     // Page tree check: the pages the walk found, the root's /Count (-1 when it has none) and
     // whether a /Kids reference led to no object. A damaged tree gives a page count of 0.
     std::int32_t walkedPages = 0;

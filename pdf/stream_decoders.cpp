@@ -18,14 +18,18 @@ bool IsWhite(char c) {
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 void Room(const std::string& out, std::size_t more, std::size_t maxOutput) {
-    if (out.size() + more > maxOutput) Invalid();
+    if (out.size() + more > maxOutput)
+        Invalid();
 }
 
 // The filter names of a /Filter value, in the order they were applied when decoding.
@@ -50,7 +54,8 @@ std::vector<std::string> FilterNames(std::string_view filter) {
 std::vector<std::string> ParamsList(std::string_view parms, std::size_t filters) {
     std::vector<std::string> list;
     std::size_t i = 0;
-    while (i < parms.size() && IsWhite(parms[i])) ++i;
+    while (i < parms.size() && IsWhite(parms[i]))
+        ++i;
     const bool array = i < parms.size() && parms[i] == '[';
     if (!array) {
         list.emplace_back(parms);
@@ -70,7 +75,8 @@ std::vector<std::string> ParamsList(std::string_view parms, std::size_t filters)
                         j += 2;
                     } else if (parms.compare(j, 2, ">>") == 0) {
                         j += 2;
-                        if (--depth == 0) break;
+                        if (--depth == 0)
+                            break;
                     } else {
                         ++j;
                     }
@@ -91,9 +97,11 @@ std::vector<std::string> ParamsList(std::string_view parms, std::size_t filters)
 }
 
 int IntParam(ParserBuffer& b, std::string_view key, int fallback, int low, int high) {
-    if (!b.FindKey(key, 0)) return fallback;
+    if (!b.FindKey(key, 0))
+        return fallback;
     const float v = b.ReadNumber();
-    if (!(v >= static_cast<float>(low) && v <= static_cast<float>(high))) Invalid();
+    if (!(v >= static_cast<float>(low) && v <= static_cast<float>(high)))
+        Invalid();
     return static_cast<int>(v);
 }
 
@@ -101,52 +109,67 @@ int IntParam(ParserBuffer& b, std::string_view key, int fallback, int low, int h
 
 int PngRestore(int type, int x, int left, int up, int upLeft) {
     switch (type) {
-    case 0: return x;
-    case 1: return (x + left) & 0xFF;
-    case 2: return (x + up) & 0xFF;
-    case 3: return (x + (left + up) / 2) & 0xFF;
+    case 0:
+        return x;
+    case 1:
+        return (x + left) & 0xFF;
+    case 2:
+        return (x + up) & 0xFF;
+    case 3:
+        return (x + (left + up) / 2) & 0xFF;
     case 4: {
         const int p = left + up - upLeft;
         const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
         const int nearest = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
         return (x + nearest) & 0xFF;
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
 std::string DecodeAscii85(std::string_view data, std::size_t maxOutput) {
     std::string out;
     std::size_t i = 0;
-    while (i < data.size() && IsWhite(data[i])) ++i;
-    if (data.compare(i, 2, "<~") == 0) i += 2;
+    while (i < data.size() && IsWhite(data[i]))
+        ++i;
+    if (data.compare(i, 2, "<~") == 0)
+        i += 2;
     std::uint32_t group[5];
     int n = 0;
     auto flush = [&](int count) {
         std::uint64_t v = 0;
-        for (int k = 0; k < 5; ++k) v = v * 85 + (k < count ? group[k] : 84);
-        if (v > 0xFFFFFFFFULL) Invalid();
+        for (int k = 0; k < 5; ++k)
+            v = v * 85 + (k < count ? group[k] : 84);
+        if (v > 0xFFFFFFFFULL)
+            Invalid();
         Room(out, 4, maxOutput);
-        for (int k = 0; k < count - 1; ++k) out.push_back(static_cast<char>((v >> (24 - 8 * k)) & 0xFF));
+        for (int k = 0; k < count - 1; ++k)
+            out.push_back(static_cast<char>((v >> (24 - 8 * k)) & 0xFF));
     };
     for (; i < data.size(); ++i) {
         const char c = data[i];
-        if (IsWhite(c)) continue;
-        if (c == '~') break; // "~>", the end of the data
+        if (IsWhite(c))
+            continue;
+        if (c == '~')
+            break; // "~>", the end of the data
         if (c == 'z' && n == 0) {
             Room(out, 4, maxOutput);
             out.append(4, '\0');
             continue;
         }
-        if (c < '!' || c > 'u') Invalid();
+        if (c < '!' || c > 'u')
+            Invalid();
         group[n++] = static_cast<std::uint32_t>(c - '!');
         if (n == 5) {
             flush(5);
             n = 0;
         }
     }
-    if (n == 1) Invalid();
-    if (n > 1) flush(n);
+    if (n == 1)
+        Invalid();
+    if (n > 1)
+        flush(n);
     return out;
 }
 
@@ -155,10 +178,13 @@ std::string DecodeAsciiHex(std::string_view data) {
     out.reserve(data.size() / 2);
     int high = -1;
     for (const char c : data) {
-        if (c == '>') break;
-        if (IsWhite(c)) continue;
+        if (c == '>')
+            break;
+        if (IsWhite(c))
+            continue;
         const int v = HexValue(c);
-        if (v < 0) Invalid();
+        if (v < 0)
+            Invalid();
         if (high < 0) {
             high = v;
         } else {
@@ -166,14 +192,16 @@ std::string DecodeAsciiHex(std::string_view data) {
             high = -1;
         }
     }
-    if (high >= 0) out.push_back(static_cast<char>(high * 16));
+    if (high >= 0)
+        out.push_back(static_cast<char>(high * 16));
     return out;
 }
 
 std::string DecodeLzw(std::string_view data, bool earlyChange, std::size_t maxOutput) {
     constexpr int kClear = 256, kEnd = 257, kFirst = 258, kMaxCodes = 4096;
     std::vector<std::string> table(kMaxCodes);
-    for (int k = 0; k < 256; ++k) table[k] = std::string(1, static_cast<char>(k));
+    for (int k = 0; k < 256; ++k)
+        table[k] = std::string(1, static_cast<char>(k));
     std::string out;
     int width = 9, next = kFirst, prev = -1;
     std::uint32_t buffer = 0;
@@ -185,7 +213,8 @@ std::string DecodeLzw(std::string_view data, bool earlyChange, std::size_t maxOu
             buffer = (buffer << 8) | static_cast<std::uint8_t>(data[at++]);
             bits += 8;
         }
-        if (bits < width) break; // the data ends without the end code
+        if (bits < width)
+            break; // the data ends without the end code
         const int code = static_cast<int>((buffer >> (bits - width)) & ((1u << width) - 1));
         bits -= width;
         if (code == kClear) {
@@ -194,19 +223,25 @@ std::string DecodeLzw(std::string_view data, bool earlyChange, std::size_t maxOu
             prev = -1;
             continue;
         }
-        if (code == kEnd) break;
+        if (code == kEnd)
+            break;
         std::string entry;
         if (prev < 0) {
-            if (code >= 256) Invalid();
+            if (code >= 256)
+                Invalid();
             entry = table[code];
         } else {
-            if (code < next) entry = table[code];
-            else if (code == next) entry = table[prev] + table[prev][0];
-            else Invalid();
+            if (code < next)
+                entry = table[code];
+            else if (code == next)
+                entry = table[prev] + table[prev][0];
+            else
+                Invalid();
             if (next < kMaxCodes) {
                 table[next] = table[prev] + entry[0];
                 ++next;
-                if (next + early >= (1 << width) && width < 12) ++width;
+                if (next + early >= (1 << width) && width < 12)
+                    ++width;
             }
         }
         Room(out, entry.size(), maxOutput);
@@ -220,14 +255,16 @@ std::string DecodeRunLength(std::string_view data, std::size_t maxOutput) {
     std::string out;
     for (std::size_t i = 0; i < data.size();) {
         const int length = static_cast<std::uint8_t>(data[i++]);
-        if (length == 128) break;
+        if (length == 128)
+            break;
         if (length < 128) {
             const std::size_t n = std::min<std::size_t>(length + 1, data.size() - i);
             Room(out, n, maxOutput);
             out.append(data.substr(i, n));
             i += n;
         } else {
-            if (i >= data.size()) break;
+            if (i >= data.size())
+                break;
             Room(out, 257 - length, maxOutput);
             out.append(static_cast<std::size_t>(257 - length), data[i++]);
         }
@@ -237,7 +274,8 @@ std::string DecodeRunLength(std::string_view data, std::size_t maxOutput) {
 
 FilterParams ParseFilterParams(std::string_view dictionary) {
     FilterParams p;
-    if (dictionary.find("<<") == std::string_view::npos) return p;
+    if (dictionary.find("<<") == std::string_view::npos)
+        return p;
     ParserBuffer b{std::string(dictionary)};
     p.predictor = IntParam(b, "Predictor", 1, 0, 15);
     p.colors = IntParam(b, "Colors", 1, 1, 32);
@@ -248,7 +286,8 @@ FilterParams ParseFilterParams(std::string_view dictionary) {
 }
 
 std::string UndoPredictor(std::string_view data, const FilterParams& params) {
-    if (params.predictor <= 1) return std::string(data);
+    if (params.predictor <= 1)
+        return std::string(data);
     const std::size_t bitsPerPixel =
         static_cast<std::size_t>(params.colors) * static_cast<std::size_t>(params.bitsPerComponent);
     const std::size_t stride = (bitsPerPixel * static_cast<std::size_t>(params.columns) + 7) / 8;
@@ -256,14 +295,16 @@ std::string UndoPredictor(std::string_view data, const FilterParams& params) {
     std::string out;
     if (params.predictor == 2) {
         // TIFF: each component is the difference from the one a pixel to the left.
-        if (params.bitsPerComponent != 8) Invalid();
+        if (params.bitsPerComponent != 8)
+            Invalid();
         out.assign(data);
         for (std::size_t row = 0; row < out.size(); row += stride)
             for (std::size_t i = bpp; i < stride && row + i < out.size(); ++i)
                 out[row + i] = static_cast<char>(out[row + i] + out[row + i - bpp]);
         return out;
     }
-    if (params.predictor < 10) Invalid();
+    if (params.predictor < 10)
+        Invalid();
     // PNG: a filter-type byte in front of every row.
     const std::size_t stored = stride + 1;
     const std::size_t rows = (data.size() + stride) / stored; // a last short row counts
@@ -271,7 +312,8 @@ std::string UndoPredictor(std::string_view data, const FilterParams& params) {
     std::vector<std::uint8_t> above(stride, 0), cur(stride, 0);
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t begin = r * stored;
-        if (begin + 1 >= data.size()) break;
+        if (begin + 1 >= data.size())
+            break;
         const int type = static_cast<std::uint8_t>(data[begin]);
         const std::size_t n = std::min(stride, data.size() - begin - 1);
         for (std::size_t i = 0; i < n; ++i) {
@@ -280,7 +322,8 @@ std::string UndoPredictor(std::string_view data, const FilterParams& params) {
             const int up = above[i];
             const int ul = i >= bpp ? above[i - bpp] : 0;
             const int v = PngRestore(type, x, left, up, ul);
-            if (v < 0) Invalid();
+            if (v < 0)
+                Invalid();
             cur[i] = static_cast<std::uint8_t>(v);
         }
         out.append(reinterpret_cast<const char*>(cur.data()), n);
@@ -296,7 +339,8 @@ std::string DecodeStream(std::string data, std::string_view filter, std::string_
         const std::string& f = names[k];
         const FilterParams p = ParseFilterParams(params[k]);
         if (f == "FlateDecode" || f == "Fl") {
-            if (data.size() < 2) Invalid();
+            if (data.size() < 2)
+                Invalid();
             data.erase(0, 2); // the zlib header
             try {
                 InflateData(data, 1000);

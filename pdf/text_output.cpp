@@ -3,8 +3,7 @@
 
 namespace vorn::pdf {
 
-float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float size) const
-{
+float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float size) const {
     if (fontIndex <= 0)
         return 0;
     if (static_cast<std::size_t>(fontIndex) > st_.fonts.size())
@@ -24,28 +23,24 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
     return width * gs.horizontalScaling / 100 / st_.scale;
 }
 
-float Engine::GetTextWidth(const std::string& Phrase) const
-{
+float Engine::GetTextWidth(const std::string& Phrase) const {
     return MeasureText(Phrase, st_.gs.fontIndex, st_.gs.fontSize);
 }
 
-float Engine::GetTextHeight() const
-{
+float Engine::GetTextHeight() const {
     const std::int32_t index = st_.gs.fontIndex;
     if (index <= 0 || static_cast<std::size_t>(index) > st_.fonts.size())
         return 0;
     return st_.gs.fontSize * st_.fonts[index - 1].lineHeight / 1000 / st_.scale;
 }
 
-void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align)
-{
+void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
     std::string text = Text;
     PlaceText(x, y, 0, text, 0, Align & 7, false);
 }
 
 void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
-                      std::int32_t flags, bool newLine)
-{
+                       std::int32_t flags, bool newLine) {
     GraphicsState& gs = st_.gs;
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
@@ -89,8 +84,12 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     float offset = 0;
     std::string prefix, suffix;
     switch (mode) {
-    case 2: offset = boxWidth - c; break;
-    case 4: offset = (boxWidth - c) / 2; break;
+    case 2:
+        offset = boxWidth - c;
+        break;
+    case 4:
+        offset = (boxWidth - c) / 2;
+        break;
     case 64:
         if (blanks > 0) {
             const float extra = boxWidth - c - static_cast<float>(blanks) * b;
@@ -107,7 +106,8 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
             suffix = (boxWidth < c ? " " : "  ") + FormatNumber(savedScaling) + " Tz";
         }
         break;
-    default: break;
+    default:
+        break;
     }
     offset += indent;
 
@@ -124,8 +124,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
         EmitFillColor(gs.text, gs.textSecondary);
     AddToContent("BT");
     AddToContent("/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(size) + " Tf ");
-    AddToContent("1 0 0 -1 " + FormatNumber(scale * (x + offset)) + " " + FormatCoord(y) +
-                 " Tm");
+    AddToContent("1 0 0 -1 " + FormatNumber(scale * (x + offset)) + " " + FormatCoord(y) + " Tm");
     AddToContent(prefix + "(" + EscapeString(text) + ") Tj" + suffix);
     AddToContent("ET");
 

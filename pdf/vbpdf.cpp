@@ -22,10 +22,14 @@ constexpr const char* kCreator = "GNU C++ 12";
 std::int32_t OpenErrorNumber(int e) {
     switch (e) {
     case ENOENT:
-    case ENOTDIR: return err::kPathNotFound;
-    case ENOSPC: return err::kDiskFull;
-    case ENAMETOOLONG: return err::kBadFileNumber;
-    default: return err::kPathFileAccess;
+    case ENOTDIR:
+        return err::kPathNotFound;
+    case ENOSPC:
+        return err::kDiskFull;
+    case ENAMETOOLONG:
+        return err::kBadFileNumber;
+    default:
+        return err::kPathFileAccess;
     }
 }
 
@@ -50,23 +54,28 @@ Engine::Engine(EngineHooks hooks) : hooks_(std::move(hooks)) {
 
 Engine::~Engine() {
     // An unfinished document is left as written; the handle is released.
-    if (st_.file) std::fclose(st_.file);
-    if (st_.sourceFile) std::fclose(st_.sourceFile);
+    if (st_.file)
+        std::fclose(st_.file);
+    if (st_.sourceFile)
+        std::fclose(st_.sourceFile);
 }
 
 LocalDateTime Engine::Now() const {
-    if (hooks_.clock) return hooks_.clock();
+    if (hooks_.clock)
+        return hooks_.clock();
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                         tm.tm_hour, tm.tm_min, tm.tm_sec};
+                         tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
 double Engine::NextRandom() {
     double r = hooks_.random ? hooks_.random() : defaultRandom_();
-    if (!(r >= 0.0)) r = 0.0;
-    if (r >= 1.0) r = std::nextafter(1.0, 0.0);
+    if (!(r >= 0.0))
+        r = 0.0;
+    if (r >= 1.0)
+        r = std::nextafter(1.0, 0.0);
     return r;
 }
 
@@ -90,9 +99,9 @@ void Engine::Abort() {
 
     // 3. Document properties.
     LocalDateTime now = Now();
-    st_.creationDate = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
-                       TwoDigits(now.day) + TwoDigits(now.hour) + TwoDigits(now.minute) +
-                       TwoDigits(now.second) + "+01'00'";
+    st_.creationDate = "D:" + std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day) +
+                       TwoDigits(now.hour) + TwoDigits(now.minute) + TwoDigits(now.second) +
+                       "+01'00'";
     st_.creator = kCreator;
     // 4. Unit and paper.
     SetScale(0);
@@ -126,7 +135,8 @@ std::string Engine::BeginDoc(const std::string& Filename) {
     }
     // 3. A name of our own when none is given.
     std::string path = Filename;
-    if (path.empty()) path = "~" + lexical::LastChars("000000" + lexical::HexDigits(n), 6) + ".pdf";
+    if (path.empty())
+        path = "~" + lexical::LastChars("000000" + lexical::HexDigits(n), 6) + ".pdf";
     // 4. Open for writing, replacing an existing file.
     st_.path = path;
     st_.position = 0;
@@ -147,32 +157,47 @@ std::string Engine::BeginDoc(const std::string& Filename) {
         }
     }
     // 6. Objects 1, 2 and 3 are reserved for EndDoc.
-    if (st_.objects.highest < 3) st_.objects.highest = 3;
-    if (st_.objects.lines.size() < 4) st_.objects.lines.resize(4);
+    if (st_.objects.highest < 3)
+        st_.objects.highest = 3;
+    if (st_.objects.lines.size() < 4)
+        st_.objects.lines.resize(4);
     return path;
 }
 
 void Engine::SetScale(std::int32_t ScaleMode, float UserFactor) {
     switch (ScaleMode) {
-    case 0: st_.scale = 1; break;
-    case 1: st_.scale = 72; break;
-    case 2: st_.scale = 2.8346455f; break;
-    case 3: st_.scale = 28.346457f; break;
-    case 255: st_.scale = UserFactor; break;
-    default: break;
+    case 0:
+        st_.scale = 1;
+        break;
+    case 1:
+        st_.scale = 72;
+        break;
+    case 2:
+        st_.scale = 2.8346455f;
+        break;
+    case 3:
+        st_.scale = 28.346457f;
+        break;
+    case 255:
+        st_.scale = UserFactor;
+        break;
+    default:
+        break;
     }
 }
 
 void Engine::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
-    struct Size { std::int32_t code; float w, h; };
+    struct Size {
+        std::int32_t code;
+        float w, h;
+    };
     static const Size kSizes[] = {
-        {0, 596, 842},    {1, 842, 596},    {2, 421, 596},    {3, 596, 421},
-        {4, 298, 421},    {5, 421, 298},    {6, 210, 298},    {7, 298, 210},
-        {8, 612, 792},    {9, 792, 612},    {10, 792, 1224},  {11, 1224, 792},
-        {12, 612, 1008},  {13, 1008, 612},  {14, 396, 612},   {15, 612, 396},
-        {16, 522, 756},   {17, 756, 522},   {-1, 1192, 842},  {-2, 842, 1192},
-        {-3, 1685, 1192}, {-4, 1192, 1685}, {-5, 2384, 1685}, {-6, 1685, 2384},
-        {-7, 3371, 2384}, {-8, 2384, 3371},
+        {0, 596, 842},    {1, 842, 596},    {2, 421, 596},    {3, 596, 421},    {4, 298, 421},
+        {5, 421, 298},    {6, 210, 298},    {7, 298, 210},    {8, 612, 792},    {9, 792, 612},
+        {10, 792, 1224},  {11, 1224, 792},  {12, 612, 1008},  {13, 1008, 612},  {14, 396, 612},
+        {15, 612, 396},   {16, 522, 756},   {17, 756, 522},   {-1, 1192, 842},  {-2, 842, 1192},
+        {-3, 1685, 1192}, {-4, 1192, 1685}, {-5, 2384, 1685}, {-6, 1685, 2384}, {-7, 3371, 2384},
+        {-8, 2384, 3371},
     };
     if (PaperSize == 255) {
         st_.pageWidth = UserWidth * st_.scale;
@@ -204,15 +229,19 @@ void Engine::SetPageView(std::int32_t ViewMode) {
 }
 
 void Engine::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
-                           const std::string& DocAuthor, const std::string& DocCreator,
-                           const std::string& DocProducer, const std::string& DocKeywords) {
+                            const std::string& DocAuthor, const std::string& DocCreator,
+                            const std::string& DocProducer, const std::string& DocKeywords) {
     st_.title = DocTitle;
     st_.subject = DocSubject;
     st_.keywords = DocKeywords;
-    if (!st_.outline.empty()) st_.outline[0].caption = DocTitle;
-    if (!DocAuthor.empty()) st_.author = DocAuthor;
-    if (!DocCreator.empty()) st_.creator = DocCreator;
-    if (!DocProducer.empty()) st_.producer = DocProducer;
+    if (!st_.outline.empty())
+        st_.outline[0].caption = DocTitle;
+    if (!DocAuthor.empty())
+        st_.author = DocAuthor;
+    if (!DocCreator.empty())
+        st_.creator = DocCreator;
+    if (!DocProducer.empty())
+        st_.producer = DocProducer;
 }
 
 void Engine::SetXY(float X, float Y) {
@@ -221,7 +250,8 @@ void Engine::SetXY(float X, float Y) {
 }
 
 std::int32_t Engine::FileSize() const {
-    if (st_.file) return static_cast<std::int32_t>(st_.position);
+    if (st_.file)
+        return static_cast<std::int32_t>(st_.position);
     return st_.finalSize;
 }
 
@@ -229,11 +259,12 @@ void Engine::RequireVersion(std::int32_t level) {
     // EndDoc rewrites the 9-byte first line "%PDF-1.n" in place: a level taken from a source
     // header such as "%PDF-1.13" must still fit one digit.
     level = std::min(level, kMaxVersionLevel);
-    if (level > st_.versionLevel) st_.versionLevel = level;
+    if (level > st_.versionLevel)
+        st_.versionLevel = level;
 }
 
 void Engine::SetError(const std::string& method, const std::string& path, std::int32_t number,
-                     const std::string& description) {
+                      const std::string& description) {
     st_.error.number = number;
     st_.error.source = "vbPDF." + method;
     st_.error.description = path.empty() ? description : description + " - " + path;

@@ -100,8 +100,7 @@ public:
                             const std::string& Color = "", std::int32_t FontStyle = 0);
 
     // ---- Compression ----
-    void SetCompression(std::int32_t ForText, std::int32_t ForImage,
-                        std::int32_t ForEmbeddedFile);
+    void SetCompression(std::int32_t ForText, std::int32_t ForImage, std::int32_t ForEmbeddedFile);
 
     // ---- Fonts and text (fonts*.cpp, text*.cpp) ----
     void SetFont(const std::string& Family, float Size = 0, std::int32_t Style = 0,
@@ -128,8 +127,7 @@ public:
     // indexed once per instance and becomes the current source. Flags are 0 or -1.
     std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
                          std::string& PDFSubject, std::string& PDFAuthor,
-                         std::int16_t& PDFEncrypted, std::int16_t& PDFa,
-                         std::int16_t& PDFVersion);
+                         std::int16_t& PDFEncrypted, std::int16_t& PDFa, std::int16_t& PDFVersion);
     std::int32_t GetInfo(const std::string& Filename);
     // MediaBox size (user units, cut to 0.1) and /Rotate of a page, both inherited. False
     // for an unreadable or encrypted file or a page out of range; read errors are thrown.
@@ -247,8 +245,8 @@ public:
     // "bookmark:@n". Other texts add nothing. A page position below 1 or a missing outline
     // entry throws error 9, an entry that is an action error 5; nothing is written then.
     void LinkTo(const std::string& Destination, std::int32_t BorderWidth = 0,
-                std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0,
-                float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
+                std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0, float y = 0,
+                float Width = 0, float Height = 0, float Zoom = 100);
     // A named destination "ref:RefName" on the current page; x and y 0 take the current
     // position. TypeOfBookmark 0 /FitB, 1 /FitV, 2 /FitH, 3 /FitR, 4 /XYZ (others /FitB).
     void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
@@ -394,7 +392,8 @@ public:
                    const std::string& Tooltip, std::int32_t Options);
     // Attaches a script to event OnEvent (0 action, 1 mouse down .. 9 format) of the fields of
     // the open page named FieldName and of their children ("FieldName.x").
-    void OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName, const std::string& Action);
+    void OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
+                      const std::string& Action);
     // Page (0 open, 1 close) and document scripts (2 open .. 8 global); ResetScript 0 appends.
     void OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript);
 

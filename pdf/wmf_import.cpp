@@ -23,11 +23,10 @@ struct Params {
     const std::string& data;
     std::size_t begin, end; // parameter bytes [begin, end)
 
-    bool Has(std::size_t byteOffset, std::size_t n) const {
-        return begin + byteOffset + n <= end;
-    }
+    bool Has(std::size_t byteOffset, std::size_t n) const { return begin + byteOffset + n <= end; }
     std::uint8_t Byte(std::size_t k) const {
-        if (!Has(k, 1)) throw RuntimeError(err::kSubscript, "Subscript out of range");
+        if (!Has(k, 1))
+            throw RuntimeError(err::kSubscript, "Subscript out of range");
         return static_cast<std::uint8_t>(data[begin + k]);
     }
     std::uint16_t U16(std::size_t index) const {
@@ -50,7 +49,8 @@ public:
     void Play(std::uint16_t function, const Params& pr);
     // A failing object-creating record still takes its slot, so later indexes stay right.
     void RecordFailed(std::uint16_t function) {
-        if (function == 762 || function == 764) NewObject(MetafileObject{});
+        if (function == 762 || function == 764)
+            NewObject(MetafileObject{});
     }
 
     // The window origin and extent of the records before the first drawing one.
@@ -143,18 +143,21 @@ void MetafilePlayer::CreateBrush(const Params& pr) {
 
 void MetafilePlayer::DeleteObject(const Params& pr) {
     const std::size_t k = pr.U16(0);
-    if (k < objects_.size()) objects_[k].free = true;
+    if (k < objects_.size())
+        objects_[k].free = true;
 }
 
 void MetafilePlayer::SetWindowOrigin(const Params& pr) {
-    if (drawing) return;
+    if (drawing)
+        return;
     orgY = pr.S16(0);
     orgX = pr.S16(1);
     orgSeen = true;
 }
 
 void MetafilePlayer::SetWindowExtent(const Params& pr) {
-    if (drawing) return;
+    if (drawing)
+        return;
     extY = pr.S16(0);
     extX = pr.S16(1);
     extSeen = true;
@@ -164,7 +167,8 @@ void MetafilePlayer::SetWindowExtent(const Params& pr) {
 // (style 5: no stroke).
 void MetafilePlayer::SelectObject(const Params& pr) {
     const std::size_t k = pr.U16(0);
-    if (k >= objects_.size() || objects_[k].free) return;
+    if (k >= objects_.size() || objects_[k].free)
+        return;
     const MetafileObject& o = objects_[k];
     if (o.kind == 'B') {
         if (o.style == 1) {
@@ -179,7 +183,8 @@ void MetafilePlayer::SelectObject(const Params& pr) {
         } else {
             static const char* dashes[] = {"[ ] 0 d", "[3 1] 0 d", "[0.5 0.5] 0 d",
                                            "[2 1 0.5 1] 0 d", "[2 1 0.5 1 0.5 1] 0 d"};
-            if (o.style <= 4) pdf_.AddToContent(dashes[o.style]);
+            if (o.style <= 4)
+                pdf_.AddToContent(dashes[o.style]);
             nullPen_ = false;
             pdf_.AddToContent(Color(o, "RG"));
             pdf_.AddToContent(pdf_.FormatNumber(o.width) + " w");
@@ -189,8 +194,10 @@ void MetafilePlayer::SelectObject(const Params& pr) {
 
 void MetafilePlayer::Poly(const Params& pr, bool closed) {
     const std::size_t n = pr.U16(0);
-    if (!pr.Has(2, n * 4)) throw RuntimeError(err::kSubscript, "Subscript out of range");
-    if (n == 0) return;
+    if (!pr.Has(2, n * 4))
+        throw RuntimeError(err::kSubscript, "Subscript out of range");
+    if (n == 0)
+        return;
     Points(pr, 1, n);
     pdf_.AddToContent(Paint(closed));
 }
@@ -198,8 +205,10 @@ void MetafilePlayer::Poly(const Params& pr, bool closed) {
 void MetafilePlayer::PolyPolygon(const Params& pr) {
     const std::size_t polys = pr.U16(0);
     std::size_t total = 0;
-    if (!pr.Has(2, polys * 2)) throw RuntimeError(err::kSubscript, "Subscript out of range");
-    for (std::size_t k = 0; k < polys; ++k) total += pr.U16(1 + k);
+    if (!pr.Has(2, polys * 2))
+        throw RuntimeError(err::kSubscript, "Subscript out of range");
+    for (std::size_t k = 0; k < polys; ++k)
+        total += pr.U16(1 + k);
     if (!pr.Has(2 + polys * 2, total * 4))
         throw RuntimeError(err::kSubscript, "Subscript out of range");
     std::size_t first = 1 + polys;
@@ -212,7 +221,8 @@ void MetafilePlayer::PolyPolygon(const Params& pr) {
         }
         first += 2 * n;
     }
-    if (any) pdf_.AddToContent(Paint(true));
+    if (any)
+        pdf_.AddToContent(Paint(true));
 }
 
 // A new object takes the first free slot, else a new one at the end.
@@ -237,10 +247,13 @@ void MetafilePlayer::Points(const Params& pr, std::size_t first, std::size_t cou
 
 // The painting operator of a path under the selected pen, brush and fill mode.
 std::string MetafilePlayer::Paint(bool closed) const {
-    if (!closed) return "S";
-    if (nullPen_ && nullBrush_) return "n";
+    if (!closed)
+        return "S";
+    if (nullPen_ && nullBrush_)
+        return "n";
     std::string op = nullPen_ ? "f" : nullBrush_ ? "s" : "b";
-    if (fillMode_ == 1 && op != "s") op += "*";
+    if (fillMode_ == 1 && op != "s")
+        op += "*";
     return op;
 }
 
@@ -272,17 +285,20 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
 
     AddToContent("q");
     while (p + 6 <= data.size()) {
-        const std::uint32_t words = static_cast<std::uint8_t>(data[p]) |
-                                    (static_cast<std::uint8_t>(data[p + 1]) << 8) |
-                                    (static_cast<std::uint8_t>(data[p + 2]) << 16) |
-                                    (static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[p + 3])) << 24);
+        const std::uint32_t words =
+            static_cast<std::uint8_t>(data[p]) | (static_cast<std::uint8_t>(data[p + 1]) << 8) |
+            (static_cast<std::uint8_t>(data[p + 2]) << 16) |
+            (static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[p + 3])) << 24);
         const std::uint16_t function = static_cast<std::uint16_t>(
             static_cast<std::uint8_t>(data[p + 4]) | (static_cast<std::uint8_t>(data[p + 5]) << 8));
-        if (function == 0) break;
+        if (function == 0)
+            break;
         // A record shorter than its own header cannot advance the walk: it ends it.
-        if (words < 3) break;
+        if (words < 3)
+            break;
         const std::uint64_t length = std::uint64_t{words} * 2;
-        const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(p + length, data.size()));
+        const std::size_t end =
+            static_cast<std::size_t>(std::min<std::uint64_t>(p + length, data.size()));
         const Params pr{data, p + 6, end};
 
         // Once origin and extent are both known, the transform that maps the window on the box.
@@ -308,7 +324,8 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
         }
         if (MetafilePlayer::Draws(function) && !player.drawing) {
             player.drawing = true;
-            if (!transform.empty()) AddToContent(transform);
+            if (!transform.empty())
+                AddToContent(transform);
         }
 
         // A record that fails is recorded and the walk goes on with the next one.
@@ -318,7 +335,8 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
             SetError("DrawImage", path, e);
             player.RecordFailed(function);
         }
-        if (length > data.size() - p) break; // the next record would begin past the end
+        if (length > data.size() - p)
+            break; // the next record would begin past the end
         p += static_cast<std::size_t>(length);
     }
     AddToContent("Q");

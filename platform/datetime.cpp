@@ -157,9 +157,7 @@ DateTime DateTime::addMonths(int months) const {
     return fromMilliseconds(day * kMsPerDay + msOfDay());
 }
 
-int64_t DateTime::unixSeconds() const {
-    return floorDiv(ms_, 1000) + kDay0FromUnix * 86'400;
-}
+int64_t DateTime::unixSeconds() const { return floorDiv(ms_, 1000) + kDay0FromUnix * 86'400; }
 
 DateTime DateTime::fromUnixSeconds(int64_t seconds) {
     return fromMilliseconds((seconds - kDay0FromUnix * 86'400) * 1000);

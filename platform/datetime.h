@@ -20,11 +20,11 @@ public:
 
     // An exact calendar date and time; nullopt when a field is out of range (month 13,
     // 30 February, hour 24 ...) or the year lies outside 100..9999.
-    static std::optional<DateTime> make(int year, int month, int day, int hour = 0,
-                                        int minute = 0, int second = 0, int millisecond = 0);
+    static std::optional<DateTime> make(int year, int month, int day, int hour = 0, int minute = 0,
+                                        int second = 0, int millisecond = 0);
     // Like make() for values known to be valid; throws std::invalid_argument otherwise.
-    static DateTime ymd(int year, int month, int day, int hour = 0, int minute = 0,
-                        int second = 0, int millisecond = 0);
+    static DateTime ymd(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                        int millisecond = 0);
 
     // DateSerial: month and day out of range carry over (month 13 is January of the next
     // year, day 0 the last day of the month before); years 0..29 mean 2000..2029 and

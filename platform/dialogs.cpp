@@ -22,25 +22,38 @@ Answer Dialogs::msgBox(std::string_view text, Buttons buttons, Icon icon, std::s
 
 const char* buttonsName(Buttons b) {
     switch (b) {
-    case Buttons::OK: return "OK";
-    case Buttons::OKCancel: return "OKCancel";
-    case Buttons::AbortRetryIgnore: return "AbortRetryIgnore";
-    case Buttons::YesNoCancel: return "YesNoCancel";
-    case Buttons::YesNo: return "YesNo";
-    case Buttons::RetryCancel: return "RetryCancel";
+    case Buttons::OK:
+        return "OK";
+    case Buttons::OKCancel:
+        return "OKCancel";
+    case Buttons::AbortRetryIgnore:
+        return "AbortRetryIgnore";
+    case Buttons::YesNoCancel:
+        return "YesNoCancel";
+    case Buttons::YesNo:
+        return "YesNo";
+    case Buttons::RetryCancel:
+        return "RetryCancel";
     }
     return "OK";
 }
 
 const char* answerName(Answer a) {
     switch (a) {
-    case Answer::OK: return "OK";
-    case Answer::Cancel: return "Cancel";
-    case Answer::Abort: return "Abort";
-    case Answer::Retry: return "Retry";
-    case Answer::Ignore: return "Ignore";
-    case Answer::Yes: return "Yes";
-    case Answer::No: return "No";
+    case Answer::OK:
+        return "OK";
+    case Answer::Cancel:
+        return "Cancel";
+    case Answer::Abort:
+        return "Abort";
+    case Answer::Retry:
+        return "Retry";
+    case Answer::Ignore:
+        return "Ignore";
+    case Answer::Yes:
+        return "Yes";
+    case Answer::No:
+        return "No";
     }
     return "OK";
 }
@@ -55,13 +68,18 @@ std::optional<Answer> answerFromName(std::string_view name) {
 
 bool offers(Buttons b, Answer a) {
     switch (b) {
-    case Buttons::OK: return a == Answer::OK;
-    case Buttons::OKCancel: return a == Answer::OK || a == Answer::Cancel;
+    case Buttons::OK:
+        return a == Answer::OK;
+    case Buttons::OKCancel:
+        return a == Answer::OK || a == Answer::Cancel;
     case Buttons::AbortRetryIgnore:
         return a == Answer::Abort || a == Answer::Retry || a == Answer::Ignore;
-    case Buttons::YesNoCancel: return a == Answer::Yes || a == Answer::No || a == Answer::Cancel;
-    case Buttons::YesNo: return a == Answer::Yes || a == Answer::No;
-    case Buttons::RetryCancel: return a == Answer::Retry || a == Answer::Cancel;
+    case Buttons::YesNoCancel:
+        return a == Answer::Yes || a == Answer::No || a == Answer::Cancel;
+    case Buttons::YesNo:
+        return a == Answer::Yes || a == Answer::No;
+    case Buttons::RetryCancel:
+        return a == Answer::Retry || a == Answer::Cancel;
     }
     return false;
 }
@@ -113,8 +131,7 @@ std::unique_ptr<ScriptedDialogs> ScriptedDialogs::fromEnvironment() {
         return nullptr;
     std::vector<std::string> answers = scriptLines(script);
     const char* transcript = std::getenv("VORN_TRANSCRIPT");
-    return std::make_unique<ScriptedDialogs>(std::move(answers),
-                                             transcript ? transcript : "");
+    return std::make_unique<ScriptedDialogs>(std::move(answers), transcript ? transcript : "");
 }
 
 std::optional<std::string> ScriptedDialogs::nextAnswer() {

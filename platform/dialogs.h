@@ -26,8 +26,14 @@
 namespace vorn::platform {
 
 // The button sets and icons of a message box, with the original's numbers.
-enum class Buttons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
-                     RetryCancel = 5 };
+enum class Buttons {
+    OK = 0,
+    OKCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5
+};
 enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 enum class Answer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
@@ -69,8 +75,8 @@ public:
 };
 
 // Names and labels shared by the implementations.
-const char* buttonsName(Buttons b);   // "OK", "OKCancel", "YesNo" ...
-const char* answerName(Answer a);     // "OK", "Cancel", "Yes" ...
+const char* buttonsName(Buttons b);                          // "OK", "OKCancel", "YesNo" ...
+const char* answerName(Answer a);                            // "OK", "Cancel", "Yes" ...
 std::optional<Answer> answerFromName(std::string_view name); // letter case ignored
 bool offers(Buttons b, Answer a);
 // A transcript field: UTF-8, CR LF / CR / LF as \n, tab as \t.
@@ -82,9 +88,9 @@ std::vector<std::string> scriptLines(const std::string& file);
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Entry {
-        std::string kind;    // "box", "input", "folder"
-        MessageBox box;      // for inputs: text = prompt, title; buttons OKCancel
-        std::string answer;  // as written to the transcript
+        std::string kind;   // "box", "input", "folder"
+        MessageBox box;     // for inputs: text = prompt, title; buttons OKCancel
+        std::string answer; // as written to the transcript
     };
 
     // Answers are the lines of the answer file; the transcript file may be empty (no file).

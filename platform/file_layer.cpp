@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -124,25 +124,25 @@ std::vector<FileInfo> FileLayer::list(std::string_view folder, std::string_view 
     std::vector<Entry> entries;
     FolderReader reader(*dir);
     std::string nativeName;
-    forEachMatching(reader, pattern,
-                    [&](FolderReader::Type type, std::string name, std::string_view native) {
-        if (kind == Kind::Files && type == FolderReader::Type::Folder)
-            return;
-        nativeName.assign(native);
-        const auto st = reader.stamp(nativeName.c_str());
-        if (!st)
-            return; // a dangling link or a name gone meanwhile
-        if ((kind == Kind::Files && st->folder) || (kind == Kind::Folders && !st->folder))
-            return;
-        Entry entry;
-        entry.key = nameSortKey(name);
-        entry.info.name = std::move(name);
-        entry.info.folder = st->folder;
-        entry.info.size = st->size;
-        entry.info.modified = localTimeOf(st->modified);
-        entry.info.modifiedNs = st->modifiedNs;
-        entries.push_back(std::move(entry));
-    });
+    forEachMatching(
+        reader, pattern, [&](FolderReader::Type type, std::string name, std::string_view native) {
+            if (kind == Kind::Files && type == FolderReader::Type::Folder)
+                return;
+            nativeName.assign(native);
+            const auto st = reader.stamp(nativeName.c_str());
+            if (!st)
+                return; // a dangling link or a name gone meanwhile
+            if ((kind == Kind::Files && st->folder) || (kind == Kind::Folders && !st->folder))
+                return;
+            Entry entry;
+            entry.key = nameSortKey(name);
+            entry.info.name = std::move(name);
+            entry.info.folder = st->folder;
+            entry.info.size = st->size;
+            entry.info.modified = localTimeOf(st->modified);
+            entry.info.modifiedNs = st->modifiedNs;
+            entries.push_back(std::move(entry));
+        });
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (const int c = a.key.compare(b.key))
             return c < 0;
@@ -164,16 +164,16 @@ std::vector<std::string> FileLayer::fileNames(std::string_view folder,
     std::string nativeName;
     forEachMatching(reader, pattern,
                     [&](FolderReader::Type type, std::string name, std::string_view native) {
-        if (type == FolderReader::Type::Folder)
-            return;
-        if (type == FolderReader::Type::Unknown) {
-            nativeName.assign(native);
-            const auto st = reader.stamp(nativeName.c_str());
-            if (!st || st->folder)
-                return;
-        }
-        out.push_back(std::move(name));
-    });
+                        if (type == FolderReader::Type::Folder)
+                            return;
+                        if (type == FolderReader::Type::Unknown) {
+                            nativeName.assign(native);
+                            const auto st = reader.stamp(nativeName.c_str());
+                            if (!st || st->folder)
+                                return;
+                        }
+                        out.push_back(std::move(name));
+                    });
     return out;
 }
 

@@ -17,10 +17,10 @@
 namespace vorn::platform {
 
 struct FileInfo {
-    std::string name;      // Windows-1252
+    std::string name; // Windows-1252
     bool folder = false;
     uint64_t size = 0;
-    DateTime modified;     // local time
+    DateTime modified;      // local time
     int64_t modifiedNs = 0; // the same instant, nanoseconds since the epoch (cache keys)
 };
 

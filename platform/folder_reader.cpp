@@ -73,8 +73,8 @@ FolderReader::Entry FolderReader::entryAt(size_t at) const {
 
 std::optional<FileStamp> FolderReader::stamp(const char* name) const {
     struct statx sx {};
-    if (fd_ < 0 || ::statx(fd_, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME,
-                           &sx) != 0)
+    if (fd_ < 0 ||
+        ::statx(fd_, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME, &sx) != 0)
         return std::nullopt;
     FileStamp s;
     s.folder = S_ISDIR(sx.stx_mode);

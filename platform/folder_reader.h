@@ -19,9 +19,9 @@ namespace vorn::platform {
 // What the file system says of one entry.
 struct FileStamp {
     bool folder = false;
-    uint64_t size = 0;       // 0 for a folder
-    int64_t modifiedNs = 0;  // nanoseconds since the epoch
-    timespec modified{};     // the same instant
+    uint64_t size = 0;      // 0 for a folder
+    int64_t modifiedNs = 0; // nanoseconds since the epoch
+    timespec modified{};    // the same instant
 };
 
 // The local time of a file time, to the millisecond (seconds beyond 59 held at 59).
@@ -43,8 +43,7 @@ public:
     // Calls visit(name, type) for each entry but "." and ".."; `name` (native bytes) is valid
     // during the call only. False when the folder cannot be read (entries seen up to there
     // were visited).
-    template <class Visit>
-    bool forEach(Visit visit) {
+    template <class Visit> bool forEach(Visit visit) {
         if (fd_ < 0)
             return false;
         for (;;) {

@@ -41,12 +41,11 @@ size_t ListTable::add(ListRow row) {
     size_t at = rows_.size();
     if (sortedInsert_) {
         const std::string& t = row.text();
-        at = static_cast<size_t>(
-            std::upper_bound(rows_.begin(), rows_.end(), t,
-                             [](const std::string& v, const ListRow& r) {
-                                 return vb::compareText(v, r.text()) < 0;
-                             }) -
-            rows_.begin());
+        at = static_cast<size_t>(std::upper_bound(rows_.begin(), rows_.end(), t,
+                                                  [](const std::string& v, const ListRow& r) {
+                                                      return vb::compareText(v, r.text()) < 0;
+                                                  }) -
+                                 rows_.begin());
     }
     return insert(at, std::move(row));
 }
@@ -213,9 +212,7 @@ void ListTable::sort(size_t column, SortOrder order) {
     resetAll();
 }
 
-void ListTable::setTag(std::string tag) {
-    tag_ = std::move(tag);
-}
+void ListTable::setTag(std::string tag) { tag_ = std::move(tag); }
 
 void ListTable::setToolTip(std::string toolTip) {
     toolTip_ = std::move(toolTip);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,8 +24,7 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
-bool sameParts(const std::vector<std::string>& a, const std::vector<std::string>& b,
-               size_t count) {
+bool sameParts(const std::vector<std::string>& a, const std::vector<std::string>& b, size_t count) {
     if (a.size() < count || b.size() < count)
         return false;
     for (size_t i = 0; i < count; ++i)
@@ -40,7 +39,8 @@ bool isDirectory(const fs::path& p) {
 }
 
 bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Letter case ignored on ASCII names (the code page's own rule for those bytes).
@@ -68,8 +68,7 @@ bool wildcard(std::string_view name, std::string_view pat) {
     // Iterative match with back-tracking on the last "*".
     size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pat.size() &&
-            (pat[p] == '?' || vb::UCaseChar(pat[p]) == vb::UCaseChar(name[n]))) {
+        if (p < pat.size() && (pat[p] == '?' || vb::UCaseChar(pat[p]) == vb::UCaseChar(name[n]))) {
             ++n;
             ++p;
         } else if (p < pat.size() && pat[p] == '*') {
@@ -174,7 +173,8 @@ std::string nameSortKey(std::string_view name) {
 bool nameLess(std::string_view a, std::string_view b) {
     // Equal bytes weigh the same: the comparison starts where the names first differ.
     const size_t same = static_cast<size_t>(
-        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
+        std::mismatch(a.begin(),
+                      a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
                       b.begin())
             .first -
         a.begin());
@@ -294,12 +294,10 @@ std::string PathLayer::shareTableDetails(std::string_view unc) const {
     return table + listed + " -> " + fromNative(tried) + (present ? "" : " (cartella mancante)");
 }
 
-std::optional<MapError> PathLayer::mapNetworkDrive(std::string_view drive,
-                                                   std::string_view share) {
+std::optional<MapError> PathLayer::mapNetworkDrive(std::string_view drive, std::string_view share) {
     const char letter = driveLetter(drive);
     if (!letter || drive.size() != 2)
-        return MapError{kErrBadDevice,
-                        "Il nome di periferica specificato non \xE8 valido."};
+        return MapError{kErrBadDevice, "Il nome di periferica specificato non \xE8 valido."};
     if (this->drive(letter))
         return MapError{kErrDeviceInUse, "Il nome del dispositivo locale \xE8 gi\xE0 in uso."};
     const auto folder = shareFolder(share);
@@ -386,9 +384,8 @@ std::string PathLayer::fromNativeName(std::string_view native) {
     return std::string(native);
 }
 
-std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
-                                                const std::vector<std::string>& parts,
-                                                size_t from) const {
+std::optional<fs::path>
+PathLayer::resolveBelow(fs::path base, const std::vector<std::string>& parts, size_t from) const {
     // Most paths are written in the letter case they have on disk: one look at the whole path
     // answers them as the walk below would, component by component.
     if (std::none_of(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end(),

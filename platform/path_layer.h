@@ -33,21 +33,21 @@ struct MapError {
 };
 
 // Error numbers (HRESULTs as the scripting runtime reports them).
-inline constexpr int64_t kErrBadNetPath = -2147024843;    // network path not found
-inline constexpr int64_t kErrBadNetName = -2147024829;    // network name not found
-inline constexpr int64_t kErrDeviceInUse = -2147024811;   // local device name in use
-inline constexpr int64_t kErrBadDevice = -2147023696;     // device name not valid
+inline constexpr int64_t kErrBadNetPath = -2147024843;  // network path not found
+inline constexpr int64_t kErrBadNetName = -2147024829;  // network name not found
+inline constexpr int64_t kErrDeviceInUse = -2147024811; // local device name in use
+inline constexpr int64_t kErrBadDevice = -2147023696;   // device name not valid
 
 struct DriveBinding {
-    char letter = 0;                  // 'A'..'Z'
-    std::string share;                // the UNC path mapped, "" for a fixed drive
-    std::filesystem::path folder;     // the local folder the letter stands for
-    bool network = false;             // mapped share (true) or fixed drive (false)
+    char letter = 0;              // 'A'..'Z'
+    std::string share;            // the UNC path mapped, "" for a fixed drive
+    std::filesystem::path folder; // the local folder the letter stands for
+    bool network = false;         // mapped share (true) or fixed drive (false)
 };
 
 struct ShareEntry {
-    std::string unc;                  // as listed, Windows-1252
-    std::filesystem::path folder;     // absolute local folder
+    std::string unc;              // as listed, Windows-1252
+    std::filesystem::path folder; // absolute local folder
 };
 
 class PathLayer {

@@ -58,9 +58,8 @@ pid_t spawnProcess(const ProcessRequest& r, int* readEnd, int& error) {
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));
-        const bool overridden =
-            std::any_of(r.environment.begin(), r.environment.end(),
-                        [&](const auto& kv) { return kv.first == name; });
+        const bool overridden = std::any_of(r.environment.begin(), r.environment.end(),
+                                            [&](const auto& kv) { return kv.first == name; });
         if (!overridden)
             env.emplace_back(entry);
     }
@@ -162,8 +161,7 @@ ProcessResult ProcessRunner::run(const ProcessRequest& req) {
         return result;
     result.started = true;
     const int pidfd = openPidfd(pid);
-    const auto deadline =
-        req.timeLimit ? Clock::now() + *req.timeLimit : Clock::time_point::max();
+    const auto deadline = req.timeLimit ? Clock::now() + *req.timeLimit : Clock::time_point::max();
     std::string buf(std::max<size_t>(req.readChunk, 1), '\0');
     bool exited = false;
     int status = 0;
@@ -194,8 +192,8 @@ ProcessResult ProcessRunner::run(const ProcessRequest& req) {
             fds[n++] = {pidfd, POLLIN, 0};
         int waitMs = 50;
         if (!exited && req.timeLimit) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             waitMs = static_cast<int>(std::clamp<long long>(left.count() + 1, 0, 50));
         }
         if (exited)

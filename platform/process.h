@@ -22,22 +22,22 @@ struct ProcessRequest {
     // Program and arguments as native (UTF-8) texts; a program without "/" is looked up in
     // PATH.
     std::vector<std::string> argv;
-    std::filesystem::path workingFolder;                 // empty: the server's own
-    std::optional<std::chrono::milliseconds> timeLimit;  // none: wait until it ends
-    std::chrono::milliseconds killGrace{2000};           // SIGTERM, then SIGKILL after this
-    bool captureOutput = false;                          // stdout and stderr into one pipe
-    size_t readChunk = 10240;                            // largest piece of one read
+    std::filesystem::path workingFolder;                // empty: the server's own
+    std::optional<std::chrono::milliseconds> timeLimit; // none: wait until it ends
+    std::chrono::milliseconds killGrace{2000};          // SIGTERM, then SIGKILL after this
+    bool captureOutput = false;                         // stdout and stderr into one pipe
+    size_t readChunk = 10240;                           // largest piece of one read
     std::vector<std::pair<std::string, std::string>> environment; // set over the inherited
-    std::function<void()> whileWaiting;                  // between reads and polls
+    std::function<void()> whileWaiting;                           // between reads and polls
 };
 
 struct ProcessResult {
     bool started = false;
-    int startError = 0;          // errno of a failed start
-    bool exited = false;         // ended by itself (exitCode valid)
+    int startError = 0;  // errno of a failed start
+    bool exited = false; // ended by itself (exitCode valid)
     int exitCode = -1;
-    int signal = 0;              // the signal that ended it
-    bool timedOut = false;       // stopped at the time limit
+    int signal = 0;                  // the signal that ended it
+    bool timedOut = false;           // stopped at the time limit
     std::vector<std::string> output; // the pieces as read, each at most readChunk bytes
 
     bool succeeded() const { return started && exited && exitCode == 0 && !timedOut; }

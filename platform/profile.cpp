@@ -36,7 +36,7 @@ enum class Kind { Other, Section, Entry };
 struct Parsed {
     Line line;
     Kind kind = Kind::Other;
-    std::string name; // section or key name, in program text
+    std::string name;      // section or key name, in program text
     size_t valueStart = 0; // entries: first byte after "=" and the blanks behind it
 };
 
@@ -75,7 +75,9 @@ public:
     const std::string& eol() const { return eol_; }
 
     // Program text to the file's encoding and back.
-    std::string toFile(std::string_view s) const { return utf8_ ? cp1252ToUtf8(s) : std::string(s); }
+    std::string toFile(std::string_view s) const {
+        return utf8_ ? cp1252ToUtf8(s) : std::string(s);
+    }
     std::string fromFile(std::string_view s) const {
         return utf8_ ? utf8ToCp1252(s) : std::string(s);
     }
@@ -105,8 +107,8 @@ public:
     }
 
     std::string value(const Parsed& p) const {
-        std::string_view v = trimBlanks(
-            text_.substr(p.valueStart, p.line.contentEnd - p.valueStart));
+        std::string_view v =
+            trimBlanks(text_.substr(p.valueStart, p.line.contentEnd - p.valueStart));
         if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
             v = v.substr(1, v.size() - 2);
         return fromFile(v);
@@ -127,9 +129,8 @@ private:
             return p;
         if (content.front() == '[') {
             const size_t close = content.find(']');
-            std::string_view name = content.substr(1, close == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : close - 1);
+            std::string_view name = content.substr(
+                1, close == std::string_view::npos ? std::string_view::npos : close - 1);
             p.kind = Kind::Section;
             p.name = fromFile(trimBlanks(name));
             return p;

@@ -44,8 +44,8 @@ bool syncFile(const std::filesystem::path& file) {
 
 ReplacingFile::ReplacingFile(std::filesystem::path target, std::string_view prefix)
     : target_(std::move(target)) {
-    scratch_ = target_.parent_path() /
-               (std::string(prefix) + target_.filename().string() + ".part");
+    scratch_ =
+        target_.parent_path() / (std::string(prefix) + target_.filename().string() + ".part");
     std::error_code ec;
     std::filesystem::remove(scratch_, ec);
 }

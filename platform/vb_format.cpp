@@ -144,10 +144,18 @@ std::vector<Token> tokenizeNumber(std::string_view p) {
     for (size_t i = 0; i < p.size(); ++i) {
         const char c = p[i];
         switch (c) {
-        case '0': toks.push_back({Tok::Zero, {}}); break;
-        case '#': toks.push_back({Tok::Hash, {}}); break;
-        case '.': toks.push_back({Tok::Point, {}}); break;
-        case ',': toks.push_back({Tok::Comma, {}}); break;
+        case '0':
+            toks.push_back({Tok::Zero, {}});
+            break;
+        case '#':
+            toks.push_back({Tok::Hash, {}});
+            break;
+        case '.':
+            toks.push_back({Tok::Point, {}});
+            break;
+        case ',':
+            toks.push_back({Tok::Comma, {}});
+            break;
         case '%':
             toks.push_back({Tok::Percent, {}});
             literal("%");
@@ -163,7 +171,9 @@ std::vector<Token> tokenizeNumber(std::string_view p) {
             i = stop;
             break;
         }
-        default: literal(p.substr(i, 1)); break;
+        default:
+            literal(p.substr(i, 1));
+            break;
         }
     }
     return toks;
@@ -363,17 +373,39 @@ std::string formatDecimal(const Decimal& d, std::string_view pattern, const std:
 
 // --- dates ---
 
-const std::array<const char*, 12> kMonths = {
-    "gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-    "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
-const std::array<const char*, 7> kWeekdays = {"domenica",       "luned\xEC",  "marted\xEC",
-                                              "mercoled\xEC",   "gioved\xEC", "venerd\xEC",
-                                              "sabato"};
+const std::array<const char*, 12> kMonths = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                             "maggio",    "giugno",   "luglio",   "agosto",
+                                             "settembre", "ottobre",  "novembre", "dicembre"};
+const std::array<const char*, 7> kWeekdays = {
+    "domenica", "luned\xEC", "marted\xEC", "mercoled\xEC", "gioved\xEC", "venerd\xEC", "sabato"};
 
 enum class DTok {
-    Literal, Day, Day2, DayAbbr, DayName, ShortDate, LongDate, Weekday, Week, Month, Month2,
-    MonthAbbr, MonthName, Quarter, DayOfYear, Year2, Year4, Hour, Hour2, Minute, Minute2,
-    Second, Second2, AmPm, GeneralDate, LongTime
+    Literal,
+    Day,
+    Day2,
+    DayAbbr,
+    DayName,
+    ShortDate,
+    LongDate,
+    Weekday,
+    Week,
+    Month,
+    Month2,
+    MonthAbbr,
+    MonthName,
+    Quarter,
+    DayOfYear,
+    Year2,
+    Year4,
+    Hour,
+    Hour2,
+    Minute,
+    Minute2,
+    Second,
+    Second2,
+    AmPm,
+    GeneralDate,
+    LongTime
 };
 
 struct DToken {
@@ -564,42 +596,82 @@ std::string formatDatePattern(const platform::DateTime& d, std::string_view patt
     std::string out;
     for (const DToken& t : toks) {
         switch (t.kind) {
-        case DTok::Literal: out += t.text; break;
-        case DTok::Day: out += std::to_string(d.day()); break;
-        case DTok::Day2: out += two(d.day()); break;
-        case DTok::DayAbbr: out += weekdayNameIt(d.weekday(), true); break;
-        case DTok::DayName: out += weekdayNameIt(d.weekday(), false); break;
-        case DTok::ShortDate: out += shortDate(d); break;
+        case DTok::Literal:
+            out += t.text;
+            break;
+        case DTok::Day:
+            out += std::to_string(d.day());
+            break;
+        case DTok::Day2:
+            out += two(d.day());
+            break;
+        case DTok::DayAbbr:
+            out += weekdayNameIt(d.weekday(), true);
+            break;
+        case DTok::DayName:
+            out += weekdayNameIt(d.weekday(), false);
+            break;
+        case DTok::ShortDate:
+            out += shortDate(d);
+            break;
         case DTok::LongDate:
             out += weekdayNameIt(d.weekday(), false) + " " + std::to_string(d.day()) + " " +
                    monthNameIt(d.month(), false) + " " + std::to_string(d.year());
             break;
-        case DTok::Weekday: out += std::to_string(d.weekday()); break;
+        case DTok::Weekday:
+            out += std::to_string(d.weekday());
+            break;
         case DTok::Week: {
             // Week of the year with weeks starting on Sunday, the first holding 1 January.
             const auto jan1 = platform::DateTime::ymd(d.year(), 1, 1);
             out += std::to_string((d.dayOfYear() + jan1.weekday() - 2) / 7 + 1);
             break;
         }
-        case DTok::Month: out += std::to_string(d.month()); break;
-        case DTok::Month2: out += two(d.month()); break;
-        case DTok::MonthAbbr: out += monthNameIt(d.month(), true); break;
-        case DTok::MonthName: out += monthNameIt(d.month(), false); break;
-        case DTok::Quarter: out += std::to_string((d.month() - 1) / 3 + 1); break;
-        case DTok::DayOfYear: out += std::to_string(d.dayOfYear()); break;
-        case DTok::Year2: out += two(d.year() % 100); break;
+        case DTok::Month:
+            out += std::to_string(d.month());
+            break;
+        case DTok::Month2:
+            out += two(d.month());
+            break;
+        case DTok::MonthAbbr:
+            out += monthNameIt(d.month(), true);
+            break;
+        case DTok::MonthName:
+            out += monthNameIt(d.month(), false);
+            break;
+        case DTok::Quarter:
+            out += std::to_string((d.month() - 1) / 3 + 1);
+            break;
+        case DTok::DayOfYear:
+            out += std::to_string(d.dayOfYear());
+            break;
+        case DTok::Year2:
+            out += two(d.year() % 100);
+            break;
         case DTok::Year4: {
             char b[8];
             std::snprintf(b, sizeof b, "%04d", d.year());
             out += b;
             break;
         }
-        case DTok::Hour: out += std::to_string(hour); break;
-        case DTok::Hour2: out += two(hour); break;
-        case DTok::Minute: out += std::to_string(d.minute()); break;
-        case DTok::Minute2: out += two(d.minute()); break;
-        case DTok::Second: out += std::to_string(d.second()); break;
-        case DTok::Second2: out += two(d.second()); break;
+        case DTok::Hour:
+            out += std::to_string(hour);
+            break;
+        case DTok::Hour2:
+            out += two(hour);
+            break;
+        case DTok::Minute:
+            out += std::to_string(d.minute());
+            break;
+        case DTok::Minute2:
+            out += two(d.minute());
+            break;
+        case DTok::Second:
+            out += std::to_string(d.second());
+            break;
+        case DTok::Second2:
+            out += two(d.second());
+            break;
         case DTok::AmPm: {
             const bool pm = d.hour() >= 12;
             std::string form = t.text;
@@ -612,8 +684,12 @@ std::string formatDatePattern(const platform::DateTime& d, std::string_view patt
             }
             break;
         }
-        case DTok::GeneralDate: out += CStr(d); break;
-        case DTok::LongTime: out += longTime(d); break;
+        case DTok::GeneralDate:
+            out += CStr(d);
+            break;
+        case DTok::LongTime:
+            out += longTime(d);
+            break;
         }
     }
     return out;
@@ -646,16 +722,16 @@ bool isDatePattern(std::string_view p) {
 }
 
 bool isNamedDateFormat(std::string_view p) {
-    for (const char* n : {"General Date", "Short Date", "Long Date", "Short Time", "Long Time",
-                          "Medium Time"})
+    for (const char* n :
+         {"General Date", "Short Date", "Long Date", "Short Time", "Long Time", "Medium Time"})
         if (equalsNoCase(p, n))
             return true;
     return false;
 }
 
 bool isNamedNumberFormat(std::string_view p) {
-    for (const char* n : {"General Number", "Fixed", "Standard", "Percent", "Yes/No",
-                          "True/False", "On/Off"})
+    for (const char* n :
+         {"General Number", "Fixed", "Standard", "Percent", "Yes/No", "True/False", "On/Off"})
         if (equalsNoCase(p, n))
             return true;
     return false;

@@ -26,8 +26,8 @@ std::string Format(double value, std::string_view pattern = "");
 std::string Format(int64_t value, std::string_view pattern = "");
 // Any other whole number (int, a count, a size) formats as a 64-bit one.
 template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int64_t>)
-std::string Format(T value, std::string_view pattern = "") {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+         !std::is_same_v<T, int64_t>) std::string Format(T value, std::string_view pattern = "") {
     return Format(static_cast<int64_t>(value), pattern);
 }
 std::string Format(const platform::DateTime& value, std::string_view pattern = "");

@@ -1,8 +1,8 @@
 #include "platform/vb_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,23 +23,39 @@ char baseLetter(char c) {
     if (b >= 'A' && b <= 'Z')
         return static_cast<char>(b);
     switch (b) {
-    case 0x8A: return 'S';
-    case 0x8C: return 'O';
-    case 0x8E: return 'Z';
-    case 0x9F: return 'Y';
-    default: break;
+    case 0x8A:
+        return 'S';
+    case 0x8C:
+        return 'O';
+    case 0x8E:
+        return 'Z';
+    case 0x9F:
+        return 'Y';
+    default:
+        break;
     }
-    if (b >= 0xC0 && b <= 0xC6) return 'A';
-    if (b == 0xC7) return 'C';
-    if (b >= 0xC8 && b <= 0xCB) return 'E';
-    if (b >= 0xCC && b <= 0xCF) return 'I';
-    if (b == 0xD0) return 'D';
-    if (b == 0xD1) return 'N';
-    if ((b >= 0xD2 && b <= 0xD6) || b == 0xD8) return 'O';
-    if (b >= 0xD9 && b <= 0xDC) return 'U';
-    if (b == 0xDD) return 'Y';
-    if (b == 0xDE) return 'T';
-    if (b == 0xDF) return 'S';
+    if (b >= 0xC0 && b <= 0xC6)
+        return 'A';
+    if (b == 0xC7)
+        return 'C';
+    if (b >= 0xC8 && b <= 0xCB)
+        return 'E';
+    if (b >= 0xCC && b <= 0xCF)
+        return 'I';
+    if (b == 0xD0)
+        return 'D';
+    if (b == 0xD1)
+        return 'N';
+    if ((b >= 0xD2 && b <= 0xD6) || b == 0xD8)
+        return 'O';
+    if (b >= 0xD9 && b <= 0xDC)
+        return 'U';
+    if (b == 0xDD)
+        return 'Y';
+    if (b == 0xDE)
+        return 'T';
+    if (b == 0xDF)
+        return 'S';
     return 0;
 }
 
@@ -102,8 +118,8 @@ std::optional<double> parseItalian(std::string_view s) {
             ++i;
     };
     skipBlanks();
-    if (i + 1 < s.size() && s[i] == '&' && (s[i + 1] == 'H' || s[i + 1] == 'h' ||
-                                            s[i + 1] == 'O' || s[i + 1] == 'o')) {
+    if (i + 1 < s.size() && s[i] == '&' &&
+        (s[i + 1] == 'H' || s[i + 1] == 'h' || s[i + 1] == 'O' || s[i + 1] == 'o')) {
         const bool hex = s[i + 1] == 'H' || s[i + 1] == 'h';
         i += 2;
         int64_t v = 0;
@@ -223,11 +239,16 @@ char UCaseChar(char c) {
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7)
         return static_cast<char>(b - 32);
     switch (b) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return c;
+    case 0x9A:
+        return static_cast<char>(0x8A);
+    case 0x9C:
+        return static_cast<char>(0x8C);
+    case 0x9E:
+        return static_cast<char>(0x8E);
+    case 0xFF:
+        return static_cast<char>(0x9F);
+    default:
+        return c;
     }
 }
 
@@ -238,11 +259,16 @@ char LCaseChar(char c) {
     if (b >= 0xC0 && b <= 0xDE && b != 0xD7)
         return static_cast<char>(b + 32);
     switch (b) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return c;
+    case 0x8A:
+        return static_cast<char>(0x9A);
+    case 0x8C:
+        return static_cast<char>(0x9C);
+    case 0x8E:
+        return static_cast<char>(0x9E);
+    case 0x9F:
+        return static_cast<char>(0xFF);
+    default:
+        return c;
     }
 }
 
@@ -403,8 +429,8 @@ int64_t InStrRev(std::string_view s, std::string_view find, int64_t start, Compa
     return 0;
 }
 
-std::string Replace(std::string_view s, std::string_view find, std::string_view with,
-                    int64_t start, int64_t count, Compare compare) {
+std::string Replace(std::string_view s, std::string_view find, std::string_view with, int64_t start,
+                    int64_t count, Compare compare) {
     if (start < 1 || count < -1)
         invalidArgument();
     if (start > Len(s))

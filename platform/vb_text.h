@@ -100,8 +100,8 @@ std::string Hex(int64_t v);
 std::string CStr(double v);
 std::string CStr(int64_t v);
 template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int64_t>)
-std::string CStr(T v) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+         !std::is_same_v<T, int64_t>) std::string CStr(T v) {
     return CStr(static_cast<int64_t>(v));
 }
 std::string CStr(bool v); // "True" / "False"

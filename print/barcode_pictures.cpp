@@ -187,9 +187,8 @@ void BarcodePictures::Save(const barcode::Raster& canvas, std::string_view path)
         throw PictureError("cannot save the picture " + std::string(path));
 }
 
-std::int16_t BarcodePictures::PaintDataMatrix(std::string_view text, bool rectangle,
-                                              int quietZone, std::string_view path,
-                                              barcode::Raster& canvas) {
+std::int16_t BarcodePictures::PaintDataMatrix(std::string_view text, bool rectangle, int quietZone,
+                                              std::string_view path, barcode::Raster& canvas) {
     canvas.Clear();
     services_.files().removeFile(path);
     barcode::vbDataMatrix dm;

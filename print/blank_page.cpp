@@ -47,8 +47,9 @@ bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath) {
                 if (!added)
                     warn(ctx, "il file non si può sostituire", pdfPath);
             } else {
-                warn(ctx, "pagine copiate " + std::to_string(written > 0 ? written - 1 : 0) +
-                              " su " + std::to_string(n),
+                warn(ctx,
+                     "pagine copiate " + std::to_string(written > 0 ? written - 1 : 0) + " su " +
+                         std::to_string(n),
                      pdfPath);
             }
         } catch (const pdf::RuntimeError& e) {

@@ -165,8 +165,7 @@ LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a) {
 
     const bool wasVisible = list.visible();
     list.setVisible(false);
-    const LabelProduct product =
-        labelProduct(a.productCode, list.tag(), a.partnerSAP, a.settings);
+    const LabelProduct product = labelProduct(a.productCode, list.tag(), a.partnerSAP, a.settings);
     a.table.setTag(list.tag());
     a.table.setToolTip(list.toolTip());
     shell::MainWindowState::initLVWDATA(a.da8);
@@ -220,9 +219,14 @@ void headerLines(pdf::vbPDF& doc, float x, float c, const std::string& text, int
     static const std::vector<float> one{21}, two{19.5f, 22.5f}, three{17.5f, 21, 24.5f};
     const std::vector<float>* ys = nullptr;
     switch (parts.size()) {
-    case 2: ys = &two; break;
-    case 3: ys = &three; break;
-    default: break;
+    case 2:
+        ys = &two;
+        break;
+    case 3:
+        ys = &three;
+        break;
+    default:
+        break;
     }
     if (!ys) {
         doc.DrawText(x, c + 21, text, align);
@@ -288,9 +292,10 @@ void blankPage(pdf::vbPDF& doc) {
 
 void pdfSTAMPA_ETICHETTA(shell::Services& svc, const LabelSheetArgs& a) {
     BusyCursor busy(svc.dialogs());
-    const std::string output = vb::Left(a.outputFile, std::max<int64_t>(0, vb::Len(a.outputFile) - 4)) + ".pdf";
-    PdfOutput out(svc, output, {"TrelSENDER - Etichetta pe l'invio", "", "VornSERVER", "QMZ",
-                                "OXEL Srl", ""},
+    const std::string output =
+        vb::Left(a.outputFile, std::max<int64_t>(0, vb::Len(a.outputFile) - 4)) + ".pdf";
+    PdfOutput out(svc, output,
+                  {"TrelSENDER - Etichetta pe l'invio", "", "VornSERVER", "QMZ", "OXEL Srl", ""},
                   a.compress);
     pdf::vbPDF& doc = out.doc();
     const std::optional<std::string> form = out.picture(a.formPicture);

@@ -41,7 +41,7 @@ LabelProduct labelProduct(const std::string& productCode, const std::string& cus
 
 struct LabelTableArgs {
     platform::ListTable& list;  // the job's document list (sorted by "CAP|BAC" afterwards)
-    std::string productCode{};    // selects the label values; "NO" only clears the table
+    std::string productCode{};  // selects the label values; "NO" only clears the table
     platform::ListTable& table; // the summary table lvwDATA
     platform::ListTable& da8;   // working tables lvwDA8 (up to 20 g) and lvwDA9
     platform::ListTable& da9;
@@ -62,11 +62,11 @@ LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a);
 struct LabelSheetArgs {
     const platform::ListTable& table; // lvwDATA with its tag (the customer text)
     shell::ProgressBar* progress = nullptr;
-    std::string outputFile{};           // its last four characters become ".pdf"
-    bool show = false;                // open the file when it is written
+    std::string outputFile{}; // its last four characters become ".pdf"
+    bool show = false;        // open the file when it is written
     std::optional<platform::DateTime> jobDate{};
-    std::string formPicture{};          // peRC + etiMODULO
-    bool compress = true;             // pdfCOMPRIMI
+    std::string formPicture{}; // peRC + etiMODULO
+    bool compress = true;      // pdfCOMPRIMI
 };
 
 // Writes the label sheets. Engine and file-system errors reach the caller.

@@ -30,8 +30,7 @@ public:
     CoverWriter(const PrintContext& ctx, pdf::vbPDF& pdf, const CoverArgs& args,
                 const CoverStyle& style, std::string dmPicture, std::string itfPicture)
         : ctx_(ctx), p_(ctx.settings.print), pdf_(pdf), args_(args), style_(style),
-          dm_(std::move(dmPicture)), itf_(std::move(itfPicture)),
-          noBC_(ctx.host.noBC()) {}
+          dm_(std::move(dmPicture)), itf_(std::move(itfPicture)), noBC_(ctx.host.noBC()) {}
 
     void coverPage(const std::string& logo) {
         pdf_.BeginPage();
@@ -44,8 +43,8 @@ public:
                 codes(style_.markCover, 0);
                 text(p_.omoCAR, 6, p_.omoLEFT, p_.omoTOP + 2, approval());
                 const shell::DuContract* auth = style_.extraLines == 1   ? &ctx_.settings.duVM
-                                         : style_.extraLines == 2 ? &ctx_.settings.duQE
-                                                                  : nullptr;
+                                                : style_.extraLines == 2 ? &ctx_.settings.duQE
+                                                                         : nullptr;
                 if (style_.extraLines == 1)
                     text(p_.omoCAR, 6, p_.omoLEFT, p_.omoTOP - 2, args_.reference);
                 if (auth)
@@ -150,8 +149,8 @@ bool logoCHECK(PrintContext& ctx, std::string_view company, bool colour) {
 CoverStyle coverStyle(std::string_view company, std::string_view product,
                       std::string_view referenceTariff) {
     const std::string_view deciding = company == "JO" ? product : company;
-    const bool plainProduct = oneOf(product, {"PC", "PT", "PE", "PL", "K1", "K2", "PS"}) ||
-                              oneOf(deciding, {"PT", "PE"});
+    const bool plainProduct =
+        oneOf(product, {"PC", "PT", "PE", "PL", "K1", "K2", "PS"}) || oneOf(deciding, {"PT", "PE"});
     const bool otherTariff = !referenceTariff.empty() && referenceTariff[0] != 'R';
     CoverStyle s;
     s.registeredCover = !plainProduct && !(otherTariff && !oneOf(referenceTariff, {"V1", "V2"}));
@@ -169,12 +168,13 @@ CoverStyle coverStyle(std::string_view company, std::string_view product,
 }
 
 std::string trackingText(std::string_view tracking) {
-    const bool number = tracking.size() >= 2 &&
-                        std::all_of(tracking.begin(), tracking.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool number =
+        tracking.size() >= 2 &&
+        std::all_of(tracking.begin(), tracking.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!number)
         return "";
-    return std::string(tracking.substr(0, 11)) + "-" + std::string(tracking.substr(tracking.size() - 1));
+    return std::string(tracking.substr(0, 11)) + "-" +
+           std::string(tracking.substr(tracking.size() - 1));
 }
 
 bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs& args) {

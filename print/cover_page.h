@@ -18,25 +18,25 @@ namespace vorn::print {
 
 // One document, as the job builder hands it over (metadata fields numbered from 0).
 struct CoverArgs {
-    std::string company;     // logo code: first two characters of field 15, in capitals
-    std::string tracking;    // field 29: 12 digits, or a status text for untracked products
-    std::string title;       // field 4 (not printed on the cover)
-    std::string nameLines;   // name block, lines separated by "§"
-    std::string streetLines; // street block, the same
-    std::string townLine;    // CAP, town and province
-    std::string source;      // path text of the document's PDF in the intake folder
-    std::string destination; // path text of the print file in the batch folder
-    std::string product;     // field 14, the tariff code
-    std::string boxText;     // the last item of lstBUSTA
+    std::string company;         // logo code: first two characters of field 15, in capitals
+    std::string tracking;        // field 29: 12 digits, or a status text for untracked products
+    std::string title;           // field 4 (not printed on the cover)
+    std::string nameLines;       // name block, lines separated by "§"
+    std::string streetLines;     // street block, the same
+    std::string townLine;        // CAP, town and province
+    std::string source;          // path text of the document's PDF in the intake folder
+    std::string destination;     // path text of the print file in the batch folder
+    std::string product;         // field 14, the tariff code
+    std::string boxText;         // the last item of lstBUSTA
     std::string referenceTariff; // of the job; "" for most jobs
-    bool show = false;       // open the print file in the default viewer afterwards
-    bool cover = false;      // docFRONTESPIZIO
-    bool duplex = false;     // docFRONTERETRO
-    bool colour = false;     // docCOLORE: the colour logo instead of the black and white one
-    std::string reference;   // docRIFERIMENTO, the trimmed field 2
-    std::string approval;    // omoLOTTO, the approval text of the batch
-    std::string inserterJob; // the tag of lstI40 (the inserter job name)
-    int sheet = 0;           // the last item of lstI40 (the document's sheet number)
+    bool show = false;           // open the print file in the default viewer afterwards
+    bool cover = false;          // docFRONTESPIZIO
+    bool duplex = false;         // docFRONTERETRO
+    bool colour = false;         // docCOLORE: the colour logo instead of the black and white one
+    std::string reference;       // docRIFERIMENTO, the trimmed field 2
+    std::string approval;        // omoLOTTO, the approval text of the batch
+    std::string inserterJob;     // the tag of lstI40 (the inserter job name)
+    int sheet = 0;               // the last item of lstI40 (the document's sheet number)
     // The intermediate file; "" for tempPERC + "VornServerZIRA_temp.temp".
     std::string intermediate;
 };
@@ -59,12 +59,12 @@ struct CoverStyle {
     bool registeredFirst = false; // the same for a document's first page
     std::string markCover;        // "R" or "RK"
     std::string markFirst;
-    bool approval = false;        // the approval text is printed (not for SM, KL, KE)
-    bool itfPicture = false;      // the ITF picture of the tracking code is made
-    bool boxText = false;         // the box text is printed
-    bool shiftFirst = false;      // first-page codes 2 mm lower (products R*, JA, JK)
-    int extraLines = 0;           // 1: reference and SMART line (MV, MP, V1, V2); 2: MARKET
-                                  // line (NF, AR, RS)
+    bool approval = false;   // the approval text is printed (not for SM, KL, KE)
+    bool itfPicture = false; // the ITF picture of the tracking code is made
+    bool boxText = false;    // the box text is printed
+    bool shiftFirst = false; // first-page codes 2 mm lower (products R*, JA, JK)
+    int extraLines = 0;      // 1: reference and SMART line (MV, MP, V1, V2); 2: MARKET
+                             // line (NF, AR, RS)
 };
 CoverStyle coverStyle(std::string_view company, std::string_view product,
                       std::string_view referenceTariff);

@@ -96,9 +96,9 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
     for (int n = 2; svc.files().exists(target); ++n)
         target = hot + name.substr(0, name.size() - 1) + "_" + std::to_string(n) + "\\";
     name = target.substr(hot.size());
-    const bool copied = shell::isTrue(svc.folderEXISTS(hot)) &&
-                        svc.fileUtils().shFileCOPY(job, target.substr(0, target.size() - 1), false,
-                                                   false, false);
+    const bool copied =
+        shell::isTrue(svc.folderEXISTS(hot)) &&
+        svc.fileUtils().shFileCOPY(job, target.substr(0, target.size() - 1), false, false, false);
     svc.dialogs().setBusyCursor(false);
     if (copied)
         return true;
@@ -116,8 +116,8 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
         svc.dialogs().msgBox(box);
         svc.logWRITE(name + " (" + bytes + " bytes totali)", "", "");
     } else {
-        svc.logWRITE(name + " (" + bytes + " bytes totali) commessa " + order + " non inviata!",
-                     "", "");
+        svc.logWRITE(name + " (" + bytes + " bytes totali) commessa " + order + " non inviata!", "",
+                     "");
     }
     return false;
 }

@@ -27,11 +27,12 @@ std::string handOffFolderName(const platform::DateTime& now, const HandOffArgs& 
 
 // Repairs (pdf_repair.h: a sound file is left as it is, a damaged one is rewritten by the
 // engine, and what the engine cannot read goes to the outside tools), then copies. A repaired
-// file replaces the original only when the rewrite ended well and the page count is unchanged. When a folder of the name is already in the hot folder (two
-// hand-offs within one second), "_2", "_3" ... is added to the name before its "\". A failed
-// copy writes one log line: name + " (" + total bytes as "#,##0" + " bytes totali) commessa " +
-// order + " non inviata!"; in test mode the box "Invio commessa" comes first and the line
-// ends after "bytes totali)". Answers whether the copy succeeded.
+// file replaces the original only when the rewrite ended well and the page count is unchanged. When
+// a folder of the name is already in the hot folder (two hand-offs within one second), "_2", "_3"
+// ... is added to the name before its "\". A failed copy writes one log line: name + " (" + total
+// bytes as "#,##0" + " bytes totali) commessa " + order + " non inviata!"; in test mode the box
+// "Invio commessa" comes first and the line ends after "bytes totali)". Answers whether the copy
+// succeeded.
 bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args);
 
 } // namespace vorn::print

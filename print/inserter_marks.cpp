@@ -18,9 +18,7 @@ std::string existingImage(const PrintContext& ctx, const std::string& relative) 
     return ctx.native(path).value_or("");
 }
 
-void emptyPage(pdf::vbPDF& pdf) {
-    pdf.BeginPage();
-}
+void emptyPage(pdf::vbPDF& pdf) { pdf.BeginPage(); }
 
 } // namespace
 
@@ -64,30 +62,30 @@ bool pdf_merge2FILES(PrintContext& ctx, const MergeArgs& args) {
     const int n = document.pages();
     const int total = (args.duplex ? 2 : 1) + n;
     const MarkImages images = args.marks ? markImages(ctx, args.omr) : MarkImages{};
-    const bool written = writeProduct(ctx, "pdf_merge2FILES", *destination, args.document,
-                                      [&](pdf::vbPDF& pdf) {
-        int w = 0;
-        if (cover.readable() && copyPage(pdf, cover.enginePath(), 1, PaperRule::OwnSize)) {
-            drawMark(pdf, ctx, images.first);
-            ++w;
-            if (args.duplex) {
-                emptyPage(pdf);
-                drawMark(pdf, ctx, images.next);
+    const bool written =
+        writeProduct(ctx, "pdf_merge2FILES", *destination, args.document, [&](pdf::vbPDF& pdf) {
+            int w = 0;
+            if (cover.readable() && copyPage(pdf, cover.enginePath(), 1, PaperRule::OwnSize)) {
+                drawMark(pdf, ctx, images.first);
                 ++w;
+                if (args.duplex) {
+                    emptyPage(pdf);
+                    drawMark(pdf, ctx, images.next);
+                    ++w;
+                }
             }
-        }
-        for (int p = 1; p <= n; ++p) {
-            if (!copyPage(pdf, document.enginePath(), p, PaperRule::OwnSize))
-                continue;
-            ++w;
-            const bool last = w == total && (!args.duplex || w % 2 == 0);
-            drawMark(pdf, ctx, last ? images.last : images.next);
-        }
-        if (args.filler && args.duplex && w % 2 != 0) {
-            emptyPage(pdf);
-            drawMark(pdf, ctx, w >= total ? images.last : images.next);
-        }
-    });
+            for (int p = 1; p <= n; ++p) {
+                if (!copyPage(pdf, document.enginePath(), p, PaperRule::OwnSize))
+                    continue;
+                ++w;
+                const bool last = w == total && (!args.duplex || w % 2 == 0);
+                drawMark(pdf, ctx, last ? images.last : images.next);
+            }
+            if (args.filler && args.duplex && w % 2 != 0) {
+                emptyPage(pdf);
+                drawMark(pdf, ctx, w >= total ? images.last : images.next);
+            }
+        });
     ctx.services.logWRITE(tag, "FINE", "");
     return written;
 }
@@ -108,22 +106,22 @@ bool pdf_addOMR(PrintContext& ctx, const OmrArgs& args) {
     }
     const int n = source.pages();
     const MarkImages images = args.marks ? markImages(ctx, args.omr) : MarkImages{};
-    const bool written = writeProduct(ctx, "pdf_addOMR", *destination, args.source,
-                                      [&](pdf::vbPDF& pdf) {
-        int w = 0;
-        for (int p = 1; p <= n; ++p) {
-            if (!copyPage(pdf, source.enginePath(), p, PaperRule::OwnSize))
-                continue;
-            ++w;
-            const bool last = w == n && (!args.duplex || w % 2 == 0);
-            drawMark(pdf, ctx, last ? images.next : images.first);
-        }
-        if (args.filler && args.duplex && w % 2 != 0) {
-            emptyPage(pdf);
-            if (w + 1 < n)
-                drawMark(pdf, ctx, images.first);
-        }
-    });
+    const bool written =
+        writeProduct(ctx, "pdf_addOMR", *destination, args.source, [&](pdf::vbPDF& pdf) {
+            int w = 0;
+            for (int p = 1; p <= n; ++p) {
+                if (!copyPage(pdf, source.enginePath(), p, PaperRule::OwnSize))
+                    continue;
+                ++w;
+                const bool last = w == n && (!args.duplex || w % 2 == 0);
+                drawMark(pdf, ctx, last ? images.next : images.first);
+            }
+            if (args.filler && args.duplex && w % 2 != 0) {
+                emptyPage(pdf);
+                if (w + 1 < n)
+                    drawMark(pdf, ctx, images.first);
+            }
+        });
     ctx.services.logWRITE(tag, "FINE", "");
     return written;
 }

@@ -40,8 +40,8 @@ struct MergeArgs {
     std::string destination; // path text of the print file
     bool filler = true;      // an empty page after an odd duplex document
     bool marks = true;
-    bool omr = false;        // OMR pictures instead of Code 39
-    bool duplex = false;     // docFRONTERETRO
+    bool omr = false;    // OMR pictures instead of Code 39
+    bool duplex = false; // docFRONTERETRO
 };
 // Cover page (and its empty back in duplex) in front of the document's pages, with marks.
 // True when the destination was written. Log lines "    pdf_merge2FILES": "AVVIO", "FINE",

@@ -18,10 +18,18 @@
 
 namespace vorn::print {
 
-const char* const kListingHeaders[12] = {
-    "#",        "busta/scatola", "cod tracciamento", "dest:nome e cognome",
-    "dest:indirizzo", "dest:cap",  "dest:località",     "dest:provincia",
-    "#",        "#",             "#",                "#"};
+const char* const kListingHeaders[12] = {"#",
+                                         "busta/scatola",
+                                         "cod tracciamento",
+                                         "dest:nome e cognome",
+                                         "dest:indirizzo",
+                                         "dest:cap",
+                                         "dest:località",
+                                         "dest:provincia",
+                                         "#",
+                                         "#",
+                                         "#",
+                                         "#"};
 
 namespace {
 
@@ -104,8 +112,8 @@ bool xlsSETUP(shell::Services& svc, const platform::ListTable& listing, platform
     BusyCursor busy(svc.dialogs());
     xls.clear();
     if (xls.columns().size() != 12)
-        xls.setColumns(std::vector<std::string>(std::begin(kListingHeaders),
-                                                std::end(kListingHeaders)));
+        xls.setColumns(
+            std::vector<std::string>(std::begin(kListingHeaders), std::end(kListingHeaders)));
     const size_t n = listing.count();
     setProgress(progress, 0, static_cast<int32_t>(n), 0);
     for (size_t i = 0; i < n; ++i) {
@@ -284,7 +292,7 @@ std::vector<std::string> xlsASSEMBLA(shell::Services& svc, const ListingArgs& a)
     if (!svc.files().isFolder(a.jobFolder))
         return written;
     const std::pair<const platform::ListTable*, const char*> batches[] = {{&a.rep8, "008"},
-                                                                         {&a.rep9, "009"}};
+                                                                          {&a.rep9, "009"}};
     for (auto [listing, batch] : batches) {
         if (!xlsSETUP(svc, *listing, a.xls, a.progress))
             continue;

@@ -33,7 +33,7 @@ struct ListingArgs {
     std::string codAZIENDA{};
     const platform::ListTable& rep8; // lvwREP8, lvwREP9
     const platform::ListTable& rep9;
-    platform::ListTable& xls;        // the work table lvwXLS
+    platform::ListTable& xls; // the work table lvwXLS
     bool usaCSV = false;
     shell::ProgressBar* progress = nullptr;
 };

@@ -5,10 +5,10 @@
 #include "print/inserter_marks.h"
 #include "print/page_copy.h"
 #include "print/source_door.h"
+#include "shell/file_utils.h"
 #include "shell/main_window_state.h"
 #include "shell/progress_bar.h"
 #include "shell/services.h"
-#include "shell/file_utils.h"
 #include "shell/window_helpers.h"
 
 #include <cmath>
@@ -103,37 +103,37 @@ bool pdf_mergeFOLDER(PrintContext& ctx, const MergeFolderArgs& a) {
         return false;
 
     const shell::PrintSettings& p = ctx.settings.print;
-    const bool written = writeProduct(ctx, "pdf_mergeFOLDER", *destination, a.folder,
-                                      [&](pdf::vbPDF& pdf) {
-        pdf.SetPaperSize(0);
-        for (int i = 1; i <= n; ++i) {
-            if (a.progress)
-                a.progress->setBarValue(i);
-            const std::string counter = vb::Format(i, "#,##0") + "/" + vb::Format(n, "#,##0");
-            SourcePdf src(ctx, files[static_cast<size_t>(i - 1)]);
-            if (!src.readable() || src.pages() == 0)
-                continue; // left out without a message
-            int pages = 0;
-            for (int page = 1; page <= src.pages(); ++page) {
-                if (!mergePage(pdf, src.enginePath(), page))
-                    continue;
-                if (a.marks)
-                    drawMark(pdf, ctx, page == 1 ? images.next : images.first);
-                if (a.counter && page == 1) {
-                    pdf.SetFont(p.scaCAR, p.scaDIM);
-                    pdf.DrawText(p.scaLEFT / 10, (p.scaTOP + 10) / 10, counter, 2);
+    const bool written =
+        writeProduct(ctx, "pdf_mergeFOLDER", *destination, a.folder, [&](pdf::vbPDF& pdf) {
+            pdf.SetPaperSize(0);
+            for (int i = 1; i <= n; ++i) {
+                if (a.progress)
+                    a.progress->setBarValue(i);
+                const std::string counter = vb::Format(i, "#,##0") + "/" + vb::Format(n, "#,##0");
+                SourcePdf src(ctx, files[static_cast<size_t>(i - 1)]);
+                if (!src.readable() || src.pages() == 0)
+                    continue; // left out without a message
+                int pages = 0;
+                for (int page = 1; page <= src.pages(); ++page) {
+                    if (!mergePage(pdf, src.enginePath(), page))
+                        continue;
+                    if (a.marks)
+                        drawMark(pdf, ctx, page == 1 ? images.next : images.first);
+                    if (a.counter && page == 1) {
+                        pdf.SetFont(p.scaCAR, p.scaDIM);
+                        pdf.DrawText(p.scaLEFT / 10, (p.scaTOP + 10) / 10, counter, 2);
+                    }
+                    pdf.EndPage();
+                    ++pages;
                 }
-                pdf.EndPage();
-                ++pages;
+                if (a.filler && pages % 2 == 1) {
+                    pdf.BeginPage();
+                    if (a.marks)
+                        drawMark(pdf, ctx, images.first);
+                    pdf.EndPage();
+                }
             }
-            if (a.filler && pages % 2 == 1) {
-                pdf.BeginPage();
-                if (a.marks)
-                    drawMark(pdf, ctx, images.first);
-                pdf.EndPage();
-            }
-        }
-    });
+        });
     if (a.progress)
         a.progress->setBarMax(n);
     svc.logWRITE(kTag, "FINE", "");
@@ -159,8 +159,8 @@ void MergePanel::sMERGE_Click() {
 
 void MergePanel::cmdMergePATH_Click() {
     const std::string start = w_.txtMergePATH.empty() ? ctx_.services.peRC() : w_.txtMergePATH;
-    const std::string chosen = shell::browseFOLDER(
-        ctx_.services.dialogs(), start, "Seleziona la cartella dei files PFD da unire:");
+    const std::string chosen = shell::browseFOLDER(ctx_.services.dialogs(), start,
+                                                   "Seleziona la cartella dei files PFD da unire:");
     if (chosen.empty())
         return;
     w_.txtMergePATH = chosen;

@@ -40,11 +40,11 @@ class MergePanel {
 public:
     // `nameToSAVE`(proposed name, file-type text, start folder) is the save dialog: the chosen
     // path, or "" when cancelled. `runGuarded` runs the merge holding the busy guard.
-    MergePanel(PrintContext& ctx, shell::MainWindowState& window,
-               std::function<std::string(const std::string&, const std::string&,
-                                         const std::string&)>
-                   nameToSAVE,
-               std::function<void(const std::function<void()>&)> runGuarded = {});
+    MergePanel(
+        PrintContext& ctx, shell::MainWindowState& window,
+        std::function<std::string(const std::string&, const std::string&, const std::string&)>
+            nameToSAVE,
+        std::function<void(const std::function<void()>&)> runGuarded = {});
 
     // The check boxes and the enabled state of chkISOMR.
     bool chkPARI = true, chkBCODE = true, chkISOMR = false, chkCONTA = true;

@@ -1,11 +1,11 @@
 #include "print/page_count.h"
 
 #include "pdf/docinfo.h"
-#include "print/page_count_output.h"
 #include "platform/file_layer.h"
 #include "platform/process.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "print/page_count_output.h"
 #include "shell/services.h"
 
 #include <chrono>

@@ -15,8 +15,8 @@ BusyCursor::BusyCursor(platform::Dialogs& dialogs) : dialogs_(dialogs) {
 
 BusyCursor::~BusyCursor() { dialogs_.setBusyCursor(false); }
 
-PdfOutput::PdfOutput(shell::Services& svc, std::string_view target,
-                     const DocProperties& p, bool compress, std::int32_t scaleMode)
+PdfOutput::PdfOutput(shell::Services& svc, std::string_view target, const DocProperties& p,
+                     bool compress, std::int32_t scaleMode)
     : svc_(svc) {
     const auto native = svc.files().native(target);
     if (!native)

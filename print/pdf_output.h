@@ -5,18 +5,14 @@
 // run that stops half-way never leaves half a print file in the job folder.
 #pragma once
 
-#include "platform/replacing_file.h"
 #include "pdf/vbpdf.h"
+#include "platform/replacing_file.h"
 
 #include "platform/replacing_file.h"
 #include <memory>
-#include "platform/replacing_file.h"
 #include <optional>
-#include "platform/replacing_file.h"
 #include <stdexcept>
-#include "platform/replacing_file.h"
 #include <string>
-#include "platform/replacing_file.h"
 #include <string_view>
 
 namespace vorn::platform {
@@ -69,7 +65,7 @@ public:
 private:
     shell::Services& svc_;
     pdf::vbPDF doc_;
-    std::string target_; // native
+    std::string target_;                          // native
     std::optional<platform::ReplacingFile> file_; // beside the target
 };
 

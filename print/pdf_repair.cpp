@@ -21,7 +21,9 @@ namespace {
 constexpr std::uintmax_t kMaxChecked = std::uintmax_t{512} << 20;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
+}
 
 // The unsigned number at `at` (advanced past it); nothing when there is no digit or it is
 // too long to be an offset.
@@ -44,7 +46,8 @@ void skipSpace(std::string_view s, std::size_t& at) {
 std::size_t findKey(std::string_view dict, std::string_view key) {
     for (std::size_t p = dict.find(key); p != std::string_view::npos; p = dict.find(key, p + 1)) {
         const std::size_t end = p + key.size();
-        if (end >= dict.size() || isSpace(dict[end]) || std::string_view("/[<(").find(dict[end]) != std::string_view::npos)
+        if (end >= dict.size() || isSpace(dict[end]) ||
+            std::string_view("/[<(").find(dict[end]) != std::string_view::npos)
             return end;
     }
     return std::string_view::npos;
@@ -189,7 +192,8 @@ private:
         // A stream: "stream" right after the dictionary's closing ">>".
         const std::size_t close = body.find(">>");
         std::size_t kw = std::string_view::npos;
-        for (std::size_t p = body.find("stream"); p != std::string_view::npos; p = body.find("stream", p + 1)) {
+        for (std::size_t p = body.find("stream"); p != std::string_view::npos;
+             p = body.find("stream", p + 1)) {
             if (p >= 3 && body.substr(p - 3, 3) == "end")
                 continue;
             kw = p;

@@ -20,8 +20,8 @@ struct SlotPictures {
 };
 
 SlotPictures slotPictures(const std::string& temp, int slot, size_t sheet) {
-    const std::string tail = std::to_string(slot) + vb::Format(static_cast<int64_t>(sheet), "00000") +
-                             "_temp.bmp";
+    const std::string tail =
+        std::to_string(slot) + vb::Format(static_cast<int64_t>(sheet), "00000") + "_temp.bmp";
     return {temp + "dm" + tail, temp + "bc" + tail};
 }
 
@@ -58,8 +58,8 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
     const shell::PostcardLayout& l = a.layout;
     const std::string kind = smart ? "SMART" : "MARKET";
     PdfOutput out(svc, a.outputFile,
-                  {"Vorn® SERVER ZIRA - Cartoline A/R Racc " + kind, "", "Vorn® SERVER ZIRA",
-                   "QMZ", "OXEL Srl", ""},
+                  {"Vorn® SERVER ZIRA - Cartoline A/R Racc " + kind, "", "Vorn® SERVER ZIRA", "QMZ",
+                   "OXEL Srl", ""},
                   a.compress);
     pdf::vbPDF& doc = out.doc();
     const auto front = out.picture(svc.peRC() + l.cart_1);
@@ -100,8 +100,8 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
             if (a.progress)
                 a.progress->setBarValue(static_cast<int32_t>(rows[s]));
             svc.dialogs().processEvents();
-            drawCard(doc, out, l, pitch * static_cast<float>(s) + l.VOFS,
-                     a.cards.row(rows[s] - 1), pics[s]);
+            drawCard(doc, out, l, pitch * static_cast<float>(s) + l.VOFS, a.cards.row(rows[s] - 1),
+                     pics[s]);
         }
         doc.EndPage();
         doc.BeginPage();

@@ -19,21 +19,21 @@ namespace vorn::print {
 class BarcodePictures;
 
 struct PostcardArgs {
-    const platform::ListTable& cards; // lvwCAR8 or lvwCAR9: the card rows the job builder fills (fields 1..11)
-    const shell::PostcardLayout& layout;     // settings().cartoline.market or .smart
+    const platform::ListTable&
+        cards; // lvwCAR8 or lvwCAR9: the card rows the job builder fills (fields 1..11)
+    const shell::PostcardLayout& layout; // settings().cartoline.market or .smart
     shell::ProgressBar* progress = nullptr;
     std::string outputFile{};  // path text
-    bool show = false;       // open the file when it is written
+    bool show = false;         // open the file when it is written
     std::string productCode{}; // SMART cards: "V2" prints each card's reference on the back
-    bool compress = true;    // pdfCOMPRIMI
+    bool compress = true;      // pdfCOMPRIMI
 };
 
 // The MARKET cards ([CartolineMarket]) and the SMART cards ([CartolineSmart]). The barcode
 // pictures go to the scratch folder as "dm"/"bc" + slot + sheet "00000" + "_temp.bmp" and are
 // all deleted at the end. Engine and file-system errors reach the caller as PrintError.
 void pdfSTAMPA_CARTOLINA(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a);
-void pdfSTAMPA_CARTOLINA_SM(shell::Services& svc, BarcodePictures& pictures,
-                            const PostcardArgs& a);
+void pdfSTAMPA_CARTOLINA_SM(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a);
 
 // The lines of a recipient or return-address block: ", " and then "," become a blank, letters
 // go to upper case, the text is split at "§" and parts that are empty after trimming dropped.

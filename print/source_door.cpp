@@ -37,7 +37,8 @@ bool runTool(const PrintContext& ctx, const std::string& argvTemplate,
     // it grew (unless the environment tunes the library itself).
     if (!std::getenv("GLIBC_TUNABLES"))
         request.environment.emplace_back(
-            "GLIBC_TUNABLES", "glibc.malloc.trim_threshold=1073741824:glibc.malloc.top_pad=67108864");
+            "GLIBC_TUNABLES",
+            "glibc.malloc.trim_threshold=1073741824:glibc.malloc.top_pad=67108864");
     const platform::ProcessResult result = ctx.services.processRunner().run(request);
     std::error_code ec;
     const bool ok = endedWell(result, request.argv) && std::filesystem::is_regular_file(out, ec) &&
@@ -62,7 +63,8 @@ bool repairPdf(const PrintContext& ctx, const std::filesystem::path& in,
                const std::filesystem::path& out,
                const std::function<bool(const std::filesystem::path&)>& accept) {
     std::error_code ec;
-    for (const std::string* tool : {&ctx.settings.tools.cmdRIPARA, &ctx.settings.tools.cmdRIPARA2}) {
+    for (const std::string* tool :
+         {&ctx.settings.tools.cmdRIPARA, &ctx.settings.tools.cmdRIPARA2}) {
         std::filesystem::remove(out, ec);
         if (runTool(ctx, *tool, in, out) && accept(out))
             return true;

@@ -5,8 +5,9 @@
 // time limit cmdTIMEOUT) into a scratch file, and read from there. A file that cannot be read
 // either way is refused (also one the outside page-count tool cannot count: a copy is taken
 // only when it holds as many pages as the tool counts in the original, so a tool that makes a
-// blank page of a broken file never has it printed): a line in the daily log and a warning mail (once per file and run),
-// and the product writes nothing for it, so it is never printed as blank pages.
+// blank page of a broken file never has it printed): a line in the daily log and a warning mail
+// (once per file and run), and the product writes nothing for it, so it is never printed as blank
+// pages.
 #pragma once
 
 #include "print/print_context.h"

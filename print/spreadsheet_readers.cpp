@@ -31,7 +31,8 @@ std::string entry(zip_t* z, const std::string& name, bool required, const std::s
     const zip_int64_t index = zip_name_locate(z, name.c_str(), ZIP_FL_NOCASE);
     if (index < 0) {
         if (required)
-            throw XlsxError(kOpenError, "Il file '" + file + "' non è una cartella di lavoro valida.");
+            throw XlsxError(kOpenError,
+                            "Il file '" + file + "' non è una cartella di lavoro valida.");
         return "";
     }
     zip_stat_t st;
@@ -136,8 +137,8 @@ std::string valueOf(const XlsxSheet& s, int row, int column, bool collapse) {
 }
 
 // One row read into the list; the progress bar moves every 64th row.
-void addRow(shell::Services& svc, platform::ListTable& list, shell::ProgressBar* progress,
-            int nth, int row, std::vector<std::string> cells) {
+void addRow(shell::Services& svc, platform::ListTable& list, shell::ProgressBar* progress, int nth,
+            int row, std::vector<std::string> cells) {
     list.add(std::move(cells));
     if (progress && nth % 64 == 0)
         progress->setBarValue(row);
@@ -376,13 +377,14 @@ std::string xls_lvwEXPORT(shell::Services& svc, platform::ListTable& list,
 
 std::string xls_lvwEXPORT_COLOR(shell::Services& svc, platform::ListTable& list,
                                 shell::ProgressBar* rowProgress, shell::ProgressBar*,
-                                std::string_view sheetName, bool visible, bool follow,
-                                bool colour, int c1, int c2, int c3, bool) {
+                                std::string_view sheetName, bool visible, bool follow, bool colour,
+                                int c1, int c2, int c3, bool) {
     if (list.empty())
         return "";
     const double start = svc.clock().timer();
     BusyCursor busy(svc.dialogs());
-    WorkbookOptions o{.sheetName = std::string(sheetName), .follow = follow, .progress = rowProgress};
+    WorkbookOptions o{
+        .sheetName = std::string(sheetName), .follow = follow, .progress = rowProgress};
     if (colour)
         o.statusColours = std::array<int, 3>{c1, c2, c3};
     try {

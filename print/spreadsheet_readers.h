@@ -84,8 +84,8 @@ std::string xls_readSHEET(shell::Services& svc, platform::ListTable& list, std::
 // `headers` the columns "num", "col 1" .. "col m" and one blank header.
 std::string xls_readRANGE(shell::Services& svc, platform::ListTable& list, std::string_view file,
                           std::string_view sheet, int firstRow, int lastRow, int firstColumn,
-                          int lastColumn, shell::ProgressBar* progress, bool headers,
-                          bool visible, bool collapse);
+                          int lastColumn, shell::ProgressBar* progress, bool headers, bool visible,
+                          bool collapse);
 // The list in a new workbook shown to the user: headers centred, column 1 the row's position.
 std::string xls_lvwEXPORT(shell::Services& svc, platform::ListTable& list,
                           shell::ProgressBar* rowProgress, shell::ProgressBar* columnProgress,
@@ -94,9 +94,8 @@ std::string xls_lvwEXPORT(shell::Services& svc, platform::ListTable& list,
 // third-last column of each row takes colour index c1 when field 20 is "INESISTENTE", c2 when
 // it is "VERIFICARE", c3 otherwise. A failure shows the "Errore Excel" box and ends it.
 std::string xls_lvwEXPORT_COLOR(shell::Services& svc, platform::ListTable& list,
-                                shell::ProgressBar* rowProgress,
-                                shell::ProgressBar* columnProgress, std::string_view sheetName,
-                                bool visible, bool follow, bool colour, int c1, int c2, int c3,
-                                bool columnProgressOn);
+                                shell::ProgressBar* rowProgress, shell::ProgressBar* columnProgress,
+                                std::string_view sheetName, bool visible, bool follow, bool colour,
+                                int c1, int c2, int c3, bool columnProgressOn);
 
 } // namespace vorn::print

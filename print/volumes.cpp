@@ -40,8 +40,9 @@ std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view fo
     auto files = svc.files().list(dir, pattern, platform::FileLayer::Kind::Files);
     if (files.empty())
         return written;
-    std::sort(files.begin(), files.end(),
-              [](const platform::FileInfo& a, const platform::FileInfo& b) { return a.name < b.name; });
+    std::sort(
+        files.begin(), files.end(),
+        [](const platform::FileInfo& a, const platform::FileInfo& b) { return a.name < b.name; });
     const std::string stem(baseName.substr(0, baseName.size() >= 4 ? baseName.size() - 4 : 0));
     ctx.host.hBAR(0, static_cast<int>(files.size()) - 1, 0);
 

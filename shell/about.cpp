@@ -41,9 +41,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 } // namespace
 
 AboutBox::AboutBox(Services& services, ProgramVersion version)
-    : svc_(services), version_("Versione " + std::to_string(version.major) + "." +
-                               std::to_string(version.minor) + " (" +
-                               std::to_string(version.revision) + ")") {
+    : svc_(services),
+      version_("Versione " + std::to_string(version.major) + "." + std::to_string(version.minor) +
+               " (" + std::to_string(version.revision) + ")") {
     info_.setColumns({"variable", "value"});
 }
 
@@ -67,22 +67,14 @@ std::string AboutBox::joinedLines(Services& services, std::string_view path) {
 std::vector<std::pair<std::string, std::string>> AboutBox::infoRows(Services& services) {
     platform::WindowState& w = services.window();
     const std::pair<const char*, const platform::ListTable*> pools[] = {
-        {"Norvesta MARKET (buste)", &w.lstBUSTE},
-        {"Norvesta MARKET (bustoni)", &w.lstBUSTONI},
-        {"Oxel SMART (buste)", &w.lstSMART},
-        {"Oxel SMART (bustoni)", &w.lstSMARTONI},
-        {"Jolb MARKET (buste)", &w.lstJOLB},
-        {"Zirvan XOD (buste)", &w.lstZ1},
-        {"Zirvan PRV (buste)", &w.lstZ2},
-        {"Zirvan FIZU (buste)", &w.lstZ3},
-        {"Zirvan OSMI (buste)", &w.lstZ4},
-        {"Zirvan DUVRA (buste)", &w.lstZ5},
-        {"Zirvan QEMAR (buste)", &w.lstZ6},
-        {"Zirvan PEV (buste)", &w.lstZ7},
-        {"Zirvan FUZ (buste)", &w.lstZ8},
-        {"Zirvan BELSIRA (buste)", &w.lstZ9},
-        {"Zirvan CORMALE (buste)", &w.lstZA},
-        {"Zirvan FALDIVENTO (buste)", &w.lstZB},
+        {"Norvesta MARKET (buste)", &w.lstBUSTE}, {"Norvesta MARKET (bustoni)", &w.lstBUSTONI},
+        {"Oxel SMART (buste)", &w.lstSMART},      {"Oxel SMART (bustoni)", &w.lstSMARTONI},
+        {"Jolb MARKET (buste)", &w.lstJOLB},      {"Zirvan XOD (buste)", &w.lstZ1},
+        {"Zirvan PRV (buste)", &w.lstZ2},         {"Zirvan FIZU (buste)", &w.lstZ3},
+        {"Zirvan OSMI (buste)", &w.lstZ4},        {"Zirvan DUVRA (buste)", &w.lstZ5},
+        {"Zirvan QEMAR (buste)", &w.lstZ6},       {"Zirvan PEV (buste)", &w.lstZ7},
+        {"Zirvan FUZ (buste)", &w.lstZ8},         {"Zirvan BELSIRA (buste)", &w.lstZ9},
+        {"Zirvan CORMALE (buste)", &w.lstZA},     {"Zirvan FALDIVENTO (buste)", &w.lstZB},
     };
     std::vector<std::pair<std::string, std::string>> rows;
     rows.emplace_back("** codici di tracciamento -----", "");
@@ -105,8 +97,7 @@ void AboutBox::load() {
     notes_ = joinedLines(svc_, svc_.peRC() + kVersionNotesFile);
 }
 
-bool AboutBox::writeIniFile(Services& services, const std::string& path,
-                            const std::string& bytes) {
+bool AboutBox::writeIniFile(Services& services, const std::string& path, const std::string& bytes) {
     // The INI holds passwords: the file is readable by its owner only.
     return services.files().replace(path, bytes, 0600);
 }

@@ -55,8 +55,7 @@ public:
     // one CR LF. Answers whether the file was written.
     bool saveINI(const std::string& editorText);
     // The save itself: temporary file, mode 0600, rename over the INI file.
-    static bool writeIniFile(Services& services, const std::string& path,
-                             const std::string& bytes);
+    static bool writeIniFile(Services& services, const std::string& path, const std::string& bytes);
 
     // A link label clicked: its address opened with the associated program.
     void openLink(std::string_view address);

@@ -88,7 +88,8 @@ bool appendFiles(Services& svc, platform::net::ZipArchive& zip, const std::strin
     if (!files.isFolder(folder))
         return false;
     const std::string base = withSeparator(folder);
-    for (const platform::FileInfo& f : files.list(base, pattern, platform::FileLayer::Kind::Files)) {
+    for (const platform::FileInfo& f :
+         files.list(base, pattern, platform::FileLayer::Kind::Files)) {
         const auto native = files.native(base + f.name);
         const std::string entry = prefix + platform::PathLayer::toNative(f.name).string();
         if (!native || !zip.addFile(*native, entry))
@@ -245,8 +246,8 @@ void Backups::startCopy(Kind kind, const std::string& sourceFolder, const std::s
 }
 
 size_t Backups::copiesRunning() const {
-    return static_cast<size_t>(std::count_if(copies_.begin(), copies_.end(),
-                                             [](const auto& c) { return !c->done; }));
+    return static_cast<size_t>(
+        std::count_if(copies_.begin(), copies_.end(), [](const auto& c) { return !c->done; }));
 }
 
 size_t Backups::pollCopies() {
@@ -290,8 +291,8 @@ void Backups::report(Copy& c) {
     text += "target: " + c.target + kCrLf + "copied files: " + std::to_string(o.files) +
             ", errors: " + std::to_string(o.errors);
     if (!o.ok())
-        text += std::string(kCrLf) + "first error: " +
-                platform::PathLayer::fromNative(o.firstError);
+        text +=
+            std::string(kCrLf) + "first error: " + platform::PathLayer::fromNative(o.firstError);
     dailyMail(text);
 }
 

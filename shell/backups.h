@@ -34,10 +34,10 @@ class Services;
 
 // What a tree copy did.
 struct CopyOutcome {
-    uint64_t files = 0;   // files copied
-    uint64_t skipped = 0; // files whose copy was as new as the source
-    uint64_t folders = 0; // folders created
-    uint64_t errors = 0;  // files or folders that could not be copied or created
+    uint64_t files = 0;     // files copied
+    uint64_t skipped = 0;   // files whose copy was as new as the source
+    uint64_t folders = 0;   // folders created
+    uint64_t errors = 0;    // files or folders that could not be copied or created
     std::string firstError; // native path of the first failure
     bool ok() const { return errors == 0; }
 };

@@ -41,8 +41,8 @@ const std::array<ToolButtonSpec, 29> kButtons{{
 }};
 
 const std::vector<MenuSpec> kMenus{
-    {"mFILE", "&File"},      {"mTRACK", "&Tracciatura"}, {"mBAK", "&Backup"},
-    {"mTOOLS", "&Strumenti"}, {"mHELP", "&?"},
+    {"mFILE", "&File"}, {"mTRACK", "&Tracciatura"}, {"mBAK", "&Backup"}, {"mTOOLS", "&Strumenti"},
+    {"mHELP", "&?"},
 };
 
 using K = EntryKind;

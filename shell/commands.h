@@ -22,20 +22,20 @@ namespace vorn::shell {
 enum class ButtonStyle { Plain, Check, Group, Separator, DropDown };
 
 struct ToolButtonSpec {
-    int index;                // 1..29, the position the toolbar dispatches on
+    int index; // 1..29, the position the toolbar dispatches on
     const char* caption;
-    const char* toolTip;      // "" when the button has none
+    const char* toolTip; // "" when the button has none
     ButtonStyle style;
-    bool shown;               // visible once start-up has ended
-    bool pressed;             // designed pressed state
-    const char* action;       // "" for a button that starts nothing
+    bool shown;         // visible once start-up has ended
+    bool pressed;       // designed pressed state
+    const char* action; // "" for a button that starts nothing
 };
 
 enum class EntryKind {
-    Action,     // starts its action
-    Switch,     // a check mark whose action gets the opposite of the mark (the setter sets it)
-    Toggle,     // flips its own check mark and passes the new state to its action
-    CheckOnly,  // shows a check mark set elsewhere; no action of its own
+    Action,    // starts its action
+    Switch,    // a check mark whose action gets the opposite of the mark (the setter sets it)
+    Toggle,    // flips its own check mark and passes the new state to its action
+    CheckOnly, // shows a check mark set elsewhere; no action of its own
     Separator
 };
 
@@ -45,12 +45,12 @@ struct MenuSpec {
 };
 
 struct MenuEntrySpec {
-    const char* menu;     // name of its menu
-    const char* name;     // f_END, sTEST ... (separators have "")
+    const char* menu; // name of its menu
+    const char* name; // f_END, sTEST ... (separators have "")
     const char* caption;
     const char* shortcut; // "F2" ... or ""
     EntryKind kind;
-    bool shown;           // false for the entry that is present but never shown
+    bool shown; // false for the entry that is present but never shown
     const char* action;
 };
 

@@ -12,8 +12,8 @@ std::string networkErrorText(std::string_view drive, std::string_view share, int
            "'\r\n\r\nErrore di rete: " + vb::CStr(number) + "\r\n" + std::string(description);
 }
 
-void Drives::mapDRIVE(std::string& drive, std::string_view share, bool map,
-                      std::string_view user, std::string_view password) {
+void Drives::mapDRIVE(std::string& drive, std::string_view share, bool map, std::string_view user,
+                      std::string_view password) {
     (void)user;
     (void)password;
     if (isTrue(fileUtils_.folderEXISTS(drive)) &&
@@ -54,10 +54,8 @@ std::optional<int32_t> Drives::driveINFO(std::string_view path, DriveInfo& info)
     const char letter = platform::driveLetter(path);
     const auto binding = letter ? files_.paths().drive(letter) : std::nullopt;
     if (binding) {
-        const auto parts = platform::splitPath(binding->network
-                                                   ? binding->share
-                                                   : platform::PathLayer::fromNative(
-                                                         binding->folder));
+        const auto parts = platform::splitPath(
+            binding->network ? binding->share : platform::PathLayer::fromNative(binding->folder));
         info.volumeName = parts.empty() ? "" : parts.back();
     }
     const auto space = files_.space(letter ? std::string(1, letter) + ":" : std::string(path));

@@ -20,8 +20,8 @@ namespace vorn::shell {
 
 // A drive's information record.
 struct DriveInfo {
-    std::string name;        // the path given, upper case
-    std::string volumeName;  // the share's last component, or the fixed drive's folder name
+    std::string name;       // the path given, upper case
+    std::string volumeName; // the share's last component, or the fixed drive's folder name
     uint64_t totalSize = 0;
     uint64_t availableSpace = 0;
 };

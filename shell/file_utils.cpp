@@ -117,9 +117,8 @@ bool FileUtils::shFileCOPY(std::string_view source, std::string_view target, boo
         ok = false;
     }
     if (!ok && showError)
-        dialogs_.msgBox("Impossibile completare la copia.\r\n\r\nOrigine: '" +
-                            std::string(source) + "'\r\n\r\nDestinazione: '" +
-                            std::string(target) +
+        dialogs_.msgBox("Impossibile completare la copia.\r\n\r\nOrigine: '" + std::string(source) +
+                            "'\r\n\r\nDestinazione: '" + std::string(target) +
                             "'\r\n\r\nOperazione annullata dal file system.\r\n"
                             "Riprovare in un altro momento.",
                         platform::Buttons::OK, platform::Icon::Exclamation,

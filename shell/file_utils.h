@@ -28,12 +28,13 @@ public:
     // Copies (with `move`: moves) files or folders, without questions, creating the target's
     // folders and overwriting what is there. `source` may list several names separated by
     // NUL characters (with `doubleNull` false the caller ends such a list itself; the names
-    // are the same either way); only the first target counts. A single file to a target that is not a folder is copied to that name;
-    // a folder to a missing target becomes the target; anything to an existing folder goes
-    // inside it; several names to a missing target create it as a folder. On failure, with
-    // `showError`, the "Copia File (shFileCOPY)" warning box; answers whether all worked.
-    bool shFileCOPY(std::string_view source, std::string_view target, bool move,
-                    bool doubleNull, bool showError);
+    // are the same either way); only the first target counts. A single file to a target that is not
+    // a folder is copied to that name; a folder to a missing target becomes the target; anything to
+    // an existing folder goes inside it; several names to a missing target create it as a folder.
+    // On failure, with `showError`, the "Copia File (shFileCOPY)" warning box; answers whether all
+    // worked.
+    bool shFileCOPY(std::string_view source, std::string_view target, bool move, bool doubleNull,
+                    bool showError);
 
     // True when the file is absent or can be opened for writing. The file is left as it is
     // (it is not emptied).

@@ -159,8 +159,7 @@ std::string programDataDIR(platform::Dialogs& d) {
 }
 
 std::string commonFilesDIR(platform::Dialogs& d) {
-    return envFolder(d, {"CommonProgramFiles"}, "c:\\Program Files\\Common Files",
-                     "File Comuni");
+    return envFolder(d, {"CommonProgramFiles"}, "c:\\Program Files\\Common Files", "File Comuni");
 }
 
 std::string appDataDIR(platform::Dialogs& d) {

@@ -21,7 +21,8 @@ inline constexpr const char* kPointerSection = "VornSERVER_ZIRA";
 
 class Ini {
 public:
-    Ini(platform::FileLayer& files, platform::Dialogs& dialogs) : files_(files), dialogs_(dialogs) {}
+    Ini(platform::FileLayer& files, platform::Dialogs& dialogs)
+        : files_(files), dialogs_(dialogs) {}
 
     const std::string& fileINI() const { return fileINI_; }
     void setFileINI(std::string path) { fileINI_ = std::move(path); }

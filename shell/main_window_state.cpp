@@ -13,8 +13,8 @@ namespace vorn::shell {
 namespace {
 
 // Status-bar panel widths in twips (panel 1 takes the rest of the bar).
-constexpr std::array<int, 13> kPanelWidths{0,    0,   600,  600,  1100, 1800, 1200,
-                                           1300, 900, 1500, 900,  700,  900};
+constexpr std::array<int, 13> kPanelWidths{0,    0,   600,  600, 1100, 1800, 1200,
+                                           1300, 900, 1500, 900, 700,  900};
 
 ProgressBar::Saved mainBarSaved() {
     ProgressBar::Saved s;
@@ -45,8 +45,8 @@ std::string secondsText(double seconds) {
 double dpiREAD(double logicalDpi) { return logicalDpi > 100 ? 9 : 10; }
 
 MainWindowState::MainWindowState(Services& services, const ServerOperations& ops)
-    : hBAR("hBAR"), aBAR("aBAR"), pBAR("pBAR"), mBAR("mBAR"), myPBA0("myPBA0"),
-      myPBA1("myPBA1"), myPBA2("myPBA2"), pMERGE("pMERGE"), svc_(services), ops_(ops) {
+    : hBAR("hBAR"), aBAR("aBAR"), pBAR("pBAR"), mBAR("mBAR"), myPBA0("myPBA0"), myPBA1("myPBA1"),
+      myPBA2("myPBA2"), pMERGE("pMERGE"), svc_(services), ops_(ops) {
     panelWidth = kPanelWidths;
     panelToolTip[2] = "trk cod racc buste";
     panelToolTip[3] = "trk cod racc bustoni";
@@ -59,8 +59,8 @@ MainWindowState::MainWindowState(Services& services, const ServerOperations& ops
     panelToolTip[11] = "trk cod SMART";
     panelToolTip[12] = "ultimo numero GU usato";
     registerControls();
-    const char* designed[13] = {"", "...", "2", "3", "timer", "5", "6", "", "", "9", "pez", "tSM",
-                                "tsmo"};
+    const char* designed[13] = {"", "...", "2", "3",   "timer", "5",   "6",
+                                "", "",    "9", "pez", "tSM",   "tsmo"};
     for (int p = 1; p <= 12; ++p)
         if (p != 7 && p != 8)
             svc_.dialogs().setStatusText(p, designed[p]);
@@ -239,9 +239,8 @@ void MainWindowState::initLVWDATA(platform::ListTable& list) {
         for (const char* c : {"scagl #", "AM #", "CP #", "EU #"})
             h.push_back(c + n);
     }
-    for (const char* c :
-         {"tot #1", "da CAP a CAP", "bacino", "destin", "bcod primo inv", "bcod ult inv",
-          "id scatola"})
+    for (const char* c : {"tot #1", "da CAP a CAP", "bacino", "destin", "bcod primo inv",
+                          "bcod ult inv", "id scatola"})
         h.emplace_back(c);
     for (int k = 41; k <= 50; ++k)
         h.push_back("#" + std::to_string(k));

@@ -49,8 +49,7 @@ std::string pieceToText(std::string& carry, const std::string& piece) {
 
 std::optional<std::string> Processes::nativeProgram(std::string_view program) const {
     // A bare name is looked up in PATH; anything with a separator or drive is a path text.
-    if (program.find_first_of("\\/") == std::string_view::npos &&
-        !platform::driveLetter(program))
+    if (program.find_first_of("\\/") == std::string_view::npos && !platform::driveLetter(program))
         return platform::cp1252ToUtf8(program);
     const auto native = files_.native(program);
     if (!native)

@@ -123,9 +123,10 @@ void ProgressBar::barDRAW() {
         if (showPercent_) {
             labelVisible_ = true;
             // An empty bar reads "0%" (the original showed 100 there).
-            labelText_ = !barText_.empty()
-                             ? barText_
-                             : vb::Format(static_cast<int64_t>(roundTwips(b * 100.0 / w)), "##0") + "%";
+            labelText_ =
+                !barText_.empty()
+                    ? barText_
+                    : vb::Format(static_cast<int64_t>(roundTwips(b * 100.0 / w)), "##0") + "%";
         } else {
             labelVisible_ = false;
         }
@@ -153,7 +154,8 @@ void ProgressBar::resize(int widthTwips, int heightTwips) {
         o = static_cast<int>(vb::Val(offset_));
     const int oldTrack = track_.width;
     track_ = {o, o, widthTwips - 2 * o, heightTwips - 2 * o};
-    const int newBar = oldTrack <= 0 ? 1 : roundTwips(static_cast<double>(bar_.width) * track_.width / oldTrack);
+    const int newBar =
+        oldTrack <= 0 ? 1 : roundTwips(static_cast<double>(bar_.width) * track_.width / oldTrack);
     bar_ = {track_.left, track_.top, newBar, track_.height};
     block_.width = track_.width / 3;
     block_.height = track_.height;
@@ -166,7 +168,8 @@ void ProgressBar::resize(int widthTwips, int heightTwips) {
 }
 
 void ProgressBar::tick() {
-    const int step = wipStep_ > 0 ? roundTwips(static_cast<double>(track_.width - block_.width) / wipStep_) : 0;
+    const int step =
+        wipStep_ > 0 ? roundTwips(static_cast<double>(track_.width - block_.width) / wipStep_) : 0;
     if (block_.left >= track_.width)
         block_.left = -block_.width;
     block_.left += step;

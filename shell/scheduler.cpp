@@ -115,8 +115,8 @@ void Scheduler::notiFICA() {
             if (failed.empty())
                 body += "tracking data updated!";
             else
-                body += std::string("tracking data NOT updated, the download stopped at:") +
-                        kCrLf + failed;
+                body += std::string("tracking data NOT updated, the download stopped at:") + kCrLf +
+                        failed;
             call(tasks_.mailSEND_WARNING, std::string("[PT SFTP]"), body, warningCount);
         }
         l.tracking = true;

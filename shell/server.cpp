@@ -32,12 +32,12 @@ void WindowSettingsHost::setAUTO(bool on, bool showJobPanel, const std::string& 
 }
 
 // Without the scheduler side bound, a switch is shown on its button and menu entry only.
-#define VORN_SWITCH(fn, button, entry)                                                         \
-    void WindowSettingsHost::fn(bool on) {                                                     \
-        if (next())                                                                            \
-            next()->fn(on);                                                                    \
-        else                                                                                   \
-            server_.window().showSwitch(button, entry, on);                                    \
+#define VORN_SWITCH(fn, button, entry)                                                             \
+    void WindowSettingsHost::fn(bool on) {                                                         \
+        if (next())                                                                                \
+            next()->fn(on);                                                                        \
+        else                                                                                       \
+            server_.window().showSwitch(button, entry, on);                                        \
     }
 VORN_SWITCH(setSFTP, 15, "f_aSFTP")
 VORN_SWITCH(setJAUTO, 14, "f_AJOB")

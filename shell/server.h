@@ -50,11 +50,11 @@ class Server {
 public:
     struct Options {
         std::filesystem::path programFolder;
-        std::unique_ptr<platform::Clock> clock;           // default: the system clock
-        std::unique_ptr<platform::Dialogs> dialogs;       // default: from VORN_DIALOGS
-        std::unique_ptr<platform::ProcessRunner> runner;  // default: posix_spawn
-        bool inIDE = false;                               // test mode from the start
-        double logicalDpi = 96;                           // the screen's, for the font size
+        std::unique_ptr<platform::Clock> clock;          // default: the system clock
+        std::unique_ptr<platform::Dialogs> dialogs;      // default: from VORN_DIALOGS
+        std::unique_ptr<platform::ProcessRunner> runner; // default: posix_spawn
+        bool inIDE = false;                              // test mode from the start
+        double logicalDpi = 96;                          // the screen's, for the font size
     };
 
     explicit Server(Options options);
@@ -76,7 +76,7 @@ public:
     bool modoTEST = false;
     bool pdfCOMPRIMI = true;
     bool noBC = false;
-    bool dbPresent = false;   // peRC + "VornSERVER_ZIRA.mdb" existed at start-up
+    bool dbPresent = false; // peRC + "VornSERVER_ZIRA.mdb" existed at start-up
     std::string dbPOSTA() const { return services_->peRC() + "VornSERVER_ZIRA.mdb"; }
     // Whether the log has said that the SMTP login travels unencrypted (once per run).
     const std::shared_ptr<bool>& plainLoginNoted() const { return plainLogin_; }

@@ -34,15 +34,15 @@ public:
     // and cleared by the intake archive, cleared at start-up.
     virtual bool getDaZIPPARE() = 0;
     virtual void setDaZIPPARE(bool on) = 0;
-    virtual void updateLIST() = 0;        // route lvwFILE into the per-job lists
-    virtual void jobMOSTRA(int job) = 0;  // show one job's list (4: all)
-    virtual void cmbJOBS_Click() = 0;     // the combo's selected entry shown (its job's list)
-    virtual void cmdMakeDU_Click() = 0;   // the DU list of the job shown
+    virtual void updateLIST() = 0;       // route lvwFILE into the per-job lists
+    virtual void jobMOSTRA(int job) = 0; // show one job's list (4: all)
+    virtual void cmbJOBS_Click() = 0;    // the combo's selected entry shown (its job's list)
+    virtual void cmdMakeDU_Click() = 0;  // the DU list of the job shown
 
     static constexpr std::array<std::string_view, 11> kOperations = {
-        "baciniLEGGI", "codTrackLOAD_JO", "initJOBS", "leggiNEWMAIL", "guXaVuOBTAIN",
-        "getDaZIPPARE", "setDaZIPPARE", "updateLIST", "jobMOSTRA", "cmbJOBS_Click",
-        "cmdMakeDU_Click"};
+        "baciniLEGGI",  "codTrackLOAD_JO", "initJOBS",       "leggiNEWMAIL",
+        "guXaVuOBTAIN", "getDaZIPPARE",    "setDaZIPPARE",   "updateLIST",
+        "jobMOSTRA",    "cmbJOBS_Click",   "cmdMakeDU_Click"};
 };
 
 // The job runs and the box labels of the main view.
@@ -105,8 +105,8 @@ public:
     virtual void inviaMDB() = 0; // the production database's export
 
     static constexpr std::array<std::string_view, 9> kOperations = {
-        "trackFULLUPDATE", "trackUPDATEALL",     "dbTrackingUPDATE",
-        "track2DCOMMUPDATE", "trackRACCMARKET",  "trackPOSTATIME",
+        "trackFULLUPDATE",    "trackUPDATEALL",    "dbTrackingUPDATE",
+        "track2DCOMMUPDATE",  "trackRACCMARKET",   "trackPOSTATIME",
         "trackAGGIORNAESITI", "trackBROWSEPARSED", "inviaMDB"};
 };
 
@@ -138,7 +138,7 @@ public:
     virtual void sMERGE() = 0; // the merge panel shown or hidden
 
     static constexpr std::array<std::string_view, 4> kOperations = {"initSTAT", "statPARAMS",
-                                                                     "frmANN", "sMERGE"};
+                                                                    "frmANN", "sMERGE"};
 };
 
 struct ServerOperations {

@@ -75,9 +75,7 @@ public:
         log_->logWRITE(category, separator, message);
     }
     std::string fileEXISTS(std::string_view path) const { return fileUtils_->fileEXISTS(path); }
-    std::string folderEXISTS(std::string_view path) const {
-        return fileUtils_->folderEXISTS(path);
-    }
+    std::string folderEXISTS(std::string_view path) const { return fileUtils_->folderEXISTS(path); }
     std::string iniREAD(std::string_view section, std::string_view key, bool show = false) const {
         return ini_->iniREAD(section, key, show);
     }

@@ -82,9 +82,10 @@ struct GeneralSettings {
     bool locFTP = false;
 
     // Settings of this port (README, "Settings of this port").
-    Secret testPSWD;        // access code of the test-mode menu entry; empty: test mode is closed
-    std::string tlsCAFILE;  // CA bundle for TLS peers; empty: the system's trust store
-    std::string sharesFILE; // share table, peRC + "VornSERVER_ZIRA_shares.ini" (read before the INI)
+    Secret testPSWD;       // access code of the test-mode menu entry; empty: test mode is closed
+    std::string tlsCAFILE; // CA bundle for TLS peers; empty: the system's trust store
+    std::string
+        sharesFILE; // share table, peRC + "VornSERVER_ZIRA_shares.ini" (read before the INI)
     // [CodiciPartner] code file and code log of each partner pool, [1]..[11] in the order
     // lstZ1..lstZ5, lstZ6, lstZ7..lstZB (keys trkFILE_Z1, trkLOG_Z1 ...); relative to peRC
     // unless absolute. An empty code file: the pool is not kept on this server.
@@ -102,9 +103,9 @@ struct ScheduleSettings {
 
 // [Notifiche]
 struct MailSettings {
-    std::vector<std::string> mailNOT = std::vector<std::string>(6); // [1]..[5]
-    std::vector<std::string> mailTRK = std::vector<std::string>(6); // [1]..[5]
-    int mailWNG = 0;                                                 // warning recipients, 1..5
+    std::vector<std::string> mailNOT = std::vector<std::string>(6);   // [1]..[5]
+    std::vector<std::string> mailTRK = std::vector<std::string>(6);   // [1]..[5]
+    int mailWNG = 0;                                                  // warning recipients, 1..5
     std::vector<std::string> mailWNGto = std::vector<std::string>(6); // keys mailWNG1..mailWNG5
     bool notifySTOP = false;
     bool notifyALL = false;
@@ -114,11 +115,11 @@ struct MailSettings {
     Secret senderPSWD;
 
     // Settings of this port.
-    int senderPORT = 0;        // SMTP port
-    std::string senderTLS;     // "none", "try" (STARTTLS when offered) or "required"
-    std::string senderUSER;    // SMTP login; default senderMAIL
-    std::string senderFROM;    // address of the From header
-    std::string pathJOBMAKER;  // share named in the "[JOB MAKER]" warning; default jobDIR
+    int senderPORT = 0;       // SMTP port
+    std::string senderTLS;    // "none", "try" (STARTTLS when offered) or "required"
+    std::string senderUSER;   // SMTP login; default senderMAIL
+    std::string senderFROM;   // address of the From header
+    std::string pathJOBMAKER; // share named in the "[JOB MAKER]" warning; default jobDIR
 };
 
 // [SFTP]
@@ -127,16 +128,17 @@ struct SftpSettings {
     int ConnectTimeoutMs = 0;
 
     // Settings of this port: the postal operator's endpoints and the host-key check.
-    std::string knownHOSTS; // OpenSSH known_hosts file; default peRC + "VornSERVER_ZIRA_known_hosts"
-    std::string rmHOST;     // registered-mail reports
+    std::string
+        knownHOSTS;     // OpenSSH known_hosts file; default peRC + "VornSERVER_ZIRA_known_hosts"
+    std::string rmHOST; // registered-mail reports
     int rmPORT = 0;
     std::string rmUSER;
     Secret rmPSWD;
-    std::string ptHOST;     // timed-mail reports and acceptance-file upload
+    std::string ptHOST; // timed-mail reports and acceptance-file upload
     int ptPORT = 0;
     std::string ptUSER;
     Secret ptPSWD;
-    std::string guUSER;     // acceptance-file upload account (host and port of ptHOST)
+    std::string guUSER; // acceptance-file upload account (host and port of ptHOST)
     Secret guPSWD;
 };
 
@@ -144,7 +146,7 @@ struct SftpSettings {
 struct MultiSendSettings {
     std::string pathMULTI;
     std::vector<std::string> pathMASSI = std::vector<std::string>(13); // [1]..[12]
-    std::string eqRACC, eqRACCname, eqFATT, eqFATTname; // folders end in "\"
+    std::string eqRACC, eqRACCname, eqFATT, eqFATTname;                // folders end in "\"
     std::string baSOLL, baSOLLname, qeSPOT, qeSPOTname;
 };
 
@@ -183,7 +185,7 @@ struct PrintSettings {
     std::string etiXMmittSAP; // XM, SR: that customer's approval code
     std::string etiQAmittSAP; // QA: the utility's account number
     std::string etiVMmittSAP; // V1, V2, M1, M2: the energy group's contract number
-    std::string etiMODULO;  // box-label background, relative to peRC
+    std::string etiMODULO;    // box-label background, relative to peRC
     std::string etiPAGINABIANCA;
     std::string etiMODULO2; // second read of etiMODULO (other default); nothing reads it
 
@@ -273,7 +275,7 @@ struct BackupSettings {
     std::string bakTIM;    // minute "mm"
     std::string bakDayTIM; // "hhmm"
     std::string bakDayDRV, bakDaySRV, bakDayDIR;
-    std::string bakDayPATH; // bakDayDRV + bakDayDIR + "\"
+    std::string bakDayPATH;  // bakDayDRV + bakDayDIR + "\"
     std::string dbREPLAYDIR; // the .003 receipt copies "Forza aggiornamento db" replays
 };
 

@@ -1,8 +1,8 @@
 // The readers of the database, report, backup, inserter-share and address-check sections.
 // (The DU, counter and production-log keys belong to the pass of initINI.)
 
-#include "shell/settings_io.h"
 #include "shell/services.h"
+#include "shell/settings_io.h"
 
 namespace vorn::shell {
 

@@ -3,8 +3,8 @@
 // the intake folder and sets the switches' initial states.
 
 #include "shell/info_report.h"
-#include "shell/settings_io.h"
 #include "shell/services.h"
+#include "shell/settings_io.h"
 
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"

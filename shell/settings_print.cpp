@@ -1,8 +1,8 @@
 // initLISTE (the customer and product code lists) and initINI_PDF (cover-page layout, approval
 // codes and box-label texts, read again before every job).
 
-#include "shell/settings_io.h"
 #include "shell/services.h"
+#include "shell/settings_io.h"
 
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"

@@ -84,8 +84,7 @@ void initINI_IP(Settings& s, shell::Services& svc, SettingsHost& host);
 // Makes sure the folder base + sub exists (base gets a closing "\" first); with `create` it
 // makes that one folder. Reports only through its error boxes "impossibile creare il percorso"
 // and "percorso non trovato"; answers whether the folder exists afterwards.
-bool pathVERIFY(shell::Services& svc, const std::string& base, const std::string& sub,
-                bool create);
+bool pathVERIFY(shell::Services& svc, const std::string& base, const std::string& sub, bool create);
 
 // The intake-folder test: true when the folder exists. Enables or disables the three list
 // buttons accordingly and, when it is missing, writes the "ATTENZIONE" warning line.

@@ -95,7 +95,9 @@ std::string cell(std::string_view cp1252) {
 bool keyPatternMatches(std::string_view pattern, std::string_view text) {
     // Iterative glob with one backtrack point: enough for "*" alone.
     size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
-    auto same = [](char a, char b) { return vb::LCase(std::string(1, a)) == vb::LCase(std::string(1, b)); };
+    auto same = [](char a, char b) {
+        return vb::LCase(std::string(1, a)) == vb::LCase(std::string(1, b));
+    };
     while (t < text.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;

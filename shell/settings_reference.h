@@ -19,8 +19,8 @@ const std::vector<KeyMeaning>& keyMeanings();
 
 struct KeyReference {
     std::string section, key;
-    std::string def;     // the built-in default as the page shows it
-    std::string check;   // what the reader takes from the file
+    std::string def;   // the built-in default as the page shows it
+    std::string check; // what the reader takes from the file
     bool secret = false;
     std::string meaning; // "" when the meanings have none for the key
 };

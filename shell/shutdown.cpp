@@ -54,8 +54,10 @@ bool runShutdown(Server& server, bool confirmed) {
     // 5.
     if (!server.modoTEST) {
         const std::pair<std::string, std::string> maps[] = {
-            {s.general.vornDRV, s.general.vornDIR}, {s.general.mapDRV, s.general.mapDIR},
-            {s.general.jobDRV, s.general.jobDIR},   {s.backup.bakDayDRV, s.backup.bakDaySRV},
+            {s.general.vornDRV, s.general.vornDIR},
+            {s.general.mapDRV, s.general.mapDIR},
+            {s.general.jobDRV, s.general.jobDIR},
+            {s.backup.bakDayDRV, s.backup.bakDaySRV},
             {s.i40.i40UNIT, s.i40.i40PATH}};
         for (const auto& [drive, share] : maps) {
             svc.logWRITE(std::string(kStars) + " ", "elimino lan maps [" + share + "]", "");

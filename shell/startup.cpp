@@ -16,10 +16,10 @@ namespace {
 
 // The per-job lists that get flat, normal-weight headers in the main view.
 constexpr const char* kFlatHeaderLists[] = {
-    "lvwPT", "lvwRS", "lvwAR", "lvwPC", "lvwPE", "lvwSM", "lvwAV", "lvwTB", "lvwPS", "lvwJO",
-    "lvwJA", "lvwPL", "lvwEQ", "lvwXM", "lvwSR", "lvwQA", "lvwQR", "lvwKA", "lvwKB", "lvwKC",
-    "lvwKD", "lvwZ1", "lvwZ2", "lvwZ3", "lvwZ4", "lvwZ5", "lvwZ7", "lvwZ8", "lvwZ9", "lvwZA",
-    "lvwZB"};
+    "lvwPT", "lvwRS", "lvwAR", "lvwPC", "lvwPE", "lvwSM", "lvwAV", "lvwTB",
+    "lvwPS", "lvwJO", "lvwJA", "lvwPL", "lvwEQ", "lvwXM", "lvwSR", "lvwQA",
+    "lvwQR", "lvwKA", "lvwKB", "lvwKC", "lvwKD", "lvwZ1", "lvwZ2", "lvwZ3",
+    "lvwZ4", "lvwZ5", "lvwZ7", "lvwZ8", "lvwZ9", "lvwZA", "lvwZB"};
 
 class Sequence {
 public:
@@ -201,9 +201,8 @@ void Sequence::readConfiguration() {
 // The basins, the orders interface's settings and the production-log root.
 void Sequence::loadBasinsAndLinks() {
     splash("inizializzazione BACINI");
-    step(ops_.intake, "baciniLEGGI", [this](IntakeOperations& in) {
-        in.baciniLEGGI(joinPath(peRC_, s_.general.ptBACINI));
-    });
+    step(ops_.intake, "baciniLEGGI",
+         [this](IntakeOperations& in) { in.baciniLEGGI(joinPath(peRC_, s_.general.ptBACINI)); });
     splash("inizializzazione JSON");
     step(ops_.links, "initJSON", [](LinkOperations& l) { l.initJSON(); });
     step(ops_.links, "i40logINIT", [](LinkOperations& l) { l.i40logINIT(); });

@@ -281,15 +281,14 @@ void QtRichTextBox::type(const std::string& text) {
 
 const std::vector<std::string>& BroadcastEditorDialog::commandNames() {
     static const std::vector<std::string> names = {
-        "nuovo",      "salva",   "pubblica", "ripristina", "carattere", "colore",
-        "ingrandisci", "riduci", "grassetto", "corsivo",   "sottolinea", "barrato",
-        "allinea",    "maiuscole", "mnuNUOVO", "mnuCHIUDI"};
+        "nuovo",       "salva",     "pubblica",  "ripristina", "carattere",  "colore",
+        "ingrandisci", "riduci",    "grassetto", "corsivo",    "sottolinea", "barrato",
+        "allinea",     "maiuscole", "mnuNUOVO",  "mnuCHIUDI"};
     return names;
 }
 
-BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services,
-                                             std::string folderBroadcast, double fontSize,
-                                             QWidget* parent)
+BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::string folderBroadcast,
+                                             double fontSize, QWidget* parent)
     : QDialog(parent), svc_(services), dialogs_(services.dialogs()) {
     setObjectName("frmANN");
     setWindowTitle(qs(kCaption));
@@ -345,9 +344,11 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services,
     mnuTOOLS = new QMenu(qs("&tools"), this);
     mnuTOOLS->setObjectName("mnuTOOLS");
     const std::pair<const char*, const char*> tools[] = {
-        {"&carattere...", "carattere"}, {"co&lore...", "colore"},  {"i&ngrandisci", "ingrandisci"},
-        {"ri&duci", "riduci"},          {"&grassetto", "grassetto"}, {"cors&ivo", "corsivo"},
-        {"so&ttolinea", "sottolinea"},  {"barrat&o", "barrato"},   {"&allineamento", "allinea"}};
+        {"&carattere...", "carattere"},  {"co&lore...", "colore"},
+        {"i&ngrandisci", "ingrandisci"}, {"ri&duci", "riduci"},
+        {"&grassetto", "grassetto"},     {"cors&ivo", "corsivo"},
+        {"so&ttolinea", "sottolinea"},   {"barrat&o", "barrato"},
+        {"&allineamento", "allinea"}};
     for (const auto& [caption, name] : tools)
         bindAction(mnuTOOLS->addAction(qs(caption)), name);
     mnuTOOLS->addSeparator();
@@ -372,10 +373,11 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services,
     bSID->setOrientation(Qt::Vertical);
     bSID->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const std::pair<const char*, const char*> side[] = {
-        {"carattere", "carattere"},   {"colore", "colore"},        {"più grande", "ingrandisci"},
-        {"più piccolo", "riduci"},    {"grassetto", "grassetto"},  {"corsivo", "corsivo"},
-        {"sottolinea", "sottolinea"}, {"barrato", "barrato"},      {"allinea", "allinea"},
-        {"maiuscole <> minuscole", "maiuscole"}};
+        {"carattere", "carattere"},    {"colore", "colore"},
+        {"più grande", "ingrandisci"}, {"più piccolo", "riduci"},
+        {"grassetto", "grassetto"},    {"corsivo", "corsivo"},
+        {"sottolinea", "sottolinea"},  {"barrato", "barrato"},
+        {"allinea", "allinea"},        {"maiuscole <> minuscole", "maiuscole"}};
     for (const auto& [caption, name] : side)
         bindAction(bSID->addAction(qs(caption)), name);
     h->addWidget(bSID);
@@ -496,8 +498,13 @@ std::optional<CharFormat> BroadcastEditorDialog::fontDialog(const CharFormat& in
         if (p.size() != 7 || p[0].empty())
             return std::nullopt;
         try {
-            return CharFormat{p[0], std::stod(p[1]), p[2] == "1", p[3] == "1", p[4] == "1",
-                              p[5] == "1", static_cast<uint32_t>(std::stoul(p[6]))};
+            return CharFormat{p[0],
+                              std::stod(p[1]),
+                              p[2] == "1",
+                              p[3] == "1",
+                              p[4] == "1",
+                              p[5] == "1",
+                              static_cast<uint32_t>(std::stoul(p[6]))};
         } catch (const std::exception&) {
             return std::nullopt;
         }

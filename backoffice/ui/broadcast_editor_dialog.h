@@ -50,8 +50,8 @@ class BroadcastEditorDialog final : public QDialog {
 public:
     // `folderBroadcast` is the broadcast folder of the intake share; `fontSize` the interface
     // font size of the main window.
-    BroadcastEditorDialog(shell::Services& services, std::string folderBroadcast,
-                          double fontSize, QWidget* parent);
+    BroadcastEditorDialog(shell::Services& services, std::string folderBroadcast, double fontSize,
+                          QWidget* parent);
     ~BroadcastEditorDialog() override;
 
     BroadcastEditor& editor() { return *editor_; }

@@ -65,14 +65,14 @@ struct FieldRecord {
     std::string name;
     std::string tooltip;
     std::string defaultAppearance;
-    std::string appearanceParts; // the inside of /MK
-    std::string caption;         // check style character of check boxes, radio and push buttons
-    std::string value;           // list and combo boxes: the options separated by "|"
+    std::string appearanceParts;   // the inside of /MK
+    std::string caption;           // check style character of check boxes, radio and push buttons
+    std::string value;             // list and combo boxes: the options separated by "|"
     std::int32_t defaultIndex = 0; // 1-based default option, 0 = none
     std::string additionalActions;
     bool calculate = false;
     std::string action;
-    std::int32_t type = 0; // 0 text, 1 check box, 2 list, 3 combo, 4 radio, 5 push button
+    std::int32_t type = 0;  // 0 text, 1 check box, 2 list, 3 combo, 4 radio, 5 push button
     std::string dictionary; // begins "<< /Type /Annot /Subtype /Widget "
 };
 
@@ -126,19 +126,19 @@ struct StateRecord {
 struct OutlineEntry {
     std::int32_t viewType = 0; // 0..5
     std::string caption;
-    std::int32_t level = 1;    // 1..254
-    std::int32_t page = 1;     // page position current when the entry was added
-    std::string color;         // "r g b", empty for none
-    std::int32_t style = 0;    // 1 italic, 2 bold
-    std::string view;          // view or action text
+    std::int32_t level = 1; // 1..254
+    std::int32_t page = 1;  // page position current when the entry was added
+    std::string color;      // "r g b", empty for none
+    std::int32_t style = 0; // 1 italic, 2 bold
+    std::string view;       // view or action text
     // Set by WriteOutlines.
     std::int32_t parent = 0, self = 0, first = 0, last = 0, next = 0, prev = 0;
 };
 
 // A reusable form object (extended BeginObject/EndObject).
 struct FormObjectRecord {
-    std::string alias;       // resource name after the prefix
-    std::string annotations; // "n 0 R " per annotation, or "##name##" while undefined
+    std::string alias;          // resource name after the prefix
+    std::string annotations;    // "n 0 R " per annotation, or "##name##" while undefined
     std::int32_t placement = 0; // 1 first page, 2 even, 4 odd, 8 never on page 1, 16 foreground
 };
 
@@ -160,18 +160,18 @@ struct LayerGroupRecord {
 
 // A named destination (extended DefineRef, LinkTo).
 struct DestinationRecord {
-    std::string name;          // "/" + prefix + "REF_" + name, or "/" + prefix + "LINK_" + n
-    std::int32_t page = 0;     // page position current at the call
-    std::string view;          // "/FitB", "/XYZ x y zoom" ...
-    std::string pageText;      // "+n", "-n", "#FIRST", "#LAST", "#NEXT", "#PREV" or ""
+    std::string name;      // "/" + prefix + "REF_" + name, or "/" + prefix + "LINK_" + n
+    std::int32_t page = 0; // page position current at the call
+    std::string view;      // "/FitB", "/XYZ x y zoom" ...
+    std::string pageText;  // "+n", "-n", "#FIRST", "#LAST", "#NEXT", "#PREV" or ""
 };
 
 // State of the standard security handler (filled by the extended SetProtection).
 struct SecurityState {
     bool on = false;
-    std::string fileKey;       // the document encryption key
-    std::string ownerValue;    // /O bytes
-    std::string userValue;     // /U bytes
+    std::string fileKey;          // the document encryption key
+    std::string ownerValue;       // /O bytes
+    std::string userValue;        // /U bytes
     std::int32_t permissions = 0; // /P
     std::int32_t keyLength = 0;   // object-key length: 10 for 40-bit, 16 for 128-bit keys
     // The RC4 key of the object it was computed for, kept for the next use.
@@ -197,7 +197,7 @@ struct TextTagRecord {
     std::int32_t fontIndex = 0; // used on the layout's tag stack only
     float size = 0;             // points, 0 keeps the enclosing size
     std::int32_t charset = 0;
-    ColorSpec textColor;        // "" keeps the enclosing colour
+    ColorSpec textColor; // "" keeps the enclosing colour
     ColorSpec backColor;
 };
 
@@ -215,10 +215,10 @@ struct RichRun {
 
 // One laid-out line of the rich-text writer (rebuilt by every call).
 struct RichLine {
-    float width = 0;       // user units
+    float width = 0; // user units
     std::int16_t spaceCount = 0;
-    float ascent = 0;      // user units
-    float descent = 0;     // user units, negative
+    float ascent = 0;  // user units
+    float descent = 0; // user units, negative
     std::vector<RichRun> runs;
     bool hardBreak = false;
     bool indent = false;
@@ -259,9 +259,9 @@ struct DrawingExtrasState {
 // One page-label range (SetLabel). The prefix is kept as given and formatted when the catalog
 // is written, so that under protection it is encrypted with the catalog's own key.
 struct PageLabelRange {
-    std::int32_t index = 0;  // 0-based index of the range's first page
-    std::string style;       // " /S /D" ...
-    std::string prefix;      // empty: no /P
+    std::int32_t index = 0;       // 0-based index of the range's first page
+    std::string style;            // " /S /D" ...
+    std::string prefix;           // empty: no /P
     std::int32_t firstValue = -1; // -1: no /St
 };
 
@@ -308,7 +308,7 @@ struct DocumentState {
     ObjectTable objects;
 
     // Pages
-    std::vector<PageRecord> pages;      // by creation order, [0] = first page begun
+    std::vector<PageRecord> pages;       // by creation order, [0] = first page begun
     std::vector<std::int32_t> pageOrder; // [position - 1] = 1-based index into pages
     std::int32_t pageCount = 0;
     std::int32_t currentPage = 0;
@@ -317,12 +317,12 @@ struct DocumentState {
     bool tilingOpen = false;
     bool uncolouredTiling = false;
     std::string pageAnnotations;
-    std::string pageLabels; // inside of /PageLabels /Nums
-    std::string pageTransition;           // inside of the open page's /Trans
+    std::string pageLabels;     // inside of /PageLabels /Nums
+    std::string pageTransition; // inside of the open page's /Trans
     float pageDuration = 0;
     std::string defaultTransition;
     float defaultDuration = 0;
-    std::vector<FieldRecord> pageFields;  // form fields of the open page
+    std::vector<FieldRecord> pageFields; // form fields of the open page
 
     // Content buffers
     ContentBuffer pageContent, formContent, tilingContent;
@@ -334,20 +334,20 @@ struct DocumentState {
     // Resources
     std::string resourcePrefix;
     std::vector<FontRecord> fonts;
-    std::string fontResources;     // after "/Font <<" CR
+    std::string fontResources; // after "/Font <<" CR
     std::vector<ImageRecord> images;
-    std::string xobjectResources;  // after "/XObject <<" CR
+    std::string xobjectResources; // after "/XObject <<" CR
     std::vector<FormObjectRecord> formObjects;
-    std::string extGStateResources; // after "/ExtGState << "
-    std::string patternResources;   // after "/Pattern <<" CR, object 2 only
-    std::string tilingResources;    // resources text of tiling patterns
+    std::string extGStateResources;  // after "/ExtGState << "
+    std::string patternResources;    // after "/Pattern <<" CR, object 2 only
+    std::string tilingResources;     // resources text of tiling patterns
     std::string propertiesResources; // layers and layer groups, after "/Properties <<"
     std::vector<LayerRecord> layers;
     std::vector<LayerGroupRecord> layerGroups;
-    std::string embeddedFiles;       // inside of /EmbeddedFiles /Names
+    std::string embeddedFiles; // inside of /EmbeddedFiles /Names
     std::vector<DestinationRecord> destinations;
-    std::string acroFormFields;      // "n 0 R " of every widget
-    std::string calculationOrder;    // "n 0 R " of every calculated widget
+    std::string acroFormFields;   // "n 0 R " of every widget
+    std::string calculationOrder; // "n 0 R " of every calculated widget
 
     // Outline
     std::vector<OutlineEntry> outline;
@@ -367,7 +367,7 @@ struct DocumentState {
     LastError error;
 
     // Text boxes (box style of the extended text writer)
-    float firstLineIndent = 0;                            // points
+    float firstLineIndent = 0;                                          // points
     float innerLeft = 0, innerTop = 0, innerRight = 0, innerBottom = 0; // points
     std::int32_t boxBorder = 15;
     float cornerRadius = 0; // user units
@@ -384,7 +384,7 @@ struct DocumentState {
 
     // Document and page extras
     std::vector<PageLabelRange> pageLabelRanges; // written after pageLabels, in call order
-    bool pageReopened = false; // the open page was reopened by BeginOnPage
+    bool pageReopened = false;                   // the open page was reopened by BeginOnPage
 
     // Attachments (extended features); EndDoc writes their names when the catalog is current
     std::vector<AttachmentRecord> attachments;

@@ -25,8 +25,8 @@ struct AssemblyObjects {
     std::int32_t outlineRoot = 0, destinations = 0, encryption = 0, metadata = 0;
     std::int32_t outputIntent = 0, catalog = 0, info = 0;
     // Document scripts: the stream of each event, the global script and its name tree.
-    std::int32_t docOpen = 0, willClose = 0, willSave = 0, didSave = 0, willPrint = 0,
-                 didPrint = 0, global = 0, globalNames = 0;
+    std::int32_t docOpen = 0, willClose = 0, willSave = 0, didSave = 0, willPrint = 0, didPrint = 0,
+                 global = 0, globalNames = 0;
     // Optional content: "n 0 R " of every, the visible and the hidden group; the order text.
     std::string allGroups, onGroups, offGroups, order;
     std::int32_t printerLayer = 0, screenLayer = 0;
@@ -73,8 +73,7 @@ public:
                             float Param3 = 0, float Param4 = 0, const std::string& LinkParam = "",
                             const std::string& Color = "", std::int32_t FontStyle = 0);
 
-    void SetCompression(std::int32_t ForText, std::int32_t ForImage,
-                        std::int32_t ForEmbeddedFile);
+    void SetCompression(std::int32_t ForText, std::int32_t ForImage, std::int32_t ForEmbeddedFile);
 
     void SetFont(const std::string& Family, float Size = 0, std::int32_t Style = 0,
                  std::int32_t Charset = 0);
@@ -88,8 +87,7 @@ public:
 
     std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
                          std::string& PDFSubject, std::string& PDFAuthor,
-                         std::int16_t& PDFEncrypted, std::int16_t& PDFa,
-                         std::int16_t& PDFVersion);
+                         std::int16_t& PDFEncrypted, std::int16_t& PDFa, std::int16_t& PDFVersion);
     std::int32_t GetInfo(const std::string& Filename);
     bool GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
                      float& Height, std::int16_t& Rotate);
@@ -152,8 +150,8 @@ public:
     bool AddAttach(const std::string& FilePath, std::string& Filename,
                    const std::string& Description = "");
     void LinkTo(const std::string& Destination, std::int32_t BorderWidth = 0,
-                std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0,
-                float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
+                std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0, float y = 0,
+                float Width = 0, float Height = 0, float Zoom = 100);
     void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
                    float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
     void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
@@ -227,7 +225,8 @@ public:
     void DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
                    float xDim, float YDim, const std::string& value, const std::string& Param,
                    const std::string& Tooltip, std::int32_t Options);
-    void OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName, const std::string& Action);
+    void OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
+                      const std::string& Action);
     void OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript);
 
     std::string GetContentPage(const std::string& Filename, std::int32_t PageNumber);
@@ -285,8 +284,7 @@ public:
     static const std::string& GetBufferText(const ContentBuffer& b) { return b.text; }
     // Applies the stream filters of a kind to data (no caller filter); returns the filter text
     // ("/ASCII85Decode /FlateDecode " ...).
-    std::string ApplyFilters(std::string& data, std::string_view callerFilter,
-                             std::int32_t kind);
+    std::string ApplyFilters(std::string& data, std::string_view callerFilter, std::int32_t kind);
     std::string ConvertHexColor(std::string_view hex) const;
     void EmitFillColor(const ColorSpec& spec, std::string& secondary);
     void EmitStrokeColor(const ColorSpec& spec, std::string& secondary);
@@ -349,8 +347,7 @@ public:
     // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
     // (the number is then filled in). EncryptRc4: last 0 = the whole data.
     std::string ComputeObjectKey(std::int32_t& number) const;
-    std::string EncryptRc4(const std::string& key, const std::string& data,
-                           std::int32_t last = 0);
+    std::string EncryptRc4(const std::string& key, const std::string& data, std::int32_t last = 0);
     static std::string ComputeMd5(const std::string& bytes);
     // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
     // by SetProtection after it has set them.

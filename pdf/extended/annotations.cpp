@@ -3,9 +3,9 @@
 // Rectangles take the caller's top-left based user units to page space: (s x, H - s y).
 #include <algorithm>
 
+#include "pdf/detail/engine.h"
 #include "pdf/extended/file_bytes.h"
 #include "pdf/extended/names.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -13,7 +13,8 @@ namespace {
 
 // The components of an enabled RGB, CMYK or gray colour; "" otherwise.
 std::string EnabledComponents(const ColorSpec& spec, bool disabled) {
-    if (disabled || spec.empty() || (spec[0] != '#' && spec[0] != '@' && spec[0] != '%')) return "";
+    if (disabled || spec.empty() || (spec[0] != '#' && spec[0] != '@' && spec[0] != '%'))
+        return "";
     return spec.substr(1);
 }
 
@@ -23,21 +24,28 @@ const char* ColorOperatorSuffix(char kind) {
 
 // The /Name of a placeholder kind; "" for a kind without one.
 const char* PlaceHolderName(std::int32_t kind) {
-    static const char* const kStamps[] = {
-        "/Approved", "/AsIs", "/Confidential", "/Departmental", "/Draft",
-        "/Experimental", "/Expired", "/Final", "/ForComment", "/ForPublicRelease",
-        "/NotApproved", "/NotForPublicRelease", "/Sold", "/TopSecret"};
-    static const char* const kNotes[] = {"/Note", "/Comment", "/Help", "/Insert",
-                                         "/Key", "/Paragraph", "/NewParagraph"};
+    static const char* const kStamps[] = {"/Approved",     "/AsIs",
+                                          "/Confidential", "/Departmental",
+                                          "/Draft",        "/Experimental",
+                                          "/Expired",      "/Final",
+                                          "/ForComment",   "/ForPublicRelease",
+                                          "/NotApproved",  "/NotForPublicRelease",
+                                          "/Sold",         "/TopSecret"};
+    static const char* const kNotes[] = {"/Note", "/Comment",   "/Help",        "/Insert",
+                                         "/Key",  "/Paragraph", "/NewParagraph"};
     static const char* const kAttachments[] = {"/PushPin", "/Graph", "/Paperclip", "/Tag"};
-    if (kind >= 256 && kind <= 269) return kStamps[kind - 256];
-    if (kind >= 0 && kind <= 6) return kNotes[kind];
-    if (kind >= 512 && kind <= 515) return kAttachments[kind - 512];
+    if (kind >= 256 && kind <= 269)
+        return kStamps[kind - 256];
+    if (kind >= 0 && kind <= 6)
+        return kNotes[kind];
+    if (kind >= 512 && kind <= 515)
+        return kAttachments[kind - 512];
     return "";
 }
 
 // The embedded-file stream object of a file's bytes, with their size and the file's date.
-void WriteEmbeddedFile(Engine& pdf, std::int32_t number, std::string bytes, const std::string& path) {
+void WriteEmbeddedFile(Engine& pdf, std::int32_t number, std::string bytes,
+                       const std::string& path) {
     const std::string size = std::to_string(bytes.size());
     const std::string date = extended::FileModDate(path);
     pdf.StartObject(number);
@@ -56,21 +64,25 @@ std::string BoxRect(const Engine& pdf, float left, float top, float width, float
 } // namespace
 
 void Engine::WriteAnnotation(std::string text, const std::string& contents,
-                            const std::string& title, const std::string& appearance,
-                            const std::string& path, bool embed) {
+                             const std::string& title, const std::string& appearance,
+                             const std::string& path, bool embed) {
     // The file to embed is read before anything is written, so a file that cannot be read
     // leaves no annotation pointing at an embedded file that does not exist.
     std::string bytes;
     if (embed) {
-        if (const std::int32_t e = extended::ReadWholeFile(path, bytes)) throw RuntimeError(e);
+        if (const std::int32_t e = extended::ReadWholeFile(path, bytes))
+            throw RuntimeError(e);
     }
 
     // 1.
     const std::int32_t n = StartObject(0);
     // 2. The strings take the key of this object.
-    if (!title.empty()) text += " /T " + FormatString(title);
-    if (!contents.empty()) text += " /Contents " + FormatString(contents);
-    if (!appearance.empty()) text += " /DA " + FormatString(appearance);
+    if (!title.empty())
+        text += " /T " + FormatString(title);
+    if (!contents.empty())
+        text += " /Contents " + FormatString(contents);
+    if (!appearance.empty())
+        text += " /DA " + FormatString(appearance);
     // 3. The embedded file, or the action of a link.
     if (embed) {
         text += " /FS << /Type /Filespec /F " + FormatString(extended::FileNamePart(path)) +
@@ -86,7 +98,8 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
     WriteLine(text + " >>");
     WriteEndObj();
     // 5.
-    if (embed) WriteEmbeddedFile(*this, n + 1, std::move(bytes), path);
+    if (embed)
+        WriteEmbeddedFile(*this, n + 1, std::move(bytes), path);
     // 6. Annotations made while a form object is recorded reach every page that draws it.
     const std::string ref = std::to_string(n) + " 0 R ";
     if (st_.formObjectOpen && !st_.formObjects.empty())
@@ -96,17 +109,19 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
 }
 
 void Engine::DrawNote(const std::string& Text, float x, float y, float Width, float Height,
-                     std::int32_t TextAlign, std::int32_t Border, float DashOn, float DashOff,
-                     std::int32_t Flag) {
+                      std::int32_t TextAlign, std::int32_t Border, float DashOn, float DashOff,
+                      std::int32_t Flag) {
     // The default appearance needs a font, as text does.
     const GraphicsState& g = st_.gs;
-    if (g.fontIndex <= 0 || g.fontKey.empty()) throw RuntimeError(err::kSubscript);
+    if (g.fontIndex <= 0 || g.fontKey.empty())
+        throw RuntimeError(err::kSubscript);
 
     // 1., 2.
     const float s = st_.scale;
     const float left = s * x, top = st_.pageHeight - s * y;
     std::string t = "<< /Type /Annot /Subtype /FreeText\r" +
-                    BoxRect(*this, left, top, s * Width, s * Height) + "\r /F " + std::to_string(Flag);
+                    BoxRect(*this, left, top, s * Width, s * Height) + "\r /F " +
+                    std::to_string(Flag);
     // 3.
     if (TextAlign == 2)
         t += "\r/Q 2";
@@ -115,19 +130,32 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
     // 4. Font and text colour.
     std::string da = "/" + st_.resourcePrefix + g.fontKey + " " + FormatNumber(g.fontSize) + " Tf";
     const std::string line = EnabledComponents(g.line, g.lineDisabled);
-    if (!line.empty()) da += " " + line + ColorOperatorSuffix(g.line[0]);
+    if (!line.empty())
+        da += " " + line + ColorOperatorSuffix(g.line[0]);
     // 5. Annotation colour.
     const std::string fill = EnabledComponents(g.fill, g.fillDisabled);
-    if (!fill.empty()) t += "\r/C [" + fill + "]";
+    if (!fill.empty())
+        t += "\r/C [" + fill + "]";
     // 6. Border.
     t += "\r/BS << /Type /Border /W " + FormatNumber(g.lineWidth);
     switch (Border) {
-    case 0: t += "/S /S"; break;
-    case 1: t += "/S /D /D [" + FormatNumber(DashOn) + " " + FormatNumber(DashOff) + "]"; break;
-    case 2: t += "/S /B"; break;
-    case 3: t += "/S /I"; break;
-    case 4: t += "/S /U"; break;
-    default: break;
+    case 0:
+        t += "/S /S";
+        break;
+    case 1:
+        t += "/S /D /D [" + FormatNumber(DashOn) + " " + FormatNumber(DashOff) + "]";
+        break;
+    case 2:
+        t += "/S /B";
+        break;
+    case 3:
+        t += "/S /I";
+        break;
+    case 4:
+        t += "/S /U";
+        break;
+    default:
+        break;
     }
     t += ">>\r";
     // 7.
@@ -135,14 +163,15 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
 }
 
 void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
-                            float Width, float Height, std::int32_t Flag) {
+                             float Width, float Height, std::int32_t Flag) {
     // 1.
     const float s = st_.scale;
     const float left = s * x, top = st_.pageHeight - s * y;
     const std::string point = BoxRect(*this, left, top, 0, 0);
     std::string t = "<< /Type /Annot\r/F " + std::to_string(Flag);
     const std::string fill = EnabledComponents(st_.gs.fill, st_.gs.fillDisabled);
-    if (!fill.empty()) t += "\r/C [" + fill + "]";
+    if (!fill.empty())
+        t += "\r/C [" + fill + "]";
     const std::string name = PlaceHolderName(PlaceHolder);
     const std::string nameText = name.empty() ? "" : "\r /Name " + name;
     std::string contents, path;
@@ -163,9 +192,11 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
             Content.erase(bar);
         }
         std::error_code ec;
-        if (Content.empty() || !std::filesystem::exists(Content, ec)) return;
+        if (Content.empty() || !std::filesystem::exists(Content, ec))
+            return;
         // PDF/A files may not embed files.
-        if (st_.pdfa) return;
+        if (st_.pdfa)
+            return;
         t += "\r/Subtype /FileAttachment \r" + point + nameText;
         path = Content;
         embed = true;
@@ -175,10 +206,11 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
 }
 
 bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
-                      const std::string& Description) {
+                       const std::string& Description) {
     const char* method = "AddAttach";
     // 1.
-    if (st_.pdfa) return false;
+    if (st_.pdfa)
+        return false;
     // 2., 3. The file is read first; one that cannot be read attaches nothing.
     std::string bytes;
     if (const std::int32_t e = extended::ReadWholeFile(FilePath, bytes)) {
@@ -186,12 +218,14 @@ bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
         return false;
     }
     // 4.
-    if (Filename.empty()) Filename = extended::FileNamePart(FilePath);
+    if (Filename.empty())
+        Filename = extended::FileNamePart(FilePath);
     // 5. The /Filespec object naming the embedded file.
     const std::int32_t n = StartObject(0);
     WriteLine("<< /Type /Filespec /F " + FormatString(Filename) + " /EF <</F " +
               std::to_string(n + 1) + " 0 R>>");
-    if (!Description.empty()) WriteLine("/Desc " + FormatString(Description));
+    if (!Description.empty())
+        WriteLine("/Desc " + FormatString(Description));
     WriteLine(">>");
     WriteEndObj();
     // 6. The embedded file with its size and date.
@@ -204,16 +238,16 @@ bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
 
 std::string Engine::FormatAttachmentNames() {
     std::vector<const AttachmentRecord*> sorted;
-    for (const AttachmentRecord& a : st_.attachments) sorted.push_back(&a);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const AttachmentRecord* a, const AttachmentRecord* b) {
-                         // Keys sort by their bytes, unsigned.
-                         return std::lexicographical_compare(
-                             a->name.begin(), a->name.end(), b->name.begin(), b->name.end(),
-                             [](char x, char y) {
-                                 return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                             });
-                     });
+    for (const AttachmentRecord& a : st_.attachments)
+        sorted.push_back(&a);
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const AttachmentRecord* a, const AttachmentRecord* b) {
+            // Keys sort by their bytes, unsigned.
+            return std::lexicographical_compare(
+                a->name.begin(), a->name.end(), b->name.begin(), b->name.end(), [](char x, char y) {
+                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                });
+        });
     std::string list;
     for (const AttachmentRecord* a : sorted)
         list += FormatString(a->name) + " " + std::to_string(a->objectNumber) + " 0 R ";

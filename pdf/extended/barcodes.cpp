@@ -20,8 +20,7 @@ constexpr std::string_view kCourier = "CourierNew";
 float ClampZoom(float z) { return std::clamp(z, 0.8f, 2.0f); }
 
 // The digit at a 0-based position; a missing character or a non-digit counts as 0.
-int DigitAt(const std::string& s, std::size_t i)
-{
+int DigitAt(const std::string& s, std::size_t i) {
     return i < s.size() && s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : 0;
 }
 
@@ -29,23 +28,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // EAN number set A (odd parity); set B is set C read backwards and set C is set A inverted.
 constexpr std::array<std::string_view, 10> kEanA = {"0001101", "0011001", "0010011", "0111101",
-                                                     "0100011", "0110001", "0101111", "0111011",
-                                                     "0110111", "0001011"};
+                                                    "0100011", "0110001", "0101111", "0111011",
+                                                    "0110111", "0001011"};
 // Parity of digits 2 to 7 of an EAN-13 by its first digit ('B' = even parity).
 constexpr std::array<std::string_view, 10> kEanParity = {"AAAAAA", "AABABB", "AABBAB", "AABBBA",
                                                          "ABAABB", "ABBAAB", "ABBBAA", "ABABAB",
                                                          "ABABBA", "ABBABA"};
 
-std::string EanSetC(int digit)
-{
+std::string EanSetC(int digit) {
     std::string c(kEanA[digit]);
     for (char& m : c)
         m = m == '1' ? '0' : '1';
     return c;
 }
 
-std::string EanSet(char set, int digit)
-{
+std::string EanSet(char set, int digit) {
     if (set == 'A')
         return std::string(kEanA[digit]);
     std::string c = EanSetC(digit);
@@ -60,8 +57,7 @@ using platform::bars::kCode39Patterns;
 using platform::bars::kItfDigits;
 
 // The full-ASCII pair of a character of codes 0..127 that is not a Code 39 character itself.
-std::string Code39Pair(unsigned char c)
-{
+std::string Code39Pair(unsigned char c) {
     if (c == 0)
         return "%U";
     if (c <= 26)
@@ -88,9 +84,8 @@ std::string Code39Pair(unsigned char c)
 }
 
 // POSTNET: full (1) and half (0) bars of each digit.
-constexpr std::array<std::string_view, 10> kPostnet = {"11000", "00011", "00101", "00110",
-                                                       "01001", "01010", "01100", "10001",
-                                                       "10010", "10100"};
+constexpr std::array<std::string_view, 10> kPostnet = {"11000", "00011", "00101", "00110", "01001",
+                                                       "01010", "01100", "10001", "10010", "10100"};
 
 } // namespace
 
@@ -99,16 +94,14 @@ constexpr std::array<std::string_view, 10> kPostnet = {"11000", "00011", "00101"
 namespace {
 
 // One filled rectangle (user units).
-void BarRectangle(Engine& pdf, float x, float y, float width, float height)
-{
+void BarRectangle(Engine& pdf, float x, float y, float width, float height) {
     pdf.AddToContent(pdf.FormatCoord(x) + " " + pdf.FormatCoord(y) + " " + pdf.FormatCoord(width) +
                      " " + pdf.FormatCoord(height) + " re f*");
 }
 
 // The bar height: Height less the text gap, or the default; never below one narrow width.
 float BarHeight(const Engine& pdf, float Height, float textGap, float defaultPoints, float z,
-                float narrow)
-{
+                float narrow) {
     const float h = Height != 0 ? Height - textGap : defaultPoints * z / pdf.state().scale;
     return h <= 0 ? narrow : h;
 }
@@ -116,8 +109,7 @@ float BarHeight(const Engine& pdf, float Height, float textGap, float defaultPoi
 // The modules of an EAN symbol from its left guard to its right guard, 'g' for the dark
 // modules of the guards (drawn longer under a text); answers the width with quiet zones.
 float DrawEanModules(Engine& pdf, const std::string& modules, float x, float y, float module,
-                     float barHeight, float textGap)
-{
+                     float barHeight, float textGap) {
     float at = x + 11 * module;
     for (const char m : modules) {
         if (m != '0')
@@ -130,20 +122,31 @@ float DrawEanModules(Engine& pdf, const std::string& modules, float x, float y, 
 } // namespace
 
 float Engine::DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
-                         bool ShowCode, float ZoomFactor, float Height, bool AddCheck)
-{
+                          bool ShowCode, float ZoomFactor, float Height, bool AddCheck) {
     if (BarCodeType < 0 || BarCodeType > 5)
         return 0;
     if (ShowCode)
         PushState();
     float width = 0;
     switch (BarCodeType) {
-    case 0: width = DrawEan13(code, x, y, ShowCode, ZoomFactor, Height); break;
-    case 1: width = DrawCode39(code, x, y, ShowCode, ZoomFactor, Height, AddCheck); break;
-    case 2: width = DrawInterleaved2of5(code, x, y, ShowCode, ZoomFactor, Height, AddCheck); break;
-    case 3: width = DrawPostnet(code, x, y, ShowCode, ZoomFactor); break;
-    case 4: width = DrawCode128(code, x, y, ShowCode, ZoomFactor, Height); break;
-    default: width = DrawEan8(code, x, y, ShowCode, ZoomFactor, Height); break;
+    case 0:
+        width = DrawEan13(code, x, y, ShowCode, ZoomFactor, Height);
+        break;
+    case 1:
+        width = DrawCode39(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
+        break;
+    case 2:
+        width = DrawInterleaved2of5(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
+        break;
+    case 3:
+        width = DrawPostnet(code, x, y, ShowCode, ZoomFactor);
+        break;
+    case 4:
+        width = DrawCode128(code, x, y, ShowCode, ZoomFactor, Height);
+        break;
+    default:
+        width = DrawEan8(code, x, y, ShowCode, ZoomFactor, Height);
+        break;
     }
     if (ShowCode)
         PopState();
@@ -165,8 +168,7 @@ struct EanText {
 // number sets given, the rest in set C, and the text groups under it.
 float DrawEanSymbol(Engine& pdf, const std::vector<int>& digits, std::size_t first,
                     std::string_view leftSets, float x, float y, bool ShowCode, float ZoomFactor,
-                    float Height, float defaultHeight, std::initializer_list<EanText> texts)
-{
+                    float Height, float defaultHeight, std::initializer_list<EanText> texts) {
     const float z = ClampZoom(ZoomFactor);
     const float X = 0.936f * z / pdf.state().scale;
     const float t = ShowCode ? 4.68f * z / pdf.state().scale : 0;
@@ -192,8 +194,7 @@ float DrawEanSymbol(Engine& pdf, const std::vector<int>& digits, std::size_t fir
 }
 
 // The data digits and the check digit of weights `odd` and `even` (positions from 1).
-std::vector<int> EanDigits(const std::string& code, std::size_t count, int odd, int even)
-{
+std::vector<int> EanDigits(const std::string& code, std::size_t count, int odd, int even) {
     std::vector<int> d;
     int sum = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -207,16 +208,14 @@ std::vector<int> EanDigits(const std::string& code, std::size_t count, int odd, 
 } // namespace
 
 float Engine::DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                       float Height)
-{
+                        float Height) {
     const std::vector<int> d = EanDigits(code, 12, 1, 3);
     return DrawEanSymbol(*this, d, 1, kEanParity[d[0]], x, y, ShowCode, ZoomFactor, Height, 64.8f,
                          {{0, 1, 3, 1}, {1, 6, 35, 4}, {7, 6, 82, 4}});
 }
 
 float Engine::DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                      float Height)
-{
+                       float Height) {
     const std::vector<int> d = EanDigits(code, 7, 3, 1);
     return DrawEanSymbol(*this, d, 0, "AAAA", x, y, ShowCode, ZoomFactor, Height, 48.96f,
                          {{0, 4, 28, 4}, {4, 4, 61, 4}});
@@ -225,8 +224,7 @@ float Engine::DrawEan8(const std::string& code, float x, float y, bool ShowCode,
 // ---- Interleaved 2 of 5 ----
 
 float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
-                                 float ZoomFactor, float Height, bool AddCheck)
-{
+                                  float ZoomFactor, float Height, bool AddCheck) {
     const float z = ClampZoom(ZoomFactor);
     const float N = 0.72f * z / st_.scale;
     const float t = ShowCode ? 4.68f * z / st_.scale : 0;
@@ -270,8 +268,8 @@ float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, boo
 
 // ---- POSTNET ----
 
-float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor)
-{
+float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCode,
+                          float ZoomFactor) {
     const float z = ClampZoom(ZoomFactor);
     const float unit = z / st_.scale;
     const float barWidth = 1.44f * unit, pitch = 3.6f * unit;
@@ -311,8 +309,7 @@ float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCo
 // ---- Code 39 ----
 
 float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                        float Height, bool AddCheck)
-{
+                         float Height, bool AddCheck) {
     // The Code 39 characters the code expands into; characters above 127 have no full-ASCII
     // pair, so such a code draws nothing.
     std::string expanded;
@@ -370,9 +367,8 @@ float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCod
 
 // ---- Code 128 ----
 
-float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                         float Height)
-{
+float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCode,
+                          float ZoomFactor, float Height) {
     // Only the printable ASCII characters have a value in code set B.
     if (code.empty())
         return 0;

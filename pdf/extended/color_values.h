@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf::extended {
 
@@ -17,10 +17,13 @@ inline std::vector<double> ColorComponents(const std::string& spec) {
     std::vector<double> values;
     std::size_t pos = 1;
     while (pos < spec.size()) {
-        while (pos < spec.size() && spec[pos] == ' ') ++pos;
-        if (pos >= spec.size()) break;
+        while (pos < spec.size() && spec[pos] == ' ')
+            ++pos;
+        if (pos >= spec.size())
+            break;
         std::size_t end = spec.find(' ', pos);
-        if (end == std::string::npos) end = spec.size();
+        if (end == std::string::npos)
+            end = spec.size();
         values.push_back(std::clamp(lexical::LeadingNumber(spec.substr(pos, end - pos)), 0.0, 1.0));
         pos = end;
     }
@@ -37,10 +40,12 @@ inline RgbBytes ColorKeyBytes(const Engine& pdf, const std::string& text) {
     std::string color = text, secondary;
     pdf.ParseColor(color, secondary);
     RgbBytes key;
-    if (color.empty() || color[0] != '#') return key;
+    if (color.empty() || color[0] != '#')
+        return key;
     const std::vector<double> c = ColorComponents(color);
     auto byte = [&](std::size_t i) {
-        return i < c.size() ? static_cast<std::uint8_t>(lexical::RoundHalfEven(c[i] * 255)) : std::uint8_t{0};
+        return i < c.size() ? static_cast<std::uint8_t>(lexical::RoundHalfEven(c[i] * 255))
+                            : std::uint8_t{0};
     };
     key.red = byte(0);
     key.green = byte(1);
@@ -54,7 +59,9 @@ inline std::vector<double> ConvertColor(char from, const std::vector<double>& v,
     auto at = [&](std::size_t i) { return i < v.size() ? v[i] : 0.0; };
     double r = 0, g = 0, b = 0;
     switch (from) {
-    case '#': r = at(0), g = at(1), b = at(2); break;
+    case '#':
+        r = at(0), g = at(1), b = at(2);
+        break;
     case '@': {
         const double k = at(3);
         r = 1 - std::min(1.0, at(0) + k);
@@ -62,15 +69,19 @@ inline std::vector<double> ConvertColor(char from, const std::vector<double>& v,
         b = 1 - std::min(1.0, at(2) + k);
         break;
     }
-    default: r = g = b = at(0); break;
+    default:
+        r = g = b = at(0);
+        break;
     }
     switch (to) {
-    case '#': return {r, g, b};
+    case '#':
+        return {r, g, b};
     case '@': {
         const double k = std::min({1 - r, 1 - g, 1 - b});
         return {1 - r - k, 1 - g - k, 1 - b - k, k};
     }
-    default: return {0.3 * r + 0.59 * g + 0.11 * b};
+    default:
+        return {0.3 * r + 0.59 * g + 0.11 * b};
     }
 }
 

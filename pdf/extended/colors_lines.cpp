@@ -3,17 +3,17 @@
 // object per value and document, written at the first use).
 #include <array>
 
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
 namespace {
 
 constexpr std::array<const char*, 16> kBlendModes = {
-    "Normal",   "Multiply",   "Screen",    "Overlay",    "Darken",    "Lighten",
-    "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion",
-    "Hue",      "Saturation", "Color",     "Luminosity"};
+    "Normal",     "Multiply",   "Screen",    "Overlay",   "Darken",     "Lighten",
+    "ColorDodge", "ColorBurn",  "HardLight", "SoftLight", "Difference", "Exclusion",
+    "Hue",        "Saturation", "Color",     "Luminosity"};
 
 std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t high) {
     return v < low ? low : v > high ? high : v;
@@ -21,9 +21,11 @@ std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t high) {
 
 // Notes a colour that names a pattern, so that EndDoc can tell whether it was defined.
 void NotePattern(DocumentState& st, const ColorSpec& spec, const std::string& secondary) {
-    if (spec.empty() || spec[0] == '#' || spec[0] == '@' || spec[0] == '%') return;
+    if (spec.empty() || spec[0] == '#' || spec[0] == '@' || spec[0] == '%')
+        return;
     for (const auto& used : st.drawing.usedPatterns)
-        if (used.first == spec) return;
+        if (used.first == spec)
+            return;
     st.drawing.usedPatterns.emplace_back(spec, !secondary.empty());
 }
 
@@ -32,7 +34,8 @@ void NotePattern(DocumentState& st, const ColorSpec& spec, const std::string& se
 // Fill or line colour: written at once and kept as the current one.
 static void SetPathColor(Engine& pdf, const std::string& color, bool stroke) {
     GraphicsState& gs = pdf.state().gs;
-    if (pdf.state().uncolouredTiling) return;
+    if (pdf.state().uncolouredTiling)
+        return;
     if (color.empty()) {
         (stroke ? gs.lineDisabled : gs.fillDisabled) = true;
         return;
@@ -53,7 +56,8 @@ void Engine::SetColorFill(const std::string& Color) { SetPathColor(*this, Color,
 void Engine::SetColorLine(const std::string& Color) { SetPathColor(*this, Color, true); }
 
 void Engine::SetColorText(const std::string& Color) {
-    if (st_.uncolouredTiling) return;
+    if (st_.uncolouredTiling)
+        return;
     if (Color.empty()) {
         st_.gs.textDisabled = true;
         return;
@@ -71,7 +75,8 @@ void Engine::SetLineStyle(std::int32_t Style, float MiterLimit) {
     const std::int64_t join = lexical::RoundHalfEven(static_cast<double>(Style & 7) / 2.0);
     AddToContent(std::to_string(cap) + " J");
     AddToContent(std::to_string(join) + " j");
-    if (MiterLimit >= 1) AddToContent(FormatNumber(MiterLimit) + " M");
+    if (MiterLimit >= 1)
+        AddToContent(FormatNumber(MiterLimit) + " M");
 }
 
 void Engine::SetDash(const std::string& Pattern, float Phase) {
@@ -88,7 +93,8 @@ void Engine::SetDash(const std::string& Pattern, float Phase) {
         lengths = dash + " " + dot + " " + dot + " " + dot;
     } else if (pattern == "DASHDOTDOT") {
         lengths = dash;
-        for (int i = 0; i < 5; ++i) lengths += " " + dot;
+        for (int i = 0; i < 5; ++i)
+            lengths += " " + dot;
     } else {
         // A negative length, or only zero lengths, would make an invalid dash array: such a
         // pattern is recorded as an error and the line drawn solid.
@@ -128,15 +134,18 @@ static void UseGraphicsState(Engine& pdf, bool& written, const std::string& name
 // Opacity of fill and stroke ("GS_", /ca and /CA), fill ("GSF_", /ca) or stroke ("GSL_", /CA).
 static void SetOpacity(Engine& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
     DocumentState& st = pdf.state();
-    if (st.pdfa) return;
+    if (st.pdfa)
+        return;
     const std::int32_t v = Clamp(value, 0, 100);
     const std::string a = pdf.FormatNumber(static_cast<float>(v) / 100.0f);
     auto& written = fill && stroke ? st.drawing.alphaWritten
-                  : fill           ? st.drawing.alphaFillWritten
+                    : fill         ? st.drawing.alphaFillWritten
                                    : st.drawing.alphaLineWritten;
     std::string text = "<</Type /ExtGState ";
-    if (fill) text += "/ca " + a + " ";
-    if (stroke) text += "/CA " + a + " ";
+    if (fill)
+        text += "/ca " + a + " ";
+    if (stroke)
+        text += "/CA " + a + " ";
     UseGraphicsState(pdf, written[static_cast<std::size_t>(v)],
                      st.resourcePrefix + tag + std::to_string(v), text + "/BM /Normal >>");
 }
@@ -148,7 +157,8 @@ void Engine::SetAlphaFill(std::int32_t value) { SetOpacity(*this, value, "GSF_",
 void Engine::SetAlphaLine(std::int32_t value) { SetOpacity(*this, value, "GSL_", false, true); }
 
 void Engine::SetBlend(std::int32_t Mode) {
-    if (st_.pdfa) return;
+    if (st_.pdfa)
+        return;
     const std::int32_t m = Clamp(Mode, 0, 15);
     UseGraphicsState(*this, st_.drawing.blendWritten[static_cast<std::size_t>(m)],
                      st_.resourcePrefix + "GSB_" + std::to_string(m),

@@ -41,8 +41,10 @@ constexpr std::uint32_t kPdfaViewerMask = 0xFFFFF3E7u;
 
 // The position after a swap of a and b.
 std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
-    if (page == a) return b;
-    if (page == b) return a;
+    if (page == a)
+        return b;
+    if (page == b)
+        return a;
     return page;
 }
 
@@ -63,13 +65,15 @@ float Engine::GetPageHeight(bool KeepMargins) const {
 }
 
 void Engine::SetPrecision(std::int32_t w) {
-    if (w >= 0 && w <= 6) st_.precision = w;
+    if (w >= 0 && w <= 6)
+        st_.precision = w;
 }
 
 void Engine::SetMemoryUsage(std::int32_t value) {
     // The tables are vectors that grow by themselves; the factor is kept as the document's
     // setting.
-    if (value >= 1 && value <= 10) st_.growthFactor = value;
+    if (value >= 1 && value <= 10)
+        st_.growthFactor = value;
 }
 
 void Engine::BeginOnPage(std::int32_t& PageNumber) {
@@ -79,7 +83,8 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
         throw RuntimeError(err::kSubscript);
     }
     // 1.
-    if (st_.pageOpen) EndPage();
+    if (st_.pageOpen)
+        EndPage();
     // 2.
     st_.currentPage = PageNumber;
     ResetBuffer(st_.pageContent);
@@ -87,7 +92,8 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
     st_.pageReopened = true;
     // 3. Fill, line and text colour become black; fill and line are written at once.
     GraphicsState& g = st_.gs;
-    for (ColorSpec* color : {&g.fill, &g.line, &g.text}) *color = "Black";
+    for (ColorSpec* color : {&g.fill, &g.line, &g.text})
+        *color = "Black";
     for (std::string* secondary : {&g.fillSecondary, &g.lineSecondary, &g.textSecondary})
         secondary->clear();
     ParseColor(g.fill, g.fillSecondary);
@@ -108,12 +114,14 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
 
 void Engine::EndOnPage() {
     // 1.
-    if (!st_.pageOpen) return;
+    if (!st_.pageOpen)
+        return;
     st_.pageOpen = false;
     st_.pageReopened = false;
     // The page record of the position, looked up before anything is written.
     const std::size_t pos = static_cast<std::size_t>(st_.currentPage - 1);
-    if (st_.currentPage < 1 || pos >= st_.pageOrder.size()) throw RuntimeError(err::kSubscript);
+    if (st_.currentPage < 1 || pos >= st_.pageOrder.size())
+        throw RuntimeError(err::kSubscript);
     const std::int32_t index = st_.pageOrder[pos];
     if (index < 1 || static_cast<std::size_t>(index) > st_.pages.size())
         throw RuntimeError(err::kSubscript);
@@ -125,7 +133,8 @@ void Engine::EndOnPage() {
     // 3.
     PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
     rec.annotations += st_.pageAnnotations;
-    if (st_.pageAnnotations.find("##") != std::string::npos) rec.placeholder = true;
+    if (st_.pageAnnotations.find("##") != std::string::npos)
+        rec.placeholder = true;
     rec.extraContents += std::to_string(n) + " 0 R ";
     st_.pageAnnotations.clear();
 }
@@ -139,19 +148,22 @@ void Engine::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
     // position follows the swap, so that closing it fills the entry where it now stands.
     std::swap(st_.pageOrder[static_cast<std::size_t>(FirstPage - 1)],
               st_.pageOrder[static_cast<std::size_t>(SecondPage - 1)]);
-    if (st_.pageOpen) st_.currentPage = Swapped(st_.currentPage, FirstPage, SecondPage);
+    if (st_.pageOpen)
+        st_.currentPage = Swapped(st_.currentPage, FirstPage, SecondPage);
     // 3.
     for (DestinationRecord& d : st_.destinations)
         d.page = Swapped(d.page, FirstPage, SecondPage);
     // 4.
     if (st_.outline.size() >= 2)
-        for (OutlineEntry& e : st_.outline) e.page = Swapped(e.page, FirstPage, SecondPage);
+        for (OutlineEntry& e : st_.outline)
+            e.page = Swapped(e.page, FirstPage, SecondPage);
 }
 
 void Engine::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
-                     std::int32_t FirstValue) {
+                      std::int32_t FirstValue) {
     // 1.
-    if (PageLabel < 1 || PageLabel > 5) return;
+    if (PageLabel < 1 || PageLabel > 5)
+        return;
     PageLabelRange range;
     range.style = kLabelStyles[PageLabel - 1];
     // 2., 3. The prefix is formatted with the catalog (FormatPageLabels).
@@ -166,8 +178,10 @@ std::string Engine::FormatPageLabels() {
     std::string text;
     for (const PageLabelRange& r : st_.pageLabelRanges) {
         std::string keys = r.style;
-        if (!r.prefix.empty()) keys += " /P " + FormatString(r.prefix);
-        if (r.firstValue != -1) keys += " /St " + std::to_string(r.firstValue);
+        if (!r.prefix.empty())
+            keys += " /P " + FormatString(r.prefix);
+        if (r.firstValue != -1)
+            keys += " /St " + std::to_string(r.firstValue);
         text += std::to_string(r.index) + " << " + keys + " >> ";
     }
     return text;
@@ -181,7 +195,8 @@ void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float Tr
         SetError("SetPageTransition", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         text = "<< /Type /Trans /D " + FormatNumber(TransTime) + " >> ";
     } else if (Transition != 0) {
-        text = "<< /Type /Trans /D " + FormatNumber(TransTime) + " " + kTransitionStyles[Transition];
+        text =
+            "<< /Type /Trans /D " + FormatNumber(TransTime) + " " + kTransitionStyles[Transition];
     }
     // 2.
     if (st_.pageOpen) {
@@ -195,7 +210,8 @@ void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float Tr
 
 void Engine::SetViewerPreferences(std::int32_t Mode) {
     auto word = static_cast<std::uint32_t>(Mode);
-    if (st_.pdfa) word &= kPdfaViewerMask;
+    if (st_.pdfa)
+        word &= kPdfaViewerMask;
     st_.viewerPreferences = word;
 }
 

@@ -18,12 +18,16 @@ namespace vorn::pdf::extended {
 // 0, or 53 when the path names no file, 75 when it cannot be read.
 inline std::int32_t ReadWholeFile(const std::string& path, std::string& bytes) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return err::kFileNotFound;
-    if (!std::filesystem::is_regular_file(path, ec)) return err::kPathFileAccess;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+        return err::kFileNotFound;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return err::kPathFileAccess;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return err::kPathFileAccess;
+    if (!in)
+        return err::kPathFileAccess;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return err::kPathFileAccess;
+    if (in.bad())
+        return err::kPathFileAccess;
     return 0;
 }
 
@@ -31,11 +35,13 @@ inline std::int32_t ReadWholeFile(const std::string& path, std::string& bytes) {
 inline std::string FileModDate(const std::string& path) {
     std::error_code ec;
     const auto when = std::filesystem::last_write_time(path, ec);
-    if (ec) return "";
+    if (ec)
+        return "";
     const auto system = std::chrono::file_clock::to_sys(when);
     const std::time_t t = std::chrono::system_clock::to_time_t(system);
     std::tm tm{};
-    if (!localtime_r(&t, &tm)) return "";
+    if (!localtime_r(&t, &tm))
+        return "";
     char text[64];
     const long offset = tm.tm_gmtoff / 60;
     const long absolute = offset < 0 ? -offset : offset;

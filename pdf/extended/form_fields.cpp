@@ -3,8 +3,8 @@
 // already drawn, OnDocEvent fills the page and document script slots.
 #include <cstdint>
 
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 namespace {
@@ -12,12 +12,20 @@ namespace {
 // The components and operator of a colour of kind RGB, CMYK or gray; false for a pattern or
 // no colour.
 bool ColorComponents(const ColorSpec& spec, std::string& components, const char** op) {
-    if (spec.empty()) return false;
+    if (spec.empty())
+        return false;
     switch (spec[0]) {
-    case '#': *op = " rg "; break;
-    case '@': *op = " k "; break;
-    case '%': *op = " g "; break;
-    default: return false;
+    case '#':
+        *op = " rg ";
+        break;
+    case '@':
+        *op = " k ";
+        break;
+    case '%':
+        *op = " g ";
+        break;
+    default:
+        return false;
     }
     components = spec.substr(1);
     return true;
@@ -26,14 +34,16 @@ bool ColorComponents(const ColorSpec& spec, std::string& components, const char*
 // Param read as a whole number; 0 when it is not a number.
 std::int64_t WholeNumber(const std::string& param) {
     double v = 0;
-    if (!lexical::IsNumberText(param, &v)) return 0;
+    if (!lexical::IsNumberText(param, &v))
+        return 0;
     return lexical::RoundHalfEven(v);
 }
 
 std::string Lower(std::string_view t) {
     std::string out(t);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -45,12 +55,13 @@ std::string JavaScriptAction(std::int32_t stream) {
 } // namespace
 
 void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
-                      float xDim, float YDim, const std::string& value, const std::string& Param,
-                      const std::string& Tooltip, std::int32_t Options) {
+                       float xDim, float YDim, const std::string& value, const std::string& Param,
+                       const std::string& Tooltip, std::int32_t Options) {
     const GraphicsState& gs = st_.gs;
     // The default appearance names the current font: without one the widget would name a
     // resource that does not exist.
-    if (gs.fontIndex < 1 || gs.fontKey.empty()) throw RuntimeError(err::kSubscript);
+    if (gs.fontIndex < 1 || gs.fontKey.empty())
+        throw RuntimeError(err::kSubscript);
     const std::uint32_t opt = static_cast<std::uint32_t>(Options);
     auto has = [opt](std::uint32_t bit) { return (opt & bit) != 0; };
 
@@ -61,10 +72,14 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
 
     // 2. Field flags and font size.
     std::int64_t flags = 0;
-    if (has(8)) flags += 1;
-    if (has(16)) flags += 4096;
-    if (has(32)) flags += 8192;
-    if (has(128)) flags += 2097152;
+    if (has(8))
+        flags += 1;
+    if (has(16))
+        flags += 4096;
+    if (has(32))
+        flags += 8192;
+    if (has(128))
+        flags += 2097152;
     if (has(256)) {
         flags += 4194304;
         RequireVersion(1);
@@ -108,7 +123,8 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
                                                : "/S /S";
             dict += std::string("\r/BS << /Type /Border /W ") + width + style + ">>";
         }
-        if (ColorComponents(gs.line, components, &op)) parts = " /BC [ " + components + " ] " + parts;
+        if (ColorComponents(gs.line, components, &op))
+            parts = " /BC [ " + components + " ] " + parts;
     }
 
     // 6. Rotation.
@@ -126,8 +142,7 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
                              : has(16777216) ? "H"
                              : has(33554432) ? "n"
                                              : "4";
-    const std::string checkedValue =
-        Lower(value) == "true" ? " /V /S#EC /DV /Yes " : " ";
+    const std::string checkedValue = Lower(value) == "true" ? " /V /S#EC /DV /Yes " : " ";
     f.value = value;
     switch (FieldType) {
     case 0: {
@@ -137,7 +152,8 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
         else if (has(4096))
             dict += "\r/Q 1 ";
         const std::int64_t maxLen = WholeNumber(Param);
-        if (maxLen > 0) dict += " /MaxLen " + std::to_string(maxLen) + " ";
+        if (maxLen > 0)
+            dict += " /MaxLen " + std::to_string(maxLen) + " ";
         break;
     }
     case 1:
@@ -148,7 +164,8 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     case 3: {
         dict += " /FT /Ch /Ff " + std::to_string(FieldType == 3 ? flags + 131072 : flags) + " ";
         const std::int64_t index = WholeNumber(Param);
-        if (index > 0 && index <= INT32_MAX) f.defaultIndex = static_cast<std::int32_t>(index);
+        if (index > 0 && index <= INT32_MAX)
+            f.defaultIndex = static_cast<std::int32_t>(index);
         break;
     }
     case 4:
@@ -161,7 +178,8 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
         if (!Param.empty())
             f.action = " /A " + JavaScriptAction(AddStreamObject(Param));
         break;
-    default: break;
+    default:
+        break;
     }
 
     // 8. The record.
@@ -170,36 +188,44 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     f.appearanceParts = parts;
     f.tooltip = Tooltip;
     f.type = FieldType;
-    f.defaultAppearance = "/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(fontSize) + " Tf ";
-    if (ColorComponents(gs.text, components, &op)) f.defaultAppearance += components + op;
+    f.defaultAppearance =
+        "/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(fontSize) + " Tf ";
+    if (ColorComponents(gs.text, components, &op))
+        f.defaultAppearance += components + op;
     st_.pageFields.push_back(std::move(f));
 }
 
 void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
-                         const std::string& Action) {
+                          const std::string& Action) {
     // 1. Events outside the table are ignored like the other cases, before a script is stored.
-    if (st_.pdfa || st_.pageFields.empty() || Action.empty()) return;
-    if (OnEvent < 0 || OnEvent > 9) return;
+    if (st_.pdfa || st_.pageFields.empty() || Action.empty())
+        return;
+    if (OnEvent < 0 || OnEvent > 9)
+        return;
     // 2.
     const std::string action = JavaScriptAction(AddStreamObject(Action));
     // 3. The field and its children, from the last drawn to the first.
-    static const char* const kKeys[] = {" /A ", " /D ", " /E ", " /X ", " /Fo ",
+    static const char* const kKeys[] = {" /A ",  " /D ", " /E ", " /X ", " /Fo ",
                                         " /Bl ", " /K ", " /V ", " /C ", " /F "};
     const std::string childPrefix = FieldName + ".";
     for (auto it = st_.pageFields.rbegin(); it != st_.pageFields.rend(); ++it) {
         FieldRecord& f = *it;
-        if (f.name != FieldName && f.name.compare(0, childPrefix.size(), childPrefix) != 0) continue;
+        if (f.name != FieldName && f.name.compare(0, childPrefix.size(), childPrefix) != 0)
+            continue;
         if (OnEvent == 0) {
             f.action = kKeys[0] + action;
             continue;
         }
         f.additionalActions += kKeys[OnEvent] + action;
-        if (OnEvent == 8) f.calculate = true;
+        if (OnEvent == 8)
+            f.calculate = true;
     }
 }
 
-void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript) {
-    if (st_.pdfa || EventType < 0 || EventType > 8) return;
+void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script,
+                        std::int32_t ResetScript) {
+    if (st_.pdfa || EventType < 0 || EventType > 8)
+        return;
     ScriptTexts& sc = st_.scripts;
     std::string* const slots[] = {&sc.pageOpen,  &sc.pageClose, &sc.docOpen,
                                   &sc.willClose, &sc.willPrint, &sc.willSave,
@@ -209,7 +235,8 @@ void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script, std::
         slot += Script;
     else
         slot = Script;
-    if (EventType >= 3 && EventType <= 7) RequireVersion(1);
+    if (EventType >= 3 && EventType <= 7)
+        RequireVersion(1);
 }
 
 } // namespace vorn::pdf

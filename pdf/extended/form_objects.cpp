@@ -4,9 +4,9 @@
 // on pages automatically (DrawAutoObjects) and may be drawn before they are recorded.
 #include <algorithm>
 
+#include "pdf/detail/engine.h"
 #include "pdf/extended/pdf_names.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -30,7 +30,8 @@ void StripPlaceholders(std::string& list) {
     for (std::size_t at = list.find("##"); at != std::string::npos; at = list.find("##", at)) {
         std::size_t end = list.find("##", at + 2);
         end = end == std::string::npos ? list.size() : end + 2;
-        if (end < list.size() && list[end] == ' ') ++end;
+        if (end < list.size() && list[end] == ' ')
+            ++end;
         list.erase(at, end - at);
     }
 }
@@ -53,7 +54,8 @@ void DropResourceEntry(std::string& list, const std::string& name) {
 } // namespace
 
 void Engine::BeginObject(const std::string& Alias, std::int32_t Options) {
-    if (st_.formObjectOpen) return;
+    if (st_.formObjectOpen)
+        return;
     st_.formObjectOpen = true;
     FormObjectRecord rec;
     rec.alias = Alias;
@@ -65,14 +67,16 @@ void Engine::BeginObject(const std::string& Alias, std::int32_t Options) {
 void Engine::EndObject() {
     // Without a recording there is nothing to write: closing the last object again would
     // define its resource name twice.
-    if (!st_.formObjectOpen || st_.formObjects.empty()) return;
+    if (!st_.formObjectOpen || st_.formObjects.empty())
+        return;
     const FormObjectRecord& rec = st_.formObjects.back();
     std::string data = GetBufferText(st_.formContent);
     const std::int32_t n = StartObject(0);
     const std::string name = st_.resourcePrefix + NameText(rec.alias);
-    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" + FormatNumber(-2 * st_.pageWidth) + " " +
-              FormatNumber(-2 * st_.pageHeight) + " " + FormatNumber(2 * st_.pageWidth) + " " +
-              FormatNumber(2 * st_.pageHeight) + "]\r/Matrix [1 0 0 1 0 0]");
+    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" +
+              FormatNumber(-2 * st_.pageWidth) + " " + FormatNumber(-2 * st_.pageHeight) + " " +
+              FormatNumber(2 * st_.pageWidth) + " " + FormatNumber(2 * st_.pageHeight) +
+              "]\r/Matrix [1 0 0 1 0 0]");
     WriteStream(std::move(data), n, "", 0, kStreamText);
     WriteEndObj();
     DropResourceEntry(st_.xobjectResources, name);
@@ -83,7 +87,8 @@ void Engine::EndObject() {
     // open too, and every placeholder of a page, not only its first.
     const std::string placeholder = "##" + rec.alias + "##";
     for (PageRecord& page : st_.pages) {
-        if (!page.placeholder) continue;
+        if (!page.placeholder)
+            continue;
         if (ResolvePlaceholder(page.annotations, placeholder, rec.annotations))
             page.placeholder = page.annotations.find("##") != std::string::npos;
     }
@@ -110,25 +115,29 @@ void Engine::DrawObject(const std::string& Name) {
     AddToContent("q /" + st_.resourcePrefix + NameText(Name) + " Do Q");
     if (!found) {
         auto& names = st_.drawing.drawnBeforeDefined;
-        if (std::find(names.begin(), names.end(), Name) == names.end()) names.push_back(Name);
+        if (std::find(names.begin(), names.end(), Name) == names.end())
+            names.push_back(Name);
     }
     if (st_.formObjectOpen) {
         // Drawn into another object: its annotations travel with that object.
-        if (found) st_.formObjects.back().annotations += annotations;
+        if (found)
+            st_.formObjects.back().annotations += annotations;
     } else if (!st_.tilingOpen) {
         st_.pageAnnotations += annotations;
     }
 }
 
 void Engine::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
-                        float XStep, float YStep, std::int32_t Style) {
+                         float XStep, float YStep, std::int32_t Style) {
     if (!st_.tilingOpen) {
         // A step of 0 is not allowed (readers would tile without end): it is recorded and
         // the cell's own extent (1 when that is empty too) is used instead.
         if (XStep == 0 || YStep == 0) {
             SetError("BeginTiling", Alias, err::kInvalidCall, ErrorText(err::kInvalidCall));
-            if (XStep == 0) XStep = XMax != XMin ? XMax - XMin : 1;
-            if (YStep == 0) YStep = YMax != YMin ? YMax - YMin : 1;
+            if (XStep == 0)
+                XStep = XMax != XMin ? XMax - XMin : 1;
+            if (YStep == 0)
+                YStep = YMax != YMin ? YMax - YMin : 1;
         }
         st_.tilingOpen = true;
         ++st_.drawing.tilingSerial;
@@ -145,7 +154,8 @@ void Engine::BeginTiling(const std::string& Alias, float XMin, float YMin, float
 }
 
 void Engine::EndTiling() {
-    if (!st_.tilingOpen) return;
+    if (!st_.tilingOpen)
+        return;
     std::string data = GetBufferText(st_.tilingContent);
     st_.tilingOpen = false;
     st_.uncolouredTiling = false;
@@ -161,14 +171,18 @@ void Engine::EndTiling() {
 
 void Engine::FinishFormObjects() {
     // Recordings left open are written as they stand.
-    if (st_.tilingOpen) EndTiling();
-    if (st_.formObjectOpen) EndObject();
+    if (st_.tilingOpen)
+        EndTiling();
+    if (st_.formObjectOpen)
+        EndObject();
     // An object drawn but never recorded becomes an empty one, so that no content names a
     // missing resource; the omission is recorded.
     for (const std::string& name : st_.drawing.drawnBeforeDefined) {
-        const bool recorded = std::any_of(st_.formObjects.begin(), st_.formObjects.end(),
-                                          [&](const FormObjectRecord& f) { return f.alias == name; });
-        if (recorded) continue;
+        const bool recorded =
+            std::any_of(st_.formObjects.begin(), st_.formObjects.end(),
+                        [&](const FormObjectRecord& f) { return f.alias == name; });
+        if (recorded)
+            continue;
         SetError("DrawObject", name, err::kInvalidCall, ErrorText(err::kInvalidCall));
         BeginObject(name, 0);
         EndObject();
@@ -178,10 +192,12 @@ void Engine::FinishFormObjects() {
     // nothing) takes its name, and the omission is recorded.
     for (const auto& [pattern, uncoloured] : st_.drawing.usedPatterns) {
         const std::string key = "/" + st_.resourcePrefix + NameText(pattern) + " ";
-        if (("\r" + st_.patternResources).find("\r" + key) != std::string::npos) continue;
+        if (("\r" + st_.patternResources).find("\r" + key) != std::string::npos)
+            continue;
         SetError("SetColorFill", pattern, err::kInvalidCall, ErrorText(err::kInvalidCall));
         const std::int32_t n = StartObject(0);
-        WriteLine(std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (uncoloured ? "2" : "1") +
+        WriteLine(std::string("<< /Type /Pattern /PatternType 1 /PaintType ") +
+                  (uncoloured ? "2" : "1") +
                   "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
         WriteStream("", n, "", 0, kStreamText);
         WriteEndObj();
@@ -190,7 +206,8 @@ void Engine::FinishFormObjects() {
     st_.drawing.usedPatterns.clear();
     // Placeholders nobody resolved are dropped: /Annots holds object references only.
     for (PageRecord& page : st_.pages) {
-        if (!page.placeholder) continue;
+        if (!page.placeholder)
+            continue;
         StripPlaceholders(page.annotations);
         page.placeholder = false;
     }

@@ -1,10 +1,10 @@
 // Gradients: AddGradient writes an axial or radial shading pattern, which SetColorFill and
 // SetColorLine then use by its alias. The pattern matrix flips the Y axis over the page
 // height, so the coordinates count from the page's top-left corner, Y downwards.
+#include "pdf/detail/engine.h"
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -16,26 +16,29 @@ bool IsDeviceColor(const std::string& spec) {
 
 } // namespace
 
-void Engine::AddGradient(const std::string& Alias, std::int32_t Style, const std::string& StartColor,
-                        const std::string& EndColor, float XStart, float YStart, float XEnd,
-                        float YEnd, float RStart, float REnd, bool ExtendBefore,
-                        bool ExtendAfter) {
+void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
+                         const std::string& StartColor, const std::string& EndColor, float XStart,
+                         float YStart, float XEnd, float YEnd, float RStart, float REnd,
+                         bool ExtendBefore, bool ExtendAfter) {
     // The resource name must stand as a PDF name, and both colours need a colour space; a
     // call that cannot give a valid pattern writes nothing.
     const std::string alias = lexical::UpperAscii(lexical::TrimBlanks(Alias));
-    if (!extended::IsPlainName(alias)) throw RuntimeError(err::kInvalidCall);
+    if (!extended::IsPlainName(alias))
+        throw RuntimeError(err::kInvalidCall);
 
     // 1. The colours; an end colour of another kind is converted to the start colour's kind.
     std::string start = StartColor, end = EndColor, secondary;
     ParseColor(start, secondary);
     ParseColor(end, secondary);
-    if (!IsDeviceColor(start) || !IsDeviceColor(end)) throw RuntimeError(err::kInvalidCall);
+    if (!IsDeviceColor(start) || !IsDeviceColor(end))
+        throw RuntimeError(err::kInvalidCall);
     const char kind = start[0];
     std::string endComponents = end.substr(1);
     if (end[0] != kind) {
         endComponents.clear();
         for (double v : extended::ConvertColor(end[0], extended::ColorComponents(end), kind)) {
-            if (!endComponents.empty()) endComponents += " ";
+            if (!endComponents.empty())
+                endComponents += " ";
             endComponents += FormatNumber(static_cast<float>(v));
         }
     }

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pdf/detail/engine.h"
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
 std::string Engine::AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
-                            std::int32_t FrameNumber, const std::string& ColorMask) {
+                             std::int32_t FrameNumber, const std::string& ColorMask) {
     // The decoder by the alias' last four characters; any other ending registers nothing.
     const std::string ending = lexical::LastChars(lexical::UpperAscii(Alias), 4);
     if (ending != ".GIF" && ending != ".BMP" && ending != ".JPG" && ending != ".PNG" &&
@@ -48,19 +48,22 @@ namespace {
 
 // Bits per palette index (24 for RGB samples without a palette) by the palette's entries.
 int PatternBits(std::size_t entries) {
-    if (entries == 0) return 24;
-    if (entries == 2) return 1;
-    if (entries == 16) return 4;
+    if (entries == 0)
+        return 24;
+    if (entries == 2)
+        return 1;
+    if (entries == 16)
+        return 4;
     return 8;
 }
 
 } // namespace
 
 std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
-                                   std::int32_t ImgHeight,
-                                   const std::vector<std::uint8_t>& ImgSample,
-                                   const std::vector<std::uint8_t>& ImgPalette,
-                                   const std::string& ColorMask) {
+                                    std::int32_t ImgHeight,
+                                    const std::vector<std::uint8_t>& ImgSample,
+                                    const std::vector<std::uint8_t>& ImgPalette,
+                                    const std::string& ColorMask) {
     // 1. The bit depth, and the samples the size needs: viewers reject an image whose data
     // ends early, so such a call writes nothing.
     const std::size_t entries = ImgPalette.size() / 3;
@@ -71,7 +74,8 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     const auto height = static_cast<std::uint64_t>(ImgHeight);
     if (width * height > DecodeLimits{}.maxPixels)
         throw RuntimeError(err::kOutOfMemory);
-    const std::uint64_t rowBytes = bits == 24 ? width * 3 : (width * static_cast<unsigned>(bits) + 7) / 8;
+    const std::uint64_t rowBytes =
+        bits == 24 ? width * 3 : (width * static_cast<unsigned>(bits) + 7) / 8;
     if (ImgSample.size() < rowBytes * height)
         throw RuntimeError(err::kInvalidCall);
 
@@ -106,10 +110,10 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     const std::string name = "/" + st_.resourcePrefix + "IMG_" + std::to_string(st_.images.size());
 
     // 4. The image object, the palette (whole entries only) after it.
-    const std::vector<std::uint8_t> palette(ImgPalette.begin(),
-                                            ImgPalette.begin() + static_cast<std::ptrdiff_t>(entries * 3));
-    const std::int32_t n = WriteImageObject(ColorModel::Raw, ImgSample, palette, ImgWidth, ImgHeight,
-                                            bits, name, "DeviceRGB", "", mask);
+    const std::vector<std::uint8_t> palette(
+        ImgPalette.begin(), ImgPalette.begin() + static_cast<std::ptrdiff_t>(entries * 3));
+    const std::int32_t n = WriteImageObject(ColorModel::Raw, ImgSample, palette, ImgWidth,
+                                            ImgHeight, bits, name, "DeviceRGB", "", mask);
     r.objectNumber = n;
 
     // 5.

@@ -3,8 +3,8 @@
 // groups, the memberships and the catalog's /OCProperties from the tables kept here.
 #include <vector>
 
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
@@ -12,16 +12,20 @@ namespace {
 
 // The content that AddToContent writes to now, "" for none.
 std::string ContentTarget(const DocumentState& st) {
-    if (st.formObjectOpen) return "f" + std::to_string(st.formObjects.size());
-    if (st.tilingOpen) return "t" + std::to_string(st.drawing.tilingSerial);
-    if (st.pageOpen) return "p" + std::to_string(st.pageCount);
+    if (st.formObjectOpen)
+        return "f" + std::to_string(st.formObjects.size());
+    if (st.tilingOpen)
+        return "t" + std::to_string(st.drawing.tilingSerial);
+    if (st.pageOpen)
+        return "p" + std::to_string(st.pageCount);
     return "";
 }
 
 // Starts a marked-content section in the current content.
 void BeginSection(Engine& pdf, const std::string& property) {
     const std::string target = ContentTarget(pdf.state());
-    if (target.empty()) return;
+    if (target.empty())
+        return;
     pdf.AddToContent("/OC /" + pdf.state().resourcePrefix + property + " BDC");
     pdf.state().drawing.openLayerSections.push_back(target);
 }
@@ -32,7 +36,8 @@ void EndSection(Engine& pdf) {
     auto& open = pdf.state().drawing.openLayerSections;
     const std::string target = ContentTarget(pdf.state());
     for (std::size_t i = open.size(); i-- > 0;) {
-        if (open[i] != target) continue;
+        if (open[i] != target)
+            continue;
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
         pdf.AddToContent("EMC");
         return;
@@ -42,12 +47,14 @@ void EndSection(Engine& pdf) {
 } // namespace
 
 void Engine::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
-                       const std::string& Parent) {
-    if (st_.pdfa) return;
+                        const std::string& Parent) {
+    if (st_.pdfa)
+        return;
     // A layer is known by its name whatever the letter case; it keeps its first settings.
     const std::string wanted = lexical::UpperAscii(Layer);
     std::size_t index = 0;
-    while (index < st_.layers.size() && lexical::UpperAscii(st_.layers[index].name) != wanted) ++index;
+    while (index < st_.layers.size() && lexical::UpperAscii(st_.layers[index].name) != wanted)
+        ++index;
     if (index == st_.layers.size()) {
         LayerRecord rec;
         rec.name = Layer;
@@ -60,12 +67,14 @@ void Engine::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLi
 }
 
 void Engine::EndLayer() {
-    if (st_.pdfa || st_.layers.empty()) return;
+    if (st_.pdfa || st_.layers.empty())
+        return;
     EndSection(*this);
 }
 
 void Engine::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
-    if (st_.pdfa) return;
+    if (st_.pdfa)
+        return;
     // A rule outside the four is recorded; the membership is then written without /P, which
     // readers take as "any on".
     if (Visibility < 0 || Visibility > 3)
@@ -78,7 +87,8 @@ void Engine::BeginConditionalLayer(const std::string& Layers, std::int32_t Visib
 }
 
 void Engine::EndConditionalLayer() {
-    if (st_.pdfa || st_.layerGroups.empty()) return;
+    if (st_.pdfa || st_.layerGroups.empty())
+        return;
     EndSection(*this);
 }
 
@@ -89,9 +99,11 @@ void Engine::CutLayerCycles() {
     const std::size_t count = st_.layers.size();
     auto parentOf = [&](std::size_t i) -> std::size_t {
         const std::string& p = st_.layers[i].parent;
-        if (p.empty()) return count;
+        if (p.empty())
+            return count;
         for (std::size_t j = 0; j < count; ++j)
-            if (st_.layers[j].name == p) return j;
+            if (st_.layers[j].name == p)
+                return j;
         return count;
     };
     for (std::size_t i = 0; i < count; ++i) {
@@ -101,7 +113,8 @@ void Engine::CutLayerCycles() {
             seen[at] = true;
             at = parentOf(at);
         }
-        if (at == i) st_.layers[i].parent.clear();
+        if (at == i)
+            st_.layers[i].parent.clear();
     }
 }
 

@@ -2,9 +2,9 @@
 // DefineRef names a place on the current page. Page and bookmark links, and the names, become
 // destination records that EndDoc writes as the catalog's /Dests, resolving relative pages
 // against the page order of the finished document.
+#include "pdf/detail/engine.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
@@ -14,15 +14,18 @@ namespace {
 std::string ViewText(const Engine& pdf, std::int32_t type, float left, float top, float width,
                      float height, float zoom) {
     switch (type) {
-    case 1: return "/FitV " + pdf.FormatNumber(left);
-    case 2: return "/FitH " + pdf.FormatNumber(top);
+    case 1:
+        return "/FitV " + pdf.FormatNumber(left);
+    case 2:
+        return "/FitH " + pdf.FormatNumber(top);
     case 3:
         return "/FitR " + pdf.FormatNumber(left) + " " + pdf.FormatNumber(top) + " " +
                pdf.FormatNumber(left + width) + " " + pdf.FormatNumber(top - height);
     case 4:
         return "/XYZ " + pdf.FormatNumber(left) + " " + pdf.FormatNumber(top) + " " +
                pdf.FormatNumber(zoom / 100);
-    default: return "/FitB";
+    default:
+        return "/FitB";
     }
 }
 
@@ -31,11 +34,20 @@ std::string ScriptString(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\'': out += "\\'"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out.push_back(ch);
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out.push_back(ch);
         }
     }
     return out;
@@ -53,12 +65,15 @@ std::string LayerScript(const std::string& spec) {
     for (const auto& action : kActions) {
         const std::string keyword = action.keyword;
         const std::size_t at = spec.find(keyword);
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos)
+            continue;
         const std::size_t from = at + keyword.size();
         const std::size_t close = spec.find(')', from);
-        if (close == std::string::npos) continue;
+        if (close == std::string::npos)
+            continue;
         for (const std::string& name : Engine::SplitText(spec.substr(from, close - from), ","))
-            lines += "if (ocgArray[i].name.toUpperCase() == '" + ScriptString(lexical::UpperAscii(name)) +
+            lines += "if (ocgArray[i].name.toUpperCase() == '" +
+                     ScriptString(lexical::UpperAscii(name)) +
                      "') { ocgArray[i].state = " + action.state + "; };\r";
     }
     return "var ocgArray = this.getOCGs();for (var i=0; i < ocgArray.length; i++) {\r" + lines +
@@ -68,24 +83,34 @@ std::string LayerScript(const std::string& spec) {
 } // namespace
 
 void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
-                   std::int32_t OnMouseDown, std::int32_t TypeOfLink, float x, float y,
-                   float Width, float Height, float Zoom) {
+                    std::int32_t OnMouseDown, std::int32_t TypeOfLink, float x, float y,
+                    float Width, float Height, float Zoom) {
     auto startsWith = [&](const char* p) { return Destination.rfind(p, 0) == 0; };
     // 1. The last drawn box.
     const GraphicsState& g = st_.gs;
     const std::string box = FormatNumber(g.lastLeft) + " " + FormatNumber(g.lastTop) + " " +
                             FormatNumber(g.lastRight) + " " + FormatNumber(g.lastBottom);
     // 2. Border and highlighting.
-    std::string border =
-        BorderWidth != 0 ? "/Border [ 0 0 " + std::to_string(BorderWidth) + "]\r" : "/Border [ 0 0 0] ";
+    std::string border = BorderWidth != 0 ? "/Border [ 0 0 " + std::to_string(BorderWidth) + "]\r"
+                                          : "/Border [ 0 0 0] ";
     switch (OnMouseDown) {
-    case 0: border += " /H /N\r"; break;
-    case 1: border += " /H /I\r"; break;
-    case 2: border += " /H /O\r"; break;
-    case 3: border += " /H /P\r"; break;
-    default: break;
+    case 0:
+        border += " /H /N\r";
+        break;
+    case 1:
+        border += " /H /I\r";
+        break;
+    case 2:
+        border += " /H /O\r";
+        break;
+    case 3:
+        border += " /H /P\r";
+        break;
+    default:
+        break;
     }
-    const std::string head = "<< /Type /Annot\r/Subtype /Link /Rect [" + box + "]\r" + border + "\r";
+    const std::string head =
+        "<< /Type /Annot\r/Subtype /Link /Rect [" + box + "]\r" + border + "\r";
 
     // 3. By the kind of destination.
     if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
@@ -117,7 +142,8 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
             } else {
                 // A position that can name no page is refused, not left to dangle.
                 const double position = lexical::LeadingNumber(target);
-                if (position < 1 || position > 2147483647.0) throw RuntimeError(err::kSubscript);
+                if (position < 1 || position > 2147483647.0)
+                    throw RuntimeError(err::kSubscript);
                 d.page = static_cast<std::int32_t>(position);
             }
             const float s = st_.scale;
@@ -129,12 +155,13 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
             if (entry < 1 || entry > static_cast<double>(st_.outline.size()))
                 throw RuntimeError(err::kSubscript);
             const OutlineEntry& e = st_.outline[static_cast<std::size_t>(entry) - 1];
-            if (e.viewType < 0 || e.viewType > 4 || e.view.empty()) throw RuntimeError(err::kInvalidCall);
+            if (e.viewType < 0 || e.viewType > 4 || e.view.empty())
+                throw RuntimeError(err::kInvalidCall);
             d.page = e.page;
             d.view = e.view;
         }
-        const std::string t = "<< /Type /Annot\r/Subtype /Link\r/Rect [" + box + "]\r" + border +
-                              "/Dest " + d.name;
+        const std::string t =
+            "<< /Type /Annot\r/Subtype /Link\r/Rect [" + box + "]\r" + border + "/Dest " + d.name;
         st_.destinations.push_back(std::move(d));
         WriteAnnotation(t, "", "", "", "", false);
     }
@@ -142,7 +169,7 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
 }
 
 void Engine::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
-                      float Width, float Height, float Zoom) {
+                       float Width, float Height, float Zoom) {
     // 1. A zero coordinate takes the current position.
     const float s = st_.scale;
     const float left = x == 0 ? st_.gs.x : s * x;

@@ -13,7 +13,8 @@ namespace vorn::pdf::extended {
 // neither a Windows nor a Linux folder ever becomes part of a name.
 inline std::string FileNamePart(std::string_view path) {
     std::size_t cut = path.find_last_of("\\/");
-    if (cut == std::string_view::npos) cut = path.find_last_of(':');
+    if (cut == std::string_view::npos)
+        cut = path.find_last_of(':');
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
@@ -29,7 +30,8 @@ inline std::string NameCharacters(std::string_view text) {
     std::string out;
     for (char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x21 || b > 0x7E || std::string_view("()<>[]{}/%#").find(ch) != std::string_view::npos) {
+        if (b < 0x21 || b > 0x7E ||
+            std::string_view("()<>[]{}/%#").find(ch) != std::string_view::npos) {
             out.push_back('#');
             out.push_back(kHex[b >> 4]);
             out.push_back(kHex[b & 15]);

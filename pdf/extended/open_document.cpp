@@ -46,13 +46,15 @@ void CollectEndedOpeners() {
 } // namespace
 
 void Engine::OpenDoc() {
-    if (st_.path.empty()) return;
+    if (st_.path.empty())
+        return;
     std::string program = hooks_.opener.empty() ? std::string("xdg-open") : hooks_.opener;
     std::string path = st_.path;
     char* argv[] = {program.data(), path.data(), nullptr};
 
     posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0) return;
+    if (posix_spawnattr_init(&attr) != 0)
+        return;
     // A session of its own: the viewer outlives the server's terminal and process group.
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = 0;

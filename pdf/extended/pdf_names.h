@@ -15,7 +15,8 @@ inline std::string NameText(std::string_view raw) {
     out.reserve(raw.size());
     for (char ch : raw) {
         const auto b = static_cast<unsigned char>(ch);
-        const bool plain = b > 0x20 && b < 0x7F && std::string_view("()<>[]{}/%#").find(ch) == std::string_view::npos;
+        const bool plain = b > 0x20 && b < 0x7F &&
+                           std::string_view("()<>[]{}/%#").find(ch) == std::string_view::npos;
         if (plain) {
             out.push_back(ch);
         } else {

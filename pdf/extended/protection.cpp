@@ -3,9 +3,9 @@
 // passwords, the permission bits and the file identifier; SetPDFa switches PDF/A-1b output on.
 #include <string>
 
-#include "pdf/security.h"
-#include "pdf/lexical.h"
 #include "pdf/detail/engine.h"
+#include "pdf/lexical.h"
+#include "pdf/security.h"
 
 namespace vorn::pdf {
 
@@ -21,34 +21,36 @@ const std::string& PasswordFiller() {
 }
 
 // The password followed by the filler, cut to 32 bytes.
-std::string Pad(const std::string& password) {
-    return (password + PasswordFiller()).substr(0, 32);
-}
+std::string Pad(const std::string& password) { return (password + PasswordFiller()).substr(0, 32); }
 
 std::string XorKey(const std::string& key, int i) {
     std::string k = key;
-    for (char& c : k) c = static_cast<char>(static_cast<unsigned char>(c) ^ i);
+    for (char& c : k)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ i);
     return k;
 }
 
 // RC4 with the key, then 19 more times with the key's bytes XOR-ed with 1 .. 19.
 std::string Rc4Twenty(Rc4& rc4, const std::string& key, std::string data) {
     rc4.Apply(key, data);
-    for (int i = 1; i <= 19; ++i) rc4.Apply(XorKey(key, i), data);
+    for (int i = 1; i <= 19; ++i)
+        rc4.Apply(XorKey(key, i), data);
     return data;
 }
 
 // MD5, then 50 more rounds over the 16-byte result.
 std::string Md5Fifty(const std::string& input) {
     std::string d = ComputeMd5(input);
-    for (int i = 0; i < 50; ++i) d = ComputeMd5(d);
+    for (int i = 0; i < 50; ++i)
+        d = ComputeMd5(d);
     return d;
 }
 
 std::string LittleEndian32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
     std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
     return b;
 }
 
@@ -59,7 +61,7 @@ constexpr std::int32_t kReservedModeBits = 1 | 2 | 64 | 128;
 } // namespace
 
 void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
-                          const std::string& UserPwd) {
+                           const std::string& UserPwd) {
     const char* method = "SetProtection";
     // Strings and streams already in the file would stay plain, and a reader would decrypt
     // them into garbage: protection is switched on before the first object only.
@@ -95,8 +97,8 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
     } else {
         // 3. Revision 2, 40-bit keys: the low byte (Mode - 64) AND 255, the others 255.
         s.keyLength = 10;
-        s.permissions = static_cast<std::int32_t>(
-            0xFFFFFF00u | (static_cast<std::uint32_t>(Mode - 64) & 0xFFu));
+        s.permissions = static_cast<std::int32_t>(0xFFFFFF00u |
+                                                  (static_cast<std::uint32_t>(Mode - 64) & 0xFFu));
         s.ownerValue = rc4.Encrypt(ComputeMd5(padOwner).substr(0, 5), padUser);
         s.fileKey =
             ComputeMd5(padUser + s.ownerValue + LittleEndian32(s.permissions) + id).substr(0, 5);
@@ -110,7 +112,8 @@ void Engine::SetPDFa(std::int32_t value) {
     // Any value other than False switches it on, the LZW filter included: PDF/A-1 allows
     // no LZW at all.
     st_.pdfa = value != 0;
-    if (st_.pdfa) RequireVersion(1);
+    if (st_.pdfa)
+        RequireVersion(1);
 }
 
 } // namespace vorn::pdf

@@ -4,22 +4,25 @@
 // offset and length it takes from the file.
 #include <new>
 
+#include "pdf/detail/engine.h"
 #include "pdf/docinfo.h"
 #include "pdf/inflate.h"
+#include "pdf/lexical.h"
 #include "pdf/page_import.h"
 #include "pdf/reader.h"
 #include "pdf/stream_decoders.h"
-#include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
+}
 
 bool StartsArray(const std::string& t) {
     std::size_t i = 0;
-    while (i < t.size() && IsBlank(t[i])) ++i;
+    while (i < t.size() && IsBlank(t[i]))
+        ++i;
     return i < t.size() && t[i] == '[';
 }
 
@@ -30,7 +33,8 @@ std::vector<std::int32_t> ContentStreams(SourceReader& reader, const SourceObjec
     std::vector<std::int32_t> streams = RawReferences(value);
     if (streams.size() == 1 && !StartsArray(value)) {
         const SourceObject target = reader.ReadObject(streams[0], false);
-        if (StartsArray(target.raw)) streams = RawReferences(target.raw);
+        if (StartsArray(target.raw))
+            streams = RawReferences(target.raw);
     }
     return streams;
 }
@@ -41,10 +45,12 @@ std::vector<std::int32_t> ContentStreams(SourceReader& reader, const SourceObjec
 std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_t room) {
     std::string data = s.stream;
     if (lexical::TrimBlanks(s.filter) != "/FlateDecode") {
-        if (data.size() > room) throw RuntimeError(err::kInvalidFormat);
+        if (data.size() > room)
+            throw RuntimeError(err::kInvalidFormat);
         return data;
     }
-    if (data.size() < 2) throw RuntimeError(err::kInvalidFormat);
+    if (data.size() < 2)
+        throw RuntimeError(err::kInvalidFormat);
     data.erase(0, 2);
     try {
         InflateData(data, 1000, room);
@@ -52,9 +58,11 @@ std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_
         throw RuntimeError(err::kInvalidFormat);
     }
     std::string parms = RawDictValue(s.raw, "DecodeParms");
-    if (const auto refs = RawReferences(parms); refs.size() == 1 && !parms.empty() && parms[0] != '<')
+    if (const auto refs = RawReferences(parms);
+        refs.size() == 1 && !parms.empty() && parms[0] != '<')
         parms = reader.ReadObject(refs[0], false).raw;
-    if (!parms.empty()) data = UndoPredictor(data, ParseFilterParams(parms));
+    if (!parms.empty())
+        data = UndoPredictor(data, ParseFilterParams(parms));
     return data;
 }
 
@@ -73,18 +81,21 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
     try {
         // 2.
         SourceFile file;
-        if (!file.Open(doc.path)) throw RuntimeError(err::kFileNotFound);
+        if (!file.Open(doc.path))
+            throw RuntimeError(err::kFileNotFound);
         SourceReader reader(doc, file, readerDiagnostics_);
         // 3. The page object (its number is negated once the page was imported).
         std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
-        if (number < 0) number = -number;
+        if (number < 0)
+            number = -number;
         const SourceObject page = reader.ReadObject(number, false);
         st_.parserText = page.text;
         // 4.-6. Every content stream in order, joined; the whole text is held to the cap of
         // one decoded stream, so that an array naming one large stream many times is refused.
         for (const std::int32_t n : ContentStreams(reader, page)) {
             const SourceObject s = reader.ReadObject(n, true);
-            if (s.hasStream) content += ContentBytes(reader, s, kInflateDefaultLimit - content.size());
+            if (s.hasStream)
+                content += ContentBytes(reader, s, kInflateDefaultLimit - content.size());
         }
         // 7.
         file.Close();
@@ -103,7 +114,8 @@ void Engine::CopyReferencedObjects(std::string& text) {
         throw RuntimeError(err::kSubscript);
     SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
     SourceFile file;
-    if (!file.Open(doc.path)) throw RuntimeError(err::kFileNotFound);
+    if (!file.Open(doc.path))
+        throw RuntimeError(err::kFileNotFound);
     SourceReader reader(doc, file, readerDiagnostics_);
     // Every reference of the text, wherever it stands, is copied and rewritten by the
     // import copier (a scan that stopped at the first " R" of another kind would leave later

@@ -6,18 +6,19 @@
 // (2, i) closes the innermost open tag; code 255 at the very start marks a continuation.
 #include <vector>
 
-#include "pdf/extended/text_layout.h"
 #include "pdf/detail/engine.h"
+#include "pdf/extended/text_layout.h"
 
 namespace vorn::pdf {
 
 namespace {
 
-bool OnlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool OnlySpaces(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
 
 // The stack entry of a tag opened over the entry below it.
-TextTagRecord OpenedEntry(const TextTagRecord& below, const TextTagRecord& tag)
-{
+TextTagRecord OpenedEntry(const TextTagRecord& below, const TextTagRecord& tag) {
     TextTagRecord e = below;
     e.name = tag.name;
     if (!tag.fontFamily.empty()) {
@@ -37,10 +38,9 @@ TextTagRecord OpenedEntry(const TextTagRecord& below, const TextTagRecord& tag)
 
 } // namespace
 
-void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamily,
-                       float FontSize, std::int32_t FontStyle, std::int32_t encoding,
-                       const std::string& FontColor, const std::string& BackColor)
-{
+void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
+                        std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
+                        const std::string& BackColor) {
     if (TagName.empty()) {
         st_.textTagCount = 0;
         return;
@@ -73,9 +73,8 @@ void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamil
 }
 
 void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
-                           const std::string& RunText, const std::vector<TextTagRecord>& Stack,
-                           std::int32_t Depth, float& LineHeight, float& Descent)
-{
+                            const std::string& RunText, const std::vector<TextTagRecord>& Stack,
+                            std::int32_t Depth, float& LineHeight, float& Descent) {
     if (LineNumber < 1 || static_cast<std::size_t>(LineNumber) > st_.richLines.size() ||
         RunNumber < 1 || Depth < 0 || static_cast<std::size_t>(Depth) >= Stack.size())
         throw RuntimeError(err::kSubscript);
@@ -110,9 +109,8 @@ void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
 }
 
 std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
-                                const std::string& Text, std::int32_t Align,
-                                std::int32_t Options)
-{
+                                 const std::string& Text, std::int32_t Align,
+                                 std::int32_t Options) {
     GraphicsState& gs = st_.gs;
     const float k = st_.scale;
 
@@ -122,8 +120,8 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
         Width = layout::InnerPageWidth(st_) - x;
     const bool fitHeight = Height == 0;
     const float room = Width - (st_.innerLeft + st_.innerRight) / k;
-    const float area =
-        (fitHeight ? layout::InnerPageHeight(st_) - y : Height) - (st_.innerTop + st_.innerBottom) / k;
+    const float area = (fitHeight ? layout::InnerPageHeight(st_) - y : Height) -
+                       (st_.innerTop + st_.innerBottom) / k;
     st_.richLines.clear();
 
     // 2. Nothing to lay out.

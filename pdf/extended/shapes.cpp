@@ -29,7 +29,8 @@ void Engine::PaintPath(std::int32_t Options) {
         op = "h";
     else if (!noStroke)
         op = "S";
-    if (Options & 128) op = "W " + op;
+    if (Options & 128)
+        op = "W " + op;
     AddToContent(op);
 }
 
@@ -81,36 +82,43 @@ void Engine::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Optio
 }
 
 void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
-                     std::int32_t Border, float Ray) {
+                      std::int32_t Border, float Ray) {
     const bool all = (Border & 15) == 15;
     if (Ray > 0 || !all) {
         // The radius fits the rectangle; a negative one rounds nothing.
         float r = Ray;
-        if (r > std::fabs(xDim) / 2) r = std::fabs(xDim) / 2;
-        if (r > std::fabs(YDim) / 2) r = std::fabs(YDim) / 2;
-        if (r < 0) r = 0;
+        if (r > std::fabs(xDim) / 2)
+            r = std::fabs(xDim) / 2;
+        if (r > std::fabs(YDim) / 2)
+            r = std::fabs(YDim) / 2;
+        if (r < 0)
+            r = 0;
         const float k = 0.55f * r;
         const float rTL = (Border & 16) ? r : 0, rTR = (Border & 32) ? r : 0;
         const float rBR = (Border & 64) ? r : 0, rBL = (Border & 128) ? r : 0;
         auto pt = [&](float px, float py) { return FormatCoord(px) + " " + FormatCoord(py); };
         const float right = x + xDim, bottom = y + YDim;
-        const std::string curveTR = pt(right - r + k, y) + " " + pt(right, y + r - k) + " " +
-                                    pt(right, y + r) + " c";
+        const std::string curveTR =
+            pt(right - r + k, y) + " " + pt(right, y + r - k) + " " + pt(right, y + r) + " c";
         const std::string curveBR = pt(right, bottom - r + k) + " " + pt(right - r + k, bottom) +
                                     " " + pt(right - r, bottom) + " c";
-        const std::string curveBL = pt(x + r - k, bottom) + " " + pt(x, bottom - r + k) + " " +
-                                    pt(x, bottom - r) + " c";
-        const std::string curveTL = pt(x, y + r - k) + " " + pt(x + r - k, y) + " " +
-                                    pt(x + r, y) + " c";
+        const std::string curveBL =
+            pt(x + r - k, bottom) + " " + pt(x, bottom - r + k) + " " + pt(x, bottom - r) + " c";
+        const std::string curveTL =
+            pt(x, y + r - k) + " " + pt(x + r - k, y) + " " + pt(x + r, y) + " c";
         if (all || Options != 0) {
             std::string outline = pt(x + rTL, y) + " m\r" + pt(right - rTR, y) + " l\r";
-            if (Border & 32) outline += curveTR + "\r";
+            if (Border & 32)
+                outline += curveTR + "\r";
             outline += pt(right, bottom - rBR) + " l\r";
-            if (Border & 64) outline += curveBR + "\r";
+            if (Border & 64)
+                outline += curveBR + "\r";
             outline += pt(x + rBL, bottom) + " l\r";
-            if (Border & 128) outline += curveBL + "\r";
+            if (Border & 128)
+                outline += curveBL + "\r";
             outline += pt(x, y + rTL) + " l\r";
-            if (Border & 16) outline += curveTL + "\r";
+            if (Border & 16)
+                outline += curveTL + "\r";
             AddToContent(outline);
         }
         if (all) {
@@ -126,15 +134,24 @@ void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opt
                     AddToContent((Options & 128) ? "W n" : "n");
             }
             std::string sides;
-            if (Border & 4) sides += pt(x + rTL, y) + " m\r" + pt(right - rTR, y) + " l S\r";
-            if (Border & 32) sides += pt(right - rTR, y) + " m\r" + curveTR + " S\r";
-            if (Border & 2) sides += pt(right, y + rTR) + " m\r" + pt(right, bottom - rBR) + " l S\r";
-            if (Border & 64) sides += pt(right, bottom - rBR) + " m\r" + curveBR + " S\r";
-            if (Border & 8) sides += pt(right - rBR, bottom) + " m\r" + pt(x + rBL, bottom) + " l S\r";
-            if (Border & 128) sides += pt(x + rBL, bottom) + " m\r" + curveBL + " S\r";
-            if (Border & 1) sides += pt(x, bottom - rBL) + " m\r" + pt(x, y + rTL) + " l S\r";
-            if (Border & 16) sides += pt(x, y + rTL) + " m\r" + curveTL + " S\r";
-            if (!sides.empty()) AddToContent(sides);
+            if (Border & 4)
+                sides += pt(x + rTL, y) + " m\r" + pt(right - rTR, y) + " l S\r";
+            if (Border & 32)
+                sides += pt(right - rTR, y) + " m\r" + curveTR + " S\r";
+            if (Border & 2)
+                sides += pt(right, y + rTR) + " m\r" + pt(right, bottom - rBR) + " l S\r";
+            if (Border & 64)
+                sides += pt(right, bottom - rBR) + " m\r" + curveBR + " S\r";
+            if (Border & 8)
+                sides += pt(right - rBR, bottom) + " m\r" + pt(x + rBL, bottom) + " l S\r";
+            if (Border & 128)
+                sides += pt(x + rBL, bottom) + " m\r" + curveBL + " S\r";
+            if (Border & 1)
+                sides += pt(x, bottom - rBL) + " m\r" + pt(x, y + rTL) + " l S\r";
+            if (Border & 16)
+                sides += pt(x, y + rTL) + " m\r" + curveTL + " S\r";
+            if (!sides.empty())
+                AddToContent(sides);
         }
     } else {
         AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " " + FormatCoord(xDim) + " " +
@@ -167,19 +184,19 @@ void Engine::DrawCircle(float x, float y, float Ray, std::int32_t Options) {
 }
 
 void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
-                    bool Pie, std::int32_t Quality, std::int32_t Options) {
+                     bool Pie, std::int32_t Quality, std::int32_t Options) {
     // A step of 0 would never reach the end angle, and a step too small for the range (or
     // for single precision) would not end in useful time: such an arc is refused.
     constexpr double kMaxSteps = 100000;
-    if (Quality == 0 ||
-        (static_cast<double>(EndAngle) - StartAngle) / Quality > kMaxSteps ||
+    if (Quality == 0 || (static_cast<double>(EndAngle) - StartAngle) / Quality > kMaxSteps ||
         static_cast<float>(StartAngle + static_cast<float>(Quality)) == StartAngle ||
         static_cast<float>(EndAngle + static_cast<float>(Quality)) == EndAngle) {
         SetError("DrawArc", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
     AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " m");
-    if (Options & 4) Pie = true;
+    if (Options & 4)
+        Pie = true;
     bool first = true;
     const auto step = static_cast<float>(Quality);
     for (float a = StartAngle; Quality > 0 ? a <= EndAngle : a >= EndAngle; a += step) {
@@ -187,11 +204,13 @@ void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAng
         const auto dx = static_cast<float>(Ray * std::cos(rad));
         const auto dy = static_cast<float>(static_cast<double>(Ratio) * Ray * std::sin(rad));
         const std::string p = FormatCoord(x + dx) + " " + FormatCoord(y + dy);
-        if (first && !Pie) AddToContent(p + " m");
+        if (first && !Pie)
+            AddToContent(p + " m");
         first = false;
         AddToContent(p + " l");
     }
-    if (Pie) AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " l");
+    if (Pie)
+        AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " l");
     PaintPath(Options);
     const float s = st_.scale, h = st_.pageHeight;
     SetLastRect(s * (x - Ray), h - s * (y - Ray), s * (x + Ray), h - s * (y + Ray));
@@ -199,7 +218,7 @@ void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAng
 }
 
 void Engine::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
-                      float Y3, std::int32_t Options) {
+                       float Y3, std::int32_t Options) {
     auto pt = [&](float px, float py) { return FormatCoord(px) + " " + FormatCoord(py); };
     switch (CurveType) {
     case 1:
@@ -258,10 +277,14 @@ void Engine::DrawPolyline(const std::vector<float>& Points, std::int32_t Options
         const float px = s * Points[i], py = s * Points[i + 1];
         text += FormatNumber(px) + " " + FormatNumber(py) + " " + (i == 0 ? "m" : "l") + "\r";
         const float pageY = h - py;
-        if (i == 0 || px < left) left = px;
-        if (i == 0 || px > right) right = px;
-        if (i == 0 || pageY < top) top = pageY;
-        if (i == 0 || pageY > bottom) bottom = pageY;
+        if (i == 0 || px < left)
+            left = px;
+        if (i == 0 || px > right)
+            right = px;
+        if (i == 0 || pageY < top)
+            top = pageY;
+        if (i == 0 || pageY > bottom)
+            bottom = pageY;
     }
     SetLastRect(left, top, right, bottom);
     AddToContent(text);

@@ -1,7 +1,7 @@
 // Tables: grids of columns and rows drawn cell by cell, rows made on demand, nested on a stack
 // together with the class state.
-#include "pdf/extended/text_layout.h"
 #include "pdf/detail/engine.h"
+#include "pdf/extended/text_layout.h"
 
 namespace vorn::pdf {
 
@@ -12,8 +12,7 @@ constexpr std::int64_t kMaxTableRows = 1 << 20;
 
 } // namespace
 
-void Engine::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth)
-{
+void Engine::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth) {
     if (ColsWidth.empty())
         layout::Fail(*this, "BeginTable", err::kSubscript);
     TableRecord table;
@@ -33,9 +32,8 @@ void Engine::BeginTable(float x, float y, float RowsHeight, const std::vector<fl
 }
 
 std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
-                                      std::int32_t ColSpan, std::int32_t Options,
-                                      std::int32_t BoxBorder, float Ray)
-{
+                                       std::int32_t ColSpan, std::int32_t Options,
+                                       std::int32_t BoxBorder, float Ray) {
     if (st_.tableDepth <= 0)
         return {0, 0, 0, 0};
     TableRecord& table = st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)];
@@ -77,14 +75,12 @@ std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::
     return {x, y, width, height};
 }
 
-void Engine::TableRowHeight(float value)
-{
+void Engine::TableRowHeight(float value) {
     if (st_.tableDepth > 0 && value > 0)
         st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)].rowHeight = value;
 }
 
-void Engine::EndTable()
-{
+void Engine::EndTable() {
     if (st_.tableDepth <= 0)
         return;
     --st_.tableDepth;

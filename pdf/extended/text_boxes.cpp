@@ -4,8 +4,8 @@
 // the ellipsis, CR separates paragraphs.
 #include <vector>
 
-#include "pdf/extended/text_layout.h"
 #include "pdf/detail/engine.h"
+#include "pdf/extended/text_layout.h"
 
 namespace vorn::pdf {
 
@@ -20,8 +20,7 @@ struct BoxLine {
 // Cuts the text by two characters and ends it with the ellipsis until it fits the room.
 // A text that cannot be cut any more (the room is narrower than the ellipsis) is an invalid
 // argument: the call ends before anything is drawn.
-void CutToFit(Engine& pdf, std::string& text, float& width, float room)
-{
+void CutToFit(Engine& pdf, std::string& text, float& width, float room) {
     while (width > room) {
         if (text.size() < 2)
             layout::Fail(pdf, "DrawTextBox", err::kInvalidCall);
@@ -33,8 +32,7 @@ void CutToFit(Engine& pdf, std::string& text, float& width, float room)
 
 // The clean-up of the text before the layout: under justification runs of blanks become one,
 // CR LF becomes CR, and an empty paragraph between two CRs gets a blank.
-std::string CleanBoxText(std::string text, bool justify)
-{
+std::string CleanBoxText(std::string text, bool justify) {
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -60,10 +58,9 @@ std::string CleanBoxText(std::string text, bool justify)
 
 } // namespace
 
-void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft,
-                        float PaddingTop, float PaddingRight, float PaddingBottom,
-                        std::int32_t BoxBorder, float Ray)
-{
+void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
+                         float PaddingRight, float PaddingBottom, std::int32_t BoxBorder,
+                         float Ray) {
     const float k = st_.scale;
     if (LineSpacing >= 0)
         st_.gs.lineSpacing = LineSpacing;
@@ -77,9 +74,7 @@ void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft
 }
 
 std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
-                               const std::string& Text, std::int32_t Align,
-                               std::int32_t Options)
-{
+                                const std::string& Text, std::int32_t Align, std::int32_t Options) {
     GraphicsState& gs = st_.gs;
     const float k = st_.scale;
 

@@ -6,24 +6,21 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/errors.h"
 #include "pdf/detail/engine.h"
+#include "pdf/errors.h"
 
 namespace vorn::pdf::layout {
 
 // Page width and height inside the margins, user units.
-inline float InnerPageWidth(const DocumentState& st)
-{
+inline float InnerPageWidth(const DocumentState& st) {
     return (st.pageWidth - (st.marginLeft + st.marginRight)) / st.scale;
 }
 
-inline float InnerPageHeight(const DocumentState& st)
-{
+inline float InnerPageHeight(const DocumentState& st) {
     return (st.pageHeight - (st.marginTop + st.marginBottom)) / st.scale;
 }
 
-[[noreturn]] inline void Fail(Engine& pdf, const std::string& member, std::int32_t number)
-{
+[[noreturn]] inline void Fail(Engine& pdf, const std::string& member, std::int32_t number) {
     const RuntimeError e(number);
     pdf.SetError(member, "", e);
     throw e;

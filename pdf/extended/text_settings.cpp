@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "pdf/extended/text_layout.h"
 #include "pdf/detail/engine.h"
+#include "pdf/extended/text_layout.h"
 
 namespace vorn::pdf {
 
@@ -16,8 +16,7 @@ constexpr double kRadiansPerDegree = 0.0174532925199433;
 struct SizeAndLineGuard {
     GraphicsState& gs;
     float size, y;
-    ~SizeAndLineGuard()
-    {
+    ~SizeAndLineGuard() {
         gs.fontSize = size;
         gs.y = y;
     }
@@ -27,33 +26,28 @@ struct SizeAndLineGuard {
 
 void Engine::SetFontSize(float Points) { st_.gs.fontSize = Points; }
 
-void Engine::SetTextMode(std::int32_t Mode)
-{
+void Engine::SetTextMode(std::int32_t Mode) {
     if (Mode < -32768 || Mode > 32767)
         layout::Fail(*this, "SetTextMode", err::kOverflow);
     AddToContent(std::to_string(Mode) + " Tr");
 }
 
-void Engine::SetWordSpacing(float w)
-{
+void Engine::SetWordSpacing(float w) {
     st_.gs.wordSpacing = w;
     AddToContent(FormatNumber(w) + " Tw");
 }
 
-void Engine::SetCharSpacing(float w)
-{
+void Engine::SetCharSpacing(float w) {
     st_.gs.charSpacing = w;
     AddToContent(FormatNumber(w) + " Tc");
 }
 
-void Engine::SetTextHorizontalScaling(float Percent)
-{
+void Engine::SetTextHorizontalScaling(float Percent) {
     st_.gs.horizontalScaling = Percent;
     AddToContent(FormatNumber(Percent) + " Tz");
 }
 
-void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize)
-{
+void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize) {
     GraphicsState& gs = st_.gs;
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
@@ -77,16 +71,14 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
     PlaceText(gs.x / k, y, 0, text, 0, 1, false);
 }
 
-void Engine::WriteTextLn(const std::string& Text)
-{
+void Engine::WriteTextLn(const std::string& Text) {
     const float k = st_.scale;
     std::string text = Text;
     PlaceText(st_.gs.x / k, st_.gs.y / k, 0, text, 0, 1, true);
 }
 
 void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Text,
-                             float StartAngle, std::int32_t Align)
-{
+                              float StartAngle, std::int32_t Align) {
     const float k = st_.scale;
     if (!Text.empty()) {
         // Without a font the first character would raise inside its space, leaving it open.

@@ -7,17 +7,16 @@
 #include <limits>
 
 #include "pdf/codepages.h"
+#include "pdf/detail/engine.h"
 #include "pdf/extended/truetype_reader.h"
 #include "pdf/lexical.h"
-#include "pdf/detail/engine.h"
 
 namespace vorn::pdf {
 
 namespace {
 
 // A metric in font units scaled to thousandths of the font size, as a 16-bit integer.
-std::int16_t Scaled(double value, float unit)
-{
+std::int16_t Scaled(double value, float unit) {
     const float scaled = static_cast<float>(value) * unit;
     const std::int64_t rounded = lexical::RoundHalfEven(scaled);
     if (rounded < std::numeric_limits<std::int16_t>::min() ||
@@ -28,15 +27,15 @@ std::int16_t Scaled(double value, float unit)
 
 // A name as a PDF name object's characters: bytes outside the printable ASCII range, the
 // delimiters and "#" written as #xx, NUL (which a name cannot hold) dropped.
-std::string PdfName(const std::string& name)
-{
+std::string PdfName(const std::string& name) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == 0)
             continue;
-        if (c < 0x21 || c > 0x7E || std::string_view("#()<>[]{}/%").find(ch) != std::string_view::npos) {
+        if (c < 0x21 || c > 0x7E ||
+            std::string_view("#()<>[]{}/%").find(ch) != std::string_view::npos) {
             out += '#';
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -50,8 +49,7 @@ std::string PdfName(const std::string& name)
 } // namespace
 
 std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontAlias,
-                           std::int32_t Embedded, std::int32_t encoding)
-{
+                            std::int32_t Embedded, std::int32_t encoding) {
     const char* method = "AddFont";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(TTFFile, ec)) {
@@ -104,18 +102,18 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
             }
         }
 
-        const std::int32_t flags = (italic ? 64 : 0) + (font.fixedPitch ? 1 : 0) +
-                                   (font.symbol ? 4 : 32);
+        const std::int32_t flags =
+            (italic ? 64 : 0) + (font.fixedPitch ? 1 : 0) + (font.symbol ? 4 : 32);
         const auto text = [](std::int32_t v) { return std::to_string(v); };
         descriptor = "/Flags " + text(flags) + " /FontBBox [" + text(Scaled(xMin, u)) + " " +
                      text(Scaled(yMin, u)) + " " + text(Scaled(xMax, u)) + " " +
-                     text(Scaled(yMax, u)) + "]" + " /MissingWidth " + text(missing) +
-                     " /StemV " + text(bold ? 120 : 70) + " /ItalicAngle " +
+                     text(Scaled(yMax, u)) + "]" + " /MissingWidth " + text(missing) + " /StemV " +
+                     text(bold ? 120 : 70) + " /ItalicAngle " +
                      FormatNumber(static_cast<float>(font.italicAngle)) + " /CapHeight " +
                      text(ascent) + " /XHeight " +
                      text(static_cast<std::int16_t>(lexical::RoundHalfEven(ascent / 2.0))) +
-                     " /Ascent " + text(ascent) + " /Descent " + text(descent) +
-                     " /MaxWidth " + text(Scaled(font.advanceWidthMax, u)) + " /AvgWidth " +
+                     " /Ascent " + text(ascent) + " /Descent " + text(descent) + " /MaxWidth " +
+                     text(Scaled(font.advanceWidthMax, u)) + " /AvgWidth " +
                      text(Scaled(font.xAvgCharWidth, u));
 
         name = FontAlias.empty() ? font.fullName : FontAlias;

@@ -10,8 +10,7 @@
 
 namespace vorn::pdf::truetype {
 
-void Damaged(const std::string& what)
-{
+void Damaged(const std::string& what) {
     throw RuntimeError(err::kInvalidFormat,
                        std::string(ErrorText(err::kInvalidFormat)) + " (" + what + ")");
 }
@@ -20,57 +19,49 @@ namespace {
 
 std::uint16_t Get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
-std::uint32_t Get32(const unsigned char* p)
-{
+std::uint32_t Get32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
 // The whole file seen as a table, for the directory.
-FontFile::Table WholeFile(std::string_view file)
-{
+FontFile::Table WholeFile(std::string_view file) {
     if (file.size() > 0xFFFFFFFFu)
         Damaged("file larger than 4 GiB");
     return {"file", reinterpret_cast<const unsigned char*>(file.data()),
             static_cast<std::uint32_t>(file.size())};
 }
 
-bool EnglishLanguage(std::uint16_t id)
-{
+bool EnglishLanguage(std::uint16_t id) {
     return id == 1033 || id == 2057 || id == 3081 || id == 4105 || id == 5129 || id == 6153;
 }
 
 } // namespace
 
-void FontFile::Table::Require(std::uint64_t at, std::uint64_t count) const
-{
+void FontFile::Table::Require(std::uint64_t at, std::uint64_t count) const {
     if (at > length || count > length - at)
         Damaged(std::string(tag) + " table: " + std::to_string(count) + " bytes at " +
                 std::to_string(at) + " outside its " + std::to_string(length) + " bytes");
 }
 
-std::uint16_t FontFile::Table::U16(std::uint64_t at) const
-{
+std::uint16_t FontFile::Table::U16(std::uint64_t at) const {
     Require(at, 2);
     return Get16(data + at);
 }
 
-std::uint32_t FontFile::Table::U32(std::uint64_t at) const
-{
+std::uint32_t FontFile::Table::U32(std::uint64_t at) const {
     Require(at, 4);
     return Get32(data + at);
 }
 
-FontFile::FontFile(std::string_view file)
-{
+FontFile::FontFile(std::string_view file) {
     ReadDirectory(file);
     ReadMetrics();
     ReadCharacterMap();
     ReadName();
 }
 
-void FontFile::ReadDirectory(std::string_view file)
-{
+void FontFile::ReadDirectory(std::string_view file) {
     const Table all = WholeFile(file);
     const std::uint16_t count = all.U16(4);
     all.Require(12, 16ull * count);
@@ -78,7 +69,7 @@ void FontFile::ReadDirectory(std::string_view file)
         std::string_view tag;
         Table* table;
     };
-    const Wanted wanted[] = {{"head", &head_}, {"OS/2", &os2_}, {"hhea", &hhea_},
+    const Wanted wanted[] = {{"head", &head_}, {"OS/2", &os2_},  {"hhea", &hhea_},
                              {"hmtx", &hmtx_}, {"post", &post_}, {"cmap", &cmap_},
                              {"loca", &loca_}, {"glyf", &glyf_}, {"name", &name_}};
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -94,8 +85,8 @@ void FontFile::ReadDirectory(std::string_view file)
             const std::uint32_t offset = all.U32(entry + 8);
             const std::uint32_t length = all.U32(entry + 12);
             if (offset > all.length || length > all.length - offset)
-                Damaged(std::string(w.tag) + " table: " + std::to_string(length) +
-                        " bytes at " + std::to_string(offset) + " outside the file's " +
+                Damaged(std::string(w.tag) + " table: " + std::to_string(length) + " bytes at " +
+                        std::to_string(offset) + " outside the file's " +
                         std::to_string(all.length) + " bytes");
             *w.table = {w.tag, all.data + offset, length};
         }
@@ -105,8 +96,7 @@ void FontFile::ReadDirectory(std::string_view file)
             Damaged("no " + std::string(w.tag) + " table");
 }
 
-void FontFile::ReadMetrics()
-{
+void FontFile::ReadMetrics() {
     unitsPerEm = head_.U16(18);
     if (unitsPerEm == 0)
         Damaged("head table: unitsPerEm 0");
@@ -125,8 +115,7 @@ void FontFile::ReadMetrics()
     fixedPitch = post_.U32(12) != 0;
 }
 
-void FontFile::ReadCharacterMap()
-{
+void FontFile::ReadCharacterMap() {
     glyphOf.assign(kHighestMappedCode + 1, 0);
     const std::uint16_t records = cmap_.U16(2);
     std::uint32_t sub = 0;
@@ -179,8 +168,7 @@ void FontFile::ReadCharacterMap()
     }
 }
 
-void FontFile::ReadName()
-{
+void FontFile::ReadName() {
     const std::uint16_t count = name_.U16(2);
     const std::uint16_t storage = name_.U16(4);
     name_.Require(6, 12ull * count);
@@ -208,19 +196,16 @@ void FontFile::ReadName()
     }
 }
 
-std::uint16_t FontFile::Advance(std::uint32_t glyph) const
-{
+std::uint16_t FontFile::Advance(std::uint32_t glyph) const {
     const std::uint32_t metric = std::min<std::uint32_t>(glyph, numberOfHMetrics - 1u);
     return hmtx_.U16(4ull * metric);
 }
 
-std::uint32_t FontFile::GlyphOffset(std::uint32_t glyph) const
-{
+std::uint32_t FontFile::GlyphOffset(std::uint32_t glyph) const {
     return longLoca ? loca_.U32(4ull * glyph) : 2u * loca_.U16(2ull * glyph);
 }
 
-bool FontFile::Box(std::uint32_t glyph, GlyphBox& box) const
-{
+bool FontFile::Box(std::uint32_t glyph, GlyphBox& box) const {
     const std::uint32_t offset = GlyphOffset(glyph);
     if (offset == GlyphOffset(glyph + 1))
         return false;

@@ -5,13 +5,15 @@
 namespace vorn::platform::db {
 
 bool isValidIdentifier(std::string_view name) {
-    if (name.empty() || name.size() > 64) return false;
+    if (name.empty() || name.size() > 64)
+        return false;
     bool allDigits = true;
     for (char c : name) {
         const bool digit = c >= '0' && c <= '9';
-        const bool ok = digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-                        c == '$';
-        if (!ok) return false;
+        const bool ok =
+            digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+        if (!ok)
+            return false;
         allDigits = allDigits && digit;
     }
     return !allDigits;
@@ -19,8 +21,7 @@ bool isValidIdentifier(std::string_view name) {
 
 std::string quoteIdentifier(DbEngine engine, std::string_view name) {
     if (!isValidIdentifier(name))
-        throw DbError(engine, 0, "42000",
-                      "invalid identifier '" + std::string(name) + "'");
+        throw DbError(engine, 0, "42000", "invalid identifier '" + std::string(name) + "'");
     const char q = engine == DbEngine::MariaDb ? '`' : '"';
     std::string out;
     out.reserve(name.size() + 2);

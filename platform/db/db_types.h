@@ -26,7 +26,8 @@ struct DbResult {
     bool empty() const { return rows.empty(); }
     // The first column of the first row; std::nullopt when there is no row or it is NULL.
     std::optional<std::string> scalar() const {
-        if (rows.empty() || rows.front().empty()) return std::nullopt;
+        if (rows.empty() || rows.front().empty())
+            return std::nullopt;
         return rows.front().front();
     }
 };
@@ -40,7 +41,8 @@ enum class DbEngine { MariaDb, Sqlite };
 class DbError : public std::runtime_error {
 public:
     DbError(DbEngine engine, int code, std::string sqlState, const std::string& message)
-        : std::runtime_error(message), engine_(engine), code_(code), sqlState_(std::move(sqlState)) {}
+        : std::runtime_error(message), engine_(engine), code_(code),
+          sqlState_(std::move(sqlState)) {}
 
     DbEngine engine() const { return engine_; }
     int code() const { return code_; }

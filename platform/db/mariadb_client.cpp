@@ -46,7 +46,8 @@ struct MariaDbStatement::Impl {
     bool haveResult = false;
 
     ~Impl() {
-        if (stmt) mysql_stmt_close(stmt);
+        if (stmt)
+            mysql_stmt_close(stmt);
     }
 };
 
@@ -91,16 +92,20 @@ void MariaDbStatement::execute(const DbParams& values) {
             b.length = &d.paramLengths[i];
         }
     }
-    if (!d.params.empty() && mysql_stmt_bind_param(d.stmt, d.params.data())) throwStmt(d.stmt);
-    if (mysql_stmt_execute(d.stmt)) throwStmt(d.stmt);
+    if (!d.params.empty() && mysql_stmt_bind_param(d.stmt, d.params.data()))
+        throwStmt(d.stmt);
+    if (mysql_stmt_execute(d.stmt))
+        throwStmt(d.stmt);
 
     MYSQL_RES* meta = mysql_stmt_result_metadata(d.stmt);
     d.columnCount = 0;
     d.columnNames.clear();
-    if (!meta) return; // no result set (INSERT, UPDATE, ...)
+    if (!meta)
+        return; // no result set (INSERT, UPDATE, ...)
     d.columnCount = mysql_num_fields(meta);
     MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-    for (unsigned i = 0; i < d.columnCount; ++i) d.columnNames.emplace_back(fields[i].name);
+    for (unsigned i = 0; i < d.columnCount; ++i)
+        d.columnNames.emplace_back(fields[i].name);
     mysql_free_result(meta);
 
     d.results.assign(d.columnCount, MYSQL_BIND{});
@@ -117,20 +122,26 @@ void MariaDbStatement::execute(const DbParams& values) {
         b.is_null = &d.nulls[i];
         b.error = &d.errors[i];
     }
-    if (mysql_stmt_bind_result(d.stmt, d.results.data())) throwStmt(d.stmt);
-    if (mysql_stmt_store_result(d.stmt)) throwStmt(d.stmt);
+    if (mysql_stmt_bind_result(d.stmt, d.results.data()))
+        throwStmt(d.stmt);
+    if (mysql_stmt_store_result(d.stmt))
+        throwStmt(d.stmt);
     d.haveResult = true;
 }
 
 bool MariaDbStatement::fetch(DbRow& row) {
     Impl& d = *impl_;
-    if (!d.haveResult) return false;
+    if (!d.haveResult)
+        return false;
     const int rc = mysql_stmt_fetch(d.stmt);
-    if (rc == MYSQL_NO_DATA) return false;
-    if (rc == 1) throwStmt(d.stmt);
+    if (rc == MYSQL_NO_DATA)
+        return false;
+    if (rc == 1)
+        throwStmt(d.stmt);
     row.assign(d.columnCount, std::nullopt);
     for (unsigned i = 0; i < d.columnCount; ++i) {
-        if (d.nulls[i]) continue;
+        if (d.nulls[i])
+            continue;
         const unsigned long len = d.lengths[i];
         if (len <= d.buffers[i].size()) {
             row[i] = std::string(d.buffers[i].data(), len);
@@ -144,7 +155,8 @@ bool MariaDbStatement::fetch(DbRow& row) {
         b.buffer = value.data();
         b.buffer_length = len;
         b.length = &got;
-        if (mysql_stmt_fetch_column(d.stmt, &b, i, 0)) throwStmt(d.stmt);
+        if (mysql_stmt_fetch_column(d.stmt, &b, i, 0))
+            throwStmt(d.stmt);
         row[i] = std::move(value);
     }
     return true;
@@ -154,7 +166,8 @@ DbResult MariaDbStatement::fetchAll() {
     DbResult result;
     result.columns = impl_->columnNames;
     DbRow row;
-    while (fetch(row)) result.rows.push_back(std::move(row));
+    while (fetch(row))
+        result.rows.push_back(std::move(row));
     return result;
 }
 
@@ -167,14 +180,16 @@ std::uint64_t MariaDbStatement::insertId() const { return mysql_stmt_insert_id(i
 MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
     libraryInit();
     mysql_ = mysql_init(nullptr);
-    if (!mysql_) throw DbError(DbEngine::MariaDb, 2008, "HY000", "out of memory");
+    if (!mysql_)
+        throw DbError(DbEngine::MariaDb, 2008, "HY000", "out of memory");
     const unsigned connectTimeout = ep.connectTimeoutSec;
     const unsigned readTimeout = ep.readTimeoutSec;
     const unsigned writeTimeout = ep.writeTimeoutSec;
     mysql_options(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(mysql_, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    if (!ep.charset.empty()) mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, ep.charset.c_str());
+    if (!ep.charset.empty())
+        mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, ep.charset.c_str());
     // No option files: a connection is made from its endpoint alone.
     const char* db = ep.database.empty() ? nullptr : ep.database.c_str();
     const char* socket = ep.unixSocket.empty() ? nullptr : ep.unixSocket.c_str();
@@ -189,14 +204,17 @@ MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
 }
 
 MariaDbConnection::~MariaDbConnection() {
-    if (mysql_) mysql_close(mysql_);
+    if (mysql_)
+        mysql_close(mysql_);
 }
 
 MariaDbStatement MariaDbConnection::prepare(std::string_view sql) {
     auto impl = std::make_unique<MariaDbStatement::Impl>();
     impl->stmt = mysql_stmt_init(mysql_);
-    if (!impl->stmt) throwConn(mysql_);
-    if (mysql_stmt_prepare(impl->stmt, sql.data(), sql.size())) throwStmt(impl->stmt);
+    if (!impl->stmt)
+        throwConn(mysql_);
+    if (mysql_stmt_prepare(impl->stmt, sql.data(), sql.size()))
+        throwStmt(impl->stmt);
     return MariaDbStatement(std::move(impl));
 }
 
@@ -214,11 +232,13 @@ std::uint64_t MariaDbConnection::exec(std::string_view sql, const DbParams& para
 
 void MariaDbConnection::begin() {
     static constexpr std::string_view kBegin = "START TRANSACTION";
-    if (mysql_real_query(mysql_, kBegin.data(), kBegin.size())) throwConn(mysql_);
+    if (mysql_real_query(mysql_, kBegin.data(), kBegin.size()))
+        throwConn(mysql_);
 }
 
 void MariaDbConnection::commit() {
-    if (mysql_commit(mysql_)) throwConn(mysql_);
+    if (mysql_commit(mysql_))
+        throwConn(mysql_);
 }
 
 void MariaDbConnection::rollback() noexcept { mysql_rollback(mysql_); }

@@ -17,8 +17,8 @@ namespace vorn::platform::db {
 struct MariaDbEndpoint {
     std::string host = "127.0.0.1"; // "localhost" means the Unix socket below
     unsigned port = 3306;
-    std::string unixSocket;         // empty: the client library's default socket
-    std::string database;           // empty: no default database
+    std::string unixSocket; // empty: the client library's default socket
+    std::string database;   // empty: no default database
     std::string user;
     std::string password;
     // The connection's character set. MariaDB's "latin1" is Windows-1252, the program's own
@@ -91,7 +91,8 @@ public:
     MariaDbTransaction(const MariaDbTransaction&) = delete;
     MariaDbTransaction& operator=(const MariaDbTransaction&) = delete;
     ~MariaDbTransaction() {
-        if (open_) conn_.rollback();
+        if (open_)
+            conn_.rollback();
     }
     void commit() {
         conn_.commit();

@@ -22,7 +22,8 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
-        if (stmt_) sqlite3_finalize(stmt_);
+        if (stmt_)
+            sqlite3_finalize(stmt_);
         db_ = other.db_;
         stmt_ = other.stmt_;
         other.stmt_ = nullptr;
@@ -31,7 +32,8 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 }
 
 SqliteStatement::~SqliteStatement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (stmt_)
+        sqlite3_finalize(stmt_);
 }
 
 void SqliteStatement::bind(const DbParams& params) {
@@ -56,18 +58,22 @@ void SqliteStatement::bind(const DbParams& params) {
             rc = sqlite3_bind_text64(stmt_, i + 1, s.data(), s.size(), SQLITE_TRANSIENT,
                                      SQLITE_UTF8);
         }
-        if (rc != SQLITE_OK) throwDb(db_, rc);
+        if (rc != SQLITE_OK)
+            throwDb(db_, rc);
     }
 }
 
 bool SqliteStatement::step(DbRow& row) {
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) throwDb(db_, rc);
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc != SQLITE_ROW)
+        throwDb(db_, rc);
     const int n = sqlite3_column_count(stmt_);
     row.assign(n, std::nullopt);
     for (int i = 0; i < n; ++i) {
-        if (sqlite3_column_type(stmt_, i) == SQLITE_NULL) continue;
+        if (sqlite3_column_type(stmt_, i) == SQLITE_NULL)
+            continue;
         const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
         const int len = sqlite3_column_bytes(stmt_, i);
         row[i] = p ? std::string(p, static_cast<std::size_t>(len)) : std::string();
@@ -79,7 +85,8 @@ DbResult SqliteStatement::fetchAll() {
     DbResult result;
     result.columns = columnNames();
     DbRow row;
-    while (step(row)) result.rows.push_back(std::move(row));
+    while (step(row))
+        result.rows.push_back(std::move(row));
     return result;
 }
 
@@ -131,9 +138,15 @@ void SqliteDatabase::open(const std::filesystem::path& file, SqliteOpen mode) {
     close();
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
-    case SqliteOpen::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case SqliteOpen::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-    case SqliteOpen::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case SqliteOpen::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case SqliteOpen::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case SqliteOpen::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
     }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -164,12 +177,15 @@ void SqliteDatabase::close() noexcept {
 }
 
 SqliteStatement SqliteDatabase::prepare(std::string_view sql) {
-    if (!db_) throw DbError(DbEngine::Sqlite, SQLITE_MISUSE, "", "database not open");
+    if (!db_)
+        throw DbError(DbEngine::Sqlite, SQLITE_MISUSE, "", "database not open");
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, &tail);
-    if (rc != SQLITE_OK) throwDb(db_, rc);
-    if (!st) throw DbError(DbEngine::Sqlite, SQLITE_MISUSE, "", "empty statement");
+    if (rc != SQLITE_OK)
+        throwDb(db_, rc);
+    if (!st)
+        throw DbError(DbEngine::Sqlite, SQLITE_MISUSE, "", "empty statement");
     SqliteStatement stmt(db_, st);
     // One statement per call: a tail with more SQL is refused, not silently dropped.
     for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
@@ -191,7 +207,8 @@ std::uint64_t SqliteDatabase::exec(std::string_view sql, const DbParams& params)
 }
 
 void SqliteDatabase::executeScript(const std::string& sql) {
-    if (!db_) throw DbError(DbEngine::Sqlite, SQLITE_MISUSE, "", "database not open");
+    if (!db_)
+        throw DbError(DbEngine::Sqlite, SQLITE_MISUSE, "", "database not open");
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -206,7 +223,8 @@ std::int64_t SqliteDatabase::lastInsertRowId() const { return sqlite3_last_inser
 void SqliteDatabase::begin() { exec("BEGIN IMMEDIATE"); }
 void SqliteDatabase::commit() { exec("COMMIT"); }
 void SqliteDatabase::rollback() noexcept {
-    if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 } // namespace vorn::platform::db

@@ -94,7 +94,8 @@ public:
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
     ~SqliteTransaction() {
-        if (open_) db_.rollback();
+        if (open_)
+            db_.rollback();
     }
     void commit() {
         db_.commit();

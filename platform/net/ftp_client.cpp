@@ -17,11 +17,14 @@ void globalInit() {
 }
 
 bool validHost(const std::string& host) {
-    if (host.empty()) return false;
+    if (host.empty())
+        return false;
     for (unsigned char c : host) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
-        if (!ok) return false;
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' || c == ':' ||
+                        c == '[' || c == ']';
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -56,22 +59,26 @@ std::string buildUrl(const FtpAccount& a, const std::string& path, bool director
     if (!rel.empty() && rel.front() == '/') {
         url += "%2F";
         rel.erase(0, 1);
-        if (!rel.empty() || directory) url += "/";
+        if (!rel.empty() || directory)
+            url += "/";
     }
     std::size_t start = 0;
     bool first = true;
     while (start <= rel.size()) {
         std::size_t slash = rel.find('/', start);
-        if (slash == std::string::npos) slash = rel.size();
+        if (slash == std::string::npos)
+            slash = rel.size();
         const std::string seg = rel.substr(start, slash - start);
         if (!seg.empty()) {
-            if (!first) url += "/";
+            if (!first)
+                url += "/";
             url += encodeSegment(seg);
             first = false;
         }
         start = slash + 1;
     }
-    if (directory && !first) url += "/";
+    if (directory && !first)
+        url += "/";
     return url;
 }
 
@@ -90,7 +97,8 @@ std::size_t writeToString(char* buf, std::size_t size, std::size_t n, void* user
 
 struct FileCloser {
     void operator()(FILE* f) const {
-        if (f) std::fclose(f);
+        if (f)
+            std::fclose(f);
     }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
@@ -101,7 +109,8 @@ struct FtpClient::Handle {
     CURL* curl = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
     ~Handle() {
-        if (curl) curl_easy_cleanup(curl);
+        if (curl)
+            curl_easy_cleanup(curl);
     }
 };
 
@@ -118,8 +127,10 @@ bool FtpClient::fail(const std::string& text) {
 bool FtpClient::prepare(const std::string& remotePath, bool directory) {
     lastError_.clear();
     lastResponse_ = 0;
-    if (!validHost(account_.host)) return fail("invalid FTP host name");
-    if (!validPath(remotePath)) return fail("invalid remote path (line break in the name)");
+    if (!validHost(account_.host))
+        return fail("invalid FTP host name");
+    if (!validPath(remotePath))
+        return fail("invalid remote path (line break in the name)");
     if (!handle_) {
         handle_ = std::make_unique<Handle>();
         handle_->curl = curl_easy_init();
@@ -148,11 +159,18 @@ bool FtpClient::prepare(const std::string& remotePath, bool directory) {
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, idleSec);
     }
     switch (account_.tls) {
-    case FtpTls::None: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE)); break;
-    case FtpTls::Try: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY)); break;
-    case FtpTls::Required: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)); break;
+    case FtpTls::None:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        break;
+    case FtpTls::Try:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        break;
+    case FtpTls::Required:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        break;
     }
-    if (!account_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, account_.caFile.c_str());
+    if (!account_.caFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, account_.caFile.c_str());
     return true;
 }
 
@@ -162,8 +180,10 @@ bool FtpClient::perform() {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lastResponse_);
     if (rc != CURLE_OK) {
         std::string text = curl_easy_strerror(rc);
-        if (handle_->errbuf[0]) text += std::string(": ") + handle_->errbuf;
-        if (lastResponse_) text += " [" + std::to_string(lastResponse_) + "]";
+        if (handle_->errbuf[0])
+            text += std::string(": ") + handle_->errbuf;
+        if (lastResponse_)
+            text += " [" + std::to_string(lastResponse_) + "]";
         // A failed transfer may leave the connection in any state: start afresh next time.
         handle_.reset();
         return fail(text);
@@ -173,7 +193,8 @@ bool FtpClient::perform() {
 }
 
 bool FtpClient::connect() {
-    if (!prepare("", true)) return false;
+    if (!prepare("", true))
+        return false;
     curl_easy_setopt(handle_->curl, CURLOPT_NOBODY, 1L);
     return perform();
 }
@@ -184,12 +205,15 @@ void FtpClient::disconnect() {
 }
 
 bool FtpClient::putFile(const std::filesystem::path& local, const std::string& remotePath) {
-    if (!prepare(remotePath, false)) return false;
+    if (!prepare(remotePath, false))
+        return false;
     std::error_code ec;
     const auto size = std::filesystem::file_size(local, ec);
-    if (ec) return fail("cannot read local file " + local.string() + ": " + ec.message());
+    if (ec)
+        return fail("cannot read local file " + local.string() + ": " + ec.message());
     FilePtr f(std::fopen(local.c_str(), "rb"));
-    if (!f) return fail("cannot open local file " + local.string());
+    if (!f)
+        return fail("cannot open local file " + local.string());
     CURL* c = handle_->curl;
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readFromFile);
@@ -201,10 +225,12 @@ bool FtpClient::putFile(const std::filesystem::path& local, const std::string& r
 }
 
 bool FtpClient::getFile(const std::string& remotePath, const std::filesystem::path& local) {
-    if (!prepare(remotePath, false)) return false;
+    if (!prepare(remotePath, false))
+        return false;
     platform::ReplacingFile part(local);
     FilePtr f(std::fopen(part.scratchPath().c_str(), "wb"));
-    if (!f) return fail("cannot create local file " + part.scratch());
+    if (!f)
+        return fail("cannot create local file " + part.scratch());
     CURL* c = handle_->curl;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, f.get());
@@ -218,8 +244,10 @@ bool FtpClient::getFile(const std::string& remotePath, const std::filesystem::pa
 }
 
 bool FtpClient::deleteRemoteFile(const std::string& remotePath) {
-    if (!prepare("", true)) return false;
-    if (!validPath(remotePath) || remotePath.empty()) return fail("invalid remote path");
+    if (!prepare("", true))
+        return false;
+    if (!validPath(remotePath) || remotePath.empty())
+        return fail("invalid remote path");
     CURL* c = handle_->curl;
     curl_slist* cmds = curl_slist_append(nullptr, ("DELE " + remotePath).c_str());
     curl_easy_setopt(c, CURLOPT_QUOTE, cmds);
@@ -230,13 +258,15 @@ bool FtpClient::deleteRemoteFile(const std::string& remotePath) {
 }
 
 std::optional<std::vector<std::string>> FtpClient::listNames(const std::string& remoteDir) {
-    if (!prepare(remoteDir, true)) return std::nullopt;
+    if (!prepare(remoteDir, true))
+        return std::nullopt;
     std::string body;
     CURL* c = handle_->curl;
     curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeToString);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    if (!perform()) return std::nullopt;
+    if (!perform())
+        return std::nullopt;
     return parseNameList(body);
 }
 

@@ -23,9 +23,9 @@ struct FtpAccount {
     std::string user;
     std::string password;
     FtpTls tls = FtpTls::None;
-    std::string caFile;          // certificate authority for TLS; empty: the system store
+    std::string caFile; // certificate authority for TLS; empty: the system store
     long connectTimeoutMs = 30000;
-    long idleTimeoutMs = 30000;  // a transfer that moves nothing for this long fails
+    long idleTimeoutMs = 30000; // a transfer that moves nothing for this long fails
 };
 
 class FtpClient {

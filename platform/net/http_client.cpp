@@ -29,7 +29,8 @@ std::size_t toString(char* buf, std::size_t size, std::size_t n, void* user) {
 }
 
 std::string trim(std::string s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() &&
+           (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
         s.pop_back();
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
@@ -50,7 +51,9 @@ std::size_t toHeaders(char* buf, std::size_t size, std::size_t n, void* user) {
 }
 
 // A header text that could end its line early and start another one is refused.
-bool cleanHeader(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+bool cleanHeader(const std::string& s) {
+    return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
 
 void secure(CURL* c, const std::string& caFile, long connectTimeoutMs) {
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -161,7 +164,8 @@ HttpResponse httpRequest(const HttpRequest& request) {
     if (request.method == "POST") {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
     } else if (request.method != "GET") {
         out.error = "unsupported HTTP method";
         return out;

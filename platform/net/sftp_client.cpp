@@ -158,12 +158,11 @@ bool SftpClient::connect(const std::string& host, int port) {
     const enum ssh_known_hosts_e known = ssh_session_is_known_server(s);
     if (known != SSH_KNOWN_HOSTS_OK) {
         hostKeyRefused_ = true;
-        const char* why = known == SSH_KNOWN_HOSTS_CHANGED   ? "the host key has changed"
-                          : known == SSH_KNOWN_HOSTS_OTHER   ? "the host key is of another type"
-                          : known == SSH_KNOWN_HOSTS_UNKNOWN ? "the host key is unknown"
-                          : known == SSH_KNOWN_HOSTS_NOT_FOUND
-                              ? "the known-hosts file is missing"
-                              : "the host key cannot be checked";
+        const char* why = known == SSH_KNOWN_HOSTS_CHANGED     ? "the host key has changed"
+                          : known == SSH_KNOWN_HOSTS_OTHER     ? "the host key is of another type"
+                          : known == SSH_KNOWN_HOSTS_UNKNOWN   ? "the host key is unknown"
+                          : known == SSH_KNOWN_HOSTS_NOT_FOUND ? "the known-hosts file is missing"
+                                                               : "the host key cannot be checked";
         ssh_disconnect(s);
         return fail("connect: " + std::string(why) + " (" + fingerprint_ + ")");
     }
@@ -180,7 +179,8 @@ bool SftpClient::authenticatePassword(const std::string& user, const std::string
         return sshFail("authenticate");
     const int rc = ssh_userauth_password(impl_->session, nullptr, password.c_str());
     if (rc != SSH_AUTH_SUCCESS)
-        return rc == SSH_AUTH_DENIED ? fail("authenticate: access denied") : sshFail("authenticate");
+        return rc == SSH_AUTH_DENIED ? fail("authenticate: access denied")
+                                     : sshFail("authenticate");
     return true;
 }
 

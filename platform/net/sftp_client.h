@@ -16,8 +16,8 @@
 namespace vorn::platform::net {
 
 struct SftpEntry {
-    std::string name;         // the entry's file name, UTF-8
-    std::string type;         // "regular", "directory", "symLink", "special", "unknown"
+    std::string name; // the entry's file name, UTF-8
+    std::string type; // "regular", "directory", "symLink", "special", "unknown"
     uint64_t size = 0;
     std::time_t modified = 0; // last-modified time, seconds since 1970 (UTC)
     // The modification time as "Mon, 14 Dec 2026 10:20:30 +0100" in local time: characters 6

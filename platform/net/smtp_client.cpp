@@ -39,7 +39,8 @@ std::string base64(std::string_view in) {
     }
     if (std::size_t rest = in.size() - i) {
         unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+        if (rest == 2)
+            v |= static_cast<unsigned char>(in[i + 1]) << 8;
         out += abc[(v >> 18) & 63];
         out += abc[(v >> 12) & 63];
         out += rest == 2 ? abc[(v >> 6) & 63] : '=';
@@ -50,7 +51,8 @@ std::string base64(std::string_view in) {
 
 bool isPrintableAscii(std::string_view s) {
     for (unsigned char c : s)
-        if (c < 0x20 || c > 0x7E) return false;
+        if (c < 0x20 || c > 0x7E)
+            return false;
     return true;
 }
 
@@ -59,16 +61,20 @@ std::string flattenHeader(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
+        if (u < 0x20 || u == 0x7F)
+            c = ' ';
     }
     return out;
 }
 
 // Length of the UTF-8 sequence that starts with lead byte c (1 for a stray byte).
 std::size_t utf8Length(unsigned char c) {
-    if (c >= 0xF0 && c <= 0xF7) return 4;
-    if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-    if (c >= 0xC0) return 2;
+    if (c >= 0xF0 && c <= 0xF7)
+        return 4;
+    if (c >= 0xE0)
+        return c <= 0xEF ? 3 : 1;
+    if (c >= 0xC0)
+        return 2;
     return 1;
 }
 
@@ -76,7 +82,8 @@ std::size_t utf8Length(unsigned char c) {
 // allows it. Values that already hold folds (encoded words) are left alone.
 std::string foldHeader(std::string_view name, const std::string& value) {
     std::string line = std::string(name) + ": ";
-    if (value.find("\r\n") != std::string::npos) return line + value + "\r\n";
+    if (value.find("\r\n") != std::string::npos)
+        return line + value + "\r\n";
     std::string out;
     std::size_t col = line.size();
     out = line;
@@ -102,14 +109,16 @@ std::string quotedPhrase(std::string_view name) {
         return encodeHeaderText(flat);
     std::string out = "\"";
     for (char c : flat) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\')
+            out += '\\';
         out += c;
     }
     return out + "\"";
 }
 
 std::string mailbox(const MailAddress& a) {
-    if (a.name.empty()) return a.address;
+    if (a.name.empty())
+        return a.address;
     return quotedPhrase(a.name) + " <" + a.address + ">";
 }
 
@@ -120,7 +129,8 @@ std::string normalizeLineEnds(std::string_view text) {
         char c = text[i];
         if (c == '\r') {
             out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else if (c == '\n') {
             out += "\r\n";
         } else {
@@ -132,7 +142,8 @@ std::string normalizeLineEnds(std::string_view text) {
 
 std::string domainOf(std::string_view address) {
     auto at = address.rfind('@');
-    if (at == std::string_view::npos || at + 1 >= address.size()) return "localhost";
+    if (at == std::string_view::npos || at + 1 >= address.size())
+        return "localhost";
     return std::string(address.substr(at + 1));
 }
 
@@ -145,11 +156,13 @@ std::string randomMessageId(std::string_view fromAddress, std::time_t t) {
 }
 
 bool isUsableHost(std::string_view host) {
-    if (host.empty() || host.size() > 253) return false;
+    if (host.empty() || host.size() > 253)
+        return false;
     for (unsigned char c : host) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                   c == '.' || c == '-' || c == '_' || c == ':';
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -173,19 +186,24 @@ size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
 
 std::string encodeHeaderText(std::string_view text) {
     std::string flat = flattenHeader(text);
-    if (isPrintableAscii(flat) && flat.find("=?") == std::string::npos) return flat;
+    if (isPrintableAscii(flat) && flat.find("=?") == std::string::npos)
+        return flat;
     std::string out;
     std::size_t pos = 0;
     while (pos < flat.size()) {
         std::size_t end = pos;
         while (end < flat.size()) {
             std::size_t len = utf8Length(static_cast<unsigned char>(flat[end]));
-            if (end + len > flat.size()) len = flat.size() - end;
-            if (end + len - pos > kEncodedWordBytes) break;
+            if (end + len > flat.size())
+                len = flat.size() - end;
+            if (end + len - pos > kEncodedWordBytes)
+                break;
             end += len;
         }
-        if (end == pos) end = pos + 1; // cannot happen with 39-byte words; guards the loop
-        if (!out.empty()) out += "\r\n ";
+        if (end == pos)
+            end = pos + 1; // cannot happen with 39-byte words; guards the loop
+        if (!out.empty())
+            out += "\r\n ";
         out += "=?UTF-8?B?" + base64(std::string_view(flat).substr(pos, end - pos)) + "?=";
         pos = end;
     }
@@ -201,7 +219,8 @@ std::string encodeQuotedPrintable(std::string_view text) {
         std::size_t eol = text.find("\r\n", pos);
         bool last = eol == std::string_view::npos;
         std::string_view line = text.substr(pos, (last ? text.size() : eol) - pos);
-        if (last && line.empty()) break; // text ended with CRLF (or is empty)
+        if (last && line.empty())
+            break; // text ended with CRLF (or is empty)
         std::size_t col = 0;
         for (std::size_t i = 0; i < line.size(); ++i) {
             auto c = static_cast<unsigned char>(line[i]);
@@ -240,7 +259,8 @@ std::string formatMailDate(std::time_t t) {
     localtime_r(&t, &tm);
     long off = tm.tm_gmtoff / 60;
     char sign = off < 0 ? '-' : '+';
-    if (off < 0) off = -off;
+    if (off < 0)
+        off = -off;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
                   days[tm.tm_wday % 7], tm.tm_mday, months[tm.tm_mon % 12], tm.tm_year + 1900,
@@ -249,31 +269,40 @@ std::string formatMailDate(std::time_t t) {
 }
 
 bool isUsableAddress(std::string_view address) {
-    if (address.empty() || address.size() > 254) return false;
+    if (address.empty() || address.size() > 254)
+        return false;
     for (unsigned char c : address) {
-        if (c <= 0x20 || c >= 0x7F) return false;
-        if (std::strchr("<>()[],;:\"\\", c)) return false;
+        if (c <= 0x20 || c >= 0x7F)
+            return false;
+        if (std::strchr("<>()[],;:\"\\", c))
+            return false;
     }
     return true;
 }
 
 std::optional<std::string> composeMessage(const MailMessage& m, std::string* error) {
     auto fail = [&](std::string why) -> std::optional<std::string> {
-        if (error) *error = std::move(why);
+        if (error)
+            *error = std::move(why);
         return std::nullopt;
     };
-    if (!isUsableAddress(m.from.address)) return fail("unusable sender address");
-    if (m.to.empty()) return fail("no recipients");
+    if (!isUsableAddress(m.from.address))
+        return fail("unusable sender address");
+    if (m.to.empty())
+        return fail("no recipients");
     for (const auto& r : m.to)
-        if (!isUsableAddress(r.address)) return fail("unusable recipient address");
+        if (!isUsableAddress(r.address))
+            return fail("unusable recipient address");
 
     std::time_t when = m.date ? *m.date : std::time(nullptr);
     std::string id = m.messageId.empty() ? randomMessageId(m.from.address, when) : m.messageId;
-    if (!isUsableAddress(id)) return fail("unusable Message-ID");
+    if (!isUsableAddress(id))
+        return fail("unusable Message-ID");
 
     std::string to;
     for (const auto& r : m.to) {
-        if (!to.empty()) to += ", ";
+        if (!to.empty())
+            to += ", ";
         to += mailbox(r);
     }
 
@@ -341,13 +370,14 @@ SmtpResult SmtpClient::send(const MailMessage& message) {
     }
     handle_ = c;
 
-    std::string host = account_.host.find(':') != std::string::npos ? "[" + account_.host + "]"
-                                                                     : account_.host;
+    std::string host =
+        account_.host.find(':') != std::string::npos ? "[" + account_.host + "]" : account_.host;
     std::string url = (account_.tls == SmtpTls::Implicit ? "smtps://" : "smtp://") + host + ":" +
                       std::to_string(account_.port);
     std::string from = "<" + message.from.address + ">";
     curl_slist* rcpt = nullptr;
-    for (const auto& r : message.to) rcpt = curl_slist_append(rcpt, ("<" + r.address + ">").c_str());
+    for (const auto& r : message.to)
+        rcpt = curl_slist_append(rcpt, ("<" + r.address + ">").c_str());
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     Upload up{&*wire};
@@ -358,14 +388,21 @@ SmtpResult SmtpClient::send(const MailMessage& message) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account_.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account_.timeoutMs);
     switch (account_.tls) {
-    case SmtpTls::None: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE)); break;
-    case SmtpTls::StartTlsTry: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY)); break;
+    case SmtpTls::None:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        break;
+    case SmtpTls::StartTlsTry:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        break;
     case SmtpTls::StartTls:
-    case SmtpTls::Implicit: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)); break;
+    case SmtpTls::Implicit:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        break;
     }
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!account_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, account_.caFile.c_str());
+    if (!account_.caFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, account_.caFile.c_str());
     if (!account_.user.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, account_.user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, account_.password.c_str());
@@ -400,7 +437,8 @@ SmtpResult SmtpClient::send(const MailMessage& message) {
         return result;
     }
     result.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-    if (code > 0) result.error += " (SMTP " + std::to_string(code) + ")";
+    if (code > 0)
+        result.error += " (SMTP " + std::to_string(code) + ")";
     return result;
 }
 

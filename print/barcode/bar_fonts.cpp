@@ -63,12 +63,12 @@ void Code128Glyph(std::vector<int>& out, unsigned char c, const BarFontSize& siz
 }
 
 // Calls f(line) for each line of the text (CR LF or LF ends a line).
-template <typename F>
-void ForEachLine(std::string_view text, F f) {
+template <typename F> void ForEachLine(std::string_view text, F f) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         f(line);

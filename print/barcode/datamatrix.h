@@ -52,8 +52,8 @@ public:
     void ApplyTilde(bool on) { applyTilde_ = on; }
     void Rectangle(bool on) { rectangle_ = on; }
     void ShowMarkers(bool on) { showMarkers_ = on; }
-    void QuietZone(int modules);  // negative values (and values beyond 16 bits) are ignored
-    void MatrixSize(int index);   // -1 automatic, 0..29 a row of the size table; others ignored
+    void QuietZone(int modules); // negative values (and values beyond 16 bits) are ignored
+    void MatrixSize(int index);  // -1 automatic, 0..29 a row of the size table; others ignored
 
     // 0 symbol built, 1 no data, 2 too much data, 3 encoding error. Never throws.
     std::int16_t Encode(std::string_view code) noexcept;
@@ -67,7 +67,7 @@ public:
 
     // Renderers. They raise BarcodeError (overflow) when a picture dimension exceeds 32767.
     std::string GetBMP(int moduleSize) const;
-    std::string GetEPS(int moduleSize) const;                     // dated now
+    std::string GetEPS(int moduleSize) const;                      // dated now
     std::string GetEPS(int moduleSize, const std::tm& when) const; // dated `when` (local time)
     std::string GetFont() const;
     std::string GetHTML(int moduleSize) const;

@@ -45,7 +45,8 @@ int Planner::PlanEncodation(std::string_view text, std::vector<std::uint8_t>& pl
     const int n = static_cast<int>(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const int stride = n + 1;
-    const std::size_t cells = static_cast<std::size_t>(kModeCount) * static_cast<std::size_t>(stride);
+    const std::size_t cells =
+        static_cast<std::size_t>(kModeCount) * static_cast<std::size_t>(stride);
     cost_.assign(cells, kImpossible);
     run_.assign(cells, 0);
     next_.assign(cells, kImpossible);
@@ -118,8 +119,8 @@ int Planner::PlanEncodation(std::string_view text, std::vector<std::uint8_t>& pl
             std::int32_t best = kImpossible;
             int bestMode = -1;
             for (int m2 = 0; m2 < kModeCount; ++m2) {
-                const std::int32_t value = c[m2] + kSwitchCost[m][m2] +
-                                           (m == kBase256 && m2 == kBase256 && c[m2] == 249);
+                const std::int32_t value =
+                    c[m2] + kSwitchCost[m][m2] + (m == kBase256 && m2 == kBase256 && c[m2] == 249);
                 if (value < best) {
                     best = value;
                     bestMode = m2;

@@ -11,9 +11,7 @@ namespace vorn::print::barcode::datamatrix {
 // Character classes shared by the planner and the codeword writer.
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool IsExtended(unsigned char c) { return c >= 128; }
-inline bool IsC40Basic(unsigned char c) {
-    return c == ' ' || IsDigit(c) || (c >= 'A' && c <= 'Z');
-}
+inline bool IsC40Basic(unsigned char c) { return c == ' ' || IsDigit(c) || (c >= 'A' && c <= 'Z'); }
 inline bool IsTextBasic(unsigned char c) {
     return c == ' ' || IsDigit(c) || (c >= 'a' && c <= 'z');
 }

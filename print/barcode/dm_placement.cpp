@@ -149,8 +149,9 @@ SymbolMap BuildMap(const SymbolSize& size) {
             } else if (m == blockCols - 1) {
                 marked = i % 2 == 1 ? kMarkRightTiming : kLight;
             } else {
-                const std::size_t cell = static_cast<std::size_t>(i - 1 - 2 * (i / blockRows)) * ncol +
-                                         static_cast<std::size_t>(j - 1 - 2 * (j / blockCols));
+                const std::size_t cell =
+                    static_cast<std::size_t>(i - 1 - 2 * (i / blockRows)) * ncol +
+                    static_cast<std::size_t>(j - 1 - 2 * (j / blockCols));
                 const std::int32_t s = source[cell];
                 if (s >= 0 && s < bits)
                     map.bitModule[static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(at);

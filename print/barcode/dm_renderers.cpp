@@ -116,9 +116,9 @@ std::string vbDataMatrix::GetEPS(int moduleSize, const std::tm& when) const {
     CheckDimensions(w, h);
 
     char date[64];
-    std::snprintf(date, sizeof date, "%s %s %d %02d:%02d:%02d %d", kDays[(when.tm_wday % 7 + 7) % 7],
-                  kMonths[(when.tm_mon % 12 + 12) % 12], when.tm_mday, when.tm_hour, when.tm_min,
-                  when.tm_sec, when.tm_year + 1900);
+    std::snprintf(date, sizeof date, "%s %s %d %02d:%02d:%02d %d",
+                  kDays[(when.tm_wday % 7 + 7) % 7], kMonths[(when.tm_mon % 12 + 12) % 12],
+                  when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec, when.tm_year + 1900);
     std::string dateText = date;
     for (char& c : dateText)
         if (c == '.')
@@ -138,11 +138,11 @@ std::string vbDataMatrix::GetEPS(int moduleSize, const std::tm& when) const {
     line("%%DocumentData: Clean7Bit");
     line("%%EndComments");
     for (const char* prolog :
-         {"%%BeginProlog", "/bd { bind def } bind def", "/incompound false def",
-          "/m { moveto } bd", "/l { lineto } bd", "/*U { /incompound false def f} bd",
-          "/k { setcmykcolor } bd", "/c { curveto } bd", "/F { incompound not {fill} if } bd",
-          "/f { closepath F } bd", "/S { stroke } bd", "/*u { /incompound true def } bd",
-          "/K { k } bd", "%%EndProlog", "%%BeginSetup", "%%EndSetup"})
+         {"%%BeginProlog", "/bd { bind def } bind def", "/incompound false def", "/m { moveto } bd",
+          "/l { lineto } bd", "/*U { /incompound false def f} bd", "/k { setcmykcolor } bd",
+          "/c { curveto } bd", "/F { incompound not {fill} if } bd", "/f { closepath F } bd",
+          "/S { stroke } bd", "/*u { /incompound true def } bd", "/K { k } bd", "%%EndProlog",
+          "%%BeginSetup", "%%EndSetup"})
         line(prolog);
     line("0.000 0.000 0.000 0.000 k");
     line("0 0 m");
@@ -187,8 +187,9 @@ std::string vbDataMatrix::GetHTML(int moduleSize) const {
     const long long s = moduleSize;
     const long long w = s * Cols(), h = s * Rows();
     CheckDimensions(w, h);
-    std::string out = "<div style='font-size:0;background-color:#ffffff;position:relative;width:" +
-                      Num(w) + "px;height:" + Num(h) + "px;'>" + kCrLf;
+    std::string out =
+        "<div style='font-size:0;background-color:#ffffff;position:relative;width:" + Num(w) +
+        "px;height:" + Num(h) + "px;'>" + kCrLf;
     out.reserve(static_cast<std::size_t>(Rows()) * Cols() * 60 + 256);
     Text t(out);
     for (int r = 0; r < Rows(); ++r)
@@ -252,11 +253,11 @@ void vbDataMatrix::ToPrinter(DrawingSurface& obj, double posLeft, double posTop,
     obj.SetScaleMode(DrawingSurface::ScaleMode::Millimeters);
     DrawingSurface::DrawSettings drawing;
     drawing.drawWidth = 1;
-    drawing.drawStyle = 0;  // solid
-    drawing.drawMode = 13;  // copy pen
-    drawing.fillStyle = 0;  // solid
-    drawing.fillColor = 0;  // black
-    drawing.foreColor = 0;  // black
+    drawing.drawStyle = 0; // solid
+    drawing.drawMode = 13; // copy pen
+    drawing.fillStyle = 0; // solid
+    drawing.fillColor = 0; // black
+    drawing.foreColor = 0; // black
     obj.SetDrawSettings(drawing);
     const double s = moduleSize;
     for (int r = 0; r < Rows(); ++r)
@@ -304,9 +305,9 @@ std::string vbDataMatrix::GetWMF(int moduleSize, bool background) const {
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Cols(); ++c)
             if (Module(c, r) != 0)
-                record(kRectangle, {static_cast<unsigned>(s * (r + 1)),
-                                    static_cast<unsigned>(s * (c + 1)),
-                                    static_cast<unsigned>(s * r), static_cast<unsigned>(s * c)});
+                record(kRectangle,
+                       {static_cast<unsigned>(s * (r + 1)), static_cast<unsigned>(s * (c + 1)),
+                        static_cast<unsigned>(s * r), static_cast<unsigned>(s * c)});
     record(kWindowExt, {H, W});
     record(kWindowOrg, {0, 0});
     const unsigned beforeEnd = recordCount;

@@ -7,19 +7,19 @@
 namespace vorn::print::barcode::datamatrix {
 
 struct SymbolSize {
-    std::int16_t rows;           // symbol rows
-    std::int16_t cols;           // symbol columns
-    std::int16_t dataCodewords;  // data capacity
-    std::int16_t eccCodewords;   // error-correction codewords (all blocks)
-    std::int16_t regionRows;     // data-region rows (without finder and timing)
-    std::int16_t regionCols;     // data-region columns
-    std::int16_t regionsV;       // data regions vertically
-    std::int16_t regionsH;       // data regions horizontally
-    std::int16_t blocks;         // interleaved Reed-Solomon blocks
+    std::int16_t rows;          // symbol rows
+    std::int16_t cols;          // symbol columns
+    std::int16_t dataCodewords; // data capacity
+    std::int16_t eccCodewords;  // error-correction codewords (all blocks)
+    std::int16_t regionRows;    // data-region rows (without finder and timing)
+    std::int16_t regionCols;    // data-region columns
+    std::int16_t regionsV;      // data regions vertically
+    std::int16_t regionsH;      // data regions horizontally
+    std::int16_t blocks;        // interleaved Reed-Solomon blocks
 };
 
 inline constexpr int kSizeCount = 30;
-inline constexpr int kFirstRectangular = 24;   // rows 24..29 are rectangular
+inline constexpr int kFirstRectangular = 24; // rows 24..29 are rectangular
 inline constexpr int kLargestSquareData = 1558;
 inline constexpr int kLargestRectangularData = 49;
 

@@ -47,9 +47,7 @@ double ReadDecimal(std::string_view s) {
 
 } // namespace
 
-std::string ToUTF8(std::string_view cp1252) {
-    return platform::cp1252ToUtf8(cp1252);
-}
+std::string ToUTF8(std::string_view cp1252) { return platform::cp1252ToUtf8(cp1252); }
 
 std::string ToUTF8(std::u16string_view utf16) {
     std::string out;

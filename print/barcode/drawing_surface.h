@@ -22,12 +22,12 @@ public:
 
     // The six drawing settings that the symbol drawing changes and restores.
     struct DrawSettings {
-        double drawWidth = 1;         // line width
-        std::int16_t drawStyle = 0;   // 0 solid
-        std::int16_t drawMode = 13;   // 13 copy pen
-        std::int16_t fillStyle = 1;   // 0 solid, 1 transparent
-        std::uint32_t fillColor = 0;  // 0x00BBGGRR
-        std::uint32_t foreColor = 0;  // 0x00BBGGRR
+        double drawWidth = 1;        // line width
+        std::int16_t drawStyle = 0;  // 0 solid
+        std::int16_t drawMode = 13;  // 13 copy pen
+        std::int16_t fillStyle = 1;  // 0 solid, 1 transparent
+        std::uint32_t fillColor = 0; // 0x00BBGGRR
+        std::uint32_t foreColor = 0; // 0x00BBGGRR
         bool operator==(const DrawSettings&) const = default;
     };
 

@@ -48,7 +48,8 @@ void Raster::Resize(int width, int height) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 0);
     for (int y = 0; y < std::min(height, height_); ++y)
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_,
-                    std::min(width, width_), pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+                    std::min(width, width_),
+                    pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;

@@ -28,7 +28,9 @@ public:
     int Height() const { return height_; }
     Rgb Pixel(int x, int y) const; // outside the picture: the background colour
     const std::vector<Rgb>& Palette() const { return palette_; }
-    std::uint8_t Index(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    std::uint8_t Index(int x, int y) const {
+        return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    }
 
     // Fills the rectangle, clipped to the picture.
     void FillRect(int x, int y, int w, int h, Rgb color);

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include <QEvent>
-#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +17,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vorn::shell::ui {
 
@@ -29,9 +29,7 @@ constexpr int px(int twips) { return twips / 15; }
 QString q(std::string_view cp1252) {
     return QString::fromUtf8(platform::cp1252ToUtf8(cp1252).c_str());
 }
-std::string cp(const QString& text) {
-    return platform::utf8ToCp1252(text.toUtf8().toStdString());
-}
+std::string cp(const QString& text) { return platform::utf8ToCp1252(text.toUtf8().toStdString()); }
 
 QFont makeFont(const char* family, double points, bool bold = false) {
     QFont f(family);

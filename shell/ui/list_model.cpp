@@ -24,8 +24,8 @@ void showBackColor(QAbstractItemView& view, uint32_t bgr) {
                             ? system.color(QPalette::Base)
                             : bgrColor(bgr, system.color(QPalette::Base));
     const QColor text = bgr == platform::ListTable::kWindowBackground ? system.color(QPalette::Text)
-                        : back.lightnessF() < 0.45                     ? QColor(Qt::white)
-                                                                       : QColor(Qt::black);
+                        : back.lightnessF() < 0.45                    ? QColor(Qt::white)
+                                                                      : QColor(Qt::black);
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(g, QPalette::Base, back);
         pal.setColor(g, QPalette::AlternateBase, back);
@@ -85,8 +85,7 @@ void ListTableModel::rowsRemoved(size_t first, size_t count) {
 }
 
 void ListTableModel::rowChanged(size_t row) {
-    emit dataChanged(index(static_cast<int>(row), 0),
-                     index(static_cast<int>(row), columns_ - 1));
+    emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columns_ - 1));
 }
 
 void ListTableModel::selectionChanged(std::optional<size_t> row) {

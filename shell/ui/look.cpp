@@ -2,15 +2,15 @@
 
 #include "shell/ui/qt_text.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QInputDialog>
-#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace vorn::shell::ui {
 
@@ -48,9 +48,9 @@ QString italianCaption(QMessageBox::StandardButton b) {
 namespace {
 
 constexpr QMessageBox::StandardButton kAll[] = {
-    QMessageBox::Ok,    QMessageBox::Cancel, QMessageBox::Yes,   QMessageBox::No,
+    QMessageBox::Ok,    QMessageBox::Cancel, QMessageBox::Yes,    QMessageBox::No,
     QMessageBox::Abort, QMessageBox::Retry,  QMessageBox::Ignore, QMessageBox::Close,
-    QMessageBox::Save,  QMessageBox::Open,   QMessageBox::Apply, QMessageBox::Help};
+    QMessageBox::Save,  QMessageBox::Open,   QMessageBox::Apply,  QMessageBox::Help};
 
 } // namespace
 

@@ -142,9 +142,8 @@ void MainWindow::buildToolbar() {
                 for (int k = 1; k <= 36; ++k) {
                     const int job = jobOfDropDown(k);
                     QAction* d = menu->addAction(qs("job " + std::to_string(job)));
-                    connect(d, &QAction::triggered, this, [this, k] {
-                        server_.commands().dropDown(k);
-                    });
+                    connect(d, &QAction::triggered, this,
+                            [this, k] { server_.commands().dropDown(k); });
                 }
                 a->setMenu(menu);
             }
@@ -210,7 +209,8 @@ void MainWindow::buildCentral() {
     lisWIP_ = new QListView(picWIP_);
     auto* wipModel = modelFor(server_.services().window().lisWIP);
     lisWIP_->setModel(wipModel);
-    connect(wipModel, &QAbstractItemModel::rowsInserted, lisWIP_, [this] { lisWIP_->scrollToBottom(); });
+    connect(wipModel, &QAbstractItemModel::rowsInserted, lisWIP_,
+            [this] { lisWIP_->scrollToBottom(); });
     picWIP_->hide();
 
     // Job panel picEXP.
@@ -347,7 +347,8 @@ void MainWindow::queueSync() {
     if (syncQueued_)
         return;
     syncQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { sync(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::syncList() {
@@ -428,7 +429,8 @@ void MainWindow::sync() {
     tMON_->setText(qs(state_.lblTMON));
     setPointSize(tMON_, state_.lblTMONFontSize);
     QPalette pal = tMON_->palette();
-    pal.setColor(QPalette::Window, bgrColor(state_.tMONBackColor, palette().color(QPalette::Window)));
+    pal.setColor(QPalette::Window,
+                 bgrColor(state_.tMONBackColor, palette().color(QPalette::Window)));
     tMON_->setPalette(pal);
     syncList();
     syncPanels();

@@ -31,7 +31,7 @@ class ListTable;
 namespace vorn::shell {
 class Server;
 class MainWindowState;
-}
+} // namespace vorn::shell
 
 namespace vorn::shell::ui {
 

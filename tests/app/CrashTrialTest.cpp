@@ -57,7 +57,9 @@ std::vector<std::string> split(const std::string& text, char sep) {
     }
 }
 
-std::string sqlite(const fs::path& db, const std::string& sql) { return vorn::test::sqlite3(db, sql); }
+std::string sqlite(const fs::path& db, const std::string& sql) {
+    return vorn::test::sqlite3(db, sql);
+}
 
 struct Folder {
     ProgramFolder f{true, "", "avviARE=0\r\n"};
@@ -162,10 +164,12 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
         auto p = folder.f.start("t.txt");
         Reaper r{p.get()};
         // Kill a random moment after the first code of this run was reserved.
-        waitFor([&] {
-            return (fs::exists(folder.used) && fs::file_size(folder.used) != before) ||
-                   p->poll().has_value();
-        }, 10s);
+        waitFor(
+            [&] {
+                return (fs::exists(folder.used) && fs::file_size(folder.used) != before) ||
+                       p->poll().has_value();
+            },
+            10s);
         const int delay = std::uniform_int_distribution<int>(0, 120)(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(p->pid(), SIGKILL);
@@ -186,9 +190,12 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
     // waiting document, which under the sanitizers on a busy machine takes well over 20 s.
     auto p = folder.f.start("last.txt");
     Reaper r{p.get()};
-    ASSERT_TRUE(waitFor([&] {
-        return folder.f.read("last.txt").find("frmINTRO |  | Splash | unload") != std::string::npos;
-    }, 90s));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return folder.f.read("last.txt").find("frmINTRO |  | Splash | unload") !=
+                   std::string::npos;
+        },
+        90s));
     ::kill(p->pid(), SIGTERM);
     ASSERT_TRUE(waitExit(*p).has_value());
     const std::string bad = folder.check(true);

@@ -24,7 +24,8 @@ namespace {
 
 const WaitingDocument kDocuments[] = {
     {1, "PT", "NA", 3, 0, 0, 0, "CLIENTE 1", "", "VIA ROMA 1", ""},
-    {2, "RS", "NA", 3, 0, 1, 1, "CLIENTE 2", "", "VIA GIUSEPPE GARIBALDI 123  SCALA B", "INTERNO 4"},
+    {2, "RS", "NA", 3, 0, 1, 1, "CLIENTE 2", "", "VIA GIUSEPPE GARIBALDI 123  SCALA B",
+     "INTERNO 4"},
     {3, "AR", "NA", 3, 0, 0, 1, "CLIENTE 3", "PRESSO STUDIO BIANCHI", "VIA ROMA 3", ""},
     {4, "SM", "OX", 3, 1, 0, 0, "CLIENTE 4", "", "VIA ROMA 4", ""},
     {5, "SM", "OX", 20, 0, 0, 0, "CLIENTE 5", "", "VIA ROMA 5", ""},
@@ -117,8 +118,7 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
               std::string::npos)
         << t;
     EXPECT_EQ(actionLines(t), (std::vector<std::string>{
-                                  "action | menu sTEST |  | done",
-                                  "action | menu f_JOBS |  | done",
+                                  "action | menu sTEST |  | done", "action | menu f_JOBS |  | done",
                                   "action | dump " + dump.string() + " |  | done"}));
     const std::string state = TestFolder::read(dump);
     EXPECT_NE(state.find("[lvwFILE] rows=0\n"), std::string::npos) << state;
@@ -136,14 +136,24 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
             text.rfind("    extractCSV: ", 0) == 0 || text.rfind("             : ", 0) == 0)
             runLines.push_back(text);
     }
-    std::vector<std::string> expected = {"jobMakeALL: START **************",
-                                         "    leggiNewMAIL: START **************",
-                                         "    updateLIST: START **************",
-                                         "    lvwFILE: Count [16]"};
-    for (const auto& [start, end] : std::vector<std::pair<const char*, const char*>>{
-             {"PT", "PT"}, {"RS", "RS"}, {"AR", "AR"}, {"SM", "SM"}, {"PE", "PE"}, {"PC", "PC"},
-             {"AV", "AV"}, {"JO", "JO"}, {"JA", "JO"}, {"Z1", "Z1"}, {"QA", "QE"}, {"KE", "KE"},
-             {"XV", "XM"}, {"MP", "MP"}}) {
+    std::vector<std::string> expected = {
+        "jobMakeALL: START **************", "    leggiNewMAIL: START **************",
+        "    updateLIST: START **************", "    lvwFILE: Count [16]"};
+    for (const auto& [start, end] :
+         std::vector<std::pair<const char*, const char*>>{{"PT", "PT"},
+                                                          {"RS", "RS"},
+                                                          {"AR", "AR"},
+                                                          {"SM", "SM"},
+                                                          {"PE", "PE"},
+                                                          {"PC", "PC"},
+                                                          {"AV", "AV"},
+                                                          {"JO", "JO"},
+                                                          {"JA", "JO"},
+                                                          {"Z1", "Z1"},
+                                                          {"QA", "QE"},
+                                                          {"KE", "KE"},
+                                                          {"XV", "XM"},
+                                                          {"MP", "MP"}}) {
         expected.push_back(std::string("    extractCSV: ") + start + " START **************");
         expected.push_back(std::string("             : ") + end + " dati esportati correttamente");
     }

@@ -4,8 +4,8 @@
 // virtual display, stopped as a terminal's Ctrl-C stops it, lets the server write its closing
 // lines and takes the display down with it.
 #include "platform/process.h"
-#include "support/test_folder.h"
 #include "support/program.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +59,15 @@ TEST(Install, AProgramFolderThatStartsAndAUnitSystemdAccepts) {
     ASSERT_TRUE(installed.succeeded()) << installed.text();
 
     const fs::path prog = prefix / "vornserver";
-    for (const char* f : {"vornserver", "vornserver-run", "schema/bacini.sql",
-                          "schema/production_db.sql", "docs/settings.md", "VornSERVER_ZIRA.ini",
-                          "VornSERVER_ZIRA_shares.ini", "VornSERVER_ZIRA.mdb",
-                          "____db/OXEL_PT_BaciniDestinazione.mdb", "vornserver.service"})
+    for (const char* f :
+         {"vornserver", "vornserver-run", "schema/bacini.sql", "schema/production_db.sql",
+          "docs/settings.md", "VornSERVER_ZIRA.ini", "VornSERVER_ZIRA_shares.ini",
+          "VornSERVER_ZIRA.mdb", "____db/OXEL_PT_BaciniDestinazione.mdb", "vornserver.service"})
         EXPECT_TRUE(fs::exists(prog / f)) << f;
     EXPECT_TRUE(fs::is_directory(prog / "shares/intake/qmz_ftp"));
     const std::string unit = TestFolder::read(prog / "vornserver.service");
-    EXPECT_NE(unit.find("ExecStart=" + (prog / "vornserver-run").string() + "\n"), std::string::npos)
+    EXPECT_NE(unit.find("ExecStart=" + (prog / "vornserver-run").string() + "\n"),
+              std::string::npos)
         << unit;
     EXPECT_NE(unit.find("KillMode=mixed\n"), std::string::npos);
     EXPECT_NE(unit.find("Restart=on-failure\n"), std::string::npos);
@@ -112,7 +113,8 @@ TEST(Install, AProgramFolderThatStartsAndAUnitSystemdAccepts) {
     // as Ctrl-C in a terminal sends it, reaches the runner alone; the server closes cleanly.
     ProcessRequest run = start;
     run.argv = {(prog / "vornserver-run").string()};
-    run.environment = {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""},
+    run.environment = {{"QT_QPA_PLATFORM", ""},
+                       {"DISPLAY", ""},
                        {"XDG_RUNTIME_DIR", (prog / "xdg").string()},
                        {"VORN_DIALOGS", (prog / "answers.txt").string()},
                        {"VORN_TRANSCRIPT", (prog / "t2.txt").string()}};

@@ -13,14 +13,15 @@ TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
 
     TestFolder dir;
     const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
-                                         "avviARE=1\r\n",
-                         .backup = "faiBAK=0\r\n"
-                                   "bakDayTIM=2300\r\n"
-                                   "bakZipDIR=B:\\zip\\\r\n",
-                         .sections = std::string("[Orari]\r\n"
-                                                 "timeRESET=1945\r\n") +
-                                     kClosedMail};
-    const fs::path exe = installProgram(dir, settings.text(), {"backup"}, "[Drives]\r\nB:=backup\r\n");
+                                              "avviARE=1\r\n",
+                              .backup = "faiBAK=0\r\n"
+                                        "bakDayTIM=2300\r\n"
+                                        "bakZipDIR=B:\\zip\\\r\n",
+                              .sections = std::string("[Orari]\r\n"
+                                                      "timeRESET=1945\r\n") +
+                                          kClosedMail};
+    const fs::path exe =
+        installProgram(dir, settings.text(), {"backup"}, "[Drives]\r\nB:=backup\r\n");
     // One document taken over already: the scans list it.
     const fs::path intake = dir / "shares" / "intake" / "qmz_ftp";
     const std::string id = "E0000000-0000-0000-0000-000000000001";

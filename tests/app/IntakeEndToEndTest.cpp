@@ -62,12 +62,12 @@ size_t countLines(const std::vector<std::string>& lines, const std::string& part
 struct IntakeProgram {
     vt::MailSink sink = vt::mailSinkFromEnv();
     std::string tag = vt::uniqueTag("intake");
-    ProgramFolder f{true,
-                    "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" +
-                        std::to_string(sink.port) + "\r\nsenderMAIL=" + sink.user +
-                        "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
-                        "@test.invalid\r\nmailWNG1=" + tag + "@test.invalid\r\nnotifySTOP=1\r\n",
-                    "avviARE=0\r\n"};
+    ProgramFolder f{
+        true,
+        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(sink.port) +
+            "\r\nsenderMAIL=" + sink.user + "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
+            "@test.invalid\r\nmailWNG1=" + tag + "@test.invalid\r\nnotifySTOP=1\r\n",
+        "avviARE=0\r\n"};
     fs::path intake = f.dir / "shares" / "intake" / "qmz_ftp";
 
     IntakeProgram() {
@@ -114,8 +114,9 @@ TEST(IntakeEndToEnd, AStuckReceiptUsesOneCodeHoweverManyScansPass) {
     EXPECT_EQ(used.substr(0, 13), "300000000003;") << used;
     EXPECT_EQ(std::count(pool.begin(), pool.end(), '\n'), 149);
     // The metadata carries the code; no receipt claims it.
-    EXPECT_NE(p.f.read("shares/intake/qmz_ftp/" + stuck + ".txt").find(";" + clsid(1) + ";300000000003"),
-              std::string::npos);
+    EXPECT_NE(
+        p.f.read("shares/intake/qmz_ftp/" + stuck + ".txt").find(";" + clsid(1) + ";300000000003"),
+        std::string::npos);
     EXPECT_TRUE(fs::is_directory(p.intake / (clsid(1) + ".001")));
     const auto log = p.f.log();
     EXPECT_EQ(countLines(log, "NON PRESO IN CARICO, impossibile scrivere la ricevuta"), 1u);
@@ -158,8 +159,10 @@ TEST(IntakeEndToEnd, ABackslashNameAbsentPartnerFilesAndTheLoginWithoutTls) {
     EXPECT_NE(dump.find("[lvwFILE] rows=1\n"), std::string::npos);
     const size_t at = dump.find("[lvwFILE] rows=1\n");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(dump.substr(dump.find("backcolor=", at)).substr(0, dump.find('\n', dump.find("backcolor=", at)) - dump.find("backcolor=", at)),
-              "backcolor=" + std::to_string(vorn::platform::ListTable::kWindowBackground));
+    EXPECT_EQ(
+        dump.substr(dump.find("backcolor=", at))
+            .substr(0, dump.find('\n', dump.find("backcolor=", at)) - dump.find("backcolor=", at)),
+        "backcolor=" + std::to_string(vorn::platform::ListTable::kWindowBackground));
     for (const auto& s : p.subjects())
         EXPECT_EQ(s.find("MANCANO CODICI"), std::string::npos) << s;
 

@@ -32,20 +32,23 @@ TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
 
     TestFolder dir;
     const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
-                                         "avviARE=0\r\n",
-                         .backup = "faiBAK=0\r\n",
-                         .industria40 = "i40PERC=\\I40\\\r\n"
-                                        "tac=\\\\srv\\tac\r\n"
-                                        "kyoEFI=" + kyo.url() + "\r\n"
-                                        "kyoPSW=segreto\r\n"
-                                        "kyoKEY=chiave\r\n",
-                         .sections = std::string("[Orari]\r\n"
-                                                 "timeRESET=2100\r\n"
-                                                 "[Commessa]\r\n"
-                                                 "url=http://127.0.0.1:9/\r\n") +
-                                     kClosedMail + kDuTemp};
-    const fs::path exe = installProgram(dir, settings.text(), {"shares/prod/I40/i40_Kyocera", "shares/tac"},
-                                        "\\\\srv\\tac=shares/tac\r\n");
+                                              "avviARE=0\r\n",
+                              .backup = "faiBAK=0\r\n",
+                              .industria40 = "i40PERC=\\I40\\\r\n"
+                                             "tac=\\\\srv\\tac\r\n"
+                                             "kyoEFI=" +
+                                             kyo.url() +
+                                             "\r\n"
+                                             "kyoPSW=segreto\r\n"
+                                             "kyoKEY=chiave\r\n",
+                              .sections = std::string("[Orari]\r\n"
+                                                      "timeRESET=2100\r\n"
+                                                      "[Commessa]\r\n"
+                                                      "url=http://127.0.0.1:9/\r\n") +
+                                          kClosedMail + kDuTemp};
+    const fs::path exe =
+        installProgram(dir, settings.text(), {"shares/prod/I40/i40_Kyocera", "shares/tac"},
+                       "\\\\srv\\tac=shares/tac\r\n");
     TestFolder::write(dir / "shares/tac/run1.csv", "1;2;3\r\n");
     TestFolder::write(dir / "shares/tac/notes.txt", "x");
     const fs::path clock = dir / "faketime.txt";

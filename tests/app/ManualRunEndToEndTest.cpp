@@ -18,17 +18,20 @@ TEST(ManualRunEndToEnd, APastDateIsRefusedAFutureDateAsksAndCancelBuildsNothing)
     doc.write(intake);
     const fs::path before = dir / "before.txt", after = dir / "after.txt";
     const std::string actions = "menu sTEST\n"
-                                           "job 9\n"
-                                           "date dtpJOB 15/12/2025\n"
-                                           "button cmdEXP\n"
-                                           "date dtpJOB 18/12/2025\n"
-                                           "button cmdEXP\n"
-                                           "dump " + before.string() + "\n"
-                                           "button cmdEXP\n"
-                                           "dump " + after.string() + "\n";
+                                "job 9\n"
+                                "date dtpJOB 15/12/2025\n"
+                                "button cmdEXP\n"
+                                "date dtpJOB 18/12/2025\n"
+                                "button cmdEXP\n"
+                                "dump " +
+                                before.string() +
+                                "\n"
+                                "button cmdEXP\n"
+                                "dump " +
+                                after.string() + "\n";
     // The access code, Cancel for the first question, OK for the second.
-    Program program(dir / "vornserver", operatorRun(dir, actions, "text:dmo\nCancel\nOK\n",
-                                                    "2025-12-16 07:02:00"));
+    Program program(dir / "vornserver",
+                    operatorRun(dir, actions, "text:dmo\nCancel\nOK\n", "2025-12-16 07:02:00"));
     ASSERT_TRUE(program.started());
     const fs::path transcript = dir / "transcript.txt";
     ASSERT_TRUE(waitFor(program, after, "panel1=", 180s))
@@ -36,16 +39,14 @@ TEST(ManualRunEndToEnd, APastDateIsRefusedAFutureDateAsksAndCancelBuildsNothing)
     EXPECT_EQ(program.stop(20s), 0);
 
     const std::string t = TestFolder::read(transcript);
-    EXPECT_EQ(actionLines(t), (std::vector<std::string>{
-                                  "action | menu sTEST |  | done",
-                                  "action | job 9 |  | done",
-                                  "action | date dtpJOB 15/12/2025 |  | done",
-                                  "action | button cmdEXP |  | done",
-                                  "action | date dtpJOB 18/12/2025 |  | done",
-                                  "action | button cmdEXP |  | done",
-                                  "action | dump " + before.string() + " |  | done",
-                                  "action | button cmdEXP |  | done",
-                                  "action | dump " + after.string() + " |  | done"}))
+    EXPECT_EQ(
+        actionLines(t),
+        (std::vector<std::string>{
+            "action | menu sTEST |  | done", "action | job 9 |  | done",
+            "action | date dtpJOB 15/12/2025 |  | done", "action | button cmdEXP |  | done",
+            "action | date dtpJOB 18/12/2025 |  | done", "action | button cmdEXP |  | done",
+            "action | dump " + before.string() + " |  | done", "action | button cmdEXP |  | done",
+            "action | dump " + after.string() + " |  | done"}))
         << t;
     const std::string refused =
         "ATTENZIONE | Non posso fare elaborazioni relative\\nad un giorno passato. | OK | OK\n";

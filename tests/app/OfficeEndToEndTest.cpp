@@ -63,15 +63,15 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
     doc(backup / "AR/20260215_1000_00004700_NORVE", "g_NA_1.pdf", 10, false);
     // The desktop opener records the workbook it is given.
     fs::create_directories(f.dir / "bin");
-    TestFolder::write(f.dir / "bin/xdg-open",
-                      "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (f.dir / "opened.txt").string() +
-                          "'\n");
+    TestFolder::write(f.dir / "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" +
+                                                  (f.dir / "opened.txt").string() + "'\n");
     fs::permissions(f.dir / "bin/xdg-open", fs::perms::owner_all);
     const std::string dump = (f.dir / "dump.txt").string();
     TestFolder::write(f.dir / "actions.txt", "button cmdStatDO\nmenu s_STAT\n"
                                              "date mtvDEL 17/03/2026\n"
                                              "text cmbNOME ** Report Completo\n"
-                                             "button cmdStatDO\ndump " + dump + "\nclose\n");
+                                             "button cmdStatDO\ndump " +
+                                                 dump + "\nclose\n");
     TestFolder::write(f.dir / "answers.txt", "OK\n");
     auto p = f.start("t.txt", "",
                      {{"VORN_ACTIONS", (f.dir / "actions.txt").string()},
@@ -94,8 +94,8 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
              "0", "2"}),
         row({"'05-03-2026", "NA Norvesta Assicurazioni", "RACCOMANDATA MARKET A/R", "1", "1", "20",
              "3", "17", "18", "6", "17"}),
-        row({"'20-03-2026", "NA Norvesta Assicurazioni", "POSTA TIME", "1", "0", "1", "1", "0",
-             "0", "0", "1"}),
+        row({"'20-03-2026", "NA Norvesta Assicurazioni", "POSTA TIME", "1", "0", "1", "1", "0", "0",
+             "0", "1"}),
         row({}),
         row({"", "", "TOTALI", "4", "1", "25", "8", "17", "20", "10", "20"}),
         row({}),
@@ -120,15 +120,17 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
     vorn::platform::ProcessRequest py;
     py.argv = {"/usr/bin/python3", "-c",
                "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
-               "for r in (1,2,7):\n  print('|'.join('' if c.value is None else str(c.value) for c in ws[r][:11]))",
+               "for r in (1,2,7):\n  print('|'.join('' if c.value is None else str(c.value) for c "
+               "in ws[r][:11]))",
                opened};
     py.captureOutput = true;
     const auto out = f.runner.run(py);
-    EXPECT_EQ(out.text(),
-              "periodo|societ\xC3\xA0|tariffa|fino ad 8 |oltre 8|tot fogli|fogli fino ad 8|fogli oltre 8|"
-              "eccedenze|col|b/n\n"
-              "01-03-2026|NA Norvesta Assicurazioni|RACCOMANDATA MARKET|1|0|2|2|0|1|4|0\n"
-              "||TOTALI|4|1|25|8|17|20|10|20\n")
+    EXPECT_EQ(
+        out.text(),
+        "periodo|societ\xC3\xA0|tariffa|fino ad 8 |oltre 8|tot fogli|fogli fino ad 8|fogli oltre 8|"
+        "eccedenze|col|b/n\n"
+        "01-03-2026|NA Norvesta Assicurazioni|RACCOMANDATA MARKET|1|0|2|2|0|1|4|0\n"
+        "||TOTALI|4|1|25|8|17|20|10|20\n")
         << out.text();
 }
 
@@ -141,8 +143,8 @@ TEST(OfficeEndToEnd, ABroadcastWrittenSavedAndPublishedFromTheMenu) {
     TestFolder::write(f.dir / "actions.txt",
                       "button salva\nmenu s_BCAST\n"
                       "text rtfMSG Avviso: la consegna \xC3\xA8 sospesa\\nper lavori\n"
-                      "text rtfSEL 0 6\nbutton grassetto\nbutton pubblica\ndump " + dump +
-                          "\nbutton mnuCHIUDI\nbutton salva\nclose\n");
+                      "text rtfSEL 0 6\nbutton grassetto\nbutton pubblica\ndump " +
+                          dump + "\nbutton mnuCHIUDI\nbutton salva\nclose\n");
     TestFolder::write(f.dir / "answers.txt", "text:avviso\nOK\n");
     auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
     Reaper r{p.get()};
@@ -154,7 +156,8 @@ TEST(OfficeEndToEnd, ABroadcastWrittenSavedAndPublishedFromTheMenu) {
     for (const char* line :
          {"action | button salva |  | refused: hidden\n", "action | menu s_BCAST |  | done\n",
           "action | button grassetto |  | done\n",
-          "Messaggio non salvato | \xC3\x88 necessario salvare il messaggio broadcast\\nper poterlo "
+          "Messaggio non salvato | \xC3\x88 necessario salvare il messaggio broadcast\\nper "
+          "poterlo "
           "pubblicare sui client Vorn Sender\xC2\xAE. | OK | ",
           "Salva Messaggio Broadcast | Indica una breve descrizione del messaggio: | Input | "
           "text:avviso\n",

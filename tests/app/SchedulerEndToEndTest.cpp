@@ -14,19 +14,19 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
 
     TestFolder dir;
     const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
-                                         "avviARE=1\r\n",
-                         .backup = "faiBAK=1\r\n"
-                                   "bakTIM=00\r\n"
-                                   "bakDayTIM=2200\r\n"
-                                   "bakDIR=B:\\full\r\n"
-                                   "bakZipDIR=B:\\zip\\\r\n",
-                         .industria40 = "i40UNIT=P:\r\n"
-                                        "i40PERC=\\logs\\\r\n"
-                                        "logKYO=0\r\n"
-                                        "logTAC=0\r\n",
-                         .sections = std::string("[Orari]\r\n"
-                                                 "timeRESET=2159\r\n") +
-                                     kClosedMail + kDuTemp};
+                                              "avviARE=1\r\n",
+                              .backup = "faiBAK=1\r\n"
+                                        "bakTIM=00\r\n"
+                                        "bakDayTIM=2200\r\n"
+                                        "bakDIR=B:\\full\r\n"
+                                        "bakZipDIR=B:\\zip\\\r\n",
+                              .industria40 = "i40UNIT=P:\r\n"
+                                             "i40PERC=\\logs\\\r\n"
+                                             "logKYO=0\r\n"
+                                             "logTAC=0\r\n",
+                              .sections = std::string("[Orari]\r\n"
+                                                      "timeRESET=2159\r\n") +
+                                          kClosedMail + kDuTemp};
     const fs::path exe = installProgram(dir, settings.text(), {"backup", "prodlog/logs"},
                                         "[Drives]\r\n"
                                         "B:=backup\r\n"
@@ -69,13 +69,12 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
 
     // On disk: both copies equal the intake tree, hidden and empty entries included.
     int status = -1;
-    const std::string full =
-        shell("diff -r '" + intake.string() + "' '" + (dir / "backup" / "full").string() + "'",
-              &status);
+    const std::string full = shell(
+        "diff -r '" + intake.string() + "' '" + (dir / "backup" / "full").string() + "'", &status);
     EXPECT_EQ(status, 0) << full;
     const fs::path daily = dir / "prodlog" / "logs" / "i40_VornSERVER" / "20260310_AUTO";
-    const std::string day = shell("diff -r '" + intake.string() + "' '" + daily.string() + "'",
-                                  &status);
+    const std::string day =
+        shell("diff -r '" + intake.string() + "' '" + daily.string() + "'", &status);
     EXPECT_EQ(status, 0) << day;
     EXPECT_TRUE(fs::is_directory(daily / "empty"));
     EXPECT_TRUE(fs::exists(daily / ".hidden"));

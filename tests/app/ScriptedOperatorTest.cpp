@@ -28,11 +28,21 @@ void takenOverDocument(const fs::path& intake, int n, const std::string& tariff,
                        const std::string& client, const std::string& code) {
     const std::string id = clsid(n);
     const std::string stem = id + "_20251216070000_" + tariff + "_" + client + "_doc";
-    std::vector<std::string> r = {"07/04/2025", "", "", "", "Spett.le", "MARIO ROSSI " + std::to_string(n),
-                                  "", "VIA ROMA 1", "", "20121", "MILANO", "MI", "IT", "doc.pdf",
-                                  tariff, client + "01", "MITTENTE", "NORVESTA SPA", "",
-                                  "VIA VERDI 2", "", "00100", "ROMA", "RM", "IT", "0", "0", "0",
-                                  id, code};
+    std::vector<std::string> r = {"07/04/2025", "",
+                                  "",           "",
+                                  "Spett.le",   "MARIO ROSSI " + std::to_string(n),
+                                  "",           "VIA ROMA 1",
+                                  "",           "20121",
+                                  "MILANO",     "MI",
+                                  "IT",         "doc.pdf",
+                                  tariff,       client + "01",
+                                  "MITTENTE",   "NORVESTA SPA",
+                                  "",           "VIA VERDI 2",
+                                  "",           "00100",
+                                  "ROMA",       "RM",
+                                  "IT",         "0",
+                                  "0",          "0",
+                                  id,           code};
     std::string names = "data_invio", record;
     for (size_t i = 1; i < r.size(); ++i)
         names += ";c" + std::to_string(i);
@@ -41,8 +51,8 @@ void takenOverDocument(const fs::path& intake, int n, const std::string& tariff,
     TestFolder::write(intake / (stem + ".pdf"), pdfOfPages(1));
     TestFolder::write(intake / (stem + ".txt"),
                       names + "\r\n" + record + "\r\n\r\n\r\n\r\n\r\n\r\n");
-    TestFolder::write(intake / (id + ".001"),
-                      "16-12-2025 07:00:00\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
+    TestFolder::write(intake / (id + ".001"), "16-12-2025 07:00:00\r\n" + code +
+                                                  "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 bool has(const std::string& text, const std::string& part) {
@@ -72,10 +82,11 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
     takenOverDocument(intake, 2, "RS", "NA", "612345678912");
     takenOverDocument(intake, 3, "PT", "XX", "dopo la postalizzazione");
     fs::create_directories(f.dir / "_du");
-    TestFolder::write(f.dir / "actions.txt",
-                      "button cmdMakeDU\njob 6\ndate dtpJOB 09/04/2025\n"
-                      "dump " + (f.dir / "before.txt").string() + "\nbutton cmdMakeDU\n" +
-                      "dump " + (f.dir / "after.txt").string() + "\nclose\n");
+    TestFolder::write(f.dir / "actions.txt", "button cmdMakeDU\njob 6\ndate dtpJOB 09/04/2025\n"
+                                             "dump " +
+                                                 (f.dir / "before.txt").string() +
+                                                 "\nbutton cmdMakeDU\n" + "dump " +
+                                                 (f.dir / "after.txt").string() + "\nclose\n");
     TestFolder::write(f.dir / "answers.txt", "Yes\nOK\n");
     auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
     Reaper r{p.get()};
@@ -86,8 +97,7 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
     const std::string t = f.read("t.txt");
     EXPECT_EQ(actionLines(t),
               (std::vector<std::string>{
-                  "action | button cmdMakeDU |  | refused: disabled",
-                  "action | job 6 |  | done",
+                  "action | button cmdMakeDU |  | refused: disabled", "action | job 6 |  | done",
                   "action | date dtpJOB 09/04/2025 |  | done",
                   "action | dump " + (f.dir / "before.txt").string() + " |  | done",
                   "action | button cmdMakeDU |  | done",
@@ -96,7 +106,8 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
         << t;
     // The DU question, then the box naming the list made; the DU number is the lowest id.
     const std::string base = "NPSO_G_DU_ID30001234_7_01";
-    EXPECT_TRUE(has(t, "Creazione DU | Vuoi creare la DU per la spedizione selezionata? | YesNo | Yes"))
+    EXPECT_TRUE(
+        has(t, "Creazione DU | Vuoi creare la DU per la spedizione selezionata? | YesNo | Yes"))
         << t;
     EXPECT_TRUE(has(t, "Creazione DU | _du\\" + base + ".DU | OK | OK")) << t;
     const std::string list = f.read("_du/" + base + ".DU");

@@ -22,17 +22,32 @@ namespace {
 
 const char* kUnload = "frmINTRO |  | Splash | unload";
 
-const std::vector<std::string> kSplash{
-    "inizializzazione caratteri", "inizializzazione COLORI DI TEST",
-    "inizializzazione percorso di default", "inizializzazione percorso temporaneo",
-    "pulizia files temporanei precedenti", "inizializzazione file INI",
-    "inizializzo liste aziende/tariffe", "lettura file INI principale", "lettura file INI SQL",
-    "lettura file INI CARTOLINE A/R", "lettura file INI PDF", "lettura file INI REPORT",
-    "lettura file INI BACKUP", "lettura file INI INDUSTRIA 4.0", "lettura file INI IP",
-    "inizializzazione BACINI", "inizializzazione JSON", "inizializzazione nomi files track code",
-    "    MARKET BUSTE Jolb", "inizializzazione variabili stato", "apertura percorso server",
-    "pulizia file temporanei", "ridimensionamento liste", "mostra lista file in giacenza",
-    "carica files in attesa di lavorazione", "server avviato e funzionante"};
+const std::vector<std::string> kSplash{"inizializzazione caratteri",
+                                       "inizializzazione COLORI DI TEST",
+                                       "inizializzazione percorso di default",
+                                       "inizializzazione percorso temporaneo",
+                                       "pulizia files temporanei precedenti",
+                                       "inizializzazione file INI",
+                                       "inizializzo liste aziende/tariffe",
+                                       "lettura file INI principale",
+                                       "lettura file INI SQL",
+                                       "lettura file INI CARTOLINE A/R",
+                                       "lettura file INI PDF",
+                                       "lettura file INI REPORT",
+                                       "lettura file INI BACKUP",
+                                       "lettura file INI INDUSTRIA 4.0",
+                                       "lettura file INI IP",
+                                       "inizializzazione BACINI",
+                                       "inizializzazione JSON",
+                                       "inizializzazione nomi files track code",
+                                       "    MARKET BUSTE Jolb",
+                                       "inizializzazione variabili stato",
+                                       "apertura percorso server",
+                                       "pulizia file temporanei",
+                                       "ridimensionamento liste",
+                                       "mostra lista file in giacenza",
+                                       "carica files in attesa di lavorazione",
+                                       "server avviato e funzionante"};
 
 } // namespace
 
@@ -73,7 +88,8 @@ TEST(ServerRun, StartsRefusesASecondCopyAndExitsOnSigterm) {
     ASSERT_TRUE(secondEnd.has_value());
     EXPECT_EQ(secondEnd->exitCode, 1);
     // The transcript is UTF-8.
-    EXPECT_EQ(f.read("second.txt"), "Vorn Server ZIRA | Applicazione gi\xC3\xA0 attiva. | OK | OK\n");
+    EXPECT_EQ(f.read("second.txt"),
+              "Vorn Server ZIRA | Applicazione gi\xC3\xA0 attiva. | OK | OK\n");
     EXPECT_FALSE(first->poll().has_value());
     EXPECT_EQ(::kill(first->pid(), 0), 0);
 
@@ -86,17 +102,17 @@ TEST(ServerRun, StartsRefusesASecondCopyAndExitsOnSigterm) {
     const auto log = f.log();
     auto it = std::find(log.begin(), log.end(), "***** ESCO **************** ???");
     ASSERT_NE(it, log.end());
-    EXPECT_EQ(std::vector<std::string>(it, log.end()),
-              (std::vector<std::string>{
-                  "***** ESCO **************** ???",
-                  "*************************** elimino lan maps [\\\\srv\\vorn]",
-                  "*************************** elimino lan maps [\\\\srv\\intake]",
-                  "*************************** elimino lan maps [\\\\srv\\job]",
-                  "*************************** elimino lan maps [\\\\srv\\bak]",
-                  "*************************** elimino lan maps [\\\\srv\\prod]",
-                  "*************************** elimino *.TEMP",
-                  "***** ESCO ******************************* [END]",
-                  "******************************************"}));
+    EXPECT_EQ(
+        std::vector<std::string>(it, log.end()),
+        (std::vector<std::string>{"***** ESCO **************** ???",
+                                  "*************************** elimino lan maps [\\\\srv\\vorn]",
+                                  "*************************** elimino lan maps [\\\\srv\\intake]",
+                                  "*************************** elimino lan maps [\\\\srv\\job]",
+                                  "*************************** elimino lan maps [\\\\srv\\bak]",
+                                  "*************************** elimino lan maps [\\\\srv\\prod]",
+                                  "*************************** elimino *.TEMP",
+                                  "***** ESCO ******************************* [END]",
+                                  "******************************************"}));
     EXPECT_EQ(f.read("first.txt").find("Vuoi davvero uscire?"), std::string::npos);
 }
 
@@ -129,10 +145,10 @@ TEST(ServerRun, AnUnreachableShareEndsStartupWithoutShutdownSteps) {
     for (const auto& l : log)
         EXPECT_EQ(l.find("elimino"), std::string::npos) << l;
     // The log says which line of the share table and which local folder were tried.
-    const std::string tried = "        **ERROR** shareTABLE: " +
-                              (f.dir / "VornSERVER_ZIRA_shares.ini").string() +
-                              " riga 4: \\\\srv\\job=shares/job -> " +
-                              (f.dir / "shares/job").string() + " (cartella mancante)";
+    const std::string tried =
+        "        **ERROR** shareTABLE: " + (f.dir / "VornSERVER_ZIRA_shares.ini").string() +
+        " riga 4: \\\\srv\\job=shares/job -> " + (f.dir / "shares/job").string() +
+        " (cartella mancante)";
     EXPECT_NE(std::find(log.begin(), log.end(), tried), log.end()) << tried;
 }
 

@@ -1,8 +1,8 @@
 // The real program's tracking against the loopback sshd and SMTP sink: under libfaketime the
 // scheduler starts the nightly run once in the timeSFTP window, the run writes the receipts and
 // the database row, and the "[PT SFTP]" warning that follows says how it ended.
-#include "support/program_folder.h"
 #include "sftp_chroot_lock.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,64 +45,89 @@ struct Installation {
     std::string code, mailbox;
 
     Installation() {
-        for (const char* v : {"TEST_SFTP_PORT", "TEST_SFTP_USER", "TEST_SFTP_PASS", "TEST_SFTP_ROOT",
-                              "TEST_SFTP_KNOWN_HOSTS", "TEST_SMTP_PORT", "TEST_SMTP_OUTDIR"})
+        for (const char* v :
+             {"TEST_SFTP_PORT", "TEST_SFTP_USER", "TEST_SFTP_PASS", "TEST_SFTP_ROOT",
+              "TEST_SFTP_KNOWN_HOSTS", "TEST_SMTP_PORT", "TEST_SMTP_OUTDIR"})
             if (env(v).empty())
                 throw std::runtime_error(std::string(v) + " is not set");
         intake = dir / "shares" / "intake" / "qmz_ftp";
         const std::string pid = std::to_string(::getpid());
-        code = "8" + std::string(7 - std::min<size_t>(7, pid.size()), '0') + pid.substr(0, 7) + "0001";
+        code =
+            "8" + std::string(7 - std::min<size_t>(7, pid.size()), '0') + pid.substr(0, 7) + "0001";
         mailbox = "trk" + pid + "@test.invalid";
-        const ProgramIni settings{
-            .impostazioni = "timerMS=2500\r\n"
-                            "avviARE=1\r\n"
-                            "autoSFTP=1\r\n",
-            .backup = "faiBAK=0\r\n"
-                      "bakDIR=B:\\full\r\n"
-                      "bakZipDIR=B:\\zip\\\r\n",
-            .industria40 = "i40UNIT=P:\r\n"
-                           "i40PERC=\\logs\\\r\n"
-                           "logKYO=0\r\n"
-                           "logTAC=0\r\n",
-            .sections = "[Orari]\r\n"
-                        "timeRESET=2158\r\n"
-                        "timeSFTP=2200\r\n"
-                        "[SFTP]\r\n"
-                        "ConnectTimeoutMs=5000\r\n"
-                        "IdleTimeoutMs=5000\r\n"
-                        "knownHOSTS=" + env("TEST_SFTP_KNOWN_HOSTS") + "\r\n"
-                        "rmHOST=127.0.0.1\r\n"
-                        "rmPORT=" + env("TEST_SFTP_PORT") + "\r\n"
-                        "rmUSER=" + env("TEST_SFTP_USER") + "\r\n"
-                        "rmPSWD=" + env("TEST_SFTP_PASS") + "\r\n"
-                        "ptHOST=127.0.0.1\r\n"
-                        "ptPORT=" + env("TEST_SFTP_PORT") + "\r\n"
-                        "ptUSER=" + env("TEST_SFTP_USER") + "\r\n"
-                        "ptPSWD=wrong-password\r\n"
-                        "[Notifiche]\r\n"
-                        "notifySTOP=0\r\n"
-                        "senderSMTP=127.0.0.1\r\n"
-                        "senderPORT=" + env("TEST_SMTP_PORT") + "\r\n"
-                        "senderMAIL=" + env("TEST_SMTP_USER") + "\r\n"
-                        "senderUSER=" + env("TEST_SMTP_USER") + "\r\n"
-                        "senderPSWD=" + env("TEST_SMTP_PASS") + "\r\n"
-                        "mailWNG=1\r\n"
-                        "mailWNG1=" + mailbox + "\r\n" + kDuTemp};
+        const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
+                                                  "avviARE=1\r\n"
+                                                  "autoSFTP=1\r\n",
+                                  .backup = "faiBAK=0\r\n"
+                                            "bakDIR=B:\\full\r\n"
+                                            "bakZipDIR=B:\\zip\\\r\n",
+                                  .industria40 = "i40UNIT=P:\r\n"
+                                                 "i40PERC=\\logs\\\r\n"
+                                                 "logKYO=0\r\n"
+                                                 "logTAC=0\r\n",
+                                  .sections = "[Orari]\r\n"
+                                              "timeRESET=2158\r\n"
+                                              "timeSFTP=2200\r\n"
+                                              "[SFTP]\r\n"
+                                              "ConnectTimeoutMs=5000\r\n"
+                                              "IdleTimeoutMs=5000\r\n"
+                                              "knownHOSTS=" +
+                                              env("TEST_SFTP_KNOWN_HOSTS") +
+                                              "\r\n"
+                                              "rmHOST=127.0.0.1\r\n"
+                                              "rmPORT=" +
+                                              env("TEST_SFTP_PORT") +
+                                              "\r\n"
+                                              "rmUSER=" +
+                                              env("TEST_SFTP_USER") +
+                                              "\r\n"
+                                              "rmPSWD=" +
+                                              env("TEST_SFTP_PASS") +
+                                              "\r\n"
+                                              "ptHOST=127.0.0.1\r\n"
+                                              "ptPORT=" +
+                                              env("TEST_SFTP_PORT") +
+                                              "\r\n"
+                                              "ptUSER=" +
+                                              env("TEST_SFTP_USER") +
+                                              "\r\n"
+                                              "ptPSWD=wrong-password\r\n"
+                                              "[Notifiche]\r\n"
+                                              "notifySTOP=0\r\n"
+                                              "senderSMTP=127.0.0.1\r\n"
+                                              "senderPORT=" +
+                                              env("TEST_SMTP_PORT") +
+                                              "\r\n"
+                                              "senderMAIL=" +
+                                              env("TEST_SMTP_USER") +
+                                              "\r\n"
+                                              "senderUSER=" +
+                                              env("TEST_SMTP_USER") +
+                                              "\r\n"
+                                              "senderPSWD=" +
+                                              env("TEST_SMTP_PASS") +
+                                              "\r\n"
+                                              "mailWNG=1\r\n"
+                                              "mailWNG1=" +
+                                              mailbox + "\r\n" + kDuTemp};
         exe = installProgram(dir, settings.text(), {"backup", "prodlog/logs"},
                              "[Drives]\r\n"
                              "B:=backup\r\n"
                              "P:=prodlog\r\n");
         TestFolder::write(intake / (std::string(kClsid) + ".001"),
-                          "04-03-2026 07:00:00\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
+                          "04-03-2026 07:00:00\r\n" + code +
+                              "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
         report = fs::path(env("TEST_SFTP_ROOT")) / "RENDICONTAZIONE" / ("trk" + pid + "_e2e.txt");
         TestFolder::write(report, "H" + std::string(325, '0') +
                                       rmRecord(code, "NICCOLÒ FORLÌ", "02", "08", "20260305"));
         int rc = 0;
-        const std::string out = shell("sqlite3 '" + (dir / "VornSERVER_ZIRA.mdb").string() + "' < '" +
-                                          VORN_SOURCE_DIR + "/backoffice/schema/production_db.sql' && "
-                                          "sqlite3 '" + (dir / "VornSERVER_ZIRA.mdb").string() +
-                                          "' \"INSERT INTO Posta (clsid) VALUES ('" + kClsid + "')\"",
-                                      &rc);
+        const std::string out =
+            shell("sqlite3 '" + (dir / "VornSERVER_ZIRA.mdb").string() + "' < '" + VORN_SOURCE_DIR +
+                      "/backoffice/schema/production_db.sql' && "
+                      "sqlite3 '" +
+                      (dir / "VornSERVER_ZIRA.mdb").string() +
+                      "' \"INSERT INTO Posta (clsid) VALUES ('" + kClsid + "')\"",
+                  &rc);
         if (rc != 0)
             throw std::runtime_error(out);
         clock = dir / "faketime.txt";
@@ -123,7 +148,8 @@ struct Installation {
                 continue;
             if (TestFolder::read(e.path()).find(mailbox) == std::string::npos)
                 continue;
-            out.push_back(TestFolder::read(e.path().parent_path() / (name.substr(0, name.size() - 9) + ".eml")));
+            out.push_back(TestFolder::read(e.path().parent_path() /
+                                           (name.substr(0, name.size() - 9) + ".eml")));
         }
         return out;
     }
@@ -142,7 +168,8 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
     ASSERT_TRUE(waitFor(program, inst.dir / "transcript.txt", "frmINTRO |  | Splash | unload", 60s))
         << tail(TestFolder::read(inst.log)) << tail(TestFolder::read(inst.dir / "stdout.txt"));
 
-    // Start-up set the daily latches; the reset (21:58 to 21:59) clears them, the run follows at 22:00.
+    // Start-up set the daily latches; the reset (21:58 to 21:59) clears them, the run follows at
+    // 22:00.
     setClock(inst.clock, utc(2026, 3, 10, 21, 59, 50));
     ASSERT_TRUE(waitFor(program, inst.log, "MAIL SEND WARNING: FINE", 60s))
         << tail(TestFolder::read(inst.log)) << TestFolder::read(inst.dir / "transcript.txt")
@@ -152,16 +179,17 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
     const std::string text = TestFolder::read(inst.log);
     EXPECT_EQ(countOf(text, "trackUPDATEALL      timAUTO: "), 1u) << text;
     EXPECT_NE(text.find("2026-03-10 22:00:"), std::string::npos);
-    for (const char* step : {"         Load2DCOMM START", "     sftpRACCMARKET START",
-                             "    parseRACCMARKET START", "      verRACCMARKET START",
-                             "      sftpPOSTATIME START", "     parsePOSTATIME START",
-                             "       verPOSTATIME START"})
+    for (const char* step :
+         {"         Load2DCOMM START", "     sftpRACCMARKET START", "    parseRACCMARKET START",
+          "      verRACCMARKET START", "      sftpPOSTATIME START", "     parsePOSTATIME START",
+          "       verPOSTATIME START"})
         EXPECT_EQ(countOf(text, step), 1u) << step;
     EXPECT_LT(text.find("verRACCMARKET START"), text.find("sftpPOSTATIME START"));
 
     // The outcome of the report in the receipts and the database.
     const std::string base = (inst.intake / kClsid).string();
-    EXPECT_EQ(TestFolder::read(base + ".003"), "05/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
+    EXPECT_EQ(TestFolder::read(base + ".003"),
+              "05/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
     EXPECT_EQ(TestFolder::read(base + ".002"),
               ">> NON PRESENTE <<\r\n" + inst.code + "\r\nCONSEGNATO ALLE POSTE\r\n");
     EXPECT_EQ(shell("sqlite3 '" + (inst.dir / "VornSERVER_ZIRA.mdb").string() +
@@ -178,7 +206,8 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
 
     const std::vector<std::string> mails = inst.mails();
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_NE(mails[0].find("tracking data NOT updated, the download stopped at:"), std::string::npos)
+    EXPECT_NE(mails[0].find("tracking data NOT updated, the download stopped at:"),
+              std::string::npos)
         << mails[0];
     EXPECT_NE(mails[0].find("sftpPOSTATIME: autenticate to SFTP"), std::string::npos) << mails[0];
 
@@ -206,8 +235,9 @@ TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
     setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
     const std::string base = (inst.intake / kClsid).string();
     TestFolder::write(inst.dir / "actions.txt", "menu t_FULL\nclose\n");
-    const std::string question = "TRACCIATURA SFTP PT | Vuoi eseguire tutti i controlli?\\nSar\xC3\xA0 "
-                                 "necessario qualche minuto... | YesNo | ";
+    const std::string question =
+        "TRACCIATURA SFTP PT | Vuoi eseguire tutti i controlli?\\nSar\xC3\xA0 "
+        "necessario qualche minuto... | YesNo | ";
 
     // No: nothing is fetched, written or logged.
     TestFolder::write(inst.dir / "answers.txt", "No\nOK\n");
@@ -239,7 +269,8 @@ TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
     }
     transcript = TestFolder::read(inst.dir / "transcript.txt");
     EXPECT_NE(transcript.find(question + "Yes\n"), std::string::npos) << transcript;
-    EXPECT_EQ(TestFolder::read(base + ".003"), "05/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
+    EXPECT_EQ(TestFolder::read(base + ".003"),
+              "05/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
     EXPECT_EQ(TestFolder::read(base + ".002"),
               ">> NON PRESENTE <<\r\n" + inst.code + "\r\nCONSEGNATO ALLE POSTE\r\n");
     EXPECT_EQ(countOf(TestFolder::read(log), "trackFULLUPDATE     timAUTO: "), 1u);

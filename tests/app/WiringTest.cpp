@@ -2,8 +2,8 @@
 // library on a scratch program folder, and the real vornserver started there, both with every
 // operation of the server bound.
 #include "app/program.h"
-#include "support/program_folder.h"
 #include "shell/ui/qt_dialogs.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // scratch program folder, and the program folder those runs need.
 #pragma once
 
-#include "tests/app/pdf_pages.h"
 #include "support/program_folder.h"
+#include "tests/app/pdf_pages.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -14,9 +14,9 @@
 namespace vorn::test::e2e {
 
 struct WaitingDocument {
-    int n;               // numbers the CLSID, the code and the names
-    const char* tariff;  // the "_TT_" of the file name and record field 14
-    const char* client;  // the "_CC_" of the file name; record field 15 is client + "01"
+    int n;              // numbers the CLSID, the code and the names
+    const char* tariff; // the "_TT_" of the file name and record field 14
+    const char* client; // the "_CC_" of the file name; record field 15 is client + "01"
     int pages;
     int colour, duplex, cover;
     const char* name;    // record field 5
@@ -38,12 +38,36 @@ struct WaitingDocument {
         return clsid() + "_20251216070000_" + tariff + "_" + client + "_doc";
     }
     std::string metadata() const {
-        const std::vector<std::string> r = {
-            "15/12/2025", "", "RIF " + std::to_string(n), "", "Spett.le", name, careOf, street,
-            street2, "20121", "MILANO", "MI", "IT", "doc.pdf", tariff, std::string(client) + "01",
-            "Spett.", "MITTENTE SRL", "", "VIA VERDI 2", "", "10121", "TORINO", "TO", "IT",
-            std::to_string(colour), std::to_string(duplex), std::to_string(cover), clsid(),
-            code()};
+        const std::vector<std::string> r = {"15/12/2025",
+                                            "",
+                                            "RIF " + std::to_string(n),
+                                            "",
+                                            "Spett.le",
+                                            name,
+                                            careOf,
+                                            street,
+                                            street2,
+                                            "20121",
+                                            "MILANO",
+                                            "MI",
+                                            "IT",
+                                            "doc.pdf",
+                                            tariff,
+                                            std::string(client) + "01",
+                                            "Spett.",
+                                            "MITTENTE SRL",
+                                            "",
+                                            "VIA VERDI 2",
+                                            "",
+                                            "10121",
+                                            "TORINO",
+                                            "TO",
+                                            "IT",
+                                            std::to_string(colour),
+                                            std::to_string(duplex),
+                                            std::to_string(cover),
+                                            clsid(),
+                                            code()};
         std::string names = "data_invio", record;
         for (size_t i = 1; i < r.size(); ++i)
             names += ";c" + std::to_string(i);
@@ -71,8 +95,7 @@ inline void jobProgramFolder(const TestFolder& dir, const std::vector<std::strin
     // The output roots' parent folders are the installation's (a build makes one level).
     installProgram(dir,
                    ProgramIni{"timerMS=2500\r\n" + impostazioni, "faiBAK=0\r\n", "",
-                              "logKYO=0\r\nlogTAC=0\r\n",
-                              sections + kClosedMail + kDuTemp}
+                              "logKYO=0\r\nlogTAC=0\r\n", sections + kClosedMail + kDuTemp}
                        .text(),
                    {"shares/vorn/Norvesta", "shares/vorn/qmz_ftp",
                     "shares/job/Produzione_DaStampare", "_norv"});

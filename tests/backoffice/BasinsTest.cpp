@@ -2,8 +2,8 @@
 // schema: loading order and texts, the lookup's range rules, the default key and the
 // non-numeric CAP.
 
-#include "support/daily_log.h"
 #include "backoffice/basins.h"
+#include "support/daily_log.h"
 
 #include "shell/services.h"
 #include "shell/shell_fixture.h"
@@ -38,9 +38,7 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return file;
     }
-    std::vector<std::string> log() {
-        return vorn::test::logRows(fx.services->window().no_lstLOG);
-    }
+    std::vector<std::string> log() { return vorn::test::logRows(fx.services->window().no_lstLOG); }
     const platform::ListTable& rows() { return fx.services->window().lvwBACINI; }
 };
 

@@ -37,35 +37,38 @@ CharFormat fmt(std::string font, double size, bool b, bool i, bool u, bool s, ui
 
 RichText sample() {
     RichText t;
-    t.paragraphs.push_back({Alignment::Left,
-                            {run("Avviso: la consegna è sospesa "),
-                             run("oggi", fmt("Segoe UI", 10, true, false, false, false, 0)),
-                             run(" per {lavori} \\ €", fmt("Arial", 14.5, false, true, true, false,
-                                                           0x0000FF))}});
-    t.paragraphs.push_back({Alignment::Centre,
-                            {run("CENTRO\tbarrato", fmt("Arial", 12, true, true, false, true,
-                                                       0x00FF00))}});
+    t.paragraphs.push_back(
+        {Alignment::Left,
+         {run("Avviso: la consegna è sospesa "),
+          run("oggi", fmt("Segoe UI", 10, true, false, false, false, 0)),
+          run(" per {lavori} \\ €", fmt("Arial", 14.5, false, true, true, false, 0x0000FF))}});
+    t.paragraphs.push_back(
+        {Alignment::Centre,
+         {run("CENTRO\tbarrato", fmt("Arial", 12, true, true, false, true, 0x00FF00))}});
     t.paragraphs.push_back({Alignment::Right, {}});
-    t.paragraphs.push_back({Alignment::Right, {run("à destra", fmt("Segoe UI", 4.5, false, false,
-                                                                    false, false, 0x808080))}});
+    t.paragraphs.push_back(
+        {Alignment::Right,
+         {run("à destra", fmt("Segoe UI", 4.5, false, false, false, false, 0x808080))}});
     return t;
 }
 
 TEST(RichText, TheWritersBytes) {
     RichText t;
     t.paragraphs.push_back(
-        {Alignment::Left, {run("Perché "), run("sì", fmt("Arial", 12, true, false, true, false, 255))}});
+        {Alignment::Left,
+         {run("Perché "), run("sì", fmt("Arial", 12, true, false, true, false, 255))}});
     t.paragraphs.push_back({Alignment::Centre, {run("{x}")}});
     t.paragraphs.push_back({Alignment::Right, {run("qc")}});
-    EXPECT_EQ(rtfWrite(t),
-              "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fnil\\fcharset0 "
-              "Segoe UI;}{\\f1\\fnil\\fcharset0 Arial;}}\r\n"
-              "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\r\n"
-              "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf1 Perch\\'e9 \\f1\\fs24\\cf2\\b\\ul s\\'ec\\par\r\n"
-              "\\pard\\qc\\f0\\fs20\\cf1\\b0\\ulnone \\{x\\}\\par\r\n"
-              // No change of format: the paragraph's word still ends before the text.
-              "\\pard\\qr qc\\par\r\n"
-              "}");
+    EXPECT_EQ(
+        rtfWrite(t),
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fnil\\fcharset0 "
+        "Segoe UI;}{\\f1\\fnil\\fcharset0 Arial;}}\r\n"
+        "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\r\n"
+        "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf1 Perch\\'e9 \\f1\\fs24\\cf2\\b\\ul s\\'ec\\par\r\n"
+        "\\pard\\qc\\f0\\fs20\\cf1\\b0\\ulnone \\{x\\}\\par\r\n"
+        // No change of format: the paragraph's word still ends before the text.
+        "\\pard\\qr qc\\par\r\n"
+        "}");
 }
 
 TEST(RichText, EveryFormatReadsBack) {
@@ -87,16 +90,16 @@ TEST(RichText, OtherWritersRtf) {
         "\\pard\\sa200\\qr\\fs28 Caf\\u233?\\~\\'e0{\\b  grassetto}\\plain  piano\\par "
         "\\cf0 fine\\line ultima}";
     RichText want;
-    want.paragraphs.push_back({Alignment::Right,
-                               {run("Caf\xE9\xA0\xE0", fmt("Verdana", 14, false, false, false,
-                                                             false, 0)),
-                                run(" grassetto", fmt("Verdana", 14, true, false, false, false, 0)),
-                                run(" piano", fmt("Verdana", 12, false, false, false, false, 0))}});
+    want.paragraphs.push_back(
+        {Alignment::Right,
+         {run("Caf\xE9\xA0\xE0", fmt("Verdana", 14, false, false, false, false, 0)),
+          run(" grassetto", fmt("Verdana", 14, true, false, false, false, 0)),
+          run(" piano", fmt("Verdana", 12, false, false, false, false, 0))}});
     // Paragraph properties carry over until \pard.
-    want.paragraphs.push_back({Alignment::Right, {run("fine", fmt("Verdana", 12, false, false,
-                                                                 false, false, 0))}});
-    want.paragraphs.push_back({Alignment::Right, {run("ultima", fmt("Verdana", 12, false, false,
-                                                                   false, false, 0))}});
+    want.paragraphs.push_back(
+        {Alignment::Right, {run("fine", fmt("Verdana", 12, false, false, false, false, 0))}});
+    want.paragraphs.push_back(
+        {Alignment::Right, {run("ultima", fmt("Verdana", 12, false, false, false, false, 0))}});
     EXPECT_EQ(rtfRead(rtf), want);
     EXPECT_THROW(rtfRead("Caro cliente, ..."), RtfError);
     EXPECT_THROW(rtfRead(""), RtfError);
@@ -116,8 +119,8 @@ TEST(RichText, UnrtfReadsAWrittenMessageWithItsAccents) {
     ASSERT_TRUE(out.succeeded()) << "unrtf: " << out.text();
     const std::string text = out.text();
     // unrtf writes the code page's bytes as they are.
-    for (const char* part : {"Avviso: la consegna \xE8 sospesa oggi per {lavori} \\",
-                             "CENTRO", "barrato", "\xE0 destra"})
+    for (const char* part : {"Avviso: la consegna \xE8 sospesa oggi per {lavori} \\", "CENTRO",
+                             "barrato", "\xE0 destra"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
@@ -127,10 +130,10 @@ TEST(BroadcastRules, SizesAlignmentAndCapitals) {
         bool bigger;
         std::optional<double> result;
     };
-    for (const SizeCase& c : {SizeCase{10, true, 12}, SizeCase{10, false, 8},
-                              SizeCase{5, false, std::nullopt}, SizeCase{6, false, 4.8},
-                              SizeCase{212, true, 254.4}, SizeCase{213, true, std::nullopt},
-                              SizeCase{4, true, 4.8}}) {
+    for (const SizeCase& c :
+         {SizeCase{10, true, 12}, SizeCase{10, false, 8}, SizeCase{5, false, std::nullopt},
+          SizeCase{6, false, 4.8}, SizeCase{212, true, 254.4}, SizeCase{213, true, std::nullopt},
+          SizeCase{4, true, 4.8}}) {
         const auto r = nextSize(c.size, c.bigger);
         ASSERT_EQ(r.has_value(), c.result.has_value()) << c.size;
         if (r) {

@@ -35,7 +35,8 @@ TEST(HexConvert, ModesAndMalformedInput) {
         {"4G", "T", ""},
         {"41 42", "T", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(hexCONVERT(c.text, c.mode), c.result) << c.text << "/" << c.mode;
+    for (const Case& c : cases)
+        EXPECT_EQ(hexCONVERT(c.text, c.mode), c.result) << c.text << "/" << c.mode;
 }
 
 TEST(DaoTypes, DeclaredTypesMapToDaoCodesAndBack) {
@@ -78,10 +79,11 @@ TEST_F(DbUtilsTest, CreateDocTableAndListItsTablesAndFields) {
     EXPECT_FALSE(u.mdbCreateDOCTABLE("", "DOC", true));
     ASSERT_TRUE(u.mdbCreateDOCTABLE("d:\\doc.mdb", "DOC", false));
     const fs::path db = root / "d" / "doc.mdb";
-    EXPECT_EQ(cli(db, "SELECT group_concat(name || ':' || type, ',') FROM pragma_table_info('DOC')"),
-              "CodCliente:VARCHAR(250),NumFattura:VARCHAR(250),Cliente:VARCHAR(250),"
-              "Indirizzo:VARCHAR(250),CAP:VARCHAR(250),Citta:VARCHAR(250),PR:VARCHAR(250),"
-              "Stato:VARCHAR(250),NomePDF:VARCHAR(250),PaginePDF:VARCHAR(250)\n");
+    EXPECT_EQ(
+        cli(db, "SELECT group_concat(name || ':' || type, ',') FROM pragma_table_info('DOC')"),
+        "CodCliente:VARCHAR(250),NumFattura:VARCHAR(250),Cliente:VARCHAR(250),"
+        "Indirizzo:VARCHAR(250),CAP:VARCHAR(250),Citta:VARCHAR(250),PR:VARCHAR(250),"
+        "Stato:VARCHAR(250),NomePDF:VARCHAR(250),PaginePDF:VARCHAR(250)\n");
     // Empty texts are accepted.
     EXPECT_EQ(cli(db, "INSERT INTO DOC (CodCliente) VALUES (''); SELECT count(*) FROM DOC"), "1\n");
 
@@ -130,9 +132,7 @@ TEST_F(DbUtilsTest, CountsTablesAndReadOnlyQueriesOnly) {
     DbUtils u(svc(), dbHost());
     EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta"), "1.234");
     EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta_BACKUP"), "0");
-    EXPECT_EQ(u.mdbCountRECORDS(dbText(),
-                                "SELECT * FROM Posta WHERE pagine = '1'"),
-              "411");
+    EXPECT_EQ(u.mdbCountRECORDS(dbText(), "SELECT * FROM Posta WHERE pagine = '1'"), "411");
     // Neither a statement that writes nor a name that is no table counts anything.
     EXPECT_EQ(u.mdbCountRECORDS(dbText(), "DELETE FROM Posta"), "");
     EXPECT_EQ(u.mdbCountRECORDS(dbText(), "Posta\"; DROP TABLE Posta; --"), "");
@@ -141,9 +141,9 @@ TEST_F(DbUtilsTest, CountsTablesAndReadOnlyQueriesOnly) {
     EXPECT_EQ(cli(dbFile(), "SELECT count(*) FROM Posta"), "1234\n");
 
     ChoiceList fields;
-    EXPECT_EQ(u.mdbListFIELDS(fields, dbText(),
-                              "SELECT clsid, pagine FROM Posta WHERE pagine = '2'"),
-              "411");
+    EXPECT_EQ(
+        u.mdbListFIELDS(fields, dbText(), "SELECT clsid, pagine FROM Posta WHERE pagine = '2'"),
+        "411");
     EXPECT_EQ(fields.items, (std::vector<std::string>{"00 - clsid", "01 - pagine"}));
 }
 
@@ -166,22 +166,24 @@ TEST_F(DbUtilsTest, CopyStructureMakesAnEmptyTableOfTheSameFields) {
 
     // An existing target is kept unless replace is set; a query copies under a new name.
     EXPECT_FALSE(u.mdbCopySTRUCTURE("d:\\src.mdb", "clienti", "d:\\new.mdb", "", false));
-    ASSERT_TRUE(u.mdbCopySTRUCTURE("d:\\src.mdb", "SELECT nome, saldo FROM clienti",
-                                   "d:\\new.mdb", "estratto", true));
-    EXPECT_EQ(cli(out, "SELECT group_concat(name || ':' || type) FROM pragma_table_info('estratto')"),
-              "nome:VARCHAR(40),saldo:DOUBLE\n");
+    ASSERT_TRUE(u.mdbCopySTRUCTURE("d:\\src.mdb", "SELECT nome, saldo FROM clienti", "d:\\new.mdb",
+                                   "estratto", true));
+    EXPECT_EQ(
+        cli(out, "SELECT group_concat(name || ':' || type) FROM pragma_table_info('estratto')"),
+        "nome:VARCHAR(40),saldo:DOUBLE\n");
     EXPECT_EQ(cli(out, "SELECT group_concat(name) FROM sqlite_schema"), "estratto\n");
-    EXPECT_FALSE(u.mdbCopySTRUCTURE("d:\\src.mdb", "SELECT nome FROM clienti", "d:\\q.mdb", "",
-                                    true));
+    EXPECT_FALSE(
+        u.mdbCopySTRUCTURE("d:\\src.mdb", "SELECT nome FROM clienti", "d:\\q.mdb", "", true));
     EXPECT_FALSE(u.mdbCopySTRUCTURE("d:\\src.mdb", "missing", "d:\\q.mdb", "", true));
     EXPECT_FALSE(fs::exists(root / "d" / "q.mdb"));
 }
 
 TEST_F(DbUtilsTest, CompactKeepsABackupAndShrinksTheFile) {
     createDatabase();
-    cli(dbFile(), "INSERT INTO Posta (clsid, des_nome) WITH RECURSIVE c(i) AS (SELECT 1 UNION "
-                  "ALL SELECT i + 1 FROM c WHERE i < 3000) SELECT 'c' || i, "
-                  "replace(hex(zeroblob(100)), '0', 'x') FROM c; DELETE FROM Posta WHERE rowid > 10");
+    cli(dbFile(),
+        "INSERT INTO Posta (clsid, des_nome) WITH RECURSIVE c(i) AS (SELECT 1 UNION "
+        "ALL SELECT i + 1 FROM c WHERE i < 3000) SELECT 'c' || i, "
+        "replace(hex(zeroblob(100)), '0', 'x') FROM c; DELETE FROM Posta WHERE rowid > 10");
     const auto before = fs::file_size(dbFile());
 
     clock().set(platform::DateTime::ymd(2026, 3, 5, 14, 7, 9));
@@ -198,14 +200,17 @@ TEST_F(DbUtilsTest, CompactKeepsABackupAndShrinksTheFile) {
     EXPECT_TRUE(std::regex_match(result, form)) << result;
     auto grouped = [](std::uintmax_t n) {
         std::string s = std::to_string(n);
-        for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(i, ".");
+        for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
+            s.insert(i, ".");
         return s;
     };
     EXPECT_EQ(result, "da " + grouped(before) + " a " + grouped(after));
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0], "Compressione archivio|Vecchio: \td:\\bak\\old_260305140709_VornSERVER_ZIRA.mdb"
-                          "\r\nnuovo: \t" + dbText() + "\r\n\r\nvecchio: \t" +
-                              std::to_string(before) + "\r\nnuovo: \t" + std::to_string(after) + "|OK");
+    EXPECT_EQ(boxes()[0],
+              "Compressione archivio|Vecchio: \td:\\bak\\old_260305140709_VornSERVER_ZIRA.mdb"
+              "\r\nnuovo: \t" +
+                  dbText() + "\r\n\r\nvecchio: \t" + std::to_string(before) + "\r\nnuovo: \t" +
+                  std::to_string(after) + "|OK");
 
     // A backup that cannot be written (its drive is not bound) leaves the database as it is,
     // after the copy's error box.
@@ -246,11 +251,12 @@ TEST_F(DbUtilsTest, FtpSendAndReceiveOnTheHostedAccount) {
     ASSERT_TRUE(u.ftp2RECV(remote, "d:\\back.bin"));
     EXPECT_EQ(readFile(root / "d" / "back.bin"), readFile(root / "d" / "out.bin"));
     u.ftp2DISCONNECT();
-    EXPECT_EQ(logLines(), (std::vector<std::string>{
-                        "     IS CONNECTED?", "     CONNECT", "     CONNECTED, SEND FILES",
-                        "     FILE SENDED" + remote, "     IS CONNECTED?", "     CONNECT",
-                        "     CONNECTED, RECEIVE FILES", "     FILE RECEIVED" + std::string("d:\\back.bin"),
-                        "ftp2 DISCONNECT"}));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{
+                  "     IS CONNECTED?", "     CONNECT", "     CONNECTED, SEND FILES",
+                  "     FILE SENDED" + remote, "     IS CONNECTED?", "     CONNECT",
+                  "     CONNECTED, RECEIVE FILES",
+                  "     FILE RECEIVED" + std::string("d:\\back.bin"), "ftp2 DISCONNECT"}));
 
     // Connect failure ends at once; a failed get logs the client's error.
     clearLog();

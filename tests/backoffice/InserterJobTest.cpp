@@ -83,7 +83,8 @@ TEST(InserterJob, DropsTheFileAndCopiesItUnderTheRoot) {
     EXPECT_FALSE(site.fx.services->paths().drive('L'));
     EXPECT_TRUE(site.fx.services->paths().drive('R'));
     const std::string log = site.log();
-    EXPECT_NE(log.find("    testPATH QUADIENT: mount L:|\\\\inserter01\\drop\\\r\n"), std::string::npos);
+    EXPECT_NE(log.find("    testPATH QUADIENT: mount L:|\\\\inserter01\\drop\\\r\n"),
+              std::string::npos);
     EXPECT_NE(log.find("    logQUA: mount r:|\\\\fs01\\prod\r\n"), std::string::npos);
 }
 

@@ -1,6 +1,6 @@
-#include "support/daily_log.h"
 #include "backoffice/mail_send.h"
 #include "platform/net/mail_sink.h"
+#include "support/daily_log.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <vector>
 
 using namespace vorn::backoffice;
-using vorn::shell::Secret;
-using vorn::shell::Settings;
 using vorn::platform::DateTime;
 using vorn::platform::ManualClock;
 using vorn::platform::ScriptedDialogs;
+using vorn::shell::Secret;
 using vorn::shell::Services;
+using vorn::shell::Settings;
 namespace fs = std::filesystem;
 namespace vt = vorn::testing;
 
@@ -23,7 +23,8 @@ namespace {
 std::string crlf(const std::vector<std::string>& lines) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += "\r\n";
+        if (i)
+            out += "\r\n";
         out += lines[i];
     }
     return out;
@@ -33,10 +34,14 @@ std::string crlf(const std::vector<std::string>& lines) {
 std::string utf8(std::string s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c == 0xAE) out += "\xC2\xAE";       // registered sign
-        else if (c == 0xA9) out += "\xC2\xA9";  // copyright sign
-        else if (c == 0xC8) out += "\xC3\x88";  // E grave
-        else out += static_cast<char>(c);
+        if (c == 0xAE)
+            out += "\xC2\xAE"; // registered sign
+        else if (c == 0xA9)
+            out += "\xC2\xA9"; // copyright sign
+        else if (c == 0xC8)
+            out += "\xC3\x88"; // E grave
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -138,15 +143,15 @@ TEST(MailSend, WarningGoesToTheFirstCountEntriesWithItsFooter) {
     rig.notifier().mailSEND_WARNING("RUN SERVER", "Avvio del server", 3);
     auto m = rig.one();
     EXPECT_EQ(m["subject"], utf8("Vorn® SERVER RUN SERVER 14-03-2025 09:05:00"));
-    EXPECT_EQ(m["body"], utf8(crlf({"Avvio del server", "", kFooterDashes, "(c) Vorn Sender '25",
-                                    "www.example.test", "", "", "14-03-2025 09:05:00",
-                                    "...::: EOF :::..."})));
+    EXPECT_EQ(m["body"],
+              utf8(crlf({"Avvio del server", "", kFooterDashes, "(c) Vorn Sender '25",
+                         "www.example.test", "", "", "14-03-2025 09:05:00", "...::: EOF :::..."})));
     EXPECT_EQ(rig.rcpts(m), (std::vector<std::string>{rig.addr("wng1"), rig.addr("wng3")}));
     EXPECT_EQ(m["from_display"], "Vorn Server");
     EXPECT_EQ(m["from_addr"], "server@vorn.test.invalid");
     EXPECT_EQ(m["auth_login"], rig.sink.user);
     EXPECT_EQ(rig.logLines(), (std::vector<std::string>{"MAIL SEND WARNING: AVVIO",
-                                                      "MAIL SEND WARNING: FINE, email inviate"}));
+                                                        "MAIL SEND WARNING: FINE, email inviate"}));
 }
 
 TEST(MailSend, ALoginWithoutTlsIsSentAndLoggedOnce) {
@@ -156,7 +161,8 @@ TEST(MailSend, ALoginWithoutTlsIsSentAndLoggedOnce) {
     rig.notifier().mailSEND_WARNING("RUN SERVER", "uno", 1);
     rig.notifier().mailSEND_WARNING("RUN SERVER", "due", 1);
     const std::string line = "ATTENZIONE ******************** SMTP: il server 127.0.0.1 non offre "
-                             "TLS, l'accesso " + rig.sink.user + " viaggia in chiaro";
+                             "TLS, l'accesso " +
+                             rig.sink.user + " viaggia in chiaro";
     const auto log = rig.logLines();
     EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << log.size();
     EXPECT_EQ(rig.mails().size(), 2u);
@@ -198,17 +204,18 @@ TEST(MailSend, AlertToEveryValidNotificationEntry) {
     EXPECT_EQ(m["body"], utf8(crlf({"JOLB: NON CI SONO I CODICI DI TRACCIAMENTO!", "",
                                     kFooterDashes, "(c) Vorn Sender '25", "www.example.test", "",
                                     "", "14-03-2025 09:05:00", "...::: EOF :::..."})));
-    EXPECT_EQ(rig.rcpts(m), (std::vector<std::string>{rig.addr("not1"), rig.addr("not2"),
-                                                      rig.addr("not5")}));
+    EXPECT_EQ(rig.rcpts(m),
+              (std::vector<std::string>{rig.addr("not1"), rig.addr("not2"), rig.addr("not5")}));
     EXPECT_EQ(rig.logLines(), (std::vector<std::string>{"MAIL SEND ALERT: AVVIO",
-                                                      "MAIL SEND ALERT: FINE, email inviate"}));
+                                                        "MAIL SEND ALERT: FINE, email inviate"}));
     // The public-IP alert is the same mail.
     rig.clearLog();
     rig.notifier().mailSEND_IP("[L'IP È CAMBIATO (10.0.0.7)]",
                                "Vorn Server ZIRA\r\n*** LOCAL IP IS CHANGED ***");
     auto all = rig.mails();
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[1]["subject"], utf8("Vorn SeRVer ALERT (14-03-2025 09:05:00) [L'IP È CAMBIATO (10.0.0.7)]"));
+    EXPECT_EQ(all[1]["subject"],
+              utf8("Vorn SeRVer ALERT (14-03-2025 09:05:00) [L'IP È CAMBIATO (10.0.0.7)]"));
     EXPECT_EQ(rig.logLines().front(), "MAIL SEND ALERT: AVVIO");
 }
 
@@ -224,19 +231,38 @@ TEST(MailSend, JobNotificationWithSeveralProductsAndMultiSendFolders) {
     auto m = rig.one();
     EXPECT_EQ(rig.multi.passes, 1);
     EXPECT_EQ(m["subject"], utf8("Vorn® SERVER [6 buste] [4 massiva] 14-03-2025 09:05:00"));
-    EXPECT_EQ(m["body"],
-              utf8(crlf({"LAVORI DA POSTALIZZARE", "",
-                         "Documenti inviati a TrelPRINT per la stampa:", std::string(46, '='), "",
-                         "", "* BUSTE", "Invii singoli: [6]", "", "* DETTAGLIO BUSTE",
-                         "Norvesta (HXR Vita) [Racc Market a/r]: [2]",
-                         "Norvesta (Gavresa Vita) PC: [1]", "TEBULO [Racc Smart a/r]: [1]",
-                         "Zirvan QEMAR Calvirra [Racc Market a/r]: [1]", "", std::string(39, '-'),
-                         "", "* INVII MASSIVI", "Massivi \\Tebulo: [3]", "Massivi \\EQEnergia: [1]",
-                         "Massivi [\\gruppo_avendro]: [4]", "", std::string(39, '-'),
-                         "Vorn® SERVER ZIRA", "(c) Vorn Sender '25", "www.example.test", "", "",
-                         ".: EOF :."})));
+    EXPECT_EQ(m["body"], utf8(crlf({"LAVORI DA POSTALIZZARE",
+                                    "",
+                                    "Documenti inviati a TrelPRINT per la stampa:",
+                                    std::string(46, '='),
+                                    "",
+                                    "",
+                                    "* BUSTE",
+                                    "Invii singoli: [6]",
+                                    "",
+                                    "* DETTAGLIO BUSTE",
+                                    "Norvesta (HXR Vita) [Racc Market a/r]: [2]",
+                                    "Norvesta (Gavresa Vita) PC: [1]",
+                                    "TEBULO [Racc Smart a/r]: [1]",
+                                    "Zirvan QEMAR Calvirra [Racc Market a/r]: [1]",
+                                    "",
+                                    std::string(39, '-'),
+                                    "",
+                                    "* INVII MASSIVI",
+                                    "Massivi \\Tebulo: [3]",
+                                    "Massivi \\EQEnergia: [1]",
+                                    "Massivi [\\gruppo_avendro]: [4]",
+                                    "",
+                                    std::string(39, '-'),
+                                    "Vorn® SERVER ZIRA",
+                                    "(c) Vorn Sender '25",
+                                    "www.example.test",
+                                    "",
+                                    "",
+                                    ".: EOF :."})));
     std::vector<std::string> all;
-    for (int i = 1; i <= 5; ++i) all.push_back(rig.addr("not" + std::to_string(i)));
+    for (int i = 1; i <= 5; ++i)
+        all.push_back(rig.addr("not" + std::to_string(i)));
     EXPECT_EQ(rig.rcpts(m), all);
     EXPECT_EQ(rig.logLines(),
               (std::vector<std::string>{"MAIL SEND: AVVIO", "MAIL SEND: FINE, email inviate"}));
@@ -276,8 +302,9 @@ TEST(MailSend, ChangeNoticeToMailAllOnly) {
     EXPECT_EQ(rig.rcpts(m), std::vector<std::string>{rig.addr("all")});
     EXPECT_NE(m["body"].get<std::string>().find("\r\nNorvesta (Assic.) [Posta Time]: [1]\r\n"),
               std::string::npos);
-    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{"mailSEND_superALERT: AVVIO",
-                                                      "mailSEND_superALERT: FINE, notifica inviata"}));
+    EXPECT_EQ(rig.logLines(),
+              (std::vector<std::string>{"mailSEND_superALERT: AVVIO",
+                                        "mailSEND_superALERT: FINE, notifica inviata"}));
 }
 
 TEST(MailSend, MultiSendAlertOrNothing) {
@@ -294,16 +321,17 @@ TEST(MailSend, MultiSendAlertOrNothing) {
     auto m = rig.one();
     EXPECT_EQ(m["subject"],
               "Vorn(r) SeRVer: ci sono 1.002 invii multipli in attesa 14-03-2025 09:05:00");
-    EXPECT_EQ(m["body"],
-              crlf({"Richieste presenti nel server Vorn:", "- files di invii multipli -------------",
-                    "i files sono in \\\\srv\\share\\", std::string(39, '-'),
-                    "Massivi \\Norvesta: [2]", "Massivi \\Bavrelli: [1.000]", std::string(39, '-'),
-                    "Vorn SeRVer ZIRA (14-03-2025 09:05:00) ", std::string(39, '-'),
-                    "(c) Vorn Sender '25", "www.example.test", "", "", ".: EOF :."}));
+    EXPECT_EQ(
+        m["body"],
+        crlf({"Richieste presenti nel server Vorn:", "- files di invii multipli -------------",
+              "i files sono in \\\\srv\\share\\", std::string(39, '-'), "Massivi \\Norvesta: [2]",
+              "Massivi \\Bavrelli: [1.000]", std::string(39, '-'),
+              "Vorn SeRVer ZIRA (14-03-2025 09:05:00) ", std::string(39, '-'),
+              "(c) Vorn Sender '25", "www.example.test", "", "", ".: EOF :."}));
     EXPECT_EQ(rig.rcpts(m), (std::vector<std::string>{rig.addr("not1"), rig.addr("not3"),
                                                       rig.addr("not4"), rig.addr("not5")}));
     EXPECT_EQ(rig.logLines(), (std::vector<std::string>{"MAIL MULTI **ALERT** SEND: AVVIO",
-                                                      "MAIL SEND: FINE, email inviate"}));
+                                                        "MAIL SEND: FINE, email inviate"}));
 }
 
 TEST(MailSend, ReportTestMail) {
@@ -322,9 +350,9 @@ TEST(MailSend, ReportTestMail) {
     rig.clearLog();
     rig.settings.report.dest0000 = "";
     rig.notifier().mailREPORT_TEST();
-    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{"MAIL SEND: AVVIO",
-                                                      "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
-                                                      "MAIL SEND: FINE, email inviate"}));
+    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{
+                                  "MAIL SEND: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
+                                  "MAIL SEND: FINE, email inviate"}));
 }
 
 TEST(MailSend, UnreachableServerIsLoggedAndTheCallerGoesOn) {
@@ -332,9 +360,9 @@ TEST(MailSend, UnreachableServerIsLoggedAndTheCallerGoesOn) {
     rig.settings.notifiche.senderPORT = vt::closedLoopbackPort();
     auto n = rig.notifier();
     n.mailSEND_2();
-    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{"MAIL SEND: AVVIO",
-                                                      "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
-                                                      "MAIL SEND: FINE, email inviate"}));
+    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{
+                                  "MAIL SEND: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
+                                  "MAIL SEND: FINE, email inviate"}));
     rig.clearLog();
     n.mailSEND_WARNING("END SERVER", "Arresto del server", 1);
     n.mailSEND_ALERT("X", "Y");
@@ -397,9 +425,9 @@ TEST(MailSend, QuestionBoxes) {
     ASSERT_EQ(rig.boxes().size(), 2u);
     EXPECT_EQ(rig.boxes()[1].box.title, "Report Test Options");
     EXPECT_EQ(rig.boxes()[1].box.icon, vorn::platform::Icon::Information);
-    EXPECT_EQ(rig.boxes()[1].box.text, "mitt: '\tmitt'\r\ndest: '\t" + rig.addr("r") +
-                                           "'\r\nsubj: '\ts " + rig.tag +
-                                           "'\r\nsend: '\tsnd'\r\n\r\nVuoi inviare la mail di prova?");
+    EXPECT_EQ(rig.boxes()[1].box.text,
+              "mitt: '\tmitt'\r\ndest: '\t" + rig.addr("r") + "'\r\nsubj: '\ts " + rig.tag +
+                  "'\r\nsend: '\tsnd'\r\n\r\nVuoi inviare la mail di prova?");
     EXPECT_TRUE(rig.mails().empty());
 
     n.sendREPORT_TEST();

@@ -2,8 +2,8 @@
 // whole table over a backup tree of two months, four products and five companies, written by
 // hand row by row; an empty month; the panel's opening and closing in automatic mode.
 
-#include "support/daily_log.h"
 #include "backoffice/mail_statistics.h"
+#include "support/daily_log.h"
 
 #include "pdf/vbpdf.h"
 #include "print/print_context.h"
@@ -156,9 +156,7 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> log() const {
-        return vorn::test::logRows(t.no_lstLOG);
-    }
+    std::vector<std::string> log() const { return vorn::test::logRows(t.no_lstLOG); }
     void run(const std::string& month, const std::string& company = "** Report Completo") {
         stat.initSTAT();
         ASSERT_TRUE(stat.chooseCompany(company));
@@ -175,8 +173,8 @@ TEST_F(Statistics, TheCompleteReportOfAMonthRowByRow) {
     run("03-2026");
     const std::string na = kNA, np = "NP Norvesta Previdenza", oa = "OA Olpa Assicurazioni",
                       ez = "EZ Ezu Assicurazioni";
-    const std::string ar = "RACCOMANDATA MARKET A/R", rs = "RACCOMANDATA MARKET",
-                      pt = "POSTA TIME", pe = "POSTA ESTERA";
+    const std::string ar = "RACCOMANDATA MARKET A/R", rs = "RACCOMANDATA MARKET", pt = "POSTA TIME",
+                      pe = "POSTA ESTERA";
     const std::vector<std::string> expected = {
         // The rows by date.
         "'01-03-2026|" + na + "|" + rs + "|1|0|1|1|0|0|0|1||",
@@ -208,9 +206,10 @@ TEST_F(Statistics, TheCompleteReportOfAMonthRowByRow) {
     EXPECT_EQ(t.lvwSTA.columns()[3].header, "fino ad 8 ");
     // One line for the folder without a period (not one per company), one for the bad PDF.
     const auto lines = log();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "    statCREATREE: PERIODO NON LEGGIBILE [X:\\ftp\\_backup\\AR\\202603xx]"),
-              1);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(),
+                   "    statCREATREE: PERIODO NON LEGGIBILE [X:\\ftp\\_backup\\AR\\202603xx]"),
+        1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                          "    statCALCOLA: PAGINE NON LEGGIBILI [X:\\ftp\\_backup\\AR\\"
                          "20260305_1412_00004711_NORVE\\bad_NP_2.pdf]"),
@@ -240,11 +239,8 @@ TEST_F(Statistics, TheOtherMonthAndOneCompanyAlone) {
 
 TEST_F(Statistics, AnEmptyMonthAndAMissingBackupTree) {
     const std::vector<std::string> empty = {
-        "||||||||||||",
-        "||TOTALI|0|0|0|0|0|0|0|0||",
-        "||||||||||||",
-        "||||||||||||",
-        "'|||0|0|0|0|0|0|0|0||",
+        "||||||||||||", "||TOTALI|0|0|0|0|0|0|0|0||", "||||||||||||",
+        "||||||||||||", "'|||0|0|0|0|0|0|0|0||",
     };
     run("04-2026"); // no backup tree at all
     EXPECT_EQ(table(), empty);

@@ -22,22 +22,24 @@ std::string fileWith(const std::string& token) {
 std::vector<std::string> files(const std::vector<std::pair<std::string, int>>& tokens) {
     std::vector<std::string> out;
     for (const auto& [t, n] : tokens)
-        for (int i = 0; i < n; ++i) out.push_back(fileWith(t));
+        for (int i = 0; i < n; ++i)
+            out.push_back(fileWith(t));
     return out;
 }
 
 std::string crlf(const std::vector<std::string>& lines) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += "\r\n";
+        if (i)
+            out += "\r\n";
         out += lines[i];
     }
     return out;
 }
 
 const std::vector<std::string> kFolders = {
-    "",          "\\Norvesta", "\\Tebulo", "\\Oxel",     "\\Avendro",  "\\Kezo",    "\\Jolb",
-    "\\Zirvan",  "\\EQEnergia", "\\Qemar", "\\Lodrano", "\\Bavrelli", "\\VeldraM"};
+    "",         "\\Norvesta",  "\\Tebulo", "\\Oxel",    "\\Avendro",  "\\Kezo",   "\\Jolb",
+    "\\Zirvan", "\\EQEnergia", "\\Qemar",  "\\Lodrano", "\\Bavrelli", "\\VeldraM"};
 
 MailBranding brand() {
     MailBranding b;
@@ -49,13 +51,14 @@ MailBranding brand() {
 
 MultiSendCounts counts(std::vector<std::pair<int, int>> folders, int group = 0) {
     MultiSendCounts c;
-    for (auto [k, n] : folders) c.folder[static_cast<std::size_t>(k)] = n;
+    for (auto [k, n] : folders)
+        c.folder[static_cast<std::size_t>(k)] = n;
     c.group = group;
     return c;
 }
 
-const std::string kFooter = crlf({"Vorn® SERVER ZIRA", "(c) Vorn Sender '25", "www.example.test",
-                                  "", "", ".: EOF :."});
+const std::string kFooter =
+    crlf({"Vorn® SERVER ZIRA", "(c) Vorn Sender '25", "www.example.test", "", "", ".: EOF :."});
 
 } // namespace
 
@@ -74,7 +77,8 @@ TEST(MailTexts, RowsAreTheSixtyTwoCountersInPrintedOrder) {
     EXPECT_EQ(rows[49].label, "TEBULO [Racc Smart a/r]: [");
     EXPECT_EQ(rows[61].token, "_PC_QE_");
     EXPECT_EQ(rows[61].label, "Zirvan QEMAR [Posta Semplice]: [");
-    for (const auto& r : rows) EXPECT_EQ(r.token.size(), 7u) << r.label;
+    for (const auto& r : rows)
+        EXPECT_EQ(r.token.size(), 7u) << r.label;
 }
 
 TEST(MailTexts, SubjectCountsFoldersOneToTenOnly) {
@@ -86,11 +90,11 @@ TEST(MailTexts, SubjectCountsFoldersOneToTenOnly) {
 }
 
 TEST(MailTexts, BodyWithNothingWaiting) {
-    std::string want = crlf({"PER OGGI NON CI SONO LAVORI DA POSTALIZZARE", "",
-                             "Documenti presenti (non elaborati) nel server Vorn®:",
-                             std::string(46, '='), "", "", "* NON CI SONO BUSTE", "",
-                             std::string(39, '-'), "", "* NON CI SONO INVII MASSIVI", "",
-                             std::string(39, '-'), kFooter});
+    std::string want =
+        crlf({"PER OGGI NON CI SONO LAVORI DA POSTALIZZARE", "",
+              "Documenti presenti (non elaborati) nel server Vorn®:", std::string(46, '='), "", "",
+              "* NON CI SONO BUSTE", "", std::string(39, '-'), "", "* NON CI SONO INVII MASSIVI",
+              "", std::string(39, '-'), kFooter});
     EXPECT_EQ(mailCreaBODY({}, {}, kFolders, true, brand(), kNow), want);
     // Only the twelfth folder holds requests: the notification does not report them.
     EXPECT_EQ(mailCreaBODY({}, counts({{12, 3}}), kFolders, true, brand(), kNow), want);
@@ -100,19 +104,38 @@ TEST(MailTexts, BodyWithNothingWaiting) {
 }
 
 TEST(MailTexts, BodyWithDocumentsOfSeveralProductsAndFolders) {
-    auto waiting = files({{"_PT_NA_", 2}, {"_PC_GV_", 1}, {"_PE_FV_", 3}, {"_KB_KE_", 1},
-                          {"_JA_JO_", 1}, {"_XX_YY_", 1}});
+    auto waiting = files({{"_PT_NA_", 2},
+                          {"_PC_GV_", 1},
+                          {"_PE_FV_", 3},
+                          {"_KB_KE_", 1},
+                          {"_JA_JO_", 1},
+                          {"_XX_YY_", 1}});
     waiting.push_back("short_name_PT_NA_.txt"); // no token: counted only as a single document
     auto c = counts({{1, 2}, {3, 1}, {11, 4}}, 1);
-    std::string want = crlf({"LAVORI DA POSTALIZZARE", "",
-                             "Documenti inviati a TrelPRINT per la stampa:", std::string(46, '='),
-                             "", "", "* BUSTE", "Invii singoli: [10]", "", "* DETTAGLIO BUSTE",
+    std::string want = crlf({"LAVORI DA POSTALIZZARE",
+                             "",
+                             "Documenti inviati a TrelPRINT per la stampa:",
+                             std::string(46, '='),
+                             "",
+                             "",
+                             "* BUSTE",
+                             "Invii singoli: [10]",
+                             "",
+                             "* DETTAGLIO BUSTE",
                              "Norvesta (Gavresa Vita) PC: [1]",
                              "Norvesta (Assic.) [Posta Time]: [2]",
-                             "Norvesta (Fulm. Vita) [Posta Estera]: [3]", "KEZO [Racc]: [1]",
-                             "JOLB [Racc Market a/r]: [1]", "", std::string(39, '-'), "",
-                             "* INVII MASSIVI", "Massivi \\Norvesta: [2]", "Massivi \\Oxel: [1]",
-                             "Massivi [\\gruppo_avendro]: [1]", "", std::string(39, '-'),
+                             "Norvesta (Fulm. Vita) [Posta Estera]: [3]",
+                             "KEZO [Racc]: [1]",
+                             "JOLB [Racc Market a/r]: [1]",
+                             "",
+                             std::string(39, '-'),
+                             "",
+                             "* INVII MASSIVI",
+                             "Massivi \\Norvesta: [2]",
+                             "Massivi \\Oxel: [1]",
+                             "Massivi [\\gruppo_avendro]: [1]",
+                             "",
+                             std::string(39, '-'),
                              kFooter});
     EXPECT_EQ(mailCreaBODY(waiting, c, kFolders, true, brand(), kNow), want);
     EXPECT_EQ(mailCreaSUBJ(static_cast<int>(waiting.size()), c, kNow),
@@ -163,14 +186,13 @@ TEST(MailTexts, TokensMatchExactlyAndOnlyTheirOwnRow) {
 
 TEST(MailTexts, MultiSendBodyCoversAllTwelveFoldersAndTheGroup) {
     auto c = counts({{1, 2}, {3, 1}, {11, 4}, {12, 1200}}, 1);
-    std::string want = crlf({"Richieste presenti nel server Vorn:",
-                             "- files di invii multipli -------------",
-                             "i files sono in \\\\srv\\share\\", std::string(39, '-'),
-                             "Massivi \\Norvesta: [2]", "Massivi \\Oxel: [1]",
-                             "Massivi \\Bavrelli: [4]", "Massivi \\VeldraM: [1.200]",
-                             "Massivi [\\gruppo_avendro]: [1]", std::string(39, '-'),
-                             "Vorn SeRVer ZIRA (14-03-2025 09:05:00) ", std::string(39, '-'),
-                             "(c) Vorn Sender '25", "www.example.test", "", "", ".: EOF :."});
+    std::string want =
+        crlf({"Richieste presenti nel server Vorn:", "- files di invii multipli -------------",
+              "i files sono in \\\\srv\\share\\", std::string(39, '-'), "Massivi \\Norvesta: [2]",
+              "Massivi \\Oxel: [1]", "Massivi \\Bavrelli: [4]", "Massivi \\VeldraM: [1.200]",
+              "Massivi [\\gruppo_avendro]: [1]", std::string(39, '-'),
+              "Vorn SeRVer ZIRA (14-03-2025 09:05:00) ", std::string(39, '-'),
+              "(c) Vorn Sender '25", "www.example.test", "", "", ".: EOF :."});
     EXPECT_EQ(mailMultiBODY(c, kFolders, "\\", brand(), kNow), want);
 
     EXPECT_EQ(mailMultiBODY({}, kFolders, "\\", brand(), kNow), "");

@@ -56,9 +56,9 @@ struct Rig {
           }) {
         fx.clock().set(platform::DateTime::ymd(2026, 12, 14, 17, 5, 0));
         fx.services->ini().setFileINI(fx.dir.text() + "VornSERVER_ZIRA.ini");
-        test::TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini",
-                                "[Commessa]\r\nurl=" + stub.url() + "\r\nurlREAL=" + stub.url() +
-                                    "/\r\njsessionID=4711\r\n");
+        test::TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini", "[Commessa]\r\nurl=" + stub.url() +
+                                                                    "\r\nurlREAL=" + stub.url() +
+                                                                    "/\r\njsessionID=4711\r\n");
         client.initJSON();
     }
     std::vector<std::string> bodies() const {
@@ -103,14 +103,26 @@ TEST(OrdersClient, FindOrCreateCases) {
         std::string id;
         std::vector<std::string> bodies;
     } cases[] = {
-        {"found, in progress", orders({order("41", "BETA & FIGLI SRL", "2026-12-01T08:00", "[M] Posta Estera", "2")}),
-         "beta & figli", "41", {kListFull}},
-        {"found, new", orders({order("42", "Beta \\u0026 Figli", "2026-12-03", "[m] posta estera (x)", "1")}),
-         "Beta & Figli", "42", {kListFull}},
-        {"closed order not reused", orders({order("43", "Beta \\u0026 Figli", "2026-12-01", "[M] Posta Estera", "4")}),
-         "Beta & Figli", "912", {kListFull, kClienti, crea}},
-        {"last month not reused", orders({order("44", "Beta \\u0026 Figli", "2026-11-30", "[M] Posta Estera", "2")}),
-         "Beta & Figli", "912", {kListFull, kClienti, crea}},
+        {"found, in progress",
+         orders({order("41", "BETA & FIGLI SRL", "2026-12-01T08:00", "[M] Posta Estera", "2")}),
+         "beta & figli",
+         "41",
+         {kListFull}},
+        {"found, new",
+         orders({order("42", "Beta \\u0026 Figli", "2026-12-03", "[m] posta estera (x)", "1")}),
+         "Beta & Figli",
+         "42",
+         {kListFull}},
+        {"closed order not reused",
+         orders({order("43", "Beta \\u0026 Figli", "2026-12-01", "[M] Posta Estera", "4")}),
+         "Beta & Figli",
+         "912",
+         {kListFull, kClienti, crea}},
+        {"last month not reused",
+         orders({order("44", "Beta \\u0026 Figli", "2026-11-30", "[M] Posta Estera", "2")}),
+         "Beta & Figli",
+         "912",
+         {kListFull, kClienti, crea}},
         {"empty list: created", orders({}), "beta & FIGLI", "912", {kListFull, kClienti, crea}},
         // The customer lookup wants the whole name: no customer, nothing created.
         {"no such customer", orders({}), "Beta", "", {kListFull, kClienti}},
@@ -137,8 +149,9 @@ TEST(OrdersClient, StampaRegistersThePrintOnTheOrder) {
     EXPECT_EQ(rig.client.jsonSTAMPA(record("alfa"), st), "");
     const auto b = rig.bodies();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(b[1],
-              R"({"operationName": "nuovaStampa", "variables": {"oi": {"IDCommessa": 41, "operatore": "100", "note": "Posta Estera \"EU\"", "controlloQualita": false, "quantita": 1234, "unita": "FACCIATE"}, "si": {"colore": true, "tipoColore": "INKJET", "soloFronte": false} }, "query": "mutation nuovaStampa($oi: OperazioneInput!, $si: StampaInput!) {nuovaStampa(oi: $oi, si: $si) {id idOperazione}}"})");
+    EXPECT_EQ(
+        b[1],
+        R"({"operationName": "nuovaStampa", "variables": {"oi": {"IDCommessa": 41, "operatore": "100", "note": "Posta Estera \"EU\"", "controlloQualita": false, "quantita": 1234, "unita": "FACCIATE"}, "si": {"colore": true, "tipoColore": "INKJET", "soloFronte": false} }, "query": "mutation nuovaStampa($oi: OperazioneInput!, $si: StampaInput!) {nuovaStampa(oi: $oi, si: $si) {id idOperazione}}"})");
     EXPECT_EQ(rig.fx.transcript(), "");
 }
 

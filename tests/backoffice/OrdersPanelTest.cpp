@@ -30,7 +30,8 @@ struct Rig {
               else if (r.body == kShort)
                   a.body = orders;
               else if (r.body.find("{id,cliente {id, nome}") != std::string::npos)
-                  a.body = R"({"data":{"listCommesse":[{"id":"9","cliente":{"id":"1","nome":"A"},"dataCreazione":"2026-12-01","lavoro":"l","descrizione":"d","status":{"id":"1","status":"NUOVA"}},{"id":"120","cliente":{"id":"1","nome":"A"},"dataCreazione":"2026-12-01","lavoro":"l","descrizione":"d","status":{"id":"1","status":"NUOVA"}}]}})";
+                  a.body =
+                      R"({"data":{"listCommesse":[{"id":"9","cliente":{"id":"1","nome":"A"},"dataCreazione":"2026-12-01","lavoro":"l","descrizione":"d","status":{"id":"1","status":"NUOVA"}},{"id":"120","cliente":{"id":"1","nome":"A"},"dataCreazione":"2026-12-01","lavoro":"l","descrizione":"d","status":{"id":"1","status":"NUOVA"}}]}})";
               else if (r.body.find("creaCommessa") != std::string::npos)
                   a.body = created;
               else
@@ -71,10 +72,13 @@ TEST(OrdersPanel, ListsLoadWithTheirFormats) {
     EXPECT_EQ(rig.panel.cmbCLI.row(1).itemData, 123456);
     EXPECT_EQ(rig.panel.txtCLI, "3"); // the first item selected
     ASSERT_EQ(rig.lvwCOM().count(), 2u);
-    EXPECT_EQ(cells(rig.lvwCOM(), 0), (std::vector<std::string>{"00001", "00041", "00003", "ALFA"}));
-    EXPECT_EQ(cells(rig.lvwCOM(), 1), (std::vector<std::string>{"00002", "00007", "00008", "X & Y"}));
+    EXPECT_EQ(cells(rig.lvwCOM(), 0),
+              (std::vector<std::string>{"00001", "00041", "00003", "ALFA"}));
+    EXPECT_EQ(cells(rig.lvwCOM(), 1),
+              (std::vector<std::string>{"00002", "00007", "00008", "X & Y"}));
     EXPECT_EQ(rig.panel.txtCOM, "41");
-    EXPECT_EQ(rig.fx.services->window().lstDATA.row(1).text(), "7\xA7" "8\xA7X & Y");
+    EXPECT_EQ(rig.fx.services->window().lstDATA.row(1).text(), "7\xA7"
+                                                               "8\xA7X & Y");
     const auto rq = rig.stub.requests();
     ASSERT_EQ(rq.size(), 2u);
     EXPECT_EQ(rq[1].body, kShort);
@@ -122,15 +126,19 @@ TEST(OrdersPanel, CreationFromTheFields) {
     rig.panel.txtDES = "Posta Estera";
     EXPECT_EQ(rig.panel.jsonPOST_NEWCOM(true), "912");
     const auto rq = rig.stub.requests();
-    EXPECT_EQ(rq[3].body,
-              R"({"query":"mutation QMZ {creaCommessa(ci: {cliente: 3,operatore: 100,sla: 1,lavoro: \"[M] Posta\",descrizione: \"Posta Estera\"})}"})");
+    EXPECT_EQ(
+        rq[3].body,
+        R"({"query":"mutation QMZ {creaCommessa(ci: {cliente: 3,operatore: 100,sla: 1,lavoro: \"[M] Posta\",descrizione: \"Posta Estera\"})}"})");
     const std::string t = rig.fx.transcript();
-    EXPECT_NE(t.find("Creare una commessa? | Vuoi creare una commessa con i dati indicati? | YesNo | Yes"),
-              std::string::npos);
-    EXPECT_NE(t.find("NUMERO COMMESSA ASSEGNATO [912] | numero commessa:\\t912\\nnome del cliente:\\tALFA"
-                     "\\nid del cliente:\\t3\\nSLA impostata:\\t1\\nnome operatore:\\t100"
-                     "\\nnome del lavoro:\\t[M] Posta\\ndescrizione job:\\tPosta Estera | OK | OK"),
-              std::string::npos);
+    EXPECT_NE(
+        t.find(
+            "Creare una commessa? | Vuoi creare una commessa con i dati indicati? | YesNo | Yes"),
+        std::string::npos);
+    EXPECT_NE(
+        t.find("NUMERO COMMESSA ASSEGNATO [912] | numero commessa:\\t912\\nnome del cliente:\\tALFA"
+               "\\nid del cliente:\\t3\\nSLA impostata:\\t1\\nnome operatore:\\t100"
+               "\\nnome del lavoro:\\t[M] Posta\\ndescrizione job:\\tPosta Estera | OK | OK"),
+        std::string::npos);
     // No: nothing created.
     EXPECT_EQ(rig.panel.jsonPOST_NEWCOM(true), "");
     // No id in the answer: the error box.
@@ -142,8 +150,9 @@ TEST(OrdersPanel, CreationFromTheFields) {
     none.panel.txtSLA = "1";
     none.panel.txtOPE = "100";
     EXPECT_EQ(none.panel.jsonPOST_NEWCOM(true), "");
-    EXPECT_NE(none.fx.transcript().find("OPERAZIONE ERRATA | Impossibile ottenere creare una commessa."),
-              std::string::npos);
+    EXPECT_NE(
+        none.fx.transcript().find("OPERAZIONE ERRATA | Impossibile ottenere creare una commessa."),
+        std::string::npos);
 }
 
 TEST(OrdersPanel, ChecksOfTheVerboseCreation) {
@@ -167,8 +176,9 @@ TEST(OrdersPanel, MaxSampleAndReply) {
     rig.panel.jsonTEST();
     const auto rq = rig.stub.requests();
     ASSERT_EQ(rq.size(), 2u);
-    EXPECT_EQ(rq[1].body,
-              R"({"id_cliente": 1,"id_operatore": 100,"id_status": 1,"ricorrente": false,"arrivo_materiale": null,"sla": null,"lavoro": "breve testo che identifica il lavoro","descrizione:": "descrizione libera"})");
+    EXPECT_EQ(
+        rq[1].body,
+        R"({"id_cliente": 1,"id_operatore": 100,"id_status": 1,"ricorrente": false,"arrivo_materiale": null,"sla": null,"lavoro": "breve testo che identifica il lavoro","descrizione:": "descrizione libera"})");
     EXPECT_FALSE(rq[1].has("Cookie"));
     EXPECT_TRUE(rq[0].has("Cookie"));
 

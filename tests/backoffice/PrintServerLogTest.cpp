@@ -120,8 +120,9 @@ TEST(PrintServerLog, OneReadingAppendsTheBlock) {
     EXPECT_EQ(rq[0].method, "POST");
     EXPECT_EQ(rq[0].body, R"({"username": "admin","password": "pw\"seg","apikey": "KEY+/="})");
     EXPECT_EQ(rq[0].header("Content-Type"), "application/json");
-    const char* paths[] = {"status", "consumables", "jobs", "jobs/held", "jobs/processed",
-                           "jobs/spooled", "jobs/printed", "jobs/process", "jobs/print",
+    const char* paths[] = {"status",        "consumables",     "jobs",
+                           "jobs/held",     "jobs/processed",  "jobs/spooled",
+                           "jobs/printed",  "jobs/process",    "jobs/print",
                            "jobs/printing", "jobs/processing", "jobs/archived"};
     for (std::size_t i = 0; i < 12; ++i) {
         const RecordedRequest& g = rq[i + 1];
@@ -196,7 +197,8 @@ TEST(PrintServerWalkers, OddAnswers) {
     EXPECT_EQ(json_STRIPPER(tray.row(0).text()), "up");
     EXPECT_EQ(kyoEntries(tray, 3), "");
 
-    json_CONSUMABLES(R"({"trays":[{"name":"T","level":"5"}],"colorants":[{"name":"K"}]})", colo, tray);
+    json_CONSUMABLES(R"({"trays":[{"name":"T","level":"5"}],"colorants":[{"name":"K"}]})", colo,
+                     tray);
     EXPECT_EQ(colo.count(), 1u);
     EXPECT_EQ(tray.count(), 2u);
 
@@ -212,8 +214,9 @@ TEST(PrintServerWalkers, CookieFile) {
     EXPECT_EQ(newCOOKIE(files, path), "");
     EXPECT_TRUE(fs::exists(site.fx.dir / "c.xml")); // made when missing
     TestFolder::write(site.fx.dir / "c.xml",
-                      "<x/>\r\n  <_session_id>" + kSession + "</_session_id>  \r\n"
-                      "<_session_id>ffffffffffffffffffffffffffffffff</_session_id>\n"
-                      "<_session_id>broken\r\n");
+                      "<x/>\r\n  <_session_id>" + kSession +
+                          "</_session_id>  \r\n"
+                          "<_session_id>ffffffffffffffffffffffffffffffff</_session_id>\n"
+                          "<_session_id>broken\r\n");
     EXPECT_EQ(newCOOKIE(files, path), "ffffffffffffffffffffffffffffffff");
 }

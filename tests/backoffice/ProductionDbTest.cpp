@@ -76,12 +76,9 @@ TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
         const char* field0;
         const char* stored;
     };
-    const Case cases[] = {{"05/03/2026", "05/03/2026"},
-                          {"5-3-2026", "05/03/2026"},
-                          {"2026-03-05", "05/03/2026"},
-                          {"05/03/2026 14:20:00", "05/03/2026"},
-                          {"domani", "domani"},
-                          {"", ""}};
+    const Case cases[] = {{"05/03/2026", "05/03/2026"}, {"5-3-2026", "05/03/2026"},
+                          {"2026-03-05", "05/03/2026"}, {"05/03/2026 14:20:00", "05/03/2026"},
+                          {"domani", "domani"},         {"", ""}};
     auto session = pdb.open();
     int n = 0;
     for (const Case& c : cases)
@@ -89,7 +86,8 @@ TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
                      "NA", kTablePosta);
     session.reset();
     std::string expected;
-    for (const Case& c : cases) expected += std::string(c.stored) + "\n";
+    for (const Case& c : cases)
+        expected += std::string(c.stored) + "\n";
     EXPECT_EQ(sqlite3("SELECT data_invio FROM Posta ORDER BY rowid"), expected);
 }
 
@@ -99,9 +97,9 @@ TEST_F(ProductionDbTest, AbsentDatabaseIsNeverTouched) {
     EXPECT_EQ(pdb.open(), nullptr);
     pdb.dbLogADD(nullptr, record("C-1"), 1, "RS", "NA", kTablePosta);
     pdb.dbTrackUPDATE("C-1", "05/03/2026", "Consegnato", "");
-    EXPECT_EQ(joinedLog(), (std::vector<std::string>{
-                               "dbTrackUPDATEINIT: |C-1|05/03/2026|Consegnato||",
-                               "dbTrackUPDATEloggoDB: logDB non esiste! esco"}));
+    EXPECT_EQ(joinedLog(),
+              (std::vector<std::string>{"dbTrackUPDATEINIT: |C-1|05/03/2026|Consegnato||",
+                                        "dbTrackUPDATEloggoDB: logDB non esiste! esco"}));
     EXPECT_FALSE(std::filesystem::exists(dbFile()));
 
     // A table name other than the two of the database writes nothing.
@@ -151,7 +149,8 @@ TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
     // RM form, an empty line 2, PT form with accented detail, and a file of another kind.
     writeFile(folder / "AAAA.003", "05/03/2026\r\nConsegnato al Destinatario\r\n\r\n");
     writeFile(folder / "BBBB.003", "06/03/2026\r\n\r\nnulla\r\n");
-    writeFile(folder / "CCCC.003", "07-03-2026\r\n(PI0300) Recapitato\r\nconsegnato a mano propria \xE0\r\n");
+    writeFile(folder / "CCCC.003",
+              "07-03-2026\r\n(PI0300) Recapitato\r\nconsegnato a mano propria \xE0\r\n");
     writeFile(folder / "CCCC.002", "07-03-2026\r\nxx\r\nCONSEGNATO ALLE POSTE\r\n");
 
     pdb.dbTrackingUPDATE(); // Cancel
@@ -173,7 +172,8 @@ TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
     EXPECT_EQ(shown[2], "Aggiorna db|Fine operazioni|OK");
     // One dbTrackUPDATE per file with a status: AAAA and CCCC.
     int inits = 0;
-    for (const auto& l : logLines()) inits += l.rfind("dbTrackUPDATEINIT: ", 0) == 0;
+    for (const auto& l : logLines())
+        inits += l.rfind("dbTrackUPDATEINIT: ", 0) == 0;
     EXPECT_EQ(inits, 2);
 }
 
@@ -202,7 +202,8 @@ protected:
     }
     bool logMentionsPassword(const std::string& pw) {
         for (const auto& l : logLines())
-            if (l.find(pw) != std::string::npos) return true;
+            if (l.find(pw) != std::string::npos)
+                return true;
         return false;
     }
 };
@@ -212,7 +213,8 @@ TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     ProductionDb pdb(exportConfig(), svc(), dbHost());
     {
         auto session = pdb.open();
-        platform::db::SqliteTransaction tx(session->database()); // one disk sync for the fixture rows
+        platform::db::SqliteTransaction tx(
+            session->database()); // one disk sync for the fixture rows
         for (int i = 0; i < 200; ++i)
             pdb.dbLogADD(session.get(), record("E-" + std::to_string(i)), i, "RS", "NA",
                          kTablePosta);
@@ -234,8 +236,9 @@ TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
                   "ftpVORNCODE     CONNECTED, SEND FILES",
                   "ftpVORNCODE     FILE SENDED" + pdb.remoteCopyPath()}));
     // Byte identity also for the sqlite3 tool's view of the copies.
-    EXPECT_EQ(testfix::runCommand("cmp '" + dbFile().string() + "' '" +
-                                  (ftpFolder.local() / "mdb-database" / "VornSERVER_ZIRA.mdb").string() + "'"),
+    EXPECT_EQ(testfix::runCommand(
+                  "cmp '" + dbFile().string() + "' '" +
+                  (ftpFolder.local() / "mdb-database" / "VornSERVER_ZIRA.mdb").string() + "'"),
               "");
     EXPECT_FALSE(logMentionsPassword(exportConfig().ftp.password));
 }

@@ -75,9 +75,11 @@ class TrackingSftp : public TrackingFixture {
 protected:
     void SetUp() override {
         TrackingFixture::SetUp();
-        for (const char* v : {"TEST_SFTP_PORT", "TEST_SFTP_USER", "TEST_SFTP_PASS", "TEST_SFTP_ROOT",
-                              "TEST_SFTP_KNOWN_HOSTS", "TEST_SFTP_HOSTKEY_SHA256"})
-            ASSERT_FALSE(env(v).empty()) << v << " is not set: source the test servers' environment";
+        for (const char* v :
+             {"TEST_SFTP_PORT", "TEST_SFTP_USER", "TEST_SFTP_PASS", "TEST_SFTP_ROOT",
+              "TEST_SFTP_KNOWN_HOSTS", "TEST_SFTP_HOSTKEY_SHA256"})
+            ASSERT_FALSE(env(v).empty())
+                << v << " is not set: source the test servers' environment";
         tag = "trk" + std::to_string(::getpid()) + "_";
     }
     std::string tag; // makes this run's remote names unique
@@ -89,8 +91,8 @@ protected:
         std::vector<std::string> out;
         for (const platform::ListRow& r : list.rows())
             if (r.cell(2).find(tag) != std::string::npos)
-                out.push_back(r.cell(1) + "|" + r.cell(2) + "|" + r.cell(3) + "|" + r.cell(4) + "|" +
-                              r.cell(5));
+                out.push_back(r.cell(1) + "|" + r.cell(2) + "|" + r.cell(3) + "|" + r.cell(4) +
+                              "|" + r.cell(5));
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -104,7 +106,8 @@ protected:
 
 TEST_F(TrackingSftp, DownloadsEveryRegisteredMailReportByteForByte) {
     RemoteFiles remote;
-    const std::string a = rmHeader() + rmRecord('R', "123456789012", "NICCOLÒ FORLÌ", "01", "00", "20260305");
+    const std::string a =
+        rmHeader() + rmRecord('R', "123456789012", "NICCOLÒ FORLÌ", "01", "00", "20260305");
     const std::string big = binary(300000, 7) + "\r\n\n\xFF";
     const std::time_t when = localTime(2026, 12, 14, 10, 20, 30);
     remote.put("RENDICONTAZIONE", tag + "a.txt", a, when);
@@ -182,7 +185,8 @@ TEST_F(TrackingSftp, AnUnknownOrChangedHostKeyIsRefused) {
     // A known-hosts file with another key for the same address, then one without the address.
     const fs::path other = root / "other_key";
     int rc = 0;
-    const std::string out = runCommand("ssh-keygen -q -t ed25519 -N '' -f '" + other.string() + "'", &rc);
+    const std::string out =
+        runCommand("ssh-keygen -q -t ed25519 -N '' -f '" + other.string() + "'", &rc);
     ASSERT_EQ(rc, 0) << out;
     const std::string pub = readFile(other.string() + ".pub");
     writeFile(root / "changed_hosts",
@@ -190,7 +194,8 @@ TEST_F(TrackingSftp, AnUnknownOrChangedHostKeyIsRefused) {
     writeFile(root / "empty_hosts", "");
     for (const char* file : {"changed_hosts", "empty_hosts", "missing_hosts"}) {
         clearLog();
-        fs::remove(tracking() / "log" / (vb::Format(clock().now(), "yyyymmdd") + "_VornServer_ZIRA.log"));
+        fs::remove(tracking() / "log" /
+                   (vb::Format(clock().now(), "yyyymmdd") + "_VornServer_ZIRA.log"));
         auto c = trackingConfig();
         c.knownHOSTS = (root / file).string();
         backoffice::Tracking t(c, svc(), trackingHost());
@@ -199,8 +204,8 @@ TEST_F(TrackingSftp, AnUnknownOrChangedHostKeyIsRefused) {
         EXPECT_EQ(r.step, "connect to SFTP") << file;
         const std::vector<std::string> log = trackingLog();
         ASSERT_EQ(log.size(), 2u) << file;
-        EXPECT_EQ(log[1], "host key refused [127.0.0.1:" + env("TEST_SFTP_PORT") + "] SHA256:" +
-                              env("TEST_SFTP_HOSTKEY_SHA256"))
+        EXPECT_EQ(log[1], "host key refused [127.0.0.1:" + env("TEST_SFTP_PORT") +
+                              "] SHA256:" + env("TEST_SFTP_HOSTKEY_SHA256"))
             << file;
     }
 }
@@ -222,7 +227,8 @@ TEST_F(TrackingSftp, FetchesOnlyTheTimedMailReportsOfTheLastDays) {
     // Every entry is listed, fetched or not.
     EXPECT_EQ(ownRows(svc().window().lvwPTs).size(), 4u);
     EXPECT_TRUE(logged("handle of: [/out/20261211_" + tag + "three.zip]"));
-    EXPECT_FALSE(logged("download in: [X:\\qmz_ftp\\tracking\\temp\\20261211_" + tag + "three.zip]"));
+    EXPECT_FALSE(
+        logged("download in: [X:\\qmz_ftp\\tracking\\temp\\20261211_" + tag + "three.zip]"));
     EXPECT_EQ(svc().dialogs().statusText(9).rfind("PT DOWN: ", 0), 0u);
 
     // The next day the report of two days before is out of the window; with 0 days only today.
@@ -263,9 +269,9 @@ TEST_F(TrackingSftp, UploadsAnAcceptanceFile) {
     remote.track(remote.root() / "in" / name);
     EXPECT_EQ(makeTracking().trkSftpSENDGU((root / "gu.txt").string(), name), "gOOd");
     EXPECT_EQ(readFile(remote.root() / "in" / name), bytes);
-    EXPECT_EQ(trackingLog(),
-              (std::vector<std::string>{"[GU] connect to SFTP", "[GU] autenticate to SFTP",
-                                        "[GU] initialize SFTP", "[GU] open dir /in", "close SFTP"}));
+    EXPECT_EQ(trackingLog(), (std::vector<std::string>{
+                                 "[GU] connect to SFTP", "[GU] autenticate to SFTP",
+                                 "[GU] initialize SFTP", "[GU] open dir /in", "close SFTP"}));
     EXPECT_EQ(makeTracking().trkSftpSENDGU((root / "gu.txt").string(), "../" + name),
               "upload|invalid remote name|");
 }
@@ -285,7 +291,8 @@ TEST_F(TrackingSftp, AFullRunFetchesParsesAndMatches) {
 
     makeTracking().trackFULLUPDATE();
     EXPECT_EQ(receipt(clsid, ".003"), "05/03/2026\r\nConsegnato al Destinatario\r\n\r\n");
-    EXPECT_EQ(receipt(clsid, ".002"), ">> NON PRESENTE <<\r\n" + code + "\r\nCONSEGNATO ALLE POSTE\r\n");
+    EXPECT_EQ(receipt(clsid, ".002"),
+              ">> NON PRESENTE <<\r\n" + code + "\r\nCONSEGNATO ALLE POSTE\r\n");
     EXPECT_EQ(outcome(clsid), "05/03/2026|Consegnato al Destinatario - \n");
     EXPECT_EQ(svc().dialogs().statusText(1), "FINE CONTROLLI TRACCIATURA");
     std::vector<std::string> tags;

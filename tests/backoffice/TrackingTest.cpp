@@ -14,8 +14,8 @@ namespace {
 
 // A 72-character two-dimensional code whose characters 50-55 name the item kind.
 std::string code72(int n, const std::string& kind) {
-    return std::to_string(n) + "DMC" + "0123456789012345678901234567890123456789" + "01234" +
-           kind + "ABCDEFGHIJKLMNOPQ";
+    return std::to_string(n) + "DMC" + "0123456789012345678901234567890123456789" + "01234" + kind +
+           "ABCDEFGHIJKLMNOPQ";
 }
 
 std::string ptLine(const std::string& code, const std::string& date, const std::string& status,
@@ -33,17 +33,16 @@ class Tracking : public TrackingFixture {
 protected:
     // The registered-mail reports of the golden file, as the operator sends them.
     void putRMReports() {
-        const std::string a =
-            rmHeader() +
-            rmRecord('R', "123456789012", "NICCOLÒ FORLÌ VIA DELL'ABBAZIA 5", "01", "00",
-                     "20260305") +
-            rmRecord('f', "00ZZZZZZZZZZ", "", "01", "01", "20260305") +
-            rmRecord('R', "123456789029", "PERÙ SAS", "02", "08", "20260306") +
-            rmRecord('R', "123456789036", "", " 3", "7 ", "20260307") +
-            rmRecord('R', "123456789043", "", "x1", "09", "20260308") +
-            rmRecord('R', "123456789050", "", "07", "10", "20260309") +
-            rmRecord('R', "123456789067", "", "04", "00", "2026", 250) + "\r\n" +
-            rmRecord('R', "123456789999", "", "01", "00", "20260305");
+        const std::string a = rmHeader() +
+                              rmRecord('R', "123456789012", "NICCOLÒ FORLÌ VIA DELL'ABBAZIA 5",
+                                       "01", "00", "20260305") +
+                              rmRecord('f', "00ZZZZZZZZZZ", "", "01", "01", "20260305") +
+                              rmRecord('R', "123456789029", "PERÙ SAS", "02", "08", "20260306") +
+                              rmRecord('R', "123456789036", "", " 3", "7 ", "20260307") +
+                              rmRecord('R', "123456789043", "", "x1", "09", "20260308") +
+                              rmRecord('R', "123456789050", "", "07", "10", "20260309") +
+                              rmRecord('R', "123456789067", "", "04", "00", "2026", 250) + "\r\n" +
+                              rmRecord('R', "123456789999", "", "01", "00", "20260305");
         writeFile(temp() / "a.txt", a);
         writeFile(temp() / "b.txt", rmHeader());
         writeFile(temp() / "b2.txt",
@@ -57,33 +56,27 @@ protected:
     // The timed-mail reports of the golden file: two archives, one with an entry that would
     // leave the temp folder.
     void putPTReports() {
-        const std::string report1 = "HEADER|...\n" +
-                                    ptLine(code72(1, "PI0300"), "05032026", "10", "Consegnato",
-                                           "NOTFOUND") + "\n" +
-                                    ptLine(code72(2, "PI0303"), "06032026", "20", "In giacenza",
-                                           "Presso l'ufficio di Forlì") + "|extra\n" +
-                                    ptLine(code72(3, "PI0999"), "06032026", "10", "Consegnato",
-                                           "x") + "\n" +
-                                    "P|0001|" + code72(5, "PI0300") + "|X|05032026|10|Consegnato\n" +
-                                    "\n" +
-                                    ptLine(code72(4, "PI0309"), "07032026", "30", "Non consegnato",
-                                           "Destinatario assente") + "\n" +
-                                    ptLine(code72(7, "PI0300"), "09032026", "10", "Consegnato",
-                                           "unterminated");
-        const std::string ok2 = "HEADER\n" +
-                                ptLine(code72(6, "PI0300"), "08032026", "10", "Consegnato",
-                                       "Consegnato al portiere") + "\n\r" +
-                                ptLine(code72(8, "PI0300"), "08032026", "10", "Consegnato", "") +
-                                "\n";
+        const std::string report1 =
+            "HEADER|...\n" +
+            ptLine(code72(1, "PI0300"), "05032026", "10", "Consegnato", "NOTFOUND") + "\n" +
+            ptLine(code72(2, "PI0303"), "06032026", "20", "In giacenza",
+                   "Presso l'ufficio di Forlì") +
+            "|extra\n" + ptLine(code72(3, "PI0999"), "06032026", "10", "Consegnato", "x") + "\n" +
+            "P|0001|" + code72(5, "PI0300") + "|X|05032026|10|Consegnato\n" + "\n" +
+            ptLine(code72(4, "PI0309"), "07032026", "30", "Non consegnato",
+                   "Destinatario assente") +
+            "\n" + ptLine(code72(7, "PI0300"), "09032026", "10", "Consegnato", "unterminated");
+        const std::string ok2 =
+            "HEADER\n" +
+            ptLine(code72(6, "PI0300"), "08032026", "10", "Consegnato", "Consegnato al portiere") +
+            "\n\r" + ptLine(code72(8, "PI0300"), "08032026", "10", "Consegnato", "") + "\n";
         fs::create_directories(root / "src");
         writeFile(root / "src" / "report1.csv", report1);
         writeFile(root / "src" / "ok2.csv", ok2);
-        writeFile(temp() / "stale.csv", "HEADER\n" +
-                                            ptLine(code72(9, "PI0300"), "01012026", "10", "x", "y") +
-                                            "\n");
-        writeFile(root / "src" / "evil.csv", "HEADER\n" +
-                                                 ptLine(code72(9, "PI0300"), "01012026", "1", "x", "y") +
-                                                 "\n");
+        writeFile(temp() / "stale.csv",
+                  "HEADER\n" + ptLine(code72(9, "PI0300"), "01012026", "10", "x", "y") + "\n");
+        writeFile(root / "src" / "evil.csv",
+                  "HEADER\n" + ptLine(code72(9, "PI0300"), "01012026", "1", "x", "y") + "\n");
         auto zip = [&](const std::string& name,
                        const std::vector<std::pair<std::string, std::string>>& entries) {
             platform::net::ZipArchive z;
@@ -107,14 +100,17 @@ TEST(TrackingRecords, RegisteredMailRecordsAndCodes) {
     } cases[] = {
         {"01", "00", "20260305", "R123456789012;20260305;Consegnato al Destinatario;"},
         {"02", "08", "20260306", "R123456789012;20260306;Inviato in giacenza;Compiuta Giacenza"},
-        {" 1", "1 ", "20260305", "R123456789012;20260305;Consegnato al Destinatario;Invio Rifiutato"},
+        {" 1", "1 ", "20260305",
+         "R123456789012;20260305;Consegnato al Destinatario;Invio Rifiutato"},
         {"x1", "09", "20260305", "R123456789012;20260305;;Indirizzo insufficiente"},
         {"05", "1x", "20260305", "R123456789012;20260305;;Invio Rifiutato"},
-        {"04", "07", "2026030", "R123456789012;2026030 ;In giacenza;Indirizzo sconosciuto o inesistente"},
+        {"04", "07", "2026030",
+         "R123456789012;2026030 ;In giacenza;Indirizzo sconosciuto o inesistente"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parseRMRecord(rmRecord('R', "123456789012", "NICCOLÒ", c.status, c.cause, c.date)),
-                  c.line)
+        EXPECT_EQ(
+            parseRMRecord(rmRecord('R', "123456789012", "NICCOLÒ", c.status, c.cause, c.date)),
+            c.line)
             << c.status << "|" << c.cause;
     EXPECT_EQ(parseRMRecord(rmRecord('F', "00", "", "01", "00", "20260305")), "");
     EXPECT_EQ(parseRMRecord(rmRecord('f', "00", "", "01", "00", "20260305")), "");
@@ -136,8 +132,9 @@ TEST(TrackingRecords, TimedMailLines) {
 
 TEST(TrackingRecords, ClsidsAndRemoteNames) {
     EXPECT_TRUE(backoffice::isClsid("0A1B2C3D-0000-4000-8000-00000000000a"));
-    for (const char* bad : {"0A1B2C3D-0000-4000-8000-00000000000", "../../../../etc/passwd-xxxxxxxxxxx",
-                            "0A1B2C3D_0000-4000-8000-00000000000A", "0A1B2C3D-0000-4000-8000-00000000000G"})
+    for (const char* bad :
+         {"0A1B2C3D-0000-4000-8000-00000000000", "../../../../etc/passwd-xxxxxxxxxxx",
+          "0A1B2C3D_0000-4000-8000-00000000000A", "0A1B2C3D-0000-4000-8000-00000000000G"})
         EXPECT_FALSE(backoffice::isClsid(bad)) << bad;
     EXPECT_TRUE(backoffice::isSafeRemoteName("20251216_a..b.zip"));
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:x"})
@@ -173,7 +170,8 @@ TEST_F(Tracking, ParsesTimedMailArchivesIntoTheGoldenFile) {
     EXPECT_FALSE(fs::exists(tracking() / "evil.csv"));
     bool refused = false;
     for (const std::string& l : logLines())
-        refused |= l.find("REFUSED") != std::string::npos && l.find("../evil.csv") != std::string::npos;
+        refused |=
+            l.find("REFUSED") != std::string::npos && l.find("../evil.csv") != std::string::npos;
     EXPECT_TRUE(refused);
     // No archive or CSV file is left.
     for (const auto& e : fs::directory_iterator(temp()))
@@ -192,7 +190,8 @@ TEST_F(Tracking, MatchesRegisteredMailToTheReceipts) {
     putRMReports();
     auto t = makeTracking();
     t.trkParseRACCMARKET();
-    writeReceipt(kA, ".001", {"16-12-2025 07:00:00", "123456789012", "PRESO IN CARICO", "", "", "", "", ""});
+    writeReceipt(kA, ".001",
+                 {"16-12-2025 07:00:00", "123456789012", "PRESO IN CARICO", "", "", "", "", ""});
     writeReceipt(kB, ".001", {"16-12-2025 07:00:00", "123456789029", "PRESO IN CARICO"});
     writeReceipt(kB, ".002", {"16-12-2025", "123456789029", "CONSEGNATO ALLE POSTE"});
     writeReceipt(kC, ".001", {"16-12-2025 07:00:00", "123456789067", "PRESO IN CARICO"});
@@ -202,7 +201,8 @@ TEST_F(Tracking, MatchesRegisteredMailToTheReceipts) {
 
     t.trkVerRACCMARKET();
     // The first row of a code wins (a.txt before b2.txt).
-    EXPECT_EQ(receipt(kA, ".002"), ">> NON PRESENTE <<\r\n123456789012\r\nCONSEGNATO ALLE POSTE\r\n");
+    EXPECT_EQ(receipt(kA, ".002"),
+              ">> NON PRESENTE <<\r\n123456789012\r\nCONSEGNATO ALLE POSTE\r\n");
     EXPECT_EQ(receipt(kA, ".003"), "05/03/2026\r\nConsegnato al Destinatario\r\n\r\n");
     EXPECT_EQ(receipt(kB, ".002"), "16-12-2025\r\n123456789029\r\nCONSEGNATO ALLE POSTE\r\n");
     EXPECT_EQ(receipt(kB, ".003"), "06/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
@@ -234,7 +234,8 @@ TEST_F(Tracking, MatchesTimedMailToTheReceipts) {
     writeReceipt(kA, ".001", {"16-12-2025 07:00:00", "dopo la postalizzazione", "PRESO IN CARICO"});
     writeReceipt(kA, ".002", {"16-12-2025", code72(1, "PI0300"), "CONSEGNATO ALLE POSTE"});
     writeReceipt(kB, ".001", {"16-12-2025 07:00:00", "dopo la postalizzazione", "PRESO IN CARICO"});
-    writeReceipt(kB, ".002", {"16-12-2025", code72(2, "PI0303"), "CONSEGNATO ALLE POSTE", "", "", ""});
+    writeReceipt(kB, ".002",
+                 {"16-12-2025", code72(2, "PI0303"), "CONSEGNATO ALLE POSTE", "", "", ""});
     // No .002: never matched, even if its .001 carried a code.
     writeReceipt(kC, ".001", {"16-12-2025 07:00:00", code72(4, "PI0309"), "PRESO IN CARICO"});
     // A code not in the parsed file.
@@ -244,11 +245,13 @@ TEST_F(Tracking, MatchesTimedMailToTheReceipts) {
 
     t.trkVerPOSTATIME();
     EXPECT_EQ(receipt(kA, ".003"), "05-03-2026\r\n(10) Consegnato\r\n\r\n");
-    EXPECT_EQ(receipt(kB, ".003"), "06-03-2026\r\n(20) In giacenza\r\nPresso l'ufficio di Forlì\r\n");
+    EXPECT_EQ(receipt(kB, ".003"),
+              "06-03-2026\r\n(20) In giacenza\r\nPresso l'ufficio di Forlì\r\n");
     EXPECT_FALSE(fs::exists(ftp() / (std::string(kC) + ".003")));
     EXPECT_FALSE(fs::exists(ftp() / (std::string(kD) + ".003")));
     EXPECT_EQ(outcome(kA), "05-03-2026|(10) Consegnato - \n");
-    EXPECT_EQ(outcome(kB), platform::cp1252ToUtf8("06-03-2026|(20) In giacenza - Presso l'ufficio di Forlì\n"));
+    EXPECT_EQ(outcome(kB),
+              platform::cp1252ToUtf8("06-03-2026|(20) In giacenza - Presso l'ufficio di Forlì\n"));
 }
 
 TEST_F(Tracking, WithoutParsedFileTheMatchingWritesNothing) {
@@ -269,13 +272,14 @@ TEST_F(Tracking, Imports2DCOMMCodesIntoTheReceipts) {
     writeReceipt(kC, ".003", {"05-03-2026", "(10) Consegnato", ""});
     writeFile(lavorati() / "a.txt", std::string(kA) + ";20260310;" + code + "\r\n" + kB +
                                         ";20260311;" + code72(2, "PI0300") + "\r\n\r\n" + kC +
-                                        ";20260310;" + code + "\r\n" +
-                                        "../../x;20260310;" + code + "\r\n" + kD + ";20260310\r\n");
+                                        ";20260310;" + code + "\r\n" + "../../x;20260310;" + code +
+                                        "\r\n" + kD + ";20260310\r\n");
     writeFile(lavorati() / "b.txt", std::string(kE) + ";20260312;" + code72(5, "PI0300") + "\r\n");
     writeFile(lavorati() / "old.txt.OLD", std::string(kD) + ";20260312;" + code + "\r\n");
 
     makeTracking().trkLoad2DCOMM();
-    EXPECT_EQ(receipt(kA, ".002"), "14-12-2025\r\n" + code + "\r\nCONSEGNATO ALLE POSTE\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(receipt(kA, ".002"),
+              "14-12-2025\r\n" + code + "\r\nCONSEGNATO ALLE POSTE\r\n\r\n\r\n\r\n");
     EXPECT_EQ(receipt(kB, ".002"),
               "11-03-2026\r\n" + code72(2, "PI0300") + "\r\nCONSEGNATO ALLE POSTE\r\n\r\n\r\n\r\n");
     EXPECT_EQ(receipt(kE, ".002"),
@@ -306,7 +310,8 @@ TEST_F(Tracking, BacksUpTheParsedFiles) {
     clock().set(platform::DateTime::ymd(2026, 12, 14, 23, 0, 8));
     fs::remove(tracking() / "PostaTime.PARSED");
     makeTracking().trackBAKSFTP();
-    for (const fs::path& dir : {root / "prog" / "_PT_SFTP_FullBackup", root / "d" / "_PT_SFTP_FullBackup"}) {
+    for (const fs::path& dir :
+         {root / "prog" / "_PT_SFTP_FullBackup", root / "d" / "_PT_SFTP_FullBackup"}) {
         EXPECT_EQ(readFile(dir / "PT_20261214_230007.PARSED"), "pt\r\n") << dir;
         EXPECT_EQ(readFile(dir / "RM_20261214_230007.PARSED"), "rm\r\n") << dir;
         EXPECT_EQ(readFile(dir / "RM_20261214_230008.PARSED"), "rm\r\n") << dir;
@@ -327,13 +332,16 @@ TEST_F(Tracking, CancelledRunsDoNothing) {
     EXPECT_TRUE(setAutoCalls.empty());
     EXPECT_TRUE(fs::is_empty(tracking() / "log"));
     EXPECT_FALSE(fs::exists(tracking() / "RaccomandataMarket.PARSED"));
-    EXPECT_EQ(boxes(), (std::vector<std::string>{
-                           "TRACCIATURA|Vuoi aggiornare gli esiti?|Cancel",
-                           "TRACCIATURA|Vuoi aggiornare i 2DCOMM?|Cancel",
-                           "TRACCIATURA|Vuoi scaricare e verificare i dati\r\ndelle RACCOMANDATE MARKET?|Cancel",
-                           "TRACCIATURA|Vuoi scaricare e verificare\r\ni dati di POSTA TIME?|Cancel",
-                           "TRACCIATURA SFTP PT|Vuoi eseguire tutti i controlli?\r\nSarà necessario qualche minuto...|No",
-                       }));
+    EXPECT_EQ(
+        boxes(),
+        (std::vector<std::string>{
+            "TRACCIATURA|Vuoi aggiornare gli esiti?|Cancel",
+            "TRACCIATURA|Vuoi aggiornare i 2DCOMM?|Cancel",
+            "TRACCIATURA|Vuoi scaricare e verificare i dati\r\ndelle RACCOMANDATE MARKET?|Cancel",
+            "TRACCIATURA|Vuoi scaricare e verificare\r\ni dati di POSTA TIME?|Cancel",
+            "TRACCIATURA SFTP PT|Vuoi eseguire tutti i controlli?\r\nSarà necessario qualche "
+            "minuto...|No",
+        }));
 }
 
 TEST_F(Tracking, AMenuRunPausesAutomaticModeAndLogsItsSteps) {
@@ -351,14 +359,15 @@ TEST_F(Tracking, AMenuRunPausesAutomaticModeAndLogsItsSteps) {
         if (l.rfind("dbTrackUPDATE", 0) != 0)
             lines.push_back(l);
     EXPECT_EQ(lines, (std::vector<std::string>{
-                              "trackAGGIORNAESITI  timAUTO: True",
-                              "      verRACCMARKET START",
-                              "                    END **************",
-                              "       verPOSTATIME START",
-                              "                    END **************",
-                          }));
-    EXPECT_EQ(setAutoCalls, (std::vector<std::string>{"off|shown|** NON ATTIVO IN QUESTO CONTESTO **",
-                                                      "on|shown|** NON ATTIVO IN QUESTO CONTESTO **"}));
+                         "trackAGGIORNAESITI  timAUTO: True",
+                         "      verRACCMARKET START",
+                         "                    END **************",
+                         "       verPOSTATIME START",
+                         "                    END **************",
+                     }));
+    EXPECT_EQ(setAutoCalls,
+              (std::vector<std::string>{"off|shown|** NON ATTIVO IN QUESTO CONTESTO **",
+                                        "on|shown|** NON ATTIVO IN QUESTO CONTESTO **"}));
     EXPECT_EQ(svc().dialogs().statusText(1), "FINE VERIFICHE TRACCIATURA");
     EXPECT_EQ(receipt(kA, ".003"), "05/03/2026\r\nConsegnato al Destinatario\r\n\r\n");
 }

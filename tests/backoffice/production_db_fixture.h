@@ -4,12 +4,12 @@
 // sqlite3 tool to read the results independently of our SQLite class.
 #pragma once
 
-#include "support/daily_log.h"
-#include "support/test_folder.h"
-#include "support/tools.h"
 #include "backoffice/production_db.h"
 #include "platform/codec.h"
 #include "shell/services.h"
+#include "support/daily_log.h"
+#include "support/test_folder.h"
+#include "support/tools.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,7 +39,7 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
 
 class ProductionDbFixture : public ::testing::Test {
 protected:
-    fs::path root;                  // prog/ (peRC), x/ (drive X:), d/ (drive D:)
+    fs::path root;                    // prog/ (peRC), x/ (drive X:), d/ (drive D:)
     std::vector<std::string> answers; // scripted answers, set before the first svc() call
     std::vector<int> progressValues;
 
@@ -82,9 +82,7 @@ protected:
     }
 
     // The daily log lines of the run, without their time stamp.
-    std::vector<std::string> logLines() {
-        return vorn::test::logRows(svc().window().no_lstLOG);
-    }
+    std::vector<std::string> logLines() { return vorn::test::logRows(svc().window().no_lstLOG); }
     void clearLog() { svc().window().no_lstLOG.clear(); }
     // The boxes shown, as "title|text|answer".
     std::vector<std::string> boxes() {
@@ -101,13 +99,17 @@ protected:
     public:
         explicit Host(ProductionDbFixture& f) : f_(f) {}
         std::string customerName(const std::string& code) override {
-            if (code == "NA") return "Norvesta Assicurazioni";
-            if (code == "OX") return "Oxel Forl\xEC";
+            if (code == "NA")
+                return "Norvesta Assicurazioni";
+            if (code == "OX")
+                return "Oxel Forl\xEC";
             return "NON TROVATO (" + code + ")";
         }
         std::string productName(const std::string& code) override {
-            if (code == "RS") return "Raccomandata SMART";
-            if (code == "PE") return "Posta Estera";
+            if (code == "RS")
+                return "Raccomandata SMART";
+            if (code == "PE")
+                return "Posta Estera";
             return "NON TROVATO (" + code + ")";
         }
         bool testPATHFTP(const std::string& folder) override {
@@ -151,9 +153,11 @@ protected:
     static std::vector<std::string> record(const std::string& clsid,
                                            std::vector<std::pair<int, std::string>> set = {}) {
         std::vector<std::string> rec(30);
-        for (int i = 0; i < 30; ++i) rec[i] = "f" + std::to_string(i);
+        for (int i = 0; i < 30; ++i)
+            rec[i] = "f" + std::to_string(i);
         rec[28] = clsid;
-        for (auto& [i, v] : set) rec[i] = v;
+        for (auto& [i, v] : set)
+            rec[i] = v;
         return rec;
     }
 

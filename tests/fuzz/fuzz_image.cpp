@@ -14,14 +14,12 @@ using namespace vorn::pdf;
 
 namespace {
 
-void Require(bool condition)
-{
+void Require(bool condition) {
     if (!condition)
         std::abort();
 }
 
-void CheckImage(const DecodeResult& r, std::span<const std::uint8_t> input)
-{
+void CheckImage(const DecodeResult& r, std::span<const std::uint8_t> input) {
     // An error always means no image.
     Require(r.errorNumber == 0 || !r.image);
     if (!r.image)
@@ -53,8 +51,7 @@ void CheckImage(const DecodeResult& r, std::span<const std::uint8_t> input)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DecodeLimits limits;
     limits.maxPixels = std::uint64_t{1} << 20;
     std::span<const std::uint8_t> input(data, size);

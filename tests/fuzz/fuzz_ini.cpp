@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace profile = vorn::platform::profile;
     if (size < 1)
         return 0;
-    static const char* const kNames[] = {"Impostazioni", "SFTP", "", "a", "[x]", "k=v", " Zona ",
-                                         "impostazioni"};
+    static const char* const kNames[] = {"Impostazioni", "SFTP", "",       "a",
+                                         "[x]",          "k=v",  " Zona ", "impostazioni"};
     const std::uint8_t pick = data[0];
     const std::string section = kNames[pick % 8];
     const std::string key = kNames[(pick >> 3) % 8];

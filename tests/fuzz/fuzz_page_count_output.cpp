@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // Only the first line counts: what follows its line feed changes nothing.
     const std::size_t lf = out.find('\n');
-    if (lf != std::string::npos && vorn::print::pageCountFromOutput(out.substr(0, lf + 1) + "12\n") != pages)
+    if (lf != std::string::npos &&
+        vorn::print::pageCountFromOutput(out.substr(0, lf + 1) + "12\n") != pages)
         std::abort();
     return 0;
 }

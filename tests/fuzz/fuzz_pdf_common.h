@@ -19,7 +19,8 @@ inline std::string TempPath(const std::string& tag) {
 
 inline void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
+        if (size)
+            std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
 }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t pages = pdf.GetInfo(source);
     for (std::int32_t p = 0; p <= pages + 1 && p <= 16; ++p) {
         const std::string content = pdf.GetContentPage(source, p);
-        if (content.find("\r\n") != std::string::npos) __builtin_trap();
+        if (content.find("\r\n") != std::string::npos)
+            __builtin_trap();
     }
     return 0;
 }

@@ -9,7 +9,8 @@
 #include "pdf/inflate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const int level = data[0] % 6;
     const std::uint8_t* in = data + 1;
     const std::size_t n = size - 1;
@@ -19,12 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorn::pdf::FlateEncoder fresh;
     std::vector<std::uint8_t> again;
     fresh.Encode(in, n, level, again);
-    if (z != again) std::abort();
+    if (z != again)
+        std::abort();
     int status = -1;
-    const std::vector<std::uint8_t> back = vorn::pdf::InflateZlib(z.data(), z.size(), n + 1, &status);
-    if (status != vorn::pdf::kInflateOk || back.size() != n) std::abort();
+    const std::vector<std::uint8_t> back =
+        vorn::pdf::InflateZlib(z.data(), z.size(), n + 1, &status);
+    if (status != vorn::pdf::kInflateOk || back.size() != n)
+        std::abort();
     for (std::size_t i = 0; i < n; ++i)
-        if (back[i] != in[i]) std::abort();
+        if (back[i] != in[i])
+            std::abort();
     // The Adler-32 checksum, most significant byte first, computed byte by byte.
     std::uint32_t a = 1, b = 0;
     for (std::size_t i = 0; i < n; ++i) {

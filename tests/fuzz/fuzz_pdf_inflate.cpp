@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cap = std::size_t{1} << 22;
     try {
         vorn::pdf::Inflate(data, size, out, cap);
-        if (out.size() > cap) std::abort();
+        if (out.size() > cap)
+            std::abort();
     } catch (const vorn::pdf::InflateError&) {
     }
     return 0;

@@ -7,36 +7,37 @@
 #include <string>
 
 #include "fuzz_pdf_common.h"
-#include "pdf/errors.h"
 #include "pdf/detail/document_state.h"
+#include "pdf/errors.h"
 #include "pdf/vbpdf.h"
 
 namespace {
 
 // Sizes a byte selects: degenerate ones (0, tiny, negative, huge) as well as ordinary ones.
-float Size(std::uint8_t b)
-{
+float Size(std::uint8_t b) {
     static const float kSizes[] = {0, 0.5f, 3, 7, 20, 45, 80, 150, 400, -10, 1e30f, 12.5f};
     return kSizes[b % (sizeof kSizes / sizeof kSizes[0])];
 }
 
-int Depth(const std::string& content)
-{
+int Depth(const std::string& content) {
     int depth = 0;
     for (std::size_t i = 0; i + 1 < content.size(); ++i) {
-        if (content[i] != '\r') continue;
-        if (content[i + 1] == 'q' && (i + 2 == content.size() || content[i + 2] == '\r')) ++depth;
-        if (content[i + 1] == 'Q' && (i + 2 == content.size() || content[i + 2] == '\r')) --depth;
+        if (content[i] != '\r')
+            continue;
+        if (content[i + 1] == 'q' && (i + 2 == content.size() || content[i + 2] == '\r'))
+            ++depth;
+        if (content[i + 1] == 'Q' && (i + 2 == content.size() || content[i + 2] == '\r'))
+            --depth;
     }
     return depth;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vorn::pdf;
-    if (size < 10) return 0;
+    if (size < 10)
+        return 0;
     static const std::string output = fuzz::TempPath("layout.pdf");
     vbPDF pdf(fuzz::FixedHooks());
     pdf.BeginDoc(output);
@@ -44,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float fontSize = Size(data[1]) > 0 && Size(data[1]) < 100 ? Size(data[1]) : 10;
     pdf.SetFont(data[0] & 1 ? "Arial" : "CourierNew", fontSize, data[0] >> 1 & 3);
     pdf.SetBoxStyle(static_cast<float>(data[2] % 4) / 2, Size(data[3]) / 4, Size(data[4]) / 8,
-                    Size(data[4] >> 4) / 8, Size(data[5]) / 8, Size(data[5] >> 4) / 8, data[6] & 255,
-                    Size(data[6] >> 4) / 4);
+                    Size(data[4] >> 4) / 8, Size(data[5]) / 8, Size(data[5] >> 4) / 8,
+                    data[6] & 255, Size(data[6] >> 4) / 4);
     pdf.SetTextTag("b", "", 0, 1, 0, "", "");
     pdf.SetTextTag("big", "", data[7] % 40, -1, 0, "red", "");
     pdf.SetTextTag("ce", "Times", 0, 2, 238, "", "yellow");
@@ -62,12 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 rest = rich ? pdf.DrawTextRich(10, y, width, height, rest, align, options)
                             : pdf.DrawTextBox(10, y, width, height, rest, align, options);
             } catch (const RuntimeError& e) {
-                if (e.number() != err::kInvalidCall && e.number() != err::kOverflow) std::abort();
+                if (e.number() != err::kInvalidCall && e.number() != err::kOverflow)
+                    std::abort();
                 break;
             }
         }
     }
-    if (Depth(pdf.state().pageContent.text) != 0) std::abort();
+    if (Depth(pdf.state().pageContent.text) != 0)
+        std::abort();
     pdf.EndPage();
     pdf.EndDoc();
     return 0;

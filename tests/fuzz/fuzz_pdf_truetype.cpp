@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_pdf_common.h"
-#include "pdf/extended/truetype_reader.h"
 #include "pdf/detail/document_state.h"
+#include "pdf/extended/truetype_reader.h"
 #include "pdf/vbpdf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)font.Box(glyph, box);
         }
     } catch (const RuntimeError& e) {
-        if (e.number() != err::kInvalidFormat) std::abort();
+        if (e.number() != err::kInvalidFormat)
+            std::abort();
     }
 
     static const std::string input = fuzz::TempPath("font.ttf");
@@ -37,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = pdf.AddFont(input, size % 2 ? "" : "FUZZ", -1, charsets[size % 6]);
     if (name.empty()) {
         // Refused: nothing registered. A file the reader refuses is always refused.
-        if (!pdf.state().fonts.empty() || pdf.ErrNumber() == 0) std::abort();
+        if (!pdf.state().fonts.empty() || pdf.ErrNumber() == 0)
+            std::abort();
     } else {
-        if (!readable || pdf.state().fonts.size() != 1 || pdf.state().gs.fontIndex != 1) std::abort();
+        if (!readable || pdf.state().fonts.size() != 1 || pdf.state().gs.fontIndex != 1)
+            std::abort();
         pdf.DrawText(10, 20, "Fuzz \xA7\xE8", 1);
     }
     pdf.EndPage();

@@ -36,31 +36,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (white(ch)) {
             ++at;
         } else if (ch == '%') {
-            while (at < c.size() && c[at] != '\r' && c[at] != '\n') ++at;
+            while (at < c.size() && c[at] != '\r' && c[at] != '\n')
+                ++at;
         } else if (ch == '(') {
             for (int nest = 0; at < c.size(); ++at) {
-                if (c[at] == '\\') ++at;
-                else if (c[at] == '(') ++nest;
-                else if (c[at] == ')' && --nest == 0) break;
+                if (c[at] == '\\')
+                    ++at;
+                else if (c[at] == '(')
+                    ++nest;
+                else if (c[at] == ')' && --nest == 0)
+                    break;
             }
             ++at;
         } else if ((ch == '<' || ch == '>') && at + 1 < c.size() && c[at + 1] == ch) {
             at += 2; // a dictionary bracket
         } else if (ch == '<') {
-            while (at < c.size() && c[at] != '>') ++at; // a hexadecimal string
+            while (at < c.size() && c[at] != '>')
+                ++at; // a hexadecimal string
             ++at;
         } else if (delimiters.find(ch) != std::string_view::npos && ch != '/') {
             ++at;
         } else {
             const std::size_t begin = at++;
-            while (at < c.size() && !white(c[at]) && delimiters.find(c[at]) == std::string_view::npos) ++at;
+            while (at < c.size() && !white(c[at]) &&
+                   delimiters.find(c[at]) == std::string_view::npos)
+                ++at;
             const std::string_view word(c.data() + begin, at - begin);
-            if (word == "q") ++depth;
-            if (word == "Q" && --depth < 0) std::abort();
-            if (word == "BT" || word == "ET" || word == "Tf" || word == "Tj") std::abort();
+            if (word == "q")
+                ++depth;
+            if (word == "Q" && --depth < 0)
+                std::abort();
+            if (word == "BT" || word == "ET" || word == "Tf" || word == "Tj")
+                std::abort();
         }
     }
-    if (depth != 0) std::abort();
+    if (depth != 0)
+        std::abort();
     pdf.EndPage();
     try {
         pdf.EndDoc();

@@ -12,11 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vorn;
     if (size < 1)
         return 0;
-    static const char* const kPatterns[] = {
-        "#,##0",      "#,##0.00",   "0000",       "000000",       "0000.0",
-        "##0",        "0.00",       "dd/mm/yyyy", "yyyymmddhhnnss", "dd-mm-yyyy hh:mm:ss",
-        "yyyy-mm-dd", "hhmm",       "MM-yyyy",    "Short Date",   "General Number",
-        "Percent",    "\"x\"0\\y",  ""};
+    static const char* const kPatterns[] = {"#,##0",          "#,##0.00",
+                                            "0000",           "000000",
+                                            "0000.0",         "##0",
+                                            "0.00",           "dd/mm/yyyy",
+                                            "yyyymmddhhnnss", "dd-mm-yyyy hh:mm:ss",
+                                            "yyyy-mm-dd",     "hhmm",
+                                            "MM-yyyy",        "Short Date",
+                                            "General Number", "Percent",
+                                            "\"x\"0\\y",      ""};
     constexpr std::size_t kCount = sizeof kPatterns / sizeof kPatterns[0];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     // With the top bit set the pattern is the text's second half, else one of the table.

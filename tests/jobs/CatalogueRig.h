@@ -2,12 +2,12 @@
 // waiting documents written into lvwFILE as the intake scan lists them.
 #pragma once
 
-#include "support/daily_log.h"
 #include "jobs/catalogue.h"
 #include "platform/vb_format.h"
 #include "shell/main_window_state.h"
 #include "shell/server_operations.h"
 #include "shell/shell_fixture.h"
+#include "support/daily_log.h"
 
 #include <memory>
 #include <string>
@@ -24,8 +24,8 @@ public:
         if (!ini.empty())
             TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini", ini);
         window = std::make_unique<shell::MainWindowState>(svc(), ops);
-        catalogue = std::make_unique<jobs::JobCatalogue>(svc(), *window,
-                                                         jobs::approvalCodesFromIni(svc()));
+        catalogue =
+            std::make_unique<jobs::JobCatalogue>(svc(), *window, jobs::approvalCodesFromIni(svc()));
     }
 
     shell::Services& svc() { return *fx.services; }
@@ -74,9 +74,7 @@ public:
     }
 
     // The daily-log lines written so far, without their time stamp and separator.
-    std::vector<std::string> logLines() {
-        return vorn::test::logRows(tables().no_lstLOG);
-    }
+    std::vector<std::string> logLines() { return vorn::test::logRows(tables().no_lstLOG); }
 
     ShellFixture fx;
     shell::ServerOperations ops;

@@ -23,7 +23,7 @@ struct RouteCase {
     const char* list; // "" nowhere
 };
 const RouteCase kRouteCases[] = {
-    {"PT", "NA", "EU|9999", 0, ""},      // no basin: not for a job that orders by basin
+    {"PT", "NA", "EU|9999", 0, ""}, // no basin: not for a job that orders by basin
     {"JA", "JO", "EU|0164", 1, "lvwJA"},
     {"JK", "JO", "EU|0164", 2, "lvwJO"},
     {"PT", "NA", "EU|0164", 3, "lvwPT"},
@@ -60,7 +60,7 @@ const RouteCase kRouteCases[] = {
     {"V2", "MP", "EU|0164", 34, "lvwV2"},
     {"V1", "MV", "EU|0164", 35, "lvwM1"},
     {"V2", "MV", "EU|0164", 36, "lvwM2"},
-    {"QA", "QC", "EU|0164", 37, ""},     // counted for job 27, routed nowhere
+    {"QA", "QC", "EU|0164", 37, ""}, // counted for job 27, routed nowhere
 };
 
 } // namespace
@@ -189,12 +189,12 @@ TEST(CatalogueRouting, ManyProductsAndClientsFillEveryList) {
     rig.catalogue->initJOBS();
     const std::vector<std::string> combo = {
         "Vedi tutti gli invii",
-        "3     Fendrasi (PT) P Time",       // the "9999" and the lower-case one count too
-        "3     Fendrasi (RS) R Market",     // an empty client is in every set
+        "3     Fendrasi (PT) P Time",   // the "9999" and the lower-case one count too
+        "3     Fendrasi (RS) R Market", // an empty client is in every set
         "1     Fendrasi (AR) R Market a/r",
         "1     Fendrasi (PC) P Contest",
         "1     Fendrasi (PE) P Estera",
-        "2     QEMAR (QA) R Market a/r",    // QC counts, though no job builds it
+        "2     QEMAR (QA) R Market a/r", // QC counts, though no job builds it
         "2     QEMAR (QR) R Market",
         "1     QEMAR (PS) P Normale",
         "1     QEMAR (PE) P Estera",
@@ -202,7 +202,7 @@ TEST(CatalogueRouting, ManyProductsAndClientsFillEveryList) {
         "1     VELDRA M PLUS (V2) R SMART a/r",
         "1     VELDRA M (V1) R SMART",
         "1     VELDRA M (V2) R SMART a/r",
-        "1     OXEL (SM) R Smart",          // the client AV is not in OX|LF
+        "1     OXEL (SM) R Smart", // the client AV is not in OX|LF
         "2     KEZO (KA) R Smart a/r",
         "1     KEZO (KB) R Smart",
         "1     KEZO L (KC) R Smart a/r",
@@ -214,8 +214,8 @@ TEST(CatalogueRouting, ManyProductsAndClientsFillEveryList) {
     };
     const JobPanelView panel = rig.catalogue->jobPanel();
     ASSERT_EQ(panel.combo.size(), combo.size());
-    const int jobs[] = {4, 5, 6, 7, 32, 9, 27, 37, 38, 39, 42, 43, 44, 45, 8, 28, 29, 30, 31, 41,
-                        40, 13, 14};
+    const int jobs[] = {4,  5,  6, 7,  32, 9,  27, 37, 38, 39, 42, 43,
+                        44, 45, 8, 28, 29, 30, 31, 41, 40, 13, 14};
     for (size_t i = 0; i < combo.size(); ++i) {
         EXPECT_EQ(panel.combo[i].text, combo[i]) << i;
         EXPECT_EQ(panel.combo[i].job, jobs[i]) << i;
@@ -291,8 +291,8 @@ TEST(CatalogueRouting, KezoCaptionFollowsTheHundredDocumentRule) {
         while (entry < p0.combo.size() && p0.combo[entry].job != 28)
             ++entry;
         ASSERT_LT(entry, p0.combo.size());
-        EXPECT_EQ(p0.combo[entry].text, std::to_string(n) + (n == 99 ? "    " : "   ") +
-                                            "KEZO (KA) R Smart a/r");
+        EXPECT_EQ(p0.combo[entry].text,
+                  std::to_string(n) + (n == 99 ? "    " : "   ") + "KEZO (KA) R Smart a/r");
         rig.catalogue->chooseComboEntry(entry);
         const JobPanelView p = rig.catalogue->jobPanel();
         EXPECT_EQ(p.shownList, "lvwKA");
@@ -411,7 +411,7 @@ TEST(CatalogueRouting, JobsThatCannotBeShownChangeNothing) {
 TEST(CatalogueRouting, ShowingMatchesExactCodes) {
     CatalogueRig rig;
     const std::string rs = rig.addDocument("RS", "NA", "EU|0164");
-    rig.addDocument("rs", "NA", "EU|0164");  // no case folding when a job is shown
+    rig.addDocument("rs", "NA", "EU|0164"); // no case folding when a job is shown
     const std::string byClient = rig.addDocument("XY", "RS", "CP|0001"); // the client RS too
     rig.addDocument("V1", "MV");
     const std::string v1 = rig.addDocument("V1", "MP");
@@ -507,7 +507,8 @@ TEST(CatalogueRouting, ListsCarryCustomerAndApprovalCodes) {
     for (platform::ListTable* l : rig.tables().jobLists())
         EXPECT_TRUE(seen.count(l->name())) << l->name();
     // The customer texts are Windows-1252: "§" is one byte A7.
-    EXPECT_EQ(rig.tables().lvwPE.tag(), std::string("POSTA\xA7" "ESTERA"));
+    EXPECT_EQ(rig.tables().lvwPE.tag(), std::string("POSTA\xA7"
+                                                    "ESTERA"));
     // Emptying a list for a routing keeps its texts.
     rig.addDocument("RS", "NA");
     rig.catalogue->updateLIST();

@@ -201,8 +201,10 @@ TEST(CatalogueTables, TheDailyRunInItsOrder) {
     // For the KEZO jobs 28 to 31 with 100 documents; with 99 they run as PC.
     const Run runs[] = {
         {5, "lvwPT", "PT", "PT", R::Insurer, "", "", "PT", "PT", " elaboro 'Posta Time' (PT)"},
-        {6, "lvwRS", "RS", "RS", R::Insurer, "", "", "RS", "RS", " elaboro 'Raccomandata MARKET' (RS)"},
-        {7, "lvwAR", "AR", "AR", R::Insurer, "", "", "AR", "AR", " elaboro 'Raccomandata MARKET AR' (AR)"},
+        {6, "lvwRS", "RS", "RS", R::Insurer, "", "", "RS", "RS",
+         " elaboro 'Raccomandata MARKET' (RS)"},
+        {7, "lvwAR", "AR", "AR", R::Insurer, "", "", "AR", "AR",
+         " elaboro 'Raccomandata MARKET AR' (AR)"},
         {8, "lvwSM", "SM", "SM", R::Main, "", "", "SM", "SM", " elaboro 'Raccomandata SMART' (SM)"},
         {9, "lvwPE", "", "PE", R::Main, "", "", "PE", "PE", " elaboro 'Posta Estera' (PE)"},
         {32, "lvwPC", "PC", "PC", R::Main, "NA", "", "PC", "PC", " elaboro 'Norvesta' (PC)"},
@@ -219,21 +221,28 @@ TEST(CatalogueTables, TheDailyRunInItsOrder) {
         {37, "lvwQR", "QS", "QR", R::Partner, "QS", "", "QR", "QE", " elaboro 'Zirvan QEMAR' (QR)"},
         {20, "lvwZ7", "Z7", "ZX", R::Partner, "Z7", "", "Z7", "Z7", " elaboro 'Zirvan PEV' (Z7)"},
         {21, "lvwZ8", "Z8", "ZX", R::Partner, "Z8", "", "Z8", "Z8", " elaboro 'Zirvan FUZ' (Z8)"},
-        {22, "lvwZ9", "Z9", "ZX", R::Partner, "Z9", "", "Z9", "Z9", " elaboro 'Zirvan BELSIRA' (Z9)"},
-        {23, "lvwZA", "ZA", "ZX", R::Partner, "ZA", "", "ZA", "ZA", " elaboro 'Zirvan CORMALE' (ZA)"},
-        {24, "lvwZB", "ZB", "ZX", R::Partner, "ZB", "", "ZB", "ZB", " elaboro 'Zirvan FALDIVENTO' (ZB)"},
+        {22, "lvwZ9", "Z9", "ZX", R::Partner, "Z9", "", "Z9", "Z9",
+         " elaboro 'Zirvan BELSIRA' (Z9)"},
+        {23, "lvwZA", "ZA", "ZX", R::Partner, "ZA", "", "ZA", "ZA",
+         " elaboro 'Zirvan CORMALE' (ZA)"},
+        {24, "lvwZB", "ZB", "ZX", R::Partner, "ZB", "", "ZB", "ZB",
+         " elaboro 'Zirvan FALDIVENTO' (ZB)"},
         {25, "lvwEQ", "EQ", "PC", R::Main, "EQ", "", "EQ", "EQ", " elaboro 'EQ Energia' (EQ)"},
         {28, "lvwKA", "KA", "KA", R::Main, "KE", "KA", "KE", "KE", " elaboro 'KEZO SRL' (KA)"},
         {29, "lvwKB", "KB", "KB", R::Main, "KE", "KB", "KE", "KB", " elaboro 'KEZO SRL' (KB)"},
         {30, "lvwKC", "KC", "KC", R::Main, "KE", "KC", "KL", "KC", " elaboro 'KEZO LEGALE' (KC)"},
         {31, "lvwKD", "KD", "KD", R::Main, "KE", "KD", "KE", "KD", " elaboro 'KEZO LEGALE' (KD)"},
-        {40, "lvwK2", "K2", "K2", R::Main, "KE", "K2", "K2", "K2", " elaboro 'KEZO Posta Normale' (K2)"},
-        {41, "lvwK1", "K1", "K1", R::Main, "KE", "K1", "K1", "K1", " elaboro 'KEZO Posta Anonima' (K1)"},
+        {40, "lvwK2", "K2", "K2", R::Main, "KE", "K2", "K2", "K2",
+         " elaboro 'KEZO Posta Normale' (K2)"},
+        {41, "lvwK1", "K1", "K1", R::Main, "KE", "K1", "K1", "K1",
+         " elaboro 'KEZO Posta Anonima' (K1)"},
         {38, "lvwPS", "PS", "PS", R::Main, "QS", "", "PS", "PS", " elaboro 'Posta Normale' (PS)"},
         {35, "lvwXM", "XM", "XM", R::Main, "XV", "", "XV", "XM", " elaboro 'XALVUDO' (XM)"},
         {36, "lvwSR", "SR", "SR", R::Main, "XV", "", "SR", "SR", " elaboro 'XALVUDO' (SR)"},
-        {42, "lvwV1", "V1", "V1", R::Main, "MP", "V1", "MP", "MP", " elaboro 'VELDRA MERSO PLUS' (V1)"},
-        {43, "lvwV2", "V2", "V2", R::Main, "MP", "V2", "VM", "MP", " elaboro 'VELDRA MERSO PLUS' (V2)"},
+        {42, "lvwV1", "V1", "V1", R::Main, "MP", "V1", "MP", "MP",
+         " elaboro 'VELDRA MERSO PLUS' (V1)"},
+        {43, "lvwV2", "V2", "V2", R::Main, "MP", "V2", "VM", "MP",
+         " elaboro 'VELDRA MERSO PLUS' (V2)"},
         {44, "lvwM1", "M1", "V1", R::Main, "MV", "V1", "MV", "MV", " elaboro 'VELDRA MERSO' (M1)"},
         {45, "lvwM2", "M2", "V2", R::Main, "MV", "V2", "MV", "MV", " elaboro 'VELDRA MERSO' (M2)"},
     };
@@ -258,8 +267,8 @@ TEST(CatalogueTables, TheDailyRunInItsOrder) {
         EXPECT_EQ(runTariff(r, 99), kezo ? "PC" : e.tariff);
         EXPECT_EQ(runLabelCode(r, 99), kezo ? "PC" : e.label);
         if (kezo) {
-            EXPECT_EQ(runPanelText(r, 99), std::string(e.panel).substr(0, strlen(e.panel) - 3) +
-                                               "PC)");
+            EXPECT_EQ(runPanelText(r, 99),
+                      std::string(e.panel).substr(0, strlen(e.panel) - 3) + "PC)");
         }
         // Every run's list is its job's list in the catalogue.
         EXPECT_STREQ(jobEntry(e.job)->list, e.list);
@@ -324,14 +333,32 @@ TEST(CatalogueTables, ExtendedProductNames) {
 
 TEST(CatalogueTables, ExtendedCompanyNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"HX", "NORVESTA"}, {"GV", "NORVESTA"}, {"NA", "NORVESTA"}, {"NP", "NORVESTA"},
-        {"FV", "NORVESTA"}, {"EZ", "NORVESTA"}, {"OA", "NORVESTA"}, {"OP", "NORVESTA"},
-        {"OO", "NORVESTA"}, {"TB", "TEBULO"},   {"OX", "OXEL"},     {"SM", "OXEL"},
-        {"LF", "LUF"},      {"AV", "AVENDRO"},  {"KE", "KEZO"},     {"JO", "JOLB"},
-        {"EQ", "EQENERGIA"}, {"QE", "QEMAR"},   {"QC", "QEMAR"},    {"QS", "QEMAR"},
+        {"HX", "NORVESTA"},
+        {"GV", "NORVESTA"},
+        {"NA", "NORVESTA"},
+        {"NP", "NORVESTA"},
+        {"FV", "NORVESTA"},
+        {"EZ", "NORVESTA"},
+        {"OA", "NORVESTA"},
+        {"OP", "NORVESTA"},
+        {"OO", "NORVESTA"},
+        {"TB", "TEBULO"},
+        {"OX", "OXEL"},
+        {"SM", "OXEL"},
+        {"LF", "LUF"},
+        {"AV", "AVENDRO"},
+        {"KE", "KEZO"},
+        {"JO", "JOLB"},
+        {"EQ", "EQENERGIA"},
+        {"QE", "QEMAR"},
+        {"QC", "QEMAR"},
+        {"QS", "QEMAR"},
         {"LD", "LODR"},
         // Any other code comes back as it is.
-        {"NF", "NF"}, {"KL", "KL"}, {"ox", "ox"}, {"", ""},
+        {"NF", "NF"},
+        {"KL", "KL"},
+        {"ox", "ox"},
+        {"", ""},
     };
     for (const auto& [code, name] : cases)
         EXPECT_EQ(jpAziendaESTESA(code), name) << code;
@@ -341,13 +368,13 @@ TEST(CatalogueTables, ExtendedCompanyNames) {
 TEST(CatalogueTables, CodeListLookup) {
     platform::ListTable lisCLI("lisCLI");
     lisCLI.setSortedInsert(true);
-    for (const char* r : {"NA|NORVESTA ASSICURAZIONI", "kx|minuscolo", "OX|OXEL SRL", "OX|doppio",
-                          "Q|corto"})
+    for (const char* r :
+         {"NA|NORVESTA ASSICURAZIONI", "kx|minuscolo", "OX|OXEL SRL", "OX|doppio", "Q|corto"})
         lisCLI.add(r);
     EXPECT_EQ(z_descriZIONE(lisCLI, "NA"), "NORVESTA ASSICURAZIONI");
     EXPECT_EQ(z_descriZIONE(lisCLI, "na"), "NORVESTA ASSICURAZIONI"); // the code is upper-cased
-    EXPECT_EQ(z_descriZIONE(lisCLI, "OX"), "doppio"); // the first row in the list's order
-    EXPECT_EQ(z_descriZIONE(lisCLI, "kx"), "NON TROVATO (kx)");  // rows carry upper-case codes
+    EXPECT_EQ(z_descriZIONE(lisCLI, "OX"), "doppio");           // the first row in the list's order
+    EXPECT_EQ(z_descriZIONE(lisCLI, "kx"), "NON TROVATO (kx)"); // rows carry upper-case codes
     EXPECT_EQ(z_descriZIONE(lisCLI, "NAX"), "NON TROVATO (NAX)"); // longer than two characters
     EXPECT_EQ(z_descriZIONE(lisCLI, ""), "NON TROVATO ()");
     platform::ListTable empty;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <set>
-#include <thread>
 #include <arpa/inet.h>
+#include <atomic>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vorn;
@@ -31,7 +31,8 @@ MysqlLinkConfig testLink() {
 
 std::vector<std::string> column(platform::db::MariaDbConnection& c, const std::string& sql) {
     std::vector<std::string> out;
-    for (const auto& row : c.query(sql).rows) out.push_back(row[0].value_or("<NULL>"));
+    for (const auto& row : c.query(sql).rows)
+        out.push_back(row[0].value_or("<NULL>"));
     return out;
 }
 
@@ -77,7 +78,9 @@ protected:
     CodePoolsDb pools() {
         return CodePoolsDb(cfg, [this] { return testMode; });
     }
-    platform::db::MariaDbConnection connMain() { return platform::db::MariaDbConnection(main.endpoint()); }
+    platform::db::MariaDbConnection connMain() {
+        return platform::db::MariaDbConnection(main.endpoint());
+    }
 };
 
 TEST_F(CodePools, CodesComeOutInIdOrderAndLandInTheUsedTables) {
@@ -153,9 +156,10 @@ TEST_F(CodePools, TestModeReadsWithoutTaking) {
     EXPECT_EQ(cp.testMYSQL5(), "00000000123");
     EXPECT_EQ(cp.testMYSQL8(), "00000000077");
 
-    const platform::db::DbResult after = m.query("CHECKSUM TABLE codici_racc_smart, "
-                                       "codici_racc_smart_usati, numracc_qemar, numracc_usati, "
-                                       "progr_sped");
+    const platform::db::DbResult after =
+        m.query("CHECKSUM TABLE codici_racc_smart, "
+                "codici_racc_smart_usati, numracc_qemar, numracc_usati, "
+                "progr_sped");
     EXPECT_EQ(*after.rows[0][1], before);
     EXPECT_EQ(column(m, "SELECT COUNT(*) FROM codici_racc_smart_usati"),
               std::vector<std::string>{"0"});
@@ -180,12 +184,15 @@ TEST_F(CodePools, ConcurrentTakersNeverShareACode) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             CodePoolsDb cp = pools(); // each taker its own server connections
-            while (!go) std::this_thread::yield();
-            for (int i = 0; i < kPerThread; ++i) got[t].push_back(cp.codTrackNEW_SM(1, "", ""));
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < kPerThread; ++i)
+                got[t].push_back(cp.codTrackNEW_SM(1, "", ""));
         });
     }
     go = true;
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
 
     std::multiset<std::string> all;
     for (const auto& g : got) {
@@ -332,7 +339,8 @@ TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {
         bool progressPanelVisible() const override { return false; }
     } dialogs;
     std::vector<bool>& pointer = dialogs.pointer;
-    CodePoolsDb cp(cfg, [this] { return testMode; }, &dialogs);
+    CodePoolsDb cp(
+        cfg, [this] { return testMode; }, &dialogs);
     EXPECT_EQ(cp.guCodeOBTAIN(true), "0041");
     EXPECT_EQ(cp.guCodeOBTAIN(true), "0042");
     EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"43"});
@@ -433,17 +441,17 @@ TEST(CodePoolsConfigTest, EndpointFromSettingsOrFromAConnectionText) {
 }
 
 TEST(XalVudo, ShownInPanelTwelve) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vorn_xalvudo_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vorn_xalvudo_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     struct Case {
         const char* ini; // nullptr: no key
         int value;
         const char* panel;
     };
-    const Case cases[] = {{"57", 57, "S0057"},       {nullptr, 0, "S0000"}, {"", 0, "S0000"},
-                          {"abc", 0, "S0000"},       {"32767", 32767, "S32767"},
-                          {"40000", 0, "S0000"},     {"-3", 0, "S0000"},    {" 12 ", 12, "S0012"}};
+    const Case cases[] = {{"57", 57, "S0057"}, {nullptr, 0, "S0000"},      {"", 0, "S0000"},
+                          {"abc", 0, "S0000"}, {"32767", 32767, "S32767"}, {"40000", 0, "S0000"},
+                          {"-3", 0, "S0000"},  {" 12 ", 12, "S0012"}};
     for (const Case& c : cases) {
         shell::Services::Options o;
         o.programFolder = dir;
@@ -453,7 +461,8 @@ TEST(XalVudo, ShownInPanelTwelve) {
         std::filesystem::remove(dir / "VornSERVER_ZIRA.ini");
         s.ini().setFileINI(ini);
         s.ini().iniWRITE("Impostazioni", "altro", "1");
-        if (c.ini) s.ini().iniWRITE("ProgressivoSM", "XalVudo", c.ini);
+        if (c.ini)
+            s.ini().iniWRITE("ProgressivoSM", "XalVudo", c.ini);
         EXPECT_EQ(guXaVuOBTAIN(s), c.value) << (c.ini ? c.ini : "(none)");
         EXPECT_EQ(s.dialogs().statusText(12), c.panel) << (c.ini ? c.ini : "(none)");
     }

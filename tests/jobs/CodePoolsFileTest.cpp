@@ -254,10 +254,9 @@ TEST_F(PartnerPools, OnlyPoolsWithACodeFileLoadAndAMissingOneAlertsAtItsFirstDoc
     rig.pools->codTrackLOAD_ZI();
     // The pools whose code file exists, in list order, at every load; no alert for the others.
     EXPECT_EQ(rig.logContaining(" MARKET BUSTE "),
-              (std::vector<std::string>{"Tavorgano PRV MARKET BUSTE 150",
-                                        "Tavorgano BELSIRA MARKET BUSTE 120",
-                                        "Tavorgano PRV MARKET BUSTE 150",
-                                        "Tavorgano BELSIRA MARKET BUSTE 120"}));
+              (std::vector<std::string>{
+                  "Tavorgano PRV MARKET BUSTE 150", "Tavorgano BELSIRA MARKET BUSTE 120",
+                  "Tavorgano PRV MARKET BUSTE 150", "Tavorgano BELSIRA MARKET BUSTE 120"}));
     EXPECT_TRUE(rig.host.mails.empty());
     EXPECT_EQ(rig.lvwFILE().backColor(), platform::ListTable::kWindowBackground);
 

@@ -4,9 +4,9 @@
 #include "jobs/code_pools_db.h"
 #include "jobs/du_lists.h"
 #include "jobs/job_files.h"
-#include "platform/vb_text.h"
 #include "platform/db/mariadb_test_env.h"
 #include "platform/net/zip_archive.h"
+#include "platform/vb_text.h"
 #include "shell/settings.h"
 #include "support/tools.h"
 
@@ -98,11 +98,14 @@ public:
                          const std::string& code, size_t fields = meta::kFields) {
         const std::string id = rig.addDocument(tariff, client, capBac);
         const size_t row = rig.lvwFILE().count() - 1;
-        std::vector<std::string> r = {"07/04/2025", "", "", "", "Spett.le", to.name, "",
-                                      to.address, "", to.cap, to.town, to.prov, "IT",
-                                      "doc.pdf", tariff, client + "01", "MITTENTE", from.name,
-                                      "", from.address, "", from.cap, from.town, from.prov,
-                                      "IT", "0", "0", "0", id, code};
+        std::vector<std::string> r = {"07/04/2025", "",        "",        "",
+                                      "Spett.le",   to.name,   "",        to.address,
+                                      "",           to.cap,    to.town,   to.prov,
+                                      "IT",         "doc.pdf", tariff,    client + "01",
+                                      "MITTENTE",   from.name, "",        from.address,
+                                      "",           from.cap,  from.town, from.prov,
+                                      "IT",         "0",       "0",       "0",
+                                      id,           code};
         r.resize(fields);
         std::string names = "data_invio";
         for (size_t i = 1; i < fields; ++i)
@@ -204,10 +207,9 @@ TEST(DuLists, InsurerContractListAndZip) {
     ASSERT_TRUE(r3);
     EXPECT_FALSE(r3->written);
     EXPECT_EQ(r3->duNumber, "");
-    EXPECT_EQ(t.duFiles(), (std::vector<std::string>{"NPSO_G_DU_ID30001234_7_01.DU",
-                                                     "NPSO_G_DU_ID30001234_7_01.ZIP",
-                                                     "NPSO_G_DU_ID30001234_9_01.DU",
-                                                     "NPSO_G_DU_ID30001234_9_01.ZIP"}));
+    EXPECT_EQ(t.duFiles(), (std::vector<std::string>{
+                               "NPSO_G_DU_ID30001234_7_01.DU", "NPSO_G_DU_ID30001234_7_01.ZIP",
+                               "NPSO_G_DU_ID30001234_9_01.DU", "NPSO_G_DU_ID30001234_9_01.ZIP"}));
     EXPECT_EQ(t.boxes().back(),
               "Creazione DU | Impossibile ottenere il numero della DU:\r\n**ERR** | OK");
     EXPECT_EQ(t.rig.fx.dialogs().entries().back().box.icon, platform::Icon::Critical);
@@ -322,7 +324,7 @@ TEST(DuLists, LinesAndNames) {
     rec[meta::kTrack] = "C";
     rec[meta::kName] = "N|N";
     rec[meta::kAddress1] = "A";
-    rec[meta::kCap] = "99999";         // the recipient's CAP is not written
+    rec[meta::kCap] = "99999"; // the recipient's CAP is not written
     rec[meta::kSenderCap] = "S|C";
     rec[meta::kSenderTown] = "T";
     rec[meta::kSenderProvince] = "P";

@@ -30,8 +30,8 @@ std::vector<std::string> names(const IntakeFolder& f, const std::vector<IntakeFo
 
 TEST(IntakeFolder, NamesByTheirEndingsFilesOnlyInTheCodePage) {
     TestFolder dir;
-    for (const char* n : {"a.pdf", "B.PDF", "a.txt", "A.TXT", "c.Txt", "k.001", "x.002", "pdf",
-                          "readme.pdf.bak"})
+    for (const char* n :
+         {"a.pdf", "B.PDF", "a.txt", "A.TXT", "c.Txt", "k.001", "x.002", "pdf", "readme.pdf.bak"})
         TestFolder::write(dir / n, "x");
     TestFolder::write(dir / "caff\xC3\xA8.pdf", "x"); // UTF-8 on disk
     fs::create_directories(dir / "folder.pdf");
@@ -98,7 +98,8 @@ TEST(IntakeRescan, TheOrderFollowsTheFolder) {
     IntakeRig rig;
     const auto doc = [](const std::string& id) { return IntakeRig::docName(id, "JA", "JO"); };
     const auto receipt = [&](const std::string& id) {
-        IntakeRig::write(rig.inIntake(doc(id) + ".001"), "07-04-2025 09:05:03\r\n1\r\nPRESO IN CARICO\r\n");
+        IntakeRig::write(rig.inIntake(doc(id) + ".001"),
+                         "07-04-2025 09:05:03\r\n1\r\nPRESO IN CARICO\r\n");
     };
     for (const char* id : {"b", "d"}) {
         rig.writePair(doc(id), IntakeRig::fields(30));

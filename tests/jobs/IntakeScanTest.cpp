@@ -277,9 +277,10 @@ TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithItsOwnCode) {
               extended(record, clsid(1), "987654321091"));
     EXPECT_EQ(rig.lvwFILE().row(0).cell(7), "987654321091");
     EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 1u);
-    EXPECT_EQ(IntakeRig::read(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"))
-                  .substr(0, 13),
-              "987654321091;");
+    EXPECT_EQ(
+        IntakeRig::read(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"))
+            .substr(0, 13),
+        "987654321091;");
     // One database row per CLSID, updated by the second take-over.
     auto query = [&](const std::string& sql) { return vorn::test::sqlite3(db, sql); };
     EXPECT_EQ(query("SELECT clsid, trackcode, tariffa_sigla, cliente_sigla, pagine FROM "
@@ -323,7 +324,8 @@ TEST_F(IntakeScan, DocumentsThatAreNotTakenOver) {
         EXPECT_EQ(rig.logContaining("record dei metadati non valido").size(), 1u);
         EXPECT_EQ(rig.logContaining("record dei metadati non valido")[0],
                   "ATTENZIONE ******************** leggiFILES_LOC: record dei metadati non valido "
-                  "(3 \";\") in " + std::string(IntakeRig::kPathFTP) + tiny + ".txt");
+                  "(3 \";\") in " +
+                      std::string(IntakeRig::kPathFTP) + tiny + ".txt");
         // The short record: one ATTENZIONE line, no receipt, no code taken.
         EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO").size(), 1u);
         EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO")[0],
@@ -428,14 +430,15 @@ TEST_F(IntakeScan, AStuckReceiptKeepsItsOneCodeWithOneLineAndOneMail) {
     const std::string used =
         IntakeRig::read(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"));
     EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 1) << used;
-    EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO"),
-              std::vector<std::string>{
-                  "ATTENZIONE ******************** leggiFILES_Make001: " + nm +
-                  ".txt NON PRESO IN CARICO, impossibile scrivere la ricevuta " +
-                  IntakeRig::kPathFTP + clsid(1) + ".001 (codice |987654321091|)"});
-    EXPECT_EQ(std::count_if(rig.host.mails.begin(), rig.host.mails.end(),
-                            [](const auto& m) { return m.first == "DOCUMENTO NON PRESO IN CARICO"; }),
-              1);
+    EXPECT_EQ(
+        rig.logContaining("NON PRESO IN CARICO"),
+        std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_Make001: " + nm +
+                                 ".txt NON PRESO IN CARICO, impossibile scrivere la ricevuta " +
+                                 IntakeRig::kPathFTP + clsid(1) + ".001 (codice |987654321091|)"});
+    EXPECT_EQ(
+        std::count_if(rig.host.mails.begin(), rig.host.mails.end(),
+                      [](const auto& m) { return m.first == "DOCUMENTO NON PRESO IN CARICO"; }),
+        1);
 
     // Once the way is clear, the next scan takes it over whole with that code.
     fs::remove(rig.inIntake(clsid(1) + ".001"));

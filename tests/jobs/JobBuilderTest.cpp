@@ -28,10 +28,11 @@ std::string peRow(int n, const std::string& pdf, const std::string& job, const s
                   int pages, size_t position, const std::string& flags = "0;0;0") {
     const std::string id = JobRig::clsid(n);
     const std::string code = "98765432109" + std::to_string(n % 10);
-    return std::string("Sig.;MARIO ROSSI §;VIA ROMA ") + std::to_string(n) + " §;20121 MILANO MI;;" +
-           std::to_string(pages) + ";" + vb::Format(static_cast<int64_t>(position), "000000") + "_" +
-           pdf + ";16/12/2025" + std::string(13, ';') + "OX" + std::string(4, ';') + "PE" +
-           std::string(10, ';') + id + ";" + code + ";PE;" + flags + ";PE\\" + job + "\\" + batch +
+    return std::string("Sig.;MARIO ROSSI §;VIA ROMA ") + std::to_string(n) +
+           " §;20121 MILANO MI;;" + std::to_string(pages) + ";" +
+           vb::Format(static_cast<int64_t>(position), "000000") + "_" + pdf + ";16/12/2025" +
+           std::string(13, ';') + "OX" + std::string(4, ';') + "PE" + std::string(10, ';') + id +
+           ";" + code + ";PE;" + flags + ";PE\\" + job + "\\" + batch +
            "\\;Spett.;OXEL SRL;;VIA VERDI 2;;10121;TORINO;TO;IT;";
 }
 
@@ -200,8 +201,8 @@ TEST(JobBuilder, CustomersAcceptedThroughDuListsKeepNoGuFile) {
     const std::string root = "W:\\Norvesta\\VornSeRVer";
     fs::create_directories(rig.wDrive / "Norvesta");
     ASSERT_EQ(rig.builder->extractCSV("RS", true, root, "", ""), "dati esportati correttamente");
-    const fs::path folder = rig.wDrive / "Norvesta" / "VornSeRVer" / "RS" /
-                            rig.builder->summary().jobName;
+    const fs::path folder =
+        rig.wDrive / "Norvesta" / "VornSeRVer" / "RS" / rig.builder->summary().jobName;
     EXPECT_TRUE(fs::exists(folder / "008"));
     EXPECT_FALSE(fs::exists(folder / ("VR_20251216_NORVESTAS3_S9991.GU")));
     EXPECT_FALSE(fs::exists(folder / ("VR_20251216_NORVESTAS3_S9992.GU")));
@@ -243,7 +244,11 @@ class JobBuilderRefusal : public ::testing::TestWithParam<int> {};
 
 TEST_P(JobBuilderRefusal, DocumentsStayWaiting) {
     const std::vector<Refusal> cases = {
-        {"counter", [](JobRig& r) { r.host.test = false; r.host.guAnswers = {"****", "12"}; },
+        {"counter",
+         [](JobRig& r) {
+             r.host.test = false;
+             r.host.guAnswers = {"****", "12"};
+         },
          JobRig::kMainRoot, jobs::kResultGuFailed, "numero GU non disponibile",
          "[JOB MAKER] ERRORE NUMERO GU"},
         {"root", [](JobRig&) {}, "W:\\nessuna\\cartella\\VornSeRVer",

@@ -1,8 +1,8 @@
 // The acceptance file and the two CSV files of a job, byte for byte against files written by
 // hand from their layouts.
 #include "jobs/job_files.h"
-#include "support/test_folder.h"
 #include "shell/shell_fixture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,17 @@ std::string clsid(int n) {
 }
 std::string pdfName(int n) { return clsid(n) + "_20250306101500_SM_OX_lettera.pdf"; }
 
-const std::vector<std::string> kSender1 = {"OXEL SRL", "UFFICIO POSTA", "", "VIA ROMA 1", "",
-                                           "00184", "ROMA", "RM", "IT"};
-const std::vector<std::string> kSender3 = {"OXEL SRL",  "REPARTO SPEDIZIONI", "C/O MAGAZZINO",
-                                           "VIA DEL LAVORO 10", "ZONA IND.", "40127",
-                                           "BOLOGNA", "BO", "IT"};
+const std::vector<std::string> kSender1 = {"OXEL SRL", "UFFICIO POSTA", "",   "VIA ROMA 1", "",
+                                           "00184",    "ROMA",          "RM", "IT"};
+const std::vector<std::string> kSender3 = {"OXEL SRL",
+                                           "REPARTO SPEDIZIONI",
+                                           "C/O MAGAZZINO",
+                                           "VIA DEL LAVORO 10",
+                                           "ZONA IND.",
+                                           "40127",
+                                           "BOLOGNA",
+                                           "BO",
+                                           "IT"};
 
 // A taken-over record: fields 0 to 27 from the sender, 28 the CLSID, 29 the code.
 std::vector<std::string> record(int n, const std::string& send, const std::string& title,
@@ -42,8 +48,11 @@ std::vector<std::string> record(int n, const std::string& send, const std::strin
                                 const std::vector<std::string>& sender, const std::string& colour,
                                 const std::string& duplex, const std::string& cover,
                                 const std::string& code) {
-    std::vector<std::string> r = {send, "", " RIF-00" + std::to_string(n) + " ", "", title, name,
-                                  careOf, addr1, addr2, cap, town, prov, "IT", pdfName(n), "SM",
+    std::vector<std::string> r = {send,   "",         " RIF-00" + std::to_string(n) + " ",
+                                  "",     title,      name,
+                                  careOf, addr1,      addr2,
+                                  cap,    town,       prov,
+                                  "IT",   pdfName(n), "SM",
                                   company};
     r.insert(r.end(), sender.begin(), sender.end());
     r.insert(r.end(), {colour, duplex, cover, clsid(n), code});
@@ -117,8 +126,8 @@ TEST(JobFiles, SmallJobMatchesTheGoldenFiles) {
     ASSERT_TRUE(gu9.begin(guFirstLine("S9992", firm, "", 1, jobDate)));
     ASSERT_TRUE(gu9.addDocument(d9.rec, "R"));
     BatchCsv csv9(files, batchCsvPath(jobFolder + "009\\", jobName, "SM"), true);
-    const CsvRow row9 = csvFields({&d9.rec, d9.pages, 1, pdfName(4),
-                                   batchFolderRelative("SM", jobName, "009")});
+    const CsvRow row9 =
+        csvFields({&d9.rec, d9.pages, 1, pdfName(4), batchFolderRelative("SM", jobName, "009")});
     ASSERT_TRUE(csv9.addRow(row9));
     ASSERT_TRUE(general.addRow(row9));
 
@@ -217,7 +226,7 @@ TEST(JobFiles, GuCleanUp) {
         bool deleted;
     };
     const C cases[] = {
-        {"R|S9991|OXEL|0|07/03/2025\r\n", "OXEL", true},        // first line alone
+        {"R|S9991|OXEL|0|07/03/2025\r\n", "OXEL", true}, // first line alone
         {"R|S9991|OXEL|1|07/03/2025\r\nx|R||||||||||||||\r\n", "OXEL", false},
         {"R|S0001|NORVESTAS3|1|07/03/2025\r\nx|RK||||||||||||||\r\n", "NORV", true},
         {"R|S0001|VELDRA|1|07/03/2025\r\nx|R||||||||||||||\r\n", "VELM", true},

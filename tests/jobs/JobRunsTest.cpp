@@ -54,13 +54,13 @@ TEST(JobRuns, DailyRunVisitsTheJobsInTheirOrder) {
                              }));
     // The two JOLB jobs share the backup folder of their job code, so the second waited for
     // the next minute; KEZO with at most 99 documents then runs as PRO (folder PC).
-    EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "JA" /
-                           "20251216_0703_00000000_JOLB"));
-    EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PC" /
-                           "20251216_0703_00000000_KEZO"));
+    EXPECT_TRUE(
+        fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "JA" / "20251216_0703_00000000_JOLB"));
+    EXPECT_TRUE(
+        fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PC" / "20251216_0703_00000000_KEZO"));
     // JOLB MARKET builds as RS under its own folder JK; the insurer jobs on the insurer root.
-    EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "JK" /
-                           "20251216_0702_00000000_JOLB"));
+    EXPECT_TRUE(
+        fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "JK" / "20251216_0702_00000000_JOLB"));
     EXPECT_TRUE(fs::exists(rig.wDrive / "Norvesta" / "VornSeRVer" / "PT"));
     EXPECT_EQ(rig.window->lblTMON, " fine elaborazione totale");
     EXPECT_EQ(rig.svc().dialogs().statusText(1), "jobMakeALL - END");
@@ -81,7 +81,8 @@ TEST(JobRuns, CancelledQuestionTouchesNothing) {
     rig.runs->jobMakeALL(true);
     EXPECT_TRUE(runLines(rig).empty());
     EXPECT_TRUE(rig.host.calls.empty());
-    EXPECT_NE(rig.fx.transcript().find("ATTENZIONE! | Vuoi creare ora le code di lavoro? | OKCancel | Cancel"),
+    EXPECT_NE(rig.fx.transcript().find(
+                  "ATTENZIONE! | Vuoi creare ora le code di lavoro? | OKCancel | Cancel"),
               std::string::npos);
 }
 
@@ -138,7 +139,7 @@ TEST(JobRuns, ShippingDayRule) {
              {"2121200", 2, 29, 30, false},
              {"2121200", 2, 30, 30, true},
              {"2121200", 6, 500, 30, false},
-             {"212120", 1, 0, 30, true},   // six digits: the default pattern
+             {"212120", 1, 0, 30, true},    // six digits: the default pattern
              {"21A1200", 2, 29, 30, false}, // a letter: the default pattern
              {"0000002", 7, 0, 30, true},
              {"1111111", 3, 30, 0, true}, // busteMIN 0 counts as 30

@@ -1,6 +1,6 @@
-#include "support/daily_log.h"
 #include "jobs/multisend.h"
 #include "platform/net/mail_sink.h"
+#include "support/daily_log.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-using vorn::shell::Settings;
 using vorn::jobs::MultiSend;
 using vorn::platform::DateTime;
 using vorn::platform::ManualClock;
 using vorn::shell::Services;
+using vorn::shell::Settings;
 namespace fs = std::filesystem;
 namespace vt = vorn::testing;
 
@@ -37,7 +37,8 @@ struct Rig {
         Services::Options o;
         o.programFolder = root / "prog";
         o.clock = std::move(c);
-        o.dialogs = std::make_unique<vorn::platform::ScriptedDialogs>(std::vector<std::string>{}, "");
+        o.dialogs =
+            std::make_unique<vorn::platform::ScriptedDialogs>(std::vector<std::string>{}, "");
         services = std::make_unique<Services>(std::move(o));
         services->paths().bindFixedDrive('X', x);
         settings.general.pathFTP = "X:\\qmz_ftp\\";
@@ -56,9 +57,10 @@ struct Rig {
     // is a folder entry).
     void zip(const fs::path& file, const std::vector<std::string>& entries) const {
         fs::create_directories(file.parent_path());
-        std::string code = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
-                           "for n in sys.argv[2:]:\n    z.writestr(n, '' if n.endswith('/') else 'data ' + n)\n"
-                           "z.close()\n";
+        std::string code =
+            "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+            "for n in sys.argv[2:]:\n    z.writestr(n, '' if n.endswith('/') else 'data ' + n)\n"
+            "z.close()\n";
         std::vector<std::string> argv = {"/usr/bin/python3", "-c", code, file.string()};
         argv.insert(argv.end(), entries.begin(), entries.end());
         vt::captureOutput(argv);
@@ -70,7 +72,8 @@ struct Rig {
     static std::set<std::string> names(const fs::path& dir) {
         std::set<std::string> out;
         if (fs::exists(dir))
-            for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+            for (const auto& e : fs::directory_iterator(dir))
+                out.insert(e.path().filename().string());
         return out;
     }
     // The log lines after the time and the bar.
@@ -155,15 +158,19 @@ TEST(MultiSend, EnergyArchivesGoByTheirFirstFileEntry) {
     rig.zip(eq / "N1.zip", {"leggimi.pdf"});
     std::string r1 = Rig::read(eq / "R1.zip"), f1 = Rig::read(eq / "F1.zip");
 
-    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\R1.zip"), "RACC");
-    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\F1.zip"), "FATT");
-    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\N1.zip"), "NULL");
-    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\R1.txt"), "NULL");
+    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\R1.zip"),
+              "RACC");
+    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\F1.zip"),
+              "FATT");
+    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\N1.zip"),
+              "NULL");
+    EXPECT_EQ(rig.multi->multiCOPY_TIPO("X:\\qmz_ftp\\EQEnergia\\VornSENDER_MULTI\\R1.txt"),
+              "NULL");
 
     EXPECT_EQ(rig.multi->massivaAlertTEST(), 3);
     EXPECT_EQ(rig.multi->cntMASSIVA().folder[8], 3);
-    EXPECT_EQ(Rig::names(racc),
-              (Names{"Vorn_EQEnergia_RACCOMANDATE.zip", "Vorn_EQEnergia_RACCOMANDATE_BAK_250314090500.zip"}));
+    EXPECT_EQ(Rig::names(racc), (Names{"Vorn_EQEnergia_RACCOMANDATE.zip",
+                                       "Vorn_EQEnergia_RACCOMANDATE_BAK_250314090500.zip"}));
     EXPECT_EQ(Rig::read(racc / "Vorn_EQEnergia_RACCOMANDATE.zip"), r1);
     EXPECT_EQ(Rig::read(racc / "Vorn_EQEnergia_RACCOMANDATE_BAK_250314090500.zip"),
               "the earlier archive");
@@ -203,8 +210,9 @@ TEST(MultiSend, BrokerAndUtilityFilesTakeTheConfiguredNames) {
     rig.put(bav / "L.pdf", "newer");
     rig.clock->advanceSeconds(61);
     EXPECT_EQ(rig.multi->massivaAlertTEST(), 1);
-    EXPECT_EQ(Rig::names(rig.x / "luf" / "BAVRELLI"),
-              (Names{"Vorn_Bavrelli_SOLLECITI.zip", "Vorn_Bavrelli_SOLLECITI_BAK_250314090601.zip"}));
+    EXPECT_EQ(
+        Rig::names(rig.x / "luf" / "BAVRELLI"),
+        (Names{"Vorn_Bavrelli_SOLLECITI.zip", "Vorn_Bavrelli_SOLLECITI_BAK_250314090601.zip"}));
     EXPECT_EQ(Rig::read(rig.x / "luf" / "BAVRELLI" / "Vorn_Bavrelli_SOLLECITI.zip"), "newer");
 }
 
@@ -253,7 +261,8 @@ TEST(MultiSend, NamesAreLiteral) {
     EXPECT_FALSE(fs::exists(rig.x / "evil.txt"));
     auto lines = rig.logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "        **ERROR** numMULTI: name X:\\qmz_ftp\\\\Kezo\\VornSENDER_MULTI\\..\\..\\evil.txt|"),
+                        "        **ERROR** numMULTI: name "
+                        "X:\\qmz_ftp\\\\Kezo\\VornSENDER_MULTI\\..\\..\\evil.txt|"),
               lines.end());
     EXPECT_FALSE(vorn::jobs::isPlainFileName(".."));
     EXPECT_FALSE(vorn::jobs::isPlainFileName("a/b"));
@@ -265,11 +274,13 @@ TEST(MultiSend, GroupFolderAndEveryFolderCounted) {
     Rig rig;
     for (int k = 1; k <= 12; ++k) {
         std::string f = rig.settings.multi.pathMASSI[k].substr(1);
-        for (int i = 0; i < k; ++i) rig.put(rig.folder(f) / (std::to_string(i) + ".txt"), "r");
+        for (int i = 0; i < k; ++i)
+            rig.put(rig.folder(f) / (std::to_string(i) + ".txt"), "r");
     }
     rig.put(rig.x / "gruppo_avendro" / "VornSENDER_MULTI" / "G.txt", "g");
     EXPECT_EQ(rig.multi->massivaAlertTEST(), 78 + 1);
-    for (int k = 1; k <= 12; ++k) EXPECT_EQ(rig.multi->cntMASSIVA().folder[k], k);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_EQ(rig.multi->cntMASSIVA().folder[k], k);
     EXPECT_EQ(rig.multi->cntMASSIVA().group, 1);
     EXPECT_EQ(rig.multi->cntMASSIVA().notificationTotal(), 55 + 1);
     EXPECT_TRUE(rig.logLines().empty());
@@ -314,11 +325,17 @@ TEST(MultiSendMail, AlertAndNotificationReportTheFoldersOnDisk) {
     std::string dashes(39, '-');
     EXPECT_EQ(alert["body"],
               "Richieste presenti nel server Vorn:\r\n- files di invii multipli -------------\r\n"
-              "i files sono in \\\\vornfs01\\qmz_ftp\\\r\n" + dashes + "\r\n"
-              "Massivi \\Norvesta: [2]\r\nMassivi \\Bavrelli: [1]\r\n"
-              "Massivi [\\gruppo_avendro]: [1]\r\n" + dashes + "\r\n"
-              "Vorn SeRVer ZIRA (14-03-2025 09:05:00) \r\n" + dashes + "\r\n"
-              "(c) Vorn Sender '25\r\nwww.example.test\r\n\r\n\r\n.: EOF :.");
+              "i files sono in \\\\vornfs01\\qmz_ftp\\\r\n" +
+                  dashes +
+                  "\r\n"
+                  "Massivi \\Norvesta: [2]\r\nMassivi \\Bavrelli: [1]\r\n"
+                  "Massivi [\\gruppo_avendro]: [1]\r\n" +
+                  dashes +
+                  "\r\n"
+                  "Vorn SeRVer ZIRA (14-03-2025 09:05:00) \r\n" +
+                  dashes +
+                  "\r\n"
+                  "(c) Vorn Sender '25\r\nwww.example.test\r\n\r\n\r\n.: EOF :.");
     EXPECT_EQ(Rig::names(rig.folder("Norvesta") / "20250314090500"),
               (Names{"N1.txt", "N1.csv", "N2.txt"}));
     EXPECT_EQ(Rig::names(rig.folder("Norvesta")), Names{"20250314090500"});
@@ -336,7 +353,8 @@ TEST(MultiSendMail, AlertAndNotificationReportTheFoldersOnDisk) {
     EXPECT_EQ(job["subject"], "Vorn\xC2\xAE SERVER [1 buste] [1 massiva] 14-03-2025 09:10:00");
     std::string body = job["body"];
     EXPECT_NE(body.find("\r\nJOLB [Racc Market]: [1]\r\n"), std::string::npos);
-    EXPECT_NE(body.find("\r\n* INVII MASSIVI\r\nMassivi \\Norvesta: [1]\r\n\r\n"), std::string::npos)
+    EXPECT_NE(body.find("\r\n* INVII MASSIVI\r\nMassivi \\Norvesta: [1]\r\n\r\n"),
+              std::string::npos)
         << body;
     EXPECT_EQ(body.find("Bavrelli"), std::string::npos);
     EXPECT_EQ(Rig::names(rig.folder("Norvesta") / "20250314091000"), Names{"N3.txt"});

@@ -4,17 +4,17 @@
 // and database pools answering from lists. PDF fixtures are written by our own engine.
 #pragma once
 
-#include "support/daily_log.h"
 #include "backoffice/basins.h"
 #include "backoffice/production_db.h"
-#include "listless_db_host.h"
 #include "jobs/code_pools_db.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
 #include "jobs/intake_scan.h"
+#include "listless_db_host.h"
 #include "pdf/vbpdf.h"
 #include "shell/settings_readers.h"
 #include "shell/shell_fixture.h"
+#include "support/daily_log.h"
 
 #include <deque>
 #include <filesystem>
@@ -137,7 +137,7 @@ public:
             c.pathFTP = kPathFTP;
             c.dbPERC = std::string(kPathFTP) + "____db\\";
             dbHost = std::make_unique<ListlessDbHost>(svc());
-        db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
+            db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
         }
         jobs::DbPoolLinks links;
         links.codTrackNEW = insurer.take();

@@ -6,13 +6,12 @@
 // cover sheet), the padding appends a page; each call is recorded.
 #pragma once
 
-#include "support/daily_log.h"
 #include "backoffice/production_db.h"
-#include "listless_db_host.h"
 #include "jobs/catalogue.h"
 #include "jobs/job_builder.h"
-#include "jobs/job_runs.h"
 #include "jobs/job_files.h"
+#include "jobs/job_runs.h"
+#include "listless_db_host.h"
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
@@ -20,6 +19,7 @@
 #include "shell/main_window_state.h"
 #include "shell/server_operations.h"
 #include "shell/shell_fixture.h"
+#include "support/daily_log.h"
 #include "tests/jobs/intake_fixture.h"
 
 #include <map>
@@ -114,23 +114,23 @@ public:
         settings.general.bustePerSCATOLA = 250;
         window = std::make_unique<shell::MainWindowState>(svc(), ops);
         window->dtpJOB = platform::DateTime::ymd(2025, 12, 16);
-        catalogue = std::make_unique<jobs::JobCatalogue>(svc(), *window,
-                                                         jobs::approvalCodesFromIni(svc()));
+        catalogue =
+            std::make_unique<jobs::JobCatalogue>(svc(), *window, jobs::approvalCodesFromIni(svc()));
         host.clock = &fx.clock();
         host.route = [this] { catalogue->updateLIST(); };
         bindStandIns();
-        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
-                                                     nullptr);
-        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder,
-                                               host, products);
+        builder =
+            std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products, nullptr);
+        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder, host,
+                                               products);
     }
 
     // A production database made from the shipped schema by the sqlite3 tool; the builder
     // writes its rows there from now on.
     fs::path withDatabase() {
         const fs::path file = fx.dir / "VornSERVER_ZIRA.mdb";
-        const std::string cmd = "sqlite3 '" + file.string() + "' < '" VORN_SOURCE_DIR
-                                "/backoffice/schema/production_db.sql'";
+        const std::string cmd = "sqlite3 '" + file.string() +
+                                "' < '" VORN_SOURCE_DIR "/backoffice/schema/production_db.sql'";
         if (std::system(cmd.c_str()) != 0)
             throw std::runtime_error("sqlite3 failed: " + cmd);
         backoffice::ProductionDbConfig c;
@@ -139,10 +139,10 @@ public:
         c.dbPERC = std::string(kPathFTP) + "____db\\";
         dbHost = std::make_unique<ListlessDbHost>(svc());
         db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
-        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
-                                                     db.get());
-        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder,
-                                               host, products);
+        builder =
+            std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products, db.get());
+        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder, host,
+                                               products);
         return file;
     }
 
@@ -255,21 +255,30 @@ public:
         for (size_t i = 0; i < r.size(); ++i)
             line2 += (i ? ";" : "") + r[i];
         TestFolder::write(inIntake(meta), "names\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n");
-        TestFolder::write(inIntake(clsid(n) + ".001"), "16-12-2025 07:00:00\r\n" + r[29] +
-                                                            "\r\nPRESO IN CARICO\r\n");
+        TestFolder::write(inIntake(clsid(n) + ".001"),
+                          "16-12-2025 07:00:00\r\n" + r[29] + "\r\nPRESO IN CARICO\r\n");
         platform::ListRow row;
-        row.cells = {vb::Format(static_cast<int64_t>(n), "0000"), meta, std::to_string(d.pages),
-                     "16-12-2025 07:00:00", d.tariff, d.client, clsid(n), r[29], d.capBac,
-                     "20121", "20251216070000", "64|0003"};
+        row.cells = {vb::Format(static_cast<int64_t>(n), "0000"),
+                     meta,
+                     std::to_string(d.pages),
+                     "16-12-2025 07:00:00",
+                     d.tariff,
+                     d.client,
+                     clsid(n),
+                     r[29],
+                     d.capBac,
+                     "20121",
+                     "20251216070000",
+                     "64|0003"};
         row.tag = line2 + ";;";
         lvwFILE().add(std::move(row));
         return meta;
     }
-    std::string pdfOf(const std::string& meta) const { return meta.substr(0, meta.size() - 3) + "pdf"; }
-
-    std::vector<std::string> logLines() {
-        return vorn::test::logRows(tables().no_lstLOG);
+    std::string pdfOf(const std::string& meta) const {
+        return meta.substr(0, meta.size() - 3) + "pdf";
     }
+
+    std::vector<std::string> logLines() { return vorn::test::logRows(tables().no_lstLOG); }
     std::vector<std::string> logContaining(const std::string& part) {
         return vorn::test::linesContaining(logLines(), part);
     }

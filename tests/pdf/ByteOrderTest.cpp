@@ -6,8 +6,7 @@
 
 using namespace vorn::pdf;
 
-TEST(ByteOrder, ReadIntBE)
-{
+TEST(ByteOrder, ReadIntBE) {
     const std::uint8_t ff[] = {0xFF, 0xFF, 0xFF, 0xFF};
     const std::uint8_t min[] = {0x80, 0x00, 0x00, 0x00};
     const std::uint8_t mixed[] = {0x00, 0x01, 0x02, 0x03, 0x04};
@@ -25,7 +24,7 @@ TEST(ByteOrder, ReadIntBE)
         }
         return 0;
     };
-    EXPECT_EQ(number([&] { ReadIntBE(ff, 0, 4, true); }), 6);    // does not fit a Long
+    EXPECT_EQ(number([&] { ReadIntBE(ff, 0, 4, true); }), 6);     // does not fit a Long
     EXPECT_EQ(number([&] { ReadIntBE(mixed, 3, 4, false); }), 9); // bytes run out
     EXPECT_EQ(number([&] { ReadIntBE(mixed, -1, 2, false); }), 9);
     EXPECT_EQ(ReadIntLE(mixed, 1, 2), 0x0201u);
@@ -33,8 +32,7 @@ TEST(ByteOrder, ReadIntBE)
     EXPECT_EQ(number([&] { ReadIntLE(mixed, 4, 2); }), 9);
 }
 
-TEST(ByteOrder, AddUnsigned)
-{
+TEST(ByteOrder, AddUnsigned) {
     EXPECT_EQ(AddUnsigned(-1, 1), 0);
     EXPECT_EQ(AddUnsigned(INT32_MAX, 1), INT32_MIN);
     EXPECT_EQ(AddUnsigned(-2, -2), -4);

@@ -9,19 +9,18 @@ namespace {
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 } // namespace
 
-TEST(CodePages, TellingRows)
-{
+TEST(CodePages, TellingRows) {
     struct Row {
         std::int32_t charset;
         int code;
         std::int32_t unicode;
     };
     const Row rows[] = {
-        {0, 128, 8364},   {0, 130, 8218},   {0, 153, 8482},   {0, 159, 376},  {0, 160, 160},
+        {0, 128, 8364},   {0, 130, 8218},   {0, 153, 8482},   {0, 159, 376},    {0, 160, 160},
         {0, 255, 255},    {1, 128, 8364},   {77, 200, 200},   {204, 128, 1026}, {204, 136, 8364},
-        {204, 185, 8470}, {204, 192, 1040}, {204, 255, 1103}, {161, 162, 902}, {161, 193, 913},
-        {161, 209, 929},  {161, 211, 931},  {161, 254, 974},  {238, 138, 352}, {238, 185, 261},
-        {162, 208, 286},  {162, 221, 304},  {162, 254, 351},  {186, 168, 216}, {186, 192, 260},
+        {204, 185, 8470}, {204, 192, 1040}, {204, 255, 1103}, {161, 162, 902},  {161, 193, 913},
+        {161, 209, 929},  {161, 211, 931},  {161, 254, 974},  {238, 138, 352},  {238, 185, 261},
+        {162, 208, 286},  {162, 221, 304},  {162, 254, 351},  {186, 168, 216},  {186, 192, 260},
         {186, 255, 729},  {204, 129, 1027},
     };
     for (const auto& row : rows)
@@ -29,11 +28,10 @@ TEST(CodePages, TellingRows)
             << "charset " << row.charset << " code " << row.code;
 }
 
-TEST(CodePages, UnassignedCodesAndAsciiHalf)
-{
+TEST(CodePages, UnassignedCodesAndAsciiHalf) {
     const std::pair<std::int32_t, std::vector<int>> unassigned[] = {
-        {161, {129, 136, 138, 140, 141, 142, 143, 144, 152, 154, 156, 157, 158, 159, 170, 210,
-               255}},
+        {161,
+         {129, 136, 138, 140, 141, 142, 143, 144, 152, 154, 156, 157, 158, 159, 170, 210, 255}},
         {162, {129, 141, 142, 143, 144, 157, 158}},
         {186, {129, 131, 136, 138, 140, 144, 152, 154, 156, 159, 161, 165}},
         {204, {152}},
@@ -57,14 +55,14 @@ TEST(CodePages, UnassignedCodesAndAsciiHalf)
     EXPECT_EQ(highest, 8482);
 }
 
-TEST(CodePages, EncodingDifferences)
-{
+TEST(CodePages, EncodingDifferences) {
     EXPECT_EQ(GetEncodingDifferences(0), "");
     for (const std::int32_t charset : {1, 161, 162, 186, 238})
         EXPECT_EQ(GetEncodingDifferences(charset).rfind("[128 /Euro ", 0), 0u) << charset;
     const std::pair<std::int32_t, std::vector<std::string>> telling[] = {
-        {1, {"[128 /Euro 130 /quotesinglbase", "/OE 142 /Zcaron 145 /quoteleft",
-             "/Ydieresis /space", "/softhyphen", "/hyphen /registered", "/ydieresis]"}},
+        {1,
+         {"[128 /Euro 130 /quotesinglbase", "/OE 142 /Zcaron 145 /quoteleft", "/Ydieresis /space",
+          "/softhyphen", "/hyphen /registered", "/ydieresis]"}},
         {161, {"/Alphatonos", "/afii00208", "/Alpha", "/sigma1", "/Delta", "/Omega", "/mu"}},
         {162, {"/Idotaccent /Scedilla", "/dotlessi"}},
         {186, {"/daggerdbl 137 /perthousand", "/dieresis", "/Rcommaaccent", "/dotaccent]"}},
@@ -83,12 +81,11 @@ TEST(CodePages, EncodingDifferences)
     EXPECT_EQ(GetEncodingDifferences(204).substr(0, 16), "[128 /afii10051 ");
 }
 
-TEST(CodePages, DifferencesCoverEveryAssignedCode)
-{
+TEST(CodePages, DifferencesCoverEveryAssignedCode) {
     // Names plus code numbers must account for each assigned code exactly once, in order.
     for (const std::int32_t charset : {0, 161, 162, 186, 204, 238}) {
-        const std::string text = charset == 0 ? GetEncodingDifferences(1)
-                                              : GetEncodingDifferences(charset);
+        const std::string text =
+            charset == 0 ? GetEncodingDifferences(1) : GetEncodingDifferences(charset);
         ASSERT_EQ(text.front(), '[');
         ASSERT_EQ(text.back(), ']');
         const auto table = GetCodePageUnicode(charset);
@@ -115,8 +112,7 @@ TEST(CodePages, DifferencesCoverEveryAssignedCode)
     }
 }
 
-TEST(CodePages, Utf8Conversions)
-{
+TEST(CodePages, Utf8Conversions) {
     struct Case {
         std::int32_t charset;
         std::string utf8;
@@ -137,7 +133,7 @@ TEST(CodePages, Utf8Conversions)
     EXPECT_EQ(Utf8ToCodePage(polishL, 0), "?x");
     EXPECT_EQ(Utf8ToCodePage("a\xC3", 0), "a?");
     EXPECT_EQ(Utf8ToCodePage("\xED\xA0\x80z", 0), "???z"); // encoded surrogate
-    EXPECT_EQ(Utf8ToCodePage("\xC0\xAFz", 0), "??z");       // overlong "/"
-    EXPECT_EQ(Utf8ToCodePage("\xC2\x81", 0), "?");          // C1 control: unassigned
+    EXPECT_EQ(Utf8ToCodePage("\xC0\xAFz", 0), "??z");      // overlong "/"
+    EXPECT_EQ(Utf8ToCodePage("\xC2\x81", 0), "?");         // C1 control: unassigned
     EXPECT_EQ(CodePageToUtf8("\x81", 0), "\xEF\xBF\xBD");
 }

@@ -9,8 +9,8 @@
 #include "engine_test_util.h"
 #include "pdf/testing/engine_access.h"
 
-using vorn::pdf::test_access::State;
 using vorn::pdf::test_access::Internals;
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using enginetest::Q;
@@ -46,7 +46,8 @@ void WriteSample(vbPDF& pdf, const std::string& path) {
     pdf.EndPage();
     pdf.BeginPage(0);
     std::string lots;
-    for (int i = 0; i < 400; ++i) lots += "\r" + std::to_string(i % 50) + " " + std::to_string(i) + " m 10 10 l S";
+    for (int i = 0; i < 400; ++i)
+        lots += "\r" + std::to_string(i % 50) + " " + std::to_string(i) + " m 10 10 l S";
     pdf.AddToContent(lots);
     pdf.EndPage();
     Internals(pdf).AddStreamObject(""); // empty data still makes a complete stream object
@@ -219,7 +220,8 @@ TEST(DocumentFeatures, EveryCompressionSettingDecodesToTheSameContent) {
         {8, "/Filter [/ASCII85Decode ]"},
         {16, "/Filter [/ASCIIHexDecode ]"},
         {2 | 8, "/Filter [/ASCII85Decode /FlateDecode ]"},
-        {1 | 2 | 4 | 8 | 16, "/Filter [/ASCIIHexDecode /ASCII85Decode /LZWDecode /FlateDecode /RunLengthDecode ]"},
+        {1 | 2 | 4 | 8 | 16,
+         "/Filter [/ASCIIHexDecode /ASCII85Decode /LZWDecode /FlateDecode /RunLengthDecode ]"},
     };
     std::string reference[2];
     for (const Setting& s : settings) {
@@ -273,7 +275,8 @@ TEST(DocumentFeatures, LzwIsNotAppliedUnderPdfA) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(raw, m, std::regex("/DestOutputProfile (\\d+) 0 R")));
     int status = -1;
-    std::string icc = Shell("qpdf --show-object=" + m[1].str() + " --filtered-stream-data " + Q(file), &status);
+    std::string icc =
+        Shell("qpdf --show-object=" + m[1].str() + " --filtered-stream-data " + Q(file), &status);
     ASSERT_GE(icc.size(), 128u);
     EXPECT_EQ(icc.substr(36, 4), "acsp");
     EXPECT_EQ(static_cast<std::size_t>(static_cast<unsigned char>(icc[2]) * 256 +
@@ -325,13 +328,16 @@ TEST(DocumentFeatures, XmpPacketIsWellFormedXmlWhateverTheTitle) {
     pdf.EndDoc();
     ExpectClean(file);
     int status = -1;
-    const std::string xmp = Shell("qpdf --show-object=6 --filtered-stream-data " + Q(file), &status);
-    EXPECT_NE(xmp.find("Vorn&#174; &amp; &lt;Co&gt; &#8364; &apos;x&apos;"), std::string::npos) << xmp;
+    const std::string xmp =
+        Shell("qpdf --show-object=6 --filtered-stream-data " + Q(file), &status);
+    EXPECT_NE(xmp.find("Vorn&#174; &amp; &lt;Co&gt; &#8364; &apos;x&apos;"), std::string::npos)
+        << xmp;
     enginetest::WriteFile(dir / "x.xml", xmp);
-    std::string parsed = Shell("python3 -c \"import sys,xml.dom.minidom as m; d=m.parse(sys.argv[1]); "
-                               "print(d.getElementsByTagName('rdf:li')[0].firstChild.data)\" " +
-                                   Q(dir / "x.xml") + " 2>&1",
-                               &status);
+    std::string parsed =
+        Shell("python3 -c \"import sys,xml.dom.minidom as m; d=m.parse(sys.argv[1]); "
+              "print(d.getElementsByTagName('rdf:li')[0].firstChild.data)\" " +
+                  Q(dir / "x.xml") + " 2>&1",
+              &status);
     EXPECT_EQ(status, 0) << parsed;
     EXPECT_EQ(parsed, "Vorn\xC2\xAE & <Co> \xE2\x82\xAC 'x'\n");
 }
@@ -356,7 +362,8 @@ TEST(DocumentFeatures, AutomaticFormObjectsByPlacementBits) {
             State(pdf).pageAnnotations.clear();
             State(pdf).pageOpen = true;
             Internals(pdf).DrawAutoObjects(false);
-            const bool hit = State(pdf).pageContent.text == "\rq /" + State(pdf).resourcePrefix + "OBJ Do Q";
+            const bool hit =
+                State(pdf).pageContent.text == "\rq /" + State(pdf).resourcePrefix + "OBJ Do Q";
             drawn += hit ? '1' : '0';
             if (hit) {
                 EXPECT_EQ(State(pdf).pageAnnotations, "9 0 R ");
@@ -392,14 +399,16 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     ExpectClean(file);
     const std::string raw = enginetest::ReadFile(file);
     for (const char* piece :
-         {"/Dests ", "/OCProperties <</OCGs [", "/Type /OCMD", "/P /AllOn", "/OpenAction << /S /JavaScript /JS ",
-          " /WP << /Type /Action /S /JavaScript /JS ", "/Names ", "/PageLabels << /Nums [ 0 << /S /r >> ] >>",
-          "/PageLayout /OneColumn", "/PageMode /FullScreen", "/ViewerPreferences << /DisplayDocTitle true  >>",
+         {"/Dests ", "/OCProperties <</OCGs [", "/Type /OCMD", "/P /AllOn",
+          "/OpenAction << /S /JavaScript /JS ", " /WP << /Type /Action /S /JavaScript /JS ",
+          "/Names ", "/PageLabels << /Nums [ 0 << /S /r >> ] >>", "/PageLayout /OneColumn",
+          "/PageMode /FullScreen", "/ViewerPreferences << /DisplayDocTitle true  >>",
           "/Order [(\\(senza titolo\\)) "}) {
         EXPECT_NE(raw.find(piece), std::string::npos) << piece;
     }
     // "#LAST" is the last page, "-5" from page 2 is cut to page 1.
-    const std::regex dest("/A400000\\+REF_a \\[(\\d+) 0 R /FitB\\] \n/A400000\\+REF_b \\[(\\d+) 0 R /FitB\\] ");
+    const std::regex dest(
+        "/A400000\\+REF_a \\[(\\d+) 0 R /FitB\\] \n/A400000\\+REF_b \\[(\\d+) 0 R /FitB\\] ");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(raw, m, dest));
     EXPECT_EQ(std::stoi(m[1]), Internals(pdf).PageObjectAt(2));
@@ -411,20 +420,30 @@ TEST(DocumentFeatures, PdfscriptDriverRunsACallScript) {
     TempDir dir;
     const std::string script = dir / "s.pdfs";
     const std::string out = dir / "s.pdf";
-    enginetest::WriteFile(script, "@clock 2024-03-05 14:07:09\n@prefix P1+\n# a comment\n"
-                                  "BeginDoc \"" + out + "\"\nSetDocProperty \"Prova \"\"x\"\"\" \"\" \"\" \"\" \"\" \"\"\n"
-                                  "BeginPage 0\nFormatNumber -0.0004\nParseColor \"stripes|red\"\n"
-                                  "EndDoc\nFileSize\nBeginDoc \"" + dir.path().string() + "/no/such.pdf\"\n"
-                                  "EndDoc\n");
+    enginetest::WriteFile(script,
+                          "@clock 2024-03-05 14:07:09\n@prefix P1+\n# a comment\n"
+                          "BeginDoc \"" +
+                              out +
+                              "\"\nSetDocProperty \"Prova \"\"x\"\"\" \"\" \"\" \"\" \"\" \"\"\n"
+                              "BeginPage 0\nFormatNumber -0.0004\nParseColor \"stripes|red\"\n"
+                              "EndDoc\nFileSize\nBeginDoc \"" +
+                              dir.path().string() +
+                              "/no/such.pdf\"\n"
+                              "EndDoc\n");
     int status = -1;
-    const std::string result = Shell(enginetest::BinaryDir() + "/tests/tools/pdfscript " + Q(script), &status);
+    const std::string result =
+        Shell(enginetest::BinaryDir() + "/tests/tools/pdfscript " + Q(script), &status);
     EXPECT_EQ(status, 0) << result;
     const std::string size = std::to_string(std::filesystem::file_size(out));
     const std::string missing = dir.path().string() + "/no/such.pdf";
-    EXPECT_EQ(result, "BeginDoc: " + out + "\nBeginPage: 1\nFormatNumber: 0\n"
-                      "ParseColor: \"STRIPES\" \"#1 0 0\"\nFileSize: " + size + "\n"
-                      "BeginDoc: " + missing + "\nError: 52 | vbPDF.BeginDoc | Bad file name or number - " + missing +
-                      "\nRaised: 52 | Bad file name or number\n");
+    EXPECT_EQ(result, "BeginDoc: " + out +
+                          "\nBeginPage: 1\nFormatNumber: 0\n"
+                          "ParseColor: \"STRIPES\" \"#1 0 0\"\nFileSize: " +
+                          size +
+                          "\n"
+                          "BeginDoc: " +
+                          missing + "\nError: 52 | vbPDF.BeginDoc | Bad file name or number - " +
+                          missing + "\nRaised: 52 | Bad file name or number\n");
     ExpectClean(out);
     EXPECT_NE(enginetest::ReadFile(out).find("/Title (Prova \"x\")"), std::string::npos);
 }

@@ -55,7 +55,8 @@ std::string HandMadeOnePage() {
         "<?xpacket end='r'?>",
     };
     std::string packet;
-    for (const char* line : xmp) packet += (packet.empty() ? "" : cr) + line;
+    for (const char* line : xmp)
+        packet += (packet.empty() ? "" : cr) + line;
     object(6, "<< /Type /Metadata /Subtype /XML\n/Length " + std::to_string(packet.size()) +
                   " >>\rstream\n" + packet + "\nendstream\n");
     object(3, "<< /ProcSet [/PDF /Text]\r>>\n");
@@ -65,8 +66,10 @@ std::string HandMadeOnePage() {
     object(1, "<<\r/Type /Pages /Count 1\r/Kids [4 0 R ] \r>>\n");
     object(7, "<< /Type /Catalog\r/Pages 1 0 R\n/Metadata 6 0 R\n/ViewerPreferences <<  >>\n>>\n");
     object(8, "<<\r/Title (\\(senza titolo\\))\r/Author (Vorn SERVER ZIRA)\r/Creator (GNU C++ 12)\r"
-              "/Producer (LarkPDF Lib 2022.1)\r/CreationDate (" + date + ")\r/Subject ()\r"
-              "/Keywords ()\r>>\n");
+              "/Producer (LarkPDF Lib 2022.1)\r/CreationDate (" +
+                  date +
+                  ")\r/Subject ()\r"
+                  "/Keywords ()\r>>\n");
     const std::size_t xref = file.size();
     file += "xref\n0 9\n0000000000 65535 f\r\n";
     for (int n = 1; n <= 8; ++n) {
@@ -81,8 +84,10 @@ std::string HandMadeOnePage() {
         std::snprintf(h, sizeof h, "%02X", c);
         id += h;
     }
-    file += "trailer\n<< /Size 9 /Info 8 0 R /Root 7 0 R\n/ID [<" + id + "><" + id + ">] \n>>\n"
-            "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    file += "trailer\n<< /Size 9 /Info 8 0 R /Root 7 0 R\n/ID [<" + id + "><" + id +
+            ">] \n>>\n"
+            "startxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
     return file;
 }
 
@@ -101,7 +106,8 @@ TEST(DocumentGolden, DefaultOnePageDocumentMatchesTheHandMadeFile) {
     EXPECT_EQ(pdf.FileSize(), static_cast<std::int32_t>(expected.size()));
     if (actual != expected) {
         std::size_t i = 0;
-        while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+        while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+            ++i;
         ADD_FAILURE() << "first difference at byte " << i << ":\n got      "
                       << actual.substr(i > 20 ? i - 20 : 0, 60) << "\n expected "
                       << expected.substr(i > 20 ? i - 20 : 0, 60);

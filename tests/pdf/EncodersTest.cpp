@@ -42,7 +42,8 @@ TEST(Encoders, RunLengthLiteralStretchStopsBeforeARun) {
     // "abcc": literal "ab", then a run of two.
     EXPECT_EQ(Hex(EncodeRunLength("abcc")), "016162ff6380");
     std::string lit;
-    for (int i = 0; i < 130; ++i) lit.push_back(static_cast<char>(i));
+    for (int i = 0; i < 130; ++i)
+        lit.push_back(static_cast<char>(i));
     std::string enc = EncodeRunLength(lit);
     EXPECT_EQ(static_cast<unsigned char>(enc[0]), 127);
     EXPECT_EQ(static_cast<unsigned char>(enc[129]), 1);
@@ -55,7 +56,8 @@ TEST(Encoders, LzwClearsAtEveryTableLimitAndQpdfDecodesIt) {
     enginetest::TempDir dir;
     std::mt19937 gen(11);
     std::string data(60000, '\0');
-    for (char& c : data) c = static_cast<char>('a' + gen() % 20);
+    for (char& c : data)
+        c = static_cast<char>('a' + gen() % 20);
     for (int level = 0; level <= 4; ++level) {
         std::string enc = EncodeLzw(data, level);
         std::string pdf = "%PDF-1.3\n";
@@ -75,7 +77,8 @@ TEST(Encoders, LzwClearsAtEveryTableLimitAndQpdfDecodesIt) {
             std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
             pdf += line;
         }
-        pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        pdf +=
+            "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         const std::string file = dir / ("lzw" + std::to_string(level) + ".pdf");
         enginetest::WriteFile(file, pdf);
         int status = -1;

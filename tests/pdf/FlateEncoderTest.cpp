@@ -37,27 +37,31 @@ std::vector<Sample> Corpus() {
     c.push_back({"run of 1000", std::string(1000, 'A')});
     c.push_back({"long zero run", std::string(200000, '\0')});
     std::string random(70 * 1024, '\0');
-    for (char& ch : random) ch = static_cast<char>(gen());
+    for (char& ch : random)
+        ch = static_cast<char>(gen());
     c.push_back({"70 KB random", random});
     // 1 MB of skewed bytes: a geometric distribution over a small alphabet, so that there are
     // many short matches and a strongly uneven literal code.
     std::string skewed(1 << 20, '\0');
     std::geometric_distribution<int> geo(0.35);
-    for (char& ch : skewed) ch = static_cast<char>('a' + std::min(geo(gen), 40));
+    for (char& ch : skewed)
+        ch = static_cast<char>('a' + std::min(geo(gen), 40));
     c.push_back({"1 MB skewed", skewed});
     std::string content;
     for (int i = 0; i < 3000; ++i)
         content += "BT\r/A1B2C3+Arial 10 Tf \r1 0 0 -1 " + std::to_string(28 + i % 90) + ".346 " +
-                   std::to_string(100 + (i * 13) % 700) + ".5 Tm\r(Via Roma " +
-                   std::to_string(i) + ") Tj\rET\r";
+                   std::to_string(100 + (i * 13) % 700) + ".5 Tm\r(Via Roma " + std::to_string(i) +
+                   ") Tj\rET\r";
     c.push_back({"page content", content});
     std::string text;
     const char* words[] = {"raccomandata ", "posta ", "ZIRA ", "documento ", "pagina ", "\xE8 "};
-    for (int i = 0; i < 20000; ++i) text += words[gen() % 6];
+    for (int i = 0; i < 20000; ++i)
+        text += words[gen() % 6];
     c.push_back({"text", text});
     // Matches at the far end of the window and beyond it.
     std::string far(40000, '\0');
-    for (char& ch : far) ch = static_cast<char>(gen());
+    for (char& ch : far)
+        ch = static_cast<char>(gen());
     far += far.substr(0, 5000);
     c.push_back({"distance near 32K", far});
     return c;
@@ -95,7 +99,8 @@ TEST(FlateEncoder, ShortInputsAreLiteralsInTheFixedCode) {
     FlateEncoder enc;
     // 2 + ceil((3 + 8n + 7) / 8) + 4 bytes for n literals below 144; the empty stream holds
     // only the end-of-block code.
-    for (std::string in : {std::string(), std::string("a"), std::string("ab"), std::string("abc")}) {
+    for (std::string in :
+         {std::string(), std::string("a"), std::string("ab"), std::string("abc")}) {
         std::string z = enc.Encode(std::string_view(in), 3);
         EXPECT_EQ(z.size(), 2 + (3 + 8 * in.size() + 7 + 7) / 8 + 4) << in;
         EXPECT_EQ(enc.lastBlockType(), 1);
@@ -106,7 +111,8 @@ TEST(FlateEncoder, ShortInputsAreLiteralsInTheFixedCode) {
 TEST(FlateEncoder, IncompressibleInputIsStoredInBlocksOf65535) {
     std::mt19937 gen(7);
     std::string in(150000, '\0');
-    for (char& ch : in) ch = static_cast<char>(gen());
+    for (char& ch : in)
+        ch = static_cast<char>(gen());
     FlateEncoder enc;
     std::string z = enc.Encode(std::string_view(in), 5);
     EXPECT_EQ(enc.lastBlockType(), 0);
@@ -123,7 +129,8 @@ TEST(FlateEncoder, IncompressibleInputIsStoredInBlocksOf65535) {
 
 TEST(FlateEncoder, RepetitiveTextTakesTheDynamicCode) {
     std::string text;
-    for (int i = 0; i < 400; ++i) text += "Lorem ipsum dolor sit amet, consectetur " + std::to_string(i % 17) + "\r";
+    for (int i = 0; i < 400; ++i)
+        text += "Lorem ipsum dolor sit amet, consectetur " + std::to_string(i % 17) + "\r";
     FlateEncoder enc;
     std::string z = enc.Encode(std::string_view(text), 0);
     EXPECT_EQ(enc.lastBlockType(), 2);
@@ -135,7 +142,8 @@ TEST(FlateEncoder, LevelsAboveFiveAreLevelFive) {
     std::mt19937 gen(3);
     std::string text(50000, '\0');
     std::geometric_distribution<int> geo(0.3);
-    for (char& ch : text) ch = static_cast<char>('a' + std::min(geo(gen), 25));
+    for (char& ch : text)
+        ch = static_cast<char>('a' + std::min(geo(gen), 25));
     const std::string l5 = enc.Encode(std::string_view(text), 5);
     EXPECT_TRUE(enc.Encode(std::string_view(text), 9) == l5);
     EXPECT_TRUE(enc.Encode(std::string_view(text), 15) == l5);
@@ -147,7 +155,8 @@ TEST(FlateEncoder, HuffmanLengthsAreLimitedAndTheCodeStaysComplete) {
     std::vector<std::uint32_t> freq(30);
     freq[0] = 1;
     freq[1] = 1;
-    for (int i = 2; i < 30; ++i) freq[i] = freq[i - 1] + freq[i - 2];
+    for (int i = 2; i < 30; ++i)
+        freq[i] = freq[i - 1] + freq[i - 2];
     std::vector<std::uint8_t> len(30);
     ASSERT_EQ(BuildHuffmanTree(freq, 29, 15, len), 0);
     double kraft = 0;
@@ -158,13 +167,15 @@ TEST(FlateEncoder, HuffmanLengthsAreLimitedAndTheCodeStaysComplete) {
     }
     EXPECT_DOUBLE_EQ(kraft, 1.0);
     // More frequent symbols never get longer codes.
-    for (int i = 1; i < 30; ++i) EXPECT_LE(len[i], len[i - 1]);
+    for (int i = 1; i < 30; ++i)
+        EXPECT_LE(len[i], len[i - 1]);
     std::vector<std::uint16_t> codes(30);
     EXPECT_EQ(BuildHuffmanCodes(len, 29, codes), 0);
 
     // The code-length alphabet's limit of 7.
     std::vector<std::uint32_t> f19(19);
-    for (int i = 0; i < 19; ++i) f19[i] = 1u << i;
+    for (int i = 0; i < 19; ++i)
+        f19[i] = 1u << i;
     std::vector<std::uint8_t> l19(19);
     ASSERT_EQ(BuildHuffmanTree(f19, 18, 7, l19), 0);
     double k19 = 0;

@@ -14,8 +14,7 @@ struct WidthRow {
 };
 
 FontRecord Loaded(void (*loader)(FontRecord&, std::int32_t), std::int32_t charset,
-                  std::int32_t style)
-{
+                  std::int32_t style) {
     FontRecord r;
     r.charset = charset;
     loader(r, style);
@@ -24,19 +23,27 @@ FontRecord Loaded(void (*loader)(FontRecord&, std::int32_t), std::int32_t charse
 
 } // namespace
 
-TEST(FontMetrics, TimesSampleWidths)
-{
+TEST(FontMetrics, TimesSampleWidths) {
     const WidthRow rows[] = {
-        {0, 32, {250, 250, 250, 250}},   {0, 38, {778, 833, 778, 778}},
-        {0, 43, {564, 570, 675, 570}},   {0, 65, {722, 722, 611, 667}},
-        {0, 97, {444, 500, 500, 500}},   {0, 128, {500, 500, 500, 500}},
-        {238, 38, {777, 833, 777, 777}}, {238, 43, {563, 569, 674, 569}},
-        {238, 163, {610, 666, 556, 610}}, {204, 192, {722, 722, 610, 666}},
-        {204, 255, {459, 541, 464, 515}}, {161, 225, {523, 558, 524, 553}},
+        {0, 32, {250, 250, 250, 250}},
+        {0, 38, {778, 833, 778, 778}},
+        {0, 43, {564, 570, 675, 570}},
+        {0, 65, {722, 722, 611, 667}},
+        {0, 97, {444, 500, 500, 500}},
+        {0, 128, {500, 500, 500, 500}},
+        {238, 38, {777, 833, 777, 777}},
+        {238, 43, {563, 569, 674, 569}},
+        {238, 163, {610, 666, 556, 610}},
+        {204, 192, {722, 722, 610, 666}},
+        {204, 255, {459, 541, 464, 515}},
+        {161, 225, {523, 558, 524, 553}},
         // control codes, code 127 and unassigned codes
-        {0, 0, {333, 333, 333, 333}},    {238, 31, {333, 333, 333, 333}},
-        {0, 127, {778, 778, 778, 778}},  {0, 129, {778, 778, 778, 778}},
-        {204, 152, {777, 777, 777, 777}}, {161, 210, {777, 777, 777, 777}},
+        {0, 0, {333, 333, 333, 333}},
+        {238, 31, {333, 333, 333, 333}},
+        {0, 127, {778, 778, 778, 778}},
+        {0, 129, {778, 778, 778, 778}},
+        {204, 152, {777, 777, 777, 777}},
+        {161, 210, {777, 777, 777, 777}},
     };
     for (const auto& row : rows) {
         for (int style = 0; style < 4; ++style) {
@@ -47,8 +54,7 @@ TEST(FontMetrics, TimesSampleWidths)
     }
 }
 
-TEST(FontMetrics, ArialSampleWidths)
-{
+TEST(FontMetrics, ArialSampleWidths) {
     // The rows that are the same in every charset except for a Western / other pair.
     struct SharedRow {
         int code;
@@ -107,24 +113,21 @@ TEST(FontMetrics, ArialSampleWidths)
                 << "code " << code << " charset " << order[i];
 }
 
-TEST(FontMetrics, TenSpacesMeasureAsPublished)
-{
+TEST(FontMetrics, TenSpacesMeasureAsPublished) {
     const auto sum = [](const FontRecord& r) { return 10 * r.widths[32] * 10 / 1000.0; };
     EXPECT_DOUBLE_EQ(sum(Loaded(LoadArialMetrics, 0, 0)), 27.8);
     EXPECT_DOUBLE_EQ(sum(Loaded(LoadArialMetrics, 204, 0)), 27.7);
 }
 
-TEST(FontMetrics, SymbolAndZapfDingbats)
-{
+TEST(FontMetrics, SymbolAndZapfDingbats) {
     FontRecord s;
     LoadSymbolMetrics(s);
     EXPECT_EQ(s.baseFont, "Symbol");
     EXPECT_EQ(s.lineHeight, 1225);
     EXPECT_EQ(s.descent, -220);
-    const std::pair<int, int> symbol[] = {{0, 332},   {29, 332},  {30, 600},  {31, 600},
-                                          {32, 250},  {33, 333},  {65, 722},  {97, 631},
-                                          {127, 600}, {160, 600}, {161, 620}, {240, 600},
-                                          {254, 494}, {255, 600}};
+    const std::pair<int, int> symbol[] = {
+        {0, 332},  {29, 332},  {30, 600},  {31, 600},  {32, 250},  {33, 333},  {65, 722},
+        {97, 631}, {127, 600}, {160, 600}, {161, 620}, {240, 600}, {254, 494}, {255, 600}};
     for (const auto& [code, width] : symbol)
         EXPECT_EQ(s.widths[code], width) << "Symbol code " << code;
 
@@ -133,18 +136,16 @@ TEST(FontMetrics, SymbolAndZapfDingbats)
     EXPECT_EQ(z.baseFont, "ZapfDingbats");
     EXPECT_EQ(z.lineHeight, 1221);
     EXPECT_EQ(z.descent, -221);
-    const std::pair<int, int> zapf[] = {{0, 600},   {31, 600},  {32, 278},  {33, 974},
-                                        {127, 0},   {128, 390}, {142, 0},   {160, 0},
-                                        {161, 732}, {212, 894}, {240, 0},   {254, 918},
-                                        {255, 0}};
+    const std::pair<int, int> zapf[] = {{0, 600},   {31, 600},  {32, 278}, {33, 974},  {127, 0},
+                                        {128, 390}, {142, 0},   {160, 0},  {161, 732}, {212, 894},
+                                        {240, 0},   {254, 918}, {255, 0}};
     for (const auto& [code, width] : zapf)
         EXPECT_EQ(z.widths[code], width) << "ZapfDingbats code " << code;
     for (int code = 183; code <= 211; ++code)
         EXPECT_EQ(z.widths[code], 788) << "ZapfDingbats code " << code;
 }
 
-TEST(FontMetrics, LoadersSetFamilyAndSuffix)
-{
+TEST(FontMetrics, LoadersSetFamilyAndSuffix) {
     struct Case {
         void (*loader)(FontRecord&, std::int32_t);
         std::int32_t style;

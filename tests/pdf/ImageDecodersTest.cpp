@@ -10,8 +10,7 @@ using namespace vorn::pdf::test;
 namespace {
 
 DecodeResult DecodeFixture(const std::string& name, std::int32_t frame = 1,
-                           std::optional<RgbKey> key = std::nullopt)
-{
+                           std::optional<RgbKey> key = std::nullopt) {
     const auto bytes = ReadBytes(FixturePath(name));
     const std::string ext = name.substr(name.rfind('.') + 1);
     if (ext == "jpg")
@@ -25,11 +24,9 @@ DecodeResult DecodeFixture(const std::string& name, std::int32_t frame = 1,
     return DecodeGif(bytes, frame);
 }
 
-
 } // namespace
 
-TEST(ImageDecoders, DecodedFixturesShowTheSourcePixels)
-{
+TEST(ImageDecoders, DecodedFixturesShowTheSourcePixels) {
     struct Case {
         const char* file;
         std::int32_t frame;
@@ -77,8 +74,7 @@ TEST(ImageDecoders, DecodedFixturesShowTheSourcePixels)
     }
 }
 
-TEST(ImageDecoders, IndexedPalettesAreSizedForTheirIndexWidth)
-{
+TEST(ImageDecoders, IndexedPalettesAreSizedForTheirIndexWidth) {
     // 8-bit tables fill 768 bytes and 4-bit ones 48, so that hival 2^bits - 1 is backed.
     EXPECT_EQ(DecodeFixture("gif_4bit.gif").image->palette.size(), 48u);
     EXPECT_EQ(DecodeFixture("gif_plain.gif").image->palette.size(), 768u);
@@ -88,8 +84,7 @@ TEST(ImageDecoders, IndexedPalettesAreSizedForTheirIndexWidth)
     EXPECT_TRUE(DecodeFixture("bmp_24.bmp").image->palette.empty());
 }
 
-TEST(ImageDecoders, ColourKeys)
-{
+TEST(ImageDecoders, ColourKeys) {
     EXPECT_EQ(DecodeFixture("gif_plain.gif").image->mask, "0 0 ");
     EXPECT_EQ(DecodeFixture("gif_frames.gif", 2).image->mask, "9 9 ");
     auto gif = ReadBytes(FixturePath("gif_1bit.gif"));
@@ -99,8 +94,7 @@ TEST(ImageDecoders, ColourKeys)
     EXPECT_EQ(DecodeFixture("png_pal_trns.png").image->mask, "5 5 ");
     EXPECT_EQ(DecodeFixture("png_gray_trns.png").image->mask, "108 108 ");
     EXPECT_EQ(DecodeFixture("png_rgb8.png").image->mask, "");
-    EXPECT_EQ(DecodeFixture("bmp_24.bmp", 1, RgbKey{255, 0, 0}).image->mask,
-              "255 255 0 0 0 0 ");
+    EXPECT_EQ(DecodeFixture("bmp_24.bmp", 1, RgbKey{255, 0, 0}).image->mask, "255 255 0 0 0 0 ");
     EXPECT_EQ(DecodeFixture("bmp_24.bmp").image->mask, "");
     EXPECT_EQ(DecodeFixture("bmp_8.bmp", 1, RgbKey{1, 2, 3}).image->mask, "");
 
@@ -129,8 +123,7 @@ TEST(ImageDecoders, ColourKeys)
     EXPECT_EQ(r.image->samples, (std::vector<std::uint8_t>{1, 2, 3, 4, 255, 5, 6, 7, 8, 255}));
 }
 
-TEST(ImageDecoders, JpegHeaderAndEmbedding)
-{
+TEST(ImageDecoders, JpegHeaderAndEmbedding) {
     struct Case {
         const char* file;
         int width, height, bits;
@@ -169,8 +162,7 @@ TEST(ImageDecoders, JpegHeaderAndEmbedding)
     EXPECT_FALSE(DecodeJpeg(late).image);
 }
 
-TEST(ImageDecoders, PngVariants)
-{
+TEST(ImageDecoders, PngVariants) {
     struct Case {
         const char* file;
         ColorModel model;
@@ -211,8 +203,7 @@ TEST(ImageDecoders, PngVariants)
     EXPECT_EQ(DecodeFixture("png_truncated.png").errorNumber, 321);
 }
 
-TEST(ImageDecoders, RefusalsAndErrors)
-{
+TEST(ImageDecoders, RefusalsAndErrors) {
     const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l',
                                             'd', '!', '!', '!', '!', '!', '!', '!', '!', '!'};
     EXPECT_EQ(DecodeBmp(text, std::nullopt).errorNumber, 53); // no "BM"
@@ -260,26 +251,24 @@ TEST(ImageDecoders, RefusalsAndErrors)
     EXPECT_EQ(DecodeGif(ReadBytes(FixturePath("gif_large.gif")), 1, small).errorNumber, 7);
 }
 
-TEST(ImageDecoders, GifWithAnUndefinedCodeIsDamage)
-{
+TEST(ImageDecoders, GifWithAnUndefinedCodeIsDamage) {
     // 2 x 1 screen, 2-entry table, minimum code size 2: clear (4), then code 7, which is
     // beyond the next free code (6).
-    const std::vector<std::uint8_t> gif = {
-        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-        ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 1, 0x3C, 0, ';'};
+    const std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 2,   0,    1, 0,  0x80, 0,
+                                           0,   0,   0,   0,   255, 255, 255, ',',  0, 0,  0,    0,
+                                           2,   0,   1,   0,   0,   2,   1,   0x3C, 0, ';'};
     const DecodeResult r = DecodeGif(gif, 1);
     EXPECT_FALSE(r.image);
     EXPECT_EQ(r.errorNumber, 321);
 }
 
-TEST(ImageDecoders, DamagedFilesNeverReadOutside)
-{
+TEST(ImageDecoders, DamagedFilesNeverReadOutside) {
     // Every prefix of every fixture, and a sweep of byte flips: the decoders answer without
     // crashing (AddressSanitizer builds check the reads), and an image they do answer has the
     // sample count of its size.
-    const char* files[] = {"bmp_4.bmp", "bmp_rle8.bmp", "bmp_rle4_odd.bmp", "bmp_16.bmp",
-                           "tga_rle32.tga", "gif_interlaced.gif", "gif_frames.gif",
-                           "png_pal_trns.png", "jpeg_gray.jpg"};
+    const char* files[] = {"bmp_4.bmp",      "bmp_rle8.bmp",     "bmp_rle4_odd.bmp",
+                           "bmp_16.bmp",     "tga_rle32.tga",    "gif_interlaced.gif",
+                           "gif_frames.gif", "png_pal_trns.png", "jpeg_gray.jpg"};
     for (const char* file : files) {
         const auto bytes = ReadBytes(FixturePath(file));
         const auto check = [&](const std::vector<std::uint8_t>& data) {

@@ -5,28 +5,26 @@
 #include <regex>
 
 #include "image_test_util.h"
+#include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
-#include "pdf/testing/engine_access.h"
 
-using vorn::pdf::test_access::State;
 using vorn::pdf::test_access::Internals;
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
 
 namespace {
 
-EngineHooks FixedHooks()
-{
+EngineHooks FixedHooks() {
     EngineHooks h;
     h.fixedPrefix = "ATEST+";
     h.clock = [] { return LocalDateTime{2024, 3, 1, 10, 0, 0}; };
     return h;
 }
 
-void Check(const std::filesystem::path& pdf)
-{
+void Check(const std::filesystem::path& pdf) {
     int status = 0;
     const std::string out = RunTool("qpdf --check " + Quote(pdf.string()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
@@ -35,13 +33,11 @@ void Check(const std::filesystem::path& pdf)
 // Renders every page at 288 dpi, where each point of the page is a block of 4 x 4 pixels, and
 // takes the pixels of each block's inner 2 x 2 square (the edges of a block may be smoothed).
 // A block whose inner pixels differ yields a colour no fixture uses.
-std::vector<Pixels> RenderPages(const std::filesystem::path& pdf, const TempDir& dir)
-{
+std::vector<Pixels> RenderPages(const std::filesystem::path& pdf, const TempDir& dir) {
     const auto stem = dir / "render";
     int status = 0;
-    const std::string out = RunTool("pdftoppm -r 288 " + Quote(pdf.string()) + " " +
-                                        Quote(stem.string()) + " 2>&1",
-                                    &status);
+    const std::string out = RunTool(
+        "pdftoppm -r 288 " + Quote(pdf.string()) + " " + Quote(stem.string()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -73,8 +69,7 @@ std::vector<Pixels> RenderPages(const std::filesystem::path& pdf, const TempDir&
 }
 
 // The dictionary of object n, as the file holds it (up to "stream" or "endobj").
-std::string ObjectText(const std::string& bytes, std::int32_t n)
-{
+std::string ObjectText(const std::string& bytes, std::int32_t n) {
     const std::string head = "\n" + std::to_string(n) + " 0 obj\n";
     const std::size_t at = bytes.find(head);
     if (at == std::string::npos)
@@ -85,21 +80,20 @@ std::string ObjectText(const std::string& bytes, std::int32_t n)
     return bytes.substr(begin, std::min(stream, end) - begin);
 }
 
-std::string StreamData(const std::filesystem::path& pdf, std::int32_t n, bool raw)
-{
+std::string StreamData(const std::filesystem::path& pdf, std::int32_t n, bool raw) {
     int status = 0;
-    const std::string data = RunTool("qpdf --show-object=" + std::to_string(n) +
-                                         (raw ? " --raw-stream-data " : " --filtered-stream-data ") +
-                                         Quote(pdf.string()),
-                                     &status);
+    const std::string data = RunTool(
+        "qpdf --show-object=" + std::to_string(n) +
+            (raw ? " --raw-stream-data " : " --filtered-stream-data ") + Quote(pdf.string()),
+        &status);
     EXPECT_EQ(status, 0);
     return data;
 }
 
 // The colour of palette entry 5 of bmp_8.bmp as "#RRGGBB".
-std::string Bmp8Key()
-{
-    const auto palette = DecodeBmp(ReadBytes(FixturePath("bmp_8.bmp")), std::nullopt).image->palette;
+std::string Bmp8Key() {
+    const auto palette =
+        DecodeBmp(ReadBytes(FixturePath("bmp_8.bmp")), std::nullopt).image->palette;
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", palette[15], palette[16], palette[17]);
     return text;
@@ -107,8 +101,7 @@ std::string Bmp8Key()
 
 class ImagePlacement : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* tool : {"pdftoppm", "pdfimages", "qpdf"})
             ASSERT_TRUE(HaveTool(tool)) << tool << " is needed by these tests";
     }
@@ -117,32 +110,49 @@ protected:
 
 } // namespace
 
-TEST_F(ImagePlacement, LosslessFixturesRenderToTheirSourcePixels)
-{
+TEST_F(ImagePlacement, LosslessFixturesRenderToTheirSourcePixels) {
     struct Case {
         const char* file;
         std::int32_t frame;
         const char* truth;
     };
     const Case cases[] = {
-        {"png_gray1.png", 1, "png_gray1.ppm"},       {"png_gray2.png", 1, "png_gray2.ppm"},
-        {"png_gray4.png", 1, "png_gray4.ppm"},       {"png_gray8.png", 1, "png_gray8.ppm"},
-        {"png_pal1.png", 1, "png_pal1.ppm"},         {"png_pal2.png", 1, "png_pal2.ppm"},
-        {"png_pal4.png", 1, "png_pal4.ppm"},         {"png_pal8.png", 1, "png_pal8.ppm"},
-        {"png_rgb8.png", 1, "png_rgb8.ppm"},         {"png_rgb8_3idat.png", 1, "png_rgb8_3idat.ppm"},
-        {"png_pal_trns.png", 1, "png_pal_trns.ppm"}, {"png_gray_trns.png", 1, "png_gray_trns.ppm"},
-        {"png_rgb_trns.png", 1, "png_rgb_trns.ppm"}, {"bmp_1.bmp", 1, "bmp_1.ppm"},
-        {"bmp_4.bmp", 1, "bmp_4.ppm"},               {"bmp_8.bmp", 1, "bmp_8.ppm"},
-        {"bmp_8_v5.bmp", 1, "bmp_8_v5.ppm"},         {"bmp_16.bmp", 1, "bmp_16.ppm"},
-        {"bmp_24.bmp", 1, "bmp_24.ppm"},             {"bmp_24_topdown.bmp", 1, "bmp_24_topdown.ppm"},
-        {"bmp_32.bmp", 1, "bmp_32.ppm"},             {"bmp_rle8.bmp", 1, "bmp_rle8.ppm"},
-        {"bmp_rle4.bmp", 1, "bmp_rle4.ppm"},         {"bmp_rle4_odd.bmp", 1, "bmp_rle4_odd.ppm"},
-        {"tga_24.tga", 1, "tga_24.ppm"},             {"tga_rle24.tga", 1, "tga_rle24.ppm"},
-        {"tga_24_topleft.tga", 1, "tga_24_topleft.ppm"}, {"tga_32.tga", 1, "tga_32.ppm"},
-        {"tga_rle32.tga", 1, "tga_rle32.ppm"},       {"gif_plain.gif", 1, "gif_plain.ppm"},
-        {"gif_interlaced.gif", 1, "gif_interlaced.ppm"}, {"gif_4bit.gif", 1, "gif_4bit.ppm"},
-        {"gif_1bit.gif", 1, "gif_1bit.ppm"},         {"gif_frames.gif", 1, "gif_frames_1.ppm"},
-        {"gif_frames.gif", 2, "gif_frames_2.ppm"},   {"gif_large.gif", 1, "gif_large.ppm"},
+        {"png_gray1.png", 1, "png_gray1.ppm"},
+        {"png_gray2.png", 1, "png_gray2.ppm"},
+        {"png_gray4.png", 1, "png_gray4.ppm"},
+        {"png_gray8.png", 1, "png_gray8.ppm"},
+        {"png_pal1.png", 1, "png_pal1.ppm"},
+        {"png_pal2.png", 1, "png_pal2.ppm"},
+        {"png_pal4.png", 1, "png_pal4.ppm"},
+        {"png_pal8.png", 1, "png_pal8.ppm"},
+        {"png_rgb8.png", 1, "png_rgb8.ppm"},
+        {"png_rgb8_3idat.png", 1, "png_rgb8_3idat.ppm"},
+        {"png_pal_trns.png", 1, "png_pal_trns.ppm"},
+        {"png_gray_trns.png", 1, "png_gray_trns.ppm"},
+        {"png_rgb_trns.png", 1, "png_rgb_trns.ppm"},
+        {"bmp_1.bmp", 1, "bmp_1.ppm"},
+        {"bmp_4.bmp", 1, "bmp_4.ppm"},
+        {"bmp_8.bmp", 1, "bmp_8.ppm"},
+        {"bmp_8_v5.bmp", 1, "bmp_8_v5.ppm"},
+        {"bmp_16.bmp", 1, "bmp_16.ppm"},
+        {"bmp_24.bmp", 1, "bmp_24.ppm"},
+        {"bmp_24_topdown.bmp", 1, "bmp_24_topdown.ppm"},
+        {"bmp_32.bmp", 1, "bmp_32.ppm"},
+        {"bmp_rle8.bmp", 1, "bmp_rle8.ppm"},
+        {"bmp_rle4.bmp", 1, "bmp_rle4.ppm"},
+        {"bmp_rle4_odd.bmp", 1, "bmp_rle4_odd.ppm"},
+        {"tga_24.tga", 1, "tga_24.ppm"},
+        {"tga_rle24.tga", 1, "tga_rle24.ppm"},
+        {"tga_24_topleft.tga", 1, "tga_24_topleft.ppm"},
+        {"tga_32.tga", 1, "tga_32.ppm"},
+        {"tga_rle32.tga", 1, "tga_rle32.ppm"},
+        {"gif_plain.gif", 1, "gif_plain.ppm"},
+        {"gif_interlaced.gif", 1, "gif_interlaced.ppm"},
+        {"gif_4bit.gif", 1, "gif_4bit.ppm"},
+        {"gif_1bit.gif", 1, "gif_1bit.ppm"},
+        {"gif_frames.gif", 1, "gif_frames_1.ppm"},
+        {"gif_frames.gif", 2, "gif_frames_2.ppm"},
+        {"gif_large.gif", 1, "gif_large.ppm"},
     };
     // Without compression, with the application's setting (Flate text, LZW images), and with
     // the ASCII filters in front of the image data: one page per fixture.
@@ -171,8 +181,7 @@ TEST_F(ImagePlacement, LosslessFixturesRenderToTheirSourcePixels)
     }
 }
 
-TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte)
-{
+TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte) {
     const std::string jpeg = FixturePath("jpeg_600x300.jpg");
     const auto file = dir / "jpeg.pdf";
     vbPDF pdf(FixedHooks());
@@ -205,14 +214,13 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte)
     const std::string list = RunTool("pdfimages -list " + Quote(file.string()));
     const std::regex row("\\n +[123] +[0-9]+ image +600 +300 +rgb +3 +8 +jpeg +no +" +
                          std::to_string(r.objectNumber) + " +0 ");
-    EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), row),
-                            std::sregex_iterator()),
-              3)
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(list.begin(), list.end(), row), std::sregex_iterator()),
+        3)
         << list;
 }
 
-TEST_F(ImagePlacement, CacheByExactPathAndFrame)
-{
+TEST_F(ImagePlacement, CacheByExactPathAndFrame) {
     // Two files whose names differ only in letter case are two pictures: each gets its own
     // entry and image object, and drawing the first again reuses its entry.
     const auto lower = dir / "logo.jpg";
@@ -248,8 +256,7 @@ TEST_F(ImagePlacement, CacheByExactPathAndFrame)
     EXPECT_EQ(images, 4u);
 }
 
-TEST_F(ImagePlacement, DrawnSizes)
-{
+TEST_F(ImagePlacement, DrawnSizes) {
     // A 30 x 60 picture beside the 600 x 300 JPEG.
     const auto tall = dir / "tall.tga";
     std::string tga(18, '\0');
@@ -293,8 +300,7 @@ TEST_F(ImagePlacement, DrawnSizes)
     }
 }
 
-TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing)
-{
+TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing) {
     const auto file = dir / "errors.pdf";
     const auto missing = (dir / "nowhere" / "logo.jpg").string();
     const auto notBmp = dir / "fake.bmp";
@@ -335,8 +341,7 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing)
     EXPECT_EQ(ReadFile(file).find("IMG_"), std::string::npos);
 }
 
-TEST_F(ImagePlacement, ImageObjectLayouts)
-{
+TEST_F(ImagePlacement, ImageObjectLayouts) {
     const auto file = dir / "objects.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
@@ -349,26 +354,38 @@ TEST_F(ImagePlacement, ImageObjectLayouts)
     };
     const std::string key = Bmp8Key();
     const Case cases[] = {
-        {"bmp_8.bmp", key.c_str(),
-         {"/Mask [5 5 ]", "/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 255 @ 0 R]"}, 768},
-        {"bmp_24.bmp", "red", {"/Mask [255 255 0 0 0 0 ]", "/BitsPerComponent 8 /ColorSpace /DeviceRGB"}, 0},
-        {"png_gray8.png", "",
+        {"bmp_8.bmp",
+         key.c_str(),
+         {"/Mask [5 5 ]", "/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 255 @ 0 R]"},
+         768},
+        {"bmp_24.bmp",
+         "red",
+         {"/Mask [255 255 0 0 0 0 ]", "/BitsPerComponent 8 /ColorSpace /DeviceRGB"},
+         0},
+        {"png_gray8.png",
+         "",
          {"/BitsPerComponent 8 /ColorSpace /DeviceGray",
           "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 13>>",
           "/Filter /FlateDecode"},
          0},
-        {"png_rgb8.png", "",
+        {"png_rgb8.png",
+         "",
          {"/BitsPerComponent 8 /ColorSpace /DeviceRGB",
           "/DecodeParms <</Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 13>>"},
          0},
-        {"png_pal_trns.png", "",
+        {"png_pal_trns.png",
+         "",
          {"/Mask [5 5 ]", "/BitsPerComponent 4 /ColorSpace [/Indexed /DeviceRGB 15 @ 0 R]",
           "/DecodeParms <</Predictor 15 /Colors 1 /BitsPerComponent 4 /Columns 13>>"},
          48},
-        {"jpeg_cmyk.jpg", "",
-         {"/BitsPerComponent 8 /ColorSpace /DeviceCMYK", "/Filter [/DCTDecode ]"}, 0},
-        {"gif_4bit.gif", "",
-         {"/Mask [7 7 ]", "/BitsPerComponent 4 /ColorSpace [/Indexed /DeviceRGB 15 @ 0 R]"}, 48},
+        {"jpeg_cmyk.jpg",
+         "",
+         {"/BitsPerComponent 8 /ColorSpace /DeviceCMYK", "/Filter [/DCTDecode ]"},
+         0},
+        {"gif_4bit.gif",
+         "",
+         {"/Mask [7 7 ]", "/BitsPerComponent 4 /ColorSpace [/Indexed /DeviceRGB 15 @ 0 R]"},
+         48},
         {"tga_24.tga", "", {"/BitsPerComponent 8 /ColorSpace /DeviceRGB"}, 0},
     };
     for (const auto& c : cases)
@@ -408,11 +425,11 @@ TEST_F(ImagePlacement, ImageObjectLayouts)
     EXPECT_EQ(Internals(pdf).FormatColorByte(255), "1");
 }
 
-TEST_F(ImagePlacement, ColourKeyOfABitmapRenders)
-{
+TEST_F(ImagePlacement, ColourKeyOfABitmapRenders) {
     // bmp_8.bmp with the colour of its palette entry 5 as key: those pixels show the paper.
     Pixels truth = ReadPpm(ReadBytes(FixturePath("bmp_8.ppm")));
-    const auto palette = DecodeBmp(ReadBytes(FixturePath("bmp_8.bmp")), std::nullopt).image->palette;
+    const auto palette =
+        DecodeBmp(ReadBytes(FixturePath("bmp_8.bmp")), std::nullopt).image->palette;
     std::size_t keyed = 0;
     for (std::size_t i = 0; i < truth.rgb.size(); i += 3) {
         if (std::equal(palette.begin() + 15, palette.begin() + 18, truth.rgb.begin() + i)) {
@@ -434,8 +451,7 @@ TEST_F(ImagePlacement, ColourKeyOfABitmapRenders)
     EXPECT_TRUE(pages[0] == truth);
 }
 
-TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath)
-{
+TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath) {
     // With an empty path a loader decodes the bytes it is handed (images from memory).
     const auto file = dir / "memory.pdf";
     vbPDF pdf(FixedHooks());
@@ -461,8 +477,7 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath)
     Check(file);
 }
 
-TEST_F(ImagePlacement, VectorFilesGoToTheirImporters)
-{
+TEST_F(ImagePlacement, VectorFilesGoToTheirImporters) {
     // EPS, Illustrator and metafiles are replayed as content, not embedded as image objects.
     const auto vector = SourceDir() / "tests" / "pdf" / "fixtures" / "vector";
     const auto file = dir / "vector.pdf";

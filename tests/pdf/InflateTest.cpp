@@ -14,7 +14,8 @@ using test::TempDir;
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> v) {
     std::vector<std::uint8_t> b;
-    for (int x : v) b.push_back(static_cast<std::uint8_t>(x));
+    for (int x : v)
+        b.push_back(static_cast<std::uint8_t>(x));
     return b;
 }
 
@@ -24,14 +25,17 @@ struct BitWriter {
     int used = 0;
     void Put(std::uint32_t v, int n) {
         for (int i = 0; i < n; ++i) {
-            if (used == 0) out.push_back(0);
-            if ((v >> i) & 1) out.back() |= static_cast<std::uint8_t>(1 << used);
+            if (used == 0)
+                out.push_back(0);
+            if ((v >> i) & 1)
+                out.back() |= static_cast<std::uint8_t>(1 << used);
             used = (used + 1) % 8;
         }
     }
     // Huffman codes go most significant bit first.
     void Code(std::uint32_t code, int n) {
-        for (int i = n - 1; i >= 0; --i) Put((code >> i) & 1, 1);
+        for (int i = n - 1; i >= 0; --i)
+            Put((code >> i) & 1, 1);
     }
 };
 
@@ -82,7 +86,8 @@ TEST(Inflate, DynamicBlockWithOneDistanceCode) {
     cl[1] = 2;
     cl[2] = 2;
     cl[18] = 2;
-    for (int i = 0; i < 18; ++i) w.Put(cl[order[i]], 3);
+    for (int i = 0; i < 18; ++i)
+        w.Put(cl[order[i]], 3);
     // Canonical codes: 0 -> 00, 1 -> 01, 2 -> 10, 18 -> 11.
     auto put = [&](int sym) {
         const int code = sym == 0 ? 0 : sym == 1 ? 1 : sym == 2 ? 2 : 3;
@@ -101,10 +106,10 @@ TEST(Inflate, DynamicBlockWithOneDistanceCode) {
     put(2);
     put(1);
     // Literal/length codes: 'a' -> 0, 256 -> 10, 257 -> 11; distance 0 -> 0.
-    w.Code(0, 1);   // 'a'
-    w.Code(3, 2);   // length 3
-    w.Code(0, 1);   // distance 1
-    w.Code(2, 2);   // end of block
+    w.Code(0, 1); // 'a'
+    w.Code(3, 2); // length 3
+    w.Code(0, 1); // distance 1
+    w.Code(2, 2); // end of block
     std::vector<std::uint8_t> out;
     EXPECT_EQ(Inflate(w.out.data(), w.out.size(), out), kInflateOk);
     EXPECT_EQ(std::string(out.begin(), out.end()), "aaaa");
@@ -138,11 +143,14 @@ for name, data in corpus.items():
 )PY";
     test::WriteFile(dir / "gen.py", script);
     int st = 0;
-    RunTool("python3 " + test::Quote((dir / "gen.py").string()) + " " + test::Quote(dir.path().string()), &st);
+    RunTool("python3 " + test::Quote((dir / "gen.py").string()) + " " +
+                test::Quote(dir.path().string()),
+            &st);
     ASSERT_EQ(st, 0) << "python3 with zlib is needed";
     int checked = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-        if (e.path().extension() != ".z") continue;
+        if (e.path().extension() != ".z")
+            continue;
         const std::string z = test::ReadFile(e.path());
         const std::string stem = e.path().filename().string();
         const std::string raw = test::ReadFile(dir / (stem.substr(0, stem.find('.')) + ".raw"));
@@ -158,12 +166,14 @@ for name, data in corpus.items():
 // truncation and a sample of single-byte corruptions of a real stream.
 TEST(Inflate, DamagedInputThrowsOrDecodesWithinBounds) {
     std::string text;
-    for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the page\n";
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i * 7919 % 1000) + " of the page\n";
     TempDir dir("inflate-bad");
     test::WriteFile(dir / "in.txt", text);
     int st = 0;
     RunTool("zlib-flate -compress=9 < " + test::Quote((dir / "in.txt").string()) + " > " +
-                test::Quote((dir / "in.z").string()), &st);
+                test::Quote((dir / "in.z").string()),
+            &st);
     ASSERT_EQ(st, 0) << "zlib-flate (qpdf) is needed";
     const std::string z = test::ReadFile(dir / "in.z");
     const std::string deflate = z.substr(2, z.size() - 6);
@@ -221,7 +231,8 @@ TEST(Inflate, RefusesInvalidCodesAndDistances) {
     over.Put(0, 5);
     over.Put(0, 5);
     over.Put(15, 4);
-    for (int i = 0; i < 19; ++i) over.Put(1, 3);
+    for (int i = 0; i < 19; ++i)
+        over.Put(1, 3);
     over.Put(0, 16);
     const Case cases[] = {
         {"distance before start", dist.out, InflateError::Kind::InvalidDistance},
@@ -229,7 +240,8 @@ TEST(Inflate, RefusesInvalidCodesAndDistances) {
         {"reserved length code", l286.out, InflateError::Kind::InvalidCode},
         {"over-subscribed lengths", over.out, InflateError::Kind::InvalidLengths},
         {"empty input", {}, InflateError::Kind::Truncated},
-        {"not final, then nothing", Bytes({0x00, 0x00, 0x00, 0xFF, 0xFF}), InflateError::Kind::Truncated},
+        {"not final, then nothing", Bytes({0x00, 0x00, 0x00, 0xFF, 0xFF}),
+         InflateError::Kind::Truncated},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out;
@@ -248,7 +260,8 @@ TEST(Inflate, CapsItsOutput) {
     test::WriteFile(dir / "zeros", std::string(1 << 20, '\0'));
     int st = 0;
     RunTool("zlib-flate -compress=9 < " + test::Quote((dir / "zeros").string()) + " > " +
-                test::Quote((dir / "zeros.z").string()), &st);
+                test::Quote((dir / "zeros.z").string()),
+            &st);
     ASSERT_EQ(st, 0);
     const std::string z = test::ReadFile(dir / "zeros.z");
     std::vector<std::uint8_t> in(z.begin() + 2, z.end()), out;
@@ -270,7 +283,8 @@ TEST(Inflate, ReservedBlockTypeIsSkipped) {
     w.Put(1, 1);
     w.Put(0, 2);
     std::vector<std::uint8_t> in = w.out;
-    for (int b : {0x02, 0x00, 0xFD, 0xFF, int{'o'}, int{'k'}}) in.push_back(static_cast<std::uint8_t>(b));
+    for (int b : {0x02, 0x00, 0xFD, 0xFF, int{'o'}, int{'k'}})
+        in.push_back(static_cast<std::uint8_t>(b));
     std::vector<std::uint8_t> out;
     EXPECT_EQ(Inflate(in.data(), in.size(), out), kInflateReservedBlock);
     EXPECT_EQ(std::string(out.begin(), out.end()), "ok");

@@ -51,7 +51,8 @@ void BuildImport(const fs::path& out, const std::vector<Import>& pages) {
             pdf.BeginSpace(w, h, 1, 1, -180);
         }
         pdf.ImportPage(im.file, im.page, 0, 0, 0, 0);
-        if (rot) pdf.EndSpace();
+        if (rot)
+            pdf.EndSpace();
         pdf.EndPage();
     }
     pdf.EndDoc();
@@ -70,16 +71,19 @@ Raster ReadPpm(const fs::path& file) {
     int maxv = 0;
     in >> magic >> r.w >> r.h >> maxv;
     in.get();
-    if (!in) return Raster{};
+    if (!in)
+        return Raster{};
     r.pixels = ppm.substr(static_cast<std::size_t>(in.tellg()));
     return r;
 }
 
 // Every page of a file, rendered in one run of pdftoppm.
-std::vector<Raster> Render(const fs::path& pdf, int pages, const fs::path& dir, const std::string& tag) {
+std::vector<Raster> Render(const fs::path& pdf, int pages, const fs::path& dir,
+                           const std::string& tag) {
     const fs::path prefix = dir / tag;
     int st = 0;
-    RunTool("pdftoppm -r 30 " + Quote(pdf.string()) + " " + Quote(prefix.string()) + " 2>/dev/null", &st);
+    RunTool("pdftoppm -r 30 " + Quote(pdf.string()) + " " + Quote(prefix.string()) + " 2>/dev/null",
+            &st);
     std::vector<Raster> out;
     for (int p = 1; p <= pages; ++p) {
         // pdftoppm pads the page number to the width of the page count.
@@ -101,9 +105,13 @@ double Difference(const Raster& a, const Raster& b) {
         for (int x = 0; x < w; ++x) {
             int d = 0;
             for (int k = 0; k < 3; ++k)
-                d = std::max(d, std::abs(static_cast<unsigned char>(a.pixels[(static_cast<std::size_t>(y) * a.w + x) * 3 + k]) -
-                                         static_cast<unsigned char>(b.pixels[(static_cast<std::size_t>(y) * b.w + x) * 3 + k])));
-            if (d > 24) ++bad;
+                d = std::max(
+                    d, std::abs(static_cast<unsigned char>(
+                                    a.pixels[(static_cast<std::size_t>(y) * a.w + x) * 3 + k]) -
+                                static_cast<unsigned char>(
+                                    b.pixels[(static_cast<std::size_t>(y) * b.w + x) * 3 + k])));
+            if (d > 24)
+                ++bad;
         }
     return static_cast<double>(bad) / (static_cast<double>(w) * h);
 }
@@ -120,16 +128,23 @@ TEST(PageImport, PagesRenderLikeTheirSources) {
     struct Source {
         const char* name;
         int pages;
-    } sources[] = {{"gs_mixed.pdf", 4},      {"cairo_mixed.pdf", 4}, {"qpdf_objstm.pdf", 4},
-                   {"mutool_pages.pdf", 3},  {"hand_hybrid.pdf", 2}, {"hand_import.pdf", 4},
-                   {"qpdf_rotate.pdf", 4},   {"hand_inherited.pdf", 3},
+    } sources[] = {{"gs_mixed.pdf", 4},
+                   {"cairo_mixed.pdf", 4},
+                   {"qpdf_objstm.pdf", 4},
+                   {"mutool_pages.pdf", 3},
+                   {"hand_hybrid.pdf", 2},
+                   {"hand_import.pdf", 4},
+                   {"qpdf_rotate.pdf", 4},
+                   {"hand_inherited.pdf", 3},
                    // Content arrays of ASCII85, ASCIIHex, LZW, RunLength and predicted Flate
                    // streams; a header of version 1.13.
-                   {"hand_filters.pdf", 2},  {"hand_version113.pdf", 1}};
+                   {"hand_filters.pdf", 2},
+                   {"hand_version113.pdf", 1}};
     for (const Source& s : sources) {
         SCOPED_TRACE(s.name);
         std::vector<Import> pages;
-        for (int p = 1; p <= s.pages; ++p) pages.push_back({Fixture(s.name).string(), p});
+        for (int p = 1; p <= s.pages; ++p)
+            pages.push_back({Fixture(s.name).string(), p});
         const fs::path out = dir / (std::string("out_") + s.name);
         BuildImport(out, pages);
         ExpectQpdfCheckPasses(out);
@@ -139,19 +154,22 @@ TEST(PageImport, PagesRenderLikeTheirSources) {
             const Raster& want = wants[p - 1];
             const Raster& got = gots[p - 1];
             ASSERT_GT(want.w, 0) << "pdftoppm is needed";
-            EXPECT_LT(Difference(want, got), 0.01) << "page " << p << ": " << want.w << "x" << want.h
-                                                    << " vs " << got.w << "x" << got.h;
+            EXPECT_LT(Difference(want, got), 0.01) << "page " << p << ": " << want.w << "x"
+                                                   << want.h << " vs " << got.w << "x" << got.h;
         }
         int st = 0;
-        const std::string a = RunTool("pdftotext -layout " + Quote(Fixture(s.name).string()) + " - 2>/dev/null", &st);
-        const std::string b = RunTool("pdftotext -layout " + Quote(out.string()) + " - 2>/dev/null", &st);
+        const std::string a =
+            RunTool("pdftotext -layout " + Quote(Fixture(s.name).string()) + " - 2>/dev/null", &st);
+        const std::string b =
+            RunTool("pdftotext -layout " + Quote(out.string()) + " - 2>/dev/null", &st);
         EXPECT_EQ(a, b);
     }
 }
 
 int Count(const std::string& hay, const std::string& needle) {
     int n = 0;
-    for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
+        ++n;
     return n;
 }
 
@@ -178,7 +196,8 @@ TEST(PageImport, OneFormPerPageAndSharedObjectsOnce) {
     const std::string source = test::ReadFile(src);
     const std::regex font("/BaseFont ?/[A-Za-z+]*Helvetica");
     auto fonts = [&](const std::string& s) {
-        return std::distance(std::sregex_iterator(s.begin(), s.end(), font), std::sregex_iterator());
+        return std::distance(std::sregex_iterator(s.begin(), s.end(), font),
+                             std::sregex_iterator());
     };
     EXPECT_EQ(fonts(data), fonts(source));
     EXPECT_GE(fonts(data), 1);
@@ -197,9 +216,11 @@ TEST(PageImport, ContentStreamsResourcesAndOrigin) {
     EXPECT_NE(joined, std::string::npos);
     EXPECT_NE(data.find("Q\nq 0.1 0.6 0.1 rg"), std::string::npos);
     // No /Contents: an empty stream; no /Resources: an empty dictionary.
-    EXPECT_NE(data.find("   /Resources << >>\n   /Length 0\n>>\nstream\r\nendstream"), std::string::npos);
+    EXPECT_NE(data.find("   /Resources << >>\n   /Length 0\n>>\nstream\r\nendstream"),
+              std::string::npos);
     // A MediaBox origin of 100 200 is moved to the form's corner.
-    EXPECT_NE(data.find("   /BBox [100 200 400 600 ]\n   /Matrix [1 0 0 1 -100 -200]"), std::string::npos);
+    EXPECT_NE(data.find("   /BBox [100 200 400 600 ]\n   /Matrix [1 0 0 1 -100 -200]"),
+              std::string::npos);
     // The binary palette string is copied byte for byte.
     const std::string source = test::ReadFile(src);
     const std::size_t pal = source.find("[/Indexed /DeviceRGB 3 (");
@@ -258,10 +279,8 @@ TEST(PageImport, UnreadableSourcesRaiseTheirError) {
         std::int32_t page;
         std::int32_t number;
     } cases[] = {
-        {Fixture("enc_rc4.pdf").string(), 1, 321},
-        {(dir / "missing.pdf").string(), 1, 53},
-        {Fixture("bad_startxref.pdf").string(), 1, 321},
-        {Fixture("gs_mixed.pdf").string(), 9, 9},
+        {Fixture("enc_rc4.pdf").string(), 1, 321},       {(dir / "missing.pdf").string(), 1, 53},
+        {Fixture("bad_startxref.pdf").string(), 1, 321}, {Fixture("gs_mixed.pdf").string(), 9, 9},
         {Fixture("gs_mixed.pdf").string(), 0, 9},
     };
     for (const Case& c : cases) {
@@ -275,7 +294,8 @@ TEST(PageImport, UnreadableSourcesRaiseTheirError) {
     // The reader's own failure is recorded as GetInfo records it.
     EXPECT_EQ(pdf.ErrSource(), "vbPDF.GetInfo");
     // A source already indexed and found unreadable raises the same error again.
-    EXPECT_THROW(pdf.ImportPage(Fixture("bad_startxref.pdf").string(), 1, 0, 0, 0, 0), RuntimeError);
+    EXPECT_THROW(pdf.ImportPage(Fixture("bad_startxref.pdf").string(), 1, 0, 0, 0, 0),
+                 RuntimeError);
     pdf.EndPage();
     pdf.EndDoc();
     const std::string data = test::ReadFile(out);
@@ -388,7 +408,8 @@ TEST(PageImport, ProtectedOutputEncryptsFormsAndCopiedStrings) {
     const std::size_t hexEnd = data.find('>', pal);
     const std::string hex = data.substr(pal + 24, hexEnd - pal - 24);
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     const std::size_t head = data.rfind(" 0 obj\n", pal);
     const std::size_t lineStart = data.rfind('\n', head - 1) + 1;
     const int image = std::stoi(data.substr(lineStart));

@@ -23,7 +23,8 @@ struct MapSource : ObjectTextSource {
 std::string ValueOf(const std::string& dict, const std::string& key, bool resolve = false,
                     ObjectTextSource* src = nullptr) {
     ParserBuffer b(dict, src);
-    if (!b.FindKey(key, 0)) return "<absent>";
+    if (!b.FindKey(key, 0))
+        return "<absent>";
     return b.ReadValue(resolve);
 }
 
@@ -56,9 +57,9 @@ TEST(ReaderParser, FindKeyAndReadValue) {
         {"<< /Length 5 0 R >>", "Length", false, "5 0 R"},
         {"<< /Length 5 0 R >>", "Length", true, " 42 "},
         {"<< /MediaBox 8 0 R >>", "MediaBox", true, "[0 0 612 792]"},
-        {"<< /W 2.5 >>", "W", false, "2"},   // rounded, halves to even
+        {"<< /W 2.5 >>", "W", false, "2"}, // rounded, halves to even
         {"<< /W 3.5 >>", "W", false, "4"},
-        {"<< /A 1 2 >>", "A", false, ""},    // two numbers without R
+        {"<< /A 1 2 >>", "A", false, ""}, // two numbers without R
         // Arrays and dictionaries are captured with their brackets, line ends made spaces.
         {"<< /Box [ 0  0\r\n595   842 ] >>", "Box", false, "[ 0 0 595 842 ]"},
         {"<< /D << /X << /Y 1 >> >> /Z 2 >>", "D", false, "<< /X << /Y 1 >> >>"},
@@ -69,7 +70,7 @@ TEST(ReaderParser, FindKeyAndReadValue) {
         {"<< /T <FEFF004100420043> >>", "T", false, "ABC"},
         {"<< /T <41 42\n43> >>", "T", false, "ABC"},
         {"<< /T (\\376\\377\\000A) >>", "T", false, "A"},
-        {"<< /T <414> >>", "T", false, "A"},     // a last odd digit is ignored
+        {"<< /T <414> >>", "T", false, "A"}, // a last odd digit is ignored
         // Anything else has no value.
         {"<< /B true >>", "B", false, ""},
         {"<< /A 1 >>", "Missing", false, "<absent>"},
@@ -143,12 +144,15 @@ TEST(ReaderParser, InheritedAttributesStopAtCycles) {
 TEST(ReaderParser, ObjectsWithStreams) {
     test::TempDir dir("objects");
     std::string big = "<< /Long (" + std::string(6000, 'x') + ") /Length 4 >>";
-    const std::string file = "%PDF-1.4\n"
-                             "1 0 obj\n<< /Length 0 >>\nstream\n\nendstream\nendobj\n"   // 9
-                             "2 0 obj\n<< /Length 3 0 R /Filter /FlateDecode >>\nstream\r\nabcdef\nendstream\nendobj\n"
-                             "3 0 obj\n5\nendobj\n"
-                             "4 0 obj\n" + big + "\nstream\nWXYZ\nendstream\nendobj\n"
-                             "5 0 obj\n<< /Length 999999 >>\nstream\nshort\nendstream\nendobj\n";
+    const std::string file =
+        "%PDF-1.4\n"
+        "1 0 obj\n<< /Length 0 >>\nstream\n\nendstream\nendobj\n" // 9
+        "2 0 obj\n<< /Length 3 0 R /Filter /FlateDecode >>\nstream\r\nabcdef\nendstream\nendobj\n"
+        "3 0 obj\n5\nendobj\n"
+        "4 0 obj\n" +
+        big +
+        "\nstream\nWXYZ\nendstream\nendobj\n"
+        "5 0 obj\n<< /Length 999999 >>\nstream\nshort\nendstream\nendobj\n";
     test::WriteFile(dir / "s.pdf", file);
     SourceDocument doc;
     SourceFile f;

@@ -50,8 +50,10 @@ std::vector<fs::path> ComparableFixtures() {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(test::FixtureDir() / "reader")) {
         const std::string n = e.path().filename().string();
-        if (e.path().extension() != ".pdf") continue;
-        if (n.rfind("bad_", 0) == 0 || n.rfind("quirk_", 0) == 0 || n.rfind("enc_", 0) == 0) continue;
+        if (e.path().extension() != ".pdf")
+            continue;
+        if (n.rfind("bad_", 0) == 0 || n.rfind("quirk_", 0) == 0 || n.rfind("enc_", 0) == 0)
+            continue;
         files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
@@ -69,26 +71,32 @@ TEST(Reader, PageCountsAndSizesMatchQpdfAndPdfinfo) {
         producers.insert(f.filename().string().substr(0, f.filename().string().find('_')));
         int st = 0;
         std::string n = RunTool("qpdf --show-npages " + Quote(f.string()) + " 2>/dev/null", &st);
-        while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) n.pop_back();
+        while (!n.empty() && (n.back() == '\n' || n.back() == '\r'))
+            n.pop_back();
         ASSERT_EQ(st, 0) << "qpdf is needed";
         Indexed ix;
         EXPECT_EQ(ix.Run(f), std::stoi(n));
         EXPECT_TRUE(ix.errors.empty());
         EXPECT_TRUE(ix.sink.lines.empty());
 
-        const std::string info = RunTool("pdfinfo -box -f 1 -l " + n + " " + Quote(f.string()) + " 2>/dev/null", &st);
+        const std::string info =
+            RunTool("pdfinfo -box -f 1 -l " + n + " " + Quote(f.string()) + " 2>/dev/null", &st);
         ASSERT_EQ(st, 0) << "pdfinfo is needed";
-        const std::regex box(R"(Page +(\d+) MediaBox: +(-?[\d.]+) +(-?[\d.]+) +(-?[\d.]+) +(-?[\d.]+))");
+        const std::regex box(
+            R"(Page +(\d+) MediaBox: +(-?[\d.]+) +(-?[\d.]+) +(-?[\d.]+) +(-?[\d.]+))");
         const std::regex rot(R"(Page +(\d+) rot: +(\d+))");
         int seen = 0;
-        for (auto it = std::sregex_iterator(info.begin(), info.end(), box); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(info.begin(), info.end(), box);
+             it != std::sregex_iterator(); ++it) {
             const int page = std::stoi((*it)[1]);
             float w = -1, h = -1;
             std::int16_t r = -1;
-            ASSERT_TRUE(ReadPageGeometry(ix.sources, ix.current, f.string(), page, 1.0f, w, h, r, nullptr));
+            ASSERT_TRUE(
+                ReadPageGeometry(ix.sources, ix.current, f.string(), page, 1.0f, w, h, r, nullptr));
             EXPECT_EQ(w, Cut(std::stod((*it)[4]) - std::stod((*it)[2]))) << "page " << page;
             EXPECT_EQ(h, Cut(std::stod((*it)[5]) - std::stod((*it)[3]))) << "page " << page;
-            for (auto jt = std::sregex_iterator(info.begin(), info.end(), rot); jt != std::sregex_iterator(); ++jt)
+            for (auto jt = std::sregex_iterator(info.begin(), info.end(), rot);
+                 jt != std::sregex_iterator(); ++jt)
                 if (std::stoi((*jt)[1]) == page) {
                     EXPECT_EQ(r, std::stoi((*jt)[2])) << "page " << page;
                 }
@@ -97,7 +105,8 @@ TEST(Reader, PageCountsAndSizesMatchQpdfAndPdfinfo) {
         EXPECT_EQ(seen, std::stoi(n));
     }
     // Several producers, and the hand-made structures.
-    for (const char* p : {"gs", "qpdf", "cairo", "mutool", "hand"}) EXPECT_TRUE(producers.count(p)) << p;
+    for (const char* p : {"gs", "qpdf", "cairo", "mutool", "hand"})
+        EXPECT_TRUE(producers.count(p)) << p;
 }
 
 TEST(Reader, EncryptedFilesAnswerZeroAndTheNextFileIsRead) {
@@ -132,7 +141,7 @@ TEST(Reader, DamagedAndCyclicFilesEndQuickly) {
         int pages;
         bool error;
     } cases[] = {
-        {"bad_prev_cycle.pdf", 2, false}, {"bad_kids_cycle.pdf", 1, false},
+        {"bad_prev_cycle.pdf", 2, false},   {"bad_kids_cycle.pdf", 1, false},
         {"bad_parent_cycle.pdf", 1, false}, {"bad_truncated.pdf", 0, true},
         {"bad_lengths.pdf", 1, true},
     };
@@ -145,11 +154,13 @@ TEST(Reader, DamagedAndCyclicFilesEndQuickly) {
             float w = -1, h = -1;
             std::int16_t r = -1;
             try {
-                ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), p, 1, w, h, r, nullptr);
+                ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), p, 1, w, h, r,
+                                 nullptr);
             } catch (const RuntimeError&) {
             }
         }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - t0);
         EXPECT_LT(ms.count(), 1000) << c.name;
     }
     // The /Parent cycle leaves the page without a MediaBox: 0 by 0.
@@ -157,7 +168,8 @@ TEST(Reader, DamagedAndCyclicFilesEndQuickly) {
     ix.Run(Fixture("bad_parent_cycle.pdf"));
     float w = -1, h = -1;
     std::int16_t r = -1;
-    EXPECT_TRUE(ReadPageGeometry(ix.sources, ix.current, Fixture("bad_parent_cycle.pdf").string(), 1, 1, w, h, r, nullptr));
+    EXPECT_TRUE(ReadPageGeometry(ix.sources, ix.current, Fixture("bad_parent_cycle.pdf").string(),
+                                 1, 1, w, h, r, nullptr));
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
 }
@@ -166,14 +178,16 @@ TEST(Reader, TruncatedCopiesOfRealFilesNeverHang) {
     for (const char* name : {"qpdf_objstm.pdf", "cairo_mixed.pdf", "hand_hybrid.pdf"}) {
         const std::string data = test::ReadFile(Fixture(name));
         test::TempDir dir("trunc");
-        for (std::size_t cut = 0; cut < data.size(); cut += std::max<std::size_t>(1, data.size() / 60)) {
+        for (std::size_t cut = 0; cut < data.size();
+             cut += std::max<std::size_t>(1, data.size() / 60)) {
             const fs::path p = dir / "cut.pdf";
             // Keep the tail so that startxref still points somewhere: cut out the middle.
             test::WriteFile(p, data.substr(0, cut) + data.substr(std::min(data.size(), cut + 97)));
             const auto t0 = std::chrono::steady_clock::now();
             Indexed ix;
             ix.Run(p);
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - t0);
             EXPECT_LT(ms.count(), 1000) << name << " cut " << cut;
         }
     }
@@ -184,8 +198,8 @@ TEST(Reader, InformationStringsVersionAndHeaderLead) {
     EXPECT_EQ(ix.Run(Fixture("hand_crlf_header.pdf")), 2);
     EXPECT_EQ(ix.info.version, 4);
     EXPECT_EQ(ix.info.title, "Prova (uno)");
-    EXPECT_EQ(ix.info.author, "ABC ");       // UTF-16 hex string: its ASCII letters
-    EXPECT_EQ(ix.info.subject, "s\xE9");     // octal escape, one byte
+    EXPECT_EQ(ix.info.author, "ABC ");   // UTF-16 hex string: its ASCII letters
+    EXPECT_EQ(ix.info.subject, "s\xE9"); // octal escape, one byte
     EXPECT_EQ(ix.info.encrypted, 0);
     // The same path again is answered from the list.
     EXPECT_EQ(ix.Run(Fixture("hand_crlf_header.pdf")), 2);
@@ -228,7 +242,8 @@ TEST(Reader, GeometryInUserUnitsAndOutOfRangePages) {
     float w = -1, h = -1;
     std::int16_t r = -1;
     // 595.28 x 841.89 points in millimetres.
-    ASSERT_TRUE(ReadPageGeometry(ix.sources, ix.current, f.string(), 3, 2.8346455f, w, h, r, nullptr));
+    ASSERT_TRUE(
+        ReadPageGeometry(ix.sources, ix.current, f.string(), 3, 2.8346455f, w, h, r, nullptr));
     EXPECT_EQ(w, 210.0f);
     EXPECT_EQ(h, 297.0f);
     EXPECT_EQ(r, 90); // inherited from the root node
@@ -241,12 +256,14 @@ TEST(Reader, GeometryInUserUnitsAndOutOfRangePages) {
     for (int page : {0, 4, -1}) {
         w = h = -7;
         r = -7;
-        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, f.string(), page, 1, w, h, r, nullptr));
+        EXPECT_FALSE(
+            ReadPageGeometry(ix.sources, ix.current, f.string(), page, 1, w, h, r, nullptr));
         EXPECT_EQ(w, -7);
         EXPECT_EQ(r, -7);
     }
     // Another file's name does not answer from the current source.
-    EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture("gs_mixed.pdf").string(), 1, 1, w, h, r, nullptr));
+    EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture("gs_mixed.pdf").string(), 1, 1, w,
+                                  h, r, nullptr));
 }
 
 TEST(Reader, StartxrefMayPointInsideTheKeyword) {
@@ -256,7 +273,8 @@ TEST(Reader, StartxrefMayPointInsideTheKeyword) {
     const long off = std::stol(data.substr(sx + 9));
     test::TempDir dir("sx");
     for (int shift : {1, 2}) {
-        const std::string moved = data.substr(0, sx) + "startxref\n" + std::to_string(off + shift) + "\n%%EOF\n";
+        const std::string moved =
+            data.substr(0, sx) + "startxref\n" + std::to_string(off + shift) + "\n%%EOF\n";
         test::WriteFile(dir / "m.pdf", moved);
         Indexed ix;
         EXPECT_EQ(ix.Run(dir / "m.pdf"), 4) << shift;
@@ -276,7 +294,7 @@ TEST(Reader, ObjectsThroughEntries) {
     ASSERT_EQ(doc.entries.size(), 11u);
     EXPECT_EQ(doc.entries[0].type, 0);
     EXPECT_EQ(doc.entries[7].type, SourceXrefEntry::kFree); // a free row deletes the object
-    EXPECT_EQ(reader.GetObjectText(7), ""); // deleted: empty text
+    EXPECT_EQ(reader.GetObjectText(7), "");                 // deleted: empty text
     EXPECT_EQ(reader.GetObjectText(1), "<< /Type /Catalog /Pages 2 0 R >> ");
     const SourceObject content = reader.ReadObject(4, true);
     EXPECT_TRUE(content.hasStream);
@@ -317,7 +335,8 @@ TEST(Reader, DamagedPageTreesAnswerZero) {
         EXPECT_EQ(ix.sources.at(0).brokenKids, c.broken) << c.name;
         float w = 0, h = 0;
         std::int16_t r = 0;
-        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), 1, 1, w, h, r, nullptr));
+        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), 1, 1, w, h,
+                                      r, nullptr));
     }
     // Sound trees are not touched by the check, a kid without /Type that /Count agrees with
     // included.
@@ -337,7 +356,10 @@ TEST(Reader, FreeEntriesDeleteTheirObject) {
     ASSERT_GT(doc.entries.size(), 10u);
     EXPECT_EQ(doc.entries[10].type, SourceXrefEntry::kFree);
     int st = 0;
-    EXPECT_EQ(RunTool("pdfinfo " + Quote(Fixture("hand_free_update.pdf").string()) + " | grep -c '^Title:'", &st), "0\n");
+    EXPECT_EQ(RunTool("pdfinfo " + Quote(Fixture("hand_free_update.pdf").string()) +
+                          " | grep -c '^Title:'",
+                      &st),
+              "0\n");
 }
 
 // Letter case makes two files: each is indexed and counted on its own.

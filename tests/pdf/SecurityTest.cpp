@@ -21,7 +21,8 @@ std::string Hex(const std::string& b) {
 
 std::string Unhex(const std::string& h) {
     std::string b;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2) b.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+        b.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
     return b;
 }
 
@@ -47,7 +48,8 @@ TEST(Security, Md5Vectors) {
 TEST(Security, Md5PaddingEdgesAgreeWithMd5sum) {
     for (std::size_t n : {55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 1000u}) {
         std::string in(n, 'q');
-        for (std::size_t i = 0; i < n; ++i) in[i] = static_cast<char>('a' + i % 26);
+        for (std::size_t i = 0; i < n; ++i)
+            in[i] = static_cast<char>('a' + i % 26);
         FILE* p = popen(("printf '%s' '" + in + "' | md5sum").c_str(), "r");
         ASSERT_NE(p, nullptr);
         char buf[64] = {};

@@ -17,16 +17,24 @@ namespace {
 std::string Sample(std::size_t n, unsigned seed, int alphabet) {
     std::mt19937 rng(seed);
     std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng() % alphabet);
+    for (char& c : s)
+        c = static_cast<char>(rng() % alphabet);
     return s;
 }
 
 TEST(StreamDecoders, RoundTripsThroughTheEncoders) {
-    const std::string inputs[] = {"", "A", "ABABABA", std::string(5, '\0'), std::string(1000, 'x'),
-                                  Sample(70000, 1, 256), Sample(70000, 2, 3), "Man is distinguished"};
+    const std::string inputs[] = {"",
+                                  "A",
+                                  "ABABABA",
+                                  std::string(5, '\0'),
+                                  std::string(1000, 'x'),
+                                  Sample(70000, 1, 256),
+                                  Sample(70000, 2, 3),
+                                  "Man is distinguished"};
     for (const std::string& in : inputs) {
         SCOPED_TRACE(in.size());
-        for (int level = 0; level <= 3; ++level) EXPECT_EQ(DecodeLzw(EncodeLzw(in, level)), in);
+        for (int level = 0; level <= 3; ++level)
+            EXPECT_EQ(DecodeLzw(EncodeLzw(in, level)), in);
         EXPECT_EQ(DecodeRunLength(EncodeRunLength(in)), in);
         EXPECT_EQ(DecodeAscii85(EncodeAscii85(in)), in);
         EXPECT_EQ(DecodeAsciiHex(EncodeAsciiHex(in)), in);
@@ -41,7 +49,8 @@ TEST(StreamDecoders, SmallCasesAndTolerance) {
     EXPECT_EQ(DecodeAsciiHex("414"), "A@"); // an odd last digit counts as followed by 0
     EXPECT_EQ(DecodeLzw(std::string("\x80\x10\x48\x50\x28\x24\x04", 7)), "ABABABA");
     EXPECT_EQ(DecodeRunLength(std::string("\xff\x41\x00\x42\x80zzz", 8)), "AAB");
-    for (const char* bad : {"9jqo\x7f", "v", "u~>"}) EXPECT_THROW(DecodeAscii85(std::string(bad) + "!"), RuntimeError) << bad;
+    for (const char* bad : {"9jqo\x7f", "v", "u~>"})
+        EXPECT_THROW(DecodeAscii85(std::string(bad) + "!"), RuntimeError) << bad;
     EXPECT_THROW(DecodeAsciiHex("4G"), RuntimeError);
     // A code beyond the next table entry.
     EXPECT_THROW(DecodeLzw(std::string("\x80\x10\x72\x00", 4)), RuntimeError); // 256, 65, 400
@@ -49,7 +58,11 @@ TEST(StreamDecoders, SmallCasesAndTolerance) {
 
 TEST(StreamDecoders, PredictorsAndFilterChains) {
     // PNG Up rows of 3 columns: "abc", "abd" stored as differences from the row above.
-    const std::string up = std::string("\x02" "abc" "\x02" "\x00\x00\x01", 8);
+    const std::string up = std::string("\x02"
+                                       "abc"
+                                       "\x02"
+                                       "\x00\x00\x01",
+                                       8);
     FilterParams p;
     p.predictor = 12;
     p.columns = 3;
@@ -60,8 +73,12 @@ TEST(StreamDecoders, PredictorsAndFilterChains) {
     EXPECT_EQ(UndoPredictor(std::string("\x01\x01\x02\x01\x01", 5), p), "\x01\x02\x02\x03");
     // TIFF predictor 2.
     FilterParams t = ParseFilterParams("<< /Predictor 2 /Columns 3 /Colors 1 >>");
-    EXPECT_EQ(UndoPredictor(std::string("\x01\x01\x01\x05\x00\x01", 6), t), "\x01\x02\x03\x05\x05\x06");
-    EXPECT_THROW(UndoPredictor(std::string("\x09" "abc", 4), ParseFilterParams("<< /Predictor 12 /Columns 3 >>")),
+    EXPECT_EQ(UndoPredictor(std::string("\x01\x01\x01\x05\x00\x01", 6), t),
+              "\x01\x02\x03\x05\x05\x06");
+    EXPECT_THROW(UndoPredictor(std::string("\x09"
+                                           "abc",
+                                           4),
+                               ParseFilterParams("<< /Predictor 12 /Columns 3 >>")),
                  RuntimeError);
 
     // A chain: ASCIIHex of Flate of Up-predicted rows, parameters given per filter.
@@ -71,7 +88,8 @@ TEST(StreamDecoders, PredictorsAndFilterChains) {
     for (std::size_t i = 0; i < plain.size(); i += 4) {
         const std::string row = plain.substr(i, 4);
         rows.push_back('\x02');
-        for (int k = 0; k < 4; ++k) rows.push_back(static_cast<char>(row[k] - above[k]));
+        for (int k = 0; k < 4; ++k)
+            rows.push_back(static_cast<char>(row[k] - above[k]));
         above = row;
     }
     FlateEncoder flate;

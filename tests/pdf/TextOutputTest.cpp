@@ -5,12 +5,12 @@
 #include <regex>
 
 #include "pdf/codepages.h"
+#include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
-#include "pdf/testing/engine_access.h"
 
-using vorn::pdf::test_access::State;
 using vorn::pdf::test_access::Internals;
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -19,8 +19,7 @@ namespace {
 
 const char* const kPrefix = "ATEST+";
 
-EngineHooks FixedHooks()
-{
+EngineHooks FixedHooks() {
     EngineHooks h;
     h.fixedPrefix = kPrefix;
     h.clock = [] { return LocalDateTime{2024, 3, 1, 10, 0, 0}; };
@@ -30,8 +29,7 @@ EngineHooks FixedHooks()
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // The operator lines written to the open page since `from`.
-std::vector<std::string> Lines(const vbPDF& pdf, std::size_t from = 0)
-{
+std::vector<std::string> Lines(const vbPDF& pdf, std::size_t from = 0) {
     const std::string& text = State(pdf).pageContent.text;
     std::vector<std::string> lines;
     std::size_t i = from;
@@ -53,8 +51,7 @@ struct Word {
 };
 
 // The words of `pdftotext -bbox` (UTF-8).
-std::vector<Word> BoundingBoxes(const std::filesystem::path& pdf)
-{
+std::vector<Word> BoundingBoxes(const std::filesystem::path& pdf) {
     int status = 0;
     const std::string html = RunTool("pdftotext -bbox " + Quote(pdf.string()) + " -", &status);
     EXPECT_EQ(status, 0);
@@ -68,8 +65,7 @@ std::vector<Word> BoundingBoxes(const std::filesystem::path& pdf)
 }
 
 // Extent of the words whose baseline box lies around y (points from the top).
-std::pair<double, double> LineExtent(const std::vector<Word>& words, double baseline)
-{
+std::pair<double, double> LineExtent(const std::vector<Word>& words, double baseline) {
     double lo = 1e9, hi = -1e9;
     for (const auto& w : words) {
         if (w.yMin < baseline && w.yMax > baseline - 2) {
@@ -80,8 +76,7 @@ std::pair<double, double> LineExtent(const std::vector<Word>& words, double base
     return {lo, hi};
 }
 
-void Check(const std::filesystem::path& pdf)
-{
+void Check(const std::filesystem::path& pdf) {
     int status = 0;
     const std::string out = RunTool("qpdf --check " + Quote(pdf.string()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
@@ -89,8 +84,7 @@ void Check(const std::filesystem::path& pdf)
 
 class TextOutput : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* tool : {"pdftotext", "pdffonts", "qpdf"})
             ASSERT_TRUE(HaveTool(tool)) << tool << " is needed by these tests";
     }
@@ -99,8 +93,7 @@ protected:
 
 } // namespace
 
-TEST_F(TextOutput, AlignedTextsLandWhereAsked)
-{
+TEST_F(TextOutput, AlignedTextsLandWhereAsked) {
     const auto file = dir / "aligned.pdf";
     vbPDF pdf(FixedHooks());
     pdf.SetScale(2);
@@ -142,8 +135,7 @@ TEST_F(TextOutput, AlignedTextsLandWhereAsked)
     EXPECT_NEAR(LineExtent(words, 60 * mm).second, 566.93, 0.3);
 }
 
-TEST_F(TextOutput, OperatorsOfOneText)
-{
+TEST_F(TextOutput, OperatorsOfOneText) {
     const auto file = dir / "ops.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
@@ -171,8 +163,7 @@ TEST_F(TextOutput, OperatorsOfOneText)
     Check(file);
 }
 
-TEST_F(TextOutput, Measurement)
-{
+TEST_F(TextOutput, Measurement) {
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc((dir / "measure.pdf").string());
     // 'a b' in Courier at 10: 3 x 6 points, plus spacing, times the scaling, over the scale.
@@ -195,8 +186,7 @@ TEST_F(TextOutput, Measurement)
     EXPECT_FLOAT_EQ(other.GetTextWidth(std::string(10, ' ')), 27.7f);
 }
 
-TEST_F(TextOutput, NoFontSelected)
-{
+TEST_F(TextOutput, NoFontSelected) {
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc((dir / "nofont.pdf").string());
     pdf.BeginPage();
@@ -214,8 +204,7 @@ TEST_F(TextOutput, NoFontSelected)
 
 // A SetFont whose font object cannot be written (no file open) keeps no font record, so no
 // later text can name a font that does not exist; once the file is open the font is made.
-TEST_F(TextOutput, FailedSetFontKeepsNoRecord)
-{
+TEST_F(TextOutput, FailedSetFontKeepsNoRecord) {
     vbPDF pdf(FixedHooks());
     EXPECT_THROW(pdf.SetFont("Arial", 10), RuntimeError);
     EXPECT_TRUE(State(pdf).fonts.empty());
@@ -233,8 +222,7 @@ TEST_F(TextOutput, FailedSetFontKeepsNoRecord)
     Check(file);
 }
 
-TEST_F(TextOutput, PlaceTextModes)
-{
+TEST_F(TextOutput, PlaceTextModes) {
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc((dir / "modes.pdf").string());
     pdf.BeginPage();
@@ -281,8 +269,7 @@ TEST_F(TextOutput, PlaceTextModes)
     EXPECT_FLOAT_EQ(State(pdf).gs.y, 20 + 11.33f);
 }
 
-TEST_F(TextOutput, DecorationLines)
-{
+TEST_F(TextOutput, DecorationLines) {
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc((dir / "deco.pdf").string());
     pdf.BeginPage();
@@ -292,13 +279,12 @@ TEST_F(TextOutput, DecorationLines)
     const auto lines = Lines(pdf, from);
     // Underline 1.5 points below the baseline, strike-through above it, line width 0.75.
     const std::vector<std::string> tail(lines.begin() + 6, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"q", "0.75 w ", "1 0 0 1 10 20 cm",
-                                              "0 1.5 m 5.328 1.5 l S", "0 -3.6 m 5.328 -3.6 l S",
-                                              "Q", "1 1 1 rg"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"q", "0.75 w ", "1 0 0 1 10 20 cm", "0 1.5 m 5.328 1.5 l S",
+                                        "0 -3.6 m 5.328 -3.6 l S", "Q", "1 1 1 rg"}));
 }
 
-TEST_F(TextOutput, FontRecordsAndObjects)
-{
+TEST_F(TextOutput, FontRecordsAndObjects) {
     const auto file = dir / "fonts.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
@@ -403,8 +389,7 @@ TEST_F(TextOutput, FontRecordsAndObjects)
     EXPECT_TRUE(std::regex_search(list, symbol)) << list;
 }
 
-TEST_F(TextOutput, CodePageTextsExtractUnchanged)
-{
+TEST_F(TextOutput, CodePageTextsExtractUnchanged) {
     // Western text as the program holds it (Windows-1252 bytes), and texts of the other
     // charsets converted to their code pages by the caller.
     struct Case {
@@ -449,8 +434,8 @@ TEST_F(TextOutput, CodePageTextsExtractUnchanged)
     Check(file);
 
     int status = 0;
-    const std::string text = RunTool("pdftotext -layout -enc UTF-8 " + Quote(file.string()) + " -",
-                                     &status);
+    const std::string text =
+        RunTool("pdftotext -layout -enc UTF-8 " + Quote(file.string()) + " -", &status);
     ASSERT_EQ(status, 0);
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -466,8 +451,7 @@ TEST_F(TextOutput, CodePageTextsExtractUnchanged)
     EXPECT_EQ(lines.back(), U8(u8"Qualità ° µ"));
 }
 
-TEST_F(TextOutput, TrueTypeFontObjectWithWidthsDescriptorAndFile)
-{
+TEST_F(TextOutput, TrueTypeFontObjectWithWidthsDescriptorAndFile) {
     // The writer as the TrueType loader uses it: a record of its own, the font file and the
     // descriptor entries.
     const auto file = dir / "truetype.pdf";
@@ -498,10 +482,11 @@ TEST_F(TextOutput, TrueTypeFontObjectWithWidthsDescriptorAndFile)
             widths += "\r";
     }
     const std::string object =
-        std::to_string(n) + " 0 obj\n<< /Type /Font /Subtype /TrueType /Name /ATEST+DejaVu "
+        std::to_string(n) +
+        " 0 obj\n<< /Type /Font /Subtype /TrueType /Name /ATEST+DejaVu "
         "/BaseFont /DejaVuSans /FirstChar 32 /LastChar 255\n/Encoding << /Type /Encoding "
-        "/BaseEncoding /WinAnsiEncoding  >>\n/FontDescriptor " + std::to_string(n + 1) +
-        " 0 R\r" + widths + "]\r>>\nendobj\n" + std::to_string(n + 1) +
+        "/BaseEncoding /WinAnsiEncoding  >>\n/FontDescriptor " +
+        std::to_string(n + 1) + " 0 R\r" + widths + "]\r>>\nendobj\n" + std::to_string(n + 1) +
         " 0 obj\n<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 ";
     EXPECT_NE(bytes.find(object), std::string::npos);
     EXPECT_NE(bytes.find("/StemV 80 \n/FontFile2 " + std::to_string(n + 2) + " 0 R >>\nendobj\n" +

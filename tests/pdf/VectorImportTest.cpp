@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "pdf/pdf_test_tools.h"
-#include "pdf/vbpdf.h"
 #include "pdf/testing/engine_access.h"
+#include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
 
@@ -40,8 +40,10 @@ Drawn Draw(const fs::path& file, bool wmf, float w, float h, const fs::path* out
     pdf.SetPaperSize(255, pageW, pageH);
     pdf.BeginPage(0);
     float x = 0, y = 0;
-    if (wmf) pdf.DrawWMF(file.string(), x, y, w, h);
-    else pdf.DrawEPS(file.string(), x, y, w, h);
+    if (wmf)
+        pdf.DrawWMF(file.string(), x, y, w, h);
+    else
+        pdf.DrawEPS(file.string(), x, y, w, h);
     Drawn d;
     d.content = State(pdf).pageContent.text;
     d.error = pdf.ErrNumber();
@@ -58,21 +60,25 @@ std::vector<std::string> Lines(const std::string& content) {
     std::string cur;
     for (char c : content) {
         if (c == '\r') {
-            if (!cur.empty()) out.push_back(cur);
+            if (!cur.empty())
+                out.push_back(cur);
             cur.clear();
         } else {
             cur.push_back(c);
         }
     }
-    if (!cur.empty()) out.push_back(cur);
+    if (!cur.empty())
+        out.push_back(cur);
     return out;
 }
 
 void ExpectBalanced(const std::string& content) {
     int depth = 0;
     for (const std::string& l : Lines(content)) {
-        if (l == "q") ++depth;
-        if (l == "Q") --depth;
+        if (l == "q")
+            ++depth;
+        if (l == "Q")
+            --depth;
         EXPECT_GE(depth, 0);
     }
     EXPECT_EQ(depth, 0) << content;
@@ -82,8 +88,9 @@ TEST(VectorImport, EpsOperators) {
     const Drawn d = Draw(Vector("shapes.eps"), false, 200, 100);
     EXPECT_EQ(d.error, 0);
     const std::vector<std::string> want = {
-        "q", "1 0 0 1 0 0 cm", "1 0 0 -1 0 100 cm", "0 0 1 0 k", "10 10 m", "90 10 l", "90 90 l",
-        "10 90 l", "f*", "0 0 0 1 K", "4 w", "110 20 m", "190 80 l", "S", "Q"};
+        "q",       "1 0 0 1 0 0 cm", "1 0 0 -1 0 100 cm", "0 0 1 0 k", "10 10 m",
+        "90 10 l", "90 90 l",        "10 90 l",           "f*",        "0 0 0 1 K",
+        "4 w",     "110 20 m",       "190 80 l",          "S",         "Q"};
     EXPECT_EQ(Lines(d.content), want);
 }
 
@@ -91,9 +98,16 @@ TEST(VectorImport, IllustratorOperatorsAndSizeRule) {
     // Width 0 and height 10 for a box of 200 x 100: 20 wide.
     const Drawn d = Draw(Vector("drawing.ai"), false, 0, 10);
     EXPECT_EQ(d.width, 20);
-    const std::vector<std::string> want = {"q", "0.1 0 0 0.1 0 0 cm", "1 0 0 -1 0 100 cm",
-                                           "0.5 0.2 0.1 rg", "0 0 0 G", "10 20 m", "100 20 l",
-                                           "100 80 l", "f*", "Q"};
+    const std::vector<std::string> want = {"q",
+                                           "0.1 0 0 0.1 0 0 cm",
+                                           "1 0 0 -1 0 100 cm",
+                                           "0.5 0.2 0.1 rg",
+                                           "0 0 0 G",
+                                           "10 20 m",
+                                           "100 20 l",
+                                           "100 80 l",
+                                           "f*",
+                                           "Q"};
     EXPECT_EQ(Lines(d.content), want);
 }
 
@@ -123,7 +137,9 @@ TEST(VectorImport, EpsRendersLikeGhostscript) {
                 Quote((dir / "gs.pgm").string()) + " " + Quote(Vector("shapes.eps").string()),
             &st);
     ASSERT_EQ(st, 0) << "ghostscript is needed";
-    RunTool("pdftoppm -gray -r 36 -singlefile " + Quote(out.string()) + " " + Quote((dir / "ours").string()), &st);
+    RunTool("pdftoppm -gray -r 36 -singlefile " + Quote(out.string()) + " " +
+                Quote((dir / "ours").string()),
+            &st);
     ASSERT_EQ(st, 0) << "pdftoppm is needed";
     // A binary PNM; header tokens may be separated by comment lines.
     auto read = [](const fs::path& p, int& w, int& h) {
@@ -131,15 +147,18 @@ TEST(VectorImport, EpsRendersLikeGhostscript) {
         std::size_t i = 0;
         auto token = [&] {
             for (;;) {
-                while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+                while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+                    ++i;
                 if (i < s.size() && s[i] == '#') {
-                    while (i < s.size() && s[i] != '\n') ++i;
+                    while (i < s.size() && s[i] != '\n')
+                        ++i;
                     continue;
                 }
                 break;
             }
             const std::size_t b = i;
-            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])))
+                ++i;
             return s.substr(b, i - b);
         };
         token();
@@ -155,8 +174,10 @@ TEST(VectorImport, EpsRendersLikeGhostscript) {
     ASSERT_EQ(h1, h2);
     int bad = 0, dark = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 64) ++bad;
-        if (static_cast<unsigned char>(b[i]) < 240) ++dark;
+        if (std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 64)
+            ++bad;
+        if (static_cast<unsigned char>(b[i]) < 240)
+            ++dark;
     }
     EXPECT_LT(bad, static_cast<int>(a.size() / 50));
     EXPECT_GT(dark, static_cast<int>(a.size() / 5)); // the filled square is there
@@ -168,19 +189,13 @@ TEST(VectorImport, WmfOperators) {
     ExpectBalanced(d.content);
     const std::vector<std::string> lines = Lines(d.content);
     const std::vector<std::string> want = {
-        "q",
-        "0.1 0 0 0.1 0 0 cm",
-        "1 0 0 1 0 0 cm",
-        "[ ] 0 d",
-        "0.753 0.063 0.125 RG",
+        "q", "0.1 0 0 0.1 0 0 cm", "1 0 0 1 0 0 cm", "[ ] 0 d", "0.753 0.063 0.125 RG",
         "144 w", // 40 x 72 / 20 at scale 1
-        "0.063 0.502 0.878 rg",
-        "100 900 m", "900 900 l", "900 100 l", "100 100 l", "b*",
+        "0.063 0.502 0.878 rg", "100 900 m", "900 900 l", "900 100 l", "100 100 l", "b*",
         "1100 900 m", "1900 500 l", "1100 100 l", "S",
         // The deleted pen's slot is reused by the null pen: polygons are filled only.
-        "1200 950 m", "1800 950 l", "1800 600 l", "1200 600 l",
-        "1500 900 m", "1700 650 l", "1300 650 l", "f*",
-        "Q"};
+        "1200 950 m", "1800 950 l", "1800 600 l", "1200 600 l", "1500 900 m", "1700 650 l",
+        "1300 650 l", "f*", "Q"};
     EXPECT_EQ(lines, want);
     // The same metafile without its placeable header draws the same.
     EXPECT_EQ(Draw(Vector("shapes_plain.wmf"), true, 200, 100).content, d.content);
@@ -193,7 +208,8 @@ TEST(VectorImport, WmfRenders) {
     int st = 0;
     RunTool("qpdf --check " + Quote(out.string()) + " >/dev/null 2>&1", &st);
     EXPECT_EQ(st, 0);
-    RunTool("pdftoppm -r 72 -singlefile " + Quote(out.string()) + " " + Quote((dir / "w").string()), &st);
+    RunTool("pdftoppm -r 72 -singlefile " + Quote(out.string()) + " " + Quote((dir / "w").string()),
+            &st);
     ASSERT_EQ(st, 0) << "pdftoppm is needed";
     const std::string ppm = test::ReadFile(dir / "w.ppm");
     std::istringstream in(ppm);
@@ -206,7 +222,8 @@ TEST(VectorImport, WmfRenders) {
     ASSERT_EQ(h, 100);
     auto at = [&](int x, int y) {
         const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-        return std::array<int, 3>{static_cast<unsigned char>(px[i]), static_cast<unsigned char>(px[i + 1]),
+        return std::array<int, 3>{static_cast<unsigned char>(px[i]),
+                                  static_cast<unsigned char>(px[i + 1]),
                                   static_cast<unsigned char>(px[i + 2])};
     };
     // Inside the polygon (file 500, 500 = page 50, 50): the brush colour 10 80 e0.
@@ -253,8 +270,8 @@ TEST(VectorImport, EpsLinesAreKeptInsideTheirOwnState) {
     const std::vector<std::string> lines = Lines(d.content);
     ASSERT_GE(lines.size(), 3u);
     const std::vector<std::string> replay(lines.begin() + 3, lines.end());
-    EXPECT_EQ(replay, (std::vector<std::string>{"0 0 m", "10 10 l", "q 0.5 g 20 20 m", "30 30 l", "S",
-                                                "Q", "Q"}));
+    EXPECT_EQ(replay, (std::vector<std::string>{"0 0 m", "10 10 l", "q 0.5 g 20 20 m", "30 30 l",
+                                                "S", "Q", "Q"}));
     EXPECT_EQ(d.content.find("BT"), std::string::npos);
     EXPECT_EQ(d.content.find("Tf"), std::string::npos);
     int depth = 0;
@@ -262,7 +279,8 @@ TEST(VectorImport, EpsLinesAreKeptInsideTheirOwnState) {
         for (std::size_t at = 0; at < l.size();) {
             const std::size_t end = std::min(l.find(' ', at), l.size());
             const std::string word = l.substr(at, end - at);
-            if (word == "q") ++depth;
+            if (word == "q")
+                ++depth;
             if (word == "Q") {
                 EXPECT_GE(--depth, 0) << d.content;
             }

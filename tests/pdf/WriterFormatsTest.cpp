@@ -4,8 +4,8 @@
 #include "engine_test_util.h"
 #include "pdf/testing/engine_access.h"
 
-using vorn::pdf::test_access::State;
 using vorn::pdf::test_access::Internals;
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 
@@ -16,14 +16,30 @@ TEST(WriterFormats, FormatNumberRoundsHalfAwayFromZeroWithSevenDigitsAtMost) {
         const char* text;
     };
     const Case cases[] = {
-        {0.5f, "0.5"},          {2.0f, "2"},          {-0.25f, "-0.25"},      {1.0f / 3, "0.333"},
-        {-0.0004f, "0"},        {2.5f, "2.5"},        {0.0005f, "0.001"},     {-0.0005f, "-0.001"},
-        {0.0f, "0"},            {-0.0f, "0"},         {28.346455f, "28.346"}, {841.88977f, "841.89"},
-        {12345.678f, "12345.68"}, {99999.999f, "100000"}, {596.0f, "596"},    {-842.0f, "-842"},
-        {0.1f, "0.1"},          {1e7f, "10000000"},   {123456789.0f, "123456800"},
-        {-1e9f, "-1000000000"}, {1e-9f, "0"},
+        {0.5f, "0.5"},
+        {2.0f, "2"},
+        {-0.25f, "-0.25"},
+        {1.0f / 3, "0.333"},
+        {-0.0004f, "0"},
+        {2.5f, "2.5"},
+        {0.0005f, "0.001"},
+        {-0.0005f, "-0.001"},
+        {0.0f, "0"},
+        {-0.0f, "0"},
+        {28.346455f, "28.346"},
+        {841.88977f, "841.89"},
+        {12345.678f, "12345.68"},
+        {99999.999f, "100000"},
+        {596.0f, "596"},
+        {-842.0f, "-842"},
+        {0.1f, "0.1"},
+        {1e7f, "10000000"},
+        {123456789.0f, "123456800"},
+        {-1e9f, "-1000000000"},
+        {1e-9f, "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(pdf.FormatNumber(c.value), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(pdf.FormatNumber(c.value), c.text) << c.value;
     // Precision changes the decimals kept.
     State(pdf).precision = 0;
     EXPECT_EQ(pdf.FormatNumber(2.5f), "3");
@@ -50,7 +66,8 @@ TEST(WriterFormats, StringsAndTextHelpers) {
     EXPECT_EQ(Engine::SplitText("abc", "|"), (std::vector<std::string>{"abc"}));
     EXPECT_EQ(Engine::SplitText("|", "|"), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(Engine::ReplaceText("a,b,c", ",", "."), "a.b.c");
-    EXPECT_EQ(Engine::ReplaceText("aaa", "a", "aa"), "aaaaaa"); // a replacement is not searched again
+    EXPECT_EQ(Engine::ReplaceText("aaa", "a", "aa"),
+              "aaaaaa"); // a replacement is not searched again
     EXPECT_EQ(Engine::ReplaceText("abc", "", "x"), "abc");
     EXPECT_EQ(Engine::ReplaceText("a,b,c", ",", ";", 3, 1), "a,b;c");
     EXPECT_EQ(Engine::DecodeHex("00abFF7f"), std::string("\x00\xAB\xFF\x7F", 4));
@@ -64,13 +81,25 @@ TEST(WriterFormats, ParseColorTable) {
         const char* secondary;
     };
     const Case cases[] = {
-        {"#ff0000", "#1 0 0", ""},      {"#FF8000", "#1 0.502 0", ""}, {"RED", "#1 0 0", ""},
-        {" red ", "#1 0 0", ""},        {"255", "#1 0 0", ""},         {"16711680", "#0 0 1", ""},
-        {"-1", "#0 0 0", ""},           {"%25", "%0.75", ""},          {"%0", "%1", ""},
-        {"%100", "%0", ""},             {"@0;0;0;100", "@0 0 0 1", ""}, {"@255,0;0;0", "#1 0 0", ""},
-        {"@1;2", "", ""},               {"", "", ""},                  {"stripes|red", "STRIPES", "#1 0 0"},
-        {"Dots", "DOTS", ""},           {"grid|@0;100;0;0", "GRID", "@0 1 0 0"},
-        {"lightgreen", "#0.565 0.933 0.565", ""}, {"Magenta", "#1 0 1", ""},
+        {"#ff0000", "#1 0 0", ""},
+        {"#FF8000", "#1 0.502 0", ""},
+        {"RED", "#1 0 0", ""},
+        {" red ", "#1 0 0", ""},
+        {"255", "#1 0 0", ""},
+        {"16711680", "#0 0 1", ""},
+        {"-1", "#0 0 0", ""},
+        {"%25", "%0.75", ""},
+        {"%0", "%1", ""},
+        {"%100", "%0", ""},
+        {"@0;0;0;100", "@0 0 0 1", ""},
+        {"@255,0;0;0", "#1 0 0", ""},
+        {"@1;2", "", ""},
+        {"", "", ""},
+        {"stripes|red", "STRIPES", "#1 0 0"},
+        {"Dots", "DOTS", ""},
+        {"grid|@0;100;0;0", "GRID", "@0 1 0 0"},
+        {"lightgreen", "#0.565 0.933 0.565", ""},
+        {"Magenta", "#1 0 1", ""},
     };
     for (const Case& c : cases) {
         std::string color = c.in, secondary;
@@ -85,7 +114,8 @@ namespace {
 std::string Ops(const vbPDF& pdf) {
     std::string t = State(pdf).pageContent.text;
     for (char& c : t)
-        if (c == '\r') c = '\n';
+        if (c == '\r')
+            c = '\n';
     return t;
 }
 } // namespace
@@ -105,7 +135,8 @@ TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     std::string none;
     Internals(pdf).EmitFillColor("DOTS", none);
     Internals(pdf).EmitFillColor("%0.5", none);
-    EXPECT_EQ(Ops(pdf), "\n/CS-RGB cs 1 0 0 /P+STRIPES scn\n0 0 0 1 K\n/Pattern cs /P+DOTS scn\n0.5 g");
+    EXPECT_EQ(Ops(pdf),
+              "\n/CS-RGB cs 1 0 0 /P+STRIPES scn\n0 0 0 1 K\n/Pattern cs /P+DOTS scn\n0.5 g");
     Internals(pdf).EmitFillColor("", none);
     EXPECT_TRUE(State(pdf).gs.fillDisabled);
     Internals(pdf).EmitFillColor("#0 0 1", none);
@@ -121,7 +152,8 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     vbPDF pdf(enginetest::FixedHooks());
     pdf.BeginDoc(dir / "s.pdf");
     pdf.BeginPage(0);
-    for (float a : {360.0f, 0.4f, -720.0f, 359.6f}) pdf.AxisRotation(a);
+    for (float a : {360.0f, 0.4f, -720.0f, 359.6f})
+        pdf.AxisRotation(a);
     EXPECT_EQ(Ops(pdf), "");
     pdf.AxisRotation(90);
     pdf.AxisRotation(-90);
@@ -138,7 +170,9 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     pdf.SetLineWidth(1);
     pdf.EndSpace();
     EXPECT_FLOAT_EQ(State(pdf).gs.x, 5 * 2.8346455f);
-    EXPECT_EQ(Ops(pdf), "\nq\n1 0 0 1 28.346 56.693 cm\n0 -1 1 0 0 0 cm\n2.835 w\nQ\n0 0 0 RG\n1 1 1 rg\n0 w");
+    EXPECT_EQ(
+        Ops(pdf),
+        "\nq\n1 0 0 1 28.346 56.693 cm\n0 -1 1 0 0 0 cm\n2.835 w\nQ\n0 0 0 RG\n1 1 1 rg\n0 w");
     State(pdf).pageContent.text.clear();
     pdf.BeginSpace(0, 0, 1, 1, 0);
     EXPECT_EQ(Ops(pdf), "\nq");

@@ -20,20 +20,24 @@ inline std::string Shell(const std::string& command, int* status = nullptr) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
-        if (status) *status = -1;
+        if (status)
+            *status = -1;
         return out;
     }
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    if (status)
+        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
 }
 
 inline std::string Q(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -53,7 +57,8 @@ class TempDir {
 public:
     TempDir() {
         std::string t = (std::filesystem::temp_directory_path() / "vorn-engine-XXXXXX").string();
-        if (mkdtemp(t.data())) path_ = t;
+        if (mkdtemp(t.data()))
+            path_ = t;
     }
     ~TempDir() {
         std::error_code ec;
@@ -80,7 +85,7 @@ inline std::string QpdfCheck(const std::string& file, int* status) {
 
 // A fixed clock and prefix, so files are byte-reproducible.
 inline vorn::pdf::EngineHooks FixedHooks(int y = 2024, int mo = 3, int d = 5, int h = 14,
-                                          int mi = 7, int s = 9) {
+                                         int mi = 7, int s = 9) {
     vorn::pdf::EngineHooks hooks;
     vorn::pdf::LocalDateTime t{y, mo, d, h, mi, s};
     hooks.clock = [t] { return t; };

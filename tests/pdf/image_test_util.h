@@ -14,13 +14,11 @@
 
 namespace vorn::pdf::test {
 
-inline std::string FixturePath(const std::string& name)
-{
+inline std::string FixturePath(const std::string& name) {
     return std::string(VORN_SOURCE_DIR) + "/tests/pdf/fixtures/images/" + name;
 }
 
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path)
-{
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
@@ -35,8 +33,7 @@ struct Pixels {
 };
 
 // Reads a binary PPM (P6, maxval 255), as pdftoppm and the fixture script write them.
-inline Pixels ReadPpm(const std::vector<std::uint8_t>& bytes)
-{
+inline Pixels ReadPpm(const std::vector<std::uint8_t>& bytes) {
     std::string text(bytes.begin(), bytes.end());
     std::istringstream in(text);
     std::string magic;
@@ -55,8 +52,7 @@ inline Pixels ReadPpm(const std::vector<std::uint8_t>& bytes)
 
 // The pixels a reader shows for decoded (not embedded) samples: palette lookup, the
 // bottom-first row order of kinds 1, 3 and 4, and colour-key pixels as white paper.
-inline Pixels Render(const DecodedImage& img)
-{
+inline Pixels Render(const DecodedImage& img) {
     Pixels p;
     p.width = img.width;
     p.height = img.height;
@@ -68,8 +64,8 @@ inline Pixels Render(const DecodedImage& img)
             mask.push_back(v);
     }
     const bool indexed = img.bits <= 8 && img.model != ColorModel::Targa;
-    const std::size_t rowBytes = indexed ? (std::size_t(img.width) * img.bits + 7) / 8
-                                         : std::size_t(img.width) * 3;
+    const std::size_t rowBytes =
+        indexed ? (std::size_t(img.width) * img.bits + 7) / 8 : std::size_t(img.width) * 3;
     const bool bottomUp = img.kind != ImageKind::JpegOrPng && img.kind != ImageKind::Raw;
     for (int y = 0; y < img.height; ++y) {
         const int row = bottomUp ? img.height - 1 - y : y;

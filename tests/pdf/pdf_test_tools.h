@@ -16,14 +16,17 @@ inline std::string RunTool(const std::string& command, int* status = nullptr) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
-        if (status) *status = -1;
+        if (status)
+            *status = -1;
         return out;
     }
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     const int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    if (status)
+        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
 }
 
@@ -31,8 +34,10 @@ inline std::string RunTool(const std::string& command, int* status = nullptr) {
 inline std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -66,12 +71,15 @@ inline std::filesystem::path FixtureDir() { return SourceDir() / "tests" / "pdf"
 class TempDir {
 public:
     explicit TempDir(const std::string& tag) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / ("vornpdf-" + tag + "-XXXXXX")).string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / ("vornpdf-" + tag + "-XXXXXX")).string();
+        if (mkdtemp(tmpl.data()))
+            path_ = tmpl;
     }
     ~TempDir() {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }

@@ -47,10 +47,10 @@ TEST(Codec, EveryByteSurvivesTheRoundTrip) {
 }
 
 TEST(Codec, KnownCharacters) {
-    EXPECT_EQ(cp1252ToUtf8("\x80"), "\xE2\x82\xAC");         // euro sign
-    EXPECT_EQ(cp1252ToUtf8("\xA6"), "\xC2\xA6");             // broken bar of the log lines
-    EXPECT_EQ(cp1252ToUtf8("\xC8"), "\xC3\x88");             // capital E grave
-    EXPECT_EQ(cp1252ToUtf8("\x81"), "\xC2\x81");             // undefined byte keeps its value
+    EXPECT_EQ(cp1252ToUtf8("\x80"), "\xE2\x82\xAC"); // euro sign
+    EXPECT_EQ(cp1252ToUtf8("\xA6"), "\xC2\xA6");     // broken bar of the log lines
+    EXPECT_EQ(cp1252ToUtf8("\xC8"), "\xC3\x88");     // capital E grave
+    EXPECT_EQ(cp1252ToUtf8("\x81"), "\xC2\x81");     // undefined byte keeps its value
     EXPECT_EQ(utf8ToCp1252("Citt\xC3\xA0 \xE2\x82\xAC"), "Citt\xE0 \x80");
     EXPECT_EQ(unicodeToCp1252(0x0178), 0x9F);
     EXPECT_EQ(unicodeToCp1252(0x0142), -1);
@@ -60,12 +60,17 @@ TEST(Codec, UnmappableAndMalformedInputBecomesReplacement) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"\xC5\x82\xC3\xB3" "d\xC5\xBA", "?\xF3" "d?"},   // Polish letters outside the code page
-        {"a\xFF" "b", "a?b"},                           // stray byte
-        {"\xC0\xAF", "??"},                             // overlong slash
-        {"\xED\xA0\x80", "???"},                        // surrogate
-        {"\xE2\x82", "??"},                             // truncated sequence
-        {"\xF0\x9F\x98\x80!", "?!"},                    // emoji
+        {"\xC5\x82\xC3\xB3"
+         "d\xC5\xBA",
+         "?\xF3"
+         "d?"}, // Polish letters outside the code page
+        {"a\xFF"
+         "b",
+         "a?b"},                     // stray byte
+        {"\xC0\xAF", "??"},          // overlong slash
+        {"\xED\xA0\x80", "???"},     // surrogate
+        {"\xE2\x82", "??"},          // truncated sequence
+        {"\xF0\x9F\x98\x80!", "?!"}, // emoji
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8ToCp1252(c.in), c.out) << c.in;

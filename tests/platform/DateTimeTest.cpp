@@ -1,5 +1,5 @@
-#include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ TEST(DateTime, SerialNumbersOfTheOriginal) {
         int y, m, d;
         double serial;
     } cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2}, {1900, 3, 1, 61},
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 1, 1, 2},     {1900, 3, 1, 61},
         {1970, 1, 1, 25569}, {2000, 2, 29, 36585}, {2025, 1, 1, 45658}, {9999, 12, 31, 2958465},
     };
     for (const auto& c : cases) {

@@ -21,8 +21,8 @@ auto throwingExit() {
 TEST(ScriptedDialogs, AnswersInOrderAndWritesTheTranscript) {
     TestFolder dir;
     const std::string transcript = (dir / "t.txt").string();
-    ScriptedDialogs d({"Cancel", "yes", "text:abc", "folder:/srv/x", "Retry", "Cancel"},
-                      transcript, throwingExit());
+    ScriptedDialogs d({"Cancel", "yes", "text:abc", "folder:/srv/x", "Retry", "Cancel"}, transcript,
+                      throwingExit());
     // An OK-only box consumes nothing.
     EXPECT_EQ(d.msgBox("Unit\xE0:  \t'X:'\r\nCartella:", Buttons::OK, Icon::Critical,
                        "Percorso non raggiungibile"),

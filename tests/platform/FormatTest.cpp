@@ -155,8 +155,8 @@ TEST(Format, SectionsScalingAndLiterals) {
     EXPECT_EQ(Format(0.5, "#.##"), ",5");
     EXPECT_EQ(Format(0.0, "#"), "");
     EXPECT_EQ(Format(1.5, "Standard"), "1,50");
-    EXPECT_EQ(Format(0.5, "hh:mm"), "12:00");           // a number under a time pattern
-    EXPECT_EQ(Format(kT, "0"), "45754");                // a date under a number pattern
+    EXPECT_EQ(Format(0.5, "hh:mm"), "12:00"); // a number under a time pattern
+    EXPECT_EQ(Format(kT, "0"), "45754");      // a date under a number pattern
 }
 
 TEST(Format, AnyWholeNumberType) {

@@ -37,7 +37,7 @@ TEST(ListTable, RowsKeysAndProperties) {
     t.setColumns({"#", "[FILE] file name", "fac"});
     t.add({"1", "a.txt", "3"}, "k1");
     t.add({"2", "b.txt"}, "k2");
-    EXPECT_EQ(t.cell(1, 2), "");   // beyond the last cell
+    EXPECT_EQ(t.cell(1, 2), ""); // beyond the last cell
     EXPECT_EQ(t.cell(0, 9), "");
     EXPECT_THROW(t.add({"3"}, "k1"), DuplicateKey);
     EXPECT_THROW(t.setKey(1, "k1"), DuplicateKey);
@@ -58,20 +58,20 @@ TEST(ListTable, RowsKeysAndProperties) {
     t.remove(0);
     EXPECT_FALSE(t.selected());
     EXPECT_THROW(t.remove(0), std::out_of_range);
-    EXPECT_EQ(t.tag(), "36000");  // the list's own properties outlive its rows
+    EXPECT_EQ(t.tag(), "36000"); // the list's own properties outlive its rows
     EXPECT_EQ(t.columns().size(), 3u);
 }
 
 TEST(ListTable, StableTextSortBothWays) {
     ListTable t;
-    const char* rows[][2] = {{"1", "b"}, {"2", "A"}, {"3", "c"}, {"4", "a"}, {"5", "\xE8"},
+    const char* rows[][2] = {{"1", "b"}, {"2", "A"},  {"3", "c"}, {"4", "a"}, {"5", "\xE8"},
                              {"6", "B"}, {"7", "10"}, {"8", "9"}, {"9", "e"}};
     for (auto& r : rows)
         t.add({r[0], r[1]});
     t.select(2); // row "3", text "c"
     t.sort(1, SortOrder::Ascending);
     EXPECT_EQ(column(t, 1), "10,9,A,a,b,B,c,e,\xE8,");
-    EXPECT_EQ(column(t, 0), "7,8,2,4,1,6,3,9,5,");  // equal texts keep their order
+    EXPECT_EQ(column(t, 0), "7,8,2,4,1,6,3,9,5,"); // equal texts keep their order
     EXPECT_EQ(t.row(*t.selected()).text(), "3");
     t.sort(1, SortOrder::Descending);
     EXPECT_EQ(column(t, 1), "\xE8,e,c,b,B,A,a,9,10,");
@@ -98,8 +98,8 @@ TEST(ListTable, ObserverFollowsEveryChange) {
     t.remove(0);
     t.sort(0);
     t.clear();
-    EXPECT_EQ(r.events, (std::vector<std::string>{"ins 0+1", "ins 1+1", "chg 0", "sel 1",
-                                                  "rem 0+1", "reset", "reset"}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"ins 0+1", "ins 1+1", "chg 0", "sel 1", "rem 0+1",
+                                                  "reset", "reset"}));
 }
 
 TEST(WindowState, TablesByTheirNames) {

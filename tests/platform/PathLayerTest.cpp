@@ -23,15 +23,18 @@ struct Site {
         fs::create_directories(dir / "fixed");
         TestFolder::write(intake / "Sub Dir" / "Doc.PDF", "pdf");
         TestFolder::write(intake / "Sub Dir" / "doc.txt", "txt");
-        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                          "; shares of the test site\r\n"
-                          "[Shares]\r\n"
-                          "\\\\srv\\intake=" + intake.string() + "\r\n"
-                          "\\\\SRV\\Jobs = srv/jobs\r\n"
-                          "\\\\srv\\intake\\deep=" + (dir / "deep").string() + "\r\n"
-                          "notunc=/tmp\r\n"
-                          "[Drives]\r\n"
-                          "D:=fixed\r\n");
+        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini", "; shares of the test site\r\n"
+                                                              "[Shares]\r\n"
+                                                              "\\\\srv\\intake=" +
+                                                                  intake.string() +
+                                                                  "\r\n"
+                                                                  "\\\\SRV\\Jobs = srv/jobs\r\n"
+                                                                  "\\\\srv\\intake\\deep=" +
+                                                                  (dir / "deep").string() +
+                                                                  "\r\n"
+                                                                  "notunc=/tmp\r\n"
+                                                                  "[Drives]\r\n"
+                                                                  "D:=fixed\r\n");
     }
 };
 
@@ -55,11 +58,11 @@ TEST(PathLayer, PatternsMatchAsOnWindows) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"a.txt", "*.txt", true},      {"a.TXT", "*.txt", true},   {"a.txt.bak", "*.txt", false},
-        {"x.Temp", "*.temp", true},    {"noext", "*.*", true},     {"noext", "*.", true},
-        {"a.b", "*.", false},          {"abc", "a?c", true},       {"ac", "a?c", false},
-        {"Doc.PDF", "doc*", true},     {"\xC8.txt", "\xE8*", true}, {"", "*", true},
-        {"a.txt", "b*", false},        {"aXbXc", "*x*x*", true},
+        {"a.txt", "*.txt", true},   {"a.TXT", "*.txt", true},    {"a.txt.bak", "*.txt", false},
+        {"x.Temp", "*.temp", true}, {"noext", "*.*", true},      {"noext", "*.", true},
+        {"a.b", "*.", false},       {"abc", "a?c", true},        {"ac", "a?c", false},
+        {"Doc.PDF", "doc*", true},  {"\xC8.txt", "\xE8*", true}, {"", "*", true},
+        {"a.txt", "b*", false},     {"aXbXc", "*x*x*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
@@ -71,7 +74,7 @@ TEST(PathLayer, ShareTableFromTheProgramFolder) {
     ASSERT_EQ(p.shares().size(), 3u); // "notunc" is not a share
     EXPECT_EQ(*p.shareFolder("\\\\srv\\intake"), s.intake);
     EXPECT_EQ(*p.shareFolder("//SRV/INTAKE/"), s.intake);
-    EXPECT_EQ(*p.shareFolder("\\\\srv\\jobs\\x"), s.jobs / "x"); // relative folder
+    EXPECT_EQ(*p.shareFolder("\\\\srv\\jobs\\x"), s.jobs / "x");                 // relative folder
     EXPECT_EQ(*p.shareFolder("\\\\srv\\intake\\deep\\y"), s.dir / "deep" / "y"); // longest wins
     EXPECT_FALSE(p.shareFolder("\\\\srv\\other"));
     EXPECT_FALSE(p.shareFolder("\\\\srv"));
@@ -95,7 +98,7 @@ TEST(PathLayer, NamesResolveWithoutRegardToCase) {
         {"X:\\sub dir\\new\\File.txt", s.intake / "Sub Dir" / "new" / "File.txt"},
         {"X:", s.intake},
         {"X:\\", s.intake},
-        {"X:\\..\\..\\etc", s.intake / "etc"},                      // never above the drive
+        {"X:\\..\\..\\etc", s.intake / "etc"}, // never above the drive
         {"X:\\Sub Dir\\..\\sub dir\\.\\doc.txt", s.intake / "Sub Dir" / "doc.txt"},
         {"\\\\srv\\intake\\SUB DIR\\doc.pdf", s.intake / "Sub Dir" / "Doc.PDF"},
         {"\\\\srv\\intake\\..\\..", s.intake},
@@ -126,11 +129,10 @@ TEST(PathLayer, MappingFailsAsAnUnreachableShare) {
         const char* share;
         int64_t error;
     } cases[] = {
-        {"X", "\\\\srv\\intake", kErrBadDevice},
-        {"XY", "\\\\srv\\intake", kErrBadDevice},
-        {"D:", "\\\\srv\\intake", kErrDeviceInUse},       // a fixed drive
-        {"X:", "\\\\srv\\nothere", kErrBadNetName},       // not in the share table
-        {"X:", "\\\\srv\\jobs", kErrBadNetPath},          // listed, but its folder is missing
+        {"X", "\\\\srv\\intake", kErrBadDevice},    {"XY", "\\\\srv\\intake", kErrBadDevice},
+        {"D:", "\\\\srv\\intake", kErrDeviceInUse}, // a fixed drive
+        {"X:", "\\\\srv\\nothere", kErrBadNetName}, // not in the share table
+        {"X:", "\\\\srv\\jobs", kErrBadNetPath},    // listed, but its folder is missing
         {"X:", "C:\\local", kErrBadNetName},
     };
     for (const auto& c : cases) {
@@ -188,7 +190,7 @@ TEST(FileLayer, OperationsOnPathTexts) {
     EXPECT_FALSE(f.exists("X:\\out\\g.txt"));
     EXPECT_TRUE(f.removeFile("X:\\out\\h.txt"));
     EXPECT_FALSE(f.removeFile("X:\\out\\h.txt"));
-    EXPECT_FALSE(f.removeFolder("X:\\out"));       // not empty
+    EXPECT_FALSE(f.removeFolder("X:\\out")); // not empty
     EXPECT_TRUE(f.removeFolder("X:\\out", true));
     EXPECT_FALSE(f.exists("X:\\out"));
     ASSERT_TRUE(f.space("X:"));

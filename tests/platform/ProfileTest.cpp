@@ -11,29 +11,28 @@ namespace profile = vorn::platform::profile;
 
 namespace {
 
-const std::string kIni =
-    "; configuration of the test site\r\n"
-    "[Impostazioni]\r\n"
-    "PathFTP = \\in\\ \r\n"
-    "timerMS=90000\r\n"
-    "quoted = \"  spaced  \"\r\n"
-    "half=\"open\r\n"
-    "single='x'\r\n"
-    "dup=first\r\n"
-    "DUP=second\r\n"
-    "  indented = yes\r\n"
-    "empty=\r\n"
-    "tabbed=\tv\t\r\n"
-    "eq=a=b\r\n"
-    "noequals\r\n"
-    ";commented=1\r\n"
-    "[ impostazioni ]\r\n"
-    "late=from the second section of the same name\r\n"
-    "[Orari]\r\n"
-    "timeMAIL=0600 \r\n"
-    "[Citt\xE0]\r\n"
-    "perch\xE9=s\xEC\r\n"
-    "[Vuota]\r\n";
+const std::string kIni = "; configuration of the test site\r\n"
+                         "[Impostazioni]\r\n"
+                         "PathFTP = \\in\\ \r\n"
+                         "timerMS=90000\r\n"
+                         "quoted = \"  spaced  \"\r\n"
+                         "half=\"open\r\n"
+                         "single='x'\r\n"
+                         "dup=first\r\n"
+                         "DUP=second\r\n"
+                         "  indented = yes\r\n"
+                         "empty=\r\n"
+                         "tabbed=\tv\t\r\n"
+                         "eq=a=b\r\n"
+                         "noequals\r\n"
+                         ";commented=1\r\n"
+                         "[ impostazioni ]\r\n"
+                         "late=from the second section of the same name\r\n"
+                         "[Orari]\r\n"
+                         "timeMAIL=0600 \r\n"
+                         "[Citt\xE0]\r\n"
+                         "perch\xE9=s\xEC\r\n"
+                         "[Vuota]\r\n";
 
 struct ReadCase {
     const char* section;
@@ -117,10 +116,10 @@ TEST(Profile, WritesChangeOnlyTheirLine) {
         {"replace keeps the file's spelling and the other bytes",
          "; c\r\n[A]\r\nLogKYO=1\r\n\r\n[B]\r\nlogkyo=2\r\n", "a", "logKYO", "0",
          "; c\r\n[A]\r\nLogKYO=0\r\n\r\n[B]\r\nlogkyo=2\r\n"},
-        {"replace keeps the blanks before the value", "[A]\r\nkey =  1  \r\nz=1", "A", "key",
-         "0", "[A]\r\nkey =  0\r\nz=1"},
-        {"new key after the section's last entry", "[A]\r\nx=1\r\n\r\n; note\r\n[B]\r\n", "A",
-         "y", "2", "[A]\r\nx=1\r\ny=2\r\n\r\n; note\r\n[B]\r\n"},
+        {"replace keeps the blanks before the value", "[A]\r\nkey =  1  \r\nz=1", "A", "key", "0",
+         "[A]\r\nkey =  0\r\nz=1"},
+        {"new key after the section's last entry", "[A]\r\nx=1\r\n\r\n; note\r\n[B]\r\n", "A", "y",
+         "2", "[A]\r\nx=1\r\ny=2\r\n\r\n; note\r\n[B]\r\n"},
         {"new key in a section at the end without a line end", "[A]", "A", "y", "2",
          "[A]\r\ny=2\r\n"},
         {"new section after a last line without a line end", "[A]\r\nx=1", "B", "y", "2",

@@ -79,10 +79,14 @@ TEST(VbText, ValReadsTheLeadingNumberWithADot) {
         const char* text;
         double value;
     } cases[] = {
-        {"", 0},          {"abc", 0},         {"12abc", 12},      {"  1 2 3", 123},
-        {"3.75", 3.75},   {"3,75", 3},        {"-4.5e2x", -450},  {"&HFF", 255},
-        {"&HFFFF", -1},   {"&H10000", 65536}, {"&O17", 15},       {".5", 0.5},
-        {"+7", 7},        {"1615 198th", 1615198}, {"0010", 10},  {"\t42\n", 42},
+        {"", 0},           {"abc", 0},
+        {"12abc", 12},     {"  1 2 3", 123},
+        {"3.75", 3.75},    {"3,75", 3},
+        {"-4.5e2x", -450}, {"&HFF", 255},
+        {"&HFFFF", -1},    {"&H10000", 65536},
+        {"&O17", 15},      {".5", 0.5},
+        {"+7", 7},         {"1615 198th", 1615198},
+        {"0010", 10},      {"\t42\n", 42},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Val(c.text), c.value) << c.text;
@@ -94,12 +98,11 @@ TEST(VbText, IsNumericAndCDblFollowTheItalianInstallation) {
         bool numeric;
         double value;
     } cases[] = {
-        {"30000", true, 30000},  {" 12 ", true, 12},  {"1,5", true, 1.5},
-        {"1.234,5", true, 1234.5}, {"1.5", true, 15},   {"-3", true, -3},
-        {"+3", true, 3},         {",5", true, 0.5},   {"1e3", true, 1000},
-        {"&H1F", true, 31},      {"", false, 0},      {" ", false, 0},
-        {"-", false, 0},         {"12a", false, 0},   {"1,2,3", false, 0},
-        {"0900 ", true, 900},    {"abc", false, 0},   {"1e", false, 0},
+        {"30000", true, 30000}, {" 12 ", true, 12}, {"1,5", true, 1.5},  {"1.234,5", true, 1234.5},
+        {"1.5", true, 15},      {"-3", true, -3},   {"+3", true, 3},     {",5", true, 0.5},
+        {"1e3", true, 1000},    {"&H1F", true, 31}, {"", false, 0},      {" ", false, 0},
+        {"-", false, 0},        {"12a", false, 0},  {"1,2,3", false, 0}, {"0900 ", true, 900},
+        {"abc", false, 0},      {"1e", false, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsNumeric(c.text), c.numeric) << c.text;

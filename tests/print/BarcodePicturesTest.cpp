@@ -68,8 +68,8 @@ Raster ReadBmp(const std::string& bytes) {
                 index = static_cast<unsigned char>(bytes.at(row + x));
             const std::size_t p = 54 + 4 * static_cast<std::size_t>(index);
             const print::barcode::Rgb c{static_cast<std::uint8_t>(bytes[p + 2]),
-                                 static_cast<std::uint8_t>(bytes[p + 1]),
-                                 static_cast<std::uint8_t>(bytes[p])};
+                                        static_cast<std::uint8_t>(bytes[p + 1]),
+                                        static_cast<std::uint8_t>(bytes[p])};
             if (!(c == print::barcode::kWhite))
                 r.FillRect(x, y, 1, 1, c);
         }
@@ -102,10 +102,10 @@ TEST(BarcodePictures, CoverDataMatrixIsCentredAndReadable) {
     // "JOB10107": three letters and the pairs 10, 10 and a 7 in ASCII, 6 codewords: 14 x 14
     // with modules of 316 / 14 = 22 pixels and (316 - 308) / 2 = 4 pixels of margin.
     EXPECT_EQ(pic.Pixel(3, 3), print::barcode::kWhite);
-    EXPECT_EQ(pic.Pixel(4, 4), print::barcode::kBlack);         // finder's top-left module
-    EXPECT_EQ(pic.Pixel(4, 311), print::barcode::kBlack);       // bottom-left corner
-    EXPECT_EQ(pic.Pixel(311, 311), print::barcode::kBlack);     // bottom-right
-    EXPECT_EQ(pic.Pixel(4 + 22, 4), print::barcode::kWhite);    // timing: light second module
+    EXPECT_EQ(pic.Pixel(4, 4), print::barcode::kBlack);      // finder's top-left module
+    EXPECT_EQ(pic.Pixel(4, 311), print::barcode::kBlack);    // bottom-left corner
+    EXPECT_EQ(pic.Pixel(311, 311), print::barcode::kBlack);  // bottom-right
+    EXPECT_EQ(pic.Pixel(4 + 22, 4), print::barcode::kWhite); // timing: light second module
     EXPECT_EQ(pic.Pixel(4 + 22 - 1, 4), print::barcode::kBlack);
     EXPECT_EQ(pic.Pixel(312, 312), print::barcode::kWhite);
     const std::string padded = Padded(pic, 40, s.dir.File("cover.bmp"));
@@ -134,9 +134,9 @@ TEST(BarcodePictures, CoverDataMatrixFailuresShowTheirBoxAndLeaveNoOldPicture) {
                                      s.pictures->picDM),
                   0);
         ASSERT_TRUE(s.exists(file));
-        EXPECT_EQ(s.pictures->dmCREA(c.text, s.services->tempPERC(), "dmcode_fp.bmp",
-                                     s.pictures->picDM),
-                  c.result);
+        EXPECT_EQ(
+            s.pictures->dmCREA(c.text, s.services->tempPERC(), "dmcode_fp.bmp", s.pictures->picDM),
+            c.result);
         EXPECT_FALSE(s.exists(file)) << c.box; // another letter's code never stays
         expected += " | " + c.box + " | OK | OK\n";
     }
@@ -204,15 +204,15 @@ TEST(BarcodePictures, ItfText) {
         {"", false, "", ""},
         {"", true, "", ""},
         {"12a4", true, "", "12a4"},
-        {"12345678901", false, "", "12345678901"},           // odd
+        {"12345678901", false, "", "12345678901"}, // odd
         {"123456789012", false, "\xC9-CYo{-\xCA", "123456789012"},
-        {"94", false, "\xC9\xC3\xCA", "94"},                  // 94 is 195
-        {"93", false, "\xC9~\xCA", "93"},                     // 93 is 126
+        {"94", false, "\xC9\xC3\xCA", "94"}, // 94 is 195
+        {"93", false, "\xC9~\xCA", "93"},    // 93 is 126
         {"99", false, "\xC9\xC8\xCA", "99"},
         {"00", false, "\xC9!\xCA", "00"},
         // S = 3 x (6 + 7 + 8 + 9) + (2 + 1 + 0) = 93: check digit 7, then eight digits.
         {"9081726", true, "\xC9{rid\xCA", "90817267"},
-        {"12", true, "", "123"},                               // odd after the check digit
+        {"12", true, "", "123"}, // odd after the check digit
     };
     for (const Case& c : cases) {
         std::string digits = c.digits;
@@ -253,34 +253,43 @@ TEST(BarcodePictures, Code128Text) {
         {"", ""},
         {"caff\xE8", ""},
         {"A\tB", ""},
-        {"ABC", "\xD1" "ABC!\xD3"},
+        {"ABC", "\xD1"
+                "ABC!\xD3"},
         // Four digits then one: start C, 12 34, code B, "5".
-        {"12345", std::string("\xD2,B\xCD" "5") + static_cast<char>(32 + (105 + 12 + 34 * 2 + 100 * 3 + 21 * 4) % 103) + "\xD3"},
+        {"12345", std::string("\xD2,B\xCD"
+                              "5") +
+                      static_cast<char>(32 + (105 + 12 + 34 * 2 + 100 * 3 + 21 * 4) % 103) +
+                      "\xD3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bcodeCODE128(c.in), c.out) << c.in;
     // Character 203 passes through in code set B.
-    const std::string shifted = bcodeCODE128("A\xCB" "B");
-    EXPECT_EQ(shifted.substr(0, 4), "\xD1" "A\xCB" "B");
+    const std::string shifted = bcodeCODE128("A\xCB"
+                                             "B");
+    EXPECT_EQ(shifted.substr(0, 4), "\xD1"
+                                    "A\xCB"
+                                    "B");
 }
 
 TEST(BarcodePictures, Code128TextsScanAsTheirInput) {
     // The prepared texts, painted by the Code 128 font stand-in, read back as the input.
-    const std::vector<std::string> inputs = {"5090",     "ABC123456",  "Order 2026-0042",
-                                             "1234567890", "x1234y",   "12345",
-                                             "AB12CD3456EF", "~!{}|", "99999999"};
+    const std::vector<std::string> inputs = {"5090",         "ABC123456", "Order 2026-0042",
+                                             "1234567890",   "x1234y",    "12345",
+                                             "AB12CD3456EF", "~!{}|",     "99999999"};
     bt::ScratchDir dir;
     std::vector<std::string> files, found(inputs.size());
     const print::barcode::BarFontSize size{2, 0, 80};
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::string text = bcodeCODE128(inputs[i]);
-        const print::barcode::TextExtent e = print::barcode::MeasureBarText(print::barcode::BarFont::Code128, text, size);
+        const print::barcode::TextExtent e =
+            print::barcode::MeasureBarText(print::barcode::BarFont::Code128, text, size);
         Raster page(e.width + 48, e.height + 48);
         print::barcode::DrawBarText(page, 24, 24, print::barcode::BarFont::Code128, text, size);
         files.push_back(dir.File("c128_" + std::to_string(i) + ".bmp"));
         bt::WriteFile(files.back(), print::barcode::WriteBmp(page));
     }
-    bt::ParallelFor(static_cast<int>(inputs.size()), [&](int i) { found[i] = bt::ZbarRead(files[i]); });
+    bt::ParallelFor(static_cast<int>(inputs.size()),
+                    [&](int i) { found[i] = bt::ZbarRead(files[i]); });
     for (std::size_t i = 0; i < inputs.size(); ++i)
         EXPECT_EQ(found[i], "CODE-128:" + inputs[i]);
 }

@@ -19,7 +19,9 @@ namespace {
 class BlankPage : public ::testing::Test, public PrintRig {
 protected:
     bool addBlank(const std::string& name) { return print::pdf_addBLANK(ctx, "X:\\" + name); }
-    std::string sha(const fs::path& f) { return run("sha256sum " + vorn::test::quote(f.string())).substr(0, 64); }
+    std::string sha(const fs::path& f) {
+        return run("sha256sum " + vorn::test::quote(f.string())).substr(0, 64);
+    }
     void encrypt(const fs::path& from, const fs::path& to) {
         int st = 0;
         run("qpdf --encrypt \"\" owner 256 -- " + vorn::test::quote(from.string()) + " " +
@@ -68,12 +70,15 @@ TEST_F(BlankPage, ARotatedPageComesOutUpright) {
     ASSERT_TRUE(addBlank("rot.pdf"));
     EXPECT_EQ(pageSizes(docs / "rot.pdf"),
               (std::vector<std::string>{"841.9 x 595.3", "841.9 x 595.3"}));
-    const std::string a = run("pdftoppm -r 30 -gray -f 1 -l 1 " + vorn::test::quote((docs / "orig.pdf").string()));
-    const std::string b = run("pdftoppm -r 30 -gray -f 1 -l 1 " + vorn::test::quote((docs / "rot.pdf").string()));
+    const std::string a =
+        run("pdftoppm -r 30 -gray -f 1 -l 1 " + vorn::test::quote((docs / "orig.pdf").string()));
+    const std::string b =
+        run("pdftoppm -r 30 -gray -f 1 -l 1 " + vorn::test::quote((docs / "rot.pdf").string()));
     ASSERT_EQ(a.size(), b.size());
     int differing = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
-        differing += std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 64;
+        differing +=
+            std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 64;
     EXPECT_LT(differing, 200);
 }
 
@@ -182,8 +187,9 @@ TEST_F(BlankPage, TheColourFlagIsField25OfTheSecondLine) {
         bool colour;
     };
     const Case cases[] = {
-        {meta("1"), true}, {meta("0"), false}, {meta("1 "), false},
-        {"header\r\na;b;c\r\n", false}, {"only one line", false}, {"", false},
+        {meta("1"), true},        {meta("0"), false},
+        {meta("1 "), false},      {"header\r\na;b;c\r\n", false},
+        {"only one line", false}, {"", false},
     };
     for (const Case& c : cases) {
         TestFolder::write(docs / "doc.txt", c.txt);

@@ -20,13 +20,13 @@ using vorn::test::ShellFixture;
 namespace {
 
 TEST(BoxLabels, WeightsFollowTheFormulaWithTheHalfToTheEvenNeighbour) {
-    const std::pair<int, int> cases[] = {{0, 5},   {1, 12},  {2, 10},  {3, 18},  {4, 15},
-                                         {5, 22},  {6, 20},  {7, 28},  {8, 25},  {16, 45},
+    const std::pair<int, int> cases[] = {{0, 5},   {1, 12},  {2, 10},  {3, 18},    {4, 15},
+                                         {5, 22},  {6, 20},  {7, 28},  {8, 25},    {16, 45},
                                          {17, 52}, {18, 50}, {20, 55}, {998, 2500}};
     for (auto [pages, grams] : cases)
         EXPECT_EQ(pieceWeight(pages), grams) << pages << " pages";
-    const std::pair<int, int> brackets[] = {{5, 1},   {20, 1},   {21, 2},   {50, 2},  {51, 3},
-                                            {100, 3}, {250, 4},  {251, 5},  {350, 5}, {351, 6},
+    const std::pair<int, int> brackets[] = {{5, 1},    {20, 1},   {21, 2},  {50, 2},  {51, 3},
+                                            {100, 3},  {250, 4},  {251, 5}, {350, 5}, {351, 6},
                                             {1000, 6}, {2000, 7}, {2001, 0}};
     for (auto [grams, b] : brackets)
         EXPECT_EQ(weightBracket(grams), b) << grams << " g";
@@ -39,8 +39,18 @@ TEST(BoxLabels, WeightsFollowTheFormulaWithTheHalfToTheEvenNeighbour) {
 // "CAP|BAC", CAP, date key, "PAG|PAG".
 std::vector<std::string> docRow(const std::string& product, const std::string& zone,
                                 const std::string& cap, const std::string& code, int pages) {
-    return {"", "doc.txt", std::to_string(pages), "07-04-2025 09:00:00", product, "NA",
-            "CLSID", code, zone + "|0001", cap, "k", "01|" + vb::Format(pages, "0000")};
+    return {"",
+            "doc.txt",
+            std::to_string(pages),
+            "07-04-2025 09:00:00",
+            product,
+            "NA",
+            "CLSID",
+            code,
+            zone + "|0001",
+            cap,
+            "k",
+            "01|" + vb::Format(pages, "0000")};
 }
 
 class LabelTable : public ::testing::Test {
@@ -63,13 +73,13 @@ protected:
 TEST_F(LabelTable, SplitsAtTwentyGramsAndCountsPerBracketAndZone) {
     w.lvwRS.setTag("NORVESTA§ASSICURAZIONI");
     w.lvwRS.setToolTip("111111111§222222222");
-    w.lvwRS.add(docRow("RS", "CP", "37100", "123456789018", 6));  // 20 g: DA8, bracket 1
-    w.lvwRS.add(docRow("RS", "AM", "00100", "123456789027", 5));  // 22 g: DA9, bracket 2
-    w.lvwRS.add(docRow("RS", "EU", "20100", "123456789036", 18)); // 50 g: DA9, bracket 2
-    w.lvwRS.add(docRow("RS", "AM", "10100", "123456789045", 17)); // 52 g: bracket 3
-    w.lvwRS.add(docRow("RS", "AM", "90100", "123456789054", 1));  // 12 g: DA8, bracket 1
-    w.lvwRS.add(docRow("RS", "XX", "99999", "123456789063", 1));  // no zone: left out
-    w.lvwRS.add(docRow("PS", "XX", "55555", "123456789072", 2));  // PS, 10 g: DA8, no zone
+    w.lvwRS.add(docRow("RS", "CP", "37100", "123456789018", 6));   // 20 g: DA8, bracket 1
+    w.lvwRS.add(docRow("RS", "AM", "00100", "123456789027", 5));   // 22 g: DA9, bracket 2
+    w.lvwRS.add(docRow("RS", "EU", "20100", "123456789036", 18));  // 50 g: DA9, bracket 2
+    w.lvwRS.add(docRow("RS", "AM", "10100", "123456789045", 17));  // 52 g: bracket 3
+    w.lvwRS.add(docRow("RS", "AM", "90100", "123456789054", 1));   // 12 g: DA8, bracket 1
+    w.lvwRS.add(docRow("RS", "XX", "99999", "123456789063", 1));   // no zone: left out
+    w.lvwRS.add(docRow("PS", "XX", "55555", "123456789072", 2));   // PS, 10 g: DA8, no zone
     w.lvwRS.add(docRow("RS", "CP", "30100", "123456789081", 998)); // 2500 g: DA9, nowhere
     ps.etiMKTmittSAP = "30012345";
 
@@ -215,11 +225,10 @@ protected:
     }
     std::string make(const std::string& name) {
         const std::string out = fx.dir.text() + name;
-        pdfSTAMPA_ETICHETTA(*fx.services,
-                            {.table = table,
-                             .outputFile = out,
-                             .jobDate = platform::DateTime::ymd(2025, 12, 17),
-                             .formPicture = fx.dir.text() + "modulo.bmp"});
+        pdfSTAMPA_ETICHETTA(*fx.services, {.table = table,
+                                           .outputFile = out,
+                                           .jobDate = platform::DateTime::ymd(2025, 12, 17),
+                                           .formPicture = fx.dir.text() + "modulo.bmp"});
         return vb::Left(out, vb::Len(out) - 4) + ".pdf";
     }
 };
@@ -299,7 +308,10 @@ TEST_F(LabelSheets, ThreeLabelsToAPageEachPageFollowedByABlankPage) {
 
     // Page 3: the fourth label in the top slot, its four-part caption drawn whole.
     const auto p3 = pageWords(pdf, 3);
-    const auto whole = find(p3, "A\xC2\xA7" "B\xC2\xA7" "C\xC2\xA7" "D"); // UTF-8 from pdftotext
+    const auto whole = find(p3, "A\xC2\xA7"
+                                "B\xC2\xA7"
+                                "C\xC2\xA7"
+                                "D"); // UTF-8 from pdftotext
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_NEAR(whole[0].baselineMm(), 22, 0.4);
     EXPECT_EQ(find(p3, "Y").size(), 1u);

@@ -4,8 +4,8 @@
 
 #include "print/cover_page.h"
 
-#include "print/barcode_pictures.h"
 #include "platform/codec.h"
+#include "print/barcode_pictures.h"
 #include "print_fixture.h"
 
 #include <regex>
@@ -46,7 +46,8 @@ protected:
     void makeLogo(const std::string& name) {
         // A JPEG logo: the fixture picture of the engine's tests under the logo's name.
         fs::create_directories(fx.dir / "_norv");
-        fs::copy_file((std::filesystem::path(VORN_SOURCE_DIR) / "tests" / "pdf" / "fixtures") / "images" / "jpeg_600x300.jpg",
+        fs::copy_file((std::filesystem::path(VORN_SOURCE_DIR) / "tests" / "pdf" / "fixtures") /
+                          "images" / "jpeg_600x300.jpg",
                       fx.dir / "_norv" / (name + ".jpg"), fs::copy_options::overwrite_existing);
     }
 
@@ -89,9 +90,9 @@ protected:
 
     // Words of a page with their boxes.
     std::vector<Word> words(int page) {
-        const std::string html = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
-                                     std::to_string(page) + " " +
-                                     vorn::test::quote(out.string()) + " -");
+        const std::string html =
+            run("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                vorn::test::quote(out.string()) + " -");
         std::vector<Word> ws;
         const std::regex re(
             R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
@@ -114,8 +115,9 @@ protected:
         const auto file = docs / "region";
         run("pdftoppm -gray -r 600 -f " + std::to_string(page) + " -l " + std::to_string(page) +
             " -x " + std::to_string(static_cast<int>(x * k)) + " -y " +
-            std::to_string(static_cast<int>(y * k)) + " -W " + std::to_string(static_cast<int>(w * k)) +
-            " -H " + std::to_string(static_cast<int>(h * k)) + " -singlefile " +
+            std::to_string(static_cast<int>(y * k)) + " -W " +
+            std::to_string(static_cast<int>(w * k)) + " -H " +
+            std::to_string(static_cast<int>(h * k)) + " -singlefile " +
             vorn::test::quote(out.string()) + " " + vorn::test::quote(file.string()));
         return docs / "region.pgm";
     }
@@ -192,8 +194,8 @@ TEST_F(CoverPage, TheStyleTableDecidesByCompanyProductAndTariff) {
 TEST_F(CoverPage, ARegisteredCoverCarriesItsCodesWhereTheSettingsSay) {
     auto a = args("NF", "RS", true);
     ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
-    EXPECT_EQ(pageSizes(out), (std::vector<std::string>{"595.3 x 841.9", "595.3 x 841.9",
-                                                         "595.3 x 841.9"}));
+    EXPECT_EQ(pageSizes(out),
+              (std::vector<std::string>{"595.3 x 841.9", "595.3 x 841.9", "595.3 x 841.9"}));
     EXPECT_TRUE(qpdfCheck(out));
     // Texts: tracking code, mark, approval, the MARKET authorisation, the box text (right
     // end at 190 mm) and the address from its second part on.
@@ -228,12 +230,78 @@ TEST_F(CoverPage, CasesOfCompanyProductCoverDuplexAndNoBC) {
     };
     const Case cases[] = {
         // Plain cover: the address at 115 mm, no ITF, no box text, no approval.
-        {"PS with cover", "PC", "PS", "", true, false, false, 3, {"MARIO"}, {"RK", "12345678901-2", "3", "APPR00001"}, false, true},
-        {"JO and JA, duplex", "JO", "JA", "", true, true, false, 4, {"RK", "APPR00001", "12345678901-2"}, {}, true, true},
-        {"MV with V1", "MV", "RS", "V1", true, false, false, 3, {"R", "APPR00001", "RIF-42", "AUTVM456"}, {"RK"}, true, true},
-        {"MV with V1, no cover", "MV", "RS", "V1", false, false, false, 2, {"pagina"}, {"R", "RK", "APPR00001", "12345678901-2"}, false, true},
-        {"no BC with cover", "NF", "RS", "", true, false, true, 3, {"MARIO"}, {"RK", "12345678901-2", "3", "APPR00001"}, false, false},
-        {"no BC, no cover", "NF", "RS", "", false, false, true, 2, {"pagina"}, {"RK", "12345678901-2", "3"}, false, false},
+        {"PS with cover",
+         "PC",
+         "PS",
+         "",
+         true,
+         false,
+         false,
+         3,
+         {"MARIO"},
+         {"RK", "12345678901-2", "3", "APPR00001"},
+         false,
+         true},
+        {"JO and JA, duplex",
+         "JO",
+         "JA",
+         "",
+         true,
+         true,
+         false,
+         4,
+         {"RK", "APPR00001", "12345678901-2"},
+         {},
+         true,
+         true},
+        {"MV with V1",
+         "MV",
+         "RS",
+         "V1",
+         true,
+         false,
+         false,
+         3,
+         {"R", "APPR00001", "RIF-42", "AUTVM456"},
+         {"RK"},
+         true,
+         true},
+        {"MV with V1, no cover",
+         "MV",
+         "RS",
+         "V1",
+         false,
+         false,
+         false,
+         2,
+         {"pagina"},
+         {"R", "RK", "APPR00001", "12345678901-2"},
+         false,
+         true},
+        {"no BC with cover",
+         "NF",
+         "RS",
+         "",
+         true,
+         false,
+         true,
+         3,
+         {"MARIO"},
+         {"RK", "12345678901-2", "3", "APPR00001"},
+         false,
+         false},
+        {"no BC, no cover",
+         "NF",
+         "RS",
+         "",
+         false,
+         false,
+         true,
+         2,
+         {"pagina"},
+         {"RK", "12345678901-2", "3"},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,9 +361,9 @@ TEST_F(CoverPage, AMissingLogoRefusesTheCoverWithBoxAndMail) {
     TestFolder::write(out, "old print file");
     EXPECT_FALSE(print::pdfSTAMPA_FP(ctx, pictures, a));
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(fx.transcript().find(platform::cp1252ToUtf8(
-                  "ATTENZIONE | [" + fx.services->peRC() +
-                  "_norv\\z_bn_NF.jpg] Manca il logo della società!")),
+    EXPECT_NE(fx.transcript().find(
+                  platform::cp1252ToUtf8("ATTENZIONE | [" + fx.services->peRC() +
+                                         "_norv\\z_bn_NF.jpg] Manca il logo della società!")),
               std::string::npos)
         << fx.transcript();
     EXPECT_EQ(host.mails(), (std::vector<std::string>{

@@ -152,24 +152,26 @@ TEST_F(InserterMarks, MissingFilesAreLoggedAndNothingIsWritten) {
 }
 
 TEST_F(InserterMarks, RotatedPagesAreSetUpright) {
-    makePdf(docs / "doc.pdf", {{}, {595.28f, 841.89f, 90}, {595.28f, 841.89f, 270},
-                               {841.89f, 595.28f, 0}});
+    makePdf(docs / "doc.pdf",
+            {{}, {595.28f, 841.89f, 90}, {595.28f, 841.89f, 270}, {841.89f, 595.28f, 0}});
     ASSERT_TRUE(print::pdf_addOMR(ctx, {"X:\\doc.pdf", "X:\\out.pdf"}));
     EXPECT_EQ(pageSizes(out), (std::vector<std::string>{"595.3 x 841.9", "841.9 x 595.3",
-                                                         "841.9 x 595.3", "841.9 x 595.3"}));
+                                                        "841.9 x 595.3", "841.9 x 595.3"}));
     // No page of the output is rotated, and each renders like its source.
     EXPECT_EQ(run("qpdf --show-pages " + vorn::test::quote(out.string()) + " | grep -c Rotate"),
               "0\n");
     for (int p = 1; p <= 4; ++p) {
-        const std::string a = run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " +
-                                  std::to_string(p) + " " + vorn::test::quote((docs / "doc.pdf").string()));
+        const std::string a =
+            run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " + std::to_string(p) + " " +
+                vorn::test::quote((docs / "doc.pdf").string()));
         const std::string b = run("pdftoppm -r 20 -gray -f " + std::to_string(p) + " -l " +
                                   std::to_string(p) + " " + vorn::test::quote(out.string()));
         ASSERT_EQ(a.size(), b.size()) << "page " << p;
         // The mark sits at the left edge; compare what lies right of it.
         int differing = 0;
         for (std::size_t i = 0; i < a.size(); ++i)
-            differing += std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 64;
+            differing +=
+                std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 64;
         EXPECT_LT(differing, 300) << "page " << p;
     }
 }

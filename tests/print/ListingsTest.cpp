@@ -32,14 +32,20 @@ protected:
     void SetUp() override {
         fs::create_directories(job);
         w.lvwREP8.add(std::vector<std::string>{"000001", "'AM 1 - 1", "'123456789012", "SIG.",
-                                               "MARIO ROSSI§", "'VIA ROMA 1§", "00100 ROMA RM", ""});
+                                               "MARIO ROSSI§", "'VIA ROMA 1§", "00100 ROMA RM",
+                                               ""});
         w.lvwREP8.add(std::vector<std::string>{"000002", "'CP 2 - 1", "'001234567890", "",
                                                "ANNA BIANCHI§C/O VERDI", "'VIA PO 2§SCALA B",
                                                " 20100  FORLÌ  FC ", ""});
     }
     ListingArgs args(bool csv) {
-        return {.jobFolder = job.string(), .numCOMMESSA = "00001234", .codAZIENDA = "NORVA",
-                .rep8 = w.lvwREP8, .rep9 = w.lvwREP9, .xls = w.lvwXLS, .usaCSV = csv};
+        return {.jobFolder = job.string(),
+                .numCOMMESSA = "00001234",
+                .codAZIENDA = "NORVA",
+                .rep8 = w.lvwREP8,
+                .rep9 = w.lvwREP9,
+                .xls = w.lvwXLS,
+                .usaCSV = csv};
     }
     std::vector<std::string> files() {
         std::vector<std::string> out;
@@ -53,7 +59,8 @@ protected:
 TEST_F(Listings, TheWorkTableSplitsTheAddressLine) {
     platform::ListTable rep("lvwREP9");
     rep.add(std::vector<std::string>{"000007", "'X", "'1", "A", "B§", "'C§", "00100  RM", ""});
-    rep.add(std::vector<std::string>{"000008", "'X", "'1", "A", "B§", "'C§", "00100   ROMA   RM", ""});
+    rep.add(
+        std::vector<std::string>{"000008", "'X", "'1", "A", "B§", "'C§", "00100   ROMA   RM", ""});
     ASSERT_TRUE(xlsSETUP(*fx.services, rep, w.lvwXLS, nullptr));
     EXPECT_EQ(w.lvwXLS.columns().size(), 12u);
     EXPECT_EQ(w.lvwXLS.columns()[6].header, "dest:località");
@@ -80,12 +87,13 @@ TEST_F(Listings, TheCsvListingEqualsTheGoldenFileByteForByte) {
 }
 
 TEST_F(Listings, TheWorkbookKeepsCapsAndCodesAsTextsAndCountsRowsInColumnOne) {
-    w.lvwREP9.add(std::vector<std::string>{"000003", "'EU 1 - 2", "'000000000019", "", "Z§",
-                                           "'W§", "09100 CAGLIARI CA", ""});
+    w.lvwREP9.add(std::vector<std::string>{"000003", "'EU 1 - 2", "'000000000019", "", "Z§", "'W§",
+                                           "09100 CAGLIARI CA", ""});
     fx.clock().set(platform::DateTime::ymd(2025, 4, 7, 9, 6, 0));
     xlsASSEMBLA(*fx.services, args(false));
-    ASSERT_EQ(files(), (std::vector<std::string>{"20250407_0906_00001234_NORVA_tabulato_008.xlsx",
-                                                 "20250407_0906_00001234_NORVA_tabulato_009.xlsx"}));
+    ASSERT_EQ(files(),
+              (std::vector<std::string>{"20250407_0906_00001234_NORVA_tabulato_008.xlsx",
+                                        "20250407_0906_00001234_NORVA_tabulato_009.xlsx"}));
     const std::string script =
         "import openpyxl,sys,traceback\n"
         "sys.stderr=sys.stdout\n"
@@ -99,7 +107,8 @@ TEST_F(Listings, TheWorkbookKeepsCapsAndCodesAsTextsAndCountsRowsInColumnOne) {
               platform::cp1252ToUtf8(
                   "'#'|'busta/scatola'|'cod tracciamento'|'dest:nome e cognome'|'dest:indirizzo'|"
                   "'dest:cap'|'dest:località'|'dest:provincia'\n"
-                  "1|'AM 1 - 1'|'123456789012'|'SIG. - MARIO ROSSI -'|'VIA ROMA 1 -'|'00100'|'ROMA'|'RM'\n"
+                  "1|'AM 1 - 1'|'123456789012'|'SIG. - MARIO ROSSI -'|'VIA ROMA 1 "
+                  "-'|'00100'|'ROMA'|'RM'\n"
                   "2|'CP 2 - 1'|'001234567890'|'- ANNA BIANCHI - C/O VERDI'|'VIA PO 2 - SCALA B'|"
                   "'20100'|'FORLÌ'|'FC'\n"
                   "center center\n"));
@@ -119,7 +128,9 @@ TEST_F(Listings, AListingThatCannotBeWrittenIsLoggedAndNeverReportedAsWritten) {
         EXPECT_EQ(f.find(".part"), std::string::npos) << f;
     // A job folder that does not exist: nothing at all.
     EXPECT_TRUE(xlsASSEMBLA(*fx.services, {.jobFolder = (fx.dir / "none").string(),
-                                           .rep8 = w.lvwREP8, .rep9 = w.lvwREP9, .xls = w.lvwXLS})
+                                           .rep8 = w.lvwREP8,
+                                           .rep9 = w.lvwREP9,
+                                           .xls = w.lvwXLS})
                     .empty());
 }
 
@@ -129,7 +140,8 @@ TEST_F(Listings, TheViewIsAScratchWorkbookOpenedWithTheDesktopOpener) {
                       "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
     fs::permissions(fx.dir / "opener.sh", fs::perms::owner_all);
     fx.services->processes().setOpener((fx.dir / "opener.sh").string());
-    EXPECT_EQ(xls_lvwSHOW(*fx.services, w.lvwREP8, nullptr, false, true), "eseguito in 0,00 secondi");
+    EXPECT_EQ(xls_lvwSHOW(*fx.services, w.lvwREP8, nullptr, false, true),
+              "eseguito in 0,00 secondi");
     // The opener runs on its own: wait for it.
     std::string file;
     for (int i = 0; i < 100 && file.empty(); ++i) {

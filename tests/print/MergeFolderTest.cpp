@@ -1,8 +1,8 @@
 // The merge-folder tool: marks, counters and fillers over files of 3, 2 and 1 pages, a
 // landscape page set upright, the target left out of its own folder, and the panel's rules.
 
-#include "support/daily_log.h"
 #include "print/merge_folder.h"
+#include "support/daily_log.h"
 
 #include "pdf/vbpdf.h"
 #include "print_tools.h"
@@ -57,9 +57,7 @@ protected:
         settings.print.bc11 = "____misc\\first.bmp";
         settings.print.bc02 = "____misc\\next.bmp";
     }
-    std::vector<std::string> log() {
-        return vorn::test::logRows(fx.services->window().no_lstLOG);
-    }
+    std::vector<std::string> log() { return vorn::test::logRows(fx.services->window().no_lstLOG); }
 };
 
 TEST_F(MergeFolder, ThreeFilesGiveEightPagesWithMarksCountersAndFillers) {
@@ -69,8 +67,8 @@ TEST_F(MergeFolder, ThreeFilesGiveEightPagesWithMarksCountersAndFillers) {
     const std::string target = fx.dir.text() + "uniti.pdf";
     platform::ListTable fil("filMERGE");
     shell::ProgressBar bar("pMERGE");
-    ASSERT_TRUE(pdf_mergeFOLDER(ctx, {.fileList = &fil, .progress = &bar,
-                                      .folder = src.string(), .target = target}));
+    ASSERT_TRUE(pdf_mergeFOLDER(
+        ctx, {.fileList = &fil, .progress = &bar, .folder = src.string(), .target = target}));
     EXPECT_EQ(RunTool({"qpdf", "--check", target}).exitCode, 0);
     ASSERT_EQ(pageCount(target), 8);
     std::vector<int> marks(9, 0);
@@ -88,10 +86,10 @@ TEST_F(MergeFolder, ThreeFilesGiveEightPagesWithMarksCountersAndFillers) {
     EXPECT_TRUE(pageWords(target, 4).empty() || find(pageWords(target, 4), "a-p3").empty());
     EXPECT_EQ(fil.count(), 3u);
     EXPECT_EQ(bar.barMax(), 3);
-    EXPECT_EQ(log(), (std::vector<std::string>{
-                         "    pdf_mergeFOLDERAVVIO", "    pdf_mergeFOLDERfDEST[" + target + "]",
-                         "    pdf_mergeFOLDERfSRC[" + src.string() + "]",
-                         "    pdf_mergeFOLDERFINE"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"    pdf_mergeFOLDERAVVIO",
+                                               "    pdf_mergeFOLDERfDEST[" + target + "]",
+                                               "    pdf_mergeFOLDERfSRC[" + src.string() + "]",
+                                               "    pdf_mergeFOLDERFINE"}));
     ASSERT_EQ(fx.dialogs().entries().size(), 1u);
     EXPECT_EQ(fx.dialogs().entries()[0].box.text, "I file PDF sono stati uniti.");
     EXPECT_EQ(fx.dialogs().entries()[0].box.title, "Unione di PDF");
@@ -100,8 +98,11 @@ TEST_F(MergeFolder, ThreeFilesGiveEightPagesWithMarksCountersAndFillers) {
 TEST_F(MergeFolder, ALandscapePageStandsUprightAndNoMarksWithoutTheFlag) {
     makePdf(src / "land.pdf", 1, 297, 210);
     const std::string target = fx.dir.text() + "out.pdf";
-    ASSERT_TRUE(pdf_mergeFOLDER(ctx, {.folder = src.string(), .target = target,
-                                      .filler = false, .marks = false, .counter = false}));
+    ASSERT_TRUE(pdf_mergeFOLDER(ctx, {.folder = src.string(),
+                                      .target = target,
+                                      .filler = false,
+                                      .marks = false,
+                                      .counter = false}));
     const auto sizes = pageSizes(target);
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_NEAR(sizes[0].first, 595.3, 1);
@@ -137,11 +138,12 @@ protected:
     shell::ServerOperations ops;
     shell::MainWindowState w{*fx.services, ops};
     std::string answer;
-    MergePanel panel{ctx, w, [this](const std::string& proposed, const std::string& filter,
-                                    const std::string& folder) {
-                         asked = proposed + "|" + filter + "|" + folder;
-                         return answer;
-                     }};
+    MergePanel panel{
+        ctx, w,
+        [this](const std::string& proposed, const std::string& filter, const std::string& folder) {
+            asked = proposed + "|" + filter + "|" + folder;
+            return answer;
+        }};
     std::string asked;
 };
 

@@ -1,8 +1,8 @@
 // Page counts: the engine's reader first, the outside tool (qpdf through the settings' argument
 // vector) when the reader answers 0, and the page key of a document row.
 
-#include "support/daily_log.h"
 #include "print/page_count.h"
+#include "support/daily_log.h"
 
 #include "pdf/vbpdf.h"
 #include "shell/services.h"
@@ -42,9 +42,7 @@ protected:
         fs::create_directories(docs);
         fx.services->paths().bindFixedDrive('X', docs);
     }
-    std::vector<std::string> log() {
-        return vorn::test::logRows(fx.services->window().no_lstLOG);
-    }
+    std::vector<std::string> log() { return vorn::test::logRows(fx.services->window().no_lstLOG); }
     int count(const std::string& path) { return print::pdf_getPAGES(*fx.services, tools, path); }
 };
 
@@ -113,8 +111,10 @@ TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
     const std::vector<std::string> lines = log();
     ASSERT_EQ(lines.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_EQ(lines[k], std::string("ATTENZIONE ******************** pdf_getPAGES: PAGINE DISCORDI [X:\\") +
-                                cases[k].name + "] " + cases[k].warning);
+        EXPECT_EQ(
+            lines[k],
+            std::string("ATTENZIONE ******************** pdf_getPAGES: PAGINE DISCORDI [X:\\") +
+                cases[k].name + "] " + cases[k].warning);
     // A tool that agrees with the walk writes nothing (the root's /Count was the odd one).
     tools.cmdPAGINE = "printf 1";
     EXPECT_EQ(count("X:\\bad_tree_no_type.pdf"), 1);

@@ -23,9 +23,9 @@ namespace bt = vorn::print::barcode::testing;
 namespace {
 
 TEST(PostcardLines, CommasBecomeBlanksLettersUpperCaseEmptyPartsSkipped) {
-    EXPECT_EQ(cardLines("Mario Rossi, c/o Bianchi§  §Via Roma,1§20100 Forlì FC"),
-              (std::vector<std::string>{"MARIO ROSSI C/O BIANCHI", "VIA ROMA 1",
-                                        "20100 FORLÌ FC"}));
+    EXPECT_EQ(
+        cardLines("Mario Rossi, c/o Bianchi§  §Via Roma,1§20100 Forlì FC"),
+        (std::vector<std::string>{"MARIO ROSSI C/O BIANCHI", "VIA ROMA 1", "20100 FORLÌ FC"}));
     EXPECT_EQ(cardLines(""), std::vector<std::string>{});
 }
 
@@ -44,12 +44,13 @@ protected:
 
     void add(int n, const std::string& recipient = "") {
         const std::string code = "12345678901" + std::to_string(n % 10);
-        cards.add(std::vector<std::string>{vb::Format(n, "000000"),
-                   recipient.empty() ? "Destinatario " + std::to_string(n) + "§Via Uno, 1§00100 Roma RM"
-                                     : recipient,
-                   "AM 1 - " + std::to_string(n), "RACCOMANDATA RK", "123456789", code,
-                   cardCode(n), code, "VERONA", "17-12-2025",
-                   "Mittente§Norvesta Spa§Via Due 2§37100 Verona VR", "RIF" + std::to_string(n)});
+        cards.add(std::vector<std::string>{
+            vb::Format(n, "000000"),
+            recipient.empty() ? "Destinatario " + std::to_string(n) + "§Via Uno, 1§00100 Roma RM"
+                              : recipient,
+            "AM 1 - " + std::to_string(n), "RACCOMANDATA RK", "123456789", code, cardCode(n), code,
+            "VERONA", "17-12-2025", "Mittente§Norvesta Spa§Via Due 2§37100 Verona VR",
+            "RIF" + std::to_string(n)});
     }
     std::string make(bool smart, const std::string& product = "") {
         const std::string out = fx.dir.text() + (smart ? "sm_car_008.pdf" : "mk_car_008.pdf");
@@ -69,12 +70,12 @@ protected:
         const std::string base = fx.dir.text() + "crop" + std::to_string(page) + "_" +
                                  std::to_string(static_cast<int>(x)) + "_" +
                                  std::to_string(static_cast<int>(y));
-        const auto r = RunTool({"pdftoppm", "-r", "300", "-png", "-singlefile", "-f",
-                                std::to_string(page), "-l", std::to_string(page), "-x",
-                                std::to_string(static_cast<int>(x * px)), "-y",
-                                std::to_string(static_cast<int>(y * px)), "-W",
-                                std::to_string(static_cast<int>(w * px)), "-H",
-                                std::to_string(static_cast<int>(h * px)), pdf, base});
+        const auto r =
+            RunTool({"pdftoppm", "-r", "300", "-png", "-singlefile", "-f", std::to_string(page),
+                     "-l", std::to_string(page), "-x", std::to_string(static_cast<int>(x * px)),
+                     "-y", std::to_string(static_cast<int>(y * px)), "-W",
+                     std::to_string(static_cast<int>(w * px)), "-H",
+                     std::to_string(static_cast<int>(h * px)), pdf, base});
         EXPECT_EQ(r.exitCode, 0);
         return base + ".png";
     }

@@ -17,14 +17,15 @@ protected:
         const fs::path jobs = fx.dir / "jobs";
         fs::create_directories(jobs);
         TestFolder::write(fx.dir / "VornSERVER_ZIRA_shares.ini",
-                          "[Shares]\r\n\\\\srv\\docs=" + docs.string() + "\r\n\\\\srv\\jobs=" +
-                              jobs.string() + "\r\n");
-        TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini",
-                          "[Impostazioni]\r\nmapDRV=X:\r\nmapDIR=\\\\srv\\docs\r\nPathFTP=\\\r\n"
-                          "vornDRV=X:\r\nvornDIR=\\\\srv\\docs\r\njobDRV=J:\r\n"
-                          "jobDIR=\\\\srv\\jobs\r\njobPATH=\\\r\n"
-                          "[BarCodeImbustatrice]\r\nbc11=marks\\first.bmp\r\nbc02=marks\\next.bmp\r\n"
-                          "bcWIDTH=9\r\n");
+                          "[Shares]\r\n\\\\srv\\docs=" + docs.string() +
+                              "\r\n\\\\srv\\jobs=" + jobs.string() + "\r\n");
+        TestFolder::write(
+            fx.dir / "VornSERVER_ZIRA.ini",
+            "[Impostazioni]\r\nmapDRV=X:\r\nmapDIR=\\\\srv\\docs\r\nPathFTP=\\\r\n"
+            "vornDRV=X:\r\nvornDIR=\\\\srv\\docs\r\njobDRV=J:\r\n"
+            "jobDIR=\\\\srv\\jobs\r\njobPATH=\\\r\n"
+            "[BarCodeImbustatrice]\r\nbc11=marks\\first.bmp\r\nbc02=marks\\next.bmp\r\n"
+            "bcWIDTH=9\r\n");
         makePicture("marks/first.bmp", 10, 40);
         makePicture("marks/next.bmp", 12, 40);
     }
@@ -33,8 +34,8 @@ protected:
         TestFolder::write(fx.dir / "answers.txt", "");
         return run("cd / && VORN_DIALOGS=" + vorn::test::quote((fx.dir / "answers.txt").string()) +
                        " VORN_TRANSCRIPT=" + vorn::test::quote((fx.dir / "kit.txt").string()) +
-                       " " + exe + " --program " + vorn::test::quote(fx.dir.path().string()) +
-                       " " + args + " 2>&1",
+                       " " + exe + " --program " + vorn::test::quote(fx.dir.path().string()) + " " +
+                       args + " 2>&1",
                    status);
     }
 };

@@ -125,18 +125,18 @@ TEST_F(Readers, TheColouredExportMarksTheStatusColumn) {
         cells[20] = status;
         out.add(cells);
     }
-    EXPECT_EQ(xls_lvwEXPORT_COLOR(*fx.services, out, nullptr, nullptr, "Esiti", false, false,
-                                  true, 3, 6, 4, false),
+    EXPECT_EQ(xls_lvwEXPORT_COLOR(*fx.services, out, nullptr, nullptr, "Esiti", false, false, true,
+                                  3, 6, 4, false),
               "eseguito in 0,00 secondi");
-    const auto r = RunTool(
-        {"/usr/bin/python3", "-c",
-         "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb['Esiti']\n"
-         "print(' '.join(ws.cell(row=r, column=21).fill.fgColor.rgb for r in (2,3,4)),"
-         " ws['A2'].value, ws['U2'].value)",
-         fx.dir.text() + "temp/VornSERVER_export.xlsx"});
+    const auto r =
+        RunTool({"/usr/bin/python3", "-c",
+                 "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb['Esiti']\n"
+                 "print(' '.join(ws.cell(row=r, column=21).fill.fgColor.rgb for r in (2,3,4)),"
+                 " ws['A2'].value, ws['U2'].value)",
+                 fx.dir.text() + "temp/VornSERVER_export.xlsx"});
     EXPECT_EQ(r.out, "FFFF0000 FFFFFF00 FF00FF00 1 INESISTENTE\n");
-    EXPECT_EQ(xls_lvwEXPORT_COLOR(*fx.services, list, nullptr, nullptr, "x", false, false, false,
-                                  0, 0, 0, false),
+    EXPECT_EQ(xls_lvwEXPORT_COLOR(*fx.services, list, nullptr, nullptr, "x", false, false, false, 0,
+                                  0, 0, false),
               "");
 }
 

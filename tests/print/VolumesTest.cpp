@@ -1,8 +1,8 @@
 // Print volumes of a job's batch folders and the hand-off of the job folder to the hot folder.
 
+#include "print/volumes.h"
 #include "print/handoff.h"
 #include "print/pdf_repair.h"
-#include "print/volumes.h"
 
 #include "platform/codec.h"
 #include "print_fixture.h"
@@ -49,8 +49,9 @@ protected:
 TEST_F(Volumes, AThousandTwoPageDocumentsMakeVolumesOf1800And200Pages) {
     batch("008", std::vector<int>(1000, 2));
     const auto volumes = assemble(1800);
-    ASSERT_EQ(volumes, (std::vector<std::string>{"X:\\job\\20240705_0712_00047816_QRST_doc_008_001.pdf",
-                                                  "X:\\job\\20240705_0712_00047816_QRST_doc_008_002.pdf"}));
+    ASSERT_EQ(volumes,
+              (std::vector<std::string>{"X:\\job\\20240705_0712_00047816_QRST_doc_008_001.pdf",
+                                        "X:\\job\\20240705_0712_00047816_QRST_doc_008_002.pdf"}));
     const std::regex name(R"(^\d{8}_\d{4}_00047816_QRST_doc_008_00[12]\.pdf$)");
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(job))
@@ -79,9 +80,9 @@ TEST_F(Volumes, ANewVolumeBeginsOnlyBetweenFilesOnceTheLimitIsReached) {
         std::vector<int> volumes;
     };
     const Case cases[] = {
-        {{5, 1, 1}, 3, {5, 2}},       // a first document over the limit stands alone
+        {{5, 1, 1}, 3, {5, 2}}, // a first document over the limit stands alone
         {{2, 2, 2, 2, 2}, 3, {4, 4, 2}},
-        {{2, 2, 2}, 0, {6}},          // no limit: one volume
+        {{2, 2, 2}, 0, {6}}, // no limit: one volume
         {{2, 2, 2}, -1, {6}},
         {{3, 3}, 3, {3, 3}},
     };
@@ -206,7 +207,8 @@ TEST_F(HandOff, SoundFilesStayDamagedOnesAreRewrittenByTheEngineOrTheOutsideTool
         bool engine;
     } damaged[] = {
         {"length.pdf", sound.substr(0, length + 8) + "1" + sound.substr(length + 8), true},
-        {"offset.pdf", sound.substr(0, sound.rfind("startxref")) + "startxref\n999\n%%EOF\n", false},
+        {"offset.pdf", sound.substr(0, sound.rfind("startxref")) + "startxref\n999\n%%EOF\n",
+         false},
         {"shifted.pdf", sound.substr(0, second) + "\n\n" + sound.substr(second), false},
         {"junk.pdf", "junk before\n" + sound + "and after\n", false},
         {"noxref.pdf", sound.substr(0, sound.rfind("xref")), false},
@@ -222,7 +224,8 @@ TEST_F(HandOff, SoundFilesStayDamagedOnesAreRewrittenByTheEngineOrTheOutsideTool
         // A file that cannot be rewritten stays as it was, without a message.
         EXPECT_EQ(TestFolder::read(job / d.name) == d.bytes, !d.engine) << d.name;
         if (d.engine) {
-            EXPECT_TRUE(qpdfCheck(job / d.name) && print::pdfStructureSound(job / d.name)) << d.name;
+            EXPECT_TRUE(qpdfCheck(job / d.name) && print::pdfStructureSound(job / d.name))
+                << d.name;
         }
         EXPECT_FALSE(fs::exists(job / ("_" + std::string(d.name)))) << d.name;
     }
@@ -267,7 +270,9 @@ TEST_F(HandOff, AHotFolderThatCannotBeWrittenGivesTheOneFailureLine) {
     const auto lines = failures();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(R"(2024-07-05_07-12-40_VornSERVER-NORVESTA\[R-MARKET\]_000000\\ \([0-9.]+ bytes totali\) commessa 000000 non inviata!)")))
+        lines[0],
+        std::regex(
+            R"(2024-07-05_07-12-40_VornSERVER-NORVESTA\[R-MARKET\]_000000\\ \([0-9.]+ bytes totali\) commessa 000000 non inviata!)")))
         << lines[0];
     EXPECT_EQ(fx.transcript(), "");
     // In test mode the box comes first and the line ends after the size.
@@ -278,7 +283,8 @@ TEST_F(HandOff, AHotFolderThatCannotBeWrittenGivesTheOneFailureLine) {
                   "produzione (TrelPRINT).\\n\\n>> ERRORE NELLA COPIA DEI FILES <<")),
               std::string::npos)
         << fx.transcript();
-    EXPECT_TRUE(std::regex_match(log().back(), std::regex(R"(.*_000000\\ \([0-9.]+ bytes totali\))")));
+    EXPECT_TRUE(
+        std::regex_match(log().back(), std::regex(R"(.*_000000\\ \([0-9.]+ bytes totali\))")));
     fs::permissions(hot, fs::perms::owner_all);
 }
 

@@ -3,12 +3,12 @@
 // source PDFs and read outputs back with the independent tools.
 #pragma once
 
-#include "support/daily_log.h"
 #include "pdf/vbpdf.h"
 #include "print/barcode/raster.h"
 #include "print/print_context.h"
 #include "shell/services.h"
 #include "shell/shell_fixture.h"
+#include "support/daily_log.h"
 
 #include "support/tools.h"
 
@@ -91,8 +91,8 @@ public:
             doc.SetPaperSize(255, pages[i].width, pages[i].height);
             doc.SetFont("Arial", 14);
             doc.DrawText(57, 85, "pagina " + std::to_string(i + 1));
-            doc.DrawImage(block.string(), pages[i].width / 2, pages[i].height / 2, pages[i].width / 3,
-                          pages[i].height / 4);
+            doc.DrawImage(block.string(), pages[i].width / 2, pages[i].height / 2,
+                          pages[i].width / 3, pages[i].height / 4);
             doc.EndPage();
         }
         doc.EndDoc();
@@ -105,8 +105,8 @@ public:
         std::string cmd = "qpdf " + vorn::test::quote(file.string()) + " --replace-input";
         for (std::size_t i = 0; i < pages.size(); ++i)
             if (pages[i].rotate)
-                cmd += " --rotate=+" + std::to_string(pages[i].rotate) + ":" +
-                       std::to_string(i + 1);
+                cmd +=
+                    " --rotate=+" + std::to_string(pages[i].rotate) + ":" + std::to_string(i + 1);
         int st = 0;
         vorn::test::runShell(cmd + " 2>&1", &st);
         ASSERT_EQ(st, 0) << cmd;
@@ -130,9 +130,8 @@ public:
     }
     static int pageCount(const std::filesystem::path& file) {
         int st = 0;
-        const std::string out = run("qpdf --show-npages " + vorn::test::quote(file.string()) +
-                                        " 2>/dev/null",
-                                    &st);
+        const std::string out =
+            run("qpdf --show-npages " + vorn::test::quote(file.string()) + " 2>/dev/null", &st);
         return st == 0 || st == 3 ? std::stoi(out) : -1;
     }
     static bool qpdfCheck(const std::filesystem::path& file) {
@@ -166,8 +165,8 @@ public:
     // "w x h" in points of each page, from pdfinfo.
     static std::vector<std::string> pageSizes(const std::filesystem::path& file) {
         const int n = pageCount(file);
-        const std::string out = run("pdfinfo -f 1 -l " + std::to_string(n) + " " +
-                                    vorn::test::quote(file.string()));
+        const std::string out =
+            run("pdfinfo -f 1 -l " + std::to_string(n) + " " + vorn::test::quote(file.string()));
         std::vector<std::string> sizes;
         std::istringstream in(out);
         std::string line;

@@ -20,7 +20,7 @@ using print::barcode::testing::RunTool;
 constexpr double kPtPerMm = 72.0 / 25.4;
 
 struct Word {
-    std::string text; // UTF-8, as pdftotext writes it
+    std::string text;              // UTF-8, as pdftotext writes it
     double xMin, yMin, xMax, yMax; // points from the top-left corner
     double xMidMm() const { return (xMin + xMax) / 2 / kPtPerMm; }
     double xMinMm() const { return xMin / kPtPerMm; }
@@ -31,17 +31,20 @@ struct Word {
 
 // The words of one page (1-based).
 inline std::vector<Word> pageWords(const std::string& pdf, int page) {
-    const auto r = RunTool({"pdftotext", "-bbox", "-f", std::to_string(page), "-l",
-                            std::to_string(page), pdf, "-"});
+    const auto r = RunTool(
+        {"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page), pdf, "-"});
     EXPECT_EQ(r.exitCode, 0) << "pdftotext " << pdf;
-    static const std::regex word(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    static const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                 "yMax=\"([0-9.]+)\">([^<]*)</word>");
     std::vector<Word> out;
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word);
          it != std::sregex_iterator(); ++it) {
         std::string text = (*it)[5];
         for (auto [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"},
-                                {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}})
+                                {"&lt;", "<"},
+                                {"&gt;", ">"},
+                                {"&quot;", "\""},
+                                {"&apos;", "'"}})
             for (size_t p; (p = text.find(from)) != std::string::npos;)
                 text.replace(p, from.size(), to);
         out.push_back({text, std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),

@@ -74,9 +74,9 @@ TEST(About, SavingAnUnchangedIniGivesTheSameBytes) {
     box.load();
     box.saveINI(box.iniText());
     TestFolder::write(site.dir / "expected", cases[0].file);
-    EXPECT_EQ(std::system(("cmp -s '" + site.ini.string() + "' '" +
-                           (site.dir / "expected").string() + "'")
-                              .c_str()),
+    EXPECT_EQ(std::system(
+                  ("cmp -s '" + site.ini.string() + "' '" + (site.dir / "expected").string() + "'")
+                      .c_str()),
               0);
     fs::remove(site.dir / "expected");
     EXPECT_EQ(site.transcript(),
@@ -158,8 +158,8 @@ TEST(About, TheInformationListAndTheVersionNotes) {
     bool masked = false;
     for (const auto& r : info.rows()) {
         EXPECT_EQ(r.cell(1).find("segreta"), std::string::npos) << r.cell(0);
-        masked = masked || (r.cell(0).find("senderPSWD") != std::string::npos &&
-                            r.cell(1) == "**********");
+        masked = masked ||
+                 (r.cell(0).find("senderPSWD") != std::string::npos && r.cell(1) == "**********");
     }
     EXPECT_TRUE(masked);
 }

@@ -1,8 +1,8 @@
 // Full and daily backups checked with diff -r, archives listed with unzip -Z1, extraction of
 // archives from outside that name paths beyond their folder.
+#include "scheduler_fixture.h"
 #include "support/daily_log.h"
 #include "support/tools.h"
-#include "scheduler_fixture.h"
 
 #include "shell/backups.h"
 
@@ -31,9 +31,9 @@ ToolResult run(const std::string& command) {
 std::string q(const fs::path& p) { return vorn::test::quote(p.string()); }
 
 void setTime(const fs::path& p, int64_t unixSeconds) {
-    fs::last_write_time(p, fs::file_time_type::clock::from_sys(
-                               std::chrono::system_clock::time_point(
-                                   std::chrono::seconds(unixSeconds))));
+    fs::last_write_time(
+        p, fs::file_time_type::clock::from_sys(
+               std::chrono::system_clock::time_point(std::chrono::seconds(unixSeconds))));
 }
 
 struct Mail {
@@ -94,16 +94,15 @@ TEST(Backups, TheFullBackupMirrorsTheWholeTree) {
     EXPECT_EQ(diff.out, "");
     const std::string in = site.intake.string() + "/";
     const std::string full = (site.fx.dir / "full").string() + "/";
-    EXPECT_EQ(site.log(), (std::vector<std::string>{
-                              "backupALL: AVVIO",
-                              "    pathFTP: |" + in + "|",
-                              "    bakDataFOLDER: |" + full + "|",
-                              "    shell: |xcopy \"" + in + "*.*\" \"" + full +
-                                  "\" /s /e /v /c /h /y /d|",
-                              "backupALL: FINE",
-                              "backupALL: COPIA OK|" + full +
-                                  "|files 6|skipped 0|folders 6|errors 0|",
-                          }));
+    EXPECT_EQ(site.log(),
+              (std::vector<std::string>{
+                  "backupALL: AVVIO",
+                  "    pathFTP: |" + in + "|",
+                  "    bakDataFOLDER: |" + full + "|",
+                  "    shell: |xcopy \"" + in + "*.*\" \"" + full + "\" /s /e /v /c /h /y /d|",
+                  "backupALL: FINE",
+                  "backupALL: COPIA OK|" + full + "|files 6|skipped 0|folders 6|errors 0|",
+              }));
     // No question, no mail; the mode came back (manual: job panel on view).
     EXPECT_TRUE(site.fx.dialogs().entries().empty());
     EXPECT_TRUE(site.mails.empty());
@@ -149,17 +148,18 @@ TEST(Backups, TheDailyBackupMailsItsOutcomeWhenTheCopyHasEnded) {
                                       targetText + "\r\ncopied files: 6, errors: 0");
     EXPECT_EQ(site.mails[0].count, 3);
     const std::string in = site.intake.string() + "/";
-    EXPECT_EQ(site.log(),
-              (std::vector<std::string>{
-                  "backupDAY: AVVIO",
-                  "    datTIME: |20250408_AUTO|",
-                  "    pathFTP: |" + in + "*.*|",
-                  "    bakDayPATH: |N:\\_BACKUP_VornServer\\|",
-                  "    dstPATH: |" + targetText + "|",
-                  "    shell: |xcopy \"" + in + "*.*\" \"" + targetText + "\" /s /e /v /c /h /y /d|",
-                  "backupDAY: FINE",
-                  "backupDAY: COPIA OK|" + targetText + "|files 6|skipped 0|folders 6|errors 0|",
-              }));
+    EXPECT_EQ(
+        site.log(),
+        (std::vector<std::string>{
+            "backupDAY: AVVIO",
+            "    datTIME: |20250408_AUTO|",
+            "    pathFTP: |" + in + "*.*|",
+            "    bakDayPATH: |N:\\_BACKUP_VornServer\\|",
+            "    dstPATH: |" + targetText + "|",
+            "    shell: |xcopy \"" + in + "*.*\" \"" + targetText + "\" /s /e /v /c /h /y /d|",
+            "backupDAY: FINE",
+            "backupDAY: COPIA OK|" + targetText + "|files 6|skipped 0|folders 6|errors 0|",
+        }));
 }
 
 TEST(Backups, AFailedDailyCopyIsReportedAsFailed) {
@@ -171,8 +171,9 @@ TEST(Backups, AFailedDailyCopyIsReportedAsFailed) {
     site.backups->finishCopies();
     ASSERT_EQ(site.mails.size(), 1u);
     EXPECT_EQ(site.mails[0].body.rfind("Vorn Server ZIRA\r\ndaily backup FAILED!\r\n", 0), 0u);
-    EXPECT_NE(site.mails[0].body.find("errors: 1\r\nfirst error: " + (target / "tracking").string()),
-              std::string::npos)
+    EXPECT_NE(
+        site.mails[0].body.find("errors: 1\r\nfirst error: " + (target / "tracking").string()),
+        std::string::npos)
         << site.mails[0].body;
     EXPECT_EQ(site.log()[site.log().size() - 2].rfind("backupDAY: COPIA CON ERRORI|", 0), 0u);
     EXPECT_EQ(site.log().back(),
@@ -204,10 +205,11 @@ TEST(Backups, QuestionsOfTheMenuEntries) {
     EXPECT_EQ(site.fx.transcript(),
               "Backup orario | Vuoi effettuare ora la copia dei dati in\\n[" + full +
                   "] | YesNo | No\n"
-                  "Backup giornaliero | Vuoi effettuare ora il backup su\\n\\n[" + daily +
+                  "Backup giornaliero | Vuoi effettuare ora il backup su\\n\\n[" +
+                  daily +
                   "] ? | YesNo | No\n"
-                  "Backup giornaliero | Vuoi effettuare ora il backup su\\n\\n[" + daily +
-                  "] ? | YesNo | Yes\n");
+                  "Backup giornaliero | Vuoi effettuare ora il backup su\\n\\n[" +
+                  daily + "] ? | YesNo | Yes\n");
     EXPECT_EQ(site.mails.size(), 1u);
 }
 
@@ -218,9 +220,9 @@ TEST(Backups, AMissingIntakeFolderEndsEarly) {
     site.backups->backupALL(false);
     site.backups->backupDAY(false);
     const std::string gone = (site.fx.dir / "gone").string() + "/";
-    EXPECT_EQ(site.log(), (std::vector<std::string>{"backupALL: AVVIO", "    pathFTP: |" + gone + "|",
-                                                    "backupDAY: AVVIO",
-                                                    "    datTIME: |20250408_AUTO|"}));
+    EXPECT_EQ(site.log(),
+              (std::vector<std::string>{"backupALL: AVVIO", "    pathFTP: |" + gone + "|",
+                                        "backupDAY: AVVIO", "    datTIME: |20250408_AUTO|"}));
     EXPECT_TRUE(site.mode->automatic());
     EXPECT_EQ(site.backups->copiesRunning(), 0u);
     EXPECT_FALSE(fs::exists(site.fx.dir / "full"));
@@ -245,15 +247,15 @@ TEST(Backups, TheArchiveHoldsTheTopLevelFilesOnly) {
     const std::string in = site.intake.string() + "/";
     const std::string zipDir = (site.fx.dir / "zip").string() + "\\";
     const std::vector<std::string> log = site.log();
-    EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()),
-              (std::vector<std::string>{
-                  "zipFOLDER: AVVIO", "    daZIPPARE: |True|", "    foRZA: |False|",
-                  "    pathFTP: |" + in + "|", "    bakZipFOLDER: |" + zipDir + "|",
-                  "    zNAME: |BAK_20250408_200005_VornSERVER_FTP.zip|",
-                  "clkMANAGER|zippaDIR: AVVIO",
-                  "    doVE: |" + zipDir + "BAK_20250408_200005_VornSERVER_FTP.zip|",
-                  "    coSA: |" + in + "|", "    coME: |*.*|", "    withFOLDERS: |False|",
-                  "clkMANAGER|zippaDIR: FINE", "    BakZIP Orario: ok!", "zipFOLDER: FINE"}));
+    EXPECT_EQ(
+        std::vector<std::string>(log.begin() + 3, log.end()),
+        (std::vector<std::string>{
+            "zipFOLDER: AVVIO", "    daZIPPARE: |True|", "    foRZA: |False|",
+            "    pathFTP: |" + in + "|", "    bakZipFOLDER: |" + zipDir + "|",
+            "    zNAME: |BAK_20250408_200005_VornSERVER_FTP.zip|", "clkMANAGER|zippaDIR: AVVIO",
+            "    doVE: |" + zipDir + "BAK_20250408_200005_VornSERVER_FTP.zip|",
+            "    coSA: |" + in + "|", "    coME: |*.*|", "    withFOLDERS: |False|",
+            "clkMANAGER|zippaDIR: FINE", "    BakZIP Orario: ok!", "zipFOLDER: FINE"}));
 }
 
 TEST(Backups, ProgressLinesOfTheArchiveCountOnAcrossMidnight) {
@@ -296,14 +298,15 @@ TEST(Backups, ZipHelpers) {
     // A folder that is not there.
     EXPECT_FALSE(vorn::shell::zippaDIR(svc, tree, du + "none\\", "*.*", false));
     EXPECT_EQ(site.log().back(), "    AppendFiles: FINE|ERRORE");
-    EXPECT_FALSE(vorn::shell::zippaDIR(svc, (site.fx.dir / "no" / "x.zip").string(), du, "*.*",
-                                       false));
+    EXPECT_FALSE(
+        vorn::shell::zippaDIR(svc, (site.fx.dir / "no" / "x.zip").string(), du, "*.*", false));
     EXPECT_EQ(site.log().back(), "    NewZip: FINE|ERRORE");
     // An empty selection still makes a valid archive.
     const std::string empty = (site.fx.dir / "empty.zip").string();
     EXPECT_TRUE(vorn::shell::zippaDIR(svc, empty, du, "*.pdf", false));
     EXPECT_EQ(run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                  "print(len(z.namelist()), z.testzip())\" " + q(empty))
+                  "print(len(z.namelist()), z.testzip())\" " +
+                  q(empty))
                   .out,
               "0 None\n");
     // Round trip.
@@ -323,11 +326,12 @@ TEST(Backups, ExtractionRefusesEntriesThatLeaveTheFolder) {
     fs::create_directories(site.fx.dir / "elsewhere");
     // A link inside the target folder that points out of it.
     fs::create_directory_symlink(site.fx.dir / "elsewhere", target / "link");
-    const ToolResult made = run(
-        "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
-        "[z.writestr(n, 'x') for n in ['good.txt','ok/inner.txt','../evil.txt','/abs.txt',"
-        "'a/../../evil2.txt','..\\\\\\\\win.txt','C:/drive.txt','link/through.txt']]; z.close()\" " +
-        q(zip));
+    const ToolResult made =
+        run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+            "[z.writestr(n, 'x') for n in ['good.txt','ok/inner.txt','../evil.txt','/abs.txt',"
+            "'a/../../evil2.txt','..\\\\\\\\win.txt','C:/drive.txt','link/through.txt']]; "
+            "z.close()\" " +
+            q(zip));
     ASSERT_EQ(made.exitCode, 0) << made.out;
     EXPECT_TRUE(vorn::shell::unzippaFILE(site.svc(), zip.string(), target.string() + "/"));
     EXPECT_EQ(TestFolder::read(target / "good.txt"), "x");

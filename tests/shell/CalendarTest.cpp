@@ -77,15 +77,12 @@ TEST(Calendar, TheDaysThatMatter) {
         {DateTime::ymd(2025, 4, 21), false}, // Easter Monday
         {DateTime::ymd(2025, 4, 20), false}, // Easter Sunday
         {DateTime::ymd(2025, 4, 25), false}, // Liberation Day, a Friday
-        {DateTime::ymd(2025, 4, 24), true},
-        {DateTime::ymd(2025, 4, 22), true},
-        {DateTime::ymd(2024, 6, 2), false},  // Republic Day on a Sunday
-        {DateTime::ymd(2025, 6, 2), false},  // on a Monday
-        {DateTime::ymd(2025, 12, 8), false},
-        {DateTime::ymd(2025, 12, 26), false},
+        {DateTime::ymd(2025, 4, 24), true},   {DateTime::ymd(2025, 4, 22), true},
+        {DateTime::ymd(2024, 6, 2), false}, // Republic Day on a Sunday
+        {DateTime::ymd(2025, 6, 2), false}, // on a Monday
+        {DateTime::ymd(2025, 12, 8), false},  {DateTime::ymd(2025, 12, 26), false},
         {DateTime::ymd(2025, 12, 27), false}, // Saturday
-        {DateTime::ymd(2025, 12, 29), true},
-        {DateTime::ymd(2023, 1, 6), false},
+        {DateTime::ymd(2025, 12, 29), true},  {DateTime::ymd(2023, 1, 6), false},
         {DateTime::ymd(2038, 4, 26), false}, // Easter Monday the day after Liberation Day
     };
     for (const auto& c : cases)

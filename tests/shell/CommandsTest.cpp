@@ -34,9 +34,12 @@ TEST(Commands, CatalogueHoldsEveryButtonAndEntry) {
         if (e.shortcut[0]) {
             EXPECT_TRUE(keys.emplace(e.shortcut, e.name).second) << e.shortcut;
         }
-    EXPECT_EQ(keys, (std::map<std::string, std::string>{{"F1", "h_INFO"}, {"F2", "f_LEGGI"},
-                                                        {"F3", "f_AUTO"}, {"F5", "f_AJOB"},
-                                                        {"F6", "f_aSFTP"}, {"F7", "f_Bak"}}));
+    EXPECT_EQ(keys, (std::map<std::string, std::string>{{"F1", "h_INFO"},
+                                                        {"F2", "f_LEGGI"},
+                                                        {"F3", "f_AUTO"},
+                                                        {"F5", "f_AJOB"},
+                                                        {"F6", "f_aSFTP"},
+                                                        {"F7", "f_Bak"}}));
     // Test mode is the last entry of the tools menu; the report test entry is never shown.
     const shell::MenuEntrySpec* lastTool = nullptr;
     for (const auto& e : shell::menuEntries())
@@ -48,8 +51,8 @@ TEST(Commands, CatalogueHoldsEveryButtonAndEntry) {
     shell::CommandBar bar;
     EXPECT_FALSE(bar.entry("f_REPORT").visible);
 
-    const std::pair<int, int> dropDown[] = {{1, 4},   {5, 32},  {6, 8},   {16, 27}, {19, 39},
-                                            {26, 9},  {27, 10}, {28, 26}, {29, 28}, {36, 43}};
+    const std::pair<int, int> dropDown[] = {{1, 4},  {5, 32},  {6, 8},   {16, 27}, {19, 39},
+                                            {26, 9}, {27, 10}, {28, 26}, {29, 28}, {36, 43}};
     for (const auto& [k, job] : dropDown)
         EXPECT_EQ(shell::jobOfDropDown(k), job) << k;
     EXPECT_THROW(shell::jobOfDropDown(37), std::out_of_range);
@@ -58,7 +61,8 @@ TEST(Commands, CatalogueHoldsEveryButtonAndEntry) {
 TEST(Commands, ClicksDispatchWithTheNewState) {
     shell::CommandBar bar;
     std::vector<std::string> calls;
-    bar.bind("setBACKUP", [&](bool on) { calls.push_back(std::string("bak ") + (on ? "1" : "0")); });
+    bar.bind("setBACKUP",
+             [&](bool on) { calls.push_back(std::string("bak ") + (on ? "1" : "0")); });
     bar.bind("setSFTP", [&](bool on) { calls.push_back(std::string("sftp ") + (on ? "1" : "0")); });
 
     // A check button flips first and passes its new state.
@@ -138,11 +142,11 @@ TEST(Commands, OperationsOfLaterSubsystemsAreDisabledUntilBound) {
     for (int b : {1, 13, 14, 15, 16, 20, 26, 27, 28, 29})
         EXPECT_FALSE(c.buttonUsable(b)) << b;
     EXPECT_TRUE(c.buttonUsable(2)); // automatic mode runs on the window's own timers
-    for (const char* e : {"f_LEGGI", "f_JOBS", "t_FULL", "b_ALL", "b_ZIP", "s_KYO", "h_INFO",
-                          "f_Bak", "f_ALERT"})
+    for (const char* e :
+         {"f_LEGGI", "f_JOBS", "t_FULL", "b_ALL", "b_ZIP", "s_KYO", "h_INFO", "f_Bak", "f_ALERT"})
         EXPECT_FALSE(c.entryUsable(e)) << e;
-    for (const char* e : {"f_END", "f_AUTO", "f_RUNSTOP", "sNoBC", "s_MINILOG", "s_LOG", "sTEST",
-                          "lKYO"})
+    for (const char* e :
+         {"f_END", "f_AUTO", "f_RUNSTOP", "sNoBC", "s_MINILOG", "s_LOG", "sTEST", "lKYO"})
         EXPECT_TRUE(c.entryUsable(e)) << e;
     test::OperationsRecorder jobs;
     f.srv().operations().jobs = &jobs;
@@ -154,7 +158,8 @@ TEST(Commands, OperationsOfLaterSubsystemsAreDisabledUntilBound) {
 TEST(Commands, RefreshEndsInTheModeItFound) {
     for (const bool automatic : {true, false}) {
         SCOPED_TRACE(automatic);
-        ServerFolder f(ServerFolder::Config().line("Impostazioni", automatic ? "avviARE=1" : "avviARE=0"));
+        ServerFolder f(
+            ServerFolder::Config().line("Impostazioni", automatic ? "avviARE=1" : "avviARE=0"));
         bool timersDuringScan = true;
         auto& w = f.srv().window();
         int scans = 0;
@@ -227,11 +232,12 @@ TEST(TestMode, TheAccessCodeIsComparedExactly) {
         const char* answer;
         bool on;
     };
-    const Case cases[] = {{"text:zqx", true}, {"text:ZQX", false}, {"text:Zqx", false},
+    const Case cases[] = {{"text:zqx", true},   {"text:ZQX", false}, {"text:Zqx", false},
                           {"text:zqx ", false}, {"text:", false},    {"Cancel", false}};
     for (const Case c : cases) {
         SCOPED_TRACE(c.answer);
-        ServerFolder f(ServerFolder::Config().answer({c.answer}).line("Impostazioni", "testPSWD=zqx"));
+        ServerFolder f(
+            ServerFolder::Config().answer({c.answer}).line("Impostazioni", "testPSWD=zqx"));
         ASSERT_TRUE(f.start().running);
         ASSERT_TRUE(f.srv().commands().trigger("sTEST"));
         EXPECT_EQ(f.srv().modoTEST, c.on);
@@ -248,7 +254,8 @@ TEST(TestMode, TheAccessCodeIsComparedExactly) {
 }
 
 TEST(TestMode, SwitchingOffNeedsNoCodeAndAnEmptyCodeNeverOpens) {
-    ServerFolder f(ServerFolder::Config().answer({"text:zqx"}).line("Impostazioni", "testPSWD=zqx"));
+    ServerFolder f(
+        ServerFolder::Config().answer({"text:zqx"}).line("Impostazioni", "testPSWD=zqx"));
     ASSERT_TRUE(f.start().running);
     ASSERT_TRUE(f.srv().commands().trigger("sTEST"));
     ASSERT_TRUE(f.srv().modoTEST);
@@ -265,7 +272,8 @@ TEST(TestMode, SwitchingOffNeedsNoCodeAndAnEmptyCodeNeverOpens) {
 }
 
 TEST(TestMode, ExitInTestModeSwitchedFromTheMenuAsksNothing) {
-    ServerFolder f(ServerFolder::Config().answer({"text:zqx"}).line("Impostazioni", "testPSWD=zqx"));
+    ServerFolder f(
+        ServerFolder::Config().answer({"text:zqx"}).line("Impostazioni", "testPSWD=zqx"));
     ASSERT_TRUE(f.start().running);
     ASSERT_TRUE(f.srv().commands().trigger("sTEST"));
     // f_END without a window: the shut-down runs; it needs no answer in test mode.

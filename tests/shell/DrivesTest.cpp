@@ -15,12 +15,18 @@ struct DriveSite : ShellFixture {
     DriveSite() {
         fs::create_directories(dir / "mnt/share/conf");
         fs::create_directories(dir / "mnt/other");
-        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini",
-                          "[Shares]\r\n"
-                          "\\\\srv\\share=" + (dir / "mnt/share").string() + "\r\n"
-                          "\\\\srv\\other=" + (dir / "mnt/other").string() + "\r\n"
-                          "\\\\srv\\gone=" + (dir / "mnt/gone").string() + "\r\n"
-                          "[Drives]\r\nD:=" + (dir / "mnt").string() + "\r\n");
+        TestFolder::write(dir / "VornSERVER_ZIRA_shares.ini", "[Shares]\r\n"
+                                                              "\\\\srv\\share=" +
+                                                                  (dir / "mnt/share").string() +
+                                                                  "\r\n"
+                                                                  "\\\\srv\\other=" +
+                                                                  (dir / "mnt/other").string() +
+                                                                  "\r\n"
+                                                                  "\\\\srv\\gone=" +
+                                                                  (dir / "mnt/gone").string() +
+                                                                  "\r\n"
+                                                                  "[Drives]\r\nD:=" +
+                                                                  (dir / "mnt").string() + "\r\n");
         services->paths().reloadShareTable();
     }
     std::string log() const { return TestFolder::read(dir / "2025-04-07_VornServer_ZIRA.log"); }
@@ -30,8 +36,8 @@ struct DriveSite : ShellFixture {
 TEST(Drives, AShareWhoseFolderIsMissingFailsAsUnreachable) {
     DriveSite s;
     std::string drive = "x:";
-    EXPECT_FALSE(s.services->drives().mountTEST(drive, "\\\\srv\\gone\\", "operatore",
-                                                "segreta", true));
+    EXPECT_FALSE(
+        s.services->drives().mountTEST(drive, "\\\\srv\\gone\\", "operatore", "segreta", true));
     EXPECT_EQ(drive, "X:");
     ASSERT_EQ(s.dialogs().entries().size(), 1u);
     const auto& box = s.dialogs().entries()[0].box;
@@ -138,8 +144,9 @@ TEST(IniLocation, ProgramFolderOrPointerFile) {
         EXPECT_FALSE(s.services->ini().locate(s.services->peRC(), s.services->drives()));
         ASSERT_EQ(s.dialogs().entries().size(), 1u);
         EXPECT_EQ(s.dialogs().entries()[0].box.title, "Il file INI non esiste!");
-        EXPECT_EQ(s.dialogs().entries()[0].box.text, "iniSharedPATH=\t[" + s.services->peRC() +
-                                                         "]\r\niniSharedFILE=\t[VornSERVER_ZIRA.ini]");
+        EXPECT_EQ(s.dialogs().entries()[0].box.text,
+                  "iniSharedPATH=\t[" + s.services->peRC() +
+                      "]\r\niniSharedFILE=\t[VornSERVER_ZIRA.ini]");
     }
     {
         DriveSite s;
@@ -151,10 +158,12 @@ TEST(IniLocation, ProgramFolderOrPointerFile) {
     // The pointer file moves the configuration to a share; iniDIR with or without its "\".
     for (const char* iniDIR : {"\\conf\\", "\\conf"}) {
         DriveSite s;
-        TestFolder::write(s.dir / "mnt/share/conf/site.ini", "[Impostazioni]\r\nPathFTP=\\in\\\r\n");
+        TestFolder::write(s.dir / "mnt/share/conf/site.ini",
+                          "[Impostazioni]\r\nPathFTP=\\in\\\r\n");
         TestFolder::write(s.dir / "VornServer_ZIRA_SharedIniPATH.ini",
                           std::string("[VornSERVER_ZIRA]\r\nmapDRV=X:\r\nmapDIR=\\\\srv\\share\r\n"
-                                      "iniDIR=") + iniDIR + "\r\niniNAME=site.ini\r\n");
+                                      "iniDIR=") +
+                              iniDIR + "\r\niniNAME=site.ini\r\n");
         EXPECT_TRUE(s.services->ini().locate(s.services->peRC(), s.services->drives())) << iniDIR;
         EXPECT_EQ(s.services->ini().fileINI(), "X:\\conf\\site.ini");
         EXPECT_EQ(s.services->iniREAD("Impostazioni", "PathFTP"), "\\in\\");

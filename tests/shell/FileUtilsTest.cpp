@@ -32,11 +32,11 @@ TEST(FileUtils, ExistenceAnswersTrueOrFalse) {
         const char* folder;
     } cases[] = {
         {s.root + "in\\Doc.PDF", "True", "False"},
-        {s.root + "IN\\DOC.pdf", "True", "False"},   // letter case as on Windows
+        {s.root + "IN\\DOC.pdf", "True", "False"}, // letter case as on Windows
         {s.root + "in", "False", "True"},
         {s.root + "in\\", "False", "True"},
         {s.root + "in/sub/", "False", "True"},
-        {s.root + "in\\*.pdf", "False", "False"},    // names are literal
+        {s.root + "in\\*.pdf", "False", "False"}, // names are literal
         {s.root + "in\\nothing", "False", "False"},
         {"Q:\\in", "False", "False"},
         {"Q:", "False", "False"},
@@ -54,8 +54,8 @@ TEST(FileUtils, ShellCopyOfFilesAndFolders) {
     const auto t = DateTime::ymd(2024, 5, 6, 7, 8, 9);
     ASSERT_TRUE(s.services->files().setModified(s.root + "in\\Doc.PDF", t));
     // A file to a new name, creating the folders on the way.
-    ASSERT_TRUE(fu.shFileCOPY(s.root + "in\\Doc.PDF", s.root + "out\\a\\copy.pdf", false, true,
-                              true));
+    ASSERT_TRUE(
+        fu.shFileCOPY(s.root + "in\\Doc.PDF", s.root + "out\\a\\copy.pdf", false, true, true));
     EXPECT_EQ(TestFolder::read(s.dir / "out/a/copy.pdf"), "pdf");
     EXPECT_EQ(*s.services->files().modified(s.root + "out\\a\\copy.pdf"), t);
     // A file into an existing folder, overwriting silently.
@@ -127,11 +127,8 @@ TEST(FileUtils, NameAndTextHelpers) {
         const char* name;
         const char* folder;
     } cases[] = {
-        {"X:\\a\\b\\c.txt", "c.txt", "X:\\a\\b"},
-        {"c.txt", "c.txt", "c.txt"},
-        {"", "", ""},
-        {"/opt/vorn/x.log", "x.log", "/opt/vorn"},
-        {"X:\\dir\\", "", "X:\\dir"},
+        {"X:\\a\\b\\c.txt", "c.txt", "X:\\a\\b"},  {"c.txt", "c.txt", "c.txt"},  {"", "", ""},
+        {"/opt/vorn/x.log", "x.log", "/opt/vorn"}, {"X:\\dir\\", "", "X:\\dir"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fileNAME(c.path), c.name) << c.path;
@@ -141,9 +138,12 @@ TEST(FileUtils, NameAndTextHelpers) {
         const char* in;
         const char* out;
     } months[] = {
-        {"12 Oct 2024 10:11", "12-10-2024 10:11"}, {"1 Jan 2025", "1-01-2025"},
-        {"Dec 2025", "Dec 2025"},                  {"5 Dec", "5 Dec"},
-        {"3 May 2025 / 4 Sep 2025", "3-05-2025 / 4-09-2025"}, {"9 Sept 2025", "9 Sept 2025"},
+        {"12 Oct 2024 10:11", "12-10-2024 10:11"},
+        {"1 Jan 2025", "1-01-2025"},
+        {"Dec 2025", "Dec 2025"},
+        {"5 Dec", "5 Dec"},
+        {"3 May 2025 / 4 Sep 2025", "3-05-2025 / 4-09-2025"},
+        {"9 Sept 2025", "9 Sept 2025"},
     };
     for (const auto& m : months) {
         std::string t = m.in;

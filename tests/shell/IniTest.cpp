@@ -48,7 +48,7 @@ TEST(Ini, ReadsWithTheProfileSemantics) {
         {"impostazioni", "PATHFTP", "\\in\\"},
         {"Impostazioni", "jobPATH", "\\hot folder\\"}, // blanks and one pair of quotes
         {"Impostazioni", "timerMS", "90000"},
-        {"ORARI", "timemail", "0600"},                 // first of two equal keys, trimmed
+        {"ORARI", "timemail", "0600"}, // first of two equal keys, trimmed
         {"Industria40", "logKYO", "1"},
         {"Industria40", "missing", ""},
         {"Missing", "logKYO", ""},
@@ -66,8 +66,8 @@ TEST(Ini, ReadsWithTheProfileSemantics) {
 TEST(Ini, LongValuesAreCutAt1023And255) {
     IniSite s;
     const std::string v(2000, 'x');
-    TestFolder::write(s.dir / "VornSERVER_ZIRA.ini", "[S]\r\nk=" + v + "\r\nz=ab" +
-                                                         std::string(1, '\0') + "cd\r\n");
+    TestFolder::write(s.dir / "VornSERVER_ZIRA.ini",
+                      "[S]\r\nk=" + v + "\r\nz=ab" + std::string(1, '\0') + "cd\r\n");
     auto& ini = s.services->ini();
     EXPECT_EQ(ini.iniREAD("S", "k"), std::string(1023, 'x'));
     EXPECT_EQ(ini.iniREADFILE("S", "k", s.services->peRC() + "VornSERVER_ZIRA.ini"),
@@ -131,8 +131,12 @@ TEST(IniHelpers, PathTexts) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"X:\\dir", "X:\\dir\\"}, {"X:\\dir   ", "X:\\dir\\"}, {"X:\\dir\\", "X:\\dir\\"},
-        {"/opt/vorn/", "/opt/vorn/"}, {"", "\\"},            {"a b ", "a b\\"},
+        {"X:\\dir", "X:\\dir\\"},
+        {"X:\\dir   ", "X:\\dir\\"},
+        {"X:\\dir\\", "X:\\dir\\"},
+        {"/opt/vorn/", "/opt/vorn/"},
+        {"", "\\"},
+        {"a b ", "a b\\"},
     };
     for (const auto& c : cases) {
         std::string t = c.in;

@@ -78,7 +78,8 @@ TEST(Processes, StandardOutputAsText) {
     EXPECT_TRUE(both == "§uno due err" || both == "§uno due§ err") << both;
     EXPECT_EQ(p.stdoutGET("sh -c \"printf 'perch\xE9'\"", ""), "§perch\xE9");
     fs::create_directories(s.dir / "work");
-    EXPECT_EQ(p.stdoutGET("pwd", s.services->peRC() + "WORK"), "§" + (s.dir / "work").string() + "\n");
+    EXPECT_EQ(p.stdoutGET("pwd", s.services->peRC() + "WORK"),
+              "§" + (s.dir / "work").string() + "\n");
     EXPECT_EQ(p.stdoutGET("true", ""), "");
     EXPECT_EQ(p.stdoutGET("/nonexistent/prog", ""), "");
     EXPECT_EQ(p.stdoutGET("", ""), "");
@@ -109,7 +110,8 @@ TEST(Processes, AnOpenerThatFailsIsReportedAndEveryChildIsReaped) {
                                   "'\\n\\nNessun programma per aprirlo. | OK | OK\n");
     const std::string log =
         TestFolder::read(s.dir / (std::string("2025-04-07_VornServer_ZIRA.log")));
-    EXPECT_NE(log.find("        **ERROR** shellOPEN: " + doc + "|31|\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("        **ERROR** shellOPEN: " + doc + "|31|\r\n"), std::string::npos)
+        << log;
 
     // An opener still running after the watch counts as started; once it ends it is reaped, so
     // no zombie stays behind.

@@ -153,18 +153,12 @@ TEST(Scheduler, EasterMondayHasTheMailButNoJobRun) {
     const int askedBefore = site.sendDayAsked;
     site.runUntil(DateTime::ymd(2025, 4, 22, 8, 0, 5));
     const std::vector<TaskCall> expected = {
-        {"Sun 22:45", "backupALL(false)"},
-        {"Sun 23:00", "trackUPDATEALL"},
-        {"Sun 23:00", kTracking},
-        {"Mon 06:00", "mailSEND_2"},
-        {"Mon 20:00", "backupDAY(false)"},
-        {"Mon 20:00", "zipFOLDER(false)"},
-        {"Mon 22:45", "backupALL(false)"},
-        {"Mon 23:00", "trackUPDATEALL"},
-        {"Mon 23:00", kTracking},
-        {"Tue 06:00", "mailSEND_2"},
-        {"Tue 07:00", "jobMakeALL(false)"},
-        {"Tue 07:00", kJobMaker},
+        {"Sun 22:45", "backupALL(false)"},  {"Sun 23:00", "trackUPDATEALL"},
+        {"Sun 23:00", kTracking},           {"Mon 06:00", "mailSEND_2"},
+        {"Mon 20:00", "backupDAY(false)"},  {"Mon 20:00", "zipFOLDER(false)"},
+        {"Mon 22:45", "backupALL(false)"},  {"Mon 23:00", "trackUPDATEALL"},
+        {"Mon 23:00", kTracking},           {"Tue 06:00", "mailSEND_2"},
+        {"Tue 07:00", "jobMakeALL(false)"}, {"Tue 07:00", kJobMaker},
         {"Tue 07:00", "inviaMDB"},
     };
     EXPECT_EQ(dailyCalls(site), expected);
@@ -368,8 +362,8 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
         site.scheduler->timAUTO_Timer();
         site.clock().advanceSeconds(20);
     }
-    EXPECT_EQ(site.callsOf("zipFOLDER"), (std::vector<TaskCall>{{"Tue 20:00", "zipFOLDER"},
-                                                                {"Wed 20:00", "zipFOLDER"}}));
+    EXPECT_EQ(site.callsOf("zipFOLDER"),
+              (std::vector<TaskCall>{{"Tue 20:00", "zipFOLDER"}, {"Wed 20:00", "zipFOLDER"}}));
     // Tuesday's archive only: on Wednesday no scan had listed documents since.
     EXPECT_EQ(archives(), std::vector<std::string>{"BAK_20250408_200005_VornSERVER_FTP.zip"});
     EXPECT_FALSE(backups.daZIPPARE());

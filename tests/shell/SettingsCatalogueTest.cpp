@@ -124,14 +124,15 @@ TEST(SettingsCatalogue, EveryKeyHasAMeaningInTheReference) {
     const auto rows = settingsReference();
     ASSERT_GT(rows.size(), 250u);
     for (const KeyReference& r : rows)
-        EXPECT_FALSE(r.meaning.empty()) << "[" << r.section << "] " << r.key
-                                        << " has no meaning in settings_meanings.cpp";
+        EXPECT_FALSE(r.meaning.empty())
+            << "[" << r.section << "] " << r.key << " has no meaning in settings_meanings.cpp";
     // Every meaning serves a key: a pattern that matches nothing is a stale line.
     for (const KeyMeaning& m : keyMeanings()) {
         bool used = false;
         for (const KeyReference& r : rows)
-            used = used || (keyPatternMatches(m.section, r.section) &&
-                            keyPatternMatches(m.key, r.key) && meaningOf(r.section, r.key) == m.meaning);
+            used = used ||
+                   (keyPatternMatches(m.section, r.section) && keyPatternMatches(m.key, r.key) &&
+                    meaningOf(r.section, r.key) == m.meaning);
         EXPECT_TRUE(used) << m.section << "|" << m.key << " serves no key";
     }
     // A key whose meaning is gone is caught by the same check.

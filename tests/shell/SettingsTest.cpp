@@ -244,12 +244,11 @@ TEST(SettingsReaders, TheReportRowsInTheirOrder) {
             {"Server PADRI [IP]", k.duSQL},
             {"Server PADRI [USER]", "drevamont"},
             {"Server PADRI [PORT]", "3306"},
-            {"Server PADRI [DRIVER]", c == "QE" ? "MySQL ODBC 8.0 Unicode Driver"
-                                                : "MySQL ODBC 5.3 Unicode Driver"},
+            {"Server PADRI [DRIVER]",
+             c == "QE" ? "MySQL ODBC 8.0 Unicode Driver" : "MySQL ODBC 5.3 Unicode Driver"},
             {"Server PADRI [DB]", c == "QE" ? "norvesta" : "veldra_merso"},
             {"Server PADRI [TABLE]", c == "QE" ? "market_fendrasi_padri" : "padri"},
-            {"Server PADRI [TABLE TEST]",
-             c == "QE" ? "market_fendrasi_padri_TEST" : "padri_TEST"},
+            {"Server PADRI [TABLE TEST]", c == "QE" ? "market_fendrasi_padri_TEST" : "padri_TEST"},
             {"Server PADRI [FIELD]", "idpadre"},
             {"Server PADRI [TK TABLE]", c == "QE" ? "codici_racc" : "codici_racc_smart"},
             {"Server PADRI [TK FIELD]", "numracc"},
@@ -288,15 +287,14 @@ TEST(SettingsReaders, TheReportRowsInTheirOrder) {
 TEST(SettingsReaders, TheLogMarkersInTheirOrder) {
     SettingsFolder f({});
     f.readAll();
-    EXPECT_THAT(f.log(), ElementsAre("    timTIME: 10.000", "    pathFTP: X:\\qmz_ftp\\",
-                                     "    locFTP: True", "    autoFTP: True", "INIZIALIZZA: FINE",
-                                     "    INI params", "    TRACK codes", "    super NOTIFY",
-                                     "    INI SQL params", "    INI END SQL params",
-                                     "    TCODES LOAD params", "    TRACK codes",
-                                     "    INI PDF params", "    INI PDF paramsEND",
-                                     "    INI REP params", "    INI REP paramsEND",
-                                     "    INI BAK params", "        HOURLY values",
-                                     "    INI I40 params", "    INI IP params"));
+    EXPECT_THAT(f.log(),
+                ElementsAre("    timTIME: 10.000", "    pathFTP: X:\\qmz_ftp\\", "    locFTP: True",
+                            "    autoFTP: True", "INIZIALIZZA: FINE", "    INI params",
+                            "    TRACK codes", "    super NOTIFY", "    INI SQL params",
+                            "    INI END SQL params", "    TCODES LOAD params", "    TRACK codes",
+                            "    INI PDF params", "    INI PDF paramsEND", "    INI REP params",
+                            "    INI REP paramsEND", "    INI BAK params", "        HOURLY values",
+                            "    INI I40 params", "    INI IP params"));
     // Each line as the log writes it.
     EXPECT_THAT(f.logText(), HasSubstr("2025-04-07 09:05:03 \xA6     timTIME: 10.000\r\n"));
     EXPECT_EQ(f.fx.transcript(), "");
@@ -360,8 +358,8 @@ TEST(SettingsReaders, EachKeyKeepsItsDefaultWhenItsCheckFails) {
         {"Impostazioni", "avviARE=no", [](auto& s) { return b(s.general.avviARE); }, "on"},
         {"Impostazioni", "autoJOB=0", [](auto& s) { return b(s.general.autoJOB); }, "off"},
         {"Impostazioni", "autoJOB=x", [](auto& s) { return b(s.general.autoJOB); }, "on"},
-        {"Impostazioni", "bustePerSCATOLA=0",
-         [](auto& s) { return n(s.general.bustePerSCATOLA); }, "250"},
+        {"Impostazioni", "bustePerSCATOLA=0", [](auto& s) { return n(s.general.bustePerSCATOLA); },
+         "250"},
         {"Impostazioni", "bustePerSCATOLA=120.6",
          [](auto& s) { return n(s.general.bustePerSCATOLA); }, "121"},
         {"Impostazioni", "bustePerSCATOLA=99999999999",
@@ -369,12 +367,10 @@ TEST(SettingsReaders, EachKeyKeepsItsDefaultWhenItsCheckFails) {
         // Folders from a drive and a folder: one closing "\", never two.
         {"Impostazioni", "PathFTP=\\in\\", [](auto& s) { return s.general.pathFTP; }, "X:\\in\\"},
         {"Impostazioni", "PathFTP=\\in", [](auto& s) { return s.general.pathFTP; }, "X:\\in\\"},
-        {"Impostazioni", "pathTRACKING=\\trk",
-         [](auto& s) { return s.general.pathTRACKING_log; }, "X:\\trk\\log\\"},
-        {"Impostazioni", "jobPATH=\\hot\\", [](auto& s) { return s.general.jobPATH; },
-         "J:\\hot\\"},
-        {"Impostazioni", "mapDRV=Y:", [](auto& s) { return s.general.pathFTP; },
-         "Y:\\qmz_ftp\\"},
+        {"Impostazioni", "pathTRACKING=\\trk", [](auto& s) { return s.general.pathTRACKING_log; },
+         "X:\\trk\\log\\"},
+        {"Impostazioni", "jobPATH=\\hot\\", [](auto& s) { return s.general.jobPATH; }, "J:\\hot\\"},
+        {"Impostazioni", "mapDRV=Y:", [](auto& s) { return s.general.pathFTP; }, "Y:\\qmz_ftp\\"},
         {"Impostazioni", "pathTRACKING=\\trk\\", [](auto& s) { return s.general.pathTRACKING; },
          "X:\\trk\\"},
         // Times, the minute and the send-day pattern: exactly their digits.
@@ -403,8 +399,7 @@ TEST(SettingsReaders, EachKeyKeepsItsDefaultWhenItsCheckFails) {
         {"Notifiche", "notifySTOP=x", [](auto& s) { return b(s.notifiche.notifySTOP); }, "off"},
         {"Notifiche", "notifySTOP=2", [](auto& s) { return b(s.notifiche.notifySTOP); }, "on"},
         {"Notifiche", "notifyALL=2", [](auto& s) { return b(s.notifiche.notifyALL); }, "off"},
-        {"Notifiche", "senderTLS=STARTTLS", [](auto& s) { return s.notifiche.senderTLS; },
-         "try"},
+        {"Notifiche", "senderTLS=STARTTLS", [](auto& s) { return s.notifiche.senderTLS; }, "try"},
         {"Notifiche", "senderTLS=Try", [](auto& s) { return s.notifiche.senderTLS; }, "try"},
         {"Notifiche", "senderMAIL=u@example.test", [](auto& s) { return s.notifiche.senderUSER; },
          "u@example.test"},
@@ -631,9 +626,10 @@ TEST(SettingsReaders, AScratchFolderThatCannotBeMadeEndsStartUpWithItsBox) {
     }
     const std::string folder = f.svc().peRC() + "no\\such\\dir";
     EXPECT_EQ(f.fx.transcript(),
-              "impossibile creare il percorso | [" + folder + "] | OK | OK\n"
-              "Impossibile continuare | Impossibile individuare la cartella\\ntemporanea di "
-              "Windows! | OK | OK\n");
+              "impossibile creare il percorso | [" + folder +
+                  "] | OK | OK\n"
+                  "Impossibile continuare | Impossibile individuare la cartella\\ntemporanea di "
+                  "Windows! | OK | OK\n");
     EXPECT_FALSE(std::filesystem::exists(f.fx.dir / "no"));
     const auto rows = f.info();
     EXPECT_FALSE(hasRow(rows, "DU Directory Temporanea"));
@@ -703,10 +699,9 @@ TEST(SettingsReaders, CodeListsFromTheIniOrBuiltIn) {
     ASSERT_EQ(products.size(), 25u);
     EXPECT_EQ(products.front(), "1A|OXEL PRO 1 A/R");
     EXPECT_EQ(products.back(), "ZY|ZIRV Raccomandata MARKET");
-    EXPECT_TRUE(std::is_sorted(products.begin(), products.end(),
-                               [](const auto& a, const auto& b) {
-                                   return vb::compareText(a, b) < 0;
-                               }));
+    EXPECT_TRUE(std::is_sorted(products.begin(), products.end(), [](const auto& a, const auto& b) {
+        return vb::compareText(a, b) < 0;
+    }));
 
     SettingsFolder edges({{"Liste", "Cli000=ZZ|Last"},
                           {"Liste", "Cli256=aa|first"},
@@ -755,7 +750,7 @@ TEST(SettingsHelpers, ToolTemplatesBecomeArgv) {
     EXPECT_THAT(shell::toolArgv("qpdf --show-npages {pdf}", {{"pdf", "/in/a b.pdf"}}),
                 ElementsAre("qpdf", "--show-npages", "/in/a b.pdf"));
     EXPECT_THAT(shell::toolArgv("  gs  -o {out}\t\"-sDEVICE=pdf write\" {in}",
-                         {{"in", "x;rm -rf ~"}, {"out", "{in}"}}),
+                                {{"in", "x;rm -rf ~"}, {"out", "{in}"}}),
                 ElementsAre("gs", "-o", "{in}", "-sDEVICE=pdf write", "x;rm -rf ~"));
     // A placeholder inside a word stays as it is: only whole arguments are replaced.
     EXPECT_THAT(shell::toolArgv("tool --file={pdf} \"\"", {{"pdf", "p"}}),

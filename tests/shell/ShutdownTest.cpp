@@ -3,8 +3,8 @@
 // the mode as it was; test mode, which asks nothing and unmaps nothing.
 #include "server_fixture.h"
 
-#include "shell/shutdown.h"
 #include "shell/operations_recorder.h"
+#include "shell/shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,9 @@ const std::vector<std::string> kExitLog{
     "******************************************",
 };
 
-bool mapped(shell::Server& s, char letter) { return s.services().paths().drive(letter).has_value(); }
+bool mapped(shell::Server& s, char letter) {
+    return s.services().paths().drive(letter).has_value();
+}
 
 } // namespace
 
@@ -82,7 +84,9 @@ TEST(Shutdown, CancelLeavesTheModeAsItWas) {
     };
     for (const Case c : {Case{"1", true}, Case{"0", false}}) {
         SCOPED_TRACE(c.avviARE);
-        ServerFolder f(ServerFolder::Config().answer({"Cancel"}).line("Impostazioni", std::string("avviARE=") + c.avviARE));
+        ServerFolder f(ServerFolder::Config()
+                           .answer({"Cancel"})
+                           .line("Impostazioni", std::string("avviARE=") + c.avviARE));
         ASSERT_TRUE(f.start().running);
         auto& w = f.srv().window();
         ASSERT_EQ(w.timAUTO.enabled, c.automatic);
@@ -115,17 +119,15 @@ TEST(Shutdown, TestModeAsksNothingSendsNothingUnmapsNothing) {
     int mails = 0;
     test::OperationsRecorder rec;
     f.srv().operations().notices = &rec;
-    rec.calls.mailSEND_WARNING = [&](const std::string&, const std::string&, int) {
-        ++mails;
-    };
+    rec.calls.mailSEND_WARNING = [&](const std::string&, const std::string&, int) { ++mails; };
     ASSERT_TRUE(f.start().running);
     EXPECT_TRUE(shell::runShutdown(f.srv(), false));
     EXPECT_EQ(mails, 0);
-    EXPECT_EQ(exitLines(f), (std::vector<std::string>{
-                                "***** ESCO **************** ???",
-                                "*************************** elimino *.TEMP",
-                                "***** ESCO ******************************* [END]",
-                                "******************************************"}));
+    EXPECT_EQ(exitLines(f),
+              (std::vector<std::string>{"***** ESCO **************** ???",
+                                        "*************************** elimino *.TEMP",
+                                        "***** ESCO ******************************* [END]",
+                                        "******************************************"}));
     for (char d : {'W', 'X', 'J', 'N', 'Z'})
         EXPECT_TRUE(mapped(f.srv(), d)) << d;
     EXPECT_TRUE(f.dialogsPtr->entries().empty());

@@ -146,8 +146,8 @@ TEST(Startup, MissingIniEndsAtOnceWithItsBox) {
     ASSERT_EQ(f.dialogsPtr->entries().size(), 1u);
     const auto& box = f.dialogsPtr->entries()[0].box;
     EXPECT_EQ(box.title, "Il file INI non esiste!");
-    EXPECT_EQ(box.text, "iniSharedPATH=\t[" + f.svc().peRC() +
-                            "]\r\niniSharedFILE=\t[VornSERVER_ZIRA.ini]");
+    EXPECT_EQ(box.text,
+              "iniSharedPATH=\t[" + f.svc().peRC() + "]\r\niniSharedFILE=\t[VornSERVER_ZIRA.ini]");
     EXPECT_TRUE(f.view.events.empty());
     EXPECT_FALSE(fs::exists(f.dir / "temp"));
     for (const auto& l : f.log())
@@ -198,14 +198,13 @@ TEST(Startup, RequiredShareOfTheReadersEndsAtOnce) {
 }
 
 TEST(Startup, StepsOfOtherSubsystemsRunInTheirPlaces) {
-    ServerFolder f(ServerFolder::Config().line("Notifiche", "notifySTOP=1").line("Notifiche", "mailWNG=3"));
+    ServerFolder f(
+        ServerFolder::Config().line("Notifiche", "notifySTOP=1").line("Notifiche", "mailWNG=3"));
     std::vector<std::string> calls;
     test::OperationsRecorder rec;
     rec.bind(f.srv().operations());
     auto& ops = rec.calls;
-    auto note = [&](const std::string& c) {
-        calls.push_back(c + "@" + f.view.lines().back());
-    };
+    auto note = [&](const std::string& c) { calls.push_back(c + "@" + f.view.lines().back()); };
     ops.baciniLEGGI = [&](const std::string& p) { note("baciniLEGGI(" + p + ")"); };
     ops.initJSON = [&] { note("initJSON"); };
     ops.i40logINIT = [&] { note("i40logINIT"); };
@@ -225,22 +224,22 @@ TEST(Startup, StepsOfOtherSubsystemsRunInTheirPlaces) {
     ops.guXaVuOBTAIN = [] { return 42; };
     ASSERT_TRUE(f.start().running);
     const std::string peRC = f.svc().peRC();
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{
-                  "baciniLEGGI(" + peRC + "____db\\OXEL_PT_BaciniDestinazione.mdb)"
-                  "@inizializzazione BACINI",
-                  "initJSON@inizializzazione JSON", "i40logINIT@inizializzazione JSON",
-                  "codTrackLOAD_JO(" + peRC +
-                      "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE.dat," + peRC +
-                      "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat)"
-                      "@    MARKET BUSTE Jolb",
-                  "initJOBS@    MARKET BUSTE Jolb", "latches@    MARKET BUSTE Jolb",
-                  "initSTAT@inizializzazione variabili stato",
-                  "updateLIST@mostra lista file in giacenza",
-                  "jobMOSTRA(4)@mostra lista file in giacenza",
-                  "etichetta@mostra lista file in giacenza",
-                  "leggiNEWMAIL@carica files in attesa di lavorazione",
-                  "mail(RUN SERVER,Avvio del server,3)@server avviato e funzionante"}));
+    EXPECT_EQ(
+        calls,
+        (std::vector<std::string>{
+            "baciniLEGGI(" + peRC +
+                "____db\\OXEL_PT_BaciniDestinazione.mdb)"
+                "@inizializzazione BACINI",
+            "initJSON@inizializzazione JSON", "i40logINIT@inizializzazione JSON",
+            "codTrackLOAD_JO(" + peRC + "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE.dat," +
+                peRC +
+                "____trk_MARKET_JO\\VornServer_ZIRA_Track_JO_BUSTE_USATI.dat)"
+                "@    MARKET BUSTE Jolb",
+            "initJOBS@    MARKET BUSTE Jolb", "latches@    MARKET BUSTE Jolb",
+            "initSTAT@inizializzazione variabili stato", "updateLIST@mostra lista file in giacenza",
+            "jobMOSTRA(4)@mostra lista file in giacenza", "etichetta@mostra lista file in giacenza",
+            "leggiNEWMAIL@carica files in attesa di lavorazione",
+            "mail(RUN SERVER,Avvio del server,3)@server avviato e funzionante"}));
     EXPECT_EQ(f.svc().dialogs().statusText(12), "S0042");
     for (const auto& l : f.log())
         EXPECT_EQ(l.find("NON DISPONIBILE"), std::string::npos) << l;
@@ -268,9 +267,8 @@ TEST(Startup, ThePostcardLayoutIsReadAfterTheMainFile) {
 TEST(Startup, UnboundStepsAreSkippedWithALogLine) {
     ServerFolder f;
     ASSERT_TRUE(f.start().running);
-    for (const char* name : {"baciniLEGGI", "initJSON", "i40logINIT",
-                             "codTrackLOAD_JO", "initJOBS", "setStartupLatches", "initSTAT",
-                             "leggiNEWMAIL", "guXaVuOBTAIN"})
+    for (const char* name : {"baciniLEGGI", "initJSON", "i40logINIT", "codTrackLOAD_JO", "initJOBS",
+                             "setStartupLatches", "initSTAT", "leggiNEWMAIL", "guXaVuOBTAIN"})
         EXPECT_TRUE(f.logHas(std::string("    NON DISPONIBILE: ") + name)) << name;
     // The start notice is off by default, so its step is not even reached.
     EXPECT_FALSE(f.logHas("    NON DISPONIBILE: mailSEND_WARNING"));
@@ -287,9 +285,9 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
     const Case cases[] = {
         {"ijnltcos", "    operazioni collegate: tutte"},
         {"ijnltco", "    operazioni NON COLLEGATE: switches"},
-        {"ijltcos", "    operazioni NON COLLEGATE: mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST"},
-        {"ijnltc",
-         "    operazioni NON COLLEGATE: initSTAT, statPARAMS, frmANN, sMERGE, switches"},
+        {"ijltcos",
+         "    operazioni NON COLLEGATE: mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST"},
+        {"ijnltc", "    operazioni NON COLLEGATE: initSTAT, statPARAMS, frmANN, sMERGE, switches"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.binds);
@@ -323,17 +321,18 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
     // With nothing bound, every operation is named, in the order of the interfaces.
     ServerFolder none;
     ASSERT_TRUE(none.start().running);
-    EXPECT_TRUE(none.logHas("    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
-                            "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
-                            "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
-                            "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, "
-                            "mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST, initJSON, i40logINIT, "
-                            "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
-                            "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "
-                            "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
-                            "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
-                            "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
-                            "frmABOUT, initSTAT, statPARAMS, frmANN, sMERGE, switches"));
+    EXPECT_TRUE(
+        none.logHas("    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
+                    "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
+                    "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
+                    "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, "
+                    "mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST, initJSON, i40logINIT, "
+                    "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
+                    "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "
+                    "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
+                    "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
+                    "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
+                    "frmABOUT, initSTAT, statPARAMS, frmANN, sMERGE, switches"));
 }
 
 TEST(Startup, TestModeFromTheStartSkipsScanAndNoticeAndFillsTheMergePanel) {
@@ -342,9 +341,7 @@ TEST(Startup, TestModeFromTheStartSkipsScanAndNoticeAndFillsTheMergePanel) {
     test::OperationsRecorder rec;
     rec.bind(f.srv().operations());
     rec.calls.leggiNEWMAIL = [&] { ++scans; };
-    rec.calls.mailSEND_WARNING = [&](const std::string&, const std::string&, int) {
-        ++mails;
-    };
+    rec.calls.mailSEND_WARNING = [&](const std::string&, const std::string&, int) { ++mails; };
     ASSERT_TRUE(f.start().running);
     EXPECT_EQ(scans, 0);
     EXPECT_EQ(mails, 0);
@@ -370,7 +367,10 @@ TEST(Startup, AutomaticModeAndSwitchesShowAsConfigured) {
     EXPECT_TRUE(on.srv().commands().button(27).pressed);
     EXPECT_TRUE(on.srv().commands().checked("lKYO"));
 
-    ServerFolder off(ServerFolder::Config().line("Impostazioni", "avviARE=0").line("Industria40", "logKYO=0").line("Notifiche", "notifySTOP=1"));
+    ServerFolder off(ServerFolder::Config()
+                         .line("Impostazioni", "avviARE=0")
+                         .line("Industria40", "logKYO=0")
+                         .line("Notifiche", "notifySTOP=1"));
     ASSERT_TRUE(off.start().running);
     EXPECT_FALSE(off.srv().window().timAUTO.enabled);
     EXPECT_TRUE(off.srv().window().timALL.enabled);

@@ -70,9 +70,10 @@ TEST(Switches, TheJobSwitchLogsAndSetsPanelFoursToolTip) {
     EXPECT_EQ(site.view.panel4ToolTip, "True");
     site.switches->setJAUTO(false);
     EXPECT_EQ(site.view.panel4ToolTip, "False");
-    EXPECT_EQ(site.logLines("2025-04-08"),
-              (std::vector<std::string>{"2025-04-08 09:00:05 \xA6 JOBCREATE: ON *****************",
-                                        "2025-04-08 09:00:05 \xA6 JOBCREATE: OFF ****************"}));
+    EXPECT_EQ(
+        site.logLines("2025-04-08"),
+        (std::vector<std::string>{"2025-04-08 09:00:05 \xA6 JOBCREATE: ON *****************",
+                                  "2025-04-08 09:00:05 \xA6 JOBCREATE: OFF ****************"}));
 }
 
 TEST(Switches, StartUpAppliesTheSettingsThroughTheSetters) {
@@ -95,7 +96,18 @@ TEST(Switches, StartUpAppliesTheSettingsThroughTheSetters) {
           {"Impostazioni", "timerMS=2500"},
           {"Notifiche", "notifyALL=1"},
           {"Notifiche", "notifySTOP=1"}},
-         false, true, false, true, false, true, true, true, false, "2.500", "True", 2500},
+         false,
+         true,
+         false,
+         true,
+         false,
+         true,
+         true,
+         true,
+         false,
+         "2.500",
+         "True",
+         2500},
     };
     for (const Case& c : cases) {
         SettingsFolder f(c.lines);

@@ -1,7 +1,7 @@
 // The encryption utility against an independent computation: Python's hashlib and hmac for the
 // key material and the MAC, the openssl command for AES-ECB of the counter blocks.
-#include "support/tools.h"
 #include "shell/utility_extra.h"
+#include "support/tools.h"
 
 #include "shell_fixture.h"
 
@@ -78,14 +78,15 @@ TEST(UtilityExtra, EncryptionAgreesWithAnIndependentComputation) {
     struct Case {
         std::string plain; // Windows-1252
         std::string plainUtf8;
-        std::string salt;  // "" = the default
+        std::string salt; // "" = the default
         int keyBytes;
     };
     const std::vector<Case> cases = {
         {"", "", "", 0},
         {"breve", "breve", "", 0},
-        {"Città di Pèrgola, 40 caratteri o più: §¦", "Citt\xC3\xA0 di P\xC3\xA8rgola, 40 caratteri "
-                                                     "o pi\xC3\xB9: \xC2\xA7\xC2\xA6",
+        {"Città di Pèrgola, 40 caratteri o più: §¦",
+         "Citt\xC3\xA0 di P\xC3\xA8rgola, 40 caratteri "
+         "o pi\xC3\xB9: \xC2\xA7\xC2\xA6",
          "", 0},
         {std::string(33, 'x'), std::string(33, 'x'), "altro sale", 16},
         {"ventiquattro", "ventiquattro", "s", 24},
@@ -153,9 +154,14 @@ TEST(UtilityExtra, HexBase64AndTexts) {
 
     using vorn::shell::base64Decode;
     using vorn::shell::base64Encode;
-    for (const auto& [plain, b64] : std::vector<std::pair<std::string, std::string>>{
-             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-             {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}}) {
+    for (const auto& [plain, b64] :
+         std::vector<std::pair<std::string, std::string>>{{"", ""},
+                                                          {"f", "Zg=="},
+                                                          {"fo", "Zm8="},
+                                                          {"foo", "Zm9v"},
+                                                          {"foob", "Zm9vYg=="},
+                                                          {"fooba", "Zm9vYmE="},
+                                                          {"foobar", "Zm9vYmFy"}}) {
         EXPECT_EQ(base64Encode(plain), b64);
         EXPECT_EQ(base64Decode(b64), plain);
     }
@@ -178,9 +184,9 @@ TEST(UtilityExtra, FileConversionToTheCodePage) {
     ShellFixture fx;
     auto& svc = *fx.services;
     TestFolder::write(fx.dir / "in.txt", "\xEF\xBB\xBFpi\xC3\xB9 \xE2\x82\xAC\r\n");
-    EXPECT_EQ(vorn::shell::convertFILE(svc, (fx.dir / "in.txt").string(),
-                                       (fx.dir / "out.txt").string()),
-              1);
+    EXPECT_EQ(
+        vorn::shell::convertFILE(svc, (fx.dir / "in.txt").string(), (fx.dir / "out.txt").string()),
+        1);
     EXPECT_EQ(TestFolder::read(fx.dir / "out.txt"), "pi\xF9 \x80\r\n");
     TestFolder::write(fx.dir / "bad.txt", "pi\xF9");
     EXPECT_EQ(vorn::shell::convertFILE(svc, (fx.dir / "bad.txt").string(),

@@ -4,9 +4,9 @@
 #include "server_fixture.h"
 #include "shell_fixture.h"
 
+#include "shell/operations_recorder.h"
 #include "shell/progress_bar.h"
 #include "shell/window_helpers.h"
-#include "shell/operations_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ TEST(ProgressBar, BarWidthFollowsTheValue) {
         bool visible;
         const char* percent;
     };
-    for (const Case c : {Case{50, 500, true, "25%"}, Case{200, 2000, true, "100%"},
-                         Case{201, 2000, true, "100%"}, Case{0, 0, false, "0%"},
-                         Case{20, 200, true, "10%"}}) {
+    for (const Case c :
+         {Case{50, 500, true, "25%"}, Case{200, 2000, true, "100%"}, Case{201, 2000, true, "100%"},
+          Case{0, 0, false, "0%"}, Case{20, 200, true, "10%"}}) {
         SCOPED_TRACE(c.value);
         b.setBarValue(c.value);
         EXPECT_EQ(b.barVisible(), c.visible);
@@ -158,8 +158,8 @@ TEST(MainWindow, ProgressLinesOnlyWhileThePanelIsVisible) {
 namespace {
 
 void fillIntake(platform::ListTable& t) {
-    t.setColumns({"#", "[FILE] file name", "fac", "file date", "tar", "cli", "id", "trk",
-                  "CAP|BAC", "CAP", "DATA", "PAG|PAG"});
+    t.setColumns({"#", "[FILE] file name", "fac", "file date", "tar", "cli", "id", "trk", "CAP|BAC",
+                  "CAP", "DATA", "PAG|PAG"});
     t.add({"1", "b.txt", "3", "07/04/2025", "PT", "NF", "", "", "", "", "20250407", "0003"});
     t.add({"2", "a.txt", "12", "01/03/2025", "RS", "NF", "", "", "", "", "20250301", "0012"});
     t.add({"3", "c.txt", "2", "15/12/2024", "AR", "NF", "", "", "", "", "20241215", "0002"});
@@ -217,8 +217,7 @@ TEST(MainWindow, ShiftClickOpensTheDocumentThatExists) {
     // Left with Shift opens the .txt.
     w.lvwFILE_MouseDown(0, shell::MouseButton::Left, true, false, false, pathFTP);
     ASSERT_EQ(f.runnerPtr->started.size(), 1u);
-    EXPECT_EQ(f.runnerPtr->started[0].back(),
-              (f.dir / "shares/intake/qmz_ftp/b.txt").string());
+    EXPECT_EQ(f.runnerPtr->started[0].back(), (f.dir / "shares/intake/qmz_ftp/b.txt").string());
 }
 
 TEST(MainWindow, ResizeGivesTheTimersBackAndLaysOut) {
@@ -246,7 +245,8 @@ TEST(MainWindow, ResizeGivesTheTimersBackAndLaysOut) {
     EXPECT_EQ(l.lists.top + l.lists.height, l.sBAR.top);
     EXPECT_EQ(l.picWIP, (TwipRect{2400, 1800, 7200, 5400}));
     EXPECT_EQ(l.no_cmdHIDE.left + l.no_cmdHIDE.width, 7200 - 32);
-    EXPECT_EQ(l.lisWIP, (TwipRect{150, m.wipTitleHeight + 150, 6900, 5400 - m.wipTitleHeight - 300}));
+    EXPECT_EQ(l.lisWIP,
+              (TwipRect{150, m.wipTitleHeight + 150, 6900, 5400 - m.wipTitleHeight - 300}));
     EXPECT_EQ(l.picEXP.top, 32);
     EXPECT_EQ(l.picEXP.left + l.picEXP.width, 12000 - 32);
     EXPECT_EQ(l.pBAR.height + l.aBAR.height, l.picBAR.height);
@@ -293,7 +293,8 @@ TEST(MainWindow, BoxLabelTableAndFontSize) {
     EXPECT_EQ(t.columns()[40].header, "id scatola");
     EXPECT_EQ(t.columns()[41].header, "#41");
     EXPECT_EQ(t.columns()[50].header, "#50");
-    for (const auto& [dpi, size] : {std::pair{96.0, 10.0}, {100.0, 10.0}, {120.0, 9.0}, {144.0, 9.0}})
+    for (const auto& [dpi, size] :
+         {std::pair{96.0, 10.0}, {100.0, 10.0}, {120.0, 9.0}, {144.0, 9.0}})
         EXPECT_EQ(shell::dpiREAD(dpi), size) << dpi;
 }
 

@@ -3,12 +3,12 @@
 // scheduler whose tasks record the minute at which they run.
 #pragma once
 
-#include "support/daily_log.h"
 #include "platform/vb_format.h"
 #include "shell/automode.h"
 #include "shell/scheduler.h"
 #include "shell/switches.h"
 #include "shell_fixture.h"
+#include "support/daily_log.h"
 
 #include <map>
 #include <memory>
@@ -29,8 +29,8 @@ public:
 
     void showMode(bool on, bool show, const std::string& caption) override {
         timAUTO = on;
-        calls.push_back(std::string("mode(") + (on ? "1" : "0") + "," + (show ? "1" : "0") +
-                        "," + caption + ")");
+        calls.push_back(std::string("mode(") + (on ? "1" : "0") + "," + (show ? "1" : "0") + "," +
+                        caption + ")");
     }
     std::optional<bool> timAUTOEnabled() const override { return timAUTO; }
     void setJobDate(const platform::DateTime&) override { ++jobDates; }

@@ -3,13 +3,13 @@
 // runner that records what it would start, and a start-up view that records the splash lines.
 #pragma once
 
-#include "support/daily_log.h"
-#include "support/ini_text.h"
 #include "shell/server.h"
 #include "shell/startup.h"
+#include "support/daily_log.h"
+#include "support/ini_text.h"
 
-#include "support/test_folder.h"
 #include "platform/vb_text.h"
+#include "support/test_folder.h"
 
 #include <filesystem>
 #include <memory>
@@ -66,13 +66,22 @@ public:
         bool writeIni = true;
         bool inIDE = false;
 
-        Config& answer(std::vector<std::string> a) { answers = std::move(a); return *this; }
+        Config& answer(std::vector<std::string> a) {
+            answers = std::move(a);
+            return *this;
+        }
         Config& line(std::string section, std::string l) {
             ini.emplace_back(std::move(section), std::move(l));
             return *this;
         }
-        Config& noIni() { writeIni = false; return *this; }
-        Config& ide() { inIDE = true; return *this; }
+        Config& noIni() {
+            writeIni = false;
+            return *this;
+        }
+        Config& ide() {
+            inIDE = true;
+            return *this;
+        }
     };
 
     ServerFolder() : ServerFolder(Config()) {}
@@ -103,8 +112,8 @@ public:
     std::unique_ptr<shell::Server> makeServer(std::vector<std::string> answers) {
         shell::Server::Options o;
         o.programFolder = dir.path();
-        auto clock = std::make_unique<platform::ManualClock>(
-            platform::DateTime::ymd(2025, 4, 7, 9, 5, 3));
+        auto clock =
+            std::make_unique<platform::ManualClock>(platform::DateTime::ymd(2025, 4, 7, 9, 5, 3));
         clockPtr = clock.get();
         o.clock = std::move(clock);
         auto dialogs = std::make_unique<platform::ScriptedDialogs>(

@@ -3,10 +3,10 @@
 // what the readers switch, with the number of log lines written before each call.
 #pragma once
 
-#include "support/daily_log.h"
-#include "support/ini_text.h"
 #include "shell/settings.h"
 #include "shell/settings_readers.h"
+#include "support/daily_log.h"
+#include "support/ini_text.h"
 
 #include "platform/vb_text.h"
 #include "shell_fixture.h"

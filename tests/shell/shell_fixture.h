@@ -2,8 +2,8 @@
 // and dialogs that answer from a list.
 #pragma once
 
-#include "support/test_folder.h"
 #include "shell/services.h"
+#include "support/test_folder.h"
 
 #include <memory>
 #include <string>

@@ -84,7 +84,8 @@ int Program::result() const {
     return WIFSIGNALED(status_) ? 128 + WTERMSIG(status_) : -1;
 }
 
-bool waitFor(Program& p, const fs::path& file, const std::string& text, std::chrono::seconds limit) {
+bool waitFor(Program& p, const fs::path& file, const std::string& text,
+             std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (TestFolder::read(file).find(text) != std::string::npos)

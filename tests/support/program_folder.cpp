@@ -118,8 +118,9 @@ std::vector<std::string> actionLines(const std::string& transcript) {
 std::vector<std::string> dumpBlock(const std::string& dump, const std::string& table) {
     const std::vector<std::string> all = splitLines(dump, "\n");
     std::vector<std::string> out;
-    auto it = std::find_if(all.begin(), all.end(),
-                           [&](const std::string& l) { return l.rfind("[" + table + "] ", 0) == 0; });
+    auto it = std::find_if(all.begin(), all.end(), [&](const std::string& l) {
+        return l.rfind("[" + table + "] ", 0) == 0;
+    });
     if (it == all.end())
         return out;
     out.push_back(*it++);

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "print/barcode/datamatrix.h"
 #include "platform/codec.h"
+#include "print/barcode/datamatrix.h"
 
 namespace {
 

@@ -16,15 +16,18 @@ using namespace vorn::pdf::test;
 
 namespace {
 
-std::string Detach(const std::filesystem::path& file, const std::string& args, int* status = nullptr) {
+std::string Detach(const std::filesystem::path& file, const std::string& args,
+                   int* status = nullptr) {
     return RunTool("pdfdetach " + args + " " + Quote(file.string()) + " 2>&1", status);
 }
 
 // Bytes of every value, then a longer run, so the round trip covers binary data.
 std::string BinaryBytes() {
     std::string b;
-    for (int i = 0; i < 256; ++i) b.push_back(static_cast<char>(i));
-    for (int i = 0; i < 20000; ++i) b.push_back(static_cast<char>((i * 7919) % 251));
+    for (int i = 0; i < 256; ++i)
+        b.push_back(static_cast<char>(i));
+    for (int i = 0; i < 20000; ++i)
+        b.push_back(static_cast<char>((i * 7919) % 251));
     b += "\r\n\r";
     return b;
 }
@@ -38,8 +41,11 @@ TEST(Notes, BoxAlignmentBorderAndAppearance) {
         std::string absent;
     };
     const std::vector<Case> cases = {
-        {"1 0 0 0", "BS={/S:/S,/Type:/Border,/W:1.417} C=[1,1,1] Contents=Nota (1) DA=/PX+Arial 12 Tf 0 0 0 rg  F=0 "
-                    "Rect=[28.346,813.654,170.079,756.961] T=Ufficio", " Q="},
+        {"1 0 0 0",
+         "BS={/S:/S,/Type:/Border,/W:1.417} C=[1,1,1] Contents=Nota (1) DA=/PX+Arial 12 Tf 0 0 0 "
+         "rg  F=0 "
+         "Rect=[28.346,813.654,170.079,756.961] T=Ufficio",
+         " Q="},
         {"4 1 3 2", "BS={/D:[3,2],/S:/D,/Type:/Border,/W:1.417}", ""},
         {"4 1 3 2", " Q=1 ", ""},
         {"2 2 0 0 4", "BS={/S:/B,/Type:/Border,/W:1.417}", ""},
@@ -50,11 +56,15 @@ TEST(Notes, BoxAlignmentBorderAndAppearance) {
     };
     TempDir dir("notes");
     const auto file = dir / "notes.pdf";
-    std::vector<std::string> lines = {
-        "BeginDoc \"" + file.string() + "\"", "SetDocProperty \"\" \"\" \"Ufficio\" \"\" \"\" \"\"",
-        "SetScale 2", "BeginPage", "SetFont \"Arial\" 12", "SetLineWidth 0.5"};
+    std::vector<std::string> lines = {"BeginDoc \"" + file.string() + "\"",
+                                      "SetDocProperty \"\" \"\" \"Ufficio\" \"\" \"\" \"\"",
+                                      "SetScale 2",
+                                      "BeginPage",
+                                      "SetFont \"Arial\" 12",
+                                      "SetLineWidth 0.5"};
     for (std::size_t i = 0; i < cases.size(); ++i)
-        lines.push_back("DrawNote \"Nota (" + std::to_string(i + 1) + ")\" 10 10 50 20 " + cases[i].args);
+        lines.push_back("DrawNote \"Nota (" + std::to_string(i + 1) + ")\" 10 10 50 20 " +
+                        cases[i].args);
     lines.push_back("EndDoc");
     const std::string out = RunScript(dir, "notes", lines);
     EXPECT_EQ(out.find("Raised"), std::string::npos) << out;
@@ -66,15 +76,17 @@ TEST(Notes, BoxAlignmentBorderAndAppearance) {
         if (!cases[i].absent.empty()) {
             EXPECT_EQ(notes[i].find(cases[i].absent), std::string::npos) << notes[i];
         }
-        EXPECT_NE(notes[i].find("Contents=Nota (" + std::to_string(i + 1) + ")"), std::string::npos);
+        EXPECT_NE(notes[i].find("Contents=Nota (" + std::to_string(i + 1) + ")"),
+                  std::string::npos);
     }
 }
 
 TEST(Notes, WithoutAFontNothingIsWritten) {
     TempDir dir("nofont");
     const auto file = dir / "nofont.pdf";
-    const std::string out = RunScript(dir, "nofont", {
-        "BeginDoc \"" + file.string() + "\"", "BeginPage", "DrawNote \"x\" 10 10 50 20", "EndDoc"});
+    const std::string out = RunScript(dir, "nofont",
+                                      {"BeginDoc \"" + file.string() + "\"", "BeginPage",
+                                       "DrawNote \"x\" 10 10 50 20", "EndDoc"});
     EXPECT_NE(out.find("Raised: 9 | Subscript out of range"), std::string::npos) << out;
     ExpectQpdfClean(file);
     EXPECT_TRUE(FactLines(Facts(file), "p1 ").empty());
@@ -86,14 +98,20 @@ TEST(PlaceHolders, KindsGiveSubtypeAndName) {
         std::string subtype, name; // name "" = no /Name
     };
     const std::vector<Case> cases = {
-        {256, "Stamp", "/Approved"}, {262, "Stamp", "/Expired"}, {269, "Stamp", "/TopSecret"},
-        {0, "Text", "/Note"},        {6, "Text", "/NewParagraph"}, {7, "Text", ""},
-        {300, "Text", ""},           {-3, "Text", ""},
+        {256, "Stamp", "/Approved"},
+        {262, "Stamp", "/Expired"},
+        {269, "Stamp", "/TopSecret"},
+        {0, "Text", "/Note"},
+        {6, "Text", "/NewParagraph"},
+        {7, "Text", ""},
+        {300, "Text", ""},
+        {-3, "Text", ""},
     };
     TempDir dir("ph");
     const auto file = dir / "ph.pdf";
     std::vector<std::string> lines = {"BeginDoc \"" + file.string() + "\"", "BeginPage"};
-    for (const Case& c : cases) lines.push_back("DrawPlaceHolder \"Testo\" " + std::to_string(c.kind) + " 100 50 80 30");
+    for (const Case& c : cases)
+        lines.push_back("DrawPlaceHolder \"Testo\" " + std::to_string(c.kind) + " 100 50 80 30");
     lines.push_back("EndDoc");
     RunScript(dir, "ph", lines);
     ExpectQpdfClean(file);
@@ -108,7 +126,8 @@ TEST(PlaceHolders, KindsGiveSubtypeAndName) {
         else
             EXPECT_NE(facts[i].find("Name=" + c.name + " "), std::string::npos) << facts[i];
         // Stamps cover the box, notes sit at its corner.
-        const std::string rect = c.subtype == "Stamp" ? "Rect=[100,792,180,762]" : "Rect=[100,792,100,792]";
+        const std::string rect =
+            c.subtype == "Stamp" ? "Rect=[100,792,180,762]" : "Rect=[100,792,100,792]";
         EXPECT_NE(facts[i].find(rect), std::string::npos) << facts[i];
         EXPECT_NE(facts[i].find("Contents=Testo"), std::string::npos) << facts[i];
     }
@@ -119,17 +138,20 @@ TEST(PlaceHolders, AttachmentIconEmbedsTheFile) {
     const auto file = dir / "icon.pdf";
     const auto attached = dir / "a.pdf";
     WriteFile(attached, BinaryBytes());
-    const std::string out = RunScript(dir, "icon", {
-        "BeginDoc \"" + file.string() + "\"",
-        "SetCompression 2 2 2",
-        "BeginPage",
-        "DrawPlaceHolder \"" + attached.string() + "|Contratto\" 514 20 20",
-        "DrawPlaceHolder \"" + (dir / "missing.pdf").string() + "|Nothing\" 513 20 40",
-        "DrawPlaceHolder \"" + attached.string() + "\" 600 20 60",
-        "EndDoc",
-    });
+    const std::string out = RunScript(
+        dir, "icon",
+        {
+            "BeginDoc \"" + file.string() + "\"",
+            "SetCompression 2 2 2",
+            "BeginPage",
+            "DrawPlaceHolder \"" + attached.string() + "|Contratto\" 514 20 20",
+            "DrawPlaceHolder \"" + (dir / "missing.pdf").string() + "|Nothing\" 513 20 40",
+            "DrawPlaceHolder \"" + attached.string() + "\" 600 20 60",
+            "EndDoc",
+        });
     // The caller's text keeps only the path.
-    EXPECT_NE(out.find("DrawPlaceHolder: \"" + attached.string() + "\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("DrawPlaceHolder: \"" + attached.string() + "\"\n"), std::string::npos)
+        << out;
     ExpectQpdfClean(file);
     const std::vector<std::string> facts = FactLines(Facts(file), "p1 ");
     ASSERT_EQ(facts.size(), 2u) << "the missing file adds nothing";
@@ -148,15 +170,18 @@ TEST(PlaceHolders, AttachmentIconEmbedsTheFile) {
 TEST(PlaceHolders, UnreadableFileRaisesBeforeAnythingIsWritten) {
     TempDir dir("wa");
     const auto file = dir / "wa.pdf";
-    const std::string out = RunScript(dir, "wa", {
-        "BeginDoc \"" + file.string() + "\"",
-        "BeginPage",
-        "WriteAnnotation \"<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 10 10]\" \"\" \"\" \"\" \"" +
-            (dir / "gone.txt").string() + "\" True",
-        "WriteAnnotation \"<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 10 10]\" \"\" \"\" \"\" \"" +
-            dir.path().string() + "\" True",
-        "EndDoc",
-    });
+    const std::string out = RunScript(dir, "wa",
+                                      {
+                                          "BeginDoc \"" + file.string() + "\"",
+                                          "BeginPage",
+                                          "WriteAnnotation \"<< /Type /Annot /Subtype "
+                                          "/FileAttachment /Rect [0 0 10 10]\" \"\" \"\" \"\" \"" +
+                                              (dir / "gone.txt").string() + "\" True",
+                                          "WriteAnnotation \"<< /Type /Annot /Subtype "
+                                          "/FileAttachment /Rect [0 0 10 10]\" \"\" \"\" \"\" \"" +
+                                              dir.path().string() + "\" True",
+                                          "EndDoc",
+                                      });
     EXPECT_NE(out.find("Raised: 53 | File not found"), std::string::npos) << out;
     EXPECT_NE(out.find("Raised: 75 | Path/File access error"), std::string::npos) << out;
     ExpectQpdfClean(file);
@@ -179,13 +204,15 @@ TEST(Attachments, DetachedBytesEqualTheFile) {
     when.tm_sec = 42;
     const auto stamp = std::chrono::system_clock::from_time_t(timegm(&when));
     std::filesystem::last_write_time(source, std::chrono::file_clock::from_sys(stamp));
-    const std::string out = RunScript(dir, "attach", {
-        "BeginDoc \"" + file.string() + "\"",
-        "SetCompression 2 2 2",
-        "AddAttach \"" + source.string() + "\" \"\" \"Fattura di prova\"",
-        "BeginPage",
-        "EndDoc",
-    });
+    const std::string out =
+        RunScript(dir, "attach",
+                  {
+                      "BeginDoc \"" + file.string() + "\"",
+                      "SetCompression 2 2 2",
+                      "AddAttach \"" + source.string() + "\" \"\" \"Fattura di prova\"",
+                      "BeginPage",
+                      "EndDoc",
+                  });
     EXPECT_NE(out.find("AddAttach: True \"x.txt\""), std::string::npos) << out;
     ExpectQpdfClean(file);
     int status = -1;
@@ -197,8 +224,10 @@ TEST(Attachments, DetachedBytesEqualTheFile) {
     EXPECT_EQ(ReadFile(dir / "back.bin"), BinaryBytes());
     // Size, date and description as another reader sees them.
     const std::string facts = Facts(file);
-    EXPECT_NE(facts.find("attachment x.txt {/Desc:Fattura di prova,/EF:{/F:stream({/Params:{/ModDate:D:20231128091542+00'00',"
-                         "/Size:" + std::to_string(BinaryBytes().size()) + "},/Type:/EmbeddedFile}:"),
+    EXPECT_NE(facts.find("attachment x.txt {/Desc:Fattura di "
+                         "prova,/EF:{/F:stream({/Params:{/ModDate:D:20231128091542+00'00',"
+                         "/Size:" +
+                         std::to_string(BinaryBytes().size()) + "},/Type:/EmbeddedFile}:"),
               std::string::npos)
         << facts.substr(0, 400);
     const std::string qpdf = RunTool("qpdf --list-attachments --verbose " + Quote(file.string()));
@@ -213,14 +242,17 @@ TEST(Attachments, NamesAreListedInNameOrder) {
     const auto file = dir / "two.pdf";
     WriteFile(dir / "b.txt", "bee");
     WriteFile(dir / "a.txt", "ay");
-    const std::string out = RunScript(dir, "two", {
-        "BeginDoc \"" + file.string() + "\"",
-        "AddAttach \"" + (dir / "b.txt").string() + "\" \"\"",
-        "AddAttach \"" + (dir / "a.txt").string() + "\" \"Zeta.txt\"",
-        "AddAttach \"" + (dir / "a.txt").string() + "\" \"alfa.txt\"",
-        "EndDoc",
-    });
-    EXPECT_NE(out.find("AddAttach: True \"b.txt\"\nAddAttach: True \"Zeta.txt\"\nAddAttach: True \"alfa.txt\""),
+    const std::string out =
+        RunScript(dir, "two",
+                  {
+                      "BeginDoc \"" + file.string() + "\"",
+                      "AddAttach \"" + (dir / "b.txt").string() + "\" \"\"",
+                      "AddAttach \"" + (dir / "a.txt").string() + "\" \"Zeta.txt\"",
+                      "AddAttach \"" + (dir / "a.txt").string() + "\" \"alfa.txt\"",
+                      "EndDoc",
+                  });
+    EXPECT_NE(out.find("AddAttach: True \"b.txt\"\nAddAttach: True \"Zeta.txt\"\nAddAttach: True "
+                       "\"alfa.txt\""),
               std::string::npos)
         << out;
     ExpectQpdfClean(file);
@@ -238,19 +270,23 @@ TEST(Attachments, NamesAreListedInNameOrder) {
 TEST(Attachments, FilesThatCannotBeReadAttachNothing) {
     TempDir dir("attach3");
     const auto file = dir / "none.pdf";
-    const std::string out = RunScript(dir, "none", {
-        "BeginDoc \"" + file.string() + "\"",
-        "AddAttach \"" + (dir / "missing.txt").string() + "\" \"\"",
-        "AddAttach \"" + dir.path().string() + "\" \"folder\"",
-        "EndDoc",
-    });
+    const std::string out =
+        RunScript(dir, "none",
+                  {
+                      "BeginDoc \"" + file.string() + "\"",
+                      "AddAttach \"" + (dir / "missing.txt").string() + "\" \"\"",
+                      "AddAttach \"" + dir.path().string() + "\" \"folder\"",
+                      "EndDoc",
+                  });
     EXPECT_NE(out.find("AddAttach: False \"\"\nError: 53 | vbPDF.AddAttach | File not found - " +
                        (dir / "missing.txt").string()),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("AddAttach: False \"folder\"\nError: 75 | vbPDF.AddAttach | Path/File access error - " +
-                       dir.path().string()),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "AddAttach: False \"folder\"\nError: 75 | vbPDF.AddAttach | Path/File access error - " +
+            dir.path().string()),
+        std::string::npos)
         << out;
     ExpectQpdfClean(file);
     EXPECT_NE(Detach(file, "-list").find("0 embedded files"), std::string::npos);
@@ -281,22 +317,24 @@ TEST(Attachments, RefusedUnderPdfA) {
 TEST(Annotations, ListedOnTheirOwnPageOnly) {
     TempDir dir("pages");
     const auto file = dir / "pages.pdf";
-    RunScript(dir, "pages", {
-        "BeginDoc \"" + file.string() + "\"",
-        "BeginPage",
-        "DrawPlaceHolder \"uno\" 0 10 10",
-        "BeginPage",
-        "DrawPlaceHolder \"due\" 1 10 10",
-        "DrawPlaceHolder \"tre\" 2 10 10",
-        "BeginPage",
-        "EndDoc",
-    });
+    RunScript(dir, "pages",
+              {
+                  "BeginDoc \"" + file.string() + "\"",
+                  "BeginPage",
+                  "DrawPlaceHolder \"uno\" 0 10 10",
+                  "BeginPage",
+                  "DrawPlaceHolder \"due\" 1 10 10",
+                  "DrawPlaceHolder \"tre\" 2 10 10",
+                  "BeginPage",
+                  "EndDoc",
+              });
     ExpectQpdfClean(file);
     const std::string facts = Facts(file);
     EXPECT_EQ(FactLines(facts, "p1 ").size(), 1u) << facts;
     EXPECT_EQ(FactLines(facts, "p2 ").size(), 2u) << facts;
     EXPECT_EQ(FactLines(facts, "p3 ").size(), 0u) << facts;
-    EXPECT_NE(facts.find("p2 Text C=[1,1,1] Contents=tre F=0 Name=/Help"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("p2 Text C=[1,1,1] Contents=tre F=0 Name=/Help"), std::string::npos)
+        << facts;
 }
 
 TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
@@ -325,8 +363,9 @@ TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
     ASSERT_EQ(facts.size(), 1u);
     EXPECT_NE(facts[0].find("Contents=sulla pagina"), std::string::npos) << facts[0];
     const std::string object = formList.substr(0, formList.find(' '));
-    EXPECT_NE(RunTool("qpdf --show-object=" + object + " " + Quote(file)).find("/Contents (nel modulo)"),
-              std::string::npos);
+    EXPECT_NE(
+        RunTool("qpdf --show-object=" + object + " " + Quote(file)).find("/Contents (nel modulo)"),
+        std::string::npos);
 }
 
 // Under protection every string takes its own object's key: attachment names sit in the
@@ -340,7 +379,8 @@ TEST(Attachments, NamesTakeTheCatalogKey) {
     // A stand-in cipher that shows which object's key a string got.
     State(pdf).security.on = true;
     State(pdf).security.cipher = [](std::string& bytes, std::int32_t object) {
-        for (char& c : bytes) c = static_cast<char>(c ^ (object & 0x7F));
+        for (char& c : bytes)
+            c = static_cast<char>(c ^ (object & 0x7F));
     };
     std::string name;
     ASSERT_TRUE(pdf.AddAttach((dir / "x.txt").string(), name, ""));
@@ -364,6 +404,7 @@ TEST(Attachments, NamesTakeTheCatalogKey) {
             stored.push_back(raw[i]);
         }
     }
-    for (char& c : stored) c = static_cast<char>(c ^ (catalog & 0x7F));
+    for (char& c : stored)
+        c = static_cast<char>(c ^ (catalog & 0x7F));
     EXPECT_EQ(stored, "x.txt");
 }

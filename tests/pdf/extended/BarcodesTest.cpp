@@ -25,13 +25,15 @@ struct Symbol {
 
 std::string Printable(int from, int to) {
     std::string s;
-    for (int c = from; c <= to; ++c) s += static_cast<char>(c);
+    for (int c = from; c <= to; ++c)
+        s += static_cast<char>(c);
     return s;
 }
 
 std::string DigitPairs(int from, int to) {
     std::string s;
-    for (int v = from; v <= to; ++v) s += std::to_string(v / 10) + std::to_string(v % 10);
+    for (int v = from; v <= to; ++v)
+        s += std::to_string(v / 10) + std::to_string(v % 10);
     return s;
 }
 
@@ -46,7 +48,8 @@ std::vector<double> Results(const std::string& output, const std::string& member
     std::istringstream in(output);
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(member + ": ", 0) == 0) values.push_back(std::stod(line.substr(member.size() + 2)));
+        if (line.rfind(member + ": ", 0) == 0)
+            values.push_back(std::stod(line.substr(member.size() + 2)));
     return values;
 }
 
@@ -82,19 +85,23 @@ TEST(Barcodes, DecodeWithCheckDigits) {
     const std::string out = (dir / "codes.pdf").string();
     std::string script = "BeginDoc \"" + out + "\"\n";
     for (const Symbol& s : symbols)
-        script += "BeginPage\nDrawBarCode " + std::to_string(s.type) + " " + InQuotes(s.code) + " 30 60 True " +
-                  std::to_string(s.zoom) + " 0 " + (s.check ? "True" : "False") + "\nEndPage\n";
+        script += "BeginPage\nDrawBarCode " + std::to_string(s.type) + " " + InQuotes(s.code) +
+                  " 30 60 True " + std::to_string(s.zoom) + " 0 " + (s.check ? "True" : "False") +
+                  "\nEndPage\n";
     script += "EndDoc\n";
     const std::string result = RunScript(dir.path(), script);
     EXPECT_EQ(result.find("DrawBarCode: 0\n"), std::string::npos) << result;
     ExpectSound(out);
     // The band of each page that holds its symbol, one image per page; one zbarimg run reads
     // them in page order.
-    Tool("pdftoppm -r 300 -gray -x 0 -y 200 -W 1750 -H 300 " + Quote(out) + " " + Quote((dir / "page").string()));
+    Tool("pdftoppm -r 300 -gray -x 0 -y 200 -W 1750 -H 300 " + Quote(out) + " " +
+         Quote((dir / "page").string()));
     std::string images, expected;
     for (std::size_t i = 0; i < std::size(symbols); ++i) {
         const std::string n = std::to_string(i + 1);
-        images += " " + Quote((dir / ("page-" + std::string(n.size() < 2 ? "0" : "") + n + ".pgm")).string());
+        images +=
+            " " +
+            Quote((dir / ("page-" + std::string(n.size() < 2 ? "0" : "") + n + ".pgm")).string());
         expected += symbols[i].decoded + "\n";
     }
     EXPECT_EQ(Tool("zbarimg -q --nodbus" + images + " 2>/dev/null"), expected);
@@ -110,11 +117,14 @@ TEST(Barcodes, DecodeWithCheckDigits) {
 struct Gray {
     int width = 0, height = 0;
     std::string pixels;
-    bool Dark(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]) < 128; }
+    bool Dark(int x, int y) const {
+        return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]) < 128;
+    }
 };
 
 Gray Render(const std::string& pdf, const std::string& prefix) {
-    Tool("pdftoppm -r 300 -gray -x 0 -y 0 -W 1200 -H 420 -singlefile " + Quote(pdf) + " " + Quote(prefix));
+    Tool("pdftoppm -r 300 -gray -x 0 -y 0 -W 1200 -H 420 -singlefile " + Quote(pdf) + " " +
+         Quote(prefix));
     std::ifstream in(prefix + ".pgm", std::ios::binary);
     std::string magic;
     int maxval = 0;
@@ -133,7 +143,8 @@ std::vector<int> Runs(const Gray& g, int row) {
     int start = -1;
     for (int x = 0; x <= g.width; ++x) {
         const bool dark = x < g.width && g.Dark(x, row);
-        if (dark && start < 0) start = x;
+        if (dark && start < 0)
+            start = x;
         if (!dark && start >= 0) {
             mids.push_back((start + x - 1) / 2);
             start = -1;
@@ -161,8 +172,9 @@ TEST(Barcodes, PostnetBarsFromPixels) {
         TempDir dir("barcodes-postnet");
         const std::string out = (dir / "postnet.pdf").string();
         // Points, top-left at (72, 72): full bars span 72..81 pt, half bars 77.4..81 pt.
-        const std::string result = RunScript(dir.path(), "BeginDoc \"" + out + "\"\nBeginPage\nDrawBarCode 3 " +
-                                                             InQuotes(c.code) + " 72 72 True 1 0 False\nEndPage\nEndDoc\n");
+        const std::string result = RunScript(
+            dir.path(), "BeginDoc \"" + out + "\"\nBeginPage\nDrawBarCode 3 " + InQuotes(c.code) +
+                            " 72 72 True 1 0 False\nEndPage\nEndDoc\n");
         // 5 bar widths, the bars on a 3.6 pt pitch, 5 bar widths.
         const auto width = Results(result, "DrawBarCode");
         ASSERT_EQ(width.size(), 1u);
@@ -178,7 +190,8 @@ TEST(Barcodes, PostnetBarsFromPixels) {
         std::vector<bool> tall;
         for (const int x : all) {
             const bool isFull = f < full.size() && std::abs(full[f] - x) <= 2;
-            if (isFull) ++f;
+            if (isFull)
+                ++f;
             tall.push_back(isFull);
         }
         EXPECT_EQ(f, full.size());
@@ -187,12 +200,14 @@ TEST(Barcodes, PostnetBarsFromPixels) {
         for (std::size_t d = 1; d + 5 < tall.size(); d += 5) {
             int v = 0, fulls = 0;
             for (int k = 0; k < 5; ++k)
-                if (tall[d + k]) v += weights[k], ++fulls;
+                if (tall[d + k])
+                    v += weights[k], ++fulls;
             EXPECT_EQ(fulls, 2);
             digits += static_cast<char>('0' + (v == 11 ? 0 : v));
         }
         EXPECT_EQ(digits, c.digits);
-        EXPECT_EQ(Tool("pdftotext " + Quote(out) + " -").substr(0, c.code.size() + 1), c.code + "\n");
+        EXPECT_EQ(Tool("pdftotext " + Quote(out) + " -").substr(0, c.code.size() + 1),
+                  c.code + "\n");
     }
 }
 
@@ -200,23 +215,26 @@ TEST(Barcodes, PostnetBarsFromPixels) {
 TEST(Barcodes, WidthsAndZoomClamp) {
     TempDir dir("barcodes-width");
     const std::string out = (dir / "w.pdf").string();
-    const std::string script = "BeginDoc \"" + out + "\"\nSetScale 2\nBeginPage\n"
-        "DrawBarCode 0 \"978020137962\" 10 10 False 1 0 False\n"
-        "DrawBarCode 0 \"978020137962\" 10 60 False 0.5 0 False\n"
-        "DrawBarCode 0 \"978020137962\" 10 110 False 3 0 False\n"
-        "DrawBarCode 5 \"1234567\" 10 160 False 1 0 False\n"
-        "DrawBarCode 4 \"5678\" 10 200 False 1 0 False\n"
-        "DrawBarCode 4 \"56789\" 10 210 False 1 0 False\n"
-        "DrawBarCode 2 \"56789\" 10 220 False 1 0 False\n"
-        "DrawBarCode 1 \"A\" 10 230 False 1 0 False\n"
-        "DrawBarCode 1 \"A\" 10 240 False 1 0 True\n"
-        "DrawBarCode 6 \"1\" 10 250 True 1 0 False\n"
-        "EndPage\nEndDoc\n";
+    const std::string script = "BeginDoc \"" + out +
+                               "\"\nSetScale 2\nBeginPage\n"
+                               "DrawBarCode 0 \"978020137962\" 10 10 False 1 0 False\n"
+                               "DrawBarCode 0 \"978020137962\" 10 60 False 0.5 0 False\n"
+                               "DrawBarCode 0 \"978020137962\" 10 110 False 3 0 False\n"
+                               "DrawBarCode 5 \"1234567\" 10 160 False 1 0 False\n"
+                               "DrawBarCode 4 \"5678\" 10 200 False 1 0 False\n"
+                               "DrawBarCode 4 \"56789\" 10 210 False 1 0 False\n"
+                               "DrawBarCode 2 \"56789\" 10 220 False 1 0 False\n"
+                               "DrawBarCode 1 \"A\" 10 230 False 1 0 False\n"
+                               "DrawBarCode 1 \"A\" 10 240 False 1 0 True\n"
+                               "DrawBarCode 6 \"1\" 10 250 True 1 0 False\n"
+                               "EndPage\nEndDoc\n";
     const std::string result = RunScript(dir.path(), script);
     const std::vector<double> widths = Results(result, "DrawBarCode");
     ASSERT_EQ(widths.size(), 10u);
     const double mm = 72 / 25.4;
-    const auto expect = [&](std::size_t i, double points) { EXPECT_NEAR(widths[i], points / mm, 1e-4) << i; };
+    const auto expect = [&](std::size_t i, double points) {
+        EXPECT_NEAR(widths[i], points / mm, 1e-4) << i;
+    };
     expect(0, 113 * 0.936);
     expect(1, 113 * 0.936 * 0.8);
     expect(2, 113 * 0.936 * 2);
@@ -239,20 +257,26 @@ TEST(Barcodes, WidthsAndZoomClamp) {
 TEST(Barcodes, WrittenOperators) {
     TempDir dir("barcodes-ops");
     const std::string out = (dir / "ops.pdf").string();
-    const std::string script = "BeginDoc \"" + out + "\"\nBeginPage\nSetLineWidth 2.5\nSetFont Times 12\n"
+    const std::string script =
+        "BeginDoc \"" + out +
+        "\"\nBeginPage\nSetLineWidth 2.5\nSetFont Times 12\n"
         "AddToContent \"%ean\"\nDrawBarCode 5 \"0000000\" 0 0 True 1 20 False\n"
         "AddToContent \"%code39\"\nDrawCode39 \"1\" 0 100 False 1 0 False\n"
         "AddToContent \"%refused\"\n"
         "DrawBarCode 4 \"\" 0 200 False 1 0 False\nDrawBarCode 4 \"A\x1F\" 0 200 False 1 0 False\n"
-        "DrawBarCode 4 \"A\x7F\" 0 200 False 1 0 False\nDrawBarCode 4 \"\xC3\x86\" 0 200 False 1 0 False\n"
-        "DrawBarCode 1 \"\xC3\xA9\" 0 200 False 1 0 False\nDrawBarCode 7 \"1\" 0 200 True 1 0 False\n"
-        "AddToContent \"%end\"\nDrawBarCode 4 \"A\" 0 300 True 1 4 False\nDrawText 0 400 \"After\" 1\n"
+        "DrawBarCode 4 \"A\x7F\" 0 200 False 1 0 False\nDrawBarCode 4 \"\xC3\x86\" 0 200 False 1 0 "
+        "False\n"
+        "DrawBarCode 1 \"\xC3\xA9\" 0 200 False 1 0 False\nDrawBarCode 7 \"1\" 0 200 True 1 0 "
+        "False\n"
+        "AddToContent \"%end\"\nDrawBarCode 4 \"A\" 0 300 True 1 4 False\nDrawText 0 400 \"After\" "
+        "1\n"
         "EndPage\nEndDoc\n";
     const std::string result = RunScript(dir.path(), script);
     const std::vector<double> widths = Results(result, "DrawBarCode");
     ASSERT_EQ(widths.size(), 8u) << result;
     EXPECT_NEAR(widths[0], 85 * 0.936, 1e-4);
-    for (std::size_t i = 1; i < 7; ++i) EXPECT_EQ(widths[i], 0) << i;
+    for (std::size_t i = 1; i < 7; ++i)
+        EXPECT_EQ(widths[i], 0) << i;
     const std::vector<double> code39 = Results(result, "DrawCode39");
     ASSERT_EQ(code39.size(), 1u);
     EXPECT_NEAR(code39[0], 68 * 0.72, 1e-4);
@@ -267,7 +291,9 @@ TEST(Barcodes, WrittenOperators) {
     const std::string ean = between("%ean", "%code39");
     const auto count = [](const std::string& text, const std::string& what) {
         std::size_t n = 0;
-        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, at + 1))
+            ++n;
         return n;
     };
     EXPECT_EQ(count(ean, " re f*"), 6u + 4 * 3 + 4 * 4);
@@ -280,13 +306,15 @@ TEST(Barcodes, WrittenOperators) {
     EXPECT_EQ(count(c39, " l S"), 15u);
     EXPECT_EQ(count(c39, "0.72 w"), 9u);
     EXPECT_EQ(count(c39, "2.16 w"), 6u);
-    EXPECT_NE(c39.find("7.56 100 m 7.56 114.4 l S"), std::string::npos); // first bar: narrow, centred
+    EXPECT_NE(c39.find("7.56 100 m 7.56 114.4 l S"),
+              std::string::npos); // first bar: narrow, centred
     EXPECT_NE(c39.find("l S\n2.5 w\n"), std::string::npos);
     EXPECT_EQ(between("%refused", "%end"), "%refused\n");
     // A height below the text gap: bars one module high. The text's font does not stay:
     // the state is restored and the next text is set in the font chosen before.
     const std::string after = content.substr(content.find("%end"));
-    EXPECT_NE(after.find("\n7.2 300 0.72 0.72 re f*"), std::string::npos) << after; // after 10 X of quiet zone
+    EXPECT_NE(after.find("\n7.2 300 0.72 0.72 re f*"), std::string::npos)
+        << after; // after 10 X of quiet zone
     const std::size_t courier = after.find("/TCourierNew 10.08 Tf");
     ASSERT_NE(courier, std::string::npos);
     EXPECT_NE(after.find("/TTimesNewRoman 12 Tf", courier), std::string::npos);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "drawing_test_tools.h"
-#include "pdf/vbpdf.h"
 #include "pdf/testing/engine_access.h"
+#include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
 
@@ -19,7 +19,8 @@ protected:
     // A one-page document drawn by the script lines; answers the page content.
     std::string Draw(const std::string& lines, const std::string& name = "out.pdf") {
         pdf = dir / name;
-        output = RunPdfScript(dir, "BeginDoc \"" + pdf.string() + "\"\nBeginPage\n" + lines + "\nEndDoc\n");
+        output = RunPdfScript(dir, "BeginDoc \"" + pdf.string() + "\"\nBeginPage\n" + lines +
+                                       "\nEndDoc\n");
         ExpectQpdfClean(pdf);
         return PageContent(pdf, 1);
     }
@@ -30,9 +31,12 @@ protected:
 
 TEST_F(ColorsLines, HalfTransparentRedOnTwoPagesSharesOneGraphicsState) {
     pdf = dir / "alpha.pdf";
-    RunPdfScript(dir, "BeginDoc \"" + pdf.string() + "\"\n"
-                      "BeginPage\nSetColorFill \"Red\"\nSetAlpha 50\nDrawRect 100 100 200 200 5\n"
-                      "BeginPage\nSetColorFill \"Red\"\nSetAlpha 50\nDrawRect 100 100 200 200 5\nEndDoc\n");
+    RunPdfScript(
+        dir,
+        "BeginDoc \"" + pdf.string() +
+            "\"\n"
+            "BeginPage\nSetColorFill \"Red\"\nSetAlpha 50\nDrawRect 100 100 200 200 5\n"
+            "BeginPage\nSetColorFill \"Red\"\nSetAlpha 50\nDrawRect 100 100 200 200 5\nEndDoc\n");
     ExpectQpdfClean(pdf);
     const std::string file = ReadFile(pdf);
     EXPECT_EQ(Count(file, "<</Type /ExtGState /ca 0.5 /CA 0.5 /BM /Normal >>"), 1);
@@ -49,9 +53,12 @@ TEST_F(ColorsLines, HalfTransparentRedOnTwoPagesSharesOneGraphicsState) {
 
 TEST_F(ColorsLines, EachDocumentWritesItsOwnGraphicsStates) {
     const auto first = dir / "first.pdf", second = dir / "second.pdf";
-    RunPdfScript(dir, "BeginDoc \"" + first.string() + "\"\nBeginPage\nSetAlpha 50\nSetBlend 2\nEndDoc\n"
-                      "Abort\nBeginDoc \"" + second.string() + "\"\nBeginPage\nSetAlpha 50\nSetBlend 2\n"
-                      "SetColorFill \"Red\"\nDrawRect 0 0 50 50 5 15 0\nEndDoc\n");
+    RunPdfScript(dir, "BeginDoc \"" + first.string() +
+                          "\"\nBeginPage\nSetAlpha 50\nSetBlend 2\nEndDoc\n"
+                          "Abort\nBeginDoc \"" +
+                          second.string() +
+                          "\"\nBeginPage\nSetAlpha 50\nSetBlend 2\n"
+                          "SetColorFill \"Red\"\nDrawRect 0 0 50 50 5 15 0\nEndDoc\n");
     for (const auto& path : {first, second}) {
         ExpectQpdfClean(path);
         const std::string file = ReadFile(path);
@@ -62,12 +69,14 @@ TEST_F(ColorsLines, EachDocumentWritesItsOwnGraphicsStates) {
 }
 
 TEST_F(ColorsLines, TextColourAppliesToTextOnly) {
-    Draw("SetFont \"Arial\" 200 1\nSetColorText \"Red\"\nSetColorFill \"Blue\"\nDrawText 0 300 \"I\" 1\n"
+    Draw("SetFont \"Arial\" 200 1\nSetColorText \"Red\"\nSetColorFill \"Blue\"\nDrawText 0 300 "
+         "\"I\" 1\n"
          "DrawRect 200 100 100 100 5 15 0\n");
     const Raster r = RenderPage(dir, pdf, 1);
     int red = 0;
     for (int y = 150; y < 300; ++y)
-        for (int x = 0; x < 150; ++x) red += r.At(x, y) == std::array<int, 3>{255, 0, 0};
+        for (int x = 0; x < 150; ++x)
+            red += r.At(x, y) == std::array<int, 3>{255, 0, 0};
     EXPECT_GT(red, 1000) << "the letter is red";
     EXPECT_TRUE(Near(r.At(250, 150), {0, 0, 255})) << "the fill stays blue";
 }
@@ -90,7 +99,8 @@ TEST_F(ColorsLines, OpacityAndBlendValuesAreClampedAndNamedByValue) {
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
     const std::string file = ReadFile(dir / "cases.pdf");
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        EXPECT_NE(runs[i].content.find(cases[i].name), std::string::npos) << cases[i].call << "\n" << runs[i].content;
+        EXPECT_NE(runs[i].content.find(cases[i].name), std::string::npos) << cases[i].call << "\n"
+                                                                          << runs[i].content;
         // Blend 0 and opacity 1 share no text; each object once per document.
         EXPECT_EQ(Count(file, cases[i].object), 1) << cases[i].call;
     }
@@ -137,23 +147,27 @@ TEST_F(ColorsLines, ColoursWriteTheirOperatorsAndCanBeSwitchedOff) {
         Draw("SetColorFill \"\"\nSetColorFill \"Red\"\nSetColorLine \"@0;100;100;0\"\n"
              "SetColorFill \"%25\"\nSetColorLine \"#0000FF\"\nSetColorText \"Green\"\n"
              "SetColorFill \"@255;128;0\"\n");
-    EXPECT_NE(content.find("\n1 0 0 rg\n0 1 1 0 K\n0.75 g\n0 0 1 RG\n1 0.502 0 rg\n"), std::string::npos)
+    EXPECT_NE(content.find("\n1 0 0 rg\n0 1 1 0 K\n0.75 g\n0 0 1 RG\n1 0.502 0 rg\n"),
+              std::string::npos)
         << content;
     EXPECT_EQ(content.find("0 0.502 0"), std::string::npos) << "text colour waits for text";
 }
 
 TEST_F(ColorsLines, AColourNamingNoPatternGetsAnEmptyOne) {
-    Draw("SetColorFill \"Nowhere\"\nDrawRect 0 0 50 50 5 15 0\nSetColorLine \"Lost|Red\"\nDrawRect 100 0 50 50 0 15 0\n"
+    Draw("SetColorFill \"Nowhere\"\nDrawRect 0 0 50 50 5 15 0\nSetColorLine \"Lost|Red\"\nDrawRect "
+         "100 0 50 50 0 15 0\n"
          "SetColorText \"Gone\"\nSetFont \"Arial\" 20\nDrawText 10 100 \"x\" 1\n");
     // EndDoc records one error per name; the driver shows the last.
-    EXPECT_NE(output.find("Error: 5 | vbPDF.SetColorFill | Invalid procedure call or argument - GONE"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("Error: 5 | vbPDF.SetColorFill | Invalid procedure call or argument - GONE"),
+        std::string::npos)
         << output;
     EXPECT_EQ(Count(ReadFile(pdf), "/Type /Pattern"), 3);
     // The renderer knows every pattern (RenderPage checks it says nothing); they paint nothing.
     const Raster r = RenderPage(dir, pdf, 1);
     EXPECT_TRUE(Near(r.At(25, 25), {255, 255, 255}));
-    EXPECT_EQ(Count(ReadFile(pdf), "/PaintType 2"), 1) << "the uncoloured use gets an uncoloured one";
+    EXPECT_EQ(Count(ReadFile(pdf), "/PaintType 2"), 1)
+        << "the uncoloured use gets an uncoloured one";
 }
 
 TEST_F(ColorsLines, DisabledFillIsEnabledAgainByTheNextColour) {
@@ -197,7 +211,8 @@ TEST_F(ColorsLines, ColourCallsAreIgnoredInsideAnUncolouredPattern) {
     const std::string file = ReadFile(dir / "x.pdf");
     const auto pattern = file.find("/PaintType 2");
     ASSERT_NE(pattern, std::string::npos);
-    EXPECT_EQ(file.substr(pattern, file.find("endobj", pattern) - pattern).find("RG"), std::string::npos);
+    EXPECT_EQ(file.substr(pattern, file.find("endobj", pattern) - pattern).find("RG"),
+              std::string::npos);
 }
 
 TEST_F(ColorsLines, LineStylesRoundCapAndJoinHalfToEven) {
@@ -209,9 +224,9 @@ TEST_F(ColorsLines, LineStylesRoundCapAndJoinHalfToEven) {
         {"SetLineStyle 34 0", "\n1 J\n1 j\n"},
         {"SetLineStyle 68 10", "\n2 J\n2 j\n10 M\n"},
         {"SetLineStyle 0 1", "\n0 J\n0 j\n1 M\n"},
-        {"SetLineStyle 48 0.5", "\n2 J\n0 j\n"},  // 1.5 -> 2
+        {"SetLineStyle 48 0.5", "\n2 J\n0 j\n"},          // 1.5 -> 2
         {"SetLineStyle 17 2.25", "\n0 J\n0 j\n2.25 M\n"}, // 16/32 = 0.5 -> 0, 1/2 -> 0
-        {"SetLineStyle 3 0", "\n0 J\n2 j\n"},     // 3/2 = 1.5 -> 2
+        {"SetLineStyle 3 0", "\n0 J\n2 j\n"},             // 3/2 = 1.5 -> 2
     };
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -241,7 +256,8 @@ TEST_F(ColorsLines, DashPatternsInMillimetres) {
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases), "SetScale 2\n");
     for (std::size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
-        EXPECT_EQ(runs[i].output.find("Error: 5 | vbPDF.SetDash") != std::string::npos, i + 2 >= runs.size())
+        EXPECT_EQ(runs[i].output.find("Error: 5 | vbPDF.SetDash") != std::string::npos,
+                  i + 2 >= runs.size())
             << cases[i].call;
     }
 }

@@ -26,33 +26,38 @@ std::vector<std::string> Answers(const std::string& out, const std::string& memb
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(member + ": ", 0) == 0) values.push_back(line.substr(member.size() + 2));
+        if (line.rfind(member + ": ", 0) == 0)
+            values.push_back(line.substr(member.size() + 2));
     return values;
 }
 
 // "BeginPage 0" with one text line, for each text.
 std::string TextPages(const std::vector<std::string>& texts) {
     std::string s;
-    for (const std::string& t : texts) s += "BeginPage 0\nDrawText 50 60 \"" + t + "\"\nEndPage\n";
+    for (const std::string& t : texts)
+        s += "BeginPage 0\nDrawText 50 60 \"" + t + "\"\nEndPage\n";
     return s;
 }
 
 std::string Start(const std::string& file) {
-    return "@clock 2024-03-05 14:07:09\n@prefix P1+\nBeginDoc \"" + file + "\"\nSetFont \"Arial\" 12\n";
+    return "@clock 2024-03-05 14:07:09\n@prefix P1+\nBeginDoc \"" + file +
+           "\"\nSetFont \"Arial\" 12\n";
 }
 
 // Word boxes of one page from pdftotext -bbox: word -> "xMin yMin".
-std::vector<std::pair<std::string, std::pair<double, double>>> WordBoxes(const std::string& file, int page) {
+std::vector<std::pair<std::string, std::pair<double, double>>> WordBoxes(const std::string& file,
+                                                                         int page) {
     int status = -1;
-    const std::string html = Shell("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                       " " + Q(file) + " -",
+    const std::string html = Shell("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                       std::to_string(page) + " " + Q(file) + " -",
                                    &status);
     EXPECT_EQ(status, 0);
     std::vector<std::pair<std::string, std::pair<double, double>>> words;
     std::size_t at = 0;
     while ((at = html.find("<word xMin=\"", at)) != std::string::npos) {
         double x = 0, y = 0, x2 = 0, y2 = 0;
-        std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x, &y, &x2, &y2);
+        std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                    &x, &y, &x2, &y2);
         const auto b = html.find('>', at) + 1;
         words.push_back({html.substr(b, html.find('<', b) - b), {x, y}});
         at = b;
@@ -66,9 +71,12 @@ TEST(DocumentExtras, QueriesAnswerInUserUnits) {
     const std::string out = RunScript(
         dir, "FileSize\nGetPage\nGetPages\nVersion\nSetScale 2\nSetMargins 10 20 5 15 False\n"
              "GetPageWidth True\nGetPageWidth False\nGetPageHeight True\nGetPageHeight False\n"
-             "BeginDoc \"" + file + "\"\nFileSize\nBeginPage 0\nSetXY 12.5 30\nGetX\nGetY\nGetPage\nEndPage\n"
-             "FileSize\nBeginPage 0\nBeginPage 1\nGetPage\nGetPages\nEndDoc\nFileSize\nGetPage\nAbort\nFileSize\n"
-             "GetPages\n");
+             "BeginDoc \"" +
+                 file +
+                 "\"\nFileSize\nBeginPage 0\nSetXY 12.5 30\nGetX\nGetY\nGetPage\nEndPage\n"
+                 "FileSize\nBeginPage 0\nBeginPage "
+                 "1\nGetPage\nGetPages\nEndDoc\nFileSize\nGetPage\nAbort\nFileSize\n"
+                 "GetPages\n");
     EXPECT_EQ(Answers(out, "Version"), std::vector<std::string>{"2022.1"});
     const std::string size = std::to_string(std::filesystem::file_size(file));
     const std::vector<std::string> sizes = Answers(out, "FileSize");
@@ -97,10 +105,13 @@ TEST(DocumentExtras, QueriesAnswerInUserUnits) {
 TEST(DocumentExtras, PrecisionAndMemorySettings) {
     TempDir dir;
     const std::string file = dir / "p.pdf";
-    const std::string out = RunScript(
-        dir, "FormatNumber 1.23456\nSetPrecision 0\nFormatNumber 12.6\nSetPrecision 7\nFormatNumber 12.6\n"
-             "SetPrecision -1\nFormatNumber 12.6\nSetPrecision 6\nFormatNumber 1.234567\nSetPrecision 0\n"
-             "BeginDoc \"" + file + "\"\nBeginPage 0\nSetLineWidth 1.6\nEndPage\nEndDoc\n");
+    const std::string out =
+        RunScript(dir, "FormatNumber 1.23456\nSetPrecision 0\nFormatNumber 12.6\nSetPrecision "
+                       "7\nFormatNumber 12.6\n"
+                       "SetPrecision -1\nFormatNumber 12.6\nSetPrecision 6\nFormatNumber "
+                       "1.234567\nSetPrecision 0\n"
+                       "BeginDoc \"" +
+                           file + "\"\nBeginPage 0\nSetLineWidth 1.6\nEndPage\nEndDoc\n");
     EXPECT_EQ(Answers(out, "FormatNumber"),
               (std::vector<std::string>{"1.235", "13", "13", "13", "1.234567"}));
     // Every number of the page is written whole.
@@ -122,19 +133,22 @@ TEST(DocumentExtras, PageLabelsFromTheOpenOrNextPage) {
     TempDir dir;
     const std::string file = dir / "l.pdf";
     RunScript(dir, Start(file) + TextPages({"P1", "P2"}) +
-                       "BeginPage 0\nSetLabel 1 \"A-\" 1\nEndPage\n"     // page 3 open: index 2
-                       "SetLabel 3 \"\" -1\n"                            // none open: index 3
+                       "BeginPage 0\nSetLabel 1 \"A-\" 1\nEndPage\n" // page 3 open: index 2
+                       "SetLabel 3 \"\" -1\n"                        // none open: index 3
                        "SetLabel 0 \"X\" 5\nSetLabel 6 \"X\" 5\nSetLabel -1 \"\" 1\n" // nothing
                        "BeginPage 0\nEndPage\nBeginPage 0\nSetLabel 5 \"\" 2\nEndPage\n"
                        "BeginPage 0\nSetLabel 2 \"Vol. (I)\" 4\nEndDoc\n");
     ExpectValidPdf(dir, file);
-    EXPECT_NE(ReadFile(file).find("/PageLabels << /Nums [ 2 <<  /S /D /P (A-) /St 1 >> 3 <<  /S /r >> "
-                                  "4 <<  /S /a /St 2 >> 5 <<  /S /R /P (Vol. \\(I\\)) /St 4 >>  ] >>"),
-              std::string::npos);
-    EXPECT_EQ(QpdfJson(file, "[(l['index'], sorted(l['label'].items())) for l in d['pagelabels']]"),
-              // qpdf adds the implicit first range and the default start value.
-              "[(0, [('/St', 1)]), (2, [('/P', 'u:A-'), ('/S', '/D'), ('/St', 1)]), (3, [('/S', '/r'), ('/St', 1)]), "
-              "(4, [('/S', '/a'), ('/St', 2)]), (5, [('/P', 'u:Vol. (I)'), ('/S', '/R'), ('/St', 4)])]");
+    EXPECT_NE(
+        ReadFile(file).find("/PageLabels << /Nums [ 2 <<  /S /D /P (A-) /St 1 >> 3 <<  /S /r >> "
+                            "4 <<  /S /a /St 2 >> 5 <<  /S /R /P (Vol. \\(I\\)) /St 4 >>  ] >>"),
+        std::string::npos);
+    EXPECT_EQ(
+        QpdfJson(file, "[(l['index'], sorted(l['label'].items())) for l in d['pagelabels']]"),
+        // qpdf adds the implicit first range and the default start value.
+        "[(0, [('/St', 1)]), (2, [('/P', 'u:A-'), ('/S', '/D'), ('/St', 1)]), (3, [('/S', '/r'), "
+        "('/St', 1)]), "
+        "(4, [('/S', '/a'), ('/St', 2)]), (5, [('/P', 'u:Vol. (I)'), ('/S', '/R'), ('/St', 4)])]");
     EXPECT_EQ(QpdfJson(file, "[p['label'].get('/S') if p['label'] else None for p in d['pages']]"),
               "[None, None, '/D', '/r', '/a', '/R']");
 }
@@ -150,22 +164,26 @@ TEST(DocumentExtras, NoLabelsNoEntry) {
 TEST(DocumentExtras, TransitionsOfPagesAndDefaults) {
     TempDir dir;
     const std::string file = dir / "t.pdf";
-    const std::string out = RunScript(
-        dir, Start(file) + "SetPageTransition 13 2 1\n" + TextPages({"P1"}) +
-                 "BeginPage 0\nSetPageTransition 6 0.5 1.5\nEndPage\n"
-                 "BeginPage 0\nSetPageTransition 0 4 4\nEndPage\n"
-                 "BeginPage 0\nSetPageTransition 18 3 1\nEndPage\n"
-                 "BeginPage 0\nSetPageTransition -1 3 1\nEndPage\n" + TextPages({"P6"}) + "EndDoc\n");
+    const std::string out =
+        RunScript(dir, Start(file) + "SetPageTransition 13 2 1\n" + TextPages({"P1"}) +
+                           "BeginPage 0\nSetPageTransition 6 0.5 1.5\nEndPage\n"
+                           "BeginPage 0\nSetPageTransition 0 4 4\nEndPage\n"
+                           "BeginPage 0\nSetPageTransition 18 3 1\nEndPage\n"
+                           "BeginPage 0\nSetPageTransition -1 3 1\nEndPage\n" +
+                           TextPages({"P6"}) + "EndDoc\n");
     EXPECT_EQ(Answers(out, "Error"),
-              (std::vector<std::string>(2, "5 | vbPDF.SetPageTransition | Invalid procedure call or argument")));
+              (std::vector<std::string>(
+                  2, "5 | vbPDF.SetPageTransition | Invalid procedure call or argument")));
     ExpectValidPdf(dir, file);
-    EXPECT_NE(ReadFile(file).find("/Dur 2 /Trans << /Type /Trans /D 1 /S /Dissolve >> >>"), std::string::npos);
-    EXPECT_EQ(QpdfJson(file, "[(o.get('/Dur'), sorted((o.get('/Trans') or {}).items())) for o in "
-                             "(d['qpdf'][1]['obj:' + p['object']]['value'] for p in d['pages'])]"),
-              "[(2, [('/D', 1), ('/S', '/Dissolve'), ('/Type', '/Trans')]), "
-              "(0.5, [('/D', 1.5), ('/Di', 0), ('/S', '/Wipe'), ('/Type', '/Trans')]), "
-              "(None, []), (3, [('/D', 1), ('/Type', '/Trans')]), (3, [('/D', 1), ('/Type', '/Trans')]), "
-              "(2, [('/D', 1), ('/S', '/Dissolve'), ('/Type', '/Trans')])]");
+    EXPECT_NE(ReadFile(file).find("/Dur 2 /Trans << /Type /Trans /D 1 /S /Dissolve >> >>"),
+              std::string::npos);
+    EXPECT_EQ(
+        QpdfJson(file, "[(o.get('/Dur'), sorted((o.get('/Trans') or {}).items())) for o in "
+                       "(d['qpdf'][1]['obj:' + p['object']]['value'] for p in d['pages'])]"),
+        "[(2, [('/D', 1), ('/S', '/Dissolve'), ('/Type', '/Trans')]), "
+        "(0.5, [('/D', 1.5), ('/Di', 0), ('/S', '/Wipe'), ('/Type', '/Trans')]), "
+        "(None, []), (3, [('/D', 1), ('/Type', '/Trans')]), (3, [('/D', 1), ('/Type', '/Trans')]), "
+        "(2, [('/D', 1), ('/S', '/Dissolve'), ('/Type', '/Trans')])]");
 }
 
 TEST(DocumentExtras, EveryTransitionStyleReadsBack) {
@@ -176,10 +194,13 @@ TEST(DocumentExtras, EveryTransitionStyleReadsBack) {
         script += "BeginPage 0\nSetPageTransition " + std::to_string(t) + " 1 0.25\nEndPage\n";
     RunScript(dir, script + "EndDoc\n");
     ExpectValidPdf(dir, file);
-    EXPECT_EQ(QpdfJson(file, "' '.join(''.join(str(t.get(k, '')) for k in ('/S', '/Dm', '/M', '/Di')) for t in "
-                             "(d['qpdf'][1]['obj:' + p['object']]['value']['/Trans'] for p in d['pages']))"),
-              "/Split/H/I /Split/V/I /Split/H/O /Split/V/O /Wipe180 /Wipe0 /Wipe270 /Wipe90 /Box/I /Box/O "
-              "/Blinds/H /Blinds/V /Dissolve /Glitter0 /Glitter270 /Glitter315 /R");
+    EXPECT_EQ(
+        QpdfJson(file,
+                 "' '.join(''.join(str(t.get(k, '')) for k in ('/S', '/Dm', '/M', '/Di')) for t in "
+                 "(d['qpdf'][1]['obj:' + p['object']]['value']['/Trans'] for p in d['pages']))"),
+        "/Split/H/I /Split/V/I /Split/H/O /Split/V/O /Wipe180 /Wipe0 /Wipe270 /Wipe90 /Box/I "
+        "/Box/O "
+        "/Blinds/H /Blinds/V /Dissolve /Glitter0 /Glitter270 /Glitter315 /R");
 }
 
 TEST(DocumentExtras, ViewerWordIntoTheCatalog) {
@@ -210,18 +231,21 @@ TEST(DocumentExtras, ViewerWordIntoTheCatalog) {
         const std::string file = dir / "v.pdf";
         RunScript(dir, Start(file) + "BeginPage 0\n" + c.calls + "\nEndPage\nEndDoc\n");
         ExpectValidPdf(dir, file);
-        EXPECT_EQ(QpdfJson(file, "(lambda c: '%s %s %s' % (c.get('/PageLayout'), c.get('/PageMode'), "
-                                 "dict(sorted(c['/ViewerPreferences'].items()))))"
-                                 "(d['qpdf'][1]['obj:' + d['qpdf'][1]['trailer']['value']['/Root']]['value'])"),
-                  c.catalog);
+        EXPECT_EQ(
+            QpdfJson(file,
+                     "(lambda c: '%s %s %s' % (c.get('/PageLayout'), c.get('/PageMode'), "
+                     "dict(sorted(c['/ViewerPreferences'].items()))))"
+                     "(d['qpdf'][1]['obj:' + d['qpdf'][1]['trailer']['value']['/Root']]['value'])"),
+            c.catalog);
         EXPECT_EQ(ReadFile(file).substr(0, 8), c.header);
     }
     // The preferences are written in the order of their bits.
     TempDir dir;
     const std::string file = dir / "v.pdf";
     RunScript(dir, Start(file) + "SetViewerPreferences 5088\nEndDoc\n");
-    EXPECT_NE(ReadFile(file).find("/ViewerPreferences << /HideMenubar true /HideToolbar true /HideWindowUI true "
-                                  "/DisplayDocTitle true /CenterWindow true /FitWindow true  >>"),
+    EXPECT_NE(ReadFile(file).find(
+                  "/ViewerPreferences << /HideMenubar true /HideToolbar true /HideWindowUI true "
+                  "/DisplayDocTitle true /CenterWindow true /FitWindow true  >>"),
               std::string::npos);
 }
 
@@ -231,14 +255,17 @@ TEST(DocumentExtras, SwappedPagesTakeTheirOutlineAlong) {
     RunScript(dir, Start(file) + TextPages({"P1"}) +
                        "BeginPage 0\nDrawText 50 60 \"P2\"\nAddBookmark \"Due\" 1\nEndPage\n" +
                        TextPages({"P3", "P4", "P5"}) +
-                       "SwapPages 2 5\nSwapPages 3 3\nSwapPages 0 2\nSwapPages 2 6\nSwapPages -1 -1\nEndDoc\n");
+                       "SwapPages 2 5\nSwapPages 3 3\nSwapPages 0 2\nSwapPages 2 6\nSwapPages -1 "
+                       "-1\nEndDoc\n");
     ExpectValidPdf(dir, file);
     std::vector<std::string> texts;
-    for (int p = 1; p <= 5; ++p) texts.push_back(PageText(file, p));
+    for (int p = 1; p <= 5; ++p)
+        texts.push_back(PageText(file, p));
     EXPECT_EQ(texts, (std::vector<std::string>{"P1", "P5", "P3", "P4", "P2"}));
     // The title entry holds the document's entries.
-    EXPECT_EQ(QpdfJson(file, "[(o['title'], o['destpageposfrom1']) for o in d['outlines'][0]['kids']]"),
-              "[('Due', 5)]");
+    EXPECT_EQ(
+        QpdfJson(file, "[(o['title'], o['destpageposfrom1']) for o in d['outlines'][0]['kids']]"),
+        "[('Due', 5)]");
 }
 
 TEST(DocumentExtras, SwappedPagesRetargetNamedDestinations) {
@@ -248,16 +275,19 @@ TEST(DocumentExtras, SwappedPagesRetargetNamedDestinations) {
     pdf.BeginDoc(file);
     for (int p = 1; p <= 5; ++p) {
         pdf.BeginPage(0);
-        if (p == 2) State(pdf).destinations.push_back({"/A400000+REF_due", 2, "/FitB", ""});
+        if (p == 2)
+            State(pdf).destinations.push_back({"/A400000+REF_due", 2, "/FitB", ""});
         pdf.EndPage();
     }
     pdf.SwapPages(2, 5);
     pdf.EndDoc();
     ExpectValidPdf(dir, file);
-    EXPECT_EQ(QpdfJson(file, "(lambda o: o['value']['/A400000+REF_due'][0] == d['pages'][4]['object'])"
-                             "(d['qpdf'][1]['obj:' + d['qpdf'][1]['obj:' + d['qpdf'][1]['trailer']['value']"
-                             "['/Root']]['value']['/Dests']])"),
-              "True");
+    EXPECT_EQ(
+        QpdfJson(file,
+                 "(lambda o: o['value']['/A400000+REF_due'][0] == d['pages'][4]['object'])"
+                 "(d['qpdf'][1]['obj:' + d['qpdf'][1]['obj:' + d['qpdf'][1]['trailer']['value']"
+                 "['/Root']]['value']['/Dests']])"),
+        "True");
 }
 
 TEST(DocumentExtras, SwappingTheOpenPageKeepsEveryPageOnce) {
@@ -265,13 +295,15 @@ TEST(DocumentExtras, SwappingTheOpenPageKeepsEveryPageOnce) {
     const std::string file = dir / "o.pdf";
     // A begun page moves with its position; a reopened one gets its added content still.
     const std::string out = RunScript(
-        dir, Start(file) + TextPages({"P1", "P2"}) +
-                 "BeginPage 0\nDrawText 50 60 \"P3\"\nSwapPages 1 3\nGetPage\nEndPage\n"
-                 "BeginOnPage 2\nSwapPages 2 3\nGetPage\nDrawText 50 90 \"ADDED\"\nEndOnPage\nEndDoc\n");
+        dir,
+        Start(file) + TextPages({"P1", "P2"}) +
+            "BeginPage 0\nDrawText 50 60 \"P3\"\nSwapPages 1 3\nGetPage\nEndPage\n"
+            "BeginOnPage 2\nSwapPages 2 3\nGetPage\nDrawText 50 90 \"ADDED\"\nEndOnPage\nEndDoc\n");
     EXPECT_EQ(Answers(out, "GetPage"), (std::vector<std::string>{"1", "3"}));
     ExpectValidPdf(dir, file);
     std::vector<std::string> texts;
-    for (int p = 1; p <= 3; ++p) texts.push_back(PageText(file, p));
+    for (int p = 1; p <= 3; ++p)
+        texts.push_back(PageText(file, p));
     EXPECT_EQ(texts, (std::vector<std::string>{"P3", "P1", "P2\nADDED"}));
 }
 
@@ -279,17 +311,20 @@ TEST(DocumentExtras, ReopenedPagesDrawInTheFirstContentsCoordinates) {
     TempDir dir;
     const std::string file = dir / "r.pdf";
     const std::string out = RunScript(
-        dir, Start(file) + "SetScale 2\nSetMargins 20 10 30 10 True\nSetFont \"Arial\" 12\n"
-                           "BeginPage 0\nDrawText 10 20 \"FIRST\"\nEndPage\n"
-                           "BeginPage 0\nDrawText 10 20 \"SECOND\"\nEndPage\n"
-                           "EndOnPage\n"
-                           "BeginOnPage 1\nGetPage\nGetX\nSetFont \"Arial\" 12\nDrawText 10 40 \"ADDED\"\nEndOnPage\n"
-                           "BeginOnPage 1\nDrawText 10 60 \"AGAIN\"\nEndPage\n" // closed as a reopened page
-                           "BeginOnPage 0\nBeginOnPage 3\nGetPages\nEndDoc\n");
+        dir, Start(file) +
+                 "SetScale 2\nSetMargins 20 10 30 10 True\nSetFont \"Arial\" 12\n"
+                 "BeginPage 0\nDrawText 10 20 \"FIRST\"\nEndPage\n"
+                 "BeginPage 0\nDrawText 10 20 \"SECOND\"\nEndPage\n"
+                 "EndOnPage\n"
+                 "BeginOnPage 1\nGetPage\nGetX\nSetFont \"Arial\" 12\nDrawText 10 40 "
+                 "\"ADDED\"\nEndOnPage\n"
+                 "BeginOnPage 1\nDrawText 10 60 \"AGAIN\"\nEndPage\n" // closed as a reopened page
+                 "BeginOnPage 0\nBeginOnPage 3\nGetPages\nEndDoc\n");
     EXPECT_EQ(Answers(out, "GetPage"), std::vector<std::string>{"1"});
     EXPECT_EQ(Answers(out, "GetX"), std::vector<std::string>{"0"});
     EXPECT_EQ(Answers(out, "GetPages"), std::vector<std::string>{"2"});
-    EXPECT_EQ(Answers(out, "Error"), (std::vector<std::string>(2, "9 | vbPDF.BeginOnPage | Subscript out of range")));
+    EXPECT_EQ(Answers(out, "Error"),
+              (std::vector<std::string>(2, "9 | vbPDF.BeginOnPage | Subscript out of range")));
     EXPECT_EQ(Answers(out, "Raised"), (std::vector<std::string>(2, "9 | Subscript out of range")));
     ExpectValidPdf(dir, file);
     EXPECT_EQ(PageText(file, 1), "FIRST\n\nADDED\n\nAGAIN");
@@ -307,12 +342,13 @@ TEST(DocumentExtras, ReopenedPagesDrawInTheFirstContentsCoordinates) {
     std::istringstream refs(contents);
     std::vector<std::string> numbers;
     for (std::string n; refs >> n;)
-        if (n != "0" && n != "R") numbers.push_back(n);
+        if (n != "0" && n != "R")
+            numbers.push_back(n);
     ASSERT_EQ(numbers.size(), 3u) << contents;
     for (std::size_t i = 1; i < numbers.size(); ++i) {
         int status = -1;
-        const std::string data =
-            Shell("qpdf --show-object=" + numbers[i] + " --filtered-stream-data " + Q(file), &status);
+        const std::string data = Shell(
+            "qpdf --show-object=" + numbers[i] + " --filtered-stream-data " + Q(file), &status);
         EXPECT_EQ(data.rfind("\r0 0 0 rg\r0 0 0 RG\r", 0), 0u) << data;
     }
 }
@@ -321,14 +357,15 @@ TEST(DocumentExtras, OpenDocStartsTheOpenerWithThePathAlone) {
     TempDir dir;
     const std::string stub = dir / "opener";
     const std::string record = dir / "argv.txt";
-    enginetest::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " + Q(record) + ".tmp\nmv " +
-                                    Q(record) + ".tmp " + Q(record) + "\n");
+    enginetest::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " + Q(record) +
+                                    ".tmp\nmv " + Q(record) + ".tmp " + Q(record) + "\n");
     std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
     // A name that a shell would take apart.
     const std::string file = dir / "a b;$(touch pwned)'`touch pwned2`.pdf";
-    const std::string out =
-        RunScript(dir, "@opener " + stub + "\nOpenDoc\nBeginDoc \"" + file + "\"\nEndDoc\nOpenDoc\n"
-                       "@opener " + dir.path().string() + "/missing-opener\nOpenDoc\n");
+    const std::string out = RunScript(dir, "@opener " + stub + "\nOpenDoc\nBeginDoc \"" + file +
+                                               "\"\nEndDoc\nOpenDoc\n"
+                                               "@opener " +
+                                               dir.path().string() + "/missing-opener\nOpenDoc\n");
     EXPECT_EQ(Answers(out, "Error"), std::vector<std::string>{}) << out;
     for (int i = 0; i < 100 && !std::filesystem::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

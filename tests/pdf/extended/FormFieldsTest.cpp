@@ -8,8 +8,8 @@
 
 #include "form_tools.h"
 #include "pdf/engine_test_util.h"
-#include "pdf/vbpdf.h"
 #include "pdf/testing/engine_access.h"
+#include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
 
@@ -23,13 +23,16 @@ const char* kHead = "@clock 2024-01-02 03:04:05\n@prefix PFX\n";
 // The widget dictionary of the field with the given name, as written in the file.
 std::string Widget(const std::string& raw, const std::string& name) {
     const std::size_t t = raw.find("/T (" + name + ") ");
-    if (t == std::string::npos) return {};
+    if (t == std::string::npos)
+        return {};
     const std::size_t b = raw.rfind("<< /Type /Annot /Subtype /Widget", t);
     const std::size_t e = raw.find("endobj", t);
     return raw.substr(b, e - b);
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 } // namespace
 
@@ -53,14 +56,13 @@ TEST(FormFields, QpdfShowsTheFieldsWithTheirValuesAndChoices) {
     script += "EndDoc\n";
     RunScript(dir, script);
     ExpectQpdfClean(pdf);
-    std::string expected =
-        "field|name|/Tx|0|Mario (Rossi)|Mario (Rossi)||0|4\n"
-        "field|combo|/Ch|131072|Y|Y|X,Y,Z|0|4\n"
-        "field|list|/Ch|0|||A,B|0|4\n"
-        "field|ok|/Btn|0|/S\xEF\xBF\xBD|/Yes||0|4\n"
-        "field|no|/Btn|0||||0|4\n"
-        "field|r|/Btn|49152||||0|4\n"
-        "field|go|/Btn|65536||||0|4\n";
+    std::string expected = "field|name|/Tx|0|Mario (Rossi)|Mario (Rossi)||0|4\n"
+                           "field|combo|/Ch|131072|Y|Y|X,Y,Z|0|4\n"
+                           "field|list|/Ch|0|||A,B|0|4\n"
+                           "field|ok|/Btn|0|/S\xEF\xBF\xBD|/Yes||0|4\n"
+                           "field|no|/Btn|0||||0|4\n"
+                           "field|r|/Btn|49152||||0|4\n"
+                           "field|go|/Btn|65536||||0|4\n";
     for (int i = 1; i <= 12; ++i)
         expected += "field|f" + std::to_string(i) + "|/Tx|0|v" + std::to_string(i) + "|v" +
                     std::to_string(i) + "||0|4\n";
@@ -68,7 +70,8 @@ TEST(FormFields, QpdfShowsTheFieldsWithTheirValuesAndChoices) {
     expected += "ANNOTS|1|7\nANNOTS|2|12\nCO|\nFA|go|A|app.alert('hi');\n";
     EXPECT_EQ(FormDump(pdf), expected);
     int status = -1;
-    EXPECT_TRUE(Has(RunTool("pdfinfo " + Quote(pdf.string()), &status), "Form:            AcroForm\n"));
+    EXPECT_TRUE(
+        Has(RunTool("pdfinfo " + Quote(pdf.string()), &status), "Form:            AcroForm\n"));
 
     const std::string raw = ReadFile(pdf);
     const std::string name = Widget(raw, "name");
@@ -77,7 +80,8 @@ TEST(FormFields, QpdfShowsTheFieldsWithTheirValuesAndChoices) {
     EXPECT_TRUE(Has(name, " /MaxLen 30 ")) << name;
     EXPECT_TRUE(Has(name, " /DA (/PFXArial 10 Tf 0 0 0 rg ) ")) << name;
     EXPECT_TRUE(Has(Widget(raw, "ok"), " /V /S#EC /DV /Yes ")) << Widget(raw, "ok");
-    EXPECT_TRUE(Has(Widget(raw, "combo"), "/Opt [ (X) (Y) (Z) ]  /DV (Y) /V (Y)")) << Widget(raw, "combo");
+    EXPECT_TRUE(Has(Widget(raw, "combo"), "/Opt [ (X) (Y) (Z) ]  /DV (Y) /V (Y)"))
+        << Widget(raw, "combo");
     EXPECT_TRUE(Has(Widget(raw, "go"), "/MK << /CA (Go) ")) << Widget(raw, "go");
 }
 
@@ -89,7 +93,11 @@ TEST(FormFields, OptionBitsWriteTheirKeys) {
         std::vector<std::string> present, absent;
     };
     const std::vector<Case> cases = {
-        {"plain", 0, 0, {" /F 4 ", "/W 1 /S /S>>", " /Ff 0 ", " /BC [ 0 0 0 ] ", " /BG [ 1 1 1 ] "}, {"/Q "}},
+        {"plain",
+         0,
+         0,
+         {" /F 4 ", "/W 1 /S /S>>", " /Ff 0 ", " /BC [ 0 0 0 ] ", " /BG [ 1 1 1 ] "},
+         {"/Q "}},
         {"hidden", 0, 1, {" /F 6 "}, {}},
         {"noprint", 0, 2, {"]\r/BS"}, {"/F "}},
         {"both", 0, 3, {" /F 2 "}, {}},
@@ -103,7 +111,11 @@ TEST(FormFields, OptionBitsWriteTheirKeys) {
         {"w3inset", 0, 65536 + 524288 + 262144, {"/W 3 /S /I>>"}, {}},
         {"bevel", 0, 262144 + 1048576, {"/W 1 /S /B>>"}, {}},
         {"under", 0, 1048576, {"/W 1 /S /U>>"}, {}},
-        {"rot90", 0, 67108864 + 134217728 + 268435456, {"/BG [ 1 1 1 ] /R 90 >>"}, {"/R 180", "/R 270"}},
+        {"rot90",
+         0,
+         67108864 + 134217728 + 268435456,
+         {"/BG [ 1 1 1 ] /R 90 >>"},
+         {"/R 180", "/R 270"}},
         {"rot180", 0, 134217728 + 268435456, {"/R 180 "}, {"/R 270"}},
         {"rot270", 0, 268435456, {"/R 270 "}, {}},
         {"cross", 1, 0, {"/CA (4) "}, {}},
@@ -119,11 +131,13 @@ TEST(FormFields, OptionBitsWriteTheirKeys) {
     };
     TempDir dir("forms-bits");
     const auto pdf = dir / "bits.pdf";
-    std::string script = std::string(kHead) + "BeginDoc \"" + pdf.string() + "\"\nBeginPage 0\nSetFont \"Arial\" 10\n";
+    std::string script = std::string(kHead) + "BeginDoc \"" + pdf.string() +
+                         "\"\nBeginPage 0\nSetFont \"Arial\" 10\n";
     int y = 0;
     for (const Case& c : cases)
         script += "DrawField \"" + std::string(c.name) + "\" " + std::to_string(c.type) + " 10 " +
-                  std::to_string(y += 25) + " 50 15 \"" + c.name + "\" \"\" \"\" " + std::to_string(c.options) + "\n";
+                  std::to_string(y += 25) + " 50 15 \"" + c.name + "\" \"\" \"\" " +
+                  std::to_string(c.options) + "\n";
     script += "EndDoc\n";
     RunScript(dir, script);
     ExpectQpdfClean(pdf);
@@ -131,8 +145,10 @@ TEST(FormFields, OptionBitsWriteTheirKeys) {
     for (const Case& c : cases) {
         const std::string w = Widget(raw, c.name);
         ASSERT_FALSE(w.empty()) << c.name;
-        for (const std::string& p : c.present) EXPECT_TRUE(Has(w, p)) << c.name << ": " << p << "\n" << w;
-        for (const std::string& p : c.absent) EXPECT_FALSE(Has(w, p)) << c.name << ": " << p << "\n" << w;
+        for (const std::string& p : c.present)
+            EXPECT_TRUE(Has(w, p)) << c.name << ": " << p << "\n" << w;
+        for (const std::string& p : c.absent)
+            EXPECT_FALSE(Has(w, p)) << c.name << ": " << p << "\n" << w;
     }
     // The same bits as qpdf reads them.
     const std::string dump = FormDump(pdf);
@@ -150,8 +166,10 @@ TEST(FormFields, NewerFlagsRaiseTheVersion) {
     for (const auto& [options, header] : cases) {
         TempDir dir("forms-version");
         const auto pdf = dir / "v.pdf";
-        RunScript(dir, std::string(kHead) + "BeginDoc \"" + pdf.string() + "\"\nBeginPage 0\nSetFont \"Arial\" 10\n" +
-                           "DrawField \"t\" 0 10 10 50 15 \"\" 0 \"\" " + std::to_string(options) + "\nEndDoc\n");
+        RunScript(dir, std::string(kHead) + "BeginDoc \"" + pdf.string() +
+                           "\"\nBeginPage 0\nSetFont \"Arial\" 10\n" +
+                           "DrawField \"t\" 0 10 10 50 15 \"\" 0 \"\" " + std::to_string(options) +
+                           "\nEndDoc\n");
         ExpectQpdfClean(pdf);
         EXPECT_EQ(ReadFile(pdf).substr(0, 8), header) << options;
         const std::string dump = FormDump(pdf);
@@ -191,19 +209,18 @@ TEST(FormFields, FieldEventsReachTheFieldAndItsChildren) {
     ExpectQpdfClean(pdf);
     const std::string dump = FormDump(pdf);
     const std::string events = dump.substr(dump.find("CO|"));
-    EXPECT_EQ(events,
-              "CO|total,total.sub\n"
-              "FA|total|C|sum();\n"
-              "FA|total.sub|C|sum();\n"
-              "FA|totals|F|format();\n"
-              "FA|totals|K|key();\n"
-              "FA|totals|V|valid();\n"
-              "FA|go|A|second();\n"
-              "FA|go|Bl|blur();\n"
-              "FA|go|D|down();\n"
-              "FA|go|E|enter();\n"
-              "FA|go|Fo|focus();\n"
-              "FA|go|X|exit();\n");
+    EXPECT_EQ(events, "CO|total,total.sub\n"
+                      "FA|total|C|sum();\n"
+                      "FA|total.sub|C|sum();\n"
+                      "FA|totals|F|format();\n"
+                      "FA|totals|K|key();\n"
+                      "FA|totals|V|valid();\n"
+                      "FA|go|A|second();\n"
+                      "FA|go|Bl|blur();\n"
+                      "FA|go|D|down();\n"
+                      "FA|go|E|enter();\n"
+                      "FA|go|Fo|focus();\n"
+                      "FA|go|X|exit();\n");
     // Poppler names each entry by its event.
     int status = -1;
     EXPECT_EQ(RunTool("pdfinfo -js " + Quote(pdf.string()), &status),
@@ -226,30 +243,30 @@ TEST(FormFields, FieldEventsReachTheFieldAndItsChildren) {
 TEST(FormFields, DocumentAndPageScripts) {
     TempDir dir("forms-doc");
     const auto pdf = dir / "doc.pdf";
-    RunScript(dir, std::string(kHead) + "BeginDoc \"" + pdf.string() + "\"\n" +
-                       "OnDocEvent 2 \"open1();\" 0\nOnDocEvent 2 \"open2();\" 0\n"
-                       "OnDocEvent 5 \"save1();\" 0\nOnDocEvent 5 \"save2();\" 0\n"
-                       "OnDocEvent 3 \"old();\" 0\nOnDocEvent 3 \"close();\" -1\n"
-                       "OnDocEvent 4 \"wp();\" 0\nOnDocEvent 6 \"dp();\" 0\nOnDocEvent 7 \"ds();\" 0\n"
-                       "OnDocEvent 8 \"var g = 1;\" 1\n"
-                       "OnDocEvent 9 \"never();\" 0\nOnDocEvent -1 \"never();\" 0\n"
-                       "BeginPage 0\nOnDocEvent 0 \"po();\" 0\nOnDocEvent 1 \"pc();\" 0\n"
-                       "BeginPage 0\nOnDocEvent 1 \"pc2();\" 0\n"
-                       // The slots of a page are emptied by the next page.
-                       "BeginPage 0\n"
-                       "EndDoc\n");
+    RunScript(dir,
+              std::string(kHead) + "BeginDoc \"" + pdf.string() + "\"\n" +
+                  "OnDocEvent 2 \"open1();\" 0\nOnDocEvent 2 \"open2();\" 0\n"
+                  "OnDocEvent 5 \"save1();\" 0\nOnDocEvent 5 \"save2();\" 0\n"
+                  "OnDocEvent 3 \"old();\" 0\nOnDocEvent 3 \"close();\" -1\n"
+                  "OnDocEvent 4 \"wp();\" 0\nOnDocEvent 6 \"dp();\" 0\nOnDocEvent 7 \"ds();\" 0\n"
+                  "OnDocEvent 8 \"var g = 1;\" 1\n"
+                  "OnDocEvent 9 \"never();\" 0\nOnDocEvent -1 \"never();\" 0\n"
+                  "BeginPage 0\nOnDocEvent 0 \"po();\" 0\nOnDocEvent 1 \"pc();\" 0\n"
+                  "BeginPage 0\nOnDocEvent 1 \"pc2();\" 0\n"
+                  // The slots of a page are emptied by the next page.
+                  "BeginPage 0\n"
+                  "EndDoc\n");
     ExpectQpdfClean(pdf);
-    EXPECT_EQ(FormDump(pdf),
-              "DOC|OpenAction|open1();open2();\n"
-              "DOC|DP|dp();\n"
-              "DOC|DS|ds();\n"
-              "DOC|WC|close();\n"
-              "DOC|WP|wp();\n"
-              "DOC|WS|save1();save2();\n"
-              "PAGE|1|C|pc();\n"
-              "PAGE|1|O|po();\n"
-              "PAGE|2|C|pc2();\n"
-              "NAMES|globalscript|var g = 1;\n");
+    EXPECT_EQ(FormDump(pdf), "DOC|OpenAction|open1();open2();\n"
+                             "DOC|DP|dp();\n"
+                             "DOC|DS|ds();\n"
+                             "DOC|WC|close();\n"
+                             "DOC|WP|wp();\n"
+                             "DOC|WS|save1();save2();\n"
+                             "PAGE|1|C|pc();\n"
+                             "PAGE|1|O|po();\n"
+                             "PAGE|2|C|pc2();\n"
+                             "NAMES|globalscript|var g = 1;\n");
     // Poppler names each slot by its event.
     int status = -1;
     EXPECT_EQ(RunTool("pdfinfo -js " + Quote(pdf.string()), &status),
@@ -288,12 +305,14 @@ TEST(FormFields, ColoursOfBackgroundBorderAndText) {
         std::string parts, border, da;
     };
     const std::vector<Case> cases = {
-        {"@0 0 0 0.2", false, "#1 0 0", false, "@0.1 0.2 0.3 0.4", " /MK << /BC [ 1 0 0 ]  /BG [ 0 0 0 0.2 ] >>",
-         "/BS << /Type /Border /W 1 /S /S>>", "Tf 0.1 0.2 0.3 0.4 k )"},
+        {"@0 0 0 0.2", false, "#1 0 0", false, "@0.1 0.2 0.3 0.4",
+         " /MK << /BC [ 1 0 0 ]  /BG [ 0 0 0 0.2 ] >>", "/BS << /Type /Border /W 1 /S /S>>",
+         "Tf 0.1 0.2 0.3 0.4 k )"},
         // A gray or CMYK line gets the border colour but no border style; a disabled fill
         // gives no background; a disabled RGB line no style.
         {"%0.5", true, "%0.25", false, "%0.75", " /MK << /BC [ 0.25 ] >>", "", "Tf 0.75 g )"},
-        {"#0 1 0", false, "#0 0 1", true, "#0 0 1", " /MK << /BC [ 0 0 1 ]  /BG [ 0 1 0 ] >>", "", "Tf 0 0 1 rg )"},
+        {"#0 1 0", false, "#0 0 1", true, "#0 0 1", " /MK << /BC [ 0 0 1 ]  /BG [ 0 1 0 ] >>", "",
+         "Tf 0 0 1 rg )"},
         // A pattern colour has no components: no key and no colour operator.
         {"STRIPES", false, "STRIPES", false, "STRIPES", " /MK <<>>", "", "10 Tf )"},
     };

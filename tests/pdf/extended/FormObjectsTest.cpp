@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "drawing_test_tools.h"
-#include "pdf/vbpdf.h"
 #include "pdf/testing/engine_access.h"
+#include "pdf/vbpdf.h"
 
-using vorn::pdf::test_access::State;
 using vorn::pdf::test_access::Internals;
+using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -20,16 +20,18 @@ protected:
     void SetUp() override { RequireTools(); }
     std::string Run(const std::string& body) {
         pdf = dir / "out.pdf";
-        output = RunPdfScript(dir, "BeginDoc \"" + pdf.string() + "\"\nSetFont \"Arial\" 20\n" + body + "EndDoc\n");
+        output = RunPdfScript(dir, "BeginDoc \"" + pdf.string() + "\"\nSetFont \"Arial\" 20\n" +
+                                       body + "EndDoc\n");
         ExpectQpdfClean(pdf);
         return output;
     }
     std::string PageText(int page) {
-        return RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-                       Quote(pdf.string()) + " - 2>&1");
+        return RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                       " " + Quote(pdf.string()) + " - 2>&1");
     }
     std::string Objects(const std::string& args) {
-        return RunTool("/usr/bin/python3 " + Quote(std::string(VORN_SOURCE_DIR) + "/tests/pdf/extended/pdf_objects.py") +
+        return RunTool("/usr/bin/python3 " +
+                       Quote(std::string(VORN_SOURCE_DIR) + "/tests/pdf/extended/pdf_objects.py") +
                        " " + Quote(pdf.string()) + " " + args + " 2>&1");
     }
     TempDir dir{"forms"};
@@ -40,7 +42,8 @@ protected:
 // Five pages "P1".."P5" after the object lines.
 std::string FivePages() {
     std::string s;
-    for (int p = 1; p <= 5; ++p) s += "BeginPage\nDrawText 100 100 \"P" + std::to_string(p) + "\" 1\n";
+    for (int p = 1; p <= 5; ++p)
+        s += "BeginPage\nDrawText 100 100 \"P" + std::to_string(p) + "\" 1\n";
     return s;
 }
 
@@ -49,14 +52,14 @@ TEST_F(FormObjects, AutomaticPlacementFollowsThePageBits) {
         int bits;
         const char* pages; // the pages showing the object's mark, as digits
     };
-    const Case cases[] = {{4 + 8, "35"}, {1 + 16, "1"}, {2, "24"}, {7, "12345"},
-                          {7 + 8, "2345"}, {4, "135"}, {0, ""}, {8, ""}, {1 + 8, ""}};
+    const Case cases[] = {{4 + 8, "35"}, {1 + 16, "1"}, {2, "24"}, {7, "12345"}, {7 + 8, "2345"},
+                          {4, "135"},    {0, ""},       {8, ""},   {1 + 8, ""}};
     // One object per case, each with its own mark.
     std::string objects;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         objects += "BeginObject \"M" + std::to_string(i) + "\" " + std::to_string(cases[i].bits) +
-                   "\nDrawText 100 " + std::to_string(200 + 30 * i) + " \"MARK" + std::string(1, char('A' + i)) +
-                   "\" 1\nEndObject\n";
+                   "\nDrawText 100 " + std::to_string(200 + 30 * i) + " \"MARK" +
+                   std::string(1, char('A' + i)) + "\" 1\nEndObject\n";
     Run(objects + FivePages());
     // pdftotext ends each page with a form feed.
     const std::string all = RunTool("pdftotext " + Quote(pdf.string()) + " - 2>&1");
@@ -64,7 +67,8 @@ TEST_F(FormObjects, AutomaticPlacementFollowsThePageBits) {
     for (std::size_t at = 0, ff; (ff = all.find('\f', at)) != std::string::npos; at = ff + 1)
         texts.push_back(all.substr(at, ff - at));
     ASSERT_EQ(texts.size(), 5u) << all;
-    for (int p = 1; p <= 5; ++p) EXPECT_NE(texts[p - 1].find("P" + std::to_string(p)), std::string::npos);
+    for (int p = 1; p <= 5; ++p)
+        EXPECT_NE(texts[p - 1].find("P" + std::to_string(p)), std::string::npos);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string shown;
         for (int p = 1; p <= 5; ++p)
@@ -85,11 +89,12 @@ TEST_F(FormObjects, BehindOrInFrontOfThePageContent) {
         EXPECT_EQ(use < red, bits == 1) << content;
         const Raster r = RenderPage(dir, pdf, 1);
         EXPECT_TRUE(Near(r.At(125, 125), {0, 0, 255}));
-        EXPECT_TRUE(Near(r.At(175, 175), bits == 1 ? std::array<int, 3>{255, 0, 0}
-                                                   : std::array<int, 3>{0, 0, 255}))
+        EXPECT_TRUE(Near(r.At(175, 175),
+                         bits == 1 ? std::array<int, 3>{255, 0, 0} : std::array<int, 3>{0, 0, 255}))
             << "bits " << bits;
         // The object spans the page area twice over in each direction.
-        EXPECT_NE(ReadFile(pdf).find("/Name /P+BOX\r/BBox [-1192 -1684 1192 1684]\r/Matrix [1 0 0 1 0 0]"),
+        EXPECT_NE(ReadFile(pdf).find(
+                      "/Name /P+BOX\r/BBox [-1192 -1684 1192 1684]\r/Matrix [1 0 0 1 0 0]"),
                   std::string::npos);
     }
 }
@@ -114,7 +119,8 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
         doc.DrawRect(0, 0, 10, 10, 5, 15, 0);
         // An annotation made while recording, as the annotation writer records it.
         note = Internals(doc).StartObject(0);
-        Internals(doc).WriteLine("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
+        Internals(doc).WriteLine(
+            "<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
         Internals(doc).WriteEndObj();
         State(doc).formObjects.back().annotations += std::to_string(note) + " 0 R ";
         doc.EndObject();
@@ -125,7 +131,8 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
     ExpectQpdfClean(pdf);
     const std::string n = std::to_string(note);
     EXPECT_EQ(Objects("annots 1"), n + "\n");
-    EXPECT_EQ(Objects("annots 2"), n + " " + n + " " + n + "\n") << "the open page's and every placeholder";
+    EXPECT_EQ(Objects("annots 2"), n + " " + n + " " + n + "\n")
+        << "the open page's and every placeholder";
     EXPECT_NE(PageContent(pdf, 1).find("q /" + prefix + "LOGO Do Q"), std::string::npos);
     EXPECT_EQ(Count(PageContent(pdf, 2), " Do Q"), 3);
     RenderPage(dir, pdf, 1);
@@ -133,8 +140,9 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
 
 TEST_F(FormObjects, NeverRecordedObjectBecomesEmptyAndIsReported) {
     Run("BeginPage\nDrawObject \"GHOST\"\nDrawText 100 100 \"Here\" 1\n");
-    EXPECT_NE(output.find("Error: 5 | vbPDF.DrawObject | Invalid procedure call or argument - GHOST"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("Error: 5 | vbPDF.DrawObject | Invalid procedure call or argument - GHOST"),
+        std::string::npos)
         << output;
     EXPECT_EQ(Objects("annots 1"), "none\n") << "no placeholder left in /Annots";
     EXPECT_NE(PageContent(pdf, 1).find("q /P+GHOST Do Q"), std::string::npos);
@@ -144,7 +152,8 @@ TEST_F(FormObjects, NeverRecordedObjectBecomesEmptyAndIsReported) {
 
 TEST_F(FormObjects, RecordingTakesTheOperatorsAwayFromThePage) {
     Run("BeginPage\nDrawText 10 10 \"Before\" 1\nBeginObject \"A\" 0\nDrawText 10 50 \"Inside\" 1\n"
-        "BeginObject \"B\" 0\nDrawObject \"A\"\nEndObject\nEndObject\nDrawText 10 90 \"After\" 1\n");
+        "BeginObject \"B\" 0\nDrawObject \"A\"\nEndObject\nEndObject\nDrawText 10 90 \"After\" "
+        "1\n");
     EXPECT_NE(output.find("Error: 5 | vbPDF.DrawObject | Invalid procedure call or argument - A"),
               std::string::npos)
         << "an object does not draw itself";
@@ -167,16 +176,21 @@ TEST_F(FormObjects, AnObjectBeingRecordedIsNotPlacedIntoItself) {
 }
 
 TEST_F(FormObjects, ColouredAndUncolouredTilingPatternsFillShapes) {
-    Run("BeginTiling \" dots \" 0 0 10 10 20 20 0\nSetColorFill \"Red\"\nDrawRect 0 0 10 10 5 15 0\nEndTiling\n"
-        "BeginTiling \"Hatch\" 0 0 10 10 20 20 1\nSetColorFill \"Green\"\nDrawRect 0 0 10 5 5 15 0\nEndTiling\n"
+    Run("BeginTiling \" dots \" 0 0 10 10 20 20 0\nSetColorFill \"Red\"\nDrawRect 0 0 10 10 5 15 "
+        "0\nEndTiling\n"
+        "BeginTiling \"Hatch\" 0 0 10 10 20 20 1\nSetColorFill \"Green\"\nDrawRect 0 0 10 5 5 15 "
+        "0\nEndTiling\n"
         "BeginPage\nSetColorFill \"Dots\"\nDrawRect 0 0 596 400 5 15 0\n"
         "SetColorFill \"hatch|Blue\"\nDrawRect 0 440 596 402 5 15 0\n");
     const std::string file = ReadFile(pdf);
-    EXPECT_NE(file.find("<< /Type /Pattern /PatternType 1 /PaintType 1\r/TilingType 1\r/BBox [0 0 10 10]\r"
-                        "/Resources 3 0 R\r/XStep 20 /YStep 20\r/Matrix [1 0 0 1 0 0]"),
-              std::string::npos);
+    EXPECT_NE(
+        file.find(
+            "<< /Type /Pattern /PatternType 1 /PaintType 1\r/TilingType 1\r/BBox [0 0 10 10]\r"
+            "/Resources 3 0 R\r/XStep 20 /YStep 20\r/Matrix [1 0 0 1 0 0]"),
+        std::string::npos);
     EXPECT_NE(file.find("/PaintType 2"), std::string::npos);
-    EXPECT_NE(file.find("stream\n1 0 0 -1 0 10 cm\r"), std::string::npos) << "the cell is drawn downwards";
+    EXPECT_NE(file.find("stream\n1 0 0 -1 0 10 cm\r"), std::string::npos)
+        << "the cell is drawn downwards";
     const std::string content = PageContent(pdf, 1);
     EXPECT_NE(content.find("/Pattern cs /P+DOTS scn"), std::string::npos) << content;
     EXPECT_NE(content.find("/CS-RGB cs 0 0 1 /P+HATCH scn"), std::string::npos) << content;
@@ -194,10 +208,13 @@ TEST_F(FormObjects, ColouredAndUncolouredTilingPatternsFillShapes) {
 }
 
 TEST_F(FormObjects, ZeroStepTilesByTheCell) {
-    Run("BeginTiling \"Z\" 0 0 10 10 0 0 0\nSetColorFill \"Red\"\nDrawRect 0 0 5 5 5 15 0\nEndTiling\n"
+    Run("BeginTiling \"Z\" 0 0 10 10 0 0 0\nSetColorFill \"Red\"\nDrawRect 0 0 5 5 5 15 "
+        "0\nEndTiling\n"
         "BeginTiling \"E\" 3 3 3 3 0 4 0\nEndTiling\n"
-        "BeginPage\nSetColorFill \"Z\"\nDrawRect 0 0 100 100 5 15 0\nSetColorFill \"E\"\nDrawRect 0 200 100 100 5 15 0\n");
-    EXPECT_NE(output.find("Error: 5 | vbPDF.BeginTiling | Invalid procedure call or argument - Z"), std::string::npos);
+        "BeginPage\nSetColorFill \"Z\"\nDrawRect 0 0 100 100 5 15 0\nSetColorFill \"E\"\nDrawRect "
+        "0 200 100 100 5 15 0\n");
+    EXPECT_NE(output.find("Error: 5 | vbPDF.BeginTiling | Invalid procedure call or argument - Z"),
+              std::string::npos);
     const std::string file = ReadFile(pdf);
     EXPECT_NE(file.find("/XStep 10 /YStep 10"), std::string::npos);
     EXPECT_NE(file.find("/XStep 1 /YStep 4"), std::string::npos);
@@ -206,10 +223,12 @@ TEST_F(FormObjects, ZeroStepTilesByTheCell) {
 
 TEST_F(FormObjects, RecordingANameAgainReplacesItsObject) {
     Run("BeginObject \"A\" 0\nSetColorFill \"Red\"\nDrawRect 0 0 10 10 5 15 0\nEndObject\n"
-        "BeginTiling \"P\" 0 0 10 10 10 10 0\nSetColorFill \"Red\"\nDrawRect 0 0 10 10 5 15 0\nEndTiling\n"
+        "BeginTiling \"P\" 0 0 10 10 10 10 0\nSetColorFill \"Red\"\nDrawRect 0 0 10 10 5 15 "
+        "0\nEndTiling\n"
         "BeginPage\nDrawObject \"A\"\n"
         "BeginObject \"A\" 0\nSetColorFill \"Blue\"\nDrawRect 0 0 50 50 5 15 0\nEndObject\n"
-        "BeginTiling \" p \" 0 0 10 10 10 10 0\nSetColorFill \"Green\"\nDrawRect 0 0 10 10 5 15 0\nEndTiling\n"
+        "BeginTiling \" p \" 0 0 10 10 10 10 0\nSetColorFill \"Green\"\nDrawRect 0 0 10 10 5 15 "
+        "0\nEndTiling\n"
         "SetColorFill \"p\"\nDrawRect 100 100 50 50 5 15 0\n");
     // ExpectQpdfClean has found no duplicated key; the newest objects are drawn.
     const Raster r = RenderPage(dir, pdf, 1);
@@ -219,12 +238,16 @@ TEST_F(FormObjects, RecordingANameAgainReplacesItsObject) {
 }
 
 TEST_F(FormObjects, NamesWithBlanksAndDelimitersStayOneName) {
-    Run("BeginObject \"My Logo (1) %x\" 1\nSetColorFill \"Red\"\nDrawRect 0 0 50 50 5 15 0\nEndObject\n"
-        "BeginTiling \"Cross/Hatch #2\" 0 0 10 10 10 10 0\nSetColorFill \"Blue\"\nDrawRect 0 0 10 10 5 15 0\nEndTiling\n"
-        "BeginPage\nDrawObject \"My Logo (1) %x\"\nSetColorFill \"cross/hatch #2\"\nDrawRect 100 100 50 50 5 15 0\n");
+    Run("BeginObject \"My Logo (1) %x\" 1\nSetColorFill \"Red\"\nDrawRect 0 0 50 50 5 15 "
+        "0\nEndObject\n"
+        "BeginTiling \"Cross/Hatch #2\" 0 0 10 10 10 10 0\nSetColorFill \"Blue\"\nDrawRect 0 0 10 "
+        "10 5 15 0\nEndTiling\n"
+        "BeginPage\nDrawObject \"My Logo (1) %x\"\nSetColorFill \"cross/hatch #2\"\nDrawRect 100 "
+        "100 50 50 5 15 0\n");
     const std::string content = PageContent(pdf, 1);
     EXPECT_EQ(Count(content, "q /P+My#20Logo#20#281#29#20#25x Do Q"), 2) << content;
-    EXPECT_NE(content.find("/Pattern cs /P+CROSS#2FHATCH#20#232 scn"), std::string::npos) << content;
+    EXPECT_NE(content.find("/Pattern cs /P+CROSS#2FHATCH#20#232 scn"), std::string::npos)
+        << content;
     const Raster r = RenderPage(dir, pdf, 1);
     EXPECT_TRUE(Near(r.At(25, 25), {255, 0, 0}));
     EXPECT_TRUE(Near(r.At(125, 125), {0, 0, 255}));

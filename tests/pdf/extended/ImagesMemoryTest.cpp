@@ -31,11 +31,13 @@ std::vector<ImageRow> ListImages(const std::filesystem::path& file) {
     std::vector<ImageRow> rows;
     std::istringstream in(out);
     std::string line;
-    const std::regex row(R"(^\s*(\d+)\s+\d+\s+\w+\s+(\d+)\s+(\d+)\s+\w+\s+\d+\s+\d+\s+(\w+)\s+\w+\s+(\d+)\s+0)");
+    const std::regex row(
+        R"(^\s*(\d+)\s+\d+\s+\w+\s+(\d+)\s+(\d+)\s+\w+\s+\d+\s+\d+\s+(\w+)\s+\w+\s+(\d+)\s+0)");
     while (std::getline(in, line)) {
         std::smatch m;
         if (std::regex_search(line, m, row))
-            rows.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[5]), m[4]});
+            rows.push_back(
+                {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[5]), m[4]});
     }
     return rows;
 }
@@ -54,7 +56,8 @@ struct Pixels {
 Pixels Render(const TempDir& dir, const std::filesystem::path& file) {
     int status = -1;
     const std::string prefix = (dir / "render").string();
-    RunTool("pdftoppm -r 72 -f 1 -l 1 " + Quote(file.string()) + " " + Quote(prefix) + " 2>&1", &status);
+    RunTool("pdftoppm -r 72 -f 1 -l 1 " + Quote(file.string()) + " " + Quote(prefix) + " 2>&1",
+            &status);
     EXPECT_EQ(status, 0);
     const std::string ppm = ReadFile(prefix + "-1.ppm");
     Pixels p;
@@ -68,7 +71,8 @@ Pixels Render(const TempDir& dir, const std::filesystem::path& file) {
     return p;
 }
 
-void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, const std::string& where) {
+void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance,
+                const std::string& where) {
     for (int i = 0; i < 3; ++i)
         EXPECT_LE(std::abs(got[i] - want[i]), tolerance)
             << where << ": " << got[0] << "," << got[1] << "," << got[2];
@@ -78,7 +82,8 @@ void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tolerance, 
 std::string HexText(const std::string& hex) {
     std::string digits, out;
     for (char c : hex)
-        if (c != ' ') digits.push_back(c);
+        if (c != ' ')
+            digits.push_back(c);
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
         out.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return out;
@@ -100,14 +105,16 @@ std::string ShowObject(const std::filesystem::path& file, int object, bool strea
 TEST(ImagesFromMemory, RegisteredImageIsOneObjectDrawnTwice) {
     TempDir dir("imgmem");
     const auto file = dir / "logo.pdf";
-    const std::string out = RunScript(dir, "logo", {
-        "BeginDoc \"" + file.string() + "\"",
-        "BeginPage",
-        "AddImage \"LOGO.png\" \"" + Fixture("png_rgb8.png") + "\"",
-        "DrawImage \"logo.PNG\" 10 10 52 40",
-        "DrawImage \"Logo.Png\" 100 10 26 20",
-        "EndDoc",
-    });
+    const std::string out =
+        RunScript(dir, "logo",
+                  {
+                      "BeginDoc \"" + file.string() + "\"",
+                      "BeginPage",
+                      "AddImage \"LOGO.png\" \"" + Fixture("png_rgb8.png") + "\"",
+                      "DrawImage \"logo.PNG\" 10 10 52 40",
+                      "DrawImage \"Logo.Png\" 100 10 26 20",
+                      "EndDoc",
+                  });
     EXPECT_NE(out.find("AddImage: \"LOGO.png\""), std::string::npos) << out;
     EXPECT_EQ(out.find("Error:"), std::string::npos) << out;
     ExpectQpdfClean(file);
@@ -118,7 +125,8 @@ TEST(ImagesFromMemory, RegisteredImageIsOneObjectDrawnTwice) {
     EXPECT_EQ(rows[0].height, 10);
     // The samples are the PNG's pixels.
     int status = -1;
-    RunTool("pdfimages -f 1 -l 1 " + Quote(file.string()) + " " + Quote((dir / "x").string()), &status);
+    RunTool("pdfimages -f 1 -l 1 " + Quote(file.string()) + " " + Quote((dir / "x").string()),
+            &status);
     EXPECT_EQ(ReadFile(dir / "x-000.ppm"), ReadFile(Fixture("png_rgb8.ppm")));
 }
 
@@ -140,7 +148,8 @@ TEST(ImagesFromMemory, EachEndingPicksItsDecoder) {
     const auto file = dir / "kinds.pdf";
     std::vector<std::string> lines = {"BeginDoc \"" + file.string() + "\"", "BeginPage"};
     for (const Case& c : cases) {
-        lines.push_back("AddImage \"" + c.alias + "\" \"" + Fixture(c.fixture) + "\" " + std::to_string(c.frame));
+        lines.push_back("AddImage \"" + c.alias + "\" \"" + Fixture(c.fixture) + "\" " +
+                        std::to_string(c.frame));
         lines.push_back("DrawImage \"" + c.drawAs + "\" 10 10 20 20 " + std::to_string(c.frame));
     }
     // The frame is part of the key: frame 1 of the GIF was never registered, so the alias is
@@ -150,7 +159,8 @@ TEST(ImagesFromMemory, EachEndingPicksItsDecoder) {
     const std::string out = RunScript(dir, "kinds", lines);
     for (const Case& c : cases)
         EXPECT_NE(out.find("AddImage: \"" + c.alias + "\""), std::string::npos) << out;
-    EXPECT_NE(out.find("Error: 53 | vbPDF.DrawImage | File not found - a.gif"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error: 53 | vbPDF.DrawImage | File not found - a.gif"), std::string::npos)
+        << out;
     ExpectQpdfClean(file);
     const std::vector<ImageRow> rows = ListImages(file);
     ASSERT_EQ(rows.size(), cases.size());
@@ -164,17 +174,21 @@ TEST(ImagesFromMemory, EachEndingPicksItsDecoder) {
 TEST(ImagesFromMemory, BytesThatDoNotDecodeRegisterNothing) {
     TempDir dir("imgbad");
     const auto file = dir / "bad.pdf";
-    const std::string out = RunScript(dir, "bad", {
-        "BeginDoc \"" + file.string() + "\"",
-        "BeginPage",
-        "AddImage \"picture.tif\" \"" + Fixture("png_rgb8.png") + "\"",
-        "AddImage \"broken.png\" \"" + Fixture("png_truncated.png") + "\"",
-        // Not registered: the name is looked for as a file.
-        "DrawImage \"broken.png\" 10 10 20 20",
-        "EndDoc",
-    });
+    const std::string out =
+        RunScript(dir, "bad",
+                  {
+                      "BeginDoc \"" + file.string() + "\"",
+                      "BeginPage",
+                      "AddImage \"picture.tif\" \"" + Fixture("png_rgb8.png") + "\"",
+                      "AddImage \"broken.png\" \"" + Fixture("png_truncated.png") + "\"",
+                      // Not registered: the name is looked for as a file.
+                      "DrawImage \"broken.png\" 10 10 20 20",
+                      "EndDoc",
+                  });
     EXPECT_NE(out.find("AddImage: \"\"\nAddImage: \"\"\nError: "), std::string::npos) << out;
-    EXPECT_NE(out.find("Error: 53 | vbPDF.DrawImage | File not found - broken.png"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error: 53 | vbPDF.DrawImage | File not found - broken.png"),
+              std::string::npos)
+        << out;
     ExpectQpdfClean(file);
     EXPECT_TRUE(ListImages(file).empty());
     EXPECT_EQ(ReadFile(file).find("/Subtype /Image"), std::string::npos);
@@ -185,21 +199,26 @@ TEST(ImagePatterns, PaletteSizeChoosesTheDepthAndTheMaskTheKey) {
         std::string name;
         int width, height;
         std::string samples, palette, mask;
-        std::string expect;  // in qpdf's print of the image dictionary
-        std::string absent;  // must not be there
+        std::string expect;      // in qpdf's print of the image dictionary
+        std::string absent;      // must not be there
         std::size_t lookupBytes; // 0 for no palette object
     };
     const std::string white = "FFFFFF", black = "000000";
     std::string sixteen;
-    for (int i = 0; i < 16; ++i) sixteen += (i == 3 || i == 9) ? white : black;
+    for (int i = 0; i < 16; ++i)
+        sixteen += (i == 3 || i == 9) ? white : black;
     const std::vector<Case> cases = {
-        {"two", 2, 2, "40 80", "FF0000 0000FF", "", "/BitsPerComponent 1 /ColorSpace [ /Indexed /DeviceRGB 1 ", "/Mask", 6},
-        {"rgb", 2, 1, "FF0000 FFFF00", "", "Red", "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Height 1 ", "", 0},
+        {"two", 2, 2, "40 80", "FF0000 0000FF", "",
+         "/BitsPerComponent 1 /ColorSpace [ /Indexed /DeviceRGB 1 ", "/Mask", 6},
+        {"rgb", 2, 1, "FF0000 FFFF00", "", "Red",
+         "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Height 1 ", "", 0},
         {"rgbkey", 2, 1, "FF0000 FFFF00", "", "Red", "/Mask [ 255 255 0 0 0 0 ]", "", 0},
-        {"sixteen", 2, 1, "39", sixteen, "#FFFFFF", "/BitsPerComponent 4 /ColorSpace [ /Indexed /DeviceRGB 15 ", "", 48},
+        {"sixteen", 2, 1, "39", sixteen, "#FFFFFF",
+         "/BitsPerComponent 4 /ColorSpace [ /Indexed /DeviceRGB 15 ", "", 48},
         {"sixteenkey", 2, 1, "39", sixteen, "#FFFFFF", "/Mask [ 9 9 ]", "", 48},
         // Three entries: 8-bit indices over a lookup padded to the whole index range.
-        {"three", 3, 1, "000102", "FF0000 00FF00 0000FF", "Lime", "/BitsPerComponent 8 /ColorSpace [ /Indexed /DeviceRGB 255 ", "", 768},
+        {"three", 3, 1, "000102", "FF0000 00FF00 0000FF", "Lime",
+         "/BitsPerComponent 8 /ColorSpace [ /Indexed /DeviceRGB 255 ", "", 768},
         {"threekey", 3, 1, "000102", "FF0000 00FF00 0000FF", "Lime", "/Mask [ 1 1 ]", "", 768},
         // A key that is no RGB colour is black; no entry is black, so there is no mask.
         {"graykey", 3, 1, "000102", "FF0000 00FF00 0000FF", "%50", "/Width 3", "/Mask", 768},
@@ -211,7 +230,8 @@ TEST(ImagePatterns, PaletteSizeChoosesTheDepthAndTheMaskTheKey) {
     std::vector<std::string> lines = {"BeginDoc \"" + file.string() + "\"", "BeginPage"};
     for (const Case& c : cases) {
         lines.push_back("AddImagePattern \"" + c.name + "\" " + std::to_string(c.width) + " " +
-                        std::to_string(c.height) + " \"" + c.samples + "\" \"" + c.palette + "\" \"" + c.mask + "\"");
+                        std::to_string(c.height) + " \"" + c.samples + "\" \"" + c.palette +
+                        "\" \"" + c.mask + "\"");
         lines.push_back("DrawImage \"" + c.name + "\" 10 10 20 20");
     }
     lines.push_back("EndDoc");
@@ -230,7 +250,8 @@ TEST(ImagePatterns, PaletteSizeChoosesTheDepthAndTheMaskTheKey) {
         }
         if (c.lookupBytes) {
             // The palette is the object after the image.
-            EXPECT_NE(dict.find(std::to_string(rows[i].object + 1) + " 0 R ]"), std::string::npos) << dict;
+            EXPECT_NE(dict.find(std::to_string(rows[i].object + 1) + " 0 R ]"), std::string::npos)
+                << dict;
             const std::string lookup = ShowObject(file, rows[i].object + 1, true);
             EXPECT_EQ(lookup.size(), c.lookupBytes);
             const std::string entries = HexText(c.palette);
@@ -244,13 +265,14 @@ TEST(ImagePatterns, SamplesRunFromTheTopLeft) {
     // 2 x 2 one-bit indices over red (0) and blue (1): red blue / blue red.
     TempDir dir("imgpix");
     const auto file = dir / "pix.pdf";
-    RunScript(dir, "pix", {
-        "BeginDoc \"" + file.string() + "\"",
-        "BeginPage",
-        "AddImagePattern \"chk\" 2 2 \"40 80\" \"FF0000 0000FF\"",
-        "DrawImage \"CHK\" 100 100 200 200",
-        "EndDoc",
-    });
+    RunScript(dir, "pix",
+              {
+                  "BeginDoc \"" + file.string() + "\"",
+                  "BeginPage",
+                  "AddImagePattern \"chk\" 2 2 \"40 80\" \"FF0000 0000FF\"",
+                  "DrawImage \"CHK\" 100 100 200 200",
+                  "EndDoc",
+              });
     ExpectQpdfClean(file);
     const Pixels p = Render(dir, file);
     ExpectNear(p.at(150, 150), {255, 0, 0}, 2, "top left");
@@ -262,15 +284,17 @@ TEST(ImagePatterns, SamplesRunFromTheTopLeft) {
 TEST(ImagePatterns, TooFewSamplesWriteNothing) {
     TempDir dir("imgshort");
     const auto file = dir / "short.pdf";
-    const std::string out = RunScript(dir, "short", {
-        "BeginDoc \"" + file.string() + "\"",
-        "BeginPage",
-        "AddImagePattern \"short\" 4 4 \"FF0000\" \"\"",
-        "AddImagePattern \"bits\" 9 2 \"FF 00\" \"000000 FFFFFF\"",
-        "AddImagePattern \"none\" 0 2 \"\" \"\"",
-        "DrawImage \"short\" 10 10 20 20",
-        "EndDoc",
-    });
+    const std::string out =
+        RunScript(dir, "short",
+                  {
+                      "BeginDoc \"" + file.string() + "\"",
+                      "BeginPage",
+                      "AddImagePattern \"short\" 4 4 \"FF0000\" \"\"",
+                      "AddImagePattern \"bits\" 9 2 \"FF 00\" \"000000 FFFFFF\"",
+                      "AddImagePattern \"none\" 0 2 \"\" \"\"",
+                      "DrawImage \"short\" 10 10 20 20",
+                      "EndDoc",
+                  });
     EXPECT_EQ(CountOf(out, "Raised: 5 | Invalid procedure call or argument"), 3u) << out;
     ExpectQpdfClean(file);
     EXPECT_TRUE(ListImages(file).empty());
@@ -279,8 +303,8 @@ TEST(ImagePatterns, TooFewSamplesWriteNothing) {
 namespace {
 
 // A page filled by the pattern over the rectangle (points from the top-left corner).
-std::vector<std::string> GradientPage(const std::filesystem::path& file, const std::string& gradient,
-                                      const std::string& fill) {
+std::vector<std::string> GradientPage(const std::filesystem::path& file,
+                                      const std::string& gradient, const std::string& fill) {
     return {"BeginDoc \"" + file.string() + "\"", "BeginPage", gradient,
             "AddToContent \"/Pattern cs /PX+G scn " + fill + " re f\"", "EndDoc"};
 }
@@ -291,13 +315,16 @@ TEST(Gradients, AxialRunsFromStartToEndColour) {
     TempDir dir("grad");
     const auto file = dir / "axial.pdf";
     const std::string out =
-        RunScript(dir, "axial", GradientPage(file, "AddGradient \"g\" 2 \"Red\" \"Blue\" 100 0 300 0 0 0 0 0",
-                                             "50 50 300 100"));
+        RunScript(dir, "axial",
+                  GradientPage(file, "AddGradient \"g\" 2 \"Red\" \"Blue\" 100 0 300 0 0 0 0 0",
+                               "50 50 300 100"));
     ExpectQpdfClean(file);
     const std::string facts = Facts(file);
-    EXPECT_NE(facts.find("pattern /PX+G {/Matrix:[1,0,0,-1,0,842],/PatternType:2,/Shading:{/ColorSpace:/DeviceRGB,"
-                         "/Coords:[100,0,300,0],/Extend:[false,false],"),
-              std::string::npos)
+    EXPECT_NE(
+        facts.find("pattern /PX+G "
+                   "{/Matrix:[1,0,0,-1,0,842],/PatternType:2,/Shading:{/ColorSpace:/DeviceRGB,"
+                   "/Coords:[100,0,300,0],/Extend:[false,false],"),
+        std::string::npos)
         << facts;
     EXPECT_NE(facts.find("/C0:[1,0,0],/C1:[0,0,1]"), std::string::npos) << facts;
     EXPECT_NE(facts.find("/ShadingType:2}"), std::string::npos) << facts;
@@ -312,11 +339,13 @@ TEST(Gradients, AxialRunsFromStartToEndColour) {
 TEST(Gradients, RadialExtendsAfterTheEndCircle) {
     TempDir dir("gradr");
     const auto file = dir / "radial.pdf";
-    RunScript(dir, "radial", GradientPage(file, "AddGradient \"g\" 1 \"White\" \"Black\" 200 200 200 200 0 50 0 1",
-                                          "100 100 200 200"));
+    RunScript(dir, "radial",
+              GradientPage(file, "AddGradient \"g\" 1 \"White\" \"Black\" 200 200 200 200 0 50 0 1",
+                           "100 100 200 200"));
     ExpectQpdfClean(file);
     const std::string facts = Facts(file);
-    EXPECT_NE(facts.find("/Coords:[200,200,0,200,200,50],/Extend:[false,true]"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("/Coords:[200,200,0,200,200,50],/Extend:[false,true]"), std::string::npos)
+        << facts;
     EXPECT_NE(facts.find("/ShadingType:3}"), std::string::npos) << facts;
     const Pixels p = Render(dir, file);
     ExpectNear(p.at(200, 200), {255, 255, 255}, 8, "centre");
@@ -345,8 +374,8 @@ TEST(Gradients, ColourKindsAndTheirSpace) {
     const auto file = dir / "kinds.pdf";
     std::vector<std::string> lines = {"BeginDoc \"" + file.string() + "\"", "BeginPage"};
     for (std::size_t i = 0; i < cases.size(); ++i)
-        lines.push_back("AddGradient \"g" + std::to_string(i + 1) + "\" 2 \"" + cases[i].start + "\" \"" +
-                        cases[i].end + "\" 0 0 100 0 0 0 1 1");
+        lines.push_back("AddGradient \"g" + std::to_string(i + 1) + "\" 2 \"" + cases[i].start +
+                        "\" \"" + cases[i].end + "\" 0 0 100 0 0 0 1 1");
     lines.push_back("AddToContent \"/Pattern cs /PX+G1 scn 0 0 100 100 re f\"");
     lines.push_back("EndDoc");
     RunScript(dir, "kinds", lines);
@@ -354,7 +383,8 @@ TEST(Gradients, ColourKindsAndTheirSpace) {
     const std::string facts = Facts(file);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].start + " " + cases[i].end);
-        const std::vector<std::string> pattern = FactLines(facts, "pattern /PX+G" + std::to_string(i + 1) + " ");
+        const std::vector<std::string> pattern =
+            FactLines(facts, "pattern /PX+G" + std::to_string(i + 1) + " ");
         ASSERT_EQ(pattern.size(), 1u) << facts;
         EXPECT_NE(pattern[0].find(cases[i].expect), std::string::npos) << pattern[0];
     }
@@ -363,17 +393,19 @@ TEST(Gradients, ColourKindsAndTheirSpace) {
 TEST(Gradients, CallsThatCannotMakeAPatternWriteNothing) {
     TempDir dir("gradbad");
     const auto file = dir / "bad.pdf";
-    const std::string out = RunScript(dir, "bad", {
-        "BeginDoc \"" + file.string() + "\"",
-        "BeginPage",
-        "AddGradient \"g\" 2 \"\" \"Red\" 0 0 100 0 0 0 1 1",
-        "AddGradient \"g\" 2 \"Red\" \"OTHERPATTERN\" 0 0 100 0 0 0 1 1",
-        "AddGradient \"my grad\" 2 \"Red\" \"Blue\" 0 0 100 0 0 0 1 1",
-        "AddGradient \"  \" 2 \"Red\" \"Blue\" 0 0 100 0 0 0 1 1",
-        "FormatBoolean True",
-        "FormatBoolean False",
-        "EndDoc",
-    });
+    const std::string out =
+        RunScript(dir, "bad",
+                  {
+                      "BeginDoc \"" + file.string() + "\"",
+                      "BeginPage",
+                      "AddGradient \"g\" 2 \"\" \"Red\" 0 0 100 0 0 0 1 1",
+                      "AddGradient \"g\" 2 \"Red\" \"OTHERPATTERN\" 0 0 100 0 0 0 1 1",
+                      "AddGradient \"my grad\" 2 \"Red\" \"Blue\" 0 0 100 0 0 0 1 1",
+                      "AddGradient \"  \" 2 \"Red\" \"Blue\" 0 0 100 0 0 0 1 1",
+                      "FormatBoolean True",
+                      "FormatBoolean False",
+                      "EndDoc",
+                  });
     EXPECT_EQ(CountOf(out, "Raised: 5 | Invalid procedure call or argument"), 4u) << out;
     EXPECT_NE(out.find("FormatBoolean: true\nFormatBoolean: false"), std::string::npos) << out;
     ExpectQpdfClean(file);

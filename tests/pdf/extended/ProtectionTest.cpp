@@ -19,17 +19,22 @@ namespace {
 std::string ProtectedScript(const std::string& file, const std::string& protection,
                             const std::string& clock = "2024-03-05 14:07:09") {
     const std::string image = (vorn::pdf::test::FixtureDir() / "images" / "bmp_24.bmp").string();
-    return "@clock " + clock + "\n@prefix P1+\nSetCompression 2 2 2\nBeginDoc \"" + file + "\"\n" + protection +
+    return "@clock " + clock + "\n@prefix P1+\nSetCompression 2 2 2\nBeginDoc \"" + file + "\"\n" +
+           protection +
            "\nSetDocProperty \"Bolletta \xC3\xA8 (prova)\" \"\" \"\" \"\" \"\" \"\"\n"
            "BeginPage 0\nSetFont \"Arial\" 12\nDrawText 50 50 \"Primo foglio\"\n"
            "SetLabel 1 \"A-\" 1\nAddBookmark \"Capitolo \xC3\xA8\" 1\nEndPage\nBeginPage 0\n"
-           "DrawText 50 50 \"Secondo foglio\"\nDrawImage \"" + image + "\" 100 100 50 50\n"
+           "DrawText 50 50 \"Secondo foglio\"\nDrawImage \"" +
+           image +
+           "\" 100 100 50 50\n"
            "SetLabel 3 \"(x)\" -1\nEndPage\nEndDoc\n";
 }
 
 std::string ShowEncryption(const std::string& file, const std::string& password) {
     int status = -1;
-    std::string out = Shell("qpdf --show-encryption " + PasswordArg(password, "--password=") + Q(file) + " 2>&1", &status);
+    std::string out =
+        Shell("qpdf --show-encryption " + PasswordArg(password, "--password=") + Q(file) + " 2>&1",
+              &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }
@@ -40,7 +45,8 @@ std::string KeyFields(const std::string& file) {
     const auto enc = raw.find("<< /Filter /Standard ");
     const auto end = raw.find(">>", enc);
     const auto id = raw.find("/ID [<");
-    if (enc == std::string::npos || id == std::string::npos) return "";
+    if (enc == std::string::npos || id == std::string::npos)
+        return "";
     return raw.substr(enc, end - enc) + raw.substr(id, raw.find(']', id) - id);
 }
 
@@ -58,13 +64,17 @@ TEST(Protection, BothRevisionsOpenWithUserAndOwnerPasswords) {
         SCOPED_TRACE(c.mode);
         TempDir dir;
         const std::string file = dir / "p.pdf";
-        RunScript(dir, ProtectedScript(file, std::string("SetProtection ") + c.mode + " \"boss\" \"usr\""));
+        RunScript(dir, ProtectedScript(file, std::string("SetProtection ") + c.mode +
+                                                 " \"boss\" \"usr\""));
         ExpectValidPdf(dir, file, "usr");
-        const std::string head = "R = " + std::to_string(c.revision) + "\nP = " + std::to_string(c.p) +
-                                 "\nUser password = usr\n";
-        EXPECT_EQ(ShowEncryption(file, "usr").rfind(head + "Supplied password is user password\n", 0), 0u)
+        const std::string head = "R = " + std::to_string(c.revision) +
+                                 "\nP = " + std::to_string(c.p) + "\nUser password = usr\n";
+        EXPECT_EQ(
+            ShowEncryption(file, "usr").rfind(head + "Supplied password is user password\n", 0), 0u)
             << ShowEncryption(file, "usr");
-        EXPECT_EQ(ShowEncryption(file, "boss").rfind(head + "Supplied password is owner password\n", 0), 0u)
+        EXPECT_EQ(
+            ShowEncryption(file, "boss").rfind(head + "Supplied password is owner password\n", 0),
+            0u)
             << ShowEncryption(file, "boss");
         // Print only: everything else is refused to the user.
         const std::string user = ShowEncryption(file, "usr");
@@ -86,17 +96,20 @@ TEST(Protection, BothRevisionsOpenWithUserAndOwnerPasswords) {
 
         // Strings of the info dictionary and the label prefixes (formatted before the catalog
         // existed) decrypt to their real text.
-        EXPECT_EQ(QpdfJson(file, "[(p['label'].get('/P'), p['label']['/S']) for p in d['pages']]", "usr"),
-                  "[('u:A-', '/D'), ('u:(x)', '/r')]");
+        EXPECT_EQ(
+            QpdfJson(file, "[(p['label'].get('/P'), p['label']['/S']) for p in d['pages']]", "usr"),
+            "[('u:A-', '/D'), ('u:(x)', '/r')]");
         int st = -1;
         const std::string info = Shell("pdfinfo -upw usr " + Q(file), &st);
-        EXPECT_NE(info.find("Title:           Bolletta \xC3\xA8 (prova)"), std::string::npos) << info;
-        EXPECT_EQ(QpdfJson(file, "d['outlines'][0]['kids'][0]['title']", "usr"), "Capitolo \xC3\xA8");
+        EXPECT_NE(info.find("Title:           Bolletta \xC3\xA8 (prova)"), std::string::npos)
+            << info;
+        EXPECT_EQ(QpdfJson(file, "d['outlines'][0]['kids'][0]['title']", "usr"),
+                  "Capitolo \xC3\xA8");
         // The image decrypts to the samples of the same document without protection.
         const std::string plain = dir / "plain.pdf";
         RunScript(dir, ProtectedScript(plain, ""), "plain.pdfs");
-        Shell("pdfimages -upw usr " + Q(file) + " " + Q(dir / "enc") + " && pdfimages " + Q(plain) + " " +
-                  Q(dir / "plain"),
+        Shell("pdfimages -upw usr " + Q(file) + " " + Q(dir / "enc") + " && pdfimages " + Q(plain) +
+                  " " + Q(dir / "plain"),
               &st);
         EXPECT_EQ(st, 0);
         EXPECT_EQ(ReadFile(dir / "enc-000.ppm"), ReadFile(dir / "plain-000.ppm"));
@@ -112,27 +125,40 @@ TEST(Protection, PermissionWordsAsReadersGrantThem) {
         bool recordsError;
     } const cases[] = {
         // Revision 2: print + copy.
-        {"20", -44, {"print low resolution: allowed", "extract for any purpose: allowed"},
-         {"modify other: not allowed", "modify annotations: not allowed"}, false},
+        {"20",
+         -44,
+         {"print low resolution: allowed", "extract for any purpose: allowed"},
+         {"modify other: not allowed", "modify annotations: not allowed"},
+         false},
         // Revision 2: modify + annotations; the revision-3 bits have no place in its low byte.
-        {"296", -24, {"modify other: allowed", "modify annotations: allowed"},
-         {"print low resolution: not allowed", "extract for any purpose: not allowed"}, false},
+        {"296",
+         -24,
+         {"modify other: allowed", "modify annotations: allowed"},
+         {"print low resolution: not allowed", "extract for any purpose: not allowed"},
+         false},
         // Revision 3: print high, fill forms, accessibility.
-        {"6916", -1084,
-         {"print high resolution: allowed", "modify forms: allowed", "extract for accessibility: allowed"},
-         {"extract for any purpose: not allowed", "modify document assembly: not allowed"}, false},
+        {"6916",
+         -1084,
+         {"print high resolution: allowed", "modify forms: allowed",
+          "extract for accessibility: allowed"},
+         {"extract for any purpose: not allowed", "modify document assembly: not allowed"},
+         false},
         // Revision 3: everything.
         {"7996", -4, {"modify anything: allowed", "modify document assembly: allowed"}, {}, false},
         // Reserved bits (1, 2, 64, 128) are dropped and recorded; /P keeps its layout.
-        {"199", -60, {"print low resolution: allowed"}, {"extract for any purpose: not allowed"}, true},
+        {"199",
+         -60,
+         {"print low resolution: allowed"},
+         {"extract for any purpose: not allowed"},
+         true},
         {"-1", -4, {"modify anything: allowed"}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         TempDir dir;
         const std::string file = dir / "p.pdf";
-        const std::string out =
-            RunScript(dir, ProtectedScript(file, std::string("SetProtection ") + c.mode + " \"o\" \"u\""));
+        const std::string out = RunScript(
+            dir, ProtectedScript(file, std::string("SetProtection ") + c.mode + " \"o\" \"u\""));
         EXPECT_EQ(out.find("Error: 5 | vbPDF.SetProtection | Invalid procedure call or argument") !=
                       std::string::npos,
                   c.recordsError)
@@ -140,8 +166,10 @@ TEST(Protection, PermissionWordsAsReadersGrantThem) {
         ExpectValidPdf(dir, file, "u");
         const std::string shown = ShowEncryption(file, "u");
         EXPECT_NE(shown.find("P = " + std::to_string(c.p) + "\n"), std::string::npos) << shown;
-        for (const char* a : c.allowed) EXPECT_NE(shown.find(a), std::string::npos) << a << "\n" << shown;
-        for (const char* r : c.refused) EXPECT_NE(shown.find(r), std::string::npos) << r << "\n" << shown;
+        for (const char* a : c.allowed)
+            EXPECT_NE(shown.find(a), std::string::npos) << a << "\n" << shown;
+        for (const char* r : c.refused)
+            EXPECT_NE(shown.find(r), std::string::npos) << r << "\n" << shown;
         EXPECT_EQ(PageText(file, 2, "o", nullptr, true), "Secondo foglio");
     }
 }
@@ -168,8 +196,12 @@ TEST(Protection, EmptyAndBlankPasswords) {
         const std::string file = dir / "p.pdf";
         RunScript(dir, ProtectedScript(file, c.call));
         ExpectValidPdf(dir, file, c.opensWithoutPassword ? "" : c.password);
-        EXPECT_EQ(QpdfJson(file, "(d['encrypt']['userpasswordmatched'], d['encrypt']['ownerpasswordmatched'])", c.password),
-                  std::string("(") + (c.userMatched ? "True" : "False") + ", " + (c.ownerMatched ? "True" : "False") + ")");
+        EXPECT_EQ(
+            QpdfJson(file,
+                     "(d['encrypt']['userpasswordmatched'], d['encrypt']['ownerpasswordmatched'])",
+                     c.password),
+            std::string("(") + (c.userMatched ? "True" : "False") + ", " +
+                (c.ownerMatched ? "True" : "False") + ")");
         int status = -1;
         EXPECT_EQ(PageText(file, 1, "", &status), c.opensWithoutPassword ? "Primo foglio" : "");
         EXPECT_EQ(status == 0, c.opensWithoutPassword);
@@ -203,8 +235,10 @@ TEST(Protection, SameClockSameKeysAndFile) {
                   std::string::npos);
         // qpdf derives the same file key from either password.
         int st = -1;
-        const std::string ku = Shell("qpdf --show-encryption-key --show-encryption --password=usr " + Q(a), &st);
-        const std::string ko = Shell("qpdf --show-encryption-key --show-encryption --password=boss " + Q(a), &st);
+        const std::string ku =
+            Shell("qpdf --show-encryption-key --show-encryption --password=usr " + Q(a), &st);
+        const std::string ko =
+            Shell("qpdf --show-encryption-key --show-encryption --password=boss " + Q(a), &st);
         const auto key = [](const std::string& s) {
             const auto at = s.find("Encryption key = ");
             return s.substr(at, s.find('\n', at) - at);
@@ -219,11 +253,15 @@ TEST(Protection, RefusedOnceObjectsAreWritten) {
     // and the file stays an unprotected, valid file.
     TempDir dir;
     const std::string file = dir / "late.pdf";
-    const std::string out = RunScript(dir, "BeginDoc \"" + file + "\"\nBeginPage 0\nSetFont \"Arial\" 12\n"
-                                      "DrawText 50 50 \"Scritto prima\"\nEndPage\n"
-                                      "SetProtection 4100 \"boss\" \"usr\"\nEndDoc\n");
-    EXPECT_NE(out.find("Error: 5 | vbPDF.SetProtection | Invalid procedure call or argument\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Raised: 5 | Invalid procedure call or argument\n"), std::string::npos) << out;
+    const std::string out = RunScript(dir, "BeginDoc \"" + file +
+                                               "\"\nBeginPage 0\nSetFont \"Arial\" 12\n"
+                                               "DrawText 50 50 \"Scritto prima\"\nEndPage\n"
+                                               "SetProtection 4100 \"boss\" \"usr\"\nEndDoc\n");
+    EXPECT_NE(out.find("Error: 5 | vbPDF.SetProtection | Invalid procedure call or argument\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Raised: 5 | Invalid procedure call or argument\n"), std::string::npos)
+        << out;
     ExpectValidPdf(dir, file);
     EXPECT_EQ(PageText(file, 1), "Scritto prima");
     EXPECT_EQ(ReadFile(file).find("/Encrypt"), std::string::npos);
@@ -232,9 +270,12 @@ TEST(Protection, RefusedOnceObjectsAreWritten) {
 TEST(Protection, PdfaOutputIntentAndSwitches) {
     TempDir dir;
     const std::string file = dir / "a.pdf";
-    RunScript(dir, "@clock 2024-03-05 14:07:09\nBeginDoc \"" + file + "\"\nSetPDFa -1\n"
-                   "SetCompression 4 4 4\nSetViewerPreferences 40\nBeginPage 0\nSetFont \"Arial\" 12\n"
-                   "DrawText 50 50 \"Archivio\"\nEndPage\nEndDoc\n");
+    RunScript(
+        dir,
+        "@clock 2024-03-05 14:07:09\nBeginDoc \"" + file +
+            "\"\nSetPDFa -1\n"
+            "SetCompression 4 4 4\nSetViewerPreferences 40\nBeginPage 0\nSetFont \"Arial\" 12\n"
+            "DrawText 50 50 \"Archivio\"\nEndPage\nEndDoc\n");
     ExpectValidPdf(dir, file);
     const std::string raw = ReadFile(file);
     EXPECT_EQ(raw.substr(0, 9), "%PDF-1.4\n");
@@ -254,18 +295,19 @@ TEST(Protection, PdfaOutputIntentAndSwitches) {
     EXPECT_EQ(QpdfObject(file, intents, "['value']['/OutputConditionIdentifier']"), "u:Custom");
     const std::string profile = QpdfObject(file, intents, "['value']['/DestOutputProfile']");
     int status = -1;
-    Shell("qpdf --show-object=" + Q(profile.substr(0, profile.find(' '))) + " --filtered-stream-data " + Q(file) +
-              " > " + Q(dir / "p.icc"),
+    Shell("qpdf --show-object=" + Q(profile.substr(0, profile.find(' '))) +
+              " --filtered-stream-data " + Q(file) + " > " + Q(dir / "p.icc"),
           &status);
     EXPECT_EQ(status, 0);
-    const std::string checked = Shell(
-        "/usr/bin/python3 -c " +
-            Q("import io,sys\nfrom PIL import ImageCms\n"
-              "p = ImageCms.ImageCmsProfile(open(sys.argv[1], 'rb'))\n"
-              "ImageCms.buildTransform(p, ImageCms.createProfile('sRGB'), 'RGB', 'RGB')\n"
-              "print(p.profile.xcolor_space.strip(), p.profile.connection_space.strip(), p.profile.version)") +
-            " " + Q(dir / "p.icc") + " 2>&1",
-        &status);
+    const std::string checked =
+        Shell("/usr/bin/python3 -c " +
+                  Q("import io,sys\nfrom PIL import ImageCms\n"
+                    "p = ImageCms.ImageCmsProfile(open(sys.argv[1], 'rb'))\n"
+                    "ImageCms.buildTransform(p, ImageCms.createProfile('sRGB'), 'RGB', 'RGB')\n"
+                    "print(p.profile.xcolor_space.strip(), p.profile.connection_space.strip(), "
+                    "p.profile.version)") +
+                  " " + Q(dir / "p.icc") + " 2>&1",
+              &status);
     EXPECT_EQ(status, 0) << checked;
     EXPECT_EQ(checked, "RGB XYZ 2.1\n");
     EXPECT_EQ(QpdfObject(file, profile, "['stream']['dict']['/N']"), "3");
@@ -284,7 +326,8 @@ TEST(Protection, PdfaSwitchEdgeCases) {
         // Any true value switches it on, the LZW exclusion included.
         {"SetPDFa 1\nSetViewerPreferences 16", "%PDF-1.4", true, false, ""},
         // Switched off again: the raised version stays, the rest is off.
-        {"SetPDFa -1\nSetPDFa 0\nSetViewerPreferences 8", "%PDF-1.5", false, true, "/PageMode /UseOC"},
+        {"SetPDFa -1\nSetPDFa 0\nSetViewerPreferences 8", "%PDF-1.5", false, true,
+         "/PageMode /UseOC"},
         // Page mode 2 without outline entries and the other bits survive PDF/A.
         {"SetPDFa -1\nSetViewerPreferences 4", "%PDF-1.4", true, false, "/PageMode /UseThumbs"},
         {"SetPDFa 0", "%PDF-1.3", false, true, ""},
@@ -294,7 +337,8 @@ TEST(Protection, PdfaSwitchEdgeCases) {
         TempDir dir;
         const std::string file = dir / "a.pdf";
         RunScript(dir, "BeginDoc \"" + file + "\"\n" + c.calls +
-                           "\nSetCompression 4 4 4\nBeginPage 0\nAddToContent \"0 0 m 10 10 l S\"\nEndPage\nEndDoc\n");
+                           "\nSetCompression 4 4 4\nBeginPage 0\nAddToContent \"0 0 m 10 10 l "
+                           "S\"\nEndPage\nEndDoc\n");
         ExpectValidPdf(dir, file);
         const std::string raw = ReadFile(file);
         EXPECT_EQ(raw.substr(0, 8), c.header);

@@ -15,8 +15,7 @@ const char* const kTags = "SetTextTag \"b\" \"\" 0 1 0 \"\" \"\"\n"
                           "SetTextTag \"t\" \"Times\" 0 -1 0 \"red\" \"\"\n"
                           "SetTextTag \"hl\" \"\" 0 -1 0 \"\" \"yellow\"\n";
 
-TEST(RichText, TaggedWordsAreRunsInTheTagsFonts)
-{
+TEST(RichText, TaggedWordsAreRunsInTheTagsFonts) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) + "SetFont \"Arial\" 10\n" + kTags +
@@ -56,8 +55,7 @@ TEST(RichText, TaggedWordsAreRunsInTheTagsFonts)
     ExpectValid(pdf);
 }
 
-TEST(RichText, LinesTakeTheirTallestRunAndAlignAtTheBottom)
-{
+TEST(RichText, LinesTakeTheirTallestRunAndAlignAtTheBottom) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     // Arial at 10 and 20 points: ascent parts 10 and 20, descents -2.21 and -4.42, text height
@@ -91,8 +89,7 @@ TEST(RichText, LinesTakeTheirTallestRunAndAlignAtTheBottom)
     ExpectValid(pdf);
 }
 
-TEST(RichText, SegmentsKeepTheLinesTallestAscent)
-{
+TEST(RichText, SegmentsKeepTheLinesTallestAscent) {
     enginetest::TempDir dir;
     const std::string out = RunScript(dir, Begin(dir / "out.pdf") + "SetFont \"Arial\" 10\n" +
                                                "SetTextTag \"small\" \"\" 8 -1 0 \"\" \"\"\n"
@@ -120,8 +117,7 @@ TEST(RichText, SegmentsKeepTheLinesTallestAscent)
     EXPECT_NE(out.find("Raised: 9 | Subscript out of range"), std::string::npos);
 }
 
-TEST(RichText, BackgroundIsPaintedBehindTheRun)
-{
+TEST(RichText, BackgroundIsPaintedBehindTheRun) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     RunScript(dir, Begin(pdf) + "SetFont \"Arial\" 20\n" + kTags +
@@ -134,8 +130,7 @@ TEST(RichText, BackgroundIsPaintedBehindTheRun)
     const PageImage image(dir, pdf);
     EXPECT_EQ(image.Pixel(mid, 124), "255 255 0");
     EXPECT_EQ(image.Pixel(mid, 102), "255 255 0");
-    EXPECT_EQ(image.Pixel(static_cast<int>(Find(words, "dopo").xMax) + 5, 124),
-              "255 255 255");
+    EXPECT_EQ(image.Pixel(static_cast<int>(Find(words, "dopo").xMax) + 5, 124), "255 255 255");
     // A glyph of the word itself is drawn over the background, in black.
     bool black = false;
     for (int y = 106; y < 118 && !black; ++y)
@@ -144,16 +139,18 @@ TEST(RichText, BackgroundIsPaintedBehindTheRun)
     ExpectValid(pdf);
 }
 
-TEST(RichText, TaggedTextOverThreeBoxesKeepsItsTags)
-{
+TEST(RichText, TaggedTextOverThreeBoxesKeepsItsTags) {
     const std::string source =
         "Il <b>grassetto comincia nella prima casella, prosegue nella seconda con altre parole "
-        "ancora e arriva</b> fino alla <i>terza, dove si chiude</i> con caff\xC3\xA8 e \xE2\x82\xAC.";
+        "ancora e arriva</b> fino alla <i>terza, dove si chiude</i> con caff\xC3\xA8 e "
+        "\xE2\x82\xAC.";
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) + "SetFont \"Arial\" 12\n" + kTags +
                                                "SetBoxStyle 1 20 5 5 5 5 15 0\n"
-                                               "DrawTextRich 100 100 160 50 \"" + source + "\" 1 0\n"
+                                               "DrawTextRich 100 100 160 50 \"" +
+                                               source +
+                                               "\" 1 0\n"
                                                "EndPage\nBeginPage\n"
                                                "DrawTextRich 100 100 160 50 $ 1 0\n"
                                                "EndPage\nBeginPage\n"
@@ -169,8 +166,10 @@ TEST(RichText, TaggedTextOverThreeBoxesKeepsItsTags)
 
     std::string plain;
     for (std::size_t i = 0; i < source.size(); ++i) {
-        if (source[i] == '<') i = source.find('>', i);
-        else plain.push_back(source[i]);
+        if (source[i] == '<')
+            i = source.find('>', i);
+        else
+            plain.push_back(source[i]);
     }
     std::string read;
     for (int page = 1; page <= 3; ++page) {
@@ -191,27 +190,26 @@ TEST(RichText, TaggedTextOverThreeBoxesKeepsItsTags)
     ExpectValid(pdf);
 }
 
-TEST(RichText, DegenerateTextsAndBoxes)
-{
+TEST(RichText, DegenerateTextsAndBoxes) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
-    const std::string out = RunScript(
-        dir, Begin(pdf) + "SetFont \"Arial\" 10\n" + kTags +
-                 "SetXY 7 8\n"
-                 "DrawTextRich 50 50 100 0 \"   \" 1 0\n"
-                 "ShowPosition\n"
-                 // Not even the first line fits: nothing drawn, the whole text answered.
-                 "DrawTextRich 50 100 100 5 \"<b>non</b> entra\" 1 0\n"
-                 // A word wider than the box is cut into lines that fit.
-                 "DrawTextRich 50 200 40 0 \"precipitevolissimevolmente\" 1 1\n"
-                 // No room inside the margins.
-                 "SetBoxStyle 1 0 30 0 30 0 15 0\n"
-                 "DrawTextRich 50 300 50 0 \"x\" 1 0\n"
-                 // Cleared tags leave the mark-up as text; the 256th tag is not defined.
-                 "SetTextTag \"\" \"\" 0 0 0 \"\" \"\"\n"
-                 "SetBoxStyle 1 0 0 0 0 0 15 0\n"
-                 "DrawTextRich 50 400 300 0 \"<b>chiaro</b>\" 1 1\n" +
-                 End());
+    const std::string out =
+        RunScript(dir, Begin(pdf) + "SetFont \"Arial\" 10\n" + kTags +
+                           "SetXY 7 8\n"
+                           "DrawTextRich 50 50 100 0 \"   \" 1 0\n"
+                           "ShowPosition\n"
+                           // Not even the first line fits: nothing drawn, the whole text answered.
+                           "DrawTextRich 50 100 100 5 \"<b>non</b> entra\" 1 0\n"
+                           // A word wider than the box is cut into lines that fit.
+                           "DrawTextRich 50 200 40 0 \"precipitevolissimevolmente\" 1 1\n"
+                           // No room inside the margins.
+                           "SetBoxStyle 1 0 30 0 30 0 15 0\n"
+                           "DrawTextRich 50 300 50 0 \"x\" 1 0\n"
+                           // Cleared tags leave the mark-up as text; the 256th tag is not defined.
+                           "SetTextTag \"\" \"\" 0 0 0 \"\" \"\"\n"
+                           "SetBoxStyle 1 0 0 0 0 0 15 0\n"
+                           "DrawTextRich 50 400 300 0 \"<b>chiaro</b>\" 1 1\n" +
+                           End());
     const auto answers = Answers(out, "DrawTextRich");
     ASSERT_EQ(answers.size(), 4u) << out;
     EXPECT_EQ(answers[0], "\"\"");
@@ -233,39 +231,44 @@ TEST(RichText, DegenerateTextsAndBoxes)
     }
     EXPECT_EQ(cut, "precipitevolissimevolmente");
     EXPECT_EQ(Find(words, "&lt;b&gt;chiaro&lt;/b&gt;").xMin, 50);
-    for (const Word& w : words) EXPECT_NE(w.text, "entra");
+    for (const Word& w : words)
+        EXPECT_NE(w.text, "entra");
     ExpectValid(pdf);
 }
 
-TEST(RichText, ATagsCharsetSelectsItsCodePage)
-{
+TEST(RichText, ATagsCharsetSelectsItsCodePage) {
     // Code page 1250 bytes of a Polish place name in a tag of charset 238 (Central
     // European), next to Western text.
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
-    RunScript(dir, Begin(pdf) + "SetFont \"Arial\" 12\n"
-                                "SetTextTag \"ce\" \"Arial\" 0 -1 238 \"\" \"\"\n"
-                                "DrawTextRich 50 50 300 0 \"caff\xC3\xA8 <ce>\\xA3\\xF3d\\x9F</ce> fine\" 1 1\n" +
-                       End());
+    RunScript(dir,
+              Begin(pdf) +
+                  "SetFont \"Arial\" 12\n"
+                  "SetTextTag \"ce\" \"Arial\" 0 -1 238 \"\" \"\"\n"
+                  "DrawTextRich 50 50 300 0 \"caff\xC3\xA8 <ce>\\xA3\\xF3d\\x9F</ce> fine\" 1 1\n" +
+                  End());
     int status = 0;
     const std::string text = Shell("pdftotext " + Q(pdf) + " -", &status);
-    EXPECT_NE(text.find("caff\xC3\xA8 \xC5\x81\xC3\xB3" "d\xC5\xBA fine"), std::string::npos) << text;
+    EXPECT_NE(text.find("caff\xC3\xA8 \xC5\x81\xC3\xB3"
+                        "d\xC5\xBA fine"),
+              std::string::npos)
+        << text;
     // Two font objects of the same family: the Western one and the one of charset 238.
     EXPECT_EQ(FontNames(pdf), (std::vector<std::string>{"Arial", "Arial"}));
     ExpectValid(pdf);
 }
 
-TEST(RichText, TagTableHoldsAtMost255Tags)
-{
+TEST(RichText, TagTableHoldsAtMost255Tags) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     std::string script = Begin(pdf) + "SetFont \"Arial\" 10\n";
     for (int i = 1; i <= 256; ++i)
         script += "SetTextTag \"t" + std::to_string(i) + "\" \"\" 0 1 0 \"\" \"\"\n";
     // Redefining an existing tag by name changes it in place.
-    script += std::string("SetTextTag \"t255\" \"\" 0 2 0 \"\" \"\"\n"
-                          "DrawTextRich 50 50 400 0 \"<t255>obliquo</t255> <t256>tondo</t256>\" 1 1\n") +
-              End();
+    script +=
+        std::string("SetTextTag \"t255\" \"\" 0 2 0 \"\" \"\"\n"
+                    "DrawTextRich 50 50 400 0 \"<t255>obliquo</t255> <t256>tondo</t256>\" 1 1\n") +
+        End();
     RunScript(dir, script);
     EXPECT_EQ(FontNames(pdf), (std::vector<std::string>{"Arial", "Arial,Italic"}));
     int status = 0;

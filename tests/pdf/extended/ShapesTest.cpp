@@ -16,7 +16,8 @@ protected:
     // page's own first line (the flip onto PDF's page space).
     std::string Draw(const std::string& lines) {
         pdf = dir / "out.pdf";
-        output = RunPdfScript(dir, "BeginDoc \"" + pdf.string() + "\"\nBeginPage\n" + lines + "\nEndDoc\n");
+        output = RunPdfScript(dir, "BeginDoc \"" + pdf.string() + "\"\nBeginPage\n" + lines +
+                                       "\nEndDoc\n");
         ExpectQpdfClean(pdf);
         std::string content = PageContent(pdf, 1);
         const auto flip = content.find(" cm \n");
@@ -32,13 +33,15 @@ TEST_F(Shapes, PaintingWordGivesItsOperator) {
         int options;
         const char* op;
     };
-    const Case cases[] = {{5, "f*"}, {7, "f*"}, {6, "b*"}, {4, "B*"}, {2, "h S"}, {3, "h"},
+    const Case cases[] = {{5, "f*"}, {7, "f*"}, {6, "b*"},     {4, "B*"},      {2, "h S"}, {3, "h"},
                           {0, "S"},  {1, ""},   {132, "W B*"}, {130, "W h S"}, {64, "S"}};
     std::vector<std::string> calls;
-    for (const Case& c : cases) calls.push_back("MoveTo 0 0\nPaintPath " + std::to_string(c.options));
+    for (const Case& c : cases)
+        calls.push_back("MoveTo 0 0\nPaintPath " + std::to_string(c.options));
     const auto runs = DrawPages(dir, dir / "cases.pdf", calls);
     for (std::size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(runs[i].content, "\n0 0 m\n" + std::string(cases[i].op) + "\n") << cases[i].options;
+        EXPECT_EQ(runs[i].content, "\n0 0 m\n" + std::string(cases[i].op) + "\n")
+            << cases[i].options;
 }
 
 TEST_F(Shapes, RectanglesPlainRoundedAndClamped) {
@@ -60,8 +63,8 @@ TEST_F(Shapes, RectanglesPlainRoundedAndClamped) {
         // Nothing asked for: nothing painted.
         {"DrawRect 0 0 100 50 0 0 0", "\n"},
         // Top and bottom only, filled: the fill, then two strokes.
-        {"DrawRect 0 0 100 50 4 12 0",
-         "\n0 0 m\n100 0 l\n100 50 l\n0 50 l\n0 0 l\n\nf*\n0 0 m\n100 0 l S\n100 50 m\n0 50 l S\n\n"},
+        {"DrawRect 0 0 100 50 4 12 0", "\n0 0 m\n100 0 l\n100 50 l\n0 50 l\n0 0 l\n\nf*\n0 0 "
+                                       "m\n100 0 l S\n100 50 m\n0 50 l S\n\n"},
         // Left side with its rounded corner, no fill: the outline is dropped unpainted.
         {"DrawRect 0 0 100 50 2 129 5",
          "\n0 0 m\n100 0 l\n100 50 l\n5 50 l\n2.25 50 0 47.75 0 45 c\n0 0 l\n\nn\n"
@@ -70,7 +73,8 @@ TEST_F(Shapes, RectanglesPlainRoundedAndClamped) {
         {"DrawRect 0 0 100 50 0 3 0", "\n100 0 m\n100 50 l S\n0 50 m\n0 0 l S\n\n"},
     };
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
-    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
 }
 
 TEST_F(Shapes, SelectedSidesRenderAloneOverTheFill) {
@@ -93,7 +97,8 @@ TEST_F(Shapes, EllipsesCirclesAndTheirBoxes) {
     EXPECT_EQ(Draw("DrawEllipse 100 100 50 25 0\nLastRect\nPosition"),
               "\n150 100 m\n150 86.193 127.614 75 100 75 c\n72.386 75 50 86.193 50 100 c\n"
               "50 113.807 72.386 125 100 125 c\n127.614 125 150 113.807 150 100 c\nS\n");
-    EXPECT_NE(output.find("LastRect: 50 767 150 717\nPosition: 100 100\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("LastRect: 50 767 150 717\nPosition: 100 100\n"), std::string::npos)
+        << output;
     Draw("SetColorFill \"Blue\"\nDrawCircle 200 200 50 5\n");
     const Raster r = RenderPage(dir, pdf, 1);
     EXPECT_TRUE(Near(r.At(200, 200), {0, 0, 255}));
@@ -120,8 +125,10 @@ TEST_F(Shapes, ArcsStepByQualityAndPiesCloseAtTheCentre) {
     auto calls = Calls(cases);
     calls[0] += "\nLastRect\nPosition";
     const auto runs = DrawPages(dir, dir / "cases.pdf", calls);
-    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
-    EXPECT_NE(runs[0].output.find("LastRect: 90 752 110 732\nPosition: 100 100\n"), std::string::npos)
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
+    EXPECT_NE(runs[0].output.find("LastRect: 90 752 110 732\nPosition: 100 100\n"),
+              std::string::npos)
         << runs[0].output;
 }
 
@@ -145,7 +152,8 @@ TEST_F(Shapes, PolygonsCurvesLinesAndTransforms) {
         {"DrawPolyline 0 1 2 3 4 5 6", "\n1 2 m\n3 4 l\n5 6 l\n\nS\n"},
     };
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
-    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].content, cases[i].want) << cases[i].call;
 }
 
 TEST_F(Shapes, PositionsAndLastBoxes) {
@@ -159,16 +167,20 @@ TEST_F(Shapes, PositionsAndLastBoxes) {
         {"DrawLine 10 20 30 40 0", "LastRect: 10 822 30 802\nPosition: 30 40\n"},
         {"DrawPolygon 50 50 -10 5 0", "LastRect: 40 802 60 782\nPosition: 50 50\n"},
         // Curves and transforms leave the box as it was.
-        {"DrawRect 1 1 2 2 0 15 0\nDrawCurve 2 1 2 3 4 5 6 0", "LastRect: 1 841 3 839\nPosition: 3 4\n"},
+        {"DrawRect 1 1 2 2 0 15 0\nDrawCurve 2 1 2 3 4 5 6 0",
+         "LastRect: 1 841 3 839\nPosition: 3 4\n"},
         {"SetScale 2\nDrawRect 10 10 20 20 0 15 0",
          "LastRect: 28.346455 813.65356 85.03937 756.96063\nPosition: 28.346455 28.346455\n"},
-        {"DrawRect 1 1 2 2 0 15 0\nAxisTranslation 100 100", "LastRect: 1 841 3 839\nPosition: 0 0\n"},
+        {"DrawRect 1 1 2 2 0 15 0\nAxisTranslation 100 100",
+         "LastRect: 1 841 3 839\nPosition: 0 0\n"},
     };
     std::vector<std::string> calls;
-    for (const Case& c : cases) calls.push_back(std::string(c.call) + "\nLastRect\nPosition");
+    for (const Case& c : cases)
+        calls.push_back(std::string(c.call) + "\nLastRect\nPosition");
     const auto runs = DrawPages(dir, dir / "cases.pdf", calls);
     for (std::size_t i = 0; i < runs.size(); ++i)
-        EXPECT_NE(runs[i].output.find(cases[i].want), std::string::npos) << cases[i].call << "\n" << runs[i].output;
+        EXPECT_NE(runs[i].output.find(cases[i].want), std::string::npos) << cases[i].call << "\n"
+                                                                         << runs[i].output;
 }
 
 TEST_F(Shapes, TranslationMovesTheDrawingOrigin) {
@@ -186,7 +198,8 @@ TEST_F(Shapes, UndefinedArgumentsRecordAnErrorAndDrawNothing) {
     const Case cases[] = {
         {"DrawPolygon 50 50 10 0 0", "Error: 11 | vbPDF.DrawPolygon | Division by zero"},
         {"DrawPolygon 50 50 10 100000000 0", "Error: 6 | vbPDF.DrawPolygon | Overflow"},
-        {"DrawArc 50 50 10 0 90 1 0 0 0", "Error: 5 | vbPDF.DrawArc | Invalid procedure call or argument"},
+        {"DrawArc 50 50 10 0 90 1 0 0 0",
+         "Error: 5 | vbPDF.DrawArc | Invalid procedure call or argument"},
         {"DrawArc 50 50 10 0 10000000 1 0 1 0", "Error: 5 | vbPDF.DrawArc"},
         {"DrawArc 50 50 10 100000000 100000001 1 0 1 0", "Error: 5 | vbPDF.DrawArc"},
         {"DrawPolyline 0 1 2 3", "Error: 9 | vbPDF.DrawPolyline | Subscript out of range"},
@@ -199,7 +212,8 @@ TEST_F(Shapes, UndefinedArgumentsRecordAnErrorAndDrawNothing) {
     const auto runs = DrawPages(dir, dir / "cases.pdf", Calls(cases));
     for (std::size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].content, "\n") << cases[i].call;
-        EXPECT_NE(runs[i].output.find(cases[i].error), std::string::npos) << cases[i].call << "\n" << runs[i].output;
+        EXPECT_NE(runs[i].output.find(cases[i].error), std::string::npos) << cases[i].call << "\n"
+                                                                          << runs[i].output;
     }
 }
 

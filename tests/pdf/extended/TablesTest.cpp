@@ -9,8 +9,7 @@ using namespace textlayout;
 
 namespace {
 
-TEST(Tables, CellsAnswerTheirRectangles)
-{
+TEST(Tables, CellsAnswerTheirRectangles) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -48,8 +47,7 @@ TEST(Tables, CellsAnswerTheirRectangles)
     ExpectValid(pdf);
 }
 
-TEST(Tables, RowsBeforeTheFirstAndEmptyColumnListsAreRefused)
-{
+TEST(Tables, RowsBeforeTheFirstAndEmptyColumnListsAreRefused) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -64,25 +62,26 @@ TEST(Tables, RowsBeforeTheFirstAndEmptyColumnListsAreRefused)
                                                "EndTable\n" +
                                                End());
     const std::string subscript = "Raised: 9 | Subscript out of range\n";
-    EXPECT_EQ(out, "BeginDoc: " + pdf + "\nBeginPage: 1\n" + subscript +
-                       "Error: 9 | vbPDF.BeginTable | Subscript out of range\n" +
-                       [&] {
-                           std::string s;
-                           for (int i = 0; i < 3; ++i)
-                               s += subscript + "Error: 9 | vbPDF.TableCell | Subscript out of range\n";
-                           for (int i = 0; i < 2; ++i)
-                               s += "Raised: 7 | Out of memory\nError: 7 | vbPDF.TableCell | Out of memory\n";
-                           return s;
-                       }() +
-                       "TableCell: 10 20 30 8\n");
+    EXPECT_EQ(
+        out,
+        "BeginDoc: " + pdf + "\nBeginPage: 1\n" + subscript +
+            "Error: 9 | vbPDF.BeginTable | Subscript out of range\n" +
+            [&] {
+                std::string s;
+                for (int i = 0; i < 3; ++i)
+                    s += subscript + "Error: 9 | vbPDF.TableCell | Subscript out of range\n";
+                for (int i = 0; i < 2; ++i)
+                    s += "Raised: 7 | Out of memory\nError: 7 | vbPDF.TableCell | Out of memory\n";
+                return s;
+            }() +
+            "TableCell: 10 20 30 8\n");
     // Only the last cell was drawn.
     const std::string content = PageContent(dir, pdf);
     EXPECT_EQ(content.find(" re\n"), content.rfind(" re\n"));
     ExpectValid(pdf);
 }
 
-TEST(Tables, BordersAndTextInCellsAsReadersSeeThem)
-{
+TEST(Tables, BordersAndTextInCellsAsReadersSeeThem) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -122,8 +121,7 @@ TEST(Tables, BordersAndTextInCellsAsReadersSeeThem)
     ExpectValid(pdf);
 }
 
-TEST(Tables, NestedTablesGiveTheStateBack)
-{
+TEST(Tables, NestedTablesGiveTheStateBack) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -146,8 +144,7 @@ TEST(Tables, NestedTablesGiveTheStateBack)
                                                End());
     // After the inner table: the outer one's cells, the state of the inner BeginTable call;
     // after the outer one: the state before it. A further EndTable does nothing.
-    EXPECT_EQ(Answers(out, "TableCell"),
-              (std::vector<std::string>{"0 150 20 30", "50 50 50 10"}));
+    EXPECT_EQ(Answers(out, "TableCell"), (std::vector<std::string>{"0 150 20 30", "50 50 50 10"}));
     EXPECT_EQ(Answers(out, "ShowPosition"), (std::vector<std::string>{"7 8", "5 6"}));
     const std::string content = PageContent(dir, pdf);
     const std::size_t dentro = content.find("(dentro) Tj");

@@ -9,33 +9,33 @@ using namespace textlayout;
 namespace {
 
 // The words of the text, split at blanks, CR and LF.
-std::vector<std::string> SourceWords(const std::string& utf8)
-{
+std::vector<std::string> SourceWords(const std::string& utf8) {
     std::vector<std::string> words;
     std::string w;
     for (const char c : utf8) {
         if (c == ' ' || c == '\r' || c == '\n') {
-            if (!w.empty()) words.push_back(w);
+            if (!w.empty())
+                words.push_back(w);
             w.clear();
         } else {
             w.push_back(c);
         }
     }
-    if (!w.empty()) words.push_back(w);
+    if (!w.empty())
+        words.push_back(w);
     return words;
 }
 
 // The words whose boxes lie between the two page heights.
-std::vector<Word> WordsBetween(const std::vector<Word>& words, double top, double bottom)
-{
+std::vector<Word> WordsBetween(const std::vector<Word>& words, double top, double bottom) {
     std::vector<Word> out;
     for (const Word& w : words)
-        if (w.yMin >= top && w.yMax <= bottom) out.push_back(w);
+        if (w.yMin >= top && w.yMax <= bottom)
+            out.push_back(w);
     return out;
 }
 
-TEST(TextBoxes, TextCarriedOverThreeBoxesJoinsBackToTheSource)
-{
+TEST(TextBoxes, TextCarriedOverThreeBoxesJoinsBackToTheSource) {
     // Western code-page text (the driver converts it from UTF-8): the layout works on bytes.
     const std::string source =
         "Il caff\xC3\xA8 costa 2 \xE2\x82\xAC al banco e la qualit\xC3\xA0 \xC3\xA8 ottima."
@@ -47,7 +47,9 @@ TEST(TextBoxes, TextCarriedOverThreeBoxesJoinsBackToTheSource)
     const std::string out = RunScript(dir, Begin(pdf) +
                                                "SetFont \"Arial\" 10\n"
                                                "SetBoxStyle 1 12 4 4 4 4 15 0\n"
-                                               "DrawTextBox 50 100 110 57 \"" + source + "\" 1 0\n"
+                                               "DrawTextBox 50 100 110 57 \"" +
+                                               source +
+                                               "\" 1 0\n"
                                                "DrawTextBox 50 200 110 57 $ 1 0\n"
                                                "DrawTextBox 50 300 110 57 $ 1 0\n" +
                                                End());
@@ -58,10 +60,12 @@ TEST(TextBoxes, TextCarriedOverThreeBoxesJoinsBackToTheSource)
     EXPECT_EQ(overflow[2], "\"\"");
 
     std::string plain = source;
-    for (std::size_t at; (at = plain.find("\\r\\n")) != std::string::npos;) plain.replace(at, 4, " ");
+    for (std::size_t at; (at = plain.find("\\r\\n")) != std::string::npos;)
+        plain.replace(at, 4, " ");
     const auto words = Words(pdf);
     std::vector<std::string> read;
-    for (const Word& w : words) read.push_back(w.text);
+    for (const Word& w : words)
+        read.push_back(w.text);
     EXPECT_EQ(read, SourceWords(plain));
 
     // Four lines in a full box (57 less 8 holds 4 x 12.21), from its inner top.
@@ -70,7 +74,8 @@ TEST(TextBoxes, TextCarriedOverThreeBoxesJoinsBackToTheSource)
         ASSERT_FALSE(inBox.empty());
         EXPECT_NEAR(inBox.front().yMax, top + 4 + 12.21 - 2.21 + 2.07, 0.01);
         double lowest = 0;
-        for (const Word& w : inBox) lowest = std::max(lowest, w.yMax);
+        for (const Word& w : inBox)
+            lowest = std::max(lowest, w.yMax);
         if (top < 300) {
             EXPECT_NEAR(lowest, top + 4 + 4 * 12.21 - 2.21 + 2.07, 0.01);
         }
@@ -85,16 +90,16 @@ TEST(TextBoxes, TextCarriedOverThreeBoxesJoinsBackToTheSource)
     ExpectValid(pdf);
 }
 
-TEST(TextBoxes, OverflowMarksTheContinuedParagraph)
-{
+TEST(TextBoxes, OverflowMarksTheContinuedParagraph) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
-    const std::string out = RunScript(dir, Begin(pdf) +
-                                               "SetFont \"Arial\" 10\n"
-                                               "SetBoxStyle 1 10 0 0 0 0 15 0\n"
-                                               "DrawTextBox 20 20 40 12 \"alpha beta gamma\\r\\ndelta\"\n"
-                                               "DrawTextBox 20 60 200 0 $\n" +
-                                               End());
+    const std::string out =
+        RunScript(dir, Begin(pdf) +
+                           "SetFont \"Arial\" 10\n"
+                           "SetBoxStyle 1 10 0 0 0 0 15 0\n"
+                           "DrawTextBox 20 20 40 12 \"alpha beta gamma\\r\\ndelta\"\n"
+                           "DrawTextBox 20 60 200 0 $\n" +
+                           End());
     EXPECT_EQ(Answers(out, "DrawTextBox"),
               (std::vector<std::string>{"\"\\x01beta gamma\\r\\ndelta\"", "\"\""}));
     const auto words = Words(pdf);
@@ -104,21 +109,21 @@ TEST(TextBoxes, OverflowMarksTheContinuedParagraph)
     ExpectValid(pdf);
 }
 
-TEST(TextBoxes, AlignmentPlacesLinesInTheBox)
-{
+TEST(TextBoxes, AlignmentPlacesLinesInTheBox) {
     const std::string text = "uno due tre quattro cinque sei sette otto nove dieci undici dodici";
     struct Case {
         int align;
         const char* what;
-    } cases[] = {{1, "left"}, {2, "right"}, {4, "centre"}, {64, "justify"}, {66, "right+justify"},
-                 {16, "bottom"}, {32, "middle"}};
+    } cases[] = {{1, "left"},           {2, "right"},   {4, "centre"}, {64, "justify"},
+                 {66, "right+justify"}, {16, "bottom"}, {32, "middle"}};
     // One page per case.
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     std::string script = Begin(pdf) + "SetFont \"Arial\" 10\n";
     for (const Case& c : cases)
         script += std::string(&c == cases ? "" : "EndPage\nBeginPage\n") +
-                  "DrawTextBox 100 100 120 100 \"" + text + "\" " + std::to_string(c.align) + " 0\n";
+                  "DrawTextBox 100 100 120 100 \"" + text + "\" " + std::to_string(c.align) +
+                  " 0\n";
     RunScript(dir, script + End());
     ExpectValid(pdf);
     int page = 0;
@@ -140,13 +145,24 @@ TEST(TextBoxes, AlignmentPlacesLinesInTheBox)
             const auto [l, r] = lines[i].second;
             const bool last = i + 1 == lines.size();
             switch (c.align) {
-            case 1: case 16: case 32: case 66: EXPECT_NEAR(l, 100, 0.01); break;
-            case 2: EXPECT_NEAR(r, 220, 0.01); break;
-            case 4: EXPECT_NEAR((l + r) / 2, 160, 0.01); break;
+            case 1:
+            case 16:
+            case 32:
+            case 66:
+                EXPECT_NEAR(l, 100, 0.01);
+                break;
+            case 2:
+                EXPECT_NEAR(r, 220, 0.01);
+                break;
+            case 4:
+                EXPECT_NEAR((l + r) / 2, 160, 0.01);
+                break;
             case 64:
                 EXPECT_NEAR(l, 100, 0.01);
-                if (!last) EXPECT_NEAR(r, 220, 0.5);
-                else EXPECT_LT(r, 215);
+                if (!last)
+                    EXPECT_NEAR(r, 220, 0.5);
+                else
+                    EXPECT_LT(r, 215);
                 break;
             }
             if (c.align == 66 && !last) {
@@ -154,14 +170,16 @@ TEST(TextBoxes, AlignmentPlacesLinesInTheBox)
             }
         }
         const double first = lines.front().first, n = static_cast<double>(lines.size());
-        if (c.align == 16) EXPECT_NEAR(lines.back().first, 200 + below, 0.01);
-        else if (c.align == 32) EXPECT_NEAR(first, 150 + pitch / 2 * (2 - n) + below, 0.01);
-        else EXPECT_NEAR(first, 100 + pitch + below, 0.01);
+        if (c.align == 16)
+            EXPECT_NEAR(lines.back().first, 200 + below, 0.01);
+        else if (c.align == 32)
+            EXPECT_NEAR(first, 150 + pitch / 2 * (2 - n) + below, 0.01);
+        else
+            EXPECT_NEAR(first, 100 + pitch + below, 0.01);
     }
 }
 
-TEST(TextBoxes, NarrowedAndFittedParagraphsStayOnOneLine)
-{
+TEST(TextBoxes, NarrowedAndFittedParagraphsStayOnOneLine) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(
@@ -181,8 +199,7 @@ TEST(TextBoxes, NarrowedAndFittedParagraphsStayOnOneLine)
     // Widened.
     EXPECT_NEAR(Find(words, "allargata").xMax, 180, 0.1);
     // Cut with the ellipsis, nothing returned, the second paragraph drawn below.
-    EXPECT_EQ(Answers(out, "DrawTextBox"),
-              (std::vector<std::string>{"\"\"", "\"\"", "\"\""}));
+    EXPECT_EQ(Answers(out, "DrawTextBox"), (std::vector<std::string>{"\"\"", "\"\"", "\"\""}));
     const Word cut = Find(words, "seconda");
     EXPECT_LE(words.back().xMax, 180.01);
     EXPECT_EQ(words.back().text.substr(words.back().text.size() - 3), "\xE2\x80\xA6");
@@ -192,18 +209,17 @@ TEST(TextBoxes, NarrowedAndFittedParagraphsStayOnOneLine)
     ExpectValid(pdf);
 }
 
-TEST(TextBoxes, LongWordsEndInTheEllipsisAndABoxTooNarrowIsRefused)
-{
+TEST(TextBoxes, LongWordsEndInTheEllipsisAndABoxTooNarrowIsRefused) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
-    const std::string out = RunScript(
-        dir, Begin(pdf) +
-                 "SetFont \"CourierNew\" 10\n"
-                 "DrawTextBox 100 100 60 0 \"abcdefghijklmnopqrstuvwxyz0123 ok\" 1 1\n"
-                 "DrawTextBox 100 200 5.9 0 \"x\" 1 0\n"
-                 "SetBoxStyle 1 0 40 0 40 0 15 0\n"
-                 "DrawTextBox 100 300 60 0 \"y\" 1 0\n" +
-                 End());
+    const std::string out =
+        RunScript(dir, Begin(pdf) +
+                           "SetFont \"CourierNew\" 10\n"
+                           "DrawTextBox 100 100 60 0 \"abcdefghijklmnopqrstuvwxyz0123 ok\" 1 1\n"
+                           "DrawTextBox 100 200 5.9 0 \"x\" 1 0\n"
+                           "SetBoxStyle 1 0 40 0 40 0 15 0\n"
+                           "DrawTextBox 100 300 60 0 \"y\" 1 0\n" +
+                           End());
     // Courier: 6 points a character; 60 points hold nine characters and the ellipsis.
     const auto words = Words(pdf);
     ASSERT_EQ(words.size(), 2u) << out;
@@ -211,15 +227,15 @@ TEST(TextBoxes, LongWordsEndInTheEllipsisAndABoxTooNarrowIsRefused)
     EXPECT_NEAR(words[0].xMax, 160, 0.01);
     EXPECT_EQ(words[1].text, "ok");
     // Narrower than the ellipsis, or no room inside the margins: refused, nothing drawn.
-    const std::string refused = "Raised: 5 | Invalid procedure call or argument\n"
-                                "Error: 5 | vbPDF.DrawTextBox | Invalid procedure call or argument\n";
+    const std::string refused =
+        "Raised: 5 | Invalid procedure call or argument\n"
+        "Error: 5 | vbPDF.DrawTextBox | Invalid procedure call or argument\n";
     EXPECT_NE(out.find("DrawTextBox: \"\"\n" + refused + refused), std::string::npos) << out;
     EXPECT_EQ(PageContent(dir, pdf).find(" re"), std::string::npos);
     ExpectValid(pdf);
 }
 
-TEST(TextBoxes, GeometryFrameAndPosition)
-{
+TEST(TextBoxes, GeometryFrameAndPosition) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -244,7 +260,8 @@ TEST(TextBoxes, GeometryFrameAndPosition)
     ASSERT_EQ(positions.size(), 4u);
     // Framed: below the box (2 x 12.21 + 2 + 2); the empty text keeps the given height.
     const auto y = [&](int i) { return std::stod(positions[i].substr(3)); };
-    for (const auto& p : positions) EXPECT_EQ(p.substr(0, 3), "20 ");
+    for (const auto& p : positions)
+        EXPECT_EQ(p.substr(0, 3), "20 ");
     EXPECT_NEAR(y(0), 58.42, 1e-4);
     EXPECT_EQ(positions[1], "20 140");
     // Unframed: below the lines, a CR alone giving two; at line spacing 2 "a b" one line.

@@ -10,8 +10,7 @@ using namespace textlayout;
 
 namespace {
 
-TEST(TextSettings, SuperscriptAndSubscriptSitOnTheirBaselinesAndRestoreTheSize)
-{
+TEST(TextSettings, SuperscriptAndSubscriptSitOnTheirBaselinesAndRestoreTheSize) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -31,7 +30,8 @@ TEST(TextSettings, SuperscriptAndSubscriptSitOnTheirBaselinesAndRestoreTheSize)
                                         "/T+Arial 5 Tf ", "/T+Arial 10 Tf "}));
     std::vector<std::string> tm;
     for (const std::string& line : LinesStarting(content, "1 0 0 -1 "))
-        if (line.size() > 3 && line.substr(line.size() - 3) == " Tm") tm.push_back(line);
+        if (line.size() > 3 && line.substr(line.size() - 3) == " Tm")
+            tm.push_back(line);
     ASSERT_EQ(tm.size(), 5u) << content;
     const double ys[] = {100, 95.221, 103.536, 100, 100};
     for (std::size_t i = 0; i < 5; ++i) {
@@ -41,7 +41,8 @@ TEST(TextSettings, SuperscriptAndSubscriptSitOnTheirBaselinesAndRestoreTheSize)
     // X is past the last text, Y is the line's baseline again.
     const auto words = Words(pdf);
     const Word plain = Find(words, "plain");
-    EXPECT_NE(out.find("ShowPosition: " + std::to_string(plain.xMax).substr(0, 5)), std::string::npos)
+    EXPECT_NE(out.find("ShowPosition: " + std::to_string(plain.xMax).substr(0, 5)),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find(" 100\n"), std::string::npos) << out;
     // Read back: the raised word's box lies above the base word's, the lowered one below.
@@ -52,8 +53,7 @@ TEST(TextSettings, SuperscriptAndSubscriptSitOnTheirBaselinesAndRestoreTheSize)
     ExpectValid(pdf);
 }
 
-TEST(TextSettings, SpacingAndScalingAreWrittenAndMeasured)
-{
+TEST(TextSettings, SpacingAndScalingAreWrittenAndMeasured) {
     struct Case {
         const char* scale; // SetScale arguments
         double k;
@@ -86,8 +86,7 @@ TEST(TextSettings, SpacingAndScalingAreWrittenAndMeasured)
     }
 }
 
-TEST(TextSettings, TextModeIsA16BitValue)
-{
+TEST(TextSettings, TextModeIsA16BitValue) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -107,8 +106,7 @@ TEST(TextSettings, TextModeIsA16BitValue)
     ExpectValid(pdf);
 }
 
-TEST(TextSettings, LinesFollowEachOtherAtTheLineHeight)
-{
+TEST(TextSettings, LinesFollowEachOtherAtTheLineHeight) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +
@@ -140,8 +138,7 @@ TEST(TextSettings, LinesFollowEachOtherAtTheLineHeight)
     ExpectValid(pdf);
 }
 
-TEST(TextSettings, CircularTextTurnsEachCharacterAroundTheCentre)
-{
+TEST(TextSettings, CircularTextTurnsEachCharacterAroundTheCentre) {
     enginetest::TempDir dir;
     const std::string pdf = dir / "out.pdf";
     const std::string out = RunScript(dir, Begin(pdf) +

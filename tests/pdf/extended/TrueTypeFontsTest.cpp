@@ -11,8 +11,8 @@
 #include "pdf/extended/truetype_barcode_tools.h"
 #include "pdf/extended/truetype_builder.h"
 #include "pdf/extended/truetype_reader.h"
-#include "pdf/vbpdf.h"
 #include "pdf/testing/engine_access.h"
+#include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
 
@@ -88,26 +88,31 @@ std::vector<std::string> Lines(const std::string& text) {
     std::string line;
     std::istringstream in(text);
     while (std::getline(in, line))
-        if (line.find_first_not_of(" \f") != std::string::npos) out.push_back(line);
+        if (line.find_first_not_of(" \f") != std::string::npos)
+            out.push_back(line);
     return out;
 }
 
 // The /Widths array of the font object whose /Name ends with the resource name.
 std::string WidthsOf(const std::string& pdf, const std::string& resource) {
     const std::size_t at = pdf.find("/Name /T" + resource + " ");
-    if (at == std::string::npos) return "(no font " + resource + ")";
+    if (at == std::string::npos)
+        return "(no font " + resource + ")";
     const std::size_t open = pdf.find("/Widths [", at);
     const std::size_t close = pdf.find(']', open);
     std::string w = pdf.substr(open + 9, close - open - 9);
     for (char& c : w)
-        if (c == '\r') c = ' ';
+        if (c == '\r')
+            c = ' ';
     return w;
 }
 
 std::string Squeeze(std::string s) {
     s = std::regex_replace(s, std::regex("[ \r\n]+"), " ");
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    while (!s.empty() && s.front() == ' ')
+        s.erase(0, 1);
     return s;
 }
 
@@ -125,7 +130,8 @@ TEST(TrueTypeFonts, RealFontsMatchFontToolsAndEmbedWhole) {
         {kLiberation + "LiberationSans-Regular.ttf", "LS", 161, "cp1253"},
         {kLiberation + "LiberationSerif-BoldItalic.ttf", "LSBI", 186, "cp1257"},
         {kLiberation + "LiberationMono-Regular.ttf", "LM", 162, "cp1254"},
-        {(vorn::pdf::test::FixtureDir() / "truetype" / "seed-symbol.ttf").string(), "SY", 0, "cp1252"},
+        {(vorn::pdf::test::FixtureDir() / "truetype" / "seed-symbol.ttf").string(), "SY", 0,
+         "cp1252"},
     };
     TempDir dir("truetype-real");
     const auto oracle = dir / "oracle.py";
@@ -133,7 +139,8 @@ TEST(TrueTypeFonts, RealFontsMatchFontToolsAndEmbedWhole) {
     std::string script = "BeginDoc \"" + (dir / "real.pdf").string() + "\"\nBeginPage\n";
     std::string expected = "BeginDoc: " + (dir / "real.pdf").string() + "\nBeginPage: 1\n";
     for (const RealFont& f : cases) {
-        script += "AddFont \"" + f.file + "\" " + f.alias + " -1 " + std::to_string(f.charset) + "\n";
+        script +=
+            "AddFont \"" + f.file + "\" " + f.alias + " -1 " + std::to_string(f.charset) + "\n";
         expected += "AddFont: \"" + f.alias + "\"\n";
     }
     script += "EndPage\nEndDoc\n";
@@ -145,17 +152,21 @@ TEST(TrueTypeFonts, RealFontsMatchFontToolsAndEmbedWhole) {
     const auto fonts = Lines(Tool("pdffonts " + Quote(pdfPath)));
     ASSERT_EQ(fonts.size(), 2 + std::size(cases));
     std::string arguments;
-    for (const RealFont& f : cases) arguments += " " + Quote(f.file) + " " + f.codec;
+    for (const RealFont& f : cases)
+        arguments += " " + Quote(f.file) + " " + f.codec;
     const auto oracleLines = Lines(Tool("/usr/bin/python3 " + Quote(oracle.string()) + arguments));
     ASSERT_EQ(oracleLines.size(), 3 * std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const RealFont& f = cases[i];
         SCOPED_TRACE(f.file);
-        const std::vector<std::string> facts(oracleLines.begin() + 3 * i, oracleLines.begin() + 3 * i + 3);
+        const std::vector<std::string> facts(oracleLines.begin() + 3 * i,
+                                             oracleLines.begin() + 3 * i + 3);
         EXPECT_EQ(Squeeze(WidthsOf(pdf, f.alias)), facts[0]);
         // BaseFont and descriptor as fontTools' tables give them.
-        const std::string descriptor = "/FontDescriptor /FontName /" + facts[1] + " " + facts[2] + " ";
-        EXPECT_NE(pdf.find("<< /Type /Font /Subtype /TrueType /Name /T" + f.alias + " /BaseFont /" + facts[1] + " "),
+        const std::string descriptor =
+            "/FontDescriptor /FontName /" + facts[1] + " " + facts[2] + " ";
+        EXPECT_NE(pdf.find("<< /Type /Font /Subtype /TrueType /Name /T" + f.alias + " /BaseFont /" +
+                           facts[1] + " "),
                   std::string::npos);
         const std::size_t at = pdf.find(descriptor);
         ASSERT_NE(at, std::string::npos) << descriptor;
@@ -172,7 +183,8 @@ TEST(TrueTypeFonts, RealFontsMatchFontToolsAndEmbedWhole) {
         const std::string tail = pdf.substr(at, 2000);
         ASSERT_TRUE(std::regex_search(tail, m, std::regex("/FontFile2 ([0-9]+) 0 R")));
         const auto stream = dir / "font.bin";
-        Tool("qpdf --show-object=" + m[1].str() + " --filtered-stream-data " + Quote(pdfPath) + " > " + Quote(stream.string()));
+        Tool("qpdf --show-object=" + m[1].str() + " --filtered-stream-data " + Quote(pdfPath) +
+             " > " + Quote(stream.string()));
         EXPECT_TRUE(ReadFile(stream) == ReadFile(f.file));
     }
 }
@@ -180,12 +192,21 @@ TEST(TrueTypeFonts, RealFontsMatchFontToolsAndEmbedWhole) {
 // A text in each of the six charsets comes back from pdftotext unchanged.
 TEST(TrueTypeFonts, SixCharsetsReadBack) {
     const std::pair<int, std::string> texts[] = {
-        {0, "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e, na\xC3\xAFve fa\xC3\xA7" "ade \xE2\x80\x94 10 \xE2\x82\xAC"},
-        {238, "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84, P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88"},
-        {204, "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91 \xD1\x8D\xD1\x82\xD0\xB8\xD1\x85 \xD0\xB1\xD1\x83\xD0\xBB\xD0\xBE\xD0\xBA"},
-        {161, "\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80\xCE\xAC\xCE\xB6\xCF\x89 \xCF\x84\xCE\xB7\xCE\xBD \xCF\x88\xCF\x85\xCF\x87\xCE\xBF\xCF\x86\xCE\xB8\xCF\x8C\xCF\x81\xCE\xB1"},
-        {162, "Pijamal\xC4\xB1 hasta ya\xC4\x9F\xC4\xB1z \xC5\x9Fof\xC3\xB6re \xC3\xA7" "abucak g\xC3\xBCvendi \xC4\xB0"},
-        {186, "Gl\xC4\x81\xC5\xBE\xC5\xA1\xC4\xB7\xC5\xAB\xC5\x86" "a r\xC5\xAB\xC4\xB7\xC4\xAB\xC5\xA1i, \xC4\xAElinkdama \xC5\xA1paga"},
+        {0, "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+            "e, na\xC3\xAFve fa\xC3\xA7"
+            "ade \xE2\x80\x94 10 \xE2\x82\xAC"},
+        {238,
+         "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84, "
+         "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88"},
+        {204, "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91 "
+              "\xD1\x8D\xD1\x82\xD0\xB8\xD1\x85 \xD0\xB1\xD1\x83\xD0\xBB\xD0\xBE\xD0\xBA"},
+        {161, "\xCE\x9E\xCE\xB5\xCF\x83\xCE\xBA\xCE\xB5\xCF\x80\xCE\xAC\xCE\xB6\xCF\x89 "
+              "\xCF\x84\xCE\xB7\xCE\xBD "
+              "\xCF\x88\xCF\x85\xCF\x87\xCE\xBF\xCF\x86\xCE\xB8\xCF\x8C\xCF\x81\xCE\xB1"},
+        {162, "Pijamal\xC4\xB1 hasta ya\xC4\x9F\xC4\xB1z \xC5\x9Fof\xC3\xB6re \xC3\xA7"
+              "abucak g\xC3\xBCvendi \xC4\xB0"},
+        {186, "Gl\xC4\x81\xC5\xBE\xC5\xA1\xC4\xB7\xC5\xAB\xC5\x86"
+              "a r\xC5\xAB\xC4\xB7\xC4\xAB\xC5\xA1i, \xC4\xAElinkdama \xC5\xA1paga"},
     };
     TempDir dir("truetype-charsets");
     const std::string out = (dir / "charsets.pdf").string();
@@ -196,7 +217,8 @@ TEST(TrueTypeFonts, SixCharsetsReadBack) {
         ASSERT_EQ(bytes.find('?'), std::string::npos) << text;
         script += "AddFont \"" + kDejaVu + "DejaVuSans.ttf\" DV" + std::to_string(charset) + " 0 " +
                   std::to_string(charset) + "\nSetFont DV" + std::to_string(charset) + " 12 0 " +
-                  std::to_string(charset) + "\nDrawText 40 " + std::to_string(y) + " \"" + bytes + "\" 1\n";
+                  std::to_string(charset) + "\nDrawText 40 " + std::to_string(y) + " \"" + bytes +
+                  "\" 1\n";
         y += 40;
     }
     script += "EndPage\nEndDoc\n";
@@ -205,7 +227,8 @@ TEST(TrueTypeFonts, SixCharsetsReadBack) {
     ExpectSound(out);
     const auto lines = Lines(Tool("pdftotext " + Quote(out) + " -"));
     ASSERT_EQ(lines.size(), std::size(texts));
-    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], texts[i].second);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], texts[i].second);
 }
 
 // A font built with chosen values, loaded through the engine's API.
@@ -214,7 +237,7 @@ struct Loaded {
     std::int32_t error = 0;
     std::string description;
     vorn::pdf::FontRecord record;
-    std::string pdf;      // the finished file
+    std::string pdf;       // the finished file
     std::size_t fonts = 0; // font records after the call
 };
 
@@ -235,7 +258,8 @@ Loaded Load(const std::string& font, const std::string& alias = "", std::int32_t
     l.error = pdf.ErrNumber();
     l.description = pdf.ErrDescription();
     l.fonts = State(pdf).fonts.size();
-    if (l.fonts) l.record = State(pdf).fonts.back();
+    if (l.fonts)
+        l.record = State(pdf).fonts.back();
     if (!l.name.empty()) {
         EXPECT_EQ(State(pdf).gs.fontIndex, static_cast<std::int32_t>(l.fonts));
         pdf.DrawText(10, 20, "Ab", 1);
@@ -250,8 +274,9 @@ Loaded Load(const std::string& font, const std::string& alias = "", std::int32_t
 FontSpec Sample() {
     FontSpec f;
     f.unitsPerEm = 2048;
-    f.glyphs = {Glyph{1229, true, 1, 100, -10, 1100, 1400}, Glyph{569, false}, Glyph{1366, true, 2, 20, 0, 1300, 1466},
-                Glyph{1139, true, 1, 60, -25, 1080, 1062}, Glyph{800, true, -1, -500, -900, 3000, 3000}};
+    f.glyphs = {Glyph{1229, true, 1, 100, -10, 1100, 1400}, Glyph{569, false},
+                Glyph{1366, true, 2, 20, 0, 1300, 1466}, Glyph{1139, true, 1, 60, -25, 1080, 1062},
+                Glyph{800, true, -1, -500, -900, 3000, 3000}};
     // space, "A", "b" and the euro sign (a composite glyph: no box).
     f.map = {{32, 32, 1}, {65, 65, 2}, {98, 98, 3}, {8364, 8364, 4}};
     f.names = {Name{1, 0, 0, 4, "Mac Name"}, Name{3, 1, 1031, 4, "Sample Sans Deutsch"},
@@ -275,18 +300,20 @@ TEST(TrueTypeFonts, BuiltFontValues) {
     EXPECT_EQ(l.record.widths[32], 278); // 569 x 1000 / 2048 = 277.83
     EXPECT_EQ(l.record.widths[65], 667);
     EXPECT_EQ(l.record.widths[98], 556);
-    EXPECT_EQ(l.record.widths[128], 391);  // the euro's glyph
-    EXPECT_EQ(l.record.widths[129], 600);  // undefined in code page 1252: glyph 0
-    EXPECT_EQ(l.record.widths[66], 600);   // "B" is not in the font: glyph 0
+    EXPECT_EQ(l.record.widths[128], 391); // the euro's glyph
+    EXPECT_EQ(l.record.widths[129], 600); // undefined in code page 1252: glyph 0
+    EXPECT_EQ(l.record.widths[66], 600);  // "B" is not in the font: glyph 0
     EXPECT_EQ(l.record.lineHeight, 928 + 236);
     EXPECT_EQ(l.record.descent, -236);
     EXPECT_TRUE(l.record.differences.empty());
     // The box: glyph 0 (mapped by the codes the font lacks), "A" and "b"; not the empty
     // space nor the composite euro.
-    EXPECT_NE(l.pdf.find("/FontName /SampleSansBold,Bold /Flags 32 /FontBBox [0 -12 635 716] /MissingWidth 600 "
-                         "/StemV 120 /ItalicAngle 0 /CapHeight 928 /XHeight 464 /Ascent 928 /Descent -236 "
-                         "/MaxWidth 1025 /AvgWidth 507 "),
-              std::string::npos)
+    EXPECT_NE(
+        l.pdf.find(
+            "/FontName /SampleSansBold,Bold /Flags 32 /FontBBox [0 -12 635 716] /MissingWidth 600 "
+            "/StemV 120 /ItalicAngle 0 /CapHeight 928 /XHeight 464 /Ascent 928 /Descent -236 "
+            "/MaxWidth 1025 /AvgWidth 507 "),
+        std::string::npos)
         << l.pdf;
 }
 
@@ -304,9 +331,12 @@ TEST(TrueTypeFonts, StyleFlagsAndCharsets) {
         const char* stem;  // "/StemV s /ItalicAngle a "
     };
     const Case cases[] = {
-        {"weight 500 is not bold", 500, 0, 0, 0, 1, 0, "Sample", "/Flags 32 ", "/StemV 70 /ItalicAngle 0 "},
-        {"italic -12.5", 400, -13, 0x8000, 0, 1, 0, "Sample,Italic", "/Flags 96 ", "/StemV 70 /ItalicAngle -12.5 "},
-        {"bold italic, fixed pitch", 700, -12, 0, 1, 1, 238, "Sample,BoldItalic", "/Flags 97 ", "/StemV 120 /ItalicAngle -12 "},
+        {"weight 500 is not bold", 500, 0, 0, 0, 1, 0, "Sample", "/Flags 32 ",
+         "/StemV 70 /ItalicAngle 0 "},
+        {"italic -12.5", 400, -13, 0x8000, 0, 1, 0, "Sample,Italic", "/Flags 96 ",
+         "/StemV 70 /ItalicAngle -12.5 "},
+        {"bold italic, fixed pitch", 700, -12, 0, 1, 1, 238, "Sample,BoldItalic", "/Flags 97 ",
+         "/StemV 120 /ItalicAngle -12 "},
         {"symbol font", 400, 0, 0, 0, 0, 0, "SymbolName", "/Flags 4 ", "/StemV 70 /ItalicAngle 0 "},
     };
     for (const Case& c : cases) {
@@ -315,7 +345,8 @@ TEST(TrueTypeFonts, StyleFlagsAndCharsets) {
         f.glyphs = {Glyph{}, Glyph{250}};
         f.map = {{32, 32, 1}};
         f.names = {Name{3, 1, 1033, 4, "Sample"}, Name{3, 0, 1033, 4, "Symbol Name"}};
-        f.weight = c.weight, f.angle = c.angle, f.angleFraction = c.fraction, f.fixedPitch = c.fixed;
+        f.weight = c.weight, f.angle = c.angle, f.angleFraction = c.fraction,
+        f.fixedPitch = c.fixed;
         f.cmapEncoding = c.encoding;
         const Loaded l = Load(BuildFont(f), "ALIAS", c.charset);
         ASSERT_EQ(l.error, 0) << l.description;
@@ -359,7 +390,9 @@ TEST(TrueTypeFonts, LocaFormatsAndRangeOffsetsAgree) {
 
 TEST(TrueTypeFonts, EmbeddingAndPdfa) {
     const std::string font = BuildFont(Sample());
-    const auto embeddedBytes = [&](const Loaded& l) { return l.pdf.find("/FontFile2") != std::string::npos; };
+    const auto embeddedBytes = [&](const Loaded& l) {
+        return l.pdf.find("/FontFile2") != std::string::npos;
+    };
     EXPECT_TRUE(embeddedBytes(Load(font, "F", 0, -1)));
     EXPECT_FALSE(embeddedBytes(Load(font, "F", 0, 1)));
     EXPECT_FALSE(embeddedBytes(Load(font, "F", 0, 0)));
@@ -375,11 +408,16 @@ TEST(TrueTypeFonts, MissingFileAndSelectionByAlias) {
     const std::string out = (dir / "m.pdf").string();
     const std::string missing = (dir / "none.ttf").string();
     const std::string result = RunScript(
-        dir.path(), "BeginDoc \"" + out + "\"\nBeginPage\nAddFont \"" + missing + "\" X -1 0\n"
-                    "AddFont \"" + kDejaVu + "DejaVuSans.ttf\" MyFont 1 0\nSetFont Arial 10\n"
-                    "SetFont MYFONT 12\nDrawText 10 20 \"Selected\" 1\nEndPage\nEndDoc\n");
-    EXPECT_EQ(result, "BeginDoc: " + out + "\nBeginPage: 1\nAddFont: \"\"\nError: 53 | vbPDF.AddFont | File not found - " +
-                          missing + "\nAddFont: \"MyFont\"\n");
+        dir.path(), "BeginDoc \"" + out + "\"\nBeginPage\nAddFont \"" + missing +
+                        "\" X -1 0\n"
+                        "AddFont \"" +
+                        kDejaVu +
+                        "DejaVuSans.ttf\" MyFont 1 0\nSetFont Arial 10\n"
+                        "SetFont MYFONT 12\nDrawText 10 20 \"Selected\" 1\nEndPage\nEndDoc\n");
+    EXPECT_EQ(result,
+              "BeginDoc: " + out +
+                  "\nBeginPage: 1\nAddFont: \"\"\nError: 53 | vbPDF.AddFont | File not found - " +
+                  missing + "\nAddFont: \"MyFont\"\n");
     const auto fonts = Lines(Tool("pdffonts " + Quote(out)));
     ASSERT_EQ(fonts.size(), 4u);
     EXPECT_EQ(fonts[2].substr(0, 11), "DejaVuSans ");
@@ -402,35 +440,123 @@ TEST(TrueTypeFonts, DamagedFontsAreRefused) {
         const char* fault;
     };
     const Case cases[] = {
-        {"empty file", [] { return std::string(); }, "file table: 2 bytes at 4 outside its 0 bytes"},
-        {"directory past the end", [&] { return good.substr(0, 40); }, "file table: 160 bytes at 12 outside its 40 bytes"},
-        {"table past the end", [&] { std::string s = good; Patch32(s, 12 + 16 * 2 + 12, 0x10000); return s; },
+        {"empty file", [] { return std::string(); },
+         "file table: 2 bytes at 4 outside its 0 bytes"},
+        {"directory past the end", [&] { return good.substr(0, 40); },
+         "file table: 160 bytes at 12 outside its 40 bytes"},
+        {"table past the end",
+         [&] {
+             std::string s = good;
+             Patch32(s, 12 + 16 * 2 + 12, 0x10000);
+             return s;
+         },
          "glyf table: 65536 bytes at"},
-        {"offset past the end", [&] { std::string s = good; Patch32(s, 12 + 16 * 1 + 8, 0xFFFFFFF0u); return s; },
+        {"offset past the end",
+         [&] {
+             std::string s = good;
+             Patch32(s, 12 + 16 * 1 + 8, 0xFFFFFFF0u);
+             return s;
+         },
          "cmap table: "},
-        {"no glyf table", [&] { FontSpec f = Sample(); f.omit = {"glyf"}; return BuildFont(f); }, "no glyf table"},
-        {"no name table", [&] { FontSpec f = Sample(); f.omit = {"name"}; return BuildFont(f); }, "no name table"},
-        {"unitsPerEm 0", [&] { std::string s = good; Patch16(s, at("head") + 18, 0); return s; }, "head table: unitsPerEm 0"},
-        {"OS/2 too short", [&] { std::string s = good; Patch32(s, 12 + 16 * 0 + 12, 70); return s; },
+        {"no glyf table",
+         [&] {
+             FontSpec f = Sample();
+             f.omit = {"glyf"};
+             return BuildFont(f);
+         },
+         "no glyf table"},
+        {"no name table",
+         [&] {
+             FontSpec f = Sample();
+             f.omit = {"name"};
+             return BuildFont(f);
+         },
+         "no name table"},
+        {"unitsPerEm 0",
+         [&] {
+             std::string s = good;
+             Patch16(s, at("head") + 18, 0);
+             return s;
+         },
+         "head table: unitsPerEm 0"},
+        {"OS/2 too short",
+         [&] {
+             std::string s = good;
+             Patch32(s, 12 + 16 * 0 + 12, 70);
+             return s;
+         },
          "OS/2 table: 2 bytes at 74 outside its 70 bytes"},
-        {"numberOfHMetrics 0", [&] { std::string s = good; Patch16(s, at("hhea") + 34, 0); return s; }, "numberOfHMetrics 0"},
-        {"more long metrics than hmtx holds", [&] { std::string s = good; Patch16(s, at("hhea") + 34, 9000); return s; },
+        {"numberOfHMetrics 0",
+         [&] {
+             std::string s = good;
+             Patch16(s, at("hhea") + 34, 0);
+             return s;
+         },
+         "numberOfHMetrics 0"},
+        {"more long metrics than hmtx holds",
+         [&] {
+             std::string s = good;
+             Patch16(s, at("hhea") + 34, 9000);
+             return s;
+         },
          "hmtx table: 36000 bytes at 0 outside its 20 bytes"},
-        {"cmap subtable outside", [&] { std::string s = good; Patch32(s, at("cmap") + 16, 60000); return s; },
+        {"cmap subtable outside",
+         [&] {
+             std::string s = good;
+             Patch32(s, at("cmap") + 16, 60000);
+             return s;
+         },
          "cmap table: 2 bytes at 60000"},
-        {"segment count past the table", [&] { std::string s = good; Patch16(s, at("cmap") + 20 + 6, 4000); return s; },
+        {"segment count past the table",
+         [&] {
+             std::string s = good;
+             Patch16(s, at("cmap") + 20 + 6, 4000);
+             return s;
+         },
          "cmap table: 16002 bytes at 34"},
-        {"range offset past the table", [&] { FontSpec f = Sample(); f.rangeOffsets = true; std::string s = BuildFont(f);
-             Patch16(s, Directory(s).at("cmap").first + 20 + 16 + 6 * 5, 30000); return s; }, "cmap table: 2 bytes at "},
-        {"overlapping segments", [&] { FontSpec f = Sample(); f.map = {{32, 90, 1}, {65, 65, 2}}; return BuildFont(f); },
+        {"range offset past the table",
+         [&] {
+             FontSpec f = Sample();
+             f.rangeOffsets = true;
+             std::string s = BuildFont(f);
+             Patch16(s, Directory(s).at("cmap").first + 20 + 16 + 6 * 5, 30000);
+             return s;
+         },
+         "cmap table: 2 bytes at "},
+        {"overlapping segments",
+         [&] {
+             FontSpec f = Sample();
+             f.map = {{32, 90, 1}, {65, 65, 2}};
+             return BuildFont(f);
+         },
          "cmap table: segment 1 overlaps the one before"},
-        {"loca too short", [&] { std::string s = good; Patch32(s, 12 + 16 * 6 + 12, 4); return s; },
+        {"loca too short",
+         [&] {
+             std::string s = good;
+             Patch32(s, 12 + 16 * 6 + 12, 4);
+             return s;
+         },
          "loca table: 2 bytes at"},
-        {"glyph data outside glyf", [&] { std::string s = good; Patch16(s, at("loca") + 4, 0x7000); return s; },
+        {"glyph data outside glyf",
+         [&] {
+             std::string s = good;
+             Patch16(s, at("loca") + 4, 0x7000);
+             return s;
+         },
          "glyf table: 2 bytes at 57344"},
-        {"name string outside", [&] { std::string s = good; Patch16(s, at("name") + 6 + 12 * 3 + 10, 5000); return s; },
+        {"name string outside",
+         [&] {
+             std::string s = good;
+             Patch16(s, at("name") + 6 + 12 * 3 + 10, 5000);
+             return s;
+         },
          "name table: 32 bytes at"},
-        {"no full name", [&] { FontSpec f = Sample(); f.names = {Name{3, 1, 1033, 1, "Family"}}; return BuildFont(f); },
+        {"no full name",
+         [&] {
+             FontSpec f = Sample();
+             f.names = {Name{3, 1, 1033, 1, "Family"}};
+             return BuildFont(f);
+         },
          "name table: no full name of platform 3"},
     };
     for (const Case& c : cases) {
@@ -476,17 +602,22 @@ TEST(TrueTypeFonts, NamesStayValidPdfNames) {
     const std::string font = (dir / "odd.ttf").string();
     WriteFile(font, BuildFont(f));
     const std::string out = (dir / "n.pdf").string();
-    const std::string result = RunScript(dir.path(), "BeginDoc \"" + out + "\"\nBeginPage\nAddFont \"" + font +
-                                                         "\" \"\" -1 0\nDrawText 10 20 \"One\" 1\nAddFont \"" + font +
-                                                         "\" \"\" -1 238\nDrawText 10 40 \"Two\" 1\nEndPage\nEndDoc\n");
-    EXPECT_EQ(result, "BeginDoc: " + out + "\nBeginPage: 1\nAddFont: \"Odd(Name)/1#\"\nAddFont: \"Odd(Name)/1#\"\n");
+    const std::string result =
+        RunScript(dir.path(), "BeginDoc \"" + out + "\"\nBeginPage\nAddFont \"" + font +
+                                  "\" \"\" -1 0\nDrawText 10 20 \"One\" 1\nAddFont \"" + font +
+                                  "\" \"\" -1 238\nDrawText 10 40 \"Two\" 1\nEndPage\nEndDoc\n");
+    EXPECT_EQ(result, "BeginDoc: " + out +
+                          "\nBeginPage: 1\nAddFont: \"Odd(Name)/1#\"\nAddFont: \"Odd(Name)/1#\"\n");
     ExpectSound(out);
     const auto fonts = Lines(Tool("pdffonts " + Quote(out)));
     ASSERT_EQ(fonts.size(), 4u);
     EXPECT_EQ(fonts[2].substr(0, 13), "Odd(Name)/1# ");
     EXPECT_EQ(fonts[3].substr(0, 13), "Odd(Name)/1# ");
     const std::string pdf = ReadFile(out);
-    EXPECT_NE(pdf.find("/Name /TOdd#28Name#29#2F1#23 /BaseFont /Odd#28Name#29#2F1#23 "), std::string::npos);
-    EXPECT_NE(pdf.find("/Name /TOdd#28Name#29#2F1#23-238 /BaseFont /Odd#28Name#29#2F1#23 "), std::string::npos);
-    EXPECT_EQ(Lines(Tool("pdftotext " + Quote(out) + " -")), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_NE(pdf.find("/Name /TOdd#28Name#29#2F1#23 /BaseFont /Odd#28Name#29#2F1#23 "),
+              std::string::npos);
+    EXPECT_NE(pdf.find("/Name /TOdd#28Name#29#2F1#23-238 /BaseFont /Odd#28Name#29#2F1#23 "),
+              std::string::npos);
+    EXPECT_EQ(Lines(Tool("pdftotext " + Quote(out) + " -")),
+              (std::vector<std::string>{"One", "Two"}));
 }

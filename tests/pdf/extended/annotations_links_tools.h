@@ -23,11 +23,13 @@ inline std::string PdfscriptPath() {
 inline std::string RunScript(const TempDir& dir, const std::string& name,
                              const std::vector<std::string>& lines) {
     std::string script = "@clock 2024-03-05 14:07:09\n@prefix PX+\n";
-    for (const std::string& l : lines) script += l + "\n";
+    for (const std::string& l : lines)
+        script += l + "\n";
     const auto path = dir / (name + ".txt");
     WriteFile(path, script);
     int status = -1;
-    const std::string out = RunTool(Quote(PdfscriptPath()) + " " + Quote(path.string()) + " 2>&1", &status);
+    const std::string out =
+        RunTool(Quote(PdfscriptPath()) + " " + Quote(path.string()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }
@@ -42,8 +44,8 @@ inline void ExpectQpdfClean(const std::filesystem::path& file) {
 inline std::string Facts(const std::filesystem::path& file) {
     int status = -1;
     const std::string script = (SourceDir() / "tests/pdf/extended/annotation_facts.py").string();
-    const std::string out =
-        RunTool("/usr/bin/python3 " + Quote(script) + " " + Quote(file.string()) + " 2>&1", &status);
+    const std::string out = RunTool(
+        "/usr/bin/python3 " + Quote(script) + " " + Quote(file.string()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }
@@ -54,14 +56,17 @@ inline std::vector<std::string> FactLines(const std::string& facts, const std::s
     std::istringstream in(facts);
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(start, 0) == 0) lines.push_back(line);
+        if (line.rfind(start, 0) == 0)
+            lines.push_back(line);
     return lines;
 }
 
 // Number of non-overlapping occurrences of a text.
 inline std::size_t CountOf(const std::string& text, const std::string& what) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + what.size()))
+        ++n;
     return n;
 }
 

@@ -36,7 +36,8 @@ inline std::string PasswordArg(const std::string& password, const char* option) 
 inline void ExpectValidPdf(const enginetest::TempDir& dir, const std::string& file,
                            const std::string& password = "") {
     int status = -1;
-    std::string out = Shell("qpdf " + PasswordArg(password, "--password=") + "--check " + Q(file) + " 2>&1", &status);
+    std::string out = Shell(
+        "qpdf " + PasswordArg(password, "--password=") + "--check " + Q(file) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << file << "\n" << out;
     out = Shell("pdftoppm -r 12 -png " + PasswordArg(password, "-upw ") + Q(file) + " " +
                     Q(dir / "render") + " 2>&1",
@@ -48,10 +49,10 @@ inline void ExpectValidPdf(const enginetest::TempDir& dir, const std::string& fi
 // given as the user's or, with `owner`, as the owner's.
 inline std::string PageText(const std::string& file, int page, const std::string& password = "",
                             int* status = nullptr, bool owner = false) {
-    std::string out = Shell("pdftotext -q " + PasswordArg(password, owner ? "-opw " : "-upw ") + "-f " +
-                                std::to_string(page) + " -l " + std::to_string(page) + " " +
-                                Q(file) + " -",
-                            status);
+    std::string out =
+        Shell("pdftotext -q " + PasswordArg(password, owner ? "-opw " : "-upw ") + "-f " +
+                  std::to_string(page) + " -l " + std::to_string(page) + " " + Q(file) + " -",
+              status);
     const auto b = out.find_first_not_of(" \n\f\r\t");
     const auto e = out.find_last_not_of(" \n\f\r\t");
     return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
@@ -61,12 +62,14 @@ inline std::string PageText(const std::string& file, int page, const std::string
 inline std::string QpdfJson(const std::string& file, const std::string& expression,
                             const std::string& password = "") {
     int status = -1;
-    std::string out = Shell("qpdf " + PasswordArg(password, "--password=") + "--json " + Q(file) +
-                                " | /usr/bin/python3 -c " +
-                                Q("import json,sys\nd=json.load(sys.stdin)\nprint(" + expression + ")"),
-                            &status);
+    std::string out =
+        Shell("qpdf " + PasswordArg(password, "--password=") + "--json " + Q(file) +
+                  " | /usr/bin/python3 -c " +
+                  Q("import json,sys\nd=json.load(sys.stdin)\nprint(" + expression + ")"),
+              &status);
     EXPECT_EQ(status, 0) << out;
-    if (!out.empty() && out.back() == '\n') out.pop_back();
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
 }
 

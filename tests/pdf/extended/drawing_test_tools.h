@@ -24,19 +24,18 @@ inline std::string RunPdfScript(const TempDir& dir, const std::string& body) {
     const auto script = dir / ("script" + std::to_string(++serial) + ".txt");
     WriteFile(script, "@clock 2024-03-05 14:07:09\n@prefix P+\n" + body);
     int status = 0;
-    const std::string out =
-        RunTool(Quote(std::string(VORN_BINARY_DIR) + "/tests/tools/pdfscript") + " " +
-                    Quote(script.string()) + " 2>&1",
-                &status);
+    const std::string out = RunTool(Quote(std::string(VORN_BINARY_DIR) + "/tests/tools/pdfscript") +
+                                        " " + Quote(script.string()) + " 2>&1",
+                                    &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }
 
 // The `call` texts of a table of cases.
-template <typename Case, std::size_t N>
-std::vector<std::string> Calls(const Case (&cases)[N]) {
+template <typename Case, std::size_t N> std::vector<std::string> Calls(const Case (&cases)[N]) {
     std::vector<std::string> calls;
-    for (const Case& c : cases) calls.push_back(c.call);
+    for (const Case& c : cases)
+        calls.push_back(c.call);
     return calls;
 }
 
@@ -70,7 +69,8 @@ inline std::vector<std::string> PageContents(const std::filesystem::path& pdf) {
 
 inline std::string PageContent(const std::filesystem::path& pdf, int page) {
     const std::vector<std::string> pages = PageContents(pdf);
-    return page >= 1 && static_cast<std::size_t>(page) <= pages.size() ? pages[page - 1] : std::string();
+    return page >= 1 && static_cast<std::size_t>(page) <= pages.size() ? pages[page - 1]
+                                                                       : std::string();
 }
 
 // One document with a page per case, each drawn by its script lines (after `before`, in points):
@@ -85,7 +85,8 @@ inline std::vector<PageRun> DrawPages(const TempDir& dir, const std::filesystem:
                                       const std::vector<std::string>& cases,
                                       const std::string& before = "") {
     std::string script = "BeginDoc \"" + pdf.string() + "\"\n";
-    for (const std::string& c : cases) script += "BeginPage\nSetScale 0\n" + before + c + "\n";
+    for (const std::string& c : cases)
+        script += "BeginPage\nSetScale 0\n" + before + c + "\n";
     const std::string output = RunPdfScript(dir, script + "EndDoc\n");
     ExpectQpdfClean(pdf);
     const std::vector<std::string> contents = PageContents(pdf);
@@ -99,7 +100,8 @@ inline std::vector<PageRun> DrawPages(const TempDir& dir, const std::filesystem:
     while (at != std::string::npos && page < runs.size()) {
         const std::size_t body = output.find('\n', at) + 1;
         const std::size_t next = output.find("BeginPage: ", body);
-        runs[page++].output = output.substr(body, (next == std::string::npos ? output.size() : next) - body);
+        runs[page++].output =
+            output.substr(body, (next == std::string::npos ? output.size() : next) - body);
         at = next;
     }
     return runs;
@@ -108,7 +110,8 @@ inline std::vector<PageRun> DrawPages(const TempDir& dir, const std::filesystem:
 // How often a text occurs.
 inline int Count(const std::string& text, const std::string& what) {
     int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
     return n;
 }
 
@@ -131,7 +134,8 @@ inline Raster ReadRaster(const std::filesystem::path& ppm) {
     in >> magic >> r.width >> r.height >> maxval;
     in.get();
     const auto offset = static_cast<std::size_t>(in.tellg());
-    if (magic != "P6" || maxval != 255 || bytes.size() < offset + std::size_t(r.width) * r.height * 3) {
+    if (magic != "P6" || maxval != 255 ||
+        bytes.size() < offset + std::size_t(r.width) * r.height * 3) {
         ADD_FAILURE() << "pdftoppm gave no P6 picture in " << ppm;
         return Raster{};
     }
@@ -152,32 +156,35 @@ inline std::vector<Raster> RenderPages(const TempDir& dir, const std::filesystem
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "");
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        files.push_back(e.path());
     std::sort(files.begin(), files.end()); // "p-01.ppm", "p-02.ppm" ...: same width of numbers
     std::vector<Raster> pages;
-    for (const auto& f : files) pages.push_back(ReadRaster(f));
+    for (const auto& f : files)
+        pages.push_back(ReadRaster(f));
     return pages;
 }
 
 inline Raster RenderPage(const TempDir& dir, const std::filesystem::path& pdf, int page) {
     const auto stem = dir / "raster";
     int status = 0;
-    const std::string out = RunTool("pdftoppm -r 72 -f " + std::to_string(page) + " -l " +
-                                        std::to_string(page) + " -singlefile " +
-                                        Quote(pdf.string()) + " " + Quote(stem.string()) + " 2>&1",
-                                    &status);
+    const std::string out =
+        RunTool("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                    " -singlefile " + Quote(pdf.string()) + " " + Quote(stem.string()) + " 2>&1",
+                &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "");
     return ReadRaster(stem.string() + ".ppm");
 }
 
 // Colour components within a tolerance.
-inline ::testing::AssertionResult Near(std::array<int, 3> got, std::array<int, 3> want, int tol = 3) {
+inline ::testing::AssertionResult Near(std::array<int, 3> got, std::array<int, 3> want,
+                                       int tol = 3) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(got[i] - want[i]) > tol)
-            return ::testing::AssertionFailure() << "pixel " << got[0] << "," << got[1] << ","
-                                                 << got[2] << " instead of " << want[0] << ","
-                                                 << want[1] << "," << want[2];
+            return ::testing::AssertionFailure()
+                   << "pixel " << got[0] << "," << got[1] << "," << got[2] << " instead of "
+                   << want[0] << "," << want[1] << "," << want[2];
     return ::testing::AssertionSuccess();
 }
 

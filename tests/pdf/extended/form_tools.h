@@ -17,7 +17,8 @@ inline std::string PdfscriptPath() {
 
 // Writes the script into the folder and runs it; answers what the driver printed. `env` is
 // put in front of the command (variables such as LC_ALL=...).
-inline std::string RunScript(const TempDir& dir, const std::string& script, const std::string& env = "") {
+inline std::string RunScript(const TempDir& dir, const std::string& script,
+                             const std::string& env = "") {
     const auto path = dir / "call.vps";
     WriteFile(path, script);
     int status = -1;
@@ -30,10 +31,10 @@ inline std::string RunScript(const TempDir& dir, const std::string& script, cons
 // The interactive form and scripts as qpdf reads them (see form_dump.py).
 inline std::string FormDump(const std::filesystem::path& pdf) {
     int status = -1;
-    const std::string out = RunTool("/usr/bin/python3 " +
-                                        Quote((SourceDir() / "tests/pdf/extended/form_dump.py").string()) +
-                                        " " + Quote(pdf.string()) + " 2>&1",
-                                    &status);
+    const std::string out = RunTool(
+        "/usr/bin/python3 " + Quote((SourceDir() / "tests/pdf/extended/form_dump.py").string()) +
+            " " + Quote(pdf.string()) + " 2>&1",
+        &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }

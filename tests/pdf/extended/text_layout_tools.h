@@ -21,8 +21,7 @@ using enginetest::Shell;
 // Runs pdfscript on the script (written to script.txt in the folder); returns its standard
 // output, standard error appended after a line "--stderr--" when not empty.
 inline std::string RunScript(const enginetest::TempDir& dir, const std::string& script,
-                             int* status = nullptr)
-{
+                             int* status = nullptr) {
     const std::string file = dir / "script.txt";
     enginetest::WriteFile(file, script);
     const std::string tool = enginetest::BinaryDir() + "/tests/tools/pdfscript";
@@ -31,22 +30,22 @@ inline std::string RunScript(const enginetest::TempDir& dir, const std::string& 
                                 " 2>" + Q(dir / "stderr.txt"),
                             &st);
     const std::string err = enginetest::ReadFile(dir / "stderr.txt");
-    if (!err.empty()) out += "--stderr--\n" + err;
-    if (status) *status = st;
+    if (!err.empty())
+        out += "--stderr--\n" + err;
+    if (status)
+        *status = st;
     return out;
 }
 
 // The script header every test uses: fixed clock and prefix, a document and one page.
-inline std::string Begin(const std::string& file)
-{
+inline std::string Begin(const std::string& file) {
     return "@clock 2024-03-01 10:00:00\n@prefix T+\nBeginDoc \"" + file + "\"\nBeginPage\n";
 }
 
 inline const char* End() { return "EndPage\nEndDoc\n"; }
 
 // The file passes qpdf --check with neither errors nor warnings.
-inline void ExpectValid(const std::string& pdf)
-{
+inline void ExpectValid(const std::string& pdf) {
     int status = 0;
     const std::string out = enginetest::QpdfCheck(pdf, &status);
     EXPECT_EQ(status, 0) << out;
@@ -59,8 +58,7 @@ struct Word {
 
 // The words of `pdftotext -bbox` (points from the page's top-left corner, UTF-8 texts), of
 // one page (0 = all pages).
-inline std::vector<Word> Words(const std::string& pdf, int page = 0)
-{
+inline std::vector<Word> Words(const std::string& pdf, int page = 0) {
     int status = 0;
     const std::string range =
         page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
@@ -76,25 +74,25 @@ inline std::vector<Word> Words(const std::string& pdf, int page = 0)
 }
 
 // The first word with this text; fails the test when there is none.
-inline Word Find(const std::vector<Word>& words, const std::string& text)
-{
+inline Word Find(const std::vector<Word>& words, const std::string& text) {
     for (const Word& w : words)
-        if (w.text == text) return w;
+        if (w.text == text)
+            return w;
     ADD_FAILURE() << "no word " << text;
     return {0, 0, 0, 0, ""};
 }
 
 // The words' texts joined by single blanks.
-inline std::string Joined(const std::vector<Word>& words)
-{
+inline std::string Joined(const std::vector<Word>& words) {
     std::string out;
-    for (const Word& w : words) out += (out.empty() ? "" : " ") + w.text;
+    for (const Word& w : words)
+        out += (out.empty() ? "" : " ") + w.text;
     return out;
 }
 
 // The content of a page as qpdf normalises it (QDF form: one operator line per LF).
-inline std::string PageContent(const enginetest::TempDir& dir, const std::string& pdf, int page = 1)
-{
+inline std::string PageContent(const enginetest::TempDir& dir, const std::string& pdf,
+                               int page = 1) {
     const std::string qdf = dir / "qdf.pdf";
     int status = 0;
     Shell("qpdf --qdf --object-streams=disable " + Q(pdf) + " " + Q(qdf), &status);
@@ -107,7 +105,8 @@ inline std::string PageContent(const enginetest::TempDir& dir, const std::string
     while ((at = text.find(marker, at)) != std::string::npos) {
         const std::size_t begin = text.find("stream\n", at);
         const std::size_t end = text.find("endstream", begin);
-        if (begin == std::string::npos || end == std::string::npos) break;
+        if (begin == std::string::npos || end == std::string::npos)
+            break;
         out += text.substr(begin + 7, end - begin - 7);
         at = end;
     }
@@ -115,31 +114,31 @@ inline std::string PageContent(const enginetest::TempDir& dir, const std::string
 }
 
 // Lines of a text (LF-separated) that start with the prefix.
-inline std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix)
-{
+inline std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         const std::string line = text.substr(start, end - start);
-        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line);
         start = end + 1;
     }
     return out;
 }
 
 // The values the driver printed for one member ("Member: value" lines).
-inline std::vector<std::string> Answers(const std::string& out, const std::string& member)
-{
+inline std::vector<std::string> Answers(const std::string& out, const std::string& member) {
     std::vector<std::string> values = LinesStarting(out, member + ": ");
-    for (std::string& v : values) v.erase(0, member.size() + 2);
+    for (std::string& v : values)
+        v.erase(0, member.size() + 2);
     return values;
 }
 
 // The names of the fonts pdffonts lists, of one page (0 = all pages).
-inline std::vector<std::string> FontNames(const std::string& pdf, int page = 0)
-{
+inline std::vector<std::string> FontNames(const std::string& pdf, int page = 0) {
     int status = 0;
     const std::string range =
         page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
@@ -149,7 +148,8 @@ inline std::vector<std::string> FontNames(const std::string& pdf, int page = 0)
     std::istringstream in(out);
     std::string line;
     for (int n = 0; std::getline(in, line); ++n)
-        if (n >= 2) names.push_back(line.substr(0, line.find(' ')));
+        if (n >= 2)
+            names.push_back(line.substr(0, line.find(' ')));
     return names;
 }
 
@@ -157,8 +157,7 @@ inline std::vector<std::string> FontNames(const std::string& pdf, int page = 0)
 // top-left corner, as "r g b" ("" outside the page).
 class PageImage {
 public:
-    PageImage(const enginetest::TempDir& dir, const std::string& pdf, int page = 1)
-    {
+    PageImage(const enginetest::TempDir& dir, const std::string& pdf, int page = 1) {
         const std::string base = dir / "render";
         int status = 0;
         Shell("pdftoppm -r 72 -f " + std::to_string(page) + " -l " + std::to_string(page) +
@@ -171,16 +170,21 @@ public:
         std::string magic;
         int maximum = 0;
         head >> magic >> width_ >> height_ >> maximum;
-        if (magic != "P6" || !head) width_ = height_ = 0;
-        else offset_ = static_cast<std::size_t>(head.tellg()) + 1;
+        if (magic != "P6" || !head)
+            width_ = height_ = 0;
+        else
+            offset_ = static_cast<std::size_t>(head.tellg()) + 1;
     }
 
-    std::string Pixel(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return "";
+    std::string Pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return "";
         const std::size_t at = offset_ + 3 * (static_cast<std::size_t>(y) * width_ + x);
-        if (at + 3 > ppm_.size()) return "";
-        const auto byte = [&](std::size_t i) { return std::to_string(static_cast<unsigned char>(ppm_[i])); };
+        if (at + 3 > ppm_.size())
+            return "";
+        const auto byte = [&](std::size_t i) {
+            return std::to_string(static_cast<unsigned char>(ppm_[i]));
+        };
         return byte(at) + " " + byte(at + 1) + " " + byte(at + 2);
     }
 

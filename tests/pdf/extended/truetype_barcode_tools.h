@@ -13,7 +13,9 @@ namespace extendedtest {
 using vorn::pdf::test::Quote;
 using vorn::pdf::test::RunTool;
 
-inline std::string PdfScriptPath() { return std::string(VORN_BINARY_DIR) + "/tests/tools/pdfscript"; }
+inline std::string PdfScriptPath() {
+    return std::string(VORN_BINARY_DIR) + "/tests/tools/pdfscript";
+}
 
 // Writes the script (bytes as given: UTF-8 text, or code-page bytes that are not UTF-8) and
 // runs it; answers the driver's output. The driver must exit 0.
@@ -21,7 +23,8 @@ inline std::string RunScript(const std::filesystem::path& dir, const std::string
     const auto file = dir / "calls.pdfs";
     vorn::pdf::test::WriteFile(file, "@prefix T\n@clock 2024-01-02 03:04:05\n" + script);
     int status = -1;
-    const std::string out = RunTool(Quote(PdfScriptPath()) + " " + Quote(file.string()) + " 2>&1", &status);
+    const std::string out =
+        RunTool(Quote(PdfScriptPath()) + " " + Quote(file.string()) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }

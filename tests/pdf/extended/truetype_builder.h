@@ -13,8 +13,8 @@ namespace truetypetest {
 
 struct Glyph {
     std::uint16_t advance = 500;
-    bool outline = true;         // has glyph data (else an empty loca range)
-    std::int16_t contours = 1;   // -1 = composite
+    bool outline = true;       // has glyph data (else an empty loca range)
+    std::int16_t contours = 1; // -1 = composite
     std::int16_t xMin = 0, yMin = 0, xMax = 400, yMax = 700;
 };
 
@@ -39,12 +39,12 @@ struct FontSpec {
     std::uint16_t angleFraction = 0; // its fraction in 1/65536
     std::uint32_t fixedPitch = 0;
     std::uint16_t cmapEncoding = 1;
-    bool rangeOffsets = false;       // map through glyphIdArray instead of idDelta
+    bool rangeOffsets = false; // map through glyphIdArray instead of idDelta
     std::vector<Glyph> glyphs{Glyph{}};
-    std::uint16_t longMetrics = 0;   // numberOfHMetrics, 0 = one per glyph
+    std::uint16_t longMetrics = 0; // numberOfHMetrics, 0 = one per glyph
     std::vector<Mapping> map;
     std::vector<Name> names{Name{3, 1, 1033, 4, "Sample Sans"}};
-    std::vector<std::string> omit;   // tables left out
+    std::vector<std::string> omit; // tables left out
 };
 
 namespace detail {
@@ -82,7 +82,8 @@ inline std::string BuildFont(const FontSpec& f) {
     Set16(os2, 76, f.winDescent);
     t["OS/2"] = os2;
 
-    const std::uint16_t longMetrics = f.longMetrics ? f.longMetrics : static_cast<std::uint16_t>(glyphCount);
+    const std::uint16_t longMetrics =
+        f.longMetrics ? f.longMetrics : static_cast<std::uint16_t>(glyphCount);
     std::string hhea(36, '\0');
     Set16(hhea, 0, 1);
     Set16(hhea, 10, f.advanceMax);
@@ -91,7 +92,8 @@ inline std::string BuildFont(const FontSpec& f) {
 
     std::string hmtx;
     for (std::uint32_t g = 0; g < glyphCount; ++g) {
-        if (g < longMetrics) Put16(hmtx, f.glyphs[g].advance);
+        if (g < longMetrics)
+            Put16(hmtx, f.glyphs[g].advance);
         Put16(hmtx, 0); // left side bearing
     }
     t["hmtx"] = hmtx;
@@ -118,10 +120,12 @@ inline std::string BuildFont(const FontSpec& f) {
     Put16(sub, 0);
     Put16(sub, static_cast<std::uint32_t>(segs * 2));
     Put16(sub, 0), Put16(sub, 0), Put16(sub, 0);
-    for (const Mapping& m : f.map) Put16(sub, m.end);
+    for (const Mapping& m : f.map)
+        Put16(sub, m.end);
     Put16(sub, 0xFFFF);
     Put16(sub, 0);
-    for (const Mapping& m : f.map) Put16(sub, m.start);
+    for (const Mapping& m : f.map)
+        Put16(sub, m.start);
     Put16(sub, 0xFFFF);
     for (const Mapping& m : f.map)
         Put16(sub, f.rangeOffsets ? 0 : static_cast<std::uint16_t>(m.firstGlyph - m.start));
@@ -131,7 +135,8 @@ inline std::string BuildFont(const FontSpec& f) {
     for (const Mapping& m : f.map) {
         if (f.rangeOffsets) {
             Put16(sub, static_cast<std::uint32_t>(2 * (segs - k) + glyphIds.size()));
-            for (std::uint32_t c = m.start; c <= m.end; ++c) Put16(glyphIds, m.firstGlyph + (c - m.start));
+            for (std::uint32_t c = m.start; c <= m.end; ++c)
+                Put16(glyphIds, m.firstGlyph + (c - m.start));
         } else {
             Put16(sub, 0);
         }
@@ -150,12 +155,15 @@ inline std::string BuildFont(const FontSpec& f) {
 
     std::string glyf, loca;
     const auto locaEntry = [&](std::size_t offset) {
-        if (f.locFormat == 0) Put16(loca, static_cast<std::uint32_t>(offset / 2));
-        else Put32(loca, static_cast<std::uint32_t>(offset));
+        if (f.locFormat == 0)
+            Put16(loca, static_cast<std::uint32_t>(offset / 2));
+        else
+            Put32(loca, static_cast<std::uint32_t>(offset));
     };
     for (const Glyph& g : f.glyphs) {
         locaEntry(glyf.size());
-        if (!g.outline) continue;
+        if (!g.outline)
+            continue;
         Put16(glyf, static_cast<std::uint16_t>(g.contours));
         Put16(glyf, static_cast<std::uint16_t>(g.xMin));
         Put16(glyf, static_cast<std::uint16_t>(g.yMin));
@@ -172,14 +180,17 @@ inline std::string BuildFont(const FontSpec& f) {
     Put16(name, static_cast<std::uint32_t>(f.names.size()));
     Put16(name, static_cast<std::uint32_t>(6 + 12 * f.names.size()));
     for (const Name& n : f.names) {
-        Put16(name, n.platform), Put16(name, n.encoding), Put16(name, n.language), Put16(name, n.id);
+        Put16(name, n.platform), Put16(name, n.encoding), Put16(name, n.language),
+            Put16(name, n.id);
         Put16(name, static_cast<std::uint32_t>(2 * n.text.size()));
         Put16(name, static_cast<std::uint32_t>(strings.size()));
-        for (char c : n.text) Put16(strings, static_cast<unsigned char>(c));
+        for (char c : n.text)
+            Put16(strings, static_cast<unsigned char>(c));
     }
     t["name"] = name + strings;
 
-    for (const std::string& o : f.omit) t.erase(o);
+    for (const std::string& o : f.omit)
+        t.erase(o);
     // Directory (tags sorted), then the tables, each at a 4-byte boundary.
     std::string out;
     Put32(out, 0x00010000);
@@ -193,13 +204,15 @@ inline std::string BuildFont(const FontSpec& f) {
         Put32(out, static_cast<std::uint32_t>(at + body.size()));
         Put32(out, static_cast<std::uint32_t>(data.size()));
         body += data;
-        while (body.size() % 4) body += '\0';
+        while (body.size() % 4)
+            body += '\0';
     }
     return out + body;
 }
 
 // Offset and length of each table of a font file, by tag.
-inline std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Directory(const std::string& font) {
+inline std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>
+Directory(const std::string& font) {
     const auto u16 = [&](std::size_t at) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(font[at]) << 8 |
                                           static_cast<unsigned char>(font[at + 1]));
@@ -214,7 +227,9 @@ inline std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> Directory(
 }
 
 // Overwrites a big-endian 16 or 32-bit value.
-inline void Patch16(std::string& font, std::size_t at, std::uint32_t v) { detail::Set16(font, at, v); }
+inline void Patch16(std::string& font, std::size_t at, std::uint32_t v) {
+    detail::Set16(font, at, v);
+}
 inline void Patch32(std::string& font, std::size_t at, std::uint32_t v) {
     detail::Set16(font, at, v >> 16);
     detail::Set16(font, at + 2, v & 0xFFFF);

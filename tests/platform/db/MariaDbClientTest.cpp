@@ -17,9 +17,7 @@ protected:
         conn.exec("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, txt TEXT, num BIGINT, "
                   "real_v DOUBLE, big LONGTEXT) ENGINE=InnoDB");
     }
-    std::int64_t count() {
-        return std::stoll(*conn.query("SELECT COUNT(*) FROM t").scalar());
-    }
+    std::int64_t count() { return std::stoll(*conn.query("SELECT COUNT(*) FROM t").scalar()); }
 };
 
 TEST_F(MariaDbClient, BoundValuesComeBackByteForByte) {
@@ -142,10 +140,18 @@ TEST(Identifiers, OnlyPlainNamesAreQuoted) {
         bool valid;
     };
     const Case cases[] = {
-        {"codici_racc_smart", true}, {"market_fendrasi_padri_TEST", true}, {"t$1", true},
-        {"2024data", true},          {"", false},                          {"12345", false},
-        {"a b", false},              {"a`b", false},                       {"a\"b", false},
-        {"x;DROP", false},           {"db.table", false},                  {"na\xEFve", false},
+        {"codici_racc_smart", true},
+        {"market_fendrasi_padri_TEST", true},
+        {"t$1", true},
+        {"2024data", true},
+        {"", false},
+        {"12345", false},
+        {"a b", false},
+        {"a`b", false},
+        {"a\"b", false},
+        {"x;DROP", false},
+        {"db.table", false},
+        {"na\xEFve", false},
         {"a-b", false},
     };
     for (const Case& c : cases) {

@@ -39,13 +39,13 @@ TEST_F(SqliteDb, ParametersRoundTripAndTheFileIsReadableByTheCli) {
         db.executeScript("CREATE TABLE t (a TEXT, b INTEGER, c REAL, d TEXT);"
                          "CREATE INDEX t_a ON t(a);");
         const std::string utf8 = "Citt\xC3\xA0 \xE2\x82\xAC";
-        EXPECT_EQ(db.exec("INSERT INTO t VALUES (?, ?, ?, ?)",
-                          {utf8, std::int64_t{42}, 1.25, nullptr}),
-                  1u);
-        EXPECT_EQ(db.exec("INSERT INTO t VALUES (?, ?, ?, ?)",
-                          {std::string("x'); DROP TABLE t; --"), std::int64_t{-1}, 0.0,
-                           std::string()}),
-                  1u);
+        EXPECT_EQ(
+            db.exec("INSERT INTO t VALUES (?, ?, ?, ?)", {utf8, std::int64_t{42}, 1.25, nullptr}),
+            1u);
+        EXPECT_EQ(
+            db.exec("INSERT INTO t VALUES (?, ?, ?, ?)",
+                    {std::string("x'); DROP TABLE t; --"), std::int64_t{-1}, 0.0, std::string()}),
+            1u);
         const DbResult r = db.query("SELECT a, b, c, d FROM t WHERE b = ?", {std::int64_t{42}});
         ASSERT_EQ(r.rows.size(), 1u);
         EXPECT_EQ(*r.rows[0][0], utf8);
@@ -63,9 +63,7 @@ TEST_F(SqliteDb, ParametersRoundTripAndTheFileIsReadableByTheCli) {
 TEST_F(SqliteDb, OpenModesAndBadFiles) {
     EXPECT_THROW(SqliteDatabase(dir / "missing.db", SqliteOpen::ReadWrite), DbError);
     EXPECT_FALSE(fs::exists(dir / "missing.db"));
-    {
-        std::ofstream(dir / "text.db") << "this is not a database, just some text to read";
-    }
+    { std::ofstream(dir / "text.db") << "this is not a database, just some text to read"; }
     try {
         SqliteDatabase db(dir / "text.db", SqliteOpen::ReadWrite);
         FAIL() << "opened a text file";

@@ -1,5 +1,5 @@
-#include "platform/net/ftp_client.h"
 #include "ftp_test_env.h"
+#include "platform/net/ftp_client.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,12 @@ protected:
 
     static std::string binaryPayload() {
         std::string data;
-        for (int i = 0; i < 256; ++i) data += static_cast<char>(i);
+        for (int i = 0; i < 256; ++i)
+            data += static_cast<char>(i);
         data += "\r\n\n\r";
         std::mt19937 rng(7);
-        for (int i = 0; i < 200000; ++i) data += static_cast<char>(rng() & 0xFF);
+        for (int i = 0; i < 200000; ++i)
+            data += static_cast<char>(rng() & 0xFF);
         return data;
     }
 };

@@ -92,10 +92,14 @@ TEST(HttpClient, HeaderLinesGoOutAsListed) {
     RawPeer peer(kOk);
     HttpRequest rq;
     rq.url = peer.url("/live/api/v5/status");
-    rq.headers = {{"Cache-Control", "no-cache"}, {"Postman-Token", ""},
-                  {"Host", "127.0.0.1"},         {"User-Agent", "QMZ"},
-                  {"Accept", "*/*"},             {"Accept-Encoding", "gzip, deflate, br"},
-                  {"Connection", "keep-alive"},  {"Cookie", "_session_id=abc"}};
+    rq.headers = {{"Cache-Control", "no-cache"},
+                  {"Postman-Token", ""},
+                  {"Host", "127.0.0.1"},
+                  {"User-Agent", "QMZ"},
+                  {"Accept", "*/*"},
+                  {"Accept-Encoding", "gzip, deflate, br"},
+                  {"Connection", "keep-alive"},
+                  {"Cookie", "_session_id=abc"}};
     rq.acceptEncoding = "gzip, deflate, br";
     const HttpResponse r = httpRequest(rq);
     ASSERT_TRUE(r.ok) << r.error;
@@ -117,11 +121,11 @@ TEST(HttpClient, PostAddsNothingOfItsOwn) {
     rq.body = body;
     const HttpResponse r = httpRequest(rq);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(peer.request(), "POST /query HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                  std::to_string(peer.port()) +
-                                  "\r\nAccept: */*\r\nContent-Type: application/json\r\n"
-                                  "Cookie: JSESSIONID=4711\r\nContent-Length: 3000\r\n\r\n" +
-                                  body);
+    EXPECT_EQ(peer.request(),
+              "POST /query HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(peer.port()) +
+                  "\r\nAccept: */*\r\nContent-Type: application/json\r\n"
+                  "Cookie: JSESSIONID=4711\r\nContent-Length: 3000\r\n\r\n" +
+                  body);
 }
 
 TEST(HttpClient, ErrorsAndTimeLimit) {

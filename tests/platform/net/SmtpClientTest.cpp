@@ -1,5 +1,5 @@
-#include "platform/net/smtp_client.h"
 #include "platform/net/mail_sink.h"
+#include "platform/net/smtp_client.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +36,18 @@ MailMessage message(const std::string& subject, const std::string& body,
                     std::vector<std::string> to = {"staff@test.invalid"}) {
     MailMessage m;
     m.from = {"Vorn Server", "server@bureau.test.invalid"};
-    for (auto& t : to) m.to.push_back({"", t});
+    for (auto& t : to)
+        m.to.push_back({"", t});
     m.subject = subject;
     m.body = body;
     return m;
 }
 
 // The bytes of each test's UTF-8 text, spelled out so the literal's code page cannot matter.
-const std::string kReg = "\xC2\xAE";          // registered sign
-const std::string kEgrave = "\xC3\xA8";       // e grave
-const std::string kEgraveCap = "\xC3\x88";    // E grave
-const std::string kEuro = "\xE2\x82\xAC";     // euro sign, three bytes
+const std::string kReg = "\xC2\xAE";           // registered sign
+const std::string kEgrave = "\xC3\xA8";        // e grave
+const std::string kEgraveCap = "\xC3\x88";     // E grave
+const std::string kEuro = "\xE2\x82\xAC";      // euro sign, three bytes
 const std::string kEmoji = "\xF0\x9F\x93\xA8"; // four bytes
 
 } // namespace
@@ -59,17 +60,20 @@ TEST(SmtpCompose, HeaderTextStaysAsciiOrBecomesEncodedWords) {
     EXPECT_EQ(enc, "=?UTF-8?B?Vm9ybsKuIFNFUlZFUg==?=");
     // A long text: several words, each at most 75 characters, no character split.
     std::string longText;
-    for (int i = 0; i < 30; ++i) longText += kEuro + kEgrave;
+    for (int i = 0; i < 30; ++i)
+        longText += kEuro + kEgrave;
     std::string words = encodeHeaderText(longText);
     std::size_t start = 0;
     int count = 0;
     while (start < words.size()) {
         std::size_t end = words.find("\r\n ", start);
-        std::string w = words.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string w =
+            words.substr(start, end == std::string::npos ? std::string::npos : end - start);
         EXPECT_LE(w.size(), 75u);
         EXPECT_EQ(w.rfind("=?UTF-8?B?", 0), 0u);
         ++count;
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         start = end + 3;
     }
     EXPECT_GT(count, 3);
@@ -90,7 +94,8 @@ TEST(SmtpCompose, QuotedPrintableLinesAndEnds) {
         {std::string(76, 'x') + "\r\n", std::string(76, 'x') + "\r\n"},
         {std::string(77, 'x') + "\r\n", std::string(75, 'x') + "=\r\nxx\r\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(encodeQuotedPrintable(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeQuotedPrintable(c.in), c.out) << c.in;
 }
 
 TEST(SmtpCompose, RefusesUnusableAddresses) {
@@ -118,7 +123,10 @@ TEST(SmtpCompose, DateInLocalTimeWithOffset) {
     tzset();
     EXPECT_EQ(vorn::platform::net::formatMailDate(1741939500), "Fri, 14 Mar 2025 09:05:00 +0100");
     EXPECT_EQ(vorn::platform::net::formatMailDate(1752480000), "Mon, 14 Jul 2025 10:00:00 +0200");
-    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -127,7 +135,8 @@ TEST(SmtpCompose, DateInLocalTimeWithOffset) {
 TEST(SmtpSink, SubjectsAndBodiesArriveExactly) {
     auto sink = vt::mailSinkFromEnv();
     std::string longNonAscii;
-    for (int i = 0; i < 25; ++i) longNonAscii += kEuro + "x" + kEmoji + kEgraveCap;
+    for (int i = 0; i < 25; ++i)
+        longNonAscii += kEuro + "x" + kEmoji + kEgraveCap;
     struct Case {
         std::string subject, body;
     } cases[] = {
@@ -155,7 +164,10 @@ TEST(SmtpSink, SubjectsAndBodiesArriveExactly) {
         EXPECT_EQ(got["subject"].get<std::string>(), c.subject + " " + tag);
         std::string want = c.body;
         for (std::size_t p = 0; (p = want.find_first_of("\r\n", p)) != std::string::npos;) {
-            if (want[p] == '\r' && p + 1 < want.size() && want[p + 1] == '\n') { p += 2; continue; }
+            if (want[p] == '\r' && p + 1 < want.size() && want[p + 1] == '\n') {
+                p += 2;
+                continue;
+            }
             want.replace(p, 1, "\r\n");
             p += 2;
         }
@@ -177,7 +189,8 @@ TEST(SmtpSink, EnvelopeAndHeadersNameEveryRecipient) {
     auto sink = vt::mailSinkFromEnv();
     std::string tag = vt::uniqueTag("smtp-rcpt");
     std::vector<std::string> to;
-    for (int i = 1; i <= 5; ++i) to.push_back(tag + "-" + std::to_string(i) + "@test.invalid");
+    for (int i = 1; i <= 5; ++i)
+        to.push_back(tag + "-" + std::to_string(i) + "@test.invalid");
     auto m = message("recipients " + tag, "b\r\n", to);
     SmtpClient client(sinkAccount(sink));
     auto r = client.send(m);
@@ -243,15 +256,17 @@ protected:
         fs::create_directories(dir_ / "mail");
         cert_ = (dir_ / "cert.pem").string();
         key_ = (dir_ / "key.pem").string();
-        vt::captureOutput({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                           "-keyout", key_, "-out", cert_, "-days", "2", "-subj", "/CN=localhost",
-                           "-addext", "subjectAltName=DNS:localhost"});
+        vt::captureOutput({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                           "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key_, "-out", cert_,
+                           "-days", "2", "-subj", "/CN=localhost", "-addext",
+                           "subjectAltName=DNS:localhost"});
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     vt::MailSink sinkAt() const { return {0, "", "", (dir_ / "mail").string()}; }
     std::unique_ptr<vt::SpawnedServer> start(const std::string& mode) {
-        std::string script = std::string(VORN_SOURCE_DIR) + "/tests/platform/net/tls_smtp_server.py";
+        std::string script =
+            std::string(VORN_SOURCE_DIR) + "/tests/platform/net/tls_smtp_server.py";
         return std::make_unique<vt::SpawnedServer>(std::vector<std::string>{
             "/usr/bin/python3", script, mode, cert_, key_, (dir_ / "mail").string()});
     }

@@ -15,12 +15,14 @@ TEST(ZipArchive, EntryNamesThatWouldLeaveTheFolder) {
         bool safe;
     };
     const std::vector<Case> cases = {
-        {"report.csv", true},       {"dir/report.csv", true},   {"dir/", true},
-        {"a..b/..c", true},         {"...", true},              {"", false},
-        {"/etc/passwd", false},     {"\\share\\x", false},      {"C:x", false},
-        {"c:\\x", false},           {"../x", false},            {"..", false},
-        {"a/../../x", false},       {"a\\..\\x", false},        {"a/..", false},
-        {std::string("a\0b", 3), false},
+        {"report.csv", true},   {"dir/report.csv", true},
+        {"dir/", true},         {"a..b/..c", true},
+        {"...", true},          {"", false},
+        {"/etc/passwd", false}, {"\\share\\x", false},
+        {"C:x", false},         {"c:\\x", false},
+        {"../x", false},        {"..", false},
+        {"a/../../x", false},   {"a\\..\\x", false},
+        {"a/..", false},        {std::string("a\0b", 3), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafeEntryName(c.name), c.safe) << c.name;

@@ -69,15 +69,21 @@ class SpawnedServer {
 public:
     explicit SpawnedServer(const std::vector<std::string>& argv) {
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+        if (pipe(in) != 0 || pipe(out) != 0)
+            throw std::runtime_error("pipe failed");
         pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ < 0)
+            throw std::runtime_error("fork failed");
         if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
-            ::close(in[0]); ::close(in[1]); ::close(out[0]); ::close(out[1]);
+            ::close(in[0]);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::close(out[1]);
             std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            for (const auto& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
             execv(args[0], args.data());
             _exit(127);
@@ -87,9 +93,11 @@ public:
         stdin_ = in[1];
         std::string line;
         char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
         ::close(out[0]);
-        if (line.empty()) throw std::runtime_error("helper server did not start: " + argv[1]);
+        if (line.empty())
+            throw std::runtime_error("helper server did not start: " + argv[1]);
         port_ = std::stoi(line);
     }
     ~SpawnedServer() {
@@ -119,7 +127,8 @@ inline std::string uniqueTag(const std::string& prefix) {
 inline std::string captureOutput(const std::vector<std::string>& argv) {
     const vorn::test::ToolResult r = vorn::test::runTool(argv, vorn::test::Stderr::Pass);
     if (r.exitCode != 0)
-        throw std::runtime_error("command failed: " + argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
+        throw std::runtime_error("command failed: " + argv[0] + " " +
+                                 (argv.size() > 1 ? argv[1] : ""));
     return r.out;
 }
 

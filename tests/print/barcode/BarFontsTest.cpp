@@ -13,8 +13,7 @@ using testing::ZbarRead;
 using testing::ZXingReadBytes;
 
 // The font text drawn with a white margin of `margin` pixels (the page around a picture).
-std::string PaddedBmp(BarFont font, const std::string& text, const BarFontSize& size,
-                      int margin) {
+std::string PaddedBmp(BarFont font, const std::string& text, const BarFontSize& size, int margin) {
     const TextExtent e = MeasureBarText(font, text, size);
     Raster canvas(e.width + 2 * margin, e.height + 2 * margin);
     DrawBarText(canvas, margin, margin, font, text, size);
@@ -55,21 +54,38 @@ TEST(BarFonts, DecodersReadThePaintedSymbols) {
         std::string zxFormat; // and ZXingReader's format
         std::string zxing;
     } cases[] = {
-        {BarFont::Code39, "*123456789012*\r\n*123456789012*", {4, 10, 117},
-         "CODE-39:123456789012", "Code39", "123456789012"},
-        {BarFont::Code39, "*RS-0001 $/+%.*", {3, 8, 60}, "CODE-39:RS-0001 $/+%.", "Code39",
+        {BarFont::Code39,
+         "*123456789012*\r\n*123456789012*",
+         {4, 10, 117},
+         "CODE-39:123456789012",
+         "Code39",
+         "123456789012"},
+        {BarFont::Code39,
+         "*RS-0001 $/+%.*",
+         {3, 8, 60},
+         "CODE-39:RS-0001 $/+%.",
+         "Code39",
          "RS-0001 $/+%."},
         // ITF: start, the pairs 12 34 56 78 90 12 as 45 67 89 111 123 45, stop.
-        {BarFont::Itf, "\xC9-CYo{-\xCA", {5, 15, 206}, "I2/5:123456789012", "ITF",
-         "123456789012"},
+        {BarFont::Itf, "\xC9-CYo{-\xCA", {5, 15, 206}, "I2/5:123456789012", "ITF", "123456789012"},
         // The pairs 94 to 99 are the characters 195 to 200; 93 is 126.
-        {BarFont::Itf, "\xC9\xC3\xC4\xC5\xC6\xC7\xC8~\xCA", {4, 12, 120},
-         "I2/5:94959697989993", "ITF", "94959697989993"},
+        {BarFont::Itf,
+         "\xC9\xC3\xC4\xC5\xC6\xC7\xC8~\xCA",
+         {4, 12, 120},
+         "I2/5:94959697989993",
+         "ITF",
+         "94959697989993"},
         // Code 128: start C, 50, 90, check 26, stop.
         {BarFont::Code128, "\xD2Rz;\xD3", {3, 0, 100}, "", "", ""}, // wrong check character
         {BarFont::Code128, "\xD2Rz:\xD3", {3, 0, 100}, "CODE-128:5090", "Code128", "5090"},
         // Start B, "ABC", check (104 + 33 + 2*34 + 3*35) mod 103 = 1, stop.
-        {BarFont::Code128, "\xD1" "ABC!\xD3", {2, 0, 80}, "CODE-128:ABC", "Code128", "ABC"},
+        {BarFont::Code128,
+         "\xD1"
+         "ABC!\xD3",
+         {2, 0, 80},
+         "CODE-128:ABC",
+         "Code128",
+         "ABC"},
     };
     ScratchDir dir;
     const int count = static_cast<int>(std::size(cases));
@@ -145,9 +161,10 @@ TEST(Raster, BmpOfMoreColoursIsEightBit) {
     r.FillRect(1, 0, 1, 1, kRed);
     const std::string bmp = WriteBmp(r);
     EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 8);
-    EXPECT_EQ(Le32(bmp, 46), 3u);                // colours used
-    EXPECT_EQ(Le32(bmp, 10), 54u + 12);          // palette of three
-    EXPECT_EQ(bmp.substr(54, 12), std::string("\xFF\xFF\xFF\x00\x00\x00\x00\x00\x00\x00\xFF\x00", 12));
+    EXPECT_EQ(Le32(bmp, 46), 3u);       // colours used
+    EXPECT_EQ(Le32(bmp, 10), 54u + 12); // palette of three
+    EXPECT_EQ(bmp.substr(54, 12),
+              std::string("\xFF\xFF\xFF\x00\x00\x00\x00\x00\x00\x00\xFF\x00", 12));
     EXPECT_EQ(bmp.substr(66, 4), std::string("\x01\x02\x00\x00", 4));
 }
 

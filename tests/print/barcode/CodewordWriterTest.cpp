@@ -56,7 +56,10 @@ TEST(CodewordWriter, ShiftsOfC40AndText) {
 }
 
 TEST(CodewordWriter, AsciiDigitPairsAndUpperShift) {
-    EXPECT_EQ(Write("00\xE9" "9", "0000", 5), (Cw{130, 235, 106, 58, 129}));
+    EXPECT_EQ(Write("00\xE9"
+                    "9",
+                    "0000", 5),
+              (Cw{130, 235, 106, 58, 129}));
 }
 
 TEST(CodewordWriter, X12RunThatExactlyFillsTheLastTwoCodewords) {

@@ -89,7 +89,7 @@ TEST(Encode, RectangularSizesInOrder) {
     struct Case {
         std::size_t digits;
         int rows, cols;
-    } cases[] = {{10, 8, 18}, {12, 8, 32}, {20, 8, 32}, {22, 12, 26}, {32, 12, 26},
+    } cases[] = {{10, 8, 18},  {12, 8, 32},  {20, 8, 32},  {22, 12, 26}, {32, 12, 26},
                  {34, 12, 36}, {44, 12, 36}, {46, 16, 36}, {64, 16, 36}, {66, 16, 48}};
     for (const Case& c : cases) {
         vbDataMatrix dm;
@@ -122,8 +122,8 @@ TEST(Encode, QuietZoneAddsToRowsAndCols) {
     const ModuleMatrix m = dm.Matrix();
     EXPECT_EQ(m.Cols(), 52);
     EXPECT_EQ(m.Rows(), 20);
-    EXPECT_EQ(m(2, 17), 1);  // bottom-left corner of the finder
-    EXPECT_EQ(m(1, 17), 0);  // quiet zone
+    EXPECT_EQ(m(2, 17), 1); // bottom-left corner of the finder
+    EXPECT_EQ(m(1, 17), 0); // quiet zone
     EXPECT_THROW(m(52, 0), std::out_of_range);
 
     // A quiet zone that takes Rows past 16 bits is an encoding error.
@@ -153,7 +153,8 @@ TEST(Encode, TextPreparationOrder) {
     dm.ApplyTilde(true);
     // Trimmed, then UTF-8 (the e acute becomes C3 A9), then the tildes ("~d065" an "A").
     ASSERT_EQ(dm.Encode("  \xE9~d065  "), dm::kDone);
-    EXPECT_EQ(dm.WorkingText(), "\xC3\xA9" "A");
+    EXPECT_EQ(dm.WorkingText(), "\xC3\xA9"
+                                "A");
     // Each byte is an extended character: Upper Shift and code - 127.
     EXPECT_EQ(Data(dm)[0], 235);
     EXPECT_EQ(Data(dm)[1], 0xC3 - 127);

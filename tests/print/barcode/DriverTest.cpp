@@ -35,9 +35,10 @@ TEST(Driver, OptionsReachTheClass) {
         RunTool({Driver(), "--rect", "--quiet", "2", "--bmp", bmp, "HELLO"});
     ASSERT_EQ(r.exitCode, 0);
     std::vector<std::string> lines;
-    for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
+    for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos;
+         at = next + 1)
         lines.push_back(r.out.substr(at, next - at));
-    ASSERT_EQ(lines.size(), 3u + 12);  // 8 x 18 plus 2 modules each side: 12 rows of 22
+    ASSERT_EQ(lines.size(), 3u + 12); // 8 x 18 plus 2 modules each side: 12 rows of 22
     EXPECT_EQ(lines[3].size(), 22u);
     EXPECT_EQ(testing::DmtxRead(bmp), "HELLO");
 

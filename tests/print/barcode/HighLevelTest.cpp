@@ -21,16 +21,16 @@ TEST(Planner, ModesAndCounts) {
         {"987654", "000000.", 3},
         {"A", "0.", 1},
         {"ABCDEF", "111111.", 5},
-        {"ABCDEFGHIJKL", "111111111111.", 9},            // 8 codewords + latch
-        {"hello world", "00222222222.", 9},              // ASCII "he", then Text
-        {"*>**>*", "333333.", 5},                        // X12 beats ASCII and C40
+        {"ABCDEFGHIJKL", "111111111111.", 9}, // 8 codewords + latch
+        {"hello world", "00222222222.", 9},   // ASCII "he", then Text
+        {"*>**>*", "333333.", 5},             // X12 beats ASCII and C40
         {"a*>**>**>**>*b", "03333333333330.", 12},
-        {"\xE9", "0.", 2},                               // Upper Shift
-        {std::string(10, '\xE9'), "5555555555.", 12},    // Base 256: latch, length, data
+        {"\xE9", "0.", 2},                            // Upper Shift
+        {std::string(10, '\xE9'), "5555555555.", 12}, // Base 256: latch, length, data
         {"1A", "00.", 2},
-        {"AB", "00.", 2},                                // C40 would end inside a triple
-        {"ABC1", "0000.", 4},                            // a C40 run would cost 5
-        {"ABCDEFGHI1", "0111111111.", 8},                // "A", latch, 6: ends in C40
+        {"AB", "00.", 2},                 // C40 would end inside a triple
+        {"ABC1", "0000.", 4},             // a C40 run would cost 5
+        {"ABCDEFGHI1", "0111111111.", 8}, // "A", latch, 6: ends in C40
     };
     Planner planner;
     for (const Case& c : cases) {

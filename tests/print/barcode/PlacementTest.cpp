@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "print/barcode/datamatrix.h"
+#include "print/barcode/decoder_tools.h"
 #include "print/barcode/dm_placement.h"
 #include "print/barcode/dm_symbol_info.h"
-#include "print/barcode/decoder_tools.h"
 
 namespace vorn::print::barcode::datamatrix {
 namespace {
@@ -51,12 +51,12 @@ TEST(Placement, ExamplesMatchAnIndependentEncoderModuleForModule) {
     // the largest size (whose error correction layout is the tricky one).
     struct Case {
         std::string text;
-        int size;          // MatrixSize, -1 automatic square
-        std::string vers;  // the other encoder's size option
+        int size;         // MatrixSize, -1 automatic square
+        std::string vers; // the other encoder's size option
     } cases[] = {
-        {"987654", -1, "--square"}, {"A", -1, "--square"},     {"ABCDEF", -1, "--square"},
+        {"987654", -1, "--square"},      {"A", -1, "--square"},  {"ABCDEF", -1, "--square"},
         {"hello world", -1, "--square"}, {"A", 24, "--vers=25"}, {"A", 29, "--vers=30"},
-        {"A", 26, "--vers=27"},     {"A", 23, "--vers=24"},    {"A", 22, "--vers=23"},
+        {"A", 26, "--vers=27"},          {"A", 23, "--vers=24"}, {"A", 22, "--vers=23"},
         {"A", 9, "--vers=10"},
     };
     for (const Case& c : cases) {
@@ -78,7 +78,8 @@ TEST(Placement, EveryMappingCellTakesOneBit) {
         SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.cols));
         for (std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
             std::vector<std::uint8_t> mapping;
-            PlaceModules(nrow, ncol, std::vector<std::uint8_t>(s.dataCodewords + s.eccCodewords, fill),
+            PlaceModules(nrow, ncol,
+                         std::vector<std::uint8_t>(s.dataCodewords + s.eccCodewords, fill),
                          mapping);
             int odd = 0;
             for (int r = 0; r < nrow; ++r)

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "print/barcode/datamatrix.h"
-#include "print/barcode/errors.h"
 #include "print/barcode/decoder_tools.h"
+#include "print/barcode/errors.h"
 
 namespace vorn::print::barcode {
 namespace {
@@ -27,7 +27,8 @@ unsigned long U32(const std::string& b, std::size_t at) {
 // The lines of a text whose lines end with CR LF.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    for (std::size_t at = 0, next; (next = text.find("\r\n", at)) != std::string::npos; at = next + 2)
+    for (std::size_t at = 0, next; (next = text.find("\r\n", at)) != std::string::npos;
+         at = next + 2)
         lines.push_back(text.substr(at, next - at));
     return lines;
 }
@@ -169,9 +170,9 @@ TEST(Renderers, EpsDateIsCurrent) {
     const std::string date = eps.substr(at + 16, eps.find("\r\n", at) - at - 16);
     char day[4] = {}, month[4] = {};
     int mday = 0, h = 0, m = 0, sec = 0, year = 0;
-    ASSERT_EQ(std::sscanf(date.c_str(), "%3s %3s %d %d:%d:%d %d", day, month, &mday, &h, &m, &sec,
-                          &year),
-              7)
+    ASSERT_EQ(
+        std::sscanf(date.c_str(), "%3s %3s %d %d:%d:%d %d", day, month, &mday, &h, &m, &sec, &year),
+        7)
         << date;
     EXPECT_NE(std::string("SunMonTueWedThuFriSat").find(day), std::string::npos) << date;
     EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(month), std::string::npos);

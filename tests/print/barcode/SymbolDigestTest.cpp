@@ -1,8 +1,9 @@
 // The encoder's exact symbols over a varied corpus, pinned by digest, so that work on its speed
 // cannot change a module: every size of the table (given and automatic, square and rectangular),
-// markers on and off, the UTF-8 and tilde options, texts of every encodation mode. The digests are those of the encoder whose
-// symbols the decoders and the independent encoder of the other tests check. One instance serves
-// the whole corpus, as in a run of labels; a fresh one per text is checked too.
+// markers on and off, the UTF-8 and tilde options, texts of every encodation mode. The digests are
+// those of the encoder whose symbols the decoders and the independent encoder of the other tests
+// check. One instance serves the whole corpus, as in a run of labels; a fresh one per text is
+// checked too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,8 +33,9 @@ std::vector<std::string> Corpus() {
     for (int i = 0; i < 700; ++i) {
         const std::string& alphabet = alphabets[gen() % 6];
         const auto shape = gen() % 10;
-        const std::size_t length = shape < 6 ? 1 + gen() % 40 : shape < 9 ? 1 + gen() % 300
-                                                                          : 1 + gen() % 1600;
+        const std::size_t length = shape < 6   ? 1 + gen() % 40
+                                   : shape < 9 ? 1 + gen() % 300
+                                               : 1 + gen() % 1600;
         std::string t;
         for (std::size_t k = 0; k < length; ++k)
             t += alphabet[gen() % alphabet.size()];

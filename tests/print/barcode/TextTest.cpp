@@ -14,19 +14,21 @@ TEST(Tilde, Escapes) {
         {"~h41", "A"},
         {"~x12", "~x12"},
         {"AB~", "AB"},
-        {"AB~d1", "ABd1"},          // fewer than three characters follow: tilde dropped
+        {"AB~d1", "ABd1"}, // fewer than three characters follow: tilde dropped
         {"~d255~d000X", std::string("\xFF\x00X", 3)},
-        {"~d300", "\xFF"},          // above 255 gives 255
-        {"~d07xY", "\x07Y"},        // the number ends at the first non-digit
-        {"~d6", "d6"},              // only two characters follow
-        {"~d65", "A"},              // the (up to) three characters after the d
+        {"~d300", "\xFF"},   // above 255 gives 255
+        {"~d07xY", "\x07Y"}, // the number ends at the first non-digit
+        {"~d6", "d6"},       // only two characters follow
+        {"~d65", "A"},       // the (up to) three characters after the d
         {"~hff~h0A", "\xFF\n"},
-        {"~hZZ9", std::string("\x00" "9", 2)}, // no hex digit gives 0
-        {"~h4G", "\x04"},           // a non-digit ends the number
+        {"~hZZ9", std::string("\x00"
+                              "9",
+                              2)}, // no hex digit gives 0
+        {"~h4G", "\x04"},          // a non-digit ends the number
         {"~~~~", "~~"},
         {"x~", "x"},
         {"caff~d232 ~h41", "caff\xE8 A"},
-        {"~A~B~C", "~A~BC"},        // other tildes stay; the last has two after it
+        {"~A~B~C", "~A~BC"}, // other tildes stay; the last has two after it
     };
     for (const Case& c : cases) {
         std::string out;
@@ -54,7 +56,8 @@ TEST(Utf8, FromUtf16IsRealUtf8) {
     EXPECT_EQ(ToUTF8(std::u16string_view(u"\U0001F600")), "\xF0\x9F\x98\x80");
     EXPECT_EQ(ToUTF8(std::u16string_view(u"\u00E9\u20AC")), "\xC3\xA9\xE2\x82\xAC");
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_EQ(ToUTF8(std::u16string_view(lone)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ToUTF8(std::u16string_view(lone)), "a\xEF\xBF\xBD"
+                                                 "b");
 }
 
 } // namespace

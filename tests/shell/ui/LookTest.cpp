@@ -60,11 +60,15 @@ TEST(Look, EveryBoxKindSpeaksItalianUnderAnEnglishLocale) {
     const std::vector<Case> cases{
         {platform::Buttons::OK, {"OK"}, "OK", platform::Answer::OK},
         {platform::Buttons::OKCancel, {"OK", "Annulla"}, "Annulla", platform::Answer::Cancel},
-        {platform::Buttons::AbortRetryIgnore, {"Interrompi", "Riprova", "Ignora"}, "Riprova",
+        {platform::Buttons::AbortRetryIgnore,
+         {"Interrompi", "Riprova", "Ignora"},
+         "Riprova",
          platform::Answer::Retry},
         {platform::Buttons::YesNoCancel, {si, "No", "Annulla"}, si, platform::Answer::Yes},
         {platform::Buttons::YesNo, {si, "No"}, "No", platform::Answer::No},
-        {platform::Buttons::RetryCancel, {"Riprova", "Annulla"}, "Annulla",
+        {platform::Buttons::RetryCancel,
+         {"Riprova", "Annulla"},
+         "Annulla",
          platform::Answer::Cancel},
     };
     for (const Case& c : cases) {
@@ -90,7 +94,8 @@ TEST(Look, EveryBoxKindSpeaksItalianUnderAnEnglishLocale) {
     EXPECT_TRUE(next.captions.contains("OK") && next.captions.contains("Annulla"))
         << next.captions.join(",").toStdString();
     for (const QString& c : next.captions)
-        EXPECT_FALSE(c.contains("Cancel") || c.contains("Choose") || c.contains("Open")) << c.toStdString();
+        EXPECT_FALSE(c.contains("Cancel") || c.contains("Choose") || c.contains("Open"))
+            << c.toStdString();
     QLocale::setDefault(before);
 }
 

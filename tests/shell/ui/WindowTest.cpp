@@ -36,7 +36,8 @@ struct WindowSite {
         dialogs = qt.get();
         shell::Server::Options o;
         o.programFolder = folder.dir.path();
-        o.clock = std::make_unique<platform::ManualClock>(platform::DateTime::ymd(2025, 4, 7, 9, 5, 3));
+        o.clock =
+            std::make_unique<platform::ManualClock>(platform::DateTime::ymd(2025, 4, 7, 9, 5, 3));
         o.dialogs = std::move(qt);
         server = std::make_unique<shell::Server>(std::move(o));
         window = std::make_unique<shell::ui::MainWindow>(*server, *dialogs);

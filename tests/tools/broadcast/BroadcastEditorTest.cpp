@@ -25,9 +25,7 @@ using vorn::test::TestFolder;
 namespace fs = std::filesystem;
 
 namespace vorn::backoffice {
-void PrintTo(const RichText& t, std::ostream* os) {
-    *os << rtfWrite(t);
-}
+void PrintTo(const RichText& t, std::ostream* os) { *os << rtfWrite(t); }
 } // namespace vorn::backoffice
 
 namespace {
@@ -71,12 +69,13 @@ TEST(BroadcastEditor, ASavedMessageReadsBackWithItsFormatting) {
     RichText written;
     {
         auto d = e.open();
-        EXPECT_EQ(d->windowTitle().toStdString(), "Vorn Server ZIRA - Creazione messaggi broadcast");
+        EXPECT_EQ(d->windowTitle().toStdString(),
+                  "Vorn Server ZIRA - Creazione messaggi broadcast");
         d->box().type("Avviso: la consegna è sospesa\r\nper lavori");
         d->box().select(0, 6); // "Avviso"
         d->command("grassetto");
         d->command("ingrandisci");
-        d->command("colore"); // red
+        d->command("colore");  // red
         d->box().select(8, 2); // "la"
         d->command("corsivo");
         d->command("sottolinea");
@@ -227,7 +226,8 @@ TEST(BroadcastEditor, PublishingIntoAMissingFolderSaysSo) {
     EXPECT_FALSE(fs::exists(e.pub)); // the editor does not make it
     const auto b = e.boxes();
     EXPECT_EQ(b.back().rfind("Pubblica messaggio broadcast | La cartella dei messaggi broadcast "
-                             "non esiste:\\n" + e.published + " | OK | OK",
+                             "non esiste:\\n" +
+                                 e.published + " | OK | OK",
                              0),
               0u)
         << b.back();

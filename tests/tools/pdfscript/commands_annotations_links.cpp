@@ -8,13 +8,14 @@ Registrar annotationsLinks({
     // WriteAnnotation "dictionary" "contents" "title" "appearance" "path" embed
     {"WriteAnnotation",
      [](Context& c, const Call& a) {
-         c.pdf.WriteAnnotation(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4), Flag(a, 5));
+         c.pdf.WriteAnnotation(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4),
+                               Flag(a, 5));
      }},
     // DrawNote "text" x y width height [align border dash-on dash-off flag]
     {"DrawNote",
      [](Context& c, const Call& a) {
-         c.pdf.DrawNote(Text(a, 0), Single(a, 1), Single(a, 2), Single(a, 3), Single(a, 4), Long(a, 5, 1),
-                        Long(a, 6), Single(a, 7), Single(a, 8), Long(a, 9));
+         c.pdf.DrawNote(Text(a, 0), Single(a, 1), Single(a, 2), Single(a, 3), Single(a, 4),
+                        Long(a, 5, 1), Long(a, 6), Single(a, 7), Single(a, 8), Long(a, 9));
      }},
     // DrawPlaceHolder "content" kind x y [width height flag]: prints the content as left.
     {"DrawPlaceHolder",
@@ -40,11 +41,13 @@ Registrar annotationsLinks({
     // DefineRef name [type x y width height zoom]
     {"DefineRef",
      [](Context& c, const Call& a) {
-         c.pdf.DefineRef(Text(a, 0), Long(a, 1), Single(a, 2), Single(a, 3), Single(a, 4), Single(a, 5),
-                         Single(a, 6, 100));
+         c.pdf.DefineRef(Text(a, 0), Long(a, 1), Single(a, 2), Single(a, 3), Single(a, 4),
+                         Single(a, 5), Single(a, 6, 100));
      }},
     {"FormatAttachmentNames",
-     [](Context& c, const Call&) { c.Print("FormatAttachmentNames", c.pdf.FormatAttachmentNames()); }},
+     [](Context& c, const Call&) {
+         c.Print("FormatAttachmentNames", c.pdf.FormatAttachmentNames());
+     }},
 });
 
 } // namespace

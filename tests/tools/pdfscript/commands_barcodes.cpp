@@ -8,14 +8,15 @@ Registrar barcodes({
     // DrawBarCode type "code" x y show zoom height addcheck
     {"DrawBarCode",
      [](Context& c, const Call& a) {
-         c.Print("DrawBarCode", Num(c.pdf.DrawBarCode(Long(a, 0), Text(a, 1), Single(a, 2), Single(a, 3), Flag(a, 4),
-                                                      Single(a, 5, 1), Single(a, 6), Flag(a, 7))));
+         c.Print("DrawBarCode",
+                 Num(c.pdf.DrawBarCode(Long(a, 0), Text(a, 1), Single(a, 2), Single(a, 3),
+                                       Flag(a, 4), Single(a, 5, 1), Single(a, 6), Flag(a, 7))));
      }},
     // Each drawer: "code" x y show zoom [height [addcheck]]
     {"DrawEan13",
      [](Context& c, const Call& a) {
-         c.Print("DrawEan13", Num(c.pdf.DrawEan13(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                                  Single(a, 4, 1), Single(a, 5))));
+         c.Print("DrawEan13", Num(c.pdf.DrawEan13(Text(a, 0), Single(a, 1), Single(a, 2),
+                                                  Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
      }},
     {"DrawEan8",
      [](Context& c, const Call& a) {
@@ -24,8 +25,9 @@ Registrar barcodes({
      }},
     {"DrawCode39",
      [](Context& c, const Call& a) {
-         c.Print("DrawCode39", Num(c.pdf.DrawCode39(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                                    Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
+         c.Print("DrawCode39",
+                 Num(c.pdf.DrawCode39(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
+                                      Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
      }},
     {"DrawInterleaved2of5",
      [](Context& c, const Call& a) {
@@ -35,13 +37,13 @@ Registrar barcodes({
      }},
     {"DrawPostnet",
      [](Context& c, const Call& a) {
-         c.Print("DrawPostnet",
-                 Num(c.pdf.DrawPostnet(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3), Single(a, 4, 1))));
+         c.Print("DrawPostnet", Num(c.pdf.DrawPostnet(Text(a, 0), Single(a, 1), Single(a, 2),
+                                                      Flag(a, 3), Single(a, 4, 1))));
      }},
     {"DrawCode128",
      [](Context& c, const Call& a) {
-         c.Print("DrawCode128", Num(c.pdf.DrawCode128(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                                      Single(a, 4, 1), Single(a, 5))));
+         c.Print("DrawCode128", Num(c.pdf.DrawCode128(Text(a, 0), Single(a, 1), Single(a, 2),
+                                                      Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
      }},
 });
 

@@ -9,7 +9,8 @@ using vorn::pdf::vbPDF;
 
 Registrar core({
     {"Abort", [](Context& c, const Call&) { c.pdf.Abort(); }},
-    {"BeginDoc", [](Context& c, const Call& a) { c.Print("BeginDoc", c.pdf.BeginDoc(Text(a, 0))); }},
+    {"BeginDoc",
+     [](Context& c, const Call& a) { c.Print("BeginDoc", c.pdf.BeginDoc(Text(a, 0))); }},
     {"SetScale", [](Context& c, const Call& a) { c.pdf.SetScale(Long(a, 0), Single(a, 1)); }},
     {"SetPaperSize",
      [](Context& c, const Call& a) { c.pdf.SetPaperSize(Long(a, 0), Single(a, 1), Single(a, 2)); }},
@@ -20,21 +21,28 @@ Registrar core({
     {"SetPageView", [](Context& c, const Call& a) { c.pdf.SetPageView(Long(a, 0)); }},
     {"SetDocProperty",
      [](Context& c, const Call& a) {
-         c.pdf.SetDocProperty(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4), Text(a, 5));
+         c.pdf.SetDocProperty(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4),
+                              Text(a, 5));
      }},
     {"SetXY", [](Context& c, const Call& a) { c.pdf.SetXY(Single(a, 0), Single(a, 1)); }},
-    {"ErrNumber", [](Context& c, const Call&) { c.Print("ErrNumber", std::to_string(c.pdf.ErrNumber())); }},
+    {"ErrNumber",
+     [](Context& c, const Call&) { c.Print("ErrNumber", std::to_string(c.pdf.ErrNumber())); }},
     {"ErrSource", [](Context& c, const Call&) { c.Print("ErrSource", c.pdf.ErrSource()); }},
-    {"ErrDescription", [](Context& c, const Call&) { c.Print("ErrDescription", c.pdf.ErrDescription()); }},
-    {"FileSize", [](Context& c, const Call&) { c.Print("FileSize", std::to_string(c.pdf.FileSize())); }},
+    {"ErrDescription",
+     [](Context& c, const Call&) { c.Print("ErrDescription", c.pdf.ErrDescription()); }},
+    {"FileSize",
+     [](Context& c, const Call&) { c.Print("FileSize", std::to_string(c.pdf.FileSize())); }},
     {"Version", [](Context& c, const Call&) { c.Print("Version", c.pdf.Version()); }},
     {"BeginPage",
-     [](Context& c, const Call& a) { c.Print("BeginPage", std::to_string(c.pdf.BeginPage(Long(a, 0)))); }},
+     [](Context& c, const Call& a) {
+         c.Print("BeginPage", std::to_string(c.pdf.BeginPage(Long(a, 0))));
+     }},
     {"EndPage", [](Context& c, const Call&) { c.pdf.EndPage(); }},
     {"EndDoc", [](Context& c, const Call&) { c.pdf.EndDoc(); }},
     {"BeginSpace",
      [](Context& c, const Call& a) {
-         c.pdf.BeginSpace(Single(a, 0), Single(a, 1), Single(a, 2, 1), Single(a, 3, 1), Single(a, 4));
+         c.pdf.BeginSpace(Single(a, 0), Single(a, 1), Single(a, 2, 1), Single(a, 3, 1),
+                          Single(a, 4));
      }},
     {"EndSpace", [](Context& c, const Call&) { c.pdf.EndSpace(); }},
     {"AxisRotation", [](Context& c, const Call& a) { c.pdf.AxisRotation(Single(a, 0)); }},

@@ -18,14 +18,17 @@ Registrar graphics({
     {"SetColorFill", [](Context& c, const Call& a) { c.pdf.SetColorFill(Text(a, 0)); }},
     {"SetColorLine", [](Context& c, const Call& a) { c.pdf.SetColorLine(Text(a, 0)); }},
     {"SetColorText", [](Context& c, const Call& a) { c.pdf.SetColorText(Text(a, 0)); }},
-    {"SetLineStyle", [](Context& c, const Call& a) { c.pdf.SetLineStyle(Long(a, 0), Single(a, 1)); }},
+    {"SetLineStyle",
+     [](Context& c, const Call& a) { c.pdf.SetLineStyle(Long(a, 0), Single(a, 1)); }},
     {"SetDash", [](Context& c, const Call& a) { c.pdf.SetDash(Text(a, 0), Single(a, 1)); }},
     {"SetAlpha", [](Context& c, const Call& a) { c.pdf.SetAlpha(Long(a, 0)); }},
     {"SetAlphaFill", [](Context& c, const Call& a) { c.pdf.SetAlphaFill(Long(a, 0)); }},
     {"SetAlphaLine", [](Context& c, const Call& a) { c.pdf.SetAlphaLine(Long(a, 0)); }},
     {"SetBlend", [](Context& c, const Call& a) { c.pdf.SetBlend(Long(a, 0)); }},
-    {"AxisScaling", [](Context& c, const Call& a) { c.pdf.AxisScaling(Single(a, 0), Single(a, 1)); }},
-    {"AxisSkewing", [](Context& c, const Call& a) { c.pdf.AxisSkewing(Single(a, 0), Single(a, 1)); }},
+    {"AxisScaling",
+     [](Context& c, const Call& a) { c.pdf.AxisScaling(Single(a, 0), Single(a, 1)); }},
+    {"AxisSkewing",
+     [](Context& c, const Call& a) { c.pdf.AxisSkewing(Single(a, 0), Single(a, 1)); }},
     {"AxisTranslation",
      [](Context& c, const Call& a) { c.pdf.AxisTranslation(Single(a, 0), Single(a, 1)); }},
     {"MoveTo", [](Context& c, const Call& a) { c.pdf.MoveTo(Single(a, 0), Single(a, 1)); }},
@@ -68,7 +71,8 @@ Registrar graphics({
     {"DrawPolyline",
      [](Context& c, const Call& a) {
          std::vector<float> points;
-         for (std::size_t i = 1; i < a.args.size(); ++i) points.push_back(Single(a, i));
+         for (std::size_t i = 1; i < a.args.size(); ++i)
+             points.push_back(Single(a, i));
          c.pdf.DrawPolyline(points, Long(a, 0));
      }},
     {"PaintPath", [](Context& c, const Call& a) { c.pdf.PaintPath(Long(a, 0)); }},

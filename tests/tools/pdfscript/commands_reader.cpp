@@ -9,7 +9,8 @@ namespace pdfscript {
 namespace {
 
 struct StderrDiagnostics : vorn::pdf::ReaderDiagnostics {
-    void LogLine(const std::string& tag, const std::string& text, const std::string& message) override {
+    void LogLine(const std::string& tag, const std::string& text,
+                 const std::string& message) override {
         std::cerr << "log: " << tag << " " << text << message << "\n";
     }
     void StatusText(int panel, const std::string& text) override {
@@ -31,9 +32,10 @@ Registrar reader({
          std::int16_t encrypted = 0, pdfa = 0, version = 0;
          const std::int32_t pages =
              c.pdf.GetInfo(Text(a, 0), title, subject, author, encrypted, pdfa, version);
-         c.Print("GetInfo", std::to_string(pages) + " | " + Quoted(title) + " | " + Quoted(subject) +
-                                " | " + Quoted(author) + " | " + std::to_string(encrypted) + " | " +
-                                std::to_string(pdfa) + " | " + std::to_string(version));
+         c.Print("GetInfo", std::to_string(pages) + " | " + Quoted(title) + " | " +
+                                Quoted(subject) + " | " + Quoted(author) + " | " +
+                                std::to_string(encrypted) + " | " + std::to_string(pdfa) + " | " +
+                                std::to_string(version));
      }},
     // GetInfoPage file page: prints True|False width height rotate.
     {"GetInfoPage",
@@ -42,14 +44,15 @@ Registrar reader({
          float w = 0, h = 0;
          std::int16_t r = 0;
          const bool ok = c.pdf.GetInfoPage(Text(a, 0), Long(a, 1), w, h, r);
-         c.Print("GetInfoPage", std::string(ok ? "True" : "False") + " " + Num(w) + " " + Num(h) + " " +
-                                    std::to_string(r));
+         c.Print("GetInfoPage", std::string(ok ? "True" : "False") + " " + Num(w) + " " + Num(h) +
+                                    " " + std::to_string(r));
      }},
     // ImportPage file page [x y width height]
     {"ImportPage",
      [](Context& c, const Call& a) {
          InstallDiagnostics(c);
-         c.pdf.ImportPage(Text(a, 0), Long(a, 1), Single(a, 2), Single(a, 3), Single(a, 4), Single(a, 5));
+         c.pdf.ImportPage(Text(a, 0), Long(a, 1), Single(a, 2), Single(a, 3), Single(a, 4),
+                          Single(a, 5));
      }},
     // DrawEPS / DrawWMF file x y width height: prints the size used.
     {"DrawEPS",

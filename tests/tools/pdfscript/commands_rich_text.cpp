@@ -33,17 +33,22 @@ Registrar richText({
              vorn::pdf::TextTagRecord e = stack.back();
              for (std::int32_t t = 1; t <= st.textTagCount; ++t) {
                  const auto& tag = st.textTags[t];
-                 if (tag.name != a.args[i]) continue;
-                 if (!tag.fontFamily.empty()) e.fontFamily = tag.fontFamily, e.charset = tag.charset;
-                 if (tag.style != -1) e.style |= tag.style;
-                 if (tag.size != 0) e.size = tag.size;
+                 if (tag.name != a.args[i])
+                     continue;
+                 if (!tag.fontFamily.empty())
+                     e.fontFamily = tag.fontFamily, e.charset = tag.charset;
+                 if (tag.style != -1)
+                     e.style |= tag.style;
+                 if (tag.size != 0)
+                     e.size = tag.size;
              }
              c.pdf.SetFont(e.fontFamily, e.size, e.style, e.charset);
              e.fontIndex = st.gs.fontIndex;
              stack.push_back(e);
          }
          const std::int32_t line = Long(a, 0);
-         while (line > 0 && st.richLines.size() < static_cast<std::size_t>(line)) st.richLines.emplace_back();
+         while (line > 0 && st.richLines.size() < static_cast<std::size_t>(line))
+             st.richLines.emplace_back();
          float height = 0, descent = 0;
          c.pdf.AddRichSegment(line, Long(a, 1), EscapedText(a, 2), stack,
                               static_cast<std::int32_t>(stack.size() - 1), height, descent);
@@ -55,9 +60,10 @@ Registrar richText({
      [](Context& c, const Call&) {
          for (const auto& line : c.pdf.state().richLines) {
              std::string runs;
-             for (const auto& run : line.runs) runs += " " + Escaped(run.text);
-             c.Print("ShowRichLines", Num(line.width) + " " + std::to_string(line.spaceCount) + " " +
-                                          Num(line.ascent) + " " + Num(line.descent) + " " +
+             for (const auto& run : line.runs)
+                 runs += " " + Escaped(run.text);
+             c.Print("ShowRichLines", Num(line.width) + " " + std::to_string(line.spaceCount) +
+                                          " " + Num(line.ascent) + " " + Num(line.descent) + " " +
                                           (line.hardBreak ? "H" : "-") + (line.indent ? "I" : "-") +
                                           runs);
          }

@@ -9,7 +9,8 @@ Registrar tables({
     {"BeginTable",
      [](Context& c, const Call& a) {
          std::vector<float> widths;
-         for (std::size_t i = 3; i < a.args.size(); ++i) widths.push_back(Single(a, i));
+         for (std::size_t i = 3; i < a.args.size(); ++i)
+             widths.push_back(Single(a, i));
          c.pdf.BeginTable(Single(a, 0), Single(a, 1), Single(a, 2), widths);
      }},
     // TableCell row col [rowspan colspan options border ray]: prints x y width height.
@@ -17,8 +18,8 @@ Registrar tables({
      [](Context& c, const Call& a) {
          const auto cell = c.pdf.TableCell(Long(a, 0), Long(a, 1), Long(a, 2, 1), Long(a, 3, 1),
                                            Long(a, 4), Long(a, 5, 15), Single(a, 6));
-         c.Print("TableCell", Num(cell[0]) + " " + Num(cell[1]) + " " + Num(cell[2]) + " " +
-                                  Num(cell[3]));
+         c.Print("TableCell",
+                 Num(cell[0]) + " " + Num(cell[1]) + " " + Num(cell[2]) + " " + Num(cell[3]));
      }},
     {"TableRowHeight", [](Context& c, const Call& a) { c.pdf.TableRowHeight(Single(a, 0)); }},
     {"EndTable", [](Context& c, const Call&) { c.pdf.EndTable(); }},

@@ -14,7 +14,9 @@ Registrar textAndImages({
          c.pdf.DrawText(Single(a, 0), Single(a, 1), Text(a, 2), Long(a, 3, 1));
      }},
     {"GetTextWidth",
-     [](Context& c, const Call& a) { c.Print("GetTextWidth", Num(c.pdf.GetTextWidth(Text(a, 0)))); }},
+     [](Context& c, const Call& a) {
+         c.Print("GetTextWidth", Num(c.pdf.GetTextWidth(Text(a, 0))));
+     }},
     {"GetTextHeight",
      [](Context& c, const Call&) { c.Print("GetTextHeight", Num(c.pdf.GetTextHeight())); }},
     // PlaceText x y width "text" indent flags newline: prints the text as justification left it.

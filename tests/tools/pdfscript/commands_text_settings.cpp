@@ -35,7 +35,7 @@ Registrar textSettings({
      [](Context& c, const Call&) {
          const auto& g = c.pdf.state().gs;
          c.Print("ShowLastRect", Num(g.lastLeft) + " " + Num(g.lastTop) + " " + Num(g.lastRight) +
-                                    " " + Num(g.lastBottom));
+                                     " " + Num(g.lastBottom));
      }},
 });
 

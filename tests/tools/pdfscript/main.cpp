@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "pdf/codepages.h"
-#include "platform/codec.h"
 #include "pdfscript.h"
+#include "platform/codec.h"
 
 namespace pdfscript {
 
@@ -29,8 +29,10 @@ std::string ToEngine(const std::string& s) {
 bool Tokenize(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size()) break;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
         if (line[i] == '"') {
             std::string w;
             ++i;
@@ -48,12 +50,14 @@ bool Tokenize(const std::string& line, std::vector<std::string>& words, std::vec
                 }
                 w.push_back(line[i++]);
             }
-            if (!closed) return false;
+            if (!closed)
+                return false;
             words.push_back(w);
             quoted.push_back(true);
         } else {
             std::size_t b = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
             words.push_back(line.substr(b, i - b));
             quoted.push_back(false);
         }
@@ -69,7 +73,8 @@ bool ParseClock(const std::string& text, vorn::pdf::LocalDateTime& t) {
 } // namespace
 
 Registrar::Registrar(std::initializer_list<std::pair<const char*, Handler>> commands) {
-    for (const auto& [name, handler] : commands) Commands()[name] = handler;
+    for (const auto& [name, handler] : commands)
+        Commands()[name] = handler;
 }
 
 void Context::Print(const std::string& member, const std::string& text) {
@@ -81,7 +86,8 @@ std::string Text(const Call& c, std::size_t i, const std::string& def) {
 }
 
 float Single(const Call& c, std::size_t i, float def) {
-    if (i >= c.args.size()) return def;
+    if (i >= c.args.size())
+        return def;
     const std::string& a = c.args[i];
     float v = 0;
     auto r = std::from_chars(a.data(), a.data() + a.size(), v);
@@ -91,25 +97,32 @@ float Single(const Call& c, std::size_t i, float def) {
 }
 
 std::int32_t Long(const Call& c, std::size_t i, std::int32_t def) {
-    if (i >= c.args.size()) return def;
+    if (i >= c.args.size())
+        return def;
     const std::string& a = c.args[i];
     std::int64_t v = 0;
     const char* b = a.data();
     const char* e = a.data() + a.size();
     int base = 10;
     bool neg = false;
-    if (b < e && *b == '-') neg = true, ++b;
-    if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) base = 16, b += 2;
+    if (b < e && *b == '-')
+        neg = true, ++b;
+    if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X'))
+        base = 16, b += 2;
     auto r = std::from_chars(b, e, v, base);
-    if (r.ec != std::errc() || r.ptr != e) throw std::invalid_argument("not an integer: " + a);
+    if (r.ec != std::errc() || r.ptr != e)
+        throw std::invalid_argument("not an integer: " + a);
     return static_cast<std::int32_t>(neg ? -v : v);
 }
 
 bool Flag(const Call& c, std::size_t i, bool def) {
-    if (i >= c.args.size()) return def;
+    if (i >= c.args.size())
+        return def;
     const std::string& a = c.args[i];
-    if (a == "True" || a == "true" || a == "1" || a == "-1") return true;
-    if (a == "False" || a == "false" || a == "0") return false;
+    if (a == "True" || a == "true" || a == "1" || a == "-1")
+        return true;
+    if (a == "False" || a == "false" || a == "0")
+        return false;
     throw std::invalid_argument("not a flag: " + a);
 }
 
@@ -123,8 +136,10 @@ std::string Quoted(const std::string& engineText) {
     // Engine bytes: Print converts the whole line to UTF-8 once.
     std::string q = "\"";
     for (char c : engineText) {
-        if (c == '"') q += "\"\"";
-        else q += c;
+        if (c == '"')
+            q += "\"\"";
+        else
+            q += c;
     }
     return q + "\"";
 }
@@ -150,9 +165,11 @@ int main(int argc, char** argv) {
     int status = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::size_t b = line.find_first_not_of(" \t");
-        if (b == std::string::npos || line[b] == '#') continue;
+        if (b == std::string::npos || line[b] == '#')
+            continue;
         line = line.substr(b);
         if (line[0] == '@') {
             std::size_t sp = line.find(' ');
@@ -166,15 +183,19 @@ int main(int argc, char** argv) {
                 }
                 auto fixed = [t]() { return t; };
                 hooks.clock = fixed;
-                if (pdf) pdf->hooks().clock = fixed;
+                if (pdf)
+                    pdf->hooks().clock = fixed;
             } else if (directive == "@prefix") {
                 hooks.fixedPrefix = rest;
-                if (pdf) pdf->hooks().fixedPrefix = rest;
+                if (pdf)
+                    pdf->hooks().fixedPrefix = rest;
             } else if (directive == "@opener") {
                 hooks.opener = rest;
-                if (pdf) pdf->hooks().opener = rest;
+                if (pdf)
+                    pdf->hooks().opener = rest;
             } else {
-                std::cerr << "pdfscript: line " << number << ": unknown directive " << directive << "\n";
+                std::cerr << "pdfscript: line " << number << ": unknown directive " << directive
+                          << "\n";
                 return 2;
             }
             continue;
@@ -188,7 +209,8 @@ int main(int argc, char** argv) {
         }
         call.member = words[0];
         call.quoted.erase(call.quoted.begin());
-        for (std::size_t i = 1; i < words.size(); ++i) call.args.push_back(ToEngine(words[i]));
+        for (std::size_t i = 1; i < words.size(); ++i)
+            call.args.push_back(ToEngine(words[i]));
         auto it = Commands().find(call.member);
         if (it == Commands().end()) {
             std::cerr << "pdfscript: line " << number << ": unknown member " << call.member << "\n";
