@@ -9,38 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include "support/tools.h"
+
 namespace vorn::pdf::test {
 
 // Runs a shell command line, returns its standard output; `status` gets the exit status.
 inline std::string RunTool(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        if (status)
-            *status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
+    return vorn::test::runShell(command, status);
 }
 
 // The path in single quotes for a command line.
-inline std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
+inline std::string Quote(const std::string& s) { return vorn::test::quote(s); }
 
 inline bool HaveTool(const std::string& name) {
     int st = 0;
