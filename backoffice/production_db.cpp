@@ -93,8 +93,12 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
         const fs::path file = native(config_.dbPOSTA);
         if (file.empty())
             throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
-        return std::make_unique<ProductionDbSession>(
-            platform::db::SqliteDatabase(file, platform::db::SqliteOpen::ReadWrite));
+        platform::db::SqliteDatabase db(file, platform::db::SqliteOpen::ReadWrite);
+        // A job writes one row per document, each its own transaction: the rollback journal
+        // is kept between them (its header wiped at each commit) instead of being created
+        // and deleted every time. A kill or a power cut is survived as with a deleted one.
+        db.query("PRAGMA journal_mode = PERSIST");
+        return std::make_unique<ProductionDbSession>(std::move(db));
     } catch (const platform::db::DbError& e) {
         services_.logWRITE("ATTENZIONE", " ******************** ",
                            std::string("dbPOSTA: ") + e.what());

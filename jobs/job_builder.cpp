@@ -808,8 +808,7 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     const std::string backupPdf = job.backupJob + "\\" + d.pdfName;
     if (svc_.fileEXISTS(backupPdf) != "True") {
         if (state_.docFRONTESPIZIO == 1) {
-            if (svc_.files().copyFile(source, backupPdf, false)) {
-                svc_.files().removeFile(source);
+            if (svc_.files().moveFile(source, backupPdf)) {
                 // Every receipt CLSID.00? of the document: those listed at the job's start
                 // and the .002 just written, each by its literal name.
                 std::vector<std::string> receipts = d.receipts;
@@ -865,8 +864,8 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     const std::string meta = pathFTP + d.metaName;
     if (svc_.fileEXISTS(meta) == "True") {
         const std::string backupMeta = job.backupJob + "\\" + d.metaName;
-        if (svc_.fileEXISTS(backupMeta) != "True" && svc_.files().copyFile(meta, backupMeta, false))
-            svc_.files().removeFile(meta);
+        if (svc_.fileEXISTS(backupMeta) != "True")
+            svc_.files().moveFile(meta, backupMeta);
     } else {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -228,6 +229,27 @@ bool FileLayer::copyNative(const fs::path& from, const fs::path& to, bool overwr
     times[0] = st.st_atim;
     times[1] = st.st_mtim;
     (void)::utimensat(AT_FDCWD, to.c_str(), times, 0);
+    return true;
+}
+
+bool FileLayer::moveFile(std::string_view from, std::string_view to) {
+    const auto a = native(from);
+    const auto b = native(to);
+    struct stat st {};
+    if (!a || !b || ::lstat(a->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    // A link is moved as a copy of what it points to, as the copy has always done.
+    if (!S_ISLNK(st.st_mode)) {
+        if (::renameat2(AT_FDCWD, a->c_str(), AT_FDCWD, b->c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        // Another file system, or one that cannot rename without replacing (some network
+        // shares), takes the copy; any other failure leaves both names as they were.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
+            return false;
+    }
+    if (!copyNative(*a, *b, false))
+        return false;
+    ::unlink(a->c_str());
     return true;
 }
 

@@ -68,6 +68,10 @@ public:
     // Copies one file, keeping its modification time; an existing target is overwritten
     // only with `overwrite`.
     bool copyFile(std::string_view from, std::string_view to, bool overwrite = true);
+    // Moves one file to a name not yet taken, keeping its times: one rename when both lie on
+    // one file system, else a copy and the original removed. False, with nothing changed,
+    // when the target exists or the file cannot be moved.
+    bool moveFile(std::string_view from, std::string_view to);
     // Copies one file in place of the target as ReplacingFile writes: the target holds its
     // old content or the whole copy, never a part (the copy keeps the modification time).
     bool copyWhole(std::string_view from, std::string_view to);

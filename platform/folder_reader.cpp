@@ -13,7 +13,9 @@ namespace vorn::platform {
 
 namespace {
 
-// Large reads: a folder of 100,000 entries takes a few dozen calls.
+// Reads start small (most folders hold a few names) and grow while they come back full, up
+// to large reads: a folder of 100,000 entries takes a few dozen calls.
+constexpr size_t kFirstBlockBytes = 1 << 15;
 constexpr size_t kBlockBytes = 1 << 20;
 
 // The record getdents64 fills (the kernel's linux_dirent64).
@@ -47,18 +49,25 @@ FolderReader::~FolderReader() {
 }
 
 long FolderReader::readBlock() {
-    if (block_.empty())
-        block_.resize(kBlockBytes);
+    if (!block_ || blockSize_ < kBlockBytes) {
+        // The last read filled more than half the buffer: the next one gets twice the room.
+        const size_t want = !block_ ? kFirstBlockBytes : blockSize_ * 2;
+        if (!block_ || lastRead_ > static_cast<long>(blockSize_ / 2)) {
+            block_.reset(new char[want]);
+            blockSize_ = want;
+        }
+    }
     for (;;) {
-        const long got = ::syscall(SYS_getdents64, fd_, block_.data(), block_.size());
+        const long got = ::syscall(SYS_getdents64, fd_, block_.get(), blockSize_);
         if (got < 0 && errno == EINTR)
             continue;
+        lastRead_ = got;
         return got;
     }
 }
 
 FolderReader::Entry FolderReader::entryAt(size_t at) const {
-    const char* base = block_.data() + at;
+    const char* base = block_.get() + at;
     unsigned short reclen = 0;
     unsigned char type = 0;
     std::memcpy(&reclen, base + offsetof(DirentRecord, reclen), sizeof reclen);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,9 @@ private:
     Entry entryAt(size_t at) const;
 
     int fd_ = -1;
-    std::vector<char> block_;
+    std::unique_ptr<char[]> block_; // left uninitialised: the kernel fills what it returns
+    size_t blockSize_ = 0;
+    long lastRead_ = 0;
 };
 
 } // namespace vorn::platform

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <unistd.h>
 
 namespace vorn::print {
 
@@ -224,7 +225,17 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
     if (!intermediateNative)
         return false;
 
-    OutputFile out(*intermediateNative);
+    // The intermediate is a scratch file read once by the merge below and written over for
+    // the next letter: it is written in place, with no flush to the disk. What a failure
+    // leaves of it is removed, so no merge can ever take another letter's page.
+    struct Scratch {
+        const std::string& file;
+        bool keep = false;
+        ~Scratch() {
+            if (!keep)
+                ::unlink(file.c_str());
+        }
+    } scratch{*intermediateNative};
     try {
         auto pdf = ctx.newEngine();
         pdf->SetScale(2);
@@ -232,7 +243,7 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
         pdf->SetMargins(0, 0, 0, 0, true);
         pdf->SetPageView(0);
         applyCompression(*pdf, ctx);
-        pdf->BeginDoc(out.scratch());
+        pdf->BeginDoc(*intermediateNative);
         ensureOpen(*pdf);
         CoverWriter writer(ctx, *pdf, args, style, existing(dmPath), existing(itfPath));
         if (args.cover) {
@@ -252,8 +263,7 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
             }
         }
         pdf->EndDoc();
-        if (!out.commit())
-            return false;
+        scratch.keep = true;
     } catch (const pdf::RuntimeError& e) {
         logEngineError(ctx, "pdfSTAMPA_FP", e, args.cover ? intermediate : args.source);
         return false;
