@@ -72,7 +72,7 @@ std::string ServerJobProducts::logoPath(const std::string& code) {
         code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos)
         return "";
     return ctx.services.files().isFile(colour) || !ctx.services.files().isFile(plain) ? colour
-                                                                                       : plain;
+                                                                                      : plain;
 }
 
 bool ServerJobProducts::pdf_addBLANK(const std::string& pdf) {
@@ -114,13 +114,13 @@ template <typename F> void ServerJobProducts::guarded(const char* name, const F&
 void ServerJobProducts::pdfSTAMPA_ETICHETTA(const std::string& file) {
     guarded("pdfSTAMPA_ETICHETTA", [&] {
         shell::Services& svc = server_.services();
-        print::pdfSTAMPA_ETICHETTA(svc, {.table = svc.window().lvwDATA,
-                                         .progress = &server_.window().pBAR,
-                                         .outputFile = file,
-                                         .jobDate = server_.window().dtpJOB,
-                                         .formPicture = svc.peRC() +
-                                                        server_.settings().print.etiMODULO,
-                                         .compress = server_.pdfCOMPRIMI});
+        print::pdfSTAMPA_ETICHETTA(svc,
+                                   {.table = svc.window().lvwDATA,
+                                    .progress = &server_.window().pBAR,
+                                    .outputFile = file,
+                                    .jobDate = server_.window().dtpJOB,
+                                    .formPicture = svc.peRC() + server_.settings().print.etiMODULO,
+                                    .compress = server_.pdfCOMPRIMI});
     });
 }
 

@@ -51,8 +51,6 @@ public:
     bool giornoDiINVIO() override;
     void etichettaINIZIALIZZA_ALL() override;
 
-    jobs::JobProducts& products() { return products_; }
-
 private:
     void ensure();
 

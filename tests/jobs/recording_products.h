@@ -49,7 +49,9 @@ public:
                      const std::string&, int pageLimit) override {
         calls.push_back("pdfASSEMBLA " + order + " " + std::to_string(pageLimit));
     }
-    void pdfSTAMPA_ETICHETTA(const std::string&) override { calls.push_back("pdfSTAMPA_ETICHETTA"); }
+    void pdfSTAMPA_ETICHETTA(const std::string&) override {
+        calls.push_back("pdfSTAMPA_ETICHETTA");
+    }
     void pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string&) override {
         calls.push_back("pdfSTAMPA_CARTOLINA " + cards.name());
     }
