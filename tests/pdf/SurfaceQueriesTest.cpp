@@ -35,8 +35,7 @@ TEST(SurfaceQueries, ScaleFactorIsThePointsPerUnitOfSetScale) {
         float points;
     };
     const Case cases[] = {
-        {0, 0, 1},      {1, 0, 72}, {2, 0, 2.8346455f}, {3, 0, 28.346457f},
-        {255, 0.5f, 0.5f},
+        {0, 0, 1}, {1, 0, 72}, {2, 0, 2.8346455f}, {3, 0, 28.346457f}, {255, 0.5f, 0.5f},
     };
     for (const Case& c : cases) {
         vbPDF pdf(enginetest::FixedHooks());
