@@ -198,6 +198,64 @@ TEST(FileLayer, OperationsOnPathTexts) {
     EXPECT_FALSE(f.space("Q:"));
 }
 
+TEST(FileLayer, MovesGoToNamesNotTaken) {
+    Site s;
+    PathLayer p(s.dir.path());
+    FileLayer f(p);
+    ASSERT_FALSE(p.mapNetworkDrive("X:", "\\\\srv\\intake"));
+    ASSERT_TRUE(f.createFolder("X:\\bak"));
+    const auto t = DateTime::ymd(2025, 1, 2, 3, 4, 6);
+    ASSERT_TRUE(f.setModified("X:\\Sub Dir\\Doc.PDF", t));
+    // Found in any letter case, moved with its time, gone from where it was.
+    ASSERT_TRUE(f.moveFile("x:\\SUB DIR\\doc.pdf", "X:\\bak\\Doc.PDF"));
+    EXPECT_FALSE(f.exists("X:\\Sub Dir\\Doc.PDF"));
+    EXPECT_EQ(*f.readAll("X:\\bak\\Doc.PDF"), "pdf");
+    EXPECT_EQ(*f.modified("X:\\bak\\Doc.PDF"), t);
+    // A taken name (in another letter case too) leaves both files as they were.
+    TestFolder::write(s.intake / "Sub Dir" / "Doc.PDF", "new");
+    EXPECT_FALSE(f.moveFile("X:\\Sub Dir\\Doc.PDF", "X:\\BAK\\DOC.pdf"));
+    EXPECT_EQ(*f.readAll("X:\\Sub Dir\\Doc.PDF"), "new");
+    EXPECT_EQ(*f.readAll("X:\\bak\\Doc.PDF"), "pdf");
+    EXPECT_FALSE(f.moveFile("X:\\Sub Dir\\none.pdf", "X:\\bak\\none.pdf"));
+    EXPECT_FALSE(f.moveFile("X:\\Sub Dir", "X:\\bak\\dir")); // folders do not move
+    EXPECT_FALSE(f.moveFile("X:\\Sub Dir\\doc.txt", "X:\\nowhere\\doc.txt"));
+    EXPECT_EQ(*f.readAll("X:\\Sub Dir\\doc.txt"), "txt");
+    // A link moves as a copy of what it points to; the link goes, its target stays.
+    fs::create_symlink(s.intake / "Sub Dir" / "doc.txt", s.intake / "link.txt");
+    ASSERT_TRUE(f.moveFile("X:\\link.txt", "X:\\bak\\link.txt"));
+    EXPECT_FALSE(fs::is_symlink(s.intake / "bak" / "link.txt"));
+    EXPECT_EQ(*f.readAll("X:\\bak\\link.txt"), "txt");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(s.intake / "link.txt")));
+    EXPECT_TRUE(f.exists("X:\\Sub Dir\\doc.txt"));
+}
+
+TEST(FileLayer, MovesAcrossFileSystemsCopyThenRemove) {
+    // /dev/shm is another file system than the test folder's on this kind of machine.
+    struct stat a {
+    }, b{};
+    TestFolder dir;
+    ASSERT_EQ(::stat(dir.path().c_str(), &a), 0);
+    ASSERT_EQ(::stat("/dev/shm", &b), 0);
+    ASSERT_NE(a.st_dev, b.st_dev) << "the test needs two file systems";
+    const fs::path other = fs::path("/dev/shm") / ("vorn_move_" + std::to_string(::getpid()));
+    fs::create_directories(other);
+    PathLayer p(dir.path());
+    p.bindFixedDrive('X', dir.path());
+    p.bindFixedDrive('Y', other);
+    FileLayer f(p);
+    TestFolder::write(dir / "a.txt", "across");
+    const auto t = DateTime::ymd(2024, 6, 1, 12, 0, 0);
+    ASSERT_TRUE(f.setModified("X:\\a.txt", t));
+    const bool moved = f.moveFile("X:\\a.txt", "Y:\\a.txt");
+    const std::string copied = TestFolder::read(other / "a.txt");
+    const auto when = f.modified("Y:\\a.txt");
+    fs::remove_all(other);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(copied, "across");
+    EXPECT_EQ(*when, t);
+    EXPECT_FALSE(fs::exists(dir / "a.txt"));
+}
+
 TEST(FileLayer, ListingsInNameOrderWithPatterns) {
     Site s;
     PathLayer p(s.dir.path());
@@ -218,6 +276,13 @@ TEST(FileLayer, ListingsInNameOrderWithPatterns) {
     EXPECT_TRUE(folders[0].folder);
     EXPECT_EQ(f.list("X:", "*", FileLayer::Kind::All).size(), 8u);
     EXPECT_TRUE(f.list("Q:", "*").empty());
+    // A folder whose names fill many reads is listed whole.
+    ASSERT_TRUE(f.createFolder("X:\\many"));
+    for (int i = 0; i < 6000; ++i)
+        TestFolder::write(
+            s.intake / "many" / ("document_with_a_long_name_" + std::to_string(i) + ".pdf"), "");
+    EXPECT_EQ(f.list("X:\\many", "*.pdf").size(), 6000u);
+    EXPECT_EQ(f.fileNames("X:\\many", "*.PDF").size(), 6000u);
 }
 
 TEST(FileLayer, AppendNeverLeavesPartOfARecord) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 namespace profile = vorn::platform::profile;
 
@@ -175,4 +178,36 @@ TEST(Profile, FileWritesReplaceTheWholeFile) {
         EXPECT_EQ(profile::readStringFile(file, "A", "k", 1024), "3");
     }
     EXPECT_FALSE(profile::writeStringFile(dir / "missing" / "x.ini", "A", "k", "1"));
+}
+
+TEST(Profile, FileReadsSeeEveryChange) {
+    // Texts of files that have not changed for a while are kept between reads: every kind
+    // of change must still be seen at the next read.
+    vorn::test::TestFolder dir;
+    const auto file = dir / "conf.ini";
+    const auto settle = [&] {
+        // A text is kept only for a file left unchanged for two seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    };
+    vorn::test::TestFolder::write(file, "[A]\r\nk=1\r\n");
+    settle();
+    EXPECT_EQ(profile::readStringFile(file, "A", "k", 1024), "1");
+    EXPECT_EQ(profile::readStringFile(file, "A", "k", 1024), "1"); // from the kept text
+    // Written in place, same size, at once after the read.
+    vorn::test::TestFolder::write(file, "[A]\r\nk=2\r\n");
+    EXPECT_EQ(profile::readStringFile(file, "A", "k", 1024), "2");
+    settle();
+    EXPECT_EQ(profile::readStringFile(file, "A", "k", 1024), "2");
+    // Replaced by a rename; then written through the profile writer.
+    vorn::test::TestFolder::write(dir / "new.ini", "[A]\r\nk=3\r\n");
+    std::filesystem::rename(dir / "new.ini", file);
+    EXPECT_EQ(profile::readStringFile(file, "A", "k", 1024), "3");
+    settle();
+    EXPECT_EQ(profile::readSectionFile(file, "A").size(), 1u);
+    ASSERT_TRUE(profile::writeStringFile(file, "A", "j", "4"));
+    EXPECT_EQ(profile::readStringFile(file, "A", "j", 1024), "4");
+    EXPECT_EQ(profile::readSectionFile(file, "A").size(), 2u);
+    // Gone: nothing is answered from the kept text.
+    std::filesystem::remove(file);
+    EXPECT_EQ(profile::readStringFile(file, "A", "k", 1024), "");
 }
