@@ -98,6 +98,17 @@ int main(int argc, char** argv) {
         for (const char* kind : {"z_", "z_bn_"})
             fs::copy_file(logo, prog / "_norv" / (std::string(kind) + f.client + ".jpg"),
                           fs::copy_options::overwrite_existing);
+    // The pictures the settings name by default: inserter marks (Code 39 and OMR), postcard
+    // fronts and the box-label form, so every page carries what a bureau's would.
+    for (const char* picture :
+         {"____misc/Code39_Pg1_IMBUSTA.jpg", "____misc/Code39_Pg2_PROSEGUI.jpg",
+          "____misc/OMR_Pg1_IMBUSTA.jpg", "____misc/OMR_Pg2_PROSEGUI.jpg",
+          "____misc/AR-MARKET_210x302_P1.jpg", "____misc/AR-MARKET_210x302_P2.jpg",
+          "____misc/AR-SMART_210x302_P1.jpg", "____misc/AR-SMART_210x302_P2.jpg",
+          "____misc/OXEL_ModuloEtichette.jpg", "OXEL_ModuloEtichette.jpg"}) {
+        fs::create_directories((prog / picture).parent_path());
+        fs::copy_file(logo, prog / picture, fs::copy_options::overwrite_existing);
+    }
     // The production database from the shipped schema.
     const std::string db = (prog / "VornSERVER_ZIRA.mdb").string();
     if (std::system(
