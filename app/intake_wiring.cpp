@@ -151,7 +151,7 @@ void IntakeWiring::ensure() {
 
     intake_ = std::make_unique<jobs::Intake>(
         svc, settings, server_.host(), *host_, *filePools_, *basins_,
-        server_.dbPresent ? productionDb_.get() : nullptr, jobs::dbPoolLinks(*codePools_));
+        server_.dbPresent ? productionDb_.get() : nullptr, *codePools_);
 }
 
 } // namespace vorn::app

@@ -10,18 +10,13 @@ LinksWiring::LinksWiring(shell::Server& server) : server_(server) {
 
     orders_ = std::make_unique<backoffice::OrdersClient>(svc);
     inserter_ = std::make_unique<backoffice::InserterJobFile>(svc, settings);
-    // The scheduler's latch is tested where the TAC step is bound (app/scheduling.cpp).
     logs_ = std::make_unique<backoffice::ProductionLogs>(svc, settings);
-
-    // The orders panel colours the main window while its requests run.
-    shell::MainWindowState& w = server.window();
-    panel_ = std::make_unique<backoffice::OrdersPanel>(svc, *orders_, [&w](uint32_t c) {
-        w.formBackCOLOR(c);
-        w.changed();
-    });
+    panel_ = std::make_unique<backoffice::OrdersPanel>(svc, *orders_, *this);
     kyo_ = std::make_unique<backoffice::PrintServerLog>(svc, settings, *this);
     server.operations().links = this;
 }
+
+void LinksWiring::formBackCOLOR(uint32_t colour) { server_.window().formBackCOLOR(colour); }
 
 LinksWiring::~LinksWiring() {
     if (server_.operations().links == this)

@@ -16,7 +16,9 @@
 
 namespace vorn::app {
 
-class LinksWiring final : public shell::LinkOperations, public backoffice::PrintServerHost {
+class LinksWiring final : public shell::LinkOperations,
+                          public backoffice::PrintServerHost,
+                          public backoffice::OrdersPanelHost {
 public:
     // Binds itself into the server's operations (the back-office links).
     explicit LinksWiring(shell::Server& server);
@@ -31,7 +33,10 @@ public:
     bool modoTEST() override { return server_.modoTEST; }
     void kyolOGGA() override { kyo_->kyolOGGA(); }
     void kyolOGGAhelp() override { kyo_->kyolOGGAhelp(); }
+    // The scheduler's task tests the TAC latch before it calls this (app/scheduling.cpp).
     void backupTAC() override { logs_->backupTAC(); }
+    // The orders panel colours the main window while its requests run.
+    void formBackCOLOR(uint32_t colour) override;
 
     backoffice::OrdersClient& orders() { return *orders_; }
     backoffice::InserterJobFile& inserter() { return *inserter_; }

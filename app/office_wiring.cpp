@@ -109,10 +109,7 @@ OfficeWiring::~OfficeWiring() {
 }
 
 void OfficeWiring::runGuarded(const std::function<void()>& run) {
-    if (server_.commands().runAction)
-        server_.commands().runAction(run);
-    else
-        run();
+    server_.operations().runAction(run);
 }
 
 } // namespace vorn::app

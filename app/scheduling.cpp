@@ -85,11 +85,6 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     mode_ = std::make_unique<shell::AutoMode>(svc, *view_);
     switches_ = std::make_unique<shell::Switches>(svc, settings, *mode_);
     switches_->bindNoBC(&server.noBC);
-    // Operations started from the toolbar and the menus hold the busy guard while they run.
-    server.commands().runAction = [this](const std::function<void()>& run) {
-        auto held = mode_->busy().hold();
-        run();
-    };
 
     // The operations of the other subsystems, bound by the Wiring before this.
     if (!ops.notices || !ops.intake || !ops.jobs || !ops.links || !ops.tracking)
@@ -117,6 +112,11 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     server.bindCommands();
 }
 
+void Scheduling::runAction(const std::function<void()>& run) {
+    auto held = mode_->busy().hold();
+    run();
+}
+
 void Scheduling::frmABOUT() {
     shell::ui::AboutDialog::showModal(server_.services(), window_, &mode_->busy());
 }
@@ -128,7 +128,6 @@ Scheduling::~Scheduling() {
         ops.switches = nullptr;
     if (ops.scheduler == this)
         ops.scheduler = nullptr;
-    server_.commands().runAction = nullptr;
 }
 
 } // namespace vorn::app

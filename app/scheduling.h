@@ -45,6 +45,8 @@ public:
     void backupDAY(bool confirm) override { backups_->backupDAY(confirm); }
     void zipFOLDER(bool forced) override { backups_->zipFOLDER(forced); }
     void frmABOUT() override;
+    // The operations the operator starts hold the busy guard while they run.
+    void runAction(const std::function<void()>& run) override;
 
 private:
     class View;

@@ -192,8 +192,7 @@ void MailingStatistics::statPARAMS() {
     // Opened again while open: the remembered mode stays the one from before the first opening.
     if (!picSTATVisible) {
         wasAuto_ = w_.timAUTO.enabled;
-        if (w_.setAUTO)
-            w_.setAUTO(false, true, shell::kNotInContext);
+        w_.setAUTO(false, true, shell::kNotInContext);
     }
     for (shell::ProgressBar* b : {&w_.myPBA0, &w_.myPBA1, &w_.myPBA2})
         b->setBarValue(0);
@@ -202,8 +201,7 @@ void MailingStatistics::statPARAMS() {
 }
 
 void MailingStatistics::closePanel() {
-    if (w_.setAUTO)
-        w_.setAUTO(wasAuto_, true, shell::kNotInContext);
+    w_.setAUTO(wasAuto_, true, shell::kNotInContext);
     picSTATVisible = false;
     changed();
 }

@@ -24,18 +24,14 @@ std::string joined(const std::vector<std::string>& fields) {
 
 } // namespace
 
-OrdersPanel::OrdersPanel(shell::Services& services, OrdersClient& client,
-                         std::function<void(uint32_t)> formBackCOLOR)
-    : svc_(services), client_(client), formBackCOLOR_(std::move(formBackCOLOR)) {
+OrdersPanel::OrdersPanel(shell::Services& services, OrdersClient& client, OrdersPanelHost& host)
+    : svc_(services), client_(client), host_(host) {
     platform::WindowState& w = svc_.window();
     w.lvwCLI.setColumns({"#", "id", "nome", "sub_cliente_di"});
     w.lvwCOM.setColumns({"#", "id", "cod cli", "cliente"});
 }
 
-void OrdersPanel::colour(uint32_t c) {
-    if (formBackCOLOR_)
-        formBackCOLOR_(c);
-}
+void OrdersPanel::colour(uint32_t c) { host_.formBackCOLOR(c); }
 
 void OrdersPanel::jsonGETDATALIST() {
     colour(kOrdersBusyColour);

@@ -18,11 +18,17 @@ namespace vorn::backoffice {
 inline constexpr uint32_t kOrdersBusyColour = 255;        // red
 inline constexpr uint32_t kOrdersIdleColour = 0x8000000F; // the system's button face
 
+// What the panel asks of the main window.
+class OrdersPanelHost {
+public:
+    virtual ~OrdersPanelHost() = default;
+    // The main window's background colour (formBackCOLOR).
+    virtual void formBackCOLOR(uint32_t colour) = 0;
+};
+
 class OrdersPanel {
 public:
-    // `formBackCOLOR` sets the main window's background; unbound: nothing is coloured.
-    OrdersPanel(shell::Services& services, OrdersClient& client,
-                std::function<void(uint32_t)> formBackCOLOR = {});
+    OrdersPanel(shell::Services& services, OrdersClient& client, OrdersPanelHost& host);
 
     // --- the controls (captions in the Qt form) ---
     std::string txtCOM; // locked: order id of the order list's first row
@@ -68,7 +74,7 @@ private:
 
     shell::Services& svc_;
     OrdersClient& client_;
-    std::function<void(uint32_t)> formBackCOLOR_;
+    OrdersPanelHost& host_;
 };
 
 } // namespace vorn::backoffice

@@ -23,8 +23,6 @@ std::string ProductionLogs::keptName(const std::string& name, const platform::Da
 }
 
 void ProductionLogs::backupTAC() {
-    if (tacLatch_ && tacLatch_())
-        return;
     const shell::Industria40Settings& s = settings_.i40;
     // Without the production-log root there is nowhere to collect to: said once, not every
     // time the scheduler comes back.

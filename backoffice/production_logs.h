@@ -6,18 +6,14 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
-#include <functional>
 #include <string>
 
 namespace vorn::backoffice {
 
 class ProductionLogs {
 public:
-    // `tacLatch` answers whether the scheduler's TAC latch of the current minute is set;
-    // unbound: never.
-    ProductionLogs(shell::Services& services, const shell::Settings& settings,
-                   std::function<bool()> tacLatch = {})
-        : svc_(services), settings_(settings), tacLatch_(std::move(tacLatch)) {}
+    ProductionLogs(shell::Services& services, const shell::Settings& settings)
+        : svc_(services), settings_(settings) {}
 
     // Maps i40PATH to i40UNIT (an old mapping removed first) and notes the root i40UNIT +
     // i40PERC when that folder exists; otherwise the root stays empty.
@@ -25,6 +21,9 @@ public:
     // The root noted at start-up, ending in "\"; "" when the share or the folder was missing.
     const std::string& root() const { return root_; }
 
+    // The scheduler calls it on every pass of a qualifying minute and owns the latch that
+    // makes it work once in such a minute: its task tests the latch before it calls this
+    // (app::Scheduling), so this copies whenever it is called.
     // Copies each "*.csv" of the TAC share into root + tacIDIR when the copy is missing or
     // its size differs from the source's. Before a shorter source (a log started afresh)
     // replaces a longer copy, the copy is kept under the name + "_yyyymmdd_hhmmss" before
@@ -39,7 +38,6 @@ public:
 private:
     shell::Services& svc_;
     const shell::Settings& settings_;
-    std::function<bool()> tacLatch_;
     std::string root_;
     bool reportedNoRoot_ = false; // "log path not found" logged until a root is noted again
 };

@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
                                     std::to_string(from + 199), "EU", "", ""});
     }
     basins.reindex();
-    jobs::Intake intake(svc, settings, settingsHost, host, pools, basins, nullptr, {});
+    vorn::test::DownDbCodePools dbPools; // every pair has its receipt: nothing is taken over
+    jobs::Intake intake(svc, settings, settingsHost, host, pools, basins, nullptr, dbPools);
 
     // The first scan reads the folder into the system's caches; the rescans are timed.
     const auto firstStart = Clock::now();

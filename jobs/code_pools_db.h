@@ -8,6 +8,7 @@
 // this module.
 #pragma once
 
+#include "jobs/db_code_pools.h"
 #include "jobs/intake_text.h"
 #include "platform/db/mariadb_client.h"
 #include "platform/dialogs.h"
@@ -80,7 +81,7 @@ platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link,
                                             unsigned connectTimeoutSec = 10,
                                             unsigned readTimeoutSec = 30);
 
-class CodePoolsDb {
+class CodePoolsDb final : public DbCodePools {
 public:
     // `testMode` tells whether the local test mode is on at the moment of each call;
     // `dialogs` (optional) shows the busy pointer around the GU counter.
@@ -91,10 +92,14 @@ public:
     // every code source (page count, take-over time text, PDF path); these pools use none.
     // Each answers the next code of its pool (the stored value with at least 11 digits), ""
     // when the pool is empty, or kCodeFailed.
-    std::string codTrackNEW_SM(int pages, const std::string& takeTime, const std::string& pdf);
-    std::string codTrackNEW_QE(int pages, const std::string& takeTime, const std::string& pdf);
-    std::string codTrackNEW(int pages, const std::string& takeTime, const std::string& pdf);
-    std::string codTrackNEW_VM(int pages, const std::string& takeTime, const std::string& pdf);
+    std::string codTrackNEW_SM(int pages, const std::string& takeTime,
+                               const std::string& pdf) override;
+    std::string codTrackNEW_QE(int pages, const std::string& takeTime,
+                               const std::string& pdf) override;
+    std::string codTrackNEW(int pages, const std::string& takeTime,
+                            const std::string& pdf) override;
+    std::string codTrackNEW_VM(int pages, const std::string& takeTime,
+                               const std::string& pdf) override;
 
     // A take from a pool table: select the lowest `id` row FOR UPDATE, delete it (deleteFlag),
     // record the code in the used table (recordFlag), commit — one transaction, so two
@@ -131,7 +136,7 @@ public:
     const CodePoolsConfig& config() const { return config_; }
 
     // A new scan: the hosts found down in the last one are tried again.
-    void beginScan() { down_.clear(); }
+    void beginScan() override { down_.clear(); }
 
 private:
     std::string takeCode(const MysqlLinkConfig& link, const std::string& database,

@@ -65,11 +65,10 @@ std::string extractMETA(const platform::FileLayer& files, const std::string& pat
 Intake::Intake(shell::Services& services, shell::Settings& settings,
                shell::SettingsHost& settingsHost, IntakeHost& host, FilePools& filePools,
                backoffice::BasinTable& basins, backoffice::ProductionDb* productionDb,
-               DbPoolLinks dbPools)
+               DbCodePools& dbPools)
     : services_(services), settings_(settings), settingsHost_(settingsHost), host_(host),
       filePools_(filePools), basins_(basins), productionDb_(productionDb), dbPools_(dbPools),
-      takeOver_(services, settings, host, filePools, std::move(dbPools)),
-      locFTP_(settings.general.locFTP) {}
+      takeOver_(services, settings, host, filePools, dbPools), locFTP_(settings.general.locFTP) {}
 
 void Intake::noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text) {
     if (!noted_.count(key))

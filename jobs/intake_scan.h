@@ -68,7 +68,7 @@ public:
     // general.locFTP follows every scan.
     Intake(shell::Services& services, shell::Settings& settings, shell::SettingsHost& settingsHost,
            IntakeHost& host, FilePools& filePools, backoffice::BasinTable& basins,
-           backoffice::ProductionDb* productionDb, DbPoolLinks dbPools);
+           backoffice::ProductionDb* productionDb, DbCodePools& dbPools);
 
     // The refresh: the window steps around the scan, the MARKET pool rewritten and reloaded
     // when the scan took from it, the job selector rebuilt; timAUTO held stopped meanwhile.
@@ -97,7 +97,7 @@ private:
     FilePools& filePools_;
     backoffice::BasinTable& basins_;
     backoffice::ProductionDb* productionDb_;
-    DbPoolLinks dbPools_;
+    DbCodePools& dbPools_;
     TakeOver takeOver_;
     std::set<std::string> noted_;                 // problems already logged, still present
     IntakeFolder folder_;                         // the last reading of the intake folder

@@ -18,11 +18,6 @@ constexpr size_t kRecordFields = 28;
 
 using S = CodeSource;
 
-std::string takeFrom(const DbPoolLinks::Take& take, int pages, const std::string& time,
-                     const std::string& pdf) {
-    return take ? take(pages, time, pdf) : std::string(kCodeFailed);
-}
-
 std::string joinFields(const std::vector<std::string>& fields, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i) {
@@ -36,28 +31,10 @@ std::string joinFields(const std::vector<std::string>& fields, size_t count) {
 
 } // namespace
 
-DbPoolLinks dbPoolLinks(CodePoolsDb& pools) {
-    DbPoolLinks l;
-    l.codTrackNEW = [&pools](int p, const std::string& t, const std::string& f) {
-        return pools.codTrackNEW(p, t, f);
-    };
-    l.codTrackNEW_SM = [&pools](int p, const std::string& t, const std::string& f) {
-        return pools.codTrackNEW_SM(p, t, f);
-    };
-    l.codTrackNEW_QE = [&pools](int p, const std::string& t, const std::string& f) {
-        return pools.codTrackNEW_QE(p, t, f);
-    };
-    l.codTrackNEW_VM = [&pools](int p, const std::string& t, const std::string& f) {
-        return pools.codTrackNEW_VM(p, t, f);
-    };
-    l.beginScan = [&pools] { pools.beginScan(); };
-    return l;
-}
-
 TakeOver::TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
-                   FilePools& filePools, DbPoolLinks dbPools)
+                   FilePools& filePools, DbCodePools& dbPools)
     : services_(services), settings_(settings), host_(host), filePools_(filePools),
-      dbPools_(std::move(dbPools)) {}
+      dbPools_(dbPools) {}
 
 std::string TakeOver::takeCode(const CodeRule& rule, int pages, const std::string& time,
                                const std::string& pdf, std::string& poolName) {
@@ -78,16 +55,16 @@ std::string TakeOver::takeCode(const CodeRule& rule, int pages, const std::strin
     }
     case S::Insurer:
         poolName = "codTrackNEW";
-        return takeFrom(dbPools_.codTrackNEW, pages, time, pdf);
+        return dbPools_.codTrackNEW(pages, time, pdf);
     case S::Smart:
         poolName = "codTrackNEW_SM";
-        return takeFrom(dbPools_.codTrackNEW_SM, pages, time, pdf);
+        return dbPools_.codTrackNEW_SM(pages, time, pdf);
     case S::Utility:
         poolName = "codTrackNEW_QE";
-        return takeFrom(dbPools_.codTrackNEW_QE, pages, time, pdf);
+        return dbPools_.codTrackNEW_QE(pages, time, pdf);
     case S::Energy:
         poolName = "codTrackNEW_VM";
-        return takeFrom(dbPools_.codTrackNEW_VM, pages, time, pdf);
+        return dbPools_.codTrackNEW_VM(pages, time, pdf);
     }
     return "";
 }

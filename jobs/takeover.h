@@ -19,6 +19,7 @@
 // mail goes out for it.
 #pragma once
 
+#include "jobs/db_code_pools.h"
 #include "jobs/intake_text.h"
 #include "shell/settings.h"
 
@@ -36,24 +37,8 @@ class Services;
 
 namespace vorn::jobs {
 
-class CodePoolsDb;
 class FilePools;
 class IntakeHost;
-
-// The database code pools the take-over draws from, bound by the application to a
-// CodePoolsDb (dbPoolLinks); each takes the page count, the take-over time text and the PDF
-// path. An unbound pool answers kCodeFailed.
-struct DbPoolLinks {
-    using Take = std::function<std::string(int, const std::string&, const std::string&)>;
-    Take codTrackNEW;    // insurer group ([DU_QE] pool)
-    Take codTrackNEW_SM; // SMART pool
-    Take codTrackNEW_QE; // the utility's pool
-    Take codTrackNEW_VM; // energy group ([DU_VM] pool)
-    // Called at the start of every scan: a database host found down skips the rest of the
-    // scan's database takes, and is tried again at the next scan.
-    std::function<void()> beginScan = [] {};
-};
-DbPoolLinks dbPoolLinks(CodePoolsDb& pools);
 
 struct TakeOverResult {
     bool takenOver = false;
@@ -63,7 +48,7 @@ struct TakeOverResult {
 class TakeOver {
 public:
     TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
-             FilePools& filePools, DbPoolLinks dbPools);
+             FilePools& filePools, DbCodePools& dbPools);
 
     // Takes over the document whose metadata file name (without folder) is `metaName` in the
     // intake folder. `pages` is the PDF's page count when the caller has it; otherwise it is
@@ -92,7 +77,7 @@ private:
     const shell::Settings& settings_;
     IntakeHost& host_;
     FilePools& filePools_;
-    DbPoolLinks dbPools_;
+    DbCodePools& dbPools_;
     std::set<std::string> alerted_;
     RowWriter rowWriter_;
     std::map<std::string, std::string> reserved_;          // PDF (upper case) -> its code

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pdf/vbpdf.h"
+#include "print/page_count.h"
 #include "shell/settings.h"
 
 #include <filesystem>
@@ -45,6 +46,9 @@ struct PrintContext {
     pdf::EngineHooks engineHooks{};
     // Numbers the scratch copies of repaired sources.
     int scratchSerial = 0;
+    // Where the reading of a source reports a damaged cross-reference section: the daily log
+    // and the status bar. A product reports once per source, where it first reads it.
+    ShellReaderDiagnostics readerDiagnostics{services};
 
     // A fresh engine instance for one output document.
     std::unique_ptr<pdf::vbPDF> newEngine() const;

@@ -73,14 +73,13 @@ bool repairPdf(const PrintContext& ctx, const std::filesystem::path& in,
     return false;
 }
 
-SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText)
+SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText, Report report)
     : ctx_(ctx), pathText_(pathText) {
     const auto native = ctx.services.files().native(pathText);
     if (!native || !ctx.services.files().isFile(pathText))
         return;
     enginePath_ = native->string();
-    ShellReaderDiagnostics diag(ctx.services);
-    pages_ = engineCount(*native, &diag);
+    pages_ = engineCount(*native, report == Report::Reader ? &ctx.readerDiagnostics : nullptr);
     if (pages_ > 0) {
         state_ = State::Readable;
         return;

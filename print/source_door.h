@@ -31,8 +31,12 @@ class SourcePdf {
 public:
     enum class State { Missing, Readable, Repaired, Unreadable };
 
+    // Whether the door's own reading reports a damaged cross-reference section: not when the
+    // caller's engine has read the file and reported it already.
+    enum class Report { Reader, Already };
+
     // Looks at the file of the path text and, when the engine cannot read it, repairs it.
-    SourcePdf(PrintContext& ctx, std::string_view pathText);
+    SourcePdf(PrintContext& ctx, std::string_view pathText, Report report = Report::Reader);
     ~SourcePdf(); // removes the repaired copy
     SourcePdf(const SourcePdf&) = delete;
     SourcePdf& operator=(const SourcePdf&) = delete;

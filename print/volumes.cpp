@@ -56,6 +56,7 @@ std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view fo
             return false;
         volume.file = std::make_unique<OutputFile>(*native);
         volume.pdf = ctx.newEngine();
+        volume.pdf->SetReaderDiagnostics(&ctx.readerDiagnostics);
         beginProductDoc(*volume.pdf, ctx, volume.file->scratch());
         return true;
     };
@@ -82,12 +83,13 @@ std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view fo
             const std::string pathText = dir + files[i].name;
             const std::string native = ctx.native(pathText).value_or("");
             // Most files are the job's own print files, read as they are; only one the
-            // engine cannot count goes through the repair door.
+            // engine cannot count goes through the repair door. The volume's engine reads
+            // each file first and reports a damaged one, so the door does not report it again.
             std::string source = native;
             int n = volume.pdf->GetInfo(native);
             std::optional<SourcePdf> repaired;
             if (n <= 0) {
-                repaired.emplace(ctx, pathText);
+                repaired.emplace(ctx, pathText, SourcePdf::Report::Already);
                 if (!repaired->readable()) {
                     repaired->refuse("pdf_mergeVOLUMES");
                     continue;

@@ -124,7 +124,7 @@ int jobOfDropDown(int k) {
     return kDropDownJobs[k - 1];
 }
 
-CommandBar::CommandBar() {
+CommandBar::CommandBar(const ServerOperations& ops) : ops_(ops) {
     // Buttons 19, 22 and 23 are hidden by design; the others that do not show once start-up
     // has ended are hidden by start-up itself.
     for (const ToolButtonSpec& b : kButtons)
@@ -136,10 +136,7 @@ CommandBar::CommandBar() {
 
 void CommandBar::runHandler(const std::string& action, bool state) const {
     const Handler& handler = handlers_.find(action)->second;
-    if (runAction)
-        runAction([&handler, state] { handler(state); });
-    else
-        handler(state);
+    ops_.runAction([&handler, state] { handler(state); });
 }
 
 void CommandBar::bind(const std::string& action, Handler handler) {
@@ -196,9 +193,9 @@ bool CommandBar::click(int index) {
 }
 
 bool CommandBar::dropDown(int k) {
-    if (!jobMOSTRA)
+    if (!ops_.intake)
         return false;
-    jobMOSTRA(jobOfDropDown(k));
+    ops_.intake->jobMOSTRA(jobOfDropDown(k));
     return true;
 }
 

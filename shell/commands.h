@@ -9,6 +9,8 @@
 // part of this build) shows disabled. Entries without an action do nothing when clicked.
 #pragma once
 
+#include "shell/server_operations.h"
+
 #include <array>
 #include <functional>
 #include <map>
@@ -71,7 +73,9 @@ public:
     // opposite of a switch entry's check mark, a toggle's new check mark; false otherwise.
     using Handler = std::function<void(bool state)>;
 
-    CommandBar();
+    // Handlers run inside the busy guard of the scheduler side (ServerOperations::runAction);
+    // the drop-down of button 9 shows a job's list through the intake's jobMOSTRA.
+    explicit CommandBar(const ServerOperations& ops);
 
     // --- handlers ---
     void bind(const std::string& action, Handler handler);
@@ -92,9 +96,9 @@ public:
     // A click on button `index`: a check button flips first; then the handler of its action.
     // Clicks on disabled, hidden or unbound buttons do nothing. Answers whether it ran.
     bool click(int index);
-    // A drop-down entry k of button 9 (1..36): the action "jobMOSTRA" with the job number.
+    // A drop-down entry k of button 9 (1..36): jobMOSTRA with the job number. Nothing while
+    // the intake is unbound. Answers whether it ran.
     bool dropDown(int k);
-    std::function<void(int job)> jobMOSTRA;
 
     // --- menus ---
     struct Entry {
@@ -113,9 +117,6 @@ public:
 
     // Told after every change of state, so the window can follow.
     std::function<void()> onChange;
-    // Runs every handler of a button or menu entry when set: the scheduler side holds its busy
-    // guard around it, so no timer tick starts an operation inside one started by hand.
-    std::function<void(const std::function<void()>& run)> runAction;
 
 private:
     Entry& entryRef(std::string_view name);
@@ -126,6 +127,7 @@ private:
             onChange();
     }
 
+    const ServerOperations& ops_;
     std::array<Button, 29> buttons_{};
     std::map<std::string, Entry, std::less<>> entries_;
     std::map<std::string, Handler, std::less<>> handlers_;

@@ -4,6 +4,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/services.h"
+#include "shell/settings_readers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,8 +46,8 @@ std::string secondsText(double seconds) {
 double dpiREAD(double logicalDpi) { return logicalDpi > 100 ? 9 : 10; }
 
 MainWindowState::MainWindowState(Services& services, const ServerOperations& ops)
-    : hBAR("hBAR"), aBAR("aBAR"), pBAR("pBAR"), mBAR("mBAR"), myPBA0("myPBA0"), myPBA1("myPBA1"),
-      myPBA2("myPBA2"), pMERGE("pMERGE"), svc_(services), ops_(ops) {
+    : commands(ops), hBAR("hBAR"), aBAR("aBAR"), pBAR("pBAR"), mBAR("mBAR"), myPBA0("myPBA0"),
+      myPBA1("myPBA1"), myPBA2("myPBA2"), pMERGE("pMERGE"), svc_(services), ops_(ops) {
     panelWidth = kPanelWidths;
     panelToolTip[2] = "trk cod racc buste";
     panelToolTip[3] = "trk cod racc bustoni";
@@ -262,8 +263,7 @@ void MainWindowState::allENABLE(int timers, int commandsState, int lists) {
         if (commandsState == 1) {
             timAUTO.enabled = false;
             commands.setButtonPressed(2, false);
-            if (setAUTO)
-                setAUTO(false, true, kNotInContext);
+            setAUTO(false, true, kNotInContext);
         }
     }
     if (lists != 0) {
@@ -411,11 +411,15 @@ void MainWindowState::showMode(bool on, bool showJobPanel, const std::string& ca
     changed();
 }
 
-void MainWindowState::runOperation(const std::function<void()>& op) {
-    if (commands.runAction)
-        commands.runAction(op);
+void MainWindowState::setAUTO(bool on, bool showJobPanel, const std::string& caption) {
+    if (ops_.switches)
+        ops_.switches->setAUTO(on, showJobPanel, caption);
     else
-        op();
+        showMode(on, showJobPanel, caption);
+}
+
+void MainWindowState::runOperation(const std::function<void()>& op) {
+    ops_.runAction(op);
     changed();
 }
 

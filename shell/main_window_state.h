@@ -190,6 +190,10 @@ public:
     // The window side of setAUTO: button 2, buttons 9 and 10, the cmdEXP caption, the check
     // mark of f_AUTO, the activity bar, the timers, the job combo and panel, the job date.
     void showMode(bool on, bool showJobPanel, const std::string& caption);
+    // setAUTO: through the scheduler side's switches (ServerOperations::switches), which show
+    // the mode here themselves; with the switches unbound (named at start-up), on the window
+    // alone.
+    void setAUTO(bool on, bool showJobPanel, const std::string& caption);
     // The window side of a switch setter: its button pressed and its menu entry checked.
     void showSwitch(int button, std::string_view entry, bool on);
     // The operator's pick of combo entry `index` (from 0) of cmbJOBS: selected, then shown.
@@ -199,8 +203,6 @@ public:
 
     // Width of a text in the lists' font, twips; the Qt window binds its font metrics.
     TextMeasure measure;
-    // setAUTO as the server does it (bound by the server).
-    std::function<void(bool on, bool showJobPanel, const std::string& caption)> setAUTO;
 
     // The names of the lists that sort on a header click.
     static bool sortsOnHeaderClick(std::string_view listName);

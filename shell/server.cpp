@@ -84,9 +84,6 @@ Server::Server(Options o) : host_(*this) {
     services_ = std::make_unique<Services>(std::move(so));
     programFolder_ = services_->paths().programFolder();
     window_ = std::make_unique<MainWindowState>(*services_, ops_);
-    window_->setAUTO = [this](bool on, bool show, const std::string& caption) {
-        setAUTO(on, show, caption);
-    };
     window_->fontSize = dpiREAD(o.logicalDpi);
     modoTEST = o.inIDE;
     if (modoTEST) {
@@ -99,10 +96,7 @@ Server::Server(Options o) : host_(*this) {
 Server::~Server() = default;
 
 void Server::setAUTO(bool on, bool showJobPanel, const std::string& caption) {
-    if (ops_.switches)
-        ops_.switches->setAUTO(on, showJobPanel, caption);
-    else
-        window_->showMode(on, showJobPanel, caption);
+    window_->setAUTO(on, showJobPanel, caption);
 }
 
 void Server::refresh() {
@@ -140,9 +134,11 @@ void Server::bindCommands() {
     CommandBar& c = window_->commands;
 
     // The shell's own.
+    // f_END closes the window, which runs the shut-down; without a window (named at start-up)
+    // the shut-down runs at once.
     c.bind("f_END", [this](bool) {
-        if (requestClose)
-            requestClose();
+        if (ops_.window)
+            ops_.window->requestClose();
         else
             runShutdown(*this, false);
     });
@@ -172,7 +168,6 @@ void Server::bindCommands() {
         c.bind("leggiNEWMAIL", [in](bool) { in->leggiNEWMAIL(); });
         c.bind("refresh", [this](bool) { refresh(); });
         c.bind("showAll", [in](bool) { in->jobMOSTRA(4); });
-        c.jobMOSTRA = [in](int job) { in->jobMOSTRA(job); };
     }
     if (JobOperations* j = ops_.jobs)
         c.bind("jobMakeALL", [j](bool) { j->jobMakeALL(true); });

@@ -88,9 +88,6 @@ public:
     // those of ServerOperations that are set). Call again after binding more operations.
     void bindCommands();
 
-    // The window's close request (the close button, f_END, a signal); set by the window so
-    // f_END can ask it to close. Unset, f_END runs the shut-down directly.
-    std::function<void()> requestClose;
     // Set by the shut-down when it has ended the program (the window then quits).
     bool ended = false;
 

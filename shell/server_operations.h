@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,10 +123,13 @@ public:
     virtual void backupDAY(bool confirm) = 0;
     virtual void zipFOLDER(bool forced) = 0;
     virtual void frmABOUT() = 0; // the about box, modal
+    // Runs an operation started from the toolbar, a menu or a form holding the busy guard, so
+    // no timer tick starts an operation inside it.
+    virtual void runAction(const std::function<void()>& run) = 0;
 
-    static constexpr std::array<std::string_view, 7> kOperations = {
+    static constexpr std::array<std::string_view, 8> kOperations = {
         "timAUTO_Timer", "timALL_Timer", "setStartupLatches", "backupALL",
-        "backupDAY",     "zipFOLDER",    "frmABOUT"};
+        "backupDAY",     "zipFOLDER",    "frmABOUT",          "runAction"};
 };
 
 // The operator's office tools over the main window.
@@ -141,6 +145,16 @@ public:
                                                                     "frmANN", "sMERGE"};
 };
 
+// The main window on screen.
+class WindowOperations {
+public:
+    virtual ~WindowOperations() = default;
+    // f_END: the window closes as by its close button, which runs the shut-down.
+    virtual void requestClose() = 0;
+
+    static constexpr std::array<std::string_view, 1> kOperations = {"requestClose"};
+};
+
 struct ServerOperations {
     IntakeOperations* intake = nullptr;
     JobOperations* jobs = nullptr;
@@ -149,6 +163,7 @@ struct ServerOperations {
     TrackingOperations* tracking = nullptr;
     SchedulerOperations* scheduler = nullptr;
     OfficeOperations* office = nullptr;
+    WindowOperations* window = nullptr;
     // setAUTO and the switch setters of the scheduler side. Unbound, the server shows the
     // modes and switches on the window only (timers, buttons, check marks, job panel).
     SettingsHost* switches = nullptr;
@@ -168,9 +183,19 @@ struct ServerOperations {
         add(tracking, TrackingOperations::kOperations);
         add(scheduler, SchedulerOperations::kOperations);
         add(office, OfficeOperations::kOperations);
+        add(window, WindowOperations::kOperations);
         if (!switches)
             names.emplace_back("switches");
         return names;
+    }
+
+    // An operation the operator started, inside the scheduler side's busy guard; directly
+    // while the scheduler side is unbound (then no timer starts anything either).
+    void runAction(const std::function<void()>& run) const {
+        if (scheduler)
+            scheduler->runAction(run);
+        else
+            run();
     }
 };
 

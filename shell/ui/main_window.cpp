@@ -71,7 +71,7 @@ MainWindow::MainWindow(Server& server, QtDialogs& dialogs)
     server_.commands().onChange = [this] { queueSync(); };
     dialogs_.onStatusText = [this](int) { queueSync(); };
     dialogs_.onProgressPanel = [this](bool) { queueSync(); };
-    server_.requestClose = [this] { close(); };
+    server_.operations().window = this;
 
     connect(&timAUTO_, &QTimer::timeout, this, [this] {
         if (state_.startupDone && dialogs_.openBoxes() == 0 && server_.operations().scheduler)
@@ -91,7 +91,8 @@ MainWindow::~MainWindow() {
     server_.commands().onChange = nullptr;
     dialogs_.onStatusText = nullptr;
     dialogs_.onProgressPanel = nullptr;
-    server_.requestClose = nullptr;
+    if (server_.operations().window == this)
+        server_.operations().window = nullptr;
 }
 
 void MainWindow::buildMenus() {

@@ -6,6 +6,7 @@
 // start-up (the splash window and the moment the main window shows).
 #pragma once
 
+#include "shell/server_operations.h"
 #include "shell/startup.h"
 
 #include <QMainWindow>
@@ -40,7 +41,7 @@ class ProgressBarWidget;
 class QtDialogs;
 class SplashWindow;
 
-class MainWindow final : public QMainWindow, public StartupView {
+class MainWindow final : public QMainWindow, public StartupView, public WindowOperations {
     Q_OBJECT
 public:
     MainWindow(Server& server, QtDialogs& dialogs);
@@ -51,6 +52,9 @@ public:
     void splashLine(const std::string& line) override;
     void splashClose() override;
     void mainWindowShow() override;
+
+    // WindowOperations: f_END closes the window as its close button does.
+    void requestClose() override { close(); }
 
     // The system's close request (SIGTERM, SIGINT): a confirmed close. One that arrives during
     // start-up waits for startupEnded().

@@ -64,6 +64,11 @@ TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
     ASSERT_TRUE(waitFor(program, block, "  [archived  ]\r\n", 30s)) << TestFolder::read(log);
     const fs::path tac = dir / "shares/prod/I40/i40_TAC/run1.csv";
     ASSERT_TRUE(waitFor(program, tac, "1;2;3\r\n", 10s)) << TestFolder::read(log);
+    // Back to the start of the minute, so the next passes fall in it however long start-up
+    // took. The TAC log started afresh would replace the copy (keeping the longer one) at
+    // the next collection; the scheduler's latch keeps the collection to once in the minute.
+    setClock(clock, utc(2026, 12, 14, 12, 0, 5));
+    TestFolder::write(dir / "shares/tac/run1.csv", "4\r\n");
     std::this_thread::sleep_for(3s); // at least one more pass within the same minute
 
     const std::string text = TestFolder::read(block);
@@ -72,6 +77,9 @@ TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
     EXPECT_EQ(countOf(text, "-- 2026-12-14"), 1u); // once in the minute
     EXPECT_EQ(kyo.requests().size(), 13u);
     EXPECT_FALSE(fs::exists(dir / "shares/prod/I40/i40_TAC/notes.txt"));
+    EXPECT_EQ(TestFolder::read(tac), "1;2;3\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tac.parent_path()), fs::directory_iterator()),
+              1);
 
     const std::string daily = TestFolder::read(log);
     EXPECT_EQ(daily.find("NON DISPONIBILE: initJSON"), std::string::npos);

@@ -5,6 +5,7 @@
 #include "backoffice/mail_statistics.h"
 #include "support/daily_log.h"
 #include "support/null_print_host.h"
+#include "support/null_shell_hosts.h"
 
 #include "pdf/vbpdf.h"
 #include "print/print_context.h"
@@ -251,11 +252,18 @@ TEST_F(Statistics, AnEmptyMonthAndAMissingBackupTree) {
 }
 
 TEST_F(Statistics, ThePanelTurnsAutomaticModeOffAndBack) {
-    std::vector<std::string> calls;
-    w.setAUTO = [&](bool on, bool panel, const std::string& caption) {
-        calls.push_back(std::string(on ? "on" : "off") + (panel ? " panel " : " ") + caption);
-        w.timAUTO.enabled = on;
-    };
+    // The scheduler side's switches, which set the mode.
+    struct Modes final : vorn::test::NullSettingsHost {
+        shell::MainWindowState& w;
+        std::vector<std::string> calls;
+        explicit Modes(shell::MainWindowState& window) : w(window) {}
+        void setAUTO(bool on, bool panel, const std::string& caption) override {
+            calls.push_back(std::string(on ? "on" : "off") + (panel ? " panel " : " ") + caption);
+            w.timAUTO.enabled = on;
+        }
+    } modes{w};
+    ops.switches = &modes;
+    const std::vector<std::string>& calls = modes.calls;
     stat.initSTAT();
     // The month before today (07/04/2025), the complete report chosen.
     EXPECT_EQ(stat.dtpDEL, "03-2025");

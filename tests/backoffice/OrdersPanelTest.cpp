@@ -48,8 +48,11 @@ struct Rig {
     std::string created = R"({"data":{"creaCommessa":"912"}})";
     HttpStub stub;
     OrdersClient client{*fx.services};
-    std::vector<uint32_t> colours;
-    OrdersPanel panel{*fx.services, client, [this](uint32_t c) { colours.push_back(c); }};
+    struct Colours final : OrdersPanelHost {
+        std::vector<uint32_t> set;
+        void formBackCOLOR(uint32_t c) override { set.push_back(c); }
+    } colours;
+    OrdersPanel panel{*fx.services, client, colours};
     platform::ListTable& lvwCLI() { return fx.services->window().lvwCLI; }
     platform::ListTable& lvwCOM() { return fx.services->window().lvwCOM; }
 };
@@ -83,9 +86,9 @@ TEST(OrdersPanel, ListsLoadWithTheirFormats) {
     ASSERT_EQ(rq.size(), 2u);
     EXPECT_EQ(rq[1].body, kShort);
     // Red while loading, the button face on the way out.
-    ASSERT_FALSE(rig.colours.empty());
-    EXPECT_EQ(rig.colours.front(), kOrdersBusyColour);
-    EXPECT_EQ(rig.colours.back(), kOrdersIdleColour);
+    ASSERT_FALSE(rig.colours.set.empty());
+    EXPECT_EQ(rig.colours.set.front(), kOrdersBusyColour);
+    EXPECT_EQ(rig.colours.set.back(), kOrdersIdleColour);
 
     // The last equal name wins.
     EXPECT_EQ(rig.panel.jsonFINDCUSTOMER("Alfa"), "8");
@@ -114,7 +117,7 @@ TEST(OrdersPanel, EmptyAndFailedAnswers) {
     EXPECT_FALSE(down.panel.jsonGET_COM());
     EXPECT_EQ(down.lvwCLI().count(), 3u);
     EXPECT_EQ(down.panel.txtCOM, "41"); // from the rows of the previous load
-    EXPECT_EQ(down.colours.back(), kOrdersIdleColour);
+    EXPECT_EQ(down.colours.set.back(), kOrdersIdleColour);
 }
 
 TEST(OrdersPanel, CreationFromTheFields) {

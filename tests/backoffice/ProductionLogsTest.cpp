@@ -37,8 +37,7 @@ struct Site : test::I40Site {
     }
     fs::path src(const std::string& n) const { return fx.dir / "tacpc" / n; }
     fs::path dst(const std::string& n) const { return fx.dir / "prod/I40/i40_TAC" / n; }
-    bool latch = false;
-    ProductionLogs logs{*fx.services, s, [this] { return latch; }};
+    ProductionLogs logs{*fx.services, s};
 };
 
 } // namespace
@@ -68,11 +67,7 @@ TEST(ProductionLogShare, TacCollectionCopiesSkipsAndKeeps) {
     TestFolder::write(site.src("c.txt"), "not a csv");
     TestFolder::write(site.src("old/d.csv"), "in a sub-folder");
 
-    site.latch = true; // the scheduler's latch of this minute: nothing happens
-    site.logs.backupTAC();
-    EXPECT_FALSE(fs::exists(site.dst("a.csv")));
-
-    site.latch = false;
+    // (The scheduler's latch of the minute is tested by its task: LinksEndToEnd.)
     site.logs.backupTAC();
     EXPECT_TRUE(same(site.src("a.csv"), site.dst("a.csv")));
     EXPECT_EQ(TestFolder::read(site.dst("B.CSV")), "SAME;SIZE\r\n"); // equal size: left alone

@@ -205,6 +205,8 @@ TEST_F(IntakeScan, ARescanChangesNothingOnDiskAndListsTheSameRows) {
         EXPECT_EQ(content.second, before.at(file).second) << file;
     }
     EXPECT_EQ(rig.smart.calls.size(), smartCalls);
+    // Every scan tells the database pools that a new one begins (four scans in all).
+    EXPECT_EQ(rig.dbPools.scans, 4);
     ASSERT_EQ(rig.lvwFILE().count(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rig.lvwFILE().row(i).cells, rows[i].cells);

@@ -88,16 +88,33 @@ public:
 struct ListPool {
     std::deque<std::string> answers;
     std::vector<std::string> calls;
-    jobs::DbPoolLinks::Take take() {
-        return [this](int pages, const std::string& time, const std::string& pdf) {
-            calls.push_back(std::to_string(pages) + "|" + time + "|" + pdf);
-            if (answers.empty())
-                return std::string();
-            std::string a = answers.front();
-            answers.pop_front();
-            return a;
-        };
+    std::string take(int pages, const std::string& time, const std::string& pdf) {
+        calls.push_back(std::to_string(pages) + "|" + time + "|" + pdf);
+        if (answers.empty())
+            return std::string();
+        std::string a = answers.front();
+        answers.pop_front();
+        return a;
     }
+};
+
+// The four database pools, each a list.
+struct ListPools final : jobs::DbCodePools {
+    ListPool insurer, smart, utility, energy;
+    int scans = 0;
+    std::string codTrackNEW(int p, const std::string& t, const std::string& f) override {
+        return insurer.take(p, t, f);
+    }
+    std::string codTrackNEW_SM(int p, const std::string& t, const std::string& f) override {
+        return smart.take(p, t, f);
+    }
+    std::string codTrackNEW_QE(int p, const std::string& t, const std::string& f) override {
+        return utility.take(p, t, f);
+    }
+    std::string codTrackNEW_VM(int p, const std::string& t, const std::string& f) override {
+        return energy.take(p, t, f);
+    }
+    void beginScan() override { ++scans; }
 };
 
 class IntakeRig {
@@ -108,7 +125,9 @@ public:
     shell::Settings settings;
     NullSettingsHost settingsHost;
     RecordingIntakeHost host;
-    ListPool insurer, smart, utility, energy;
+    ListPools dbPools;
+    ListPool &insurer = dbPools.insurer, &smart = dbPools.smart, &utility = dbPools.utility,
+             &energy = dbPools.energy;
     std::unique_ptr<jobs::FilePools> pools;
     std::unique_ptr<backoffice::BasinTable> basins;
     std::unique_ptr<ListlessDbHost> dbHost;
@@ -140,13 +159,8 @@ public:
             dbHost = std::make_unique<ListlessDbHost>(svc());
             db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
         }
-        jobs::DbPoolLinks links;
-        links.codTrackNEW = insurer.take();
-        links.codTrackNEW_SM = smart.take();
-        links.codTrackNEW_QE = utility.take();
-        links.codTrackNEW_VM = energy.take();
         intake = std::make_unique<jobs::Intake>(svc(), settings, settingsHost, host, *pools,
-                                                *basins, db.get(), links);
+                                                *basins, db.get(), dbPools);
     }
 
     // --- files ---

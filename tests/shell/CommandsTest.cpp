@@ -49,7 +49,8 @@ TEST(Commands, CatalogueHoldsEveryButtonAndEntry) {
     ASSERT_NE(lastTool, nullptr);
     EXPECT_STREQ(lastTool->name, "sTEST");
     EXPECT_STREQ(lastTool->caption, "** NON INVIARE A TrelPRINT **");
-    shell::CommandBar bar;
+    const shell::ServerOperations ops;
+    shell::CommandBar bar{ops};
     EXPECT_FALSE(bar.entry("f_REPORT").visible);
 
     const std::pair<int, int> dropDown[] = {{1, 4},  {5, 32},  {6, 8},   {16, 27}, {19, 39},
@@ -60,7 +61,8 @@ TEST(Commands, CatalogueHoldsEveryButtonAndEntry) {
 }
 
 TEST(Commands, ClicksDispatchWithTheNewState) {
-    shell::CommandBar bar;
+    const shell::ServerOperations ops;
+    shell::CommandBar bar{ops};
     std::vector<std::string> calls;
     bar.bind("setBACKUP",
              [&](bool on) { calls.push_back(std::string("bak ") + (on ? "1" : "0")); });
@@ -284,21 +286,43 @@ TEST(TestMode, ExitInTestModeSwitchedFromTheMenuAsksNothing) {
     EXPECT_EQ(f.dialogsPtr->answersLeft(), 0u);
 }
 
-// Buttons and menu entries run their handlers inside runAction, which the server sets to hold
-// the busy guard: a tick then finds the guard held for the whole operation.
+// With the window bound, f_END asks it to close (its close runs the shut-down).
+TEST(Commands, ExitClosesTheWindowWhenOneIsBound) {
+    ServerFolder f(ServerFolder::Config().ide());
+    ASSERT_TRUE(f.start().running);
+    vorn::test::OperationsRecorder rec;
+    int closes = 0;
+    rec.calls.requestClose = [&] { ++closes; };
+    f.srv().operations().window = &rec;
+    ASSERT_TRUE(f.srv().commands().trigger("f_END"));
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(f.srv().ended);
+    f.srv().operations().window = nullptr;
+}
+
+// Buttons and menu entries run their handlers inside the scheduler side's runAction, which holds
+// the busy guard: a tick then finds the guard held for the whole operation. The drop-down of
+// button 9 shows a job's list through the intake, and does nothing while the intake is unbound.
 TEST(Commands, HandlersRunInsideTheActionWrapper) {
-    shell::CommandBar bar;
+    shell::ServerOperations ops;
+    vorn::test::OperationsRecorder rec;
+    shell::CommandBar bar{ops};
     int depth = 0;
     std::vector<std::string> calls;
-    bar.runAction = [&](const std::function<void()>& run) {
+    rec.calls.runAction = [&](const std::function<void()>& run) {
         ++depth;
         run();
         --depth;
     };
+    rec.calls.jobMOSTRA = [&](int job) { calls.push_back("job " + std::to_string(job)); };
     bar.bind("setBACKUP", [&](bool) { calls.push_back("button " + std::to_string(depth)); });
     bar.bind("setSFTP", [&](bool) { calls.push_back("entry " + std::to_string(depth)); });
+    EXPECT_TRUE(bar.click(16)); // no scheduler side yet: the handler runs alone
+    EXPECT_FALSE(bar.dropDown(5));
+    rec.bind(ops);
     EXPECT_TRUE(bar.click(16));
     EXPECT_TRUE(bar.trigger("f_aSFTP"));
+    EXPECT_TRUE(bar.dropDown(5));
     EXPECT_EQ(depth, 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"button 1", "entry 1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"button 0", "button 1", "entry 1", "job 32"}));
 }

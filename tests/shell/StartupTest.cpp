@@ -284,11 +284,13 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
         const char* line;
     };
     const Case cases[] = {
-        {"ijnltcos", "    operazioni collegate: tutte"},
-        {"ijnltco", "    operazioni NON COLLEGATE: switches"},
-        {"ijltcos",
+        {"ijnltcows", "    operazioni collegate: tutte"},
+        {"ijnltcow", "    operazioni NON COLLEGATE: switches"},
+        {"ijnltcos", "    operazioni NON COLLEGATE: requestClose"},
+        {"ijltcows",
          "    operazioni NON COLLEGATE: mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST"},
-        {"ijnltc", "    operazioni NON COLLEGATE: initSTAT, statPARAMS, frmANN, sMERGE, switches"},
+        {"ijnltc", "    operazioni NON COLLEGATE: initSTAT, statPARAMS, frmANN, sMERGE, "
+                   "requestClose, switches"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.binds);
@@ -305,6 +307,7 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
         ops.tracking = has('t') ? &rec : nullptr;
         ops.scheduler = has('c') ? &rec : nullptr;
         ops.office = has('o') ? &rec : nullptr;
+        ops.window = has('w') ? &rec : nullptr;
         ops.switches = has('s') ? &sw : nullptr;
         ASSERT_TRUE(f.start().running);
         std::vector<std::string> lines;
@@ -333,7 +336,8 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
                     "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
                     "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
                     "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
-                    "frmABOUT, initSTAT, statPARAMS, frmANN, sMERGE, switches"));
+                    "frmABOUT, runAction, initSTAT, statPARAMS, frmANN, sMERGE, requestClose, "
+                    "switches"));
 }
 
 TEST(Startup, TestModeFromTheStartSkipsScanAndNoticeAndFillsTheMergePanel) {

@@ -16,7 +16,8 @@ class OperationsRecorder final : public shell::IntakeOperations,
                                  public shell::LinkOperations,
                                  public shell::TrackingOperations,
                                  public shell::SchedulerOperations,
-                                 public shell::OfficeOperations {
+                                 public shell::OfficeOperations,
+                                 public shell::WindowOperations {
 public:
     struct Calls {
         std::function<void(const std::string&)> baciniLEGGI;
@@ -59,10 +60,13 @@ public:
         std::function<void(bool)> backupDAY;
         std::function<void(bool)> zipFOLDER;
         std::function<void()> frmABOUT;
+        // Called around the operation, which it must run; unset, the operation runs alone.
+        std::function<void(const std::function<void()>&)> runAction;
         std::function<void()> initSTAT;
         std::function<void()> statPARAMS;
         std::function<void()> frmANN;
         std::function<void()> sMERGE;
+        std::function<void()> requestClose;
     } calls;
 
     void bind(shell::ServerOperations& ops) {
@@ -73,6 +77,7 @@ public:
         ops.tracking = this;
         ops.scheduler = this;
         ops.office = this;
+        ops.window = this;
     }
 
     void baciniLEGGI(const std::string& basinDatabase) override {
@@ -224,6 +229,12 @@ public:
         if (calls.frmABOUT)
             calls.frmABOUT();
     }
+    void runAction(const std::function<void()>& run) override {
+        if (calls.runAction)
+            calls.runAction(run);
+        else
+            run();
+    }
     void initSTAT() override {
         if (calls.initSTAT)
             calls.initSTAT();
@@ -239,6 +250,10 @@ public:
     void sMERGE() override {
         if (calls.sMERGE)
             calls.sMERGE();
+    }
+    void requestClose() override {
+        if (calls.requestClose)
+            calls.requestClose();
     }
 };
 

@@ -1,8 +1,11 @@
 // An intake host that does nothing (no window, no mails), for tests and benchmarks whose subject
-// is the scan's files: derive from it and override the members a test records.
+// is the scan's files: derive from it and override the members a test records; and database
+// code pools that answer no code.
 #pragma once
 
+#include "jobs/db_code_pools.h"
 #include "jobs/intake_host.h"
+#include "jobs/intake_text.h"
 
 #include <string>
 
@@ -24,6 +27,25 @@ public:
     void delTEMPFILES() override {}
     void initJOBS() override {}
     void mailSEND_ALERT(const std::string&, const std::string&) override {}
+};
+
+// Database code pools that never answer a code (as with every database host down), for runs
+// whose documents are taken over already.
+class DownDbCodePools : public jobs::DbCodePools {
+public:
+    std::string codTrackNEW(int, const std::string&, const std::string&) override {
+        return jobs::kCodeFailed;
+    }
+    std::string codTrackNEW_SM(int, const std::string&, const std::string&) override {
+        return jobs::kCodeFailed;
+    }
+    std::string codTrackNEW_QE(int, const std::string&, const std::string&) override {
+        return jobs::kCodeFailed;
+    }
+    std::string codTrackNEW_VM(int, const std::string&, const std::string&) override {
+        return jobs::kCodeFailed;
+    }
+    void beginScan() override {}
 };
 
 } // namespace vorn::test

@@ -1,0 +1,27 @@
+// The database code pools the take-over draws from, as an interface: CodePoolsDb implements it
+// over the MySQL servers; tests implement it over lists.
+#pragma once
+
+#include <string>
+
+namespace vorn::jobs {
+
+class DbCodePools {
+public:
+    virtual ~DbCodePools() = default;
+    // The take operations: each gets the page count, the take-over time text and the PDF path,
+    // and answers the next code of its pool, "" when the pool is empty, or kCodeFailed.
+    virtual std::string codTrackNEW(int pages, const std::string& takeTime,
+                                    const std::string& pdf) = 0; // insurer group ([DU_QE] pool)
+    virtual std::string codTrackNEW_SM(int pages, const std::string& takeTime,
+                                       const std::string& pdf) = 0; // SMART pool
+    virtual std::string codTrackNEW_QE(int pages, const std::string& takeTime,
+                                       const std::string& pdf) = 0; // the utility's pool
+    virtual std::string codTrackNEW_VM(int pages, const std::string& takeTime,
+                                       const std::string& pdf) = 0; // energy group ([DU_VM] pool)
+    // Called at the start of every scan: a database host found down skips the rest of the
+    // scan's database takes, and is tried again at the next scan.
+    virtual void beginScan() = 0;
+};
+
+} // namespace vorn::jobs
