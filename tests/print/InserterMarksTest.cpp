@@ -151,6 +151,19 @@ TEST_F(InserterMarks, MissingFilesAreLoggedAndNothingIsWritten) {
         EXPECT_EQ(e.path().extension() == ".part", false) << e.path();
 }
 
+// A source whose cross-reference chain is damaged but still readable is reported once, where
+// the product first reads it; the engine's reading of its pages adds no report.
+TEST_F(InserterMarks, ADamagedSourceIsReportedOnce) {
+    makePdf(docs / "doc.pdf", 3);
+    damagePrev(docs / "doc.pdf");
+    ASSERT_TRUE(print::pdf_addOMR(ctx, {"X:\\doc.pdf", "X:\\out.pdf"}));
+    EXPECT_EQ(pageCount(out), 3);
+    const auto reports = xrefReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("|1|", 0), 0u) << reports[0];
+    EXPECT_EQ(fx.dialogs().statusText(1), "Parsing XRef error");
+}
+
 TEST_F(InserterMarks, RotatedPagesAreSetUpright) {
     makePdf(docs / "doc.pdf",
             {{}, {595.28f, 841.89f, 90}, {595.28f, 841.89f, 270}, {841.89f, 595.28f, 0}});

@@ -125,20 +125,12 @@ TEST_F(Volumes, EveryVolumeIsCompressedAndUnreadableFilesAreLeftOut) {
 // the volume; one it cannot read goes through the repair door without a second report.
 TEST_F(Volumes, TheReaderReportsEveryDamagedFileOnce) {
     batch("008", {2, 2});
-    const fs::path first = job / "008" / "000001_doc.pdf";
-    std::string bytes = TestFolder::read(first);
-    const auto open = bytes.find("<<", bytes.rfind("trailer"));
-    ASSERT_NE(open, std::string::npos);
-    bytes.insert(open + 2, "/Prev 1 ");
-    TestFolder::write(first, bytes);
+    damagePrev(job / "008" / "000001_doc.pdf");
     TestFolder::write(job / "008" / "000003_doc.pdf", "%PDF-1.4 broken");
     const auto volumes = assemble(0);
     ASSERT_EQ(volumes.size(), 1u);
     EXPECT_EQ(pageCount(*fx.services->files().native(volumes[0])), 4);
-    std::vector<std::string> reports;
-    for (const auto& l : log())
-        if (l.rfind("vbPDF|zzPrsReadXREFParsing XRef error: ", 0) == 0)
-            reports.push_back(l.substr(l.find(": ") + 2));
+    const auto reports = xrefReports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].rfind("|1|", 0), 0u) << reports[0];
     EXPECT_EQ(reports[1], "|0|0|0|");

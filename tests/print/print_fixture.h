@@ -74,6 +74,26 @@ public:
         return vorn::test::logRows(fx.services->window().no_lstLOG);
     }
 
+    // The reader's reports of a damaged cross-reference section in the daily log: what follows
+    // "Parsing XRef error: " (the offset, root and information numbers).
+    std::vector<std::string> xrefReports() const {
+        const std::string head = "vbPDF|zzPrsReadXREFParsing XRef error: ";
+        std::vector<std::string> reports;
+        for (const auto& l : log())
+            if (l.rfind(head, 0) == 0)
+                reports.push_back(l.substr(head.size()));
+        return reports;
+    }
+    // Damages a PDF the engine wrote so that the reader still reads it: its newest trailer names
+    // a /Prev at offset 1, where no cross-reference section stands.
+    static void damagePrev(const std::filesystem::path& file) {
+        std::string bytes = TestFolder::read(file);
+        const auto open = bytes.find("<<", bytes.rfind("trailer"));
+        ASSERT_NE(open, std::string::npos);
+        bytes.insert(open + 2, "/Prev 1 ");
+        TestFolder::write(file, bytes);
+    }
+
     // A PDF of the given pages, each with its number as text at 20 mm, 30 mm.
     static void makePdf(const std::filesystem::path& file, const std::vector<PageSpec>& pages) {
         // A block off the centre of the lower half makes a page's orientation plain in a render.
