@@ -21,14 +21,13 @@ public:
     // The root noted at start-up, ending in "\"; "" when the share or the folder was missing.
     const std::string& root() const { return root_; }
 
-    // The scheduler calls it on every pass of a qualifying minute and owns the latch that
-    // makes it work once in such a minute: its task tests the latch before it calls this
-    // (app::Scheduling), so this copies whenever it is called.
     // Copies each "*.csv" of the TAC share into root + tacIDIR when the copy is missing or
     // its size differs from the source's. Before a shorter source (a log started afresh)
     // replaces a longer copy, the copy is kept under the name + "_yyyymmdd_hhmmss" before
     // its extension, so no collected log is lost. A failed copy shows the copy warning box
-    // and the next file is tried.
+    // and the next file is tried. It copies whenever it is called: the scheduler's latch of
+    // the minute, which keeps it to once in a qualifying minute, is tested by the scheduler's
+    // task before it calls this (app::Scheduling).
     void backupTAC();
 
     // The name under which a longer copy is kept ("a.csv" at 14/12/2026 17:20:00 gives
