@@ -1,17 +1,16 @@
 // Binds the job builder and the job runs into the running server: the daily run (menu
 // "Estrai tutti i lavori", toolbar "Crea Job", the scheduler), the manual run of the job panel's
 // button cmdEXP, the shipping-day rule for the scheduler and the notification mail, and the
-// print products and back-office links the builder calls. A product this build does not hold
-// stays unbound: the builder logs it as not available.
+// print products and back-office links the builder calls (app/job_products.h).
 #pragma once
 
 #include "app/intake_wiring.h"
+#include "app/job_products.h"
+#include "app/links_wiring.h"
 #include "app/print_wiring.h"
 #include "backoffice/mail_send.h"
 #include "jobs/job_builder.h"
-#include "jobs/job_products.h"
 #include "jobs/job_runs.h"
-#include "print/barcode_pictures.h"
 #include "shell/server.h"
 
 #include <memory>
@@ -42,7 +41,7 @@ class JobWiring final : public shell::JobOperations {
 public:
     // Binds itself into the server's operations (the job runs).
     JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
-              PrintWiring& print);
+              PrintWiring& print, LinksWiring& links);
     ~JobWiring() override;
     JobWiring(const JobWiring&) = delete;
     JobWiring& operator=(const JobWiring&) = delete;
@@ -52,20 +51,15 @@ public:
     bool giornoDiINVIO() override;
     void etichettaINIZIALIZZA_ALL() override;
 
-    jobs::JobProducts& products() { return products_; }
-
 private:
     void ensure();
-    void bindLabelsCardsListings();
-    template <typename F> void guarded(const char* name, const F& f);
 
     shell::Server& server_;
     IntakeWiring& intake_;
     ServerJobHost host_;
-    jobs::JobProducts products_;
+    ServerJobProducts products_;
     std::unique_ptr<jobs::JobBuilder> builder_;
     std::unique_ptr<jobs::JobRuns> runs_;
-    std::unique_ptr<print::BarcodePictures> pictures_; // the postcards' canvases
 };
 
 } // namespace vorn::app

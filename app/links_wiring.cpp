@@ -28,35 +28,4 @@ LinksWiring::~LinksWiring() {
         server_.operations().links = nullptr;
 }
 
-namespace {
-
-backoffice::OrderRecord orderRecord(const jobs::OrderRecord& r) {
-    return {r.customer, r.sla, r.operatore, r.descrizione, r.lavoro};
-}
-
-backoffice::PrintRecord printRecord(const jobs::PrintRecord& r) {
-    return {r.idCommessa, r.operatore,  r.note,   r.quantita,
-            r.unita,      r.tipoColore, r.colore, r.soloFronte};
-}
-
-} // namespace
-
-void LinksWiring::bind(jobs::JobProducts& p) {
-    // Before each job: the settings read again, then the production endpoint in use.
-    p.initJSON = [this] {
-        orders_->initJSON();
-        orders_->useProduction();
-    };
-    p.jsonGETDATALIST = [this] { panel_->jsonGETDATALIST(); };
-    p.jsonFINDCUSTOMER = [this](const std::string& firm) { return panel_->jsonFINDCUSTOMER(firm); };
-    p.jsonCOMMESSA = [this](const jobs::OrderRecord& r) {
-        return orders_->jsonCOMMESSA(orderRecord(r));
-    };
-    p.jsonSTAMPA = [this](const jobs::OrderRecord& r, const jobs::PrintRecord& st) {
-        orders_->jsonSTAMPA(orderRecord(r), printRecord(st));
-    };
-    p.I40nomeJAF = [this](const std::string& order) { return inserter_->I40nomeJAF(order); };
-    p.i40ExpQUAD = [this] { inserter_->i40ExpQUAD(); };
-}
-
 } // namespace vorn::app

@@ -2,7 +2,7 @@
 // and its panel, the inserter job file, the production-log share with the TAC collection, and
 // the print server's log. Start-up runs initJSON and i40logINIT through them; the scheduler's
 // TAC and print-server steps, the two print-server menu entries and the daily backup's root
-// come from here; bind() hands the job builder its orders and inserter services.
+// come from here, and the job builder's orders and inserter services (app/job_products.h).
 #pragma once
 
 #include "backoffice/inserter_job.h"
@@ -10,7 +10,6 @@
 #include "backoffice/orders_panel.h"
 #include "backoffice/print_server_log.h"
 #include "backoffice/production_logs.h"
-#include "jobs/job_products.h"
 #include "shell/server.h"
 
 #include <memory>
@@ -33,9 +32,6 @@ public:
     void kyolOGGA() override { kyo_->kyolOGGA(); }
     void kyolOGGAhelp() override { kyo_->kyolOGGAhelp(); }
     void backupTAC() override { logs_->backupTAC(); }
-
-    // The orders interface and the inserter job file into the job builder's products.
-    void bind(jobs::JobProducts& products);
 
     backoffice::OrdersClient& orders() { return *orders_; }
     backoffice::InserterJobFile& inserter() { return *inserter_; }

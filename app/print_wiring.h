@@ -4,12 +4,10 @@
 #pragma once
 
 #include "backoffice/mail_send.h"
-#include "jobs/job_products.h"
 #include "print/barcode_pictures.h"
 #include "print/print_context.h"
 #include "shell/server.h"
 
-#include <functional>
 #include <memory>
 
 namespace vorn::app {
@@ -24,6 +22,7 @@ public:
     bool modoTEST() const override { return server_.modoTEST; }
     void wipWARN(const std::string& text, bool select) override;
     void hBAR(int min, int max, int value) override;
+    void lblEND(const std::string& text) override;
     void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
 
 private:
@@ -37,10 +36,6 @@ public:
 
     print::PrintContext& context() { return context_; }
     print::BarcodePictures& pictures() { return pictures_; }
-
-    // Binds the print products of this build into the job builder's products; `state` gives
-    // the builder's job state (document flags, approval text, order number) at each call.
-    void bindProducts(jobs::JobProducts& products, std::function<const jobs::JobState&()> state);
 
 private:
     shell::Server& server_;

@@ -38,6 +38,44 @@ private:
     shell::MainWindowState& w_;
 };
 
+// The scheduler's tasks: the operations the Wiring bound for the other subsystems, the
+// scheduler's own mails and the backups.
+class Scheduling::Tasks final : public shell::SchedulerTasks {
+public:
+    Tasks(Scheduling& owner, const shell::ServerOperations& ops)
+        : owner_(owner), intake_(*ops.intake), jobs_(*ops.jobs), notices_(*ops.notices),
+          links_(*ops.links), tracking_(*ops.tracking) {}
+    void leggiNEWMAIL() override { intake_.leggiNEWMAIL(); }
+    std::string trackUPDATEALL() override { return tracking_.trackUPDATEALL(); }
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override {
+        notices_.mailSEND_WARNING(subject, body, count);
+    }
+    void mailSEND_2() override { owner_.mail_->mailSEND_2(); }
+    bool giornoDiINVIO() override { return jobs_.giornoDiINVIO(); }
+    void jobMakeALL(bool interactive) override { jobs_.jobMakeALL(interactive); }
+    void inviaMDB() override { tracking_.inviaMDB(); }
+    void mailSEND_MULTI() override { owner_.mail_->mailSEND_MULTI(); }
+    void mailSEND_superALERT() override { owner_.mail_->mailSEND_superALERT(); }
+    void kyolOGGA() override { links_.kyolOGGA(); }
+    // Once per qualifying minute: nothing while the scheduler's TAC latch is set.
+    void backupTAC() override {
+        if (!owner_.scheduler_->latches().tac)
+            links_.backupTAC();
+    }
+    void backupALL(bool confirm) override { owner_.backups_->backupALL(confirm); }
+    void backupDAY(bool confirm) override { owner_.backups_->backupDAY(confirm); }
+    void zipFOLDER(bool forced) override { owner_.backups_->zipFOLDER(forced); }
+    void pollBackups() override { owner_.backups_->pollCopies(); }
+
+private:
+    Scheduling& owner_;
+    shell::IntakeOperations& intake_;
+    shell::JobOperations& jobs_;
+    shell::NoticeOperations& notices_;
+    shell::LinkOperations& links_;
+    shell::TrackingOperations& tracking_;
+};
+
 Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server), window_(window) {
     shell::Services& svc = server.services();
     shell::Settings& settings = server.settings();
@@ -58,12 +96,7 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
         throw std::logic_error("Scheduling: the Wiring of the other subsystems comes first");
     shell::NoticeOperations& notices = *ops.notices;
     shell::IntakeOperations& intake = *ops.intake;
-    shell::JobOperations& jobRuns = *ops.jobs;
     shell::LinkOperations& links = *ops.links;
-    shell::TrackingOperations& tracking = *ops.tracking;
-    auto warning = [&notices](const std::string& subject, const std::string& body, int count) {
-        notices.mailSEND_WARNING(subject, body, count);
-    };
 
     // The documents-to-archive flag is the intake's.
     backupHost_ = std::make_unique<OperationsBackupHost>(notices, links, intake);
@@ -75,24 +108,8 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, *mailHost_,
                                                        server.plainLoginNoted());
 
-    shell::SchedulerTasks t;
-    t.leggiNEWMAIL = [&intake] { intake.leggiNEWMAIL(); };
-    t.mailSEND_WARNING = warning;
-    t.mailSEND_2 = [this] { mail_->mailSEND_2(); };
-    t.mailSEND_MULTI = [this] { mail_->mailSEND_MULTI(); };
-    t.mailSEND_superALERT = [this] { mail_->mailSEND_superALERT(); };
-    t.jobMakeALL = [&jobRuns](bool interactive) { jobRuns.jobMakeALL(interactive); };
-    t.giornoDiINVIO = [&jobRuns] { return jobRuns.giornoDiINVIO(); };
-    t.kyolOGGA = [&links] { links.kyolOGGA(); };
-    t.trackUPDATEALL = [&tracking] { return tracking.trackUPDATEALL(); };
-    // Once per qualifying minute: nothing while the scheduler's TAC latch is set.
-    t.backupTAC = [this, &links] {
-        if (!scheduler_->latches().tac)
-            links.backupTAC();
-    };
-    t.inviaMDB = [&tracking] { tracking.inviaMDB(); };
-    shell::bindBackups(t, *backups_);
-    scheduler_ = std::make_unique<shell::Scheduler>(svc, settings, *switches_, std::move(t));
+    tasks_ = std::make_unique<Tasks>(*this, ops);
+    scheduler_ = std::make_unique<shell::Scheduler>(svc, settings, *switches_, *tasks_);
 
     // Into the server's operations.
     ops.switches = switches_.get();

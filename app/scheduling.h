@@ -48,6 +48,7 @@ public:
 
 private:
     class View;
+    class Tasks;
 
     shell::Server& server_;
     QWidget* window_;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<jobs::MultiSend> multiSend_;
     std::unique_ptr<ServerMailHost> mailHost_;
     std::unique_ptr<backoffice::MailNotifier> mail_;
+    std::unique_ptr<Tasks> tasks_;
     std::unique_ptr<shell::Scheduler> scheduler_;
 };
 

@@ -19,12 +19,10 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
 
     // Intake, code pools, basins and the job catalogue.
     intake_ = std::make_unique<IntakeWiring>(server, *mail_);
-    // The job builder and the job runs.
-    jobs_ = std::make_unique<JobWiring>(server, *mail_, *intake_, *print_);
-
     // Orders interface, inserter job file, production-log share and TAC logs.
     links_ = std::make_unique<LinksWiring>(server);
-    links_->bind(jobs_->products());
+    // The job builder and the job runs, with the print products and the links above.
+    jobs_ = std::make_unique<JobWiring>(server, *mail_, *intake_, *print_, *links_);
 
     // Delivery-outcome tracking and the production database.
     tracking_ = std::make_unique<TrackingWiring>(server);

@@ -42,8 +42,8 @@ private:
     std::unique_ptr<backoffice::MailNotifier> mail_;
     std::unique_ptr<IntakeWiring> intake_;
     std::unique_ptr<PrintWiring> print_;
-    std::unique_ptr<JobWiring> jobs_;
     std::unique_ptr<LinksWiring> links_;
+    std::unique_ptr<JobWiring> jobs_;
     std::unique_ptr<TrackingWiring> tracking_;
 };
 

@@ -11,6 +11,8 @@
 #include "platform/vb_format.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
+#include "tests/support/null_intake_host.h"
+#include "tests/support/null_shell_hosts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -118,8 +120,8 @@ int main(int argc, char** argv) {
     svc.paths().bindFixedDrive('X', root / "x");
     shell::Settings settings;
     settings.general.pathFTP = "X:\\qmz_ftp\\";
-    shell::SettingsHost settingsHost;
-    jobs::IntakeHost host;
+    vorn::test::NullSettingsHost settingsHost;
+    vorn::test::NullIntakeHost host;
     jobs::FilePools pools(svc, settings, host);
     backoffice::BasinTable basins(svc);
     // 400 basin rows of 200 CAPs each over 10000..89999, the last holding the CAPs above.

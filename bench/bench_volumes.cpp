@@ -7,6 +7,7 @@
 #include "print/barcode_pictures.h"
 #include "print/volumes.h"
 #include "shell/services.h"
+#include "tests/support/null_print_host.h"
 
 #include <chrono>
 #include <cstdio>
@@ -78,7 +79,7 @@ int main() {
     options.programFolder = root;
     shell::Services svc(std::move(options));
     shell::Settings settings;
-    print::PrintHost host;
+    vorn::test::NullPrintHost host;
     print::PrintContext ctx{svc, settings, host};
 
     const fs::path logo = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/images/jpeg_600x300.jpg";

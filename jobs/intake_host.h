@@ -1,7 +1,6 @@
 // What the intake scan, the take-over and the file code pools ask of the main window and of
-// the routines kept elsewhere (the job catalogue, the mails). Every member does nothing by
-// default; app/ binds the window's and the other subsystems' routines at start-up, tests bind
-// recorders.
+// the routines kept elsewhere (the job catalogue, the mails). app/ implements every member with
+// the window's and the other subsystems' routines; tests bind recorders.
 #pragma once
 
 #include <string>
@@ -13,38 +12,36 @@ public:
     virtual ~IntakeHost() = default;
 
     // --- the automatic-mode timer timAUTO ---
-    virtual bool timAUTOrunning() { return false; }
-    virtual void setTimAUTO(bool running) { (void)running; }
+    virtual bool timAUTOrunning() = 0;
+    virtual void setTimAUTO(bool running) = 0;
 
     // --- the main window ---
     // primoACCESSO: the main view reset.
-    virtual void primoACCESSO() {}
+    virtual void primoACCESSO() = 0;
     // The toolbar enabled or disabled as a whole.
-    virtual void setToolbarEnabled(bool enabled) { (void)enabled; }
+    virtual void setToolbarEnabled(bool enabled) = 0;
     // listeVISIBLE: lvwFILE and the per-job lists shown or hidden.
-    virtual void listeVISIBLE(bool visible) { (void)visible; }
+    virtual void listeVISIBLE(bool visible) = 0;
     // listeAUTOSIZE: the list columns fitted to their contents.
-    virtual void listeAUTOSIZE() {}
+    virtual void listeAUTOSIZE() = 0;
     // wipSIGN: the progress panel opened (true) or closed (false).
-    virtual void wipSIGN(bool open) { (void)open; }
+    virtual void wipSIGN(bool open) = 0;
     // wipWARN: one progress line (the window puts the seconds before it), selected or not.
-    virtual void wipWARN(const std::string& text, bool select) { (void)text, (void)select; }
+    virtual void wipWARN(const std::string& text, bool select) = 0;
     // The progress bar hBAR: minimum, maximum, value.
-    virtual void hBAR(int min, int max, int value) { (void)min, (void)max, (void)value; }
+    virtual void hBAR(int min, int max, int value) = 0;
     // allENABLE(a, b, c) of the main window (1, 1, 1 switches automatic mode off).
-    virtual void allENABLE(int a, int b, int c) { (void)a, (void)b, (void)c; }
+    virtual void allENABLE(int a, int b, int c) = 0;
     // The manual-job panel picEXP brought to the front when it is visible.
-    virtual void jobPanelToFront() {}
+    virtual void jobPanelToFront() = 0;
     // delTEMPFILES: the scratch files deleted.
-    virtual void delTEMPFILES() {}
+    virtual void delTEMPFILES() = 0;
 
     // --- other subsystems ---
     // initJOBS: the job selector rebuilt with the new per-job counts.
-    virtual void initJOBS() {}
+    virtual void initJOBS() = 0;
     // mailSEND_ALERT: one alert mail.
-    virtual void mailSEND_ALERT(const std::string& subject, const std::string& body) {
-        (void)subject, (void)body;
-    }
+    virtual void mailSEND_ALERT(const std::string& subject, const std::string& body) = 0;
 };
 
 } // namespace vorn::jobs

@@ -15,10 +15,8 @@
 #include "shell/temp_files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace vorn::jobs {
 
@@ -64,8 +62,6 @@ std::string lookup(const std::vector<std::pair<std::string, std::string>>& table
 }
 
 } // namespace
-
-void JobHost::pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // --- tables and small rules ------------------------------------------------------------------
 
@@ -222,18 +218,12 @@ struct JobBuilder::Job {
 };
 
 JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
-                       shell::MainWindowState& window, JobHost& host, const JobProducts& products,
+                       shell::MainWindowState& window, JobHost& host, JobProducts& products,
                        backoffice::ProductionDb* productionDb)
     : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
       db_(productionDb) {}
 
 void JobBuilder::progress(std::string_view text) { win_.wipWARN(text, true); }
-
-void JobBuilder::unavailable(const char* product) {
-    summary_.unavailable.emplace_back(product);
-    if (unavailableLogged_.insert(product).second)
-        svc_.logWRITE(kWarn, kStars, std::string("extractCSV: ") + product + " non disponibile");
-}
 
 bool JobBuilder::folderStep(const std::string& folder, const char* boxNumber, const char* result,
                             std::string& out) {
@@ -281,7 +271,6 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
                                    const std::string& reference) {
     platform::WindowState& w = svc_.window();
     summary_ = Summary{};
-    unavailableLogged_.clear();
     Job job;
     job.tariff = tariffIn;
     job.client = client;
@@ -296,17 +285,11 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     host_.setTimALL(false);
     progress("aggiorno le variabili con i parametri (INIT)");
     shell::initINI_PDF(settings_, svc_);
-    if (products_.initCartolineAR)
-        products_.initCartolineAR();
-    else
-        unavailable("initCartolineAR");
+    products_.initCartolineAR();
     w.lstBUSTA.clear();
     job.accounts = cardAccountsFromIni(svc_);
     if (!job.testMode) {
-        if (products_.initJSON)
-            products_.initJSON();
-        else
-            unavailable("initJSON");
+        products_.initJSON();
         shell::initINI_I40(settings_, svc_);
         state_.recCOMMESSA = OrderRecord{};
         state_.recSTAMPA = PrintRecord{};
@@ -355,17 +338,14 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
             std::to_string(w.find(params->titleList) ? w.find(params->titleList)->count()
                                                      : job.list->count()) +
             ")";
-        if (products_.jsonGETDATALIST)
-            products_.jsonGETDATALIST();
-        else
-            unavailable("jsonGETDATALIST");
-        state_.txtCLI = products_.jsonFINDCUSTOMER ? products_.jsonFINDCUSTOMER(params->firm) : "";
+        products_.jsonGETDATALIST();
+        state_.txtCLI = products_.jsonFINDCUSTOMER(params->firm);
         state_.txtSLA = "1";
         state_.txtOPE = "100";
         state_.txtLAV = title;
         state_.txtDES = params->panelDescription;
         win_.changed();
-        if (state_.txtCLI.empty() && products_.jsonFINDCUSTOMER) {
+        if (state_.txtCLI.empty()) {
             platform::MessageBox box;
             box.text = "Impossibile trovare il cliente:\r\n'" + params->firm + "'";
             box.title = "ATTENZIONE!";
@@ -377,14 +357,10 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
         svc_.dialogs().setBusyCursor(true);
         if (job.tariff != "PT") {
             progress("creo la commessa");
-            if (products_.jsonCOMMESSA) {
-                const std::string id = products_.jsonCOMMESSA(state_.recCOMMESSA);
-                state_.numCOMMESSA = vb::Format(id, "00000000");
-                if (state_.numCOMMESSA.empty())
-                    state_.numCOMMESSA = "00000000";
-            } else {
-                unavailable("jsonCOMMESSA");
-            }
+            const std::string id = products_.jsonCOMMESSA(state_.recCOMMESSA);
+            state_.numCOMMESSA = vb::Format(id, "00000000");
+            if (state_.numCOMMESSA.empty())
+                state_.numCOMMESSA = "00000000";
             state_.recSTAMPA.idCommessa = state_.numCOMMESSA;
             progress("numero commessa: [" + state_.numCOMMESSA + "]");
         } else {
@@ -392,10 +368,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
         }
         progress("inizializzo la lista degli elementi per il file JAF");
         w.lstI40.clear();
-        if (products_.I40nomeJAF)
-            w.lstI40.setTag(products_.I40nomeJAF(state_.numCOMMESSA));
-        else
-            unavailable("I40nomeJAF");
+        w.lstI40.setTag(products_.I40nomeJAF(state_.numCOMMESSA));
     }
 
     // 4. Automatic mode off again (the box above may have switched it back on).
@@ -613,7 +586,7 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
                 svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf " + d.pdfName);
                 continue;
             }
-            if (field(d.record, meta::kCover) == "1" && products_.logoPath) {
+            if (field(d.record, meta::kCover) == "1") {
                 const std::string logo = vb::UCase(vb::Left(field(d.record, meta::kCompany), 2));
                 const std::string path = products_.logoPath(logo);
                 if (path.empty() || svc_.fileEXISTS(path) != "True")
@@ -638,22 +611,7 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
         result = kResultLogoMissing;
         return false;
     }
-    if (total > 0 && !products_.pdfSTAMPA_FP) {
-        unavailable("pdfSTAMPA_FP");
-        result = kResultNoCover;
-        return false;
-    }
-    if (total > 0 && !products_.pdf_addBLANK) {
-        for (const Batch* b : {&job.b008, &job.b009})
-            for (const Document& d : b->docs)
-                if (field(d.record, meta::kDuplex) == "1") {
-                    unavailable("pdf_addBLANK");
-                    result = kResultNoCover;
-                    return false;
-                }
-    }
-    if (total > 0 && products_.sendFOLDER_ToTrelPRINT &&
-        svc_.folderEXISTS(settings_.general.jobPATH) != "True") {
+    if (total > 0 && svc_.folderEXISTS(settings_.general.jobPATH) != "True") {
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: cartella di produzione non raggiungibile (" +
                           settings_.general.jobPATH + ")");
@@ -879,71 +837,42 @@ std::string JobBuilder::afterDocuments(Job& job) {
     const std::string folder = job.jobFolder + "\\";
 
     progress("creo il tabulato Excel");
-    if (products_.xlsASSEMBLA)
-        products_.xlsASSEMBLA(folder, firm, num, state_.codAZIENDA);
-    else
-        unavailable("xlsASSEMBLA");
+    products_.xlsASSEMBLA(folder, firm, num, state_.codAZIENDA);
     progress("creo il PDF unico di tutte le buste");
-    if (products_.pdfASSEMBLA)
-        products_.pdfASSEMBLA(folder, firm, num, state_.codAZIENDA, 1800);
-    else
-        unavailable("pdfASSEMBLA");
+    products_.pdfASSEMBLA(folder, firm, num, state_.codAZIENDA, 1800);
 
     progress("stampo le etichette per le scatole");
-    if (takesBoxLabels(job.client, job.params.jobCode, job.tariff)) {
-        if (products_.pdfSTAMPA_ETICHETTA)
-            products_.pdfSTAMPA_ETICHETTA(folder + job.jobName + "_eti" + ".pdf");
-        else
-            unavailable("pdfSTAMPA_ETICHETTA");
-    }
+    if (takesBoxLabels(job.client, job.params.jobCode, job.tariff))
+        products_.pdfSTAMPA_ETICHETTA(folder + job.jobName + "_eti" + ".pdf");
     for (Batch* b : {&job.b008, &job.b009}) {
         progress("stampo le cartoline a/r " + b->name);
         if (b->cards->empty())
             continue;
         const std::string file = folder + job.jobName + "_car_" + b->name + ".pdf";
-        if (marketPostcards(job.params.jobCode, job.tariff)) {
-            if (products_.pdfSTAMPA_CARTOLINA)
-                products_.pdfSTAMPA_CARTOLINA(*b->cards, file);
-            else
-                unavailable("pdfSTAMPA_CARTOLINA");
-        } else if (smartPostcards(job.params.jobCode, job.tariff)) {
-            if (products_.pdfSTAMPA_CARTOLINA_SM)
-                products_.pdfSTAMPA_CARTOLINA_SM(*b->cards, file, job.tariff);
-            else
-                unavailable("pdfSTAMPA_CARTOLINA_SM");
-        }
+        if (marketPostcards(job.params.jobCode, job.tariff))
+            products_.pdfSTAMPA_CARTOLINA(*b->cards, file);
+        else if (smartPostcards(job.params.jobCode, job.tariff))
+            products_.pdfSTAMPA_CARTOLINA_SM(*b->cards, file, job.tariff);
     }
 
     progress("invio a TrelPRINT");
     std::string result = kResultDone;
     const std::string company = job.client.empty() ? job.params.jobCode : job.client;
-    if (products_.sendFOLDER_ToTrelPRINT) {
-        if (!products_.sendFOLDER_ToTrelPRINT(company, folder, job.tariff, job.reference, true)) {
-            svc_.logWRITE(kWarn, kStars, "extractCSV: " + job.jobName + " non inviata!");
-            result = kResultNotSent;
-        }
-    } else {
-        unavailable("sendFOLDER_ToTrelPRINT");
+    if (!products_.sendFOLDER_ToTrelPRINT(company, folder, job.tariff, job.reference, true)) {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: " + job.jobName + " non inviata!");
+        result = kResultNotSent;
     }
     progress("invio alla QUODIENT IL FILE JAF");
-    if (!job.testMode) {
-        if (products_.i40ExpQUAD)
-            products_.i40ExpQUAD();
-        else
-            unavailable("i40ExpQUAD");
-    }
+    if (!job.testMode)
+        products_.i40ExpQUAD();
     progress("elimino i files temporanei");
     shell::killTempFILES(svc_);
 
     progress("imposto il numero di pagine della cosa di lavoro");
     state_.recSTAMPA.quantita = std::to_string(job.pageTotal);
     progress("aggiungo la stampa alla commessa mensile");
-    if (!job.testMode) {
-        if (products_.jsonSTAMPA)
-            products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA);
-        else
-            unavailable("jsonSTAMPA");
-    }
+    if (!job.testMode)
+        products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA);
     return result;
 }
 

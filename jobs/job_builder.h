@@ -41,8 +41,8 @@ class ProductionDb;
 
 namespace vorn::jobs {
 
-// What the builder and the job runs ask of the running server. Every member does nothing by
-// default; app/ binds the server, tests bind recorders.
+// What the builder and the job runs ask of the running server. app/ implements every member with
+// the server's routines; tests bind recorders.
 class JobHost {
 public:
     virtual ~JobHost() = default;
@@ -60,7 +60,7 @@ public:
     virtual void updateLIST() = 0;
     // Lets the message loop run for about `ms` milliseconds (a job waiting for the next
     // minute); tests move their clock here.
-    virtual void pause(int ms);
+    virtual void pause(int ms) = 0;
 };
 
 // Result texts.
@@ -71,7 +71,6 @@ inline constexpr const char* kResultGuFailed =
 inline constexpr const char* kResultLogoMissing = "(logo) manca il logo della società!";
 inline constexpr const char* kResultNoHotFolder =
     "(TrelPRINT) cartella di produzione non raggiungibile!";
-inline constexpr const char* kResultNoCover = "(pdfSTAMPA_FP) frontespizio non disponibile!";
 inline constexpr const char* kResultNotSent = "(TrelPRINT) commessa non inviata!";
 
 // Installation data the postcards and box labels need per customer: [Cartoline] postcard
@@ -132,7 +131,7 @@ class JobBuilder {
 public:
     // `productionDb` may be null (no production database on this server).
     JobBuilder(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
-               JobHost& host, const JobProducts& products, backoffice::ProductionDb* productionDb);
+               JobHost& host, JobProducts& products, backoffice::ProductionDb* productionDb);
     JobBuilder(const JobBuilder&) = delete;
     JobBuilder& operator=(const JobBuilder&) = delete;
 
@@ -151,7 +150,6 @@ public:
         size_t built = 0;         // documents built
         size_t waiting = 0;       // documents left waiting
         int64_t pageTotal = 0;
-        std::vector<std::string> unavailable; // products this build does not hold
     };
     const Summary& summary() const { return summary_; }
 
@@ -168,17 +166,15 @@ private:
     void buildBatch(Job& job, Batch& batch);
     bool buildDocument(Job& job, Batch& batch, size_t i);
     std::string afterDocuments(Job& job);
-    void unavailable(const char* product);
 
     shell::Services& svc_;
     shell::Settings& settings_;
     shell::MainWindowState& win_;
     JobHost& host_;
-    const JobProducts& products_;
+    JobProducts& products_;
     backoffice::ProductionDb* db_;
     JobState state_;
     Summary summary_;
-    std::set<std::string> unavailableLogged_;
 };
 
 } // namespace vorn::jobs

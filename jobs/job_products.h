@@ -1,16 +1,12 @@
 // What the job builder and the job runs ask of the print products (cover page, blank-page
 // padding, volumes, listings, box labels, postcards, hand-off) and of the back-office links
-// (orders interface, inserter job file), each for exactly what a build needs. app/ binds every
-// member to its implementation; a member left unbound is a product this build does not hold:
-// the builder writes the daily-log line "extractCSV: <name> non disponibile" for it (once per
-// job) and goes on without it, except where a document cannot be built without it (the cover
-// routine, the duplex padding), where the job is refused before any document is touched.
+// (orders interface, inserter job file), each for exactly what a build needs. app/ implements
+// every member with its product.
 //
 // JobState is the state the original keeps in main-window variables for these routines: the
 // builder fills it before each call, the bound implementations read it.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace vorn::platform {
@@ -80,54 +76,54 @@ struct CoverRequest {
     int duplex = 0;        // docFRONTERETRO
 };
 
-struct JobProducts {
+class JobProducts {
+public:
+    virtual ~JobProducts() = default;
+
     // --- per document ---
     // Writes the print file of one document (the job state holds the document's flags,
     // omoLOTTO, and lstI40 its inserter figure); true when it wrote it.
-    std::function<bool(const CoverRequest&)> pdfSTAMPA_FP;
+    virtual bool pdfSTAMPA_FP(const CoverRequest& request) = 0;
     // The logo file (path text) the cover page of a logo code draws; "" when the cover routine
     // has no file for it. The builder checks the logos of a job before it builds anything.
-    std::function<std::string(const std::string& logoCode)> logoPath;
+    virtual std::string logoPath(const std::string& logoCode) = 0;
     // Pads the PDF at a path text with one blank page, in place; false when the page could not
     // be added (the file is then kept as it was, and the page is not counted).
-    std::function<bool(const std::string& pdf)> pdf_addBLANK;
+    virtual bool pdf_addBLANK(const std::string& pdf) = 0;
 
     // --- per job, after the documents ---
-    std::function<void(const std::string& jobFolder, const std::string& firm,
-                       const std::string& numCommessa, const std::string& company)>
-        xlsASSEMBLA;
-    std::function<void(const std::string& jobFolder, const std::string& firm,
-                       const std::string& numCommessa, const std::string& company, int pageLimit)>
-        pdfASSEMBLA;
+    virtual void xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
+                             const std::string& numCommessa, const std::string& company) = 0;
+    virtual void pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
+                             const std::string& numCommessa, const std::string& company,
+                             int pageLimit) = 0;
     // The box labels of lvwDATA into the file.
-    std::function<void(const std::string& file)> pdfSTAMPA_ETICHETTA;
+    virtual void pdfSTAMPA_ETICHETTA(const std::string& file) = 0;
     // The postcards of a card list (lvwCAR8 or lvwCAR9) into the file; the SMART kind also
     // takes the job's tariff code.
-    std::function<void(platform::ListTable& cards, const std::string& file)> pdfSTAMPA_CARTOLINA;
-    std::function<void(platform::ListTable& cards, const std::string& file,
-                       const std::string& tariff)>
-        pdfSTAMPA_CARTOLINA_SM;
+    virtual void pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) = 0;
+    virtual void pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
+                                        const std::string& tariff) = 0;
     // Copies the job folder to print production; false when the copy failed.
-    std::function<bool(const std::string& company, const std::string& jobFolder,
-                       const std::string& tariff, const std::string& reference, bool repair)>
-        sendFOLDER_ToTrelPRINT;
+    virtual bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string& jobFolder,
+                                        const std::string& tariff, const std::string& reference,
+                                        bool repair) = 0;
 
     // --- set-up ---
     // The postcard layout read again from the INI file.
-    std::function<void()> initCartolineAR;
+    virtual void initCartolineAR() = 0;
     // The box-label rows of one job: the job's list, label code, firm text, account number.
-    std::function<void(platform::ListTable& list, const std::string& labelCode,
-                       const std::string& firm, const std::string& account)>
-        etichettaINIZIALIZZA;
+    virtual void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
+                                      const std::string& firm, const std::string& account) = 0;
 
     // --- back-office links (outside test mode) ---
-    std::function<void()> initJSON;        // orders-interface settings read again
-    std::function<void()> jsonGETDATALIST; // customer and order lists loaded
-    std::function<std::string(const std::string& firm)> jsonFINDCUSTOMER; // id, "" none
-    std::function<std::string(const OrderRecord&)> jsonCOMMESSA;          // order id, "" none
-    std::function<void(const OrderRecord&, const PrintRecord&)> jsonSTAMPA;
-    std::function<std::string(const std::string& numCommessa)> I40nomeJAF;
-    std::function<void()> i40ExpQUAD; // the inserter job file from lstI40
+    virtual void initJSON() = 0;        // orders-interface settings read again
+    virtual void jsonGETDATALIST() = 0; // customer and order lists loaded
+    virtual std::string jsonFINDCUSTOMER(const std::string& firm) = 0; // id, "" none
+    virtual std::string jsonCOMMESSA(const OrderRecord& order) = 0;    // order id, "" none
+    virtual void jsonSTAMPA(const OrderRecord& order, const PrintRecord& print) = 0;
+    virtual std::string I40nomeJAF(const std::string& numCommessa) = 0;
+    virtual void i40ExpQUAD() = 0; // the inserter job file from lstI40
 };
 
 } // namespace vorn::jobs

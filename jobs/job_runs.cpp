@@ -27,7 +27,7 @@ bool giornoDiINVIO(std::string_view pattern, int weekday, size_t waiting, int bu
 
 JobRuns::JobRuns(shell::Services& services, shell::Settings& settings,
                  shell::MainWindowState& window, JobCatalogue& catalogue, JobBuilder& builder,
-                 JobHost& host, const JobProducts& products)
+                 JobHost& host, JobProducts& products)
     : svc_(services), settings_(settings), win_(window), catalogue_(catalogue), builder_(builder),
       host_(host), products_(products) {}
 
@@ -39,13 +39,6 @@ bool JobRuns::giornoDiINVIO() const {
 void JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list, size_t documents) {
     platform::WindowState& w = svc_.window();
     const std::string code = runLabelCode(run, documents);
-    if (!products_.etichettaINIZIALIZZA) {
-        if (!labelsUnavailableLogged_)
-            svc_.logWRITE("ATTENZIONE", " ******************** ",
-                          "extractCSV: etichettaINIZIALIZZA non disponibile");
-        labelsUnavailableLogged_ = true;
-        return;
-    }
     if (code.empty()) {
         products_.etichettaINIZIALIZZA(w.lvwFILE, "NO", "", "");
         return;
@@ -66,7 +59,6 @@ std::string JobRuns::build(const JobRun& run, size_t documents, OutputRoot root)
 void JobRuns::jobMakeALL(bool ask) {
     platform::WindowState& w = svc_.window();
     platform::Dialogs& d = svc_.dialogs();
-    labelsUnavailableLogged_ = false;
     // 1. Gate.
     if (ask) {
         platform::MessageBox box;
@@ -143,7 +135,6 @@ void JobRuns::cmdEXP_MouseDown() {
         if (d.msgBox(box) != platform::Answer::OK)
             return;
     }
-    labelsUnavailableLogged_ = false;
     host_.updateLIST();
     std::string result;
     const int job = static_cast<int>(vb::Val(win_.cmdEXPTag));

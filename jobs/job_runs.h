@@ -25,8 +25,7 @@ bool giornoDiINVIO(std::string_view pattern, int weekdayFromMonday, size_t waiti
 class JobRuns {
 public:
     JobRuns(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
-            JobCatalogue& catalogue, JobBuilder& builder, JobHost& host,
-            const JobProducts& products);
+            JobCatalogue& catalogue, JobBuilder& builder, JobHost& host, JobProducts& products);
 
     // The daily run; `ask` shows "Vuoi creare ora le code di lavoro?" first (menu and toolbar),
     // otherwise the run goes on only on a working day (the scheduler).
@@ -46,8 +45,7 @@ private:
     JobCatalogue& catalogue_;
     JobBuilder& builder_;
     JobHost& host_;
-    const JobProducts& products_;
-    bool labelsUnavailableLogged_ = false;
+    JobProducts& products_;
 };
 
 } // namespace vorn::jobs

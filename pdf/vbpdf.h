@@ -11,7 +11,8 @@
 // encoders.cpp), fonts and text (fonts.cpp, font_metrics*.cpp, text_output.cpp), images
 // (image_*.cpp), the reader and page import (reader*.cpp, docinfo*.cpp, page_import.cpp),
 // vector files (eps_import.cpp, wmf_import.cpp), security (security*.cpp), and the features
-// the application does not use (pdf/extended/).
+// the application does not use (pdf/extended/). The engine's own tests reach its state and
+// internal routines through pdf/testing/engine_access.h.
 #pragma once
 
 #include <array>
@@ -20,7 +21,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "pdf/errors.h"
@@ -49,12 +49,11 @@ struct EngineHooks {
 class Engine;
 class vbPDF;
 struct MemoryImage;
-struct DocumentState;
-struct TextTagRecord;
 
 namespace test_access {
 // The engine behind an instance, for engine tests (pdf/testing/engine_access.h).
 inline Engine& Internals(vbPDF& pdf);
+inline const Engine& Internals(const vbPDF& pdf);
 } // namespace test_access
 
 class vbPDF {
@@ -80,6 +79,11 @@ public:
     const std::string& ErrSource() const;
     const std::string& ErrDescription() const;
     std::int32_t FileSize() const;
+    // True while the output file is open: from a BeginDoc that could create it until EndDoc
+    // or Abort closes it. BeginDoc records its failure instead of raising it.
+    bool IsFileOpen() const;
+    // Points per user unit: the factor of the unit SetScale chose (1 before any SetScale).
+    float ScaleFactor() const;
     std::string Version() const { return "2022.1"; }
 
     // ---- Pages and assembly ----
@@ -259,14 +263,6 @@ public:
     // position. TypeOfBookmark 0 /FitB, 1 /FitV, 2 /FitH, 3 /FitR, 4 /XYZ (others /FitB).
     void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
                    float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
-    // One annotation object (and the embedded file after it when embed is set),
-    // listed on the open page or the form object being recorded.
-    void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
-                         const std::string& appearance, const std::string& path, bool embed);
-    // The inside of the catalog's /EmbeddedFiles /Names array, sorted by name as a
-    // name tree must be; called by EndDoc while the catalog is the current object.
-    std::string FormatAttachmentNames();
-    static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
 
     // ---- Text settings, flowing text, text boxes, rich text and tables
     //      (pdf/extended/text_settings.cpp, text_boxes.cpp, rich_text.cpp, tables.cpp) ----
@@ -307,11 +303,6 @@ public:
     // not fit, prefixed so that a further call goes on with the tags still open.
     std::string DrawTextRich(float x, float y, float Width, float Height, const std::string& Text,
                              std::int32_t Align = 1, std::int32_t Options = 1);
-    // Fills run RunNumber of rich line LineNumber (both from 1) from the text in the font of
-    // the stack entry at Depth; answers the entry's line height and descent (user units).
-    void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
-                        const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
-                        float& LineHeight, float& Descent);
     // Tables, nested on a stack: BeginTable opens one at (x, y) with its column widths and
     // the height of its rows and keeps the class state; TableCell draws the frame of a cell or
     // block of cells (rows made as needed, the column and span kept inside the table) and
@@ -324,34 +315,6 @@ public:
                                    std::int32_t BoxBorder = 15, float Ray = 0);
     void TableRowHeight(float value);
     void EndTable();
-
-    // ---- Writer building blocks, also called directly by the call-script driver ----
-    // Appends an operator line to the content being recorded: the open page, else the form
-    // object, else the tiling pattern.
-    void AddToContent(std::string_view text);
-    // A number at the document's precision; a coordinate in user units written in points.
-    std::string FormatNumber(float x) const;
-    std::string FormatCoord(float x) const;
-    // A string object "(...)" with its escapes, encrypted with the current object's key
-    // under protection.
-    std::string FormatString(const std::string& t);
-    // A colour text made canonical ("#r g b", "@c m y k", "%g", an upper-case pattern name,
-    // or "" for none); `secondary` takes the colour of an uncoloured pattern.
-    void ParseColor(std::string& color, std::string& secondary) const;
-    // Writes one text line; `text` is cleaned in place under justification (flag 64).
-    void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
-                   std::int32_t flags, bool newLine);
-    // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
-    // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
-    // Failures are recorded as "vbPDF.DrawImage" with the path.
-    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
-    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
-    // The document state (pdf/detail/document_state.h) and the hooks, for the call-script
-    // driver, the fuzz targets and the print steps that read them; engine tests reach the
-    // state through pdf/testing/engine_access.h.
-    DocumentState& state();
-    const DocumentState& state() const;
-    EngineHooks& hooks();
 
     // ---- Document and page extras, protection and PDF/A (pdf/extended/) ----
     // Queries, in user units; GetPage is the open or last begun page's position.
@@ -410,11 +373,6 @@ public:
     // streams joined, CR LF made LF); "" when the file cannot be used (GetInfo's error), the
     // page is out of range, or a stream is damaged (error recorded as "vbPDF.GetContentPage").
     std::string GetContentPage(const std::string& Filename, std::int32_t PageNumber);
-    // Copies the objects of the current source that the text references into the output and
-    // rewrites the references (the import copier). Throws RuntimeError 9 without a source.
-    void CopyReferencedObjects(std::string& text);
-    // The text last loaded into the reader's parser (the page dictionary of GetContentPage).
-    const std::string& zzPrsGetText() const;
 
     // ---- TrueType fonts and vector barcodes (pdf/extended/truetype_*.cpp, barcodes.cpp) ----
     // Loads a TrueType file as a font of the charset `encoding` (embedded whole when Embedded
@@ -429,20 +387,10 @@ public:
     // quiet zones (user units), 0 when nothing was drawn.
     float DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
                       bool ShowCode, float ZoomFactor, float Height, bool AddCheck);
-    float DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                    float Height);
-    float DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                   float Height);
-    float DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                     float Height, bool AddCheck);
-    float DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
-                              float ZoomFactor, float Height, bool AddCheck);
-    float DrawPostnet(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor);
-    float DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                      float Height);
 
 private:
     friend Engine& test_access::Internals(vbPDF& pdf);
+    friend const Engine& test_access::Internals(const vbPDF& pdf);
 
     std::unique_ptr<Engine> engine_;
 };

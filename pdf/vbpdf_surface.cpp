@@ -31,6 +31,8 @@ std::int32_t vbPDF::ErrNumber() const { return engine_->ErrNumber(); }
 const std::string& vbPDF::ErrSource() const { return engine_->ErrSource(); }
 const std::string& vbPDF::ErrDescription() const { return engine_->ErrDescription(); }
 std::int32_t vbPDF::FileSize() const { return engine_->FileSize(); }
+bool vbPDF::IsFileOpen() const { return engine_->IsFileOpen(); }
+float vbPDF::ScaleFactor() const { return engine_->ScaleFactor(); }
 std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) { return engine_->BeginPage(PageNumber); }
 void vbPDF::EndPage() { engine_->EndPage(); }
 void vbPDF::EndDoc() { engine_->EndDoc(); }
@@ -193,11 +195,6 @@ void vbPDF::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, f
                       float Width, float Height, float Zoom) {
     engine_->DefineRef(RefName, TypeOfBookmark, x, y, Width, Height, Zoom);
 }
-void vbPDF::WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
-                            const std::string& appearance, const std::string& path, bool embed) {
-    engine_->WriteAnnotation(std::move(text), contents, title, appearance, path, embed);
-}
-std::string vbPDF::FormatAttachmentNames() { return engine_->FormatAttachmentNames(); }
 void vbPDF::SetFontSize(float Points) { engine_->SetFontSize(Points); }
 void vbPDF::SetTextMode(std::int32_t Mode) { engine_->SetTextMode(Mode); }
 void vbPDF::SetWordSpacing(float w) { engine_->SetWordSpacing(w); }
@@ -230,11 +227,6 @@ std::string vbPDF::DrawTextRich(float x, float y, float Width, float Height,
                                 const std::string& Text, std::int32_t Align, std::int32_t Options) {
     return engine_->DrawTextRich(x, y, Width, Height, Text, Align, Options);
 }
-void vbPDF::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
-                           const std::string& RunText, const std::vector<TextTagRecord>& Stack,
-                           std::int32_t Depth, float& LineHeight, float& Descent) {
-    engine_->AddRichSegment(LineNumber, RunNumber, RunText, Stack, Depth, LineHeight, Descent);
-}
 void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth) {
     engine_->BeginTable(x, y, RowsHeight, ColsWidth);
 }
@@ -245,26 +237,6 @@ std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::i
 }
 void vbPDF::TableRowHeight(float value) { engine_->TableRowHeight(value); }
 void vbPDF::EndTable() { engine_->EndTable(); }
-void vbPDF::AddToContent(std::string_view text) { engine_->AddToContent(text); }
-std::string vbPDF::FormatNumber(float x) const { return engine_->FormatNumber(x); }
-std::string vbPDF::FormatCoord(float x) const { return engine_->FormatCoord(x); }
-std::string vbPDF::FormatString(const std::string& t) { return engine_->FormatString(t); }
-void vbPDF::ParseColor(std::string& color, std::string& secondary) const {
-    engine_->ParseColor(color, secondary);
-}
-void vbPDF::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
-                      std::int32_t flags, bool newLine) {
-    engine_->PlaceText(x, y, boxWidth, text, indent, flags, newLine);
-}
-void vbPDF::DrawEPS(const std::string& path, float& x, float& y, float& width, float& height) {
-    engine_->DrawEPS(path, x, y, width, height);
-}
-void vbPDF::DrawWMF(const std::string& path, float& x, float& y, float& width, float& height) {
-    engine_->DrawWMF(path, x, y, width, height);
-}
-DocumentState& vbPDF::state() { return engine_->state(); }
-const DocumentState& vbPDF::state() const { return engine_->state(); }
-EngineHooks& vbPDF::hooks() { return engine_->hooks(); }
 float vbPDF::GetX() const { return engine_->GetX(); }
 float vbPDF::GetY() const { return engine_->GetY(); }
 float vbPDF::GetPageWidth(bool KeepMargins) const { return engine_->GetPageWidth(KeepMargins); }
@@ -308,8 +280,6 @@ void vbPDF::OnDocEvent(std::int32_t EventType, const std::string& Script,
 std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
     return engine_->GetContentPage(Filename, PageNumber);
 }
-void vbPDF::CopyReferencedObjects(std::string& text) { engine_->CopyReferencedObjects(text); }
-const std::string& vbPDF::zzPrsGetText() const { return engine_->zzPrsGetText(); }
 std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAlias,
                            std::int32_t Embedded, std::int32_t encoding) {
     return engine_->AddFont(TTFFile, FontAlias, Embedded, encoding);
@@ -317,30 +287,6 @@ std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAl
 float vbPDF::DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
                          bool ShowCode, float ZoomFactor, float Height, bool AddCheck) {
     return engine_->DrawBarCode(BarCodeType, code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
-}
-float vbPDF::DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                       float Height) {
-    return engine_->DrawEan13(code, x, y, ShowCode, ZoomFactor, Height);
-}
-float vbPDF::DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                      float Height) {
-    return engine_->DrawEan8(code, x, y, ShowCode, ZoomFactor, Height);
-}
-float vbPDF::DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                        float Height, bool AddCheck) {
-    return engine_->DrawCode39(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
-}
-float vbPDF::DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
-                                 float ZoomFactor, float Height, bool AddCheck) {
-    return engine_->DrawInterleaved2of5(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
-}
-float vbPDF::DrawPostnet(const std::string& code, float x, float y, bool ShowCode,
-                         float ZoomFactor) {
-    return engine_->DrawPostnet(code, x, y, ShowCode, ZoomFactor);
-}
-float vbPDF::DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                         float Height) {
-    return engine_->DrawCode128(code, x, y, ShowCode, ZoomFactor, Height);
 }
 
 } // namespace vorn::pdf

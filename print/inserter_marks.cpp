@@ -1,6 +1,5 @@
 #include "print/inserter_marks.h"
 
-#include "pdf/detail/document_state.h"
 #include "print/page_copy.h"
 #include "print/source_door.h"
 #include "shell/services.h"
@@ -36,7 +35,7 @@ void drawMark(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& image
         return;
     const shell::PrintSettings& p = ctx.settings.print;
     // The mark settings are millimetres whatever unit the document is in.
-    const float k = 2.8346455f / pdf.state().scale;
+    const float k = 2.8346455f / pdf.ScaleFactor();
     pdf.DrawImage(image, p.bcLEFT * k, p.bcTOP * k, p.bcWIDTH * k, p.bcHEIGHT * k);
 }
 

@@ -1,6 +1,5 @@
 #include "print/page_copy.h"
 
-#include "pdf/detail/document_state.h"
 #include "shell/services.h"
 
 #include <system_error>
@@ -13,7 +12,7 @@ void applyCompression(pdf::vbPDF& pdf, const PrintContext& ctx) {
 }
 
 void ensureOpen(const pdf::vbPDF& pdf) {
-    if (!pdf.state().file)
+    if (!pdf.IsFileOpen())
         throw pdf::RuntimeError(pdf.ErrNumber() ? pdf.ErrNumber() : 75,
                                 pdf.ErrDescription().empty() ? "Path/File access error"
                                                              : pdf.ErrDescription());

@@ -24,19 +24,17 @@ class PrintHost {
 public:
     virtual ~PrintHost() = default;
     // The switches: no codes and marks, compressed output, test mode.
-    virtual bool noBC() const { return false; }
-    virtual bool pdfCOMPRIMI() const { return true; }
-    virtual bool modoTEST() const { return false; }
+    virtual bool noBC() const = 0;
+    virtual bool pdfCOMPRIMI() const = 0;
+    virtual bool modoTEST() const = 0;
     // A progress line of the progress panel (wipWARN).
-    virtual void wipWARN(const std::string& text, bool select) { (void)text, (void)select; }
+    virtual void wipWARN(const std::string& text, bool select) = 0;
     // The progress bar hBAR.
-    virtual void hBAR(int min, int max, int value) { (void)min, (void)max, (void)value; }
+    virtual void hBAR(int min, int max, int value) = 0;
     // The end-of-run label lblEND of the main window.
-    virtual void lblEND(const std::string& text) { (void)text; }
+    virtual void lblEND(const std::string& text) = 0;
     // The warning mail to the configured warning recipients (mailSEND_WARNING with mailWNG).
-    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) {
-        (void)subject, (void)body;
-    }
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
 };
 
 struct PrintContext {

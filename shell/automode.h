@@ -27,29 +27,25 @@ class Services;
 // The caption every long operation gives the manual-job button while it runs.
 inline constexpr const char* kLongOperationCaption = "** NON ATTIVO IN QUESTO CONTESTO **";
 
-// What the mode, the switches and the scheduler show on the main window. The window binds it;
-// every member does nothing by default, so tests and a server without a window can run.
+// What the mode, the switches and the scheduler show on the main window. app/ binds the
+// window's state; tests bind recorders (or the null view of the test support).
 class WindowView {
 public:
     virtual ~WindowView() = default;
     // The window side of setAUTO: button 2 pressed or released, buttons 9 and 10, the caption
     // of cmdEXP, the check mark of f_AUTO, the activity bar's colour and animation, timAUTO
     // and timALL, the job combo and the job panel, and (on) the job date set to today.
-    virtual void showMode(bool on, bool showJobPanel, const std::string& caption) {
-        (void)on, (void)showJobPanel, (void)caption;
-    }
+    virtual void showMode(bool on, bool showJobPanel, const std::string& caption) = 0;
     // Whether timAUTO is enabled at this moment; nullopt when the window does not know better
     // than the last setAUTO (the window may switch the timer off itself, as allENABLE does).
-    virtual std::optional<bool> timAUTOEnabled() const { return std::nullopt; }
+    virtual std::optional<bool> timAUTOEnabled() const = 0;
     // The job date dtpJOB set to the given day.
-    virtual void setJobDate(const platform::DateTime& day) { (void)day; }
+    virtual void setJobDate(const platform::DateTime& day) = 0;
     // A switch on its toolbar check button (index 1..29) and its menu entry's check mark;
     // button 0 for a switch that has no button.
-    virtual void showSwitch(int button, std::string_view menuEntry, bool on) {
-        (void)button, (void)menuEntry, (void)on;
-    }
+    virtual void showSwitch(int button, std::string_view menuEntry, bool on) = 0;
     // The tool tip of status-bar panel 4.
-    virtual void setPanel4ToolTip(const std::string& text) { (void)text; }
+    virtual void setPanel4ToolTip(const std::string& text) = 0;
 };
 
 // Counts the operations and boxes under way. A timer tick asks busy() first and returns at

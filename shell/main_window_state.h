@@ -104,6 +104,7 @@ public:
     std::array<int, 13> panelWidth{};           // twips; panel 1 takes what the others leave
     std::string lblTMON = "documenti in attesa";
     double lblTMONFontSize = 9.75;
+    std::string lblEND; // the end-of-run label (the cover routine clears it)
     uint32_t formBackColor = ProgressBar::kButtonFace;
     uint32_t tMONBackColor = ProgressBar::kButtonFace;
     uint32_t picBARBackColor = ProgressBar::kButtonFace;

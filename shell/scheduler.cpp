@@ -1,7 +1,6 @@
 #include "shell/scheduler.h"
 
 #include "platform/vb_text.h"
-#include "shell/backups.h"
 #include "shell/services.h"
 #include "shell/switches.h"
 
@@ -13,23 +12,11 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-template <typename F, typename... A> void call(const F& f, A&&... args) {
-    if (f)
-        f(std::forward<A>(args)...);
-}
-
 } // namespace
 
-void bindBackups(SchedulerTasks& tasks, Backups& backups) {
-    tasks.backupALL = [&backups](bool confirm) { backups.backupALL(confirm); };
-    tasks.backupDAY = [&backups](bool confirm) { backups.backupDAY(confirm); };
-    tasks.zipFOLDER = [&backups](bool forced) { backups.zipFOLDER(forced); };
-    tasks.pollBackups = [&backups] { backups.pollCopies(); };
-}
-
 Scheduler::Scheduler(Services& services, Settings& settings, Switches& switches,
-                     SchedulerTasks tasks)
-    : svc_(services), settings_(settings), switches_(switches), tasks_(std::move(tasks)) {}
+                     SchedulerTasks& tasks)
+    : svc_(services), settings_(settings), switches_(switches), tasks_(tasks) {}
 
 void Scheduler::setStartupLatches() {
     latches_ = SchedulerLatches{};
@@ -59,7 +46,7 @@ template <typename F> void Scheduler::tick(F&& work) {
     if (!guard.admitTick())
         return;
     auto busy = guard.hold();
-    call(tasks_.pollBackups);
+    tasks_.pollBackups();
     work();
 }
 
@@ -67,7 +54,7 @@ void Scheduler::timAUTO_Timer() {
     tick([this] {
         AutoMode& mode = switches_.mode();
         mode.setAUTO(false, false, kLongOperationCaption);
-        call(tasks_.leggiNEWMAIL);
+        tasks_.leggiNEWMAIL();
         notiFICA();
         mode.setAUTO(true, false, kLongOperationCaption);
     });
@@ -109,7 +96,7 @@ void Scheduler::notiFICA() {
 
     // 4. Tracking run.
     if (inWindow(o.timeSFTP, n) && !l.tracking) {
-        if (switches_.sftp() && tasks_.trackUPDATEALL) {
+        if (switches_.sftp()) {
             const std::string failed = tasks_.trackUPDATEALL();
             std::string body = std::string("Vorn Server ZIRA") + kCrLf;
             if (failed.empty())
@@ -117,60 +104,60 @@ void Scheduler::notiFICA() {
             else
                 body += std::string("tracking data NOT updated, the download stopped at:") + kCrLf +
                         failed;
-            call(tasks_.mailSEND_WARNING, std::string("[PT SFTP]"), body, warningCount);
+            tasks_.mailSEND_WARNING("[PT SFTP]", body, warningCount);
         }
         l.tracking = true;
     }
 
     // 5. Job-notification mail.
     if (inWindow(o.timeMAIL, n) && !l.mail) {
-        call(tasks_.mailSEND_2);
+        tasks_.mailSEND_2();
         l.mail = true;
     }
 
-    // 6. Job run, on working days that the send-day rule allows; on other days the latch
-    // stays clear and the test repeats without effect. Without a job run in this build there
-    // is nothing to announce ("JOBS SENDED") or to export after it: the step waits.
-    if (inWindow(o.timeJOBS, n) && !l.jobRun && tasks_.jobMakeALL) {
-        const bool sendDay = !tasks_.giornoDiINVIO || tasks_.giornoDiINVIO();
+    // 6. Job run, on working days that the send-day rule allows, announced ("JOBS SENDED")
+    // and followed by the database export; on other days the latch stays clear and the test
+    // repeats without effect.
+    if (inWindow(o.timeJOBS, n) && !l.jobRun) {
+        const bool sendDay = tasks_.giornoDiINVIO();
         if (svc_.isWORKDAY() && sendDay) {
-            call(tasks_.jobMakeALL, false);
+            tasks_.jobMakeALL(false);
             l.jobRun = true;
-            call(tasks_.mailSEND_WARNING, std::string("[JOB MAKER]"),
-                 std::string("Vorn® SERVER ZIRA") + kCrLf + kCrLf + "JOBS SENDED TO " +
-                     settings_.notifiche.pathJOBMAKER,
-                 warningCount);
-            call(tasks_.inviaMDB);
+            tasks_.mailSEND_WARNING("[JOB MAKER]",
+                                    std::string("Vorn® SERVER ZIRA") + kCrLf + kCrLf +
+                                        "JOBS SENDED TO " + settings_.notifiche.pathJOBMAKER,
+                                    warningCount);
+            tasks_.inviaMDB();
         }
     }
 
     // 7. Full backup at the first minute after the reset whose last two digits are bakTIM.
     if (lastTwo == b.bakTIM && !l.fullBackup) {
         if (switches_.backup())
-            call(tasks_.backupALL, false);
+            tasks_.backupALL(false);
         l.fullBackup = true;
     }
 
     // 8. Daily backup: "hhmm" >= bakDayTIM as texts, and below bakDayTIM + 10 as numbers.
     if (now.text >= b.bakDayTIM && n < vb::Val(b.bakDayTIM) + 10 && !l.dailyBackup) {
         if (switches_.backup())
-            call(tasks_.backupDAY, false);
+            tasks_.backupDAY(false);
         l.dailyBackup = true;
     }
 
     // 9. Archive, 20:00 to 20:10; zipFOLDER itself tests whether documents were listed.
     if (n >= 2000 && n <= 2010 && !l.archive) {
-        call(tasks_.zipFOLDER, false);
+        tasks_.zipFOLDER(false);
         l.archive = true;
     }
 
     // 10. Bulk requests at minutes ending in 2 and 7, with the change notice.
     if ((now.lastDigit == '2' || now.lastDigit == '7') && !l.bulk) {
-        call(tasks_.mailSEND_MULTI);
+        tasks_.mailSEND_MULTI();
         const size_t rows = svc_.window().lvwFILE.count();
         if (rows != rememberedCount_ && switches_.alert()) {
             rememberedCount_ = rows;
-            call(tasks_.mailSEND_superALERT);
+            tasks_.mailSEND_superALERT();
         }
         l.bulk = true;
     }
@@ -179,7 +166,7 @@ void Scheduler::notiFICA() {
     if (n % 15 != 0 || !switches_.kyo()) {
         l.kyo = false;
     } else if (!l.kyo) {
-        call(tasks_.kyolOGGA);
+        tasks_.kyolOGGA();
         l.kyo = true;
     }
 
@@ -187,7 +174,7 @@ void Scheduler::notiFICA() {
     if (n % 20 != 0 || !switches_.tac()) {
         l.tac = false;
     } else {
-        call(tasks_.backupTAC);
+        tasks_.backupTAC();
         l.tac = true;
     }
 }

@@ -7,59 +7,56 @@
 // notiFICA works on one reading of the clock per pass, as the "hhmm" text, its value as a
 // whole number (07:05 is 705) and its last digit. A window at a configured time T is open while
 // T <= hhmm <= T + 10 as numbers, so it is cut at the full hour (07:55 gives 07:55 to 07:59).
-// The tasks of the other subsystems are called through SchedulerTasks; a task left unbound is
-// skipped, its step otherwise unchanged (its latch is set as usual), except the job run: its
-// step, with the "[JOB MAKER]" mail and the database export, waits until jobMakeALL is bound.
+// The tasks of the other subsystems are called through SchedulerTasks, an interface that app/
+// implements whole (tests bind recorders); a step whose switch is off calls nothing, and its
+// latch is set as usual.
 #pragma once
 
 #include "shell/settings.h"
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 namespace vorn::shell {
 
 class Services;
 class Switches;
-class Backups;
 
-struct SchedulerTasks {
+class SchedulerTasks {
+public:
+    virtual ~SchedulerTasks() = default;
     // The intake refresh that timAUTO runs before the scheduler (leggiNEWMAIL).
-    std::function<void()> leggiNEWMAIL;
+    virtual void leggiNEWMAIL() = 0;
     // Tracking run, 23:00 window, when the tracking switch is on; answers what failed, one
     // line per failed download ("" when the run was complete). The "[PT SFTP]" warning that
-    // follows it tells which; unbound, neither the run nor the warning happens.
-    std::function<std::string()> trackUPDATEALL;
+    // follows it tells which.
+    virtual std::string trackUPDATEALL() = 0;
     // Warning mail (subject, body, recipient count mailWNG).
-    std::function<void(const std::string& subject, const std::string& body, int count)>
-        mailSEND_WARNING;
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body,
+                                  int count) = 0;
     // Job-notification mail, 06:00 window.
-    std::function<void()> mailSEND_2;
-    // The send-day rule of the job run (dayToSEND); unbound: every working day sends.
-    std::function<bool()> giornoDiINVIO;
+    virtual void mailSEND_2() = 0;
+    // The send-day rule of the job run (dayToSEND).
+    virtual bool giornoDiINVIO() = 0;
     // The job run (interactive = false from here), 07:00 window on working sending days.
-    std::function<void(bool interactive)> jobMakeALL;
+    virtual void jobMakeALL(bool interactive) = 0;
     // The production-database export after the job run.
-    std::function<void()> inviaMDB;
+    virtual void inviaMDB() = 0;
     // Bulk-request mail and the change notice, every five minutes.
-    std::function<void()> mailSEND_MULTI;
-    std::function<void()> mailSEND_superALERT;
+    virtual void mailSEND_MULTI() = 0;
+    virtual void mailSEND_superALERT() = 0;
     // Print-server log (hhmm a multiple of 15) and the TAC log copy (a multiple of 20).
-    std::function<void()> kyolOGGA;
+    virtual void kyolOGGA() = 0;
     // Called on every pass of a qualifying minute; it returns at once while the TAC latch of
     // the scheduler is set (Scheduler::latches().tac), so it works once per such minute.
-    std::function<void()> backupTAC;
-    // Backups (bindBackups fills these from a Backups object).
-    std::function<void(bool confirm)> backupALL;
-    std::function<void(bool confirm)> backupDAY;
-    std::function<void(bool forced)> zipFOLDER;
+    virtual void backupTAC() = 0;
+    // Backups (Backups::backupALL, backupDAY, zipFOLDER).
+    virtual void backupALL(bool confirm) = 0;
+    virtual void backupDAY(bool confirm) = 0;
+    virtual void zipFOLDER(bool forced) = 0;
     // Reports the backup copies that have ended (Backups::pollCopies), on every tick.
-    std::function<void()> pollBackups;
+    virtual void pollBackups() = 0;
 };
-
-// The three backup tasks and the copy reports of a Backups object.
-void bindBackups(SchedulerTasks& tasks, Backups& backups);
 
 // The once-a-day and once-a-minute latches: true = done, the task waits until the latch is
 // cleared.
@@ -78,7 +75,7 @@ struct SchedulerLatches {
 
 class Scheduler {
 public:
-    Scheduler(Services& services, Settings& settings, Switches& switches, SchedulerTasks tasks);
+    Scheduler(Services& services, Settings& settings, Switches& switches, SchedulerTasks& tasks);
 
     // Start-up: the six once-a-day latches done, the others clear (so no daily task runs
     // before the next daily reset).
@@ -98,7 +95,6 @@ public:
     const SchedulerLatches& latches() const { return latches_; }
     // Rows of lvwFILE at the last change notice.
     size_t rememberedCount() const { return rememberedCount_; }
-    SchedulerTasks& tasks() { return tasks_; }
 
     // The "hhmm" views of a pass.
     struct Now {
@@ -117,7 +113,7 @@ private:
     Services& svc_;
     Settings& settings_;
     Switches& switches_;
-    SchedulerTasks tasks_;
+    SchedulerTasks& tasks_;
     SchedulerLatches latches_;
     size_t rememberedCount_ = 0;
 };

@@ -22,32 +22,29 @@ namespace vorn::shell {
 class Services;
 
 // What the readers set outside the settings object: timers, panels, switches and buttons of the
-// main window and the scheduler. Every member does nothing by default; the window binds them.
+// main window and the scheduler. The server's window host (WindowSettingsHost) implements it and
+// hands the mode and switch setters on to the scheduler side's Switches.
 class SettingsHost {
 public:
     virtual ~SettingsHost() = default;
     // Interval of timAUTO and timALL; `panelText` (the interval as "#,##0") goes to panel 4.
-    virtual void setTimerInterval(int ms, const std::string& panelText) {
-        (void)ms, (void)panelText;
-    }
-    virtual void setPanel4ToolTip(const std::string& text) { (void)text; }
-    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) {
-        (void)on, (void)showJobPanel, (void)caption;
-    }
-    virtual void setSFTP(bool on) { (void)on; }
-    virtual void setJAUTO(bool on) { (void)on; }
-    virtual void setRUNSTOP(bool on) { (void)on; } // check mark of f_RUNSTOP
-    virtual void setALERT(bool on) { (void)on; }
-    virtual void setBACKUP(bool on) { (void)on; }
-    virtual void setKYO(bool on) { (void)on; }
-    virtual void setQUA(bool on) { (void)on; }
-    virtual void setTAC(bool on) { (void)on; }
+    virtual void setTimerInterval(int ms, const std::string& panelText) = 0;
+    virtual void setPanel4ToolTip(const std::string& text) = 0;
+    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
+    virtual void setSFTP(bool on) = 0;
+    virtual void setJAUTO(bool on) = 0;
+    virtual void setRUNSTOP(bool on) = 0; // check mark of f_RUNSTOP
+    virtual void setALERT(bool on) = 0;
+    virtual void setBACKUP(bool on) = 0;
+    virtual void setKYO(bool on) = 0;
+    virtual void setQUA(bool on) = 0;
+    virtual void setTAC(bool on) = 0;
     // Toolbar buttons 5 "P.Time", 6 "R.Mrkt" and 7 "R.M. a/r", enabled or disabled.
-    virtual void setListButtons(bool enabled) { (void)enabled; }
+    virtual void setListButtons(bool enabled) = 0;
     // The public-address check back to its initial state.
-    virtual void resetIpCheck() {}
+    virtual void resetIpCheck() = 0;
     // Toolbar button 22 "Dischi" shown released.
-    virtual void releaseDiskButton() {}
+    virtual void releaseDiskButton() = 0;
 };
 
 class StartupAbort : public std::runtime_error {

@@ -47,6 +47,11 @@ public:
     void setKYO(bool on) override;
     void setQUA(bool on) override;
     void setTAC(bool on) override;
+    // The list buttons, the public-address check and the disk button are the window's alone
+    // (WindowSettingsHost shows them); the switches keep no state for them.
+    void setListButtons(bool) override {}
+    void resetIpCheck() override {}
+    void releaseDiskButton() override {}
     void setNoBC(bool on);
 
     // --- the flags ---

@@ -58,6 +58,8 @@ public:
     const std::string& ErrSource() const { return st_.error.source; }
     const std::string& ErrDescription() const { return st_.error.description; }
     std::int32_t FileSize() const;
+    bool IsFileOpen() const { return st_.file != nullptr; }
+    float ScaleFactor() const { return st_.scale; }
     std::string Version() const { return "2022.1"; }
 
     std::int32_t BeginPage(std::int32_t PageNumber = 0);
@@ -157,10 +159,6 @@ public:
                 float Width = 0, float Height = 0, float Zoom = 100);
     void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
                    float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
-    void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
-                         const std::string& appearance, const std::string& path, bool embed);
-    std::string FormatAttachmentNames();
-    static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
 
     void SetFontSize(float Points);
     void SetTextMode(std::int32_t Mode);
@@ -180,32 +178,12 @@ public:
                     const std::string& BackColor);
     std::string DrawTextRich(float x, float y, float Width, float Height, const std::string& Text,
                              std::int32_t Align = 1, std::int32_t Options = 1);
-    void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
-                        const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
-                        float& LineHeight, float& Descent);
     void BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth);
     std::array<float, 4> TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan = 1,
                                    std::int32_t ColSpan = 1, std::int32_t Options = 0,
                                    std::int32_t BoxBorder = 15, float Ray = 0);
     void TableRowHeight(float value);
     void EndTable();
-
-    void AddToContent(std::string_view text);
-    std::string FormatNumber(float x) const;
-    std::string FormatCoord(float x) const;
-    std::string FormatString(const std::string& t);
-
-    void ParseColor(std::string& color, std::string& secondary) const;
-
-    void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
-                   std::int32_t flags, bool newLine);
-
-    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
-    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
-
-    DocumentState& state() { return st_; }
-    const DocumentState& state() const { return st_; }
-    EngineHooks& hooks() { return hooks_; }
 
     float GetX() const;
     float GetY() const;
@@ -233,13 +211,62 @@ public:
     void OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript);
 
     std::string GetContentPage(const std::string& Filename, std::int32_t PageNumber);
-    void CopyReferencedObjects(std::string& text);
-    const std::string& zzPrsGetText() const { return st_.parserText; }
 
     std::string AddFont(const std::string& TTFFile, const std::string& FontAlias,
                         std::int32_t Embedded, std::int32_t encoding);
     float DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
                       bool ShowCode, float ZoomFactor, float Height, bool AddCheck);
+
+    // ======== Internal routines, shared by the engine's parts ========
+
+    // The document state and the hooks (the engine's tests reach them through
+    // pdf/testing/engine_access.h).
+    DocumentState& state() { return st_; }
+    const DocumentState& state() const { return st_; }
+    EngineHooks& hooks() { return hooks_; }
+
+    // Writer building blocks. AddToContent appends an operator line to the content being
+    // recorded: the open page, else the form object, else the tiling pattern.
+    void AddToContent(std::string_view text);
+    // A number at the document's precision; a coordinate in user units written in points.
+    std::string FormatNumber(float x) const;
+    std::string FormatCoord(float x) const;
+    // A string object "(...)" with its escapes, encrypted with the current object's key
+    // under protection.
+    std::string FormatString(const std::string& t);
+    static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
+    // A colour text made canonical ("#r g b", "@c m y k", "%g", an upper-case pattern name,
+    // or "" for none); `secondary` takes the colour of an uncoloured pattern.
+    void ParseColor(std::string& color, std::string& secondary) const;
+    // Writes one text line; `text` is cleaned in place under justification (flag 64).
+    void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
+                   std::int32_t flags, bool newLine);
+    // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
+    // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
+    // Failures are recorded as "vbPDF.DrawImage" with the path.
+    void DrawEPS(const std::string& path, float& x, float& y, float& width, float& height);
+    void DrawWMF(const std::string& path, float& x, float& y, float& width, float& height);
+
+    // Annotations (extended/annotations.cpp): one annotation object (and the embedded file
+    // after it when embed is set), listed on the open page or the form object being recorded.
+    void WriteAnnotation(std::string text, const std::string& contents, const std::string& title,
+                         const std::string& appearance, const std::string& path, bool embed);
+    // The inside of the catalog's /EmbeddedFiles /Names array, sorted by name as a
+    // name tree must be; called by EndDoc while the catalog is the current object.
+    std::string FormatAttachmentNames();
+    // Rich text (extended/rich_text.cpp): fills run RunNumber of rich line LineNumber (both
+    // from 1) from the text in the font of the stack entry at Depth; answers the entry's line
+    // height and descent (user units).
+    void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
+                        const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
+                        float& LineHeight, float& Descent);
+    // Reader extras (extended/reader_extras.cpp): copies the objects of the current source
+    // that the text references into the output and rewrites the references (the import
+    // copier; throws RuntimeError 9 without a source); the text last loaded into the reader's
+    // parser (the page dictionary of GetContentPage).
+    void CopyReferencedObjects(std::string& text);
+    const std::string& zzPrsGetText() const { return st_.parserText; }
+    // The drawers behind DrawBarCode (extended/barcodes.cpp); each answers its width.
     float DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                     float Height);
     float DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
@@ -251,12 +278,9 @@ public:
     float DrawPostnet(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor);
     float DrawCode128(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                       float Height);
-
-    // EndDoc's part of these features: never-recorded form objects and cut layer cycles.
+    // EndDoc's part of the extended features: never-recorded form objects and cut layer cycles.
     void FinishFormObjects();
     void CutLayerCycles();
-
-    // ======== Internal routines, shared by the engine's parts ========
 
     // Document object. The level is clamped to kMaxVersionLevel (the header's one digit).
     static constexpr std::int32_t kMaxVersionLevel = 6;
@@ -374,6 +398,7 @@ private:
 
 namespace test_access {
 inline Engine& Internals(vbPDF& pdf) { return *pdf.engine_; }
+inline const Engine& Internals(const vbPDF& pdf) { return *pdf.engine_; }
 } // namespace test_access
 
 } // namespace vorn::pdf

@@ -1,5 +1,6 @@
-// Test-only access to the engine behind a vbPDF instance: its document state and its
-// internal routines, for the engine's own tests.
+// Test-only access to the engine behind a vbPDF instance: its document state, its hooks and
+// its internal routines, for the engine's own tests, the call-script driver and the fuzz
+// targets. Internals(pdf) is the engine itself (pdf/detail/engine.h).
 #pragma once
 
 #include "pdf/detail/engine.h"
@@ -7,6 +8,6 @@
 namespace vorn::pdf::test_access {
 
 inline DocumentState& State(vbPDF& pdf) { return Internals(pdf).state(); }
-inline const DocumentState& State(const vbPDF& pdf) { return pdf.state(); }
+inline const DocumentState& State(const vbPDF& pdf) { return Internals(pdf).state(); }
 
 } // namespace vorn::pdf::test_access

@@ -1,6 +1,7 @@
 // The application's wiring itself: the whole program built in this process from the vorn_app
 // library on a scratch program folder, and the real vornserver started there, both with every
 // operation of the server bound.
+#include "app/wiring.h"
 #include "app/program.h"
 #include "shell/ui/qt_dialogs.h"
 #include "support/program_folder.h"
@@ -37,6 +38,27 @@ TEST(Wiring, TheProgramBindsEveryOperationOfTheServer) {
         if (e.action && *e.action) {
             EXPECT_TRUE(c.bound(e.action)) << e.name << " " << e.action;
         }
+}
+
+// The cover routine clears the end-of-run label through the print host: on the main window's
+// state, which redraws once per change.
+TEST(Wiring, ThePrintHostClearsTheEndOfRunLabel) {
+    ProgramFolder f;
+    vorn::shell::Server::Options o;
+    o.programFolder = f.dir.path();
+    o.dialogs = std::make_unique<vorn::platform::ScriptedDialogs>(std::vector<std::string>{}, "",
+                                                                  [](int) {});
+    vorn::shell::Server server(std::move(o));
+    vorn::app::Wiring wiring(server);
+    vorn::shell::MainWindowState& w = server.window();
+    w.lblEND = "fine";
+    int redraws = 0;
+    w.onChange = [&redraws] { ++redraws; };
+    vorn::print::PrintHost& host = wiring.print().context().host;
+    host.lblEND("");
+    EXPECT_EQ(w.lblEND, "");
+    host.lblEND("");
+    EXPECT_EQ(redraws, 1);
 }
 
 TEST(Wiring, StartupLogsThatEveryOperationIsBound) {

@@ -4,6 +4,7 @@
 
 #include "backoffice/mail_statistics.h"
 #include "support/daily_log.h"
+#include "support/null_print_host.h"
 
 #include "pdf/vbpdf.h"
 #include "print/print_context.h"
@@ -105,7 +106,7 @@ class Statistics : public ::testing::Test {
 protected:
     ShellFixture fx; // 07/04/2025
     shell::Settings settings;
-    print::PrintHost host;
+    vorn::test::NullPrintHost host;
     print::PrintContext ctx{*fx.services, settings, host};
     shell::ServerOperations ops;
     shell::MainWindowState w{*fx.services, ops};

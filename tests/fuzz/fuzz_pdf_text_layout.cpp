@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_pdf_common.h"
-#include "pdf/detail/document_state.h"
 #include "pdf/errors.h"
+#include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
 namespace {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    if (Depth(pdf.state().pageContent.text) != 0)
+    if (Depth(test_access::State(pdf).pageContent.text) != 0)
         std::abort();
     pdf.EndPage();
     pdf.EndDoc();

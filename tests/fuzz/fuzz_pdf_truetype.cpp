@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_pdf_common.h"
-#include "pdf/detail/document_state.h"
 #include "pdf/extended/truetype_reader.h"
+#include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,12 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pdf.BeginPage(0);
     const std::int32_t charsets[] = {0, 161, 162, 186, 204, 238};
     const std::string name = pdf.AddFont(input, size % 2 ? "" : "FUZZ", -1, charsets[size % 6]);
+    const DocumentState& st = test_access::State(pdf);
     if (name.empty()) {
         // Refused: nothing registered. A file the reader refuses is always refused.
-        if (!pdf.state().fonts.empty() || pdf.ErrNumber() == 0)
+        if (!st.fonts.empty() || pdf.ErrNumber() == 0)
             std::abort();
     } else {
-        if (!readable || pdf.state().fonts.size() != 1 || pdf.state().gs.fontIndex != 1)
+        if (!readable || st.fonts.size() != 1 || st.gs.fontIndex != 1)
             std::abort();
         pdf.DrawText(10, 20, "Fuzz \xA7\xE8", 1);
     }

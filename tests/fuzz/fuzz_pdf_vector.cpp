@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz_pdf_common.h"
-#include "pdf/detail/document_state.h"
+#include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pdf.BeginPage(0);
     float x = 5, y = 5, w = size % 3 ? 50.0f : 0.0f, h = size % 5 ? 0.0f : 30.0f;
 #ifdef VORN_FUZZ_WMF
-    pdf.DrawWMF(input, x, y, w, h);
+    test_access::Internals(pdf).DrawWMF(input, x, y, w, h);
 #else
-    pdf.DrawEPS(input, x, y, w, h);
+    test_access::Internals(pdf).DrawEPS(input, x, y, w, h);
 #endif
     // Every q has its Q, operator by operator as a content-stream lexer reads them, and no text
     // operator reaches the page.
     int depth = 0;
-    const std::string& c = pdf.state().pageContent.text;
+    const std::string& c = test_access::State(pdf).pageContent.text;
     const auto white = [](char ch) {
         return ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t' || ch == '\f' || ch == '\0';
     };

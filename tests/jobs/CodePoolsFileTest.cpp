@@ -4,6 +4,7 @@
 #include "intake_fixture.h"
 
 #include "shell/settings_fixture.h"
+#include "support/null_intake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +290,7 @@ TEST(PartnerPoolSettings, CodeFilesAreReadFromTheIniWithTheirDefaults) {
     EXPECT_EQ(f.s.general.trkFILE[7], "\\\\srv\\intake\\pev.dat");
     EXPECT_EQ(f.s.general.trkLOG[7], "pev_usati.dat");
     EXPECT_EQ(f.s.general.trkFILE[8], "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z8_BUSTE.dat");
-    IntakeHost host;
+    vorn::test::NullIntakeHost host;
     FilePools pools(f.svc(), f.s, host);
     EXPECT_EQ(pools.partner("Z7")->codeFile, "\\\\srv\\intake\\pev.dat");
     EXPECT_EQ(pools.partner("Z7")->codeLog, f.svc().peRC() + "pev_usati.dat");

@@ -91,7 +91,7 @@ TEST(JobBuilder, TestModeJobWritesEveryFileOfItsLayout) {
     EXPECT_EQ(rig.tables().lvwREP8.row(0).cells,
               (std::vector<std::string>{"000001", "'EU 1 - 1", "'987654321091", "Sig.",
                                         "MARIO ROSSI §", "'VIA ROMA 1 §", "20121 MILANO MI", ""}));
-    EXPECT_EQ(rig.productCalls.back(), "send PE PE");
+    EXPECT_EQ(rig.products.calls.back(), "send PE PE");
     // Test mode asks no counter and no order.
     for (const std::string& c : rig.host.calls)
         EXPECT_EQ(c.rfind("gu(", 0), std::string::npos) << c;
@@ -119,7 +119,7 @@ TEST(JobBuilder, CoverSheetAndDuplexPadding) {
     EXPECT_EQ(vb::Split(rows[1], ";")[5], "6");
     EXPECT_EQ(vb::Split(rows[1], ";")[39], "1");
     EXPECT_EQ(vb::Split(rows[2], ";")[5], "3");
-    EXPECT_EQ(std::count(rig.productCalls.begin(), rig.productCalls.end(), "pdf_addBLANK"), 1);
+    EXPECT_EQ(std::count(rig.products.calls.begin(), rig.products.calls.end(), "pdf_addBLANK"), 1);
     // The cover-sheet document: PDF kept in the backup folder (padded), receipts gone.
     EXPECT_EQ(pagesOf(rig, backup / rig.pdfOf(a)), 4);
     EXPECT_FALSE(fs::exists(rig.inIntake(rig.pdfOf(a))));
@@ -253,19 +253,11 @@ TEST_P(JobBuilderRefusal, DocumentsStayWaiting) {
          "[JOB MAKER] ERRORE NUMERO GU"},
         {"root", [](JobRig&) {}, "W:\\nessuna\\cartella\\VornSeRVer",
          "(rootFOLDER) impossibile creare il percorso di destinazione!", "", ""},
-        {"logo",
-         [](JobRig& r) {
-             r.products.logoPath = [](const std::string& code) {
-                 return "X:\\loghi\\" + code + ".jpg";
-             };
-         },
-         JobRig::kMainRoot, jobs::kResultLogoMissing, "manca il logo [X:\\loghi\\OX.jpg]",
-         "ERRORE LOGO AZIENDA"},
+        {"logo", [](JobRig& r) { r.products.logo = "X:\\loghi\\OX.jpg"; }, JobRig::kMainRoot,
+         jobs::kResultLogoMissing, "manca il logo [X:\\loghi\\OX.jpg]", "ERRORE LOGO AZIENDA"},
         {"hot folder", [](JobRig& r) { r.settings.general.jobPATH = "J:\\spento\\"; },
          JobRig::kMainRoot, jobs::kResultNoHotFolder, "cartella di produzione non raggiungibile",
          ""},
-        {"cover routine", [](JobRig& r) { r.products.pdfSTAMPA_FP = nullptr; }, JobRig::kMainRoot,
-         jobs::kResultNoCover, "pdfSTAMPA_FP non disponibile", ""},
     };
     const Refusal& c = cases.at(static_cast<size_t>(GetParam()));
     JobRig rig;
@@ -291,7 +283,7 @@ TEST_P(JobBuilderRefusal, DocumentsStayWaiting) {
     EXPECT_EQ(rig.host.calls.back(), "setAUTO(0)") << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JobBuilderRefusal, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Cases, JobBuilderRefusal, ::testing::Range(0, 4));
 
 TEST(JobBuilder, OutputRootFailureShowsItsBox) {
     JobRig rig;
@@ -303,7 +295,7 @@ TEST(JobBuilder, OutputRootFailureShowsItsBox) {
               std::string::npos);
 }
 
-TEST(JobBuilder, OutsideTestModeTheUnboundLinksAreLoggedOnce) {
+TEST(JobBuilder, OutsideTestModeTheJobIsRegisteredWithTheOrdersAndTheInserter) {
     JobRig rig;
     rig.host.test = false;
     rig.addDocument(JobRig::Doc());
@@ -311,12 +303,37 @@ TEST(JobBuilder, OutsideTestModeTheUnboundLinksAreLoggedOnce) {
     rig.catalogue->updateLIST();
     ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
               "dati esportati correttamente");
-    EXPECT_EQ(rig.logContaining("extractCSV: jsonCOMMESSA non disponibile").size(), 1u);
-    EXPECT_EQ(rig.logContaining("extractCSV: i40ExpQUAD non disponibile").size(), 1u);
+    // The month's order is made before the documents, the print registered after the hand-off
+    // and the inserter file, with the job's page total.
+    std::vector<std::string> links;
+    for (const std::string& c : rig.products.calls)
+        if (c.rfind("json", 0) == 0 || c.rfind("init", 0) == 0 || c.rfind("I40", 0) == 0 ||
+            c.rfind("i40", 0) == 0 || c.rfind("send", 0) == 0)
+            links.push_back(c);
+    EXPECT_EQ(rig.builder->state().numCOMMESSA, "00004711");
+    EXPECT_EQ(links, (std::vector<std::string>{"initCartolineAR", "initJSON", "jsonGETDATALIST",
+                                               "jsonFINDCUSTOMER OXEL", "jsonCOMMESSA OXEL",
+                                               "I40nomeJAF 00004711", "send PE PE", "i40ExpQUAD",
+                                               "jsonSTAMPA 00004711 6"}));
+    EXPECT_EQ(rig.tables().lstI40.tag(), "JAF_00004711");
     EXPECT_EQ(rig.builder->summary().gu008, "S0047");
     EXPECT_EQ(rig.builder->summary().gu009, "S0048");
     EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" /
                            rig.builder->summary().jobName / "VR_20251216_OXEL_S0047.GU"));
+}
+
+TEST(JobBuilder, ACustomerUnknownToTheOrdersInterfaceIsShownAndTheJobGoesOn) {
+    JobRig rig({"OK"});
+    rig.host.test = false;
+    rig.products.customerId = "";
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    EXPECT_NE(
+        rig.fx.transcript().find("ATTENZIONE! | Impossibile trovare il cliente:\\n'OXEL' | OK"),
+        std::string::npos)
+        << rig.fx.transcript();
 }
 
 TEST(JobBuilderRules, PageTotals) {

@@ -65,10 +65,10 @@ TEST(JobRuns, DailyRunVisitsTheJobsInTheirOrder) {
     EXPECT_EQ(rig.window->lblTMON, " fine elaborazione totale");
     EXPECT_EQ(rig.svc().dialogs().statusText(1), "jobMakeALL - END");
     // Labels prepared per job; PE takes none (the main list and NO).
-    EXPECT_NE(std::find(rig.productCalls.begin(), rig.productCalls.end(), "labels lvwFILE NO "),
-              rig.productCalls.end());
-    EXPECT_NE(std::find(rig.productCalls.begin(), rig.productCalls.end(), "labels lvwKA PC "),
-              rig.productCalls.end());
+    EXPECT_NE(std::find(rig.products.calls.begin(), rig.products.calls.end(), "labels lvwFILE NO "),
+              rig.products.calls.end());
+    EXPECT_NE(std::find(rig.products.calls.begin(), rig.products.calls.end(), "labels lvwKA PC "),
+              rig.products.calls.end());
     // Automatic mode back as found at the end.
     EXPECT_EQ(rig.host.calls.back(), "setAUTO(1)");
     // Both rescans: before the routing and after the jobs.

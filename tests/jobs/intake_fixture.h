@@ -15,6 +15,7 @@
 #include "shell/settings_readers.h"
 #include "shell/shell_fixture.h"
 #include "support/daily_log.h"
+#include "support/null_shell_hosts.h"
 
 #include <deque>
 #include <filesystem>
@@ -105,7 +106,7 @@ public:
     fs::path x = fx.dir / "x";
     fs::path intakeDir = x / "qmz_ftp";
     shell::Settings settings;
-    shell::SettingsHost settingsHost;
+    NullSettingsHost settingsHost;
     RecordingIntakeHost host;
     ListPool insurer, smart, utility, energy;
     std::unique_ptr<jobs::FilePools> pools;

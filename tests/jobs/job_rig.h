@@ -1,9 +1,8 @@
 // A job builder and the job runs on a scratch program folder: drive X: holds the intake folder
 // X:\qmz_ftp\, W: the job outputs, J: the hot folder; a clock that stands still on Tuesday
 // 16/12/2025 07:02; waiting pairs written by our own PDF engine and listed as the scan lists
-// them; a host that records what the builder asks of the server. The print products are test
-// stand-ins: the cover routine copies the source PDF to the print file (adding a page for a
-// cover sheet), the padding appends a page; each call is recorded.
+// them; a host that records what the builder asks of the server; the products' stand-ins of
+// recording_products.h, whose covers draw one logo file X:\loghi\logo.jpg.
 #pragma once
 
 #include "backoffice/production_db.h"
@@ -16,6 +15,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
+#include "recording_products.h"
 #include "shell/main_window_state.h"
 #include "shell/server_operations.h"
 #include "shell/shell_fixture.h"
@@ -87,10 +87,9 @@ public:
     std::unique_ptr<shell::MainWindowState> window;
     std::unique_ptr<jobs::JobCatalogue> catalogue;
     RecordingJobHost host;
-    jobs::JobProducts products;
+    RecordingJobProducts products{svc(), settings};
     std::unique_ptr<jobs::JobBuilder> builder;
     std::unique_ptr<jobs::JobRuns> runs;
-    std::vector<std::string> productCalls;
     std::unique_ptr<ListlessDbHost> dbHost;
     std::unique_ptr<backoffice::ProductionDb> db;
 
@@ -118,7 +117,8 @@ public:
             std::make_unique<jobs::JobCatalogue>(svc(), *window, jobs::approvalCodesFromIni(svc()));
         host.clock = &fx.clock();
         host.route = [this] { catalogue->updateLIST(); };
-        bindStandIns();
+        TestFolder::write(x / "loghi" / "logo.jpg", "logo");
+        products.logo = "X:\\loghi\\logo.jpg";
         builder =
             std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products, nullptr);
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder, host,
@@ -149,31 +149,6 @@ public:
     shell::Services& svc() { return *fx.services; }
     platform::WindowState& tables() { return svc().window(); }
     platform::ListTable& lvwFILE() { return tables().lvwFILE; }
-
-    void bindStandIns() {
-        products.pdfSTAMPA_FP = [this](const jobs::CoverRequest& c) {
-            productCalls.push_back("pdfSTAMPA_FP " + c.boxText);
-            const int pages = print::pdf_getPAGES(svc(), settings.tools, c.sourcePdf);
-            makePdf(*svc().files().native(c.printFile), pages + (c.cover ? (c.duplex ? 2 : 1) : 0));
-            return true;
-        };
-        products.pdf_addBLANK = [this](const std::string& pdf) {
-            productCalls.push_back("pdf_addBLANK");
-            const int pages = print::pdf_getPAGES(svc(), settings.tools, pdf);
-            makePdf(*svc().files().native(pdf), pages + 1);
-            return true;
-        };
-        products.sendFOLDER_ToTrelPRINT = [this](const std::string& company, const std::string&,
-                                                 const std::string& tariff, const std::string&,
-                                                 bool) {
-            productCalls.push_back("send " + company + " " + tariff);
-            return true;
-        };
-        products.etichettaINIZIALIZZA = [this](platform::ListTable& list, const std::string& code,
-                                               const std::string&, const std::string& account) {
-            productCalls.push_back("labels " + list.name() + " " + code + " " + account);
-        };
-    }
 
     // --- documents ---
     static std::string clsid(int n) {

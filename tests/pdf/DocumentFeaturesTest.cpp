@@ -37,18 +37,18 @@ void WriteSample(vbPDF& pdf, const std::string& path) {
     pdf.BeginDoc(path);
     pdf.SetDocProperty("Prova", "", "", "", "", "");
     pdf.BeginPage(0);
-    pdf.AddToContent("0 0 1 rg");
-    pdf.AddToContent("10 10 100 50 re f");
+    Internals(pdf).AddToContent("0 0 1 rg");
+    Internals(pdf).AddToContent("10 10 100 50 re f");
     pdf.SetLineWidth(2);
     pdf.BeginSpace(100, 200, 1, 1, 30);
-    pdf.AddToContent("0 0 m 50 50 l S");
+    Internals(pdf).AddToContent("0 0 m 50 50 l S");
     pdf.EndSpace();
     pdf.EndPage();
     pdf.BeginPage(0);
     std::string lots;
     for (int i = 0; i < 400; ++i)
         lots += "\r" + std::to_string(i % 50) + " " + std::to_string(i) + " m 10 10 l S";
-    pdf.AddToContent(lots);
+    Internals(pdf).AddToContent(lots);
     pdf.EndPage();
     Internals(pdf).AddStreamObject(""); // empty data still makes a complete stream object
     pdf.EndDoc();
@@ -195,7 +195,7 @@ TEST(DocumentFeatures, ClipPrefixAndContentStream) {
     pdf.SetScale(2);
     pdf.SetMargins(10, 20, 30, 40, true);
     pdf.BeginPage(0);
-    pdf.AddToContent("0 0 m");
+    Internals(pdf).AddToContent("0 0 m");
     pdf.EndDoc();
     ExpectClean(file);
     int status = -1;

@@ -229,7 +229,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     pdf.SetFont("Courier", 10);
     const auto place = [&](std::string text, float box, std::int32_t flags) {
         const std::size_t from = State(pdf).pageContent.text.size();
-        pdf.PlaceText(10, 20, box, text, 0, flags, false);
+        Internals(pdf).PlaceText(10, 20, box, text, 0, flags, false);
         return std::make_pair(text, Lines(pdf, from));
     };
     // Justify: double blanks collapse, one trailing blank goes, the blank is widened.
@@ -264,7 +264,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     // A new line starts at the left margin one line height lower.
     State(pdf).gs.horizontalScaling = 100;
     std::string t = "x";
-    pdf.PlaceText(10, 20, 0, t, 0, 1, true);
+    Internals(pdf).PlaceText(10, 20, 0, t, 0, 1, true);
     EXPECT_FLOAT_EQ(State(pdf).gs.x, 0);
     EXPECT_FLOAT_EQ(State(pdf).gs.y, 20 + 11.33f);
 }

@@ -5,6 +5,7 @@
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
+using vorn::pdf::test_access::Internals;
 using vorn::pdf::test_access::State;
 
 namespace vorn::pdf {
@@ -41,9 +42,9 @@ Drawn Draw(const fs::path& file, bool wmf, float w, float h, const fs::path* out
     pdf.BeginPage(0);
     float x = 0, y = 0;
     if (wmf)
-        pdf.DrawWMF(file.string(), x, y, w, h);
+        Internals(pdf).DrawWMF(file.string(), x, y, w, h);
     else
-        pdf.DrawEPS(file.string(), x, y, w, h);
+        Internals(pdf).DrawEPS(file.string(), x, y, w, h);
     Drawn d;
     d.content = State(pdf).pageContent.text;
     d.error = pdf.ErrNumber();

@@ -39,28 +39,28 @@ TEST(WriterFormats, FormatNumberRoundsHalfAwayFromZeroWithSevenDigitsAtMost) {
         {1e-9f, "0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pdf.FormatNumber(c.value), c.text) << c.value;
+        EXPECT_EQ(Internals(pdf).FormatNumber(c.value), c.text) << c.value;
     // Precision changes the decimals kept.
     State(pdf).precision = 0;
-    EXPECT_EQ(pdf.FormatNumber(2.5f), "3");
-    EXPECT_EQ(pdf.FormatNumber(-2.5f), "-3");
-    EXPECT_EQ(pdf.FormatNumber(0.4f), "0");
+    EXPECT_EQ(Internals(pdf).FormatNumber(2.5f), "3");
+    EXPECT_EQ(Internals(pdf).FormatNumber(-2.5f), "-3");
+    EXPECT_EQ(Internals(pdf).FormatNumber(0.4f), "0");
     State(pdf).precision = 6;
-    EXPECT_EQ(pdf.FormatNumber(1.0f / 3), "0.333333");
-    EXPECT_EQ(pdf.FormatNumber(0.000001f), "0.000001"); // never exponent notation
-    EXPECT_EQ(pdf.FormatNumber(1234.56789f), "1234.568");
+    EXPECT_EQ(Internals(pdf).FormatNumber(1.0f / 3), "0.333333");
+    EXPECT_EQ(Internals(pdf).FormatNumber(0.000001f), "0.000001"); // never exponent notation
+    EXPECT_EQ(Internals(pdf).FormatNumber(1234.56789f), "1234.568");
     State(pdf).precision = 3;
     pdf.SetScale(2);
-    EXPECT_EQ(pdf.FormatCoord(10), "28.346");
-    EXPECT_EQ(pdf.FormatCoord(297), "841.89");
+    EXPECT_EQ(Internals(pdf).FormatCoord(10), "28.346");
+    EXPECT_EQ(Internals(pdf).FormatCoord(297), "841.89");
 }
 
 TEST(WriterFormats, StringsAndTextHelpers) {
     vbPDF pdf(enginetest::FixedHooks());
-    EXPECT_EQ(pdf.FormatString("a(b)\\c"), "(a\\(b\\)\\\\c)");
-    EXPECT_EQ(pdf.FormatString("x\ry\nz"), "(x\\ry\\nz)");
-    EXPECT_EQ(pdf.FormatString(""), "()");
-    EXPECT_EQ(pdf.FormatString("\xAE"), "(\xAE)");
+    EXPECT_EQ(Internals(pdf).FormatString("a(b)\\c"), "(a\\(b\\)\\\\c)");
+    EXPECT_EQ(Internals(pdf).FormatString("x\ry\nz"), "(x\\ry\\nz)");
+    EXPECT_EQ(Internals(pdf).FormatString(""), "()");
+    EXPECT_EQ(Internals(pdf).FormatString("\xAE"), "(\xAE)");
     EXPECT_EQ(Engine::SplitText("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(Engine::SplitText("", "|"), (std::vector<std::string>{""}));
     EXPECT_EQ(Engine::SplitText("abc", "|"), (std::vector<std::string>{"abc"}));
@@ -103,7 +103,7 @@ TEST(WriterFormats, ParseColorTable) {
     };
     for (const Case& c : cases) {
         std::string color = c.in, secondary;
-        pdf.ParseColor(color, secondary);
+        Internals(pdf).ParseColor(color, secondary);
         EXPECT_EQ(color, c.spec) << c.in;
         EXPECT_EQ(secondary, c.secondary) << c.in;
     }
@@ -125,7 +125,7 @@ TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     vbPDF pdf(enginetest::FixedHooks());
     State(pdf).resourcePrefix = "P+";
     // With nothing open, operators are dropped.
-    pdf.AddToContent("1 0 0 rg");
+    Internals(pdf).AddToContent("1 0 0 rg");
     EXPECT_TRUE(State(pdf).pageContent.text.empty());
     pdf.BeginDoc(dir / "c.pdf");
     pdf.BeginPage(0);

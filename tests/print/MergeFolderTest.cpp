@@ -3,6 +3,7 @@
 
 #include "print/merge_folder.h"
 #include "support/daily_log.h"
+#include "support/null_print_host.h"
 
 #include "pdf/vbpdf.h"
 #include "print_tools.h"
@@ -36,7 +37,7 @@ void makePdf(const fs::path& file, int pages, float width = 210, float height = 
     doc.EndDoc();
 }
 
-struct NoBcHost : PrintHost {
+struct NoBcHost : vorn::test::NullPrintHost {
     bool noBC() const override { return true; }
 };
 
@@ -44,7 +45,7 @@ class MergeFolder : public ::testing::Test {
 protected:
     ShellFixture fx;
     shell::Settings settings;
-    PrintHost host;
+    vorn::test::NullPrintHost host;
     PrintContext ctx{*fx.services, settings, host};
     fs::path src = fx.dir / "pdf";
 
@@ -133,7 +134,7 @@ class MergePanelRules : public ::testing::Test {
 protected:
     ShellFixture fx{{"Cancel", "OK"}};
     shell::Settings settings;
-    PrintHost host;
+    vorn::test::NullPrintHost host;
     PrintContext ctx{*fx.services, settings, host};
     shell::ServerOperations ops;
     shell::MainWindowState w{*fx.services, ops};

@@ -57,12 +57,14 @@ TEST(AutoMode, AnAutomaticTickScansThenRunsTheSchedulerBetweenTwoModeChanges) {
     site.mode->setAUTO(true, true, kCap);
     site.view.calls.clear();
     site.view.jobDates = 0;
-    std::vector<std::string> order;
-    site.scheduler->tasks().leggiNEWMAIL = [&] {
-        order.push_back("scan:" + std::string(site.view.timAUTO ? "auto" : "manual"));
+    site.tasks.scan = [&] {
+        site.note("scan:" + std::string(site.view.timAUTO ? "auto" : "manual"));
     };
-    site.scheduler->tasks().kyolOGGA = [&] { order.push_back("kyolOGGA"); }; // 09:00
     site.scheduler->timAUTO_Timer();
+    std::vector<std::string> order;
+    for (const auto& c : site.calls)
+        if (c.what.rfind("scan:", 0) == 0 || c.what == "kyolOGGA") // kyolOGGA: 09:00
+            order.push_back(c.what);
     EXPECT_EQ(order, (std::vector<std::string>{"scan:manual", "kyolOGGA"}));
     EXPECT_EQ(site.view.calls, (std::vector<std::string>{mode(false, false), mode(true, false)}));
     // The tick ends in automatic mode, which sets the job date back to today.
@@ -76,7 +78,7 @@ TEST(AutoMode, TicksDuringAScanAreDroppedNotQueued) {
     int scans = 0;
     // The scan lets the message loop run: timALL (enabled by the tick's setAUTO off) and
     // timAUTO fire inside it, twice each.
-    site.scheduler->tasks().leggiNEWMAIL = [&] {
+    site.tasks.scan = [&] {
         ++scans;
         for (int i = 0; i < 2; ++i) {
             site.scheduler->timALL_Timer();

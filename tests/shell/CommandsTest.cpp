@@ -5,6 +5,7 @@
 
 #include "shell/commands.h"
 #include "shell/operations_recorder.h"
+#include "support/null_shell_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST(Commands, ClicksDispatchWithTheNewState) {
 }
 
 // A scheduler side as a test stands it in: each setter shows its switch on the window.
-class WindowSwitches : public shell::SettingsHost {
+class WindowSwitches : public test::NullSettingsHost {
 public:
     explicit WindowSwitches(shell::Server& s) : s_(s) {}
     void setAUTO(bool on, bool show, const std::string& c) override {

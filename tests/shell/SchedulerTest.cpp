@@ -281,21 +281,26 @@ TEST(Scheduler, ASwitchOffSetsTheLatchAnyway) {
 }
 
 TEST(Scheduler, TheTrackingWarningTellsHowTheRunEnded) {
-    SchedulerSite site(DateTime::ymd(2025, 4, 7, 22, 55, 5));
-    site.trackingFailure = "sftpRACCMARKET: autenticate to SFTP (authenticate: access denied)";
-    site.runUntil(DateTime::ymd(2025, 4, 7, 23, 1, 5));
-    EXPECT_EQ(site.callsOf("mailSEND_WARNING([PT SFTP]"),
-              (std::vector<TaskCall>{
-                  {"Mon 23:00", "mailSEND_WARNING([PT SFTP]|Vorn Server ZIRA\r\ntracking data NOT "
-                                "updated, the download stopped at:\r\nsftpRACCMARKET: autenticate "
-                                "to SFTP (authenticate: access denied)|3)"}}));
-
-    // Without a tracking run in the build there is nothing to announce.
-    SchedulerSite unbound(DateTime::ymd(2025, 4, 7, 22, 55, 5));
-    unbound.scheduler->tasks().trackUPDATEALL = nullptr;
-    unbound.runUntil(DateTime::ymd(2025, 4, 7, 23, 20, 5));
-    EXPECT_TRUE(unbound.callsOf("mailSEND_WARNING([PT SFTP]").empty());
-    EXPECT_TRUE(unbound.scheduler->latches().tracking);
+    struct Case {
+        std::string failure; // what the run answers
+        std::string body;    // of the "[PT SFTP]" warning
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", "Vorn Server ZIRA\r\ntracking data updated!"},
+             {"sftpRACCMARKET: autenticate to SFTP (authenticate: access denied)",
+              "Vorn Server ZIRA\r\ntracking data NOT updated, the download stopped at:\r\n"
+              "sftpRACCMARKET: autenticate to SFTP (authenticate: access denied)"}}) {
+        SchedulerSite site(DateTime::ymd(2025, 4, 7, 22, 55, 5));
+        site.trackingFailure = c.failure;
+        site.runUntil(DateTime::ymd(2025, 4, 7, 23, 20, 5));
+        // One run, its warning right after it, and the latch set for the rest of the window.
+        EXPECT_EQ(
+            dailyCalls(site),
+            (std::vector<TaskCall>{{"Mon 23:00", "trackUPDATEALL"},
+                                   {"Mon 23:00", "mailSEND_WARNING([PT SFTP]|" + c.body + "|3)"}}))
+            << c.failure;
+        EXPECT_TRUE(site.scheduler->latches().tracking);
+    }
 }
 
 TEST(Scheduler, PrintServerAndTacStepsFollowTheirSwitches) {
@@ -336,15 +341,9 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     } host;
     bool& listed = host.listed;
     vorn::shell::Backups backups(site.svc(), site.s, *site.mode, host);
-    vorn::shell::bindBackups(site.scheduler->tasks(), backups);
-    auto& tasks = site.scheduler->tasks();
-    auto realZip = tasks.zipFOLDER;
-    tasks.zipFOLDER = [&](bool f) {
-        site.note("zipFOLDER");
-        realZip(f);
-    };
+    site.tasks.backups = &backups;
     // A scan lists documents at 14:00 on Tuesday (the scan sets daZIPPARE when it does).
-    tasks.leggiNEWMAIL = [&] {
+    site.tasks.scan = [&] {
         if (site.when() == "Tue 14:00")
             listed = true;
     };
@@ -363,18 +362,20 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
         site.clock().advanceSeconds(20);
     }
     EXPECT_EQ(site.callsOf("zipFOLDER"),
-              (std::vector<TaskCall>{{"Tue 20:00", "zipFOLDER"}, {"Wed 20:00", "zipFOLDER"}}));
+              (std::vector<TaskCall>{{"Tue 20:00", "zipFOLDER(false)"},
+                                     {"Wed 20:00", "zipFOLDER(false)"}}));
     // Tuesday's archive only: on Wednesday no scan had listed documents since.
     EXPECT_EQ(archives(), std::vector<std::string>{"BAK_20250408_200005_VornSERVER_FTP.zip"});
     EXPECT_FALSE(backups.daZIPPARE());
 }
 
-TEST(Scheduler, WithoutAJobRunNothingIsAnnounced) {
+TEST(Scheduler, TheJobRunIsAnnouncedThenTheDatabaseExported) {
     SchedulerSite site(DateTime::ymd(2025, 4, 8, 6, 59, 45));
-    site.scheduler->tasks().jobMakeALL = nullptr;
     site.runUntil(DateTime::ymd(2025, 4, 8, 7, 12, 5));
-    EXPECT_TRUE(site.callsOf("mailSEND_WARNING([JOB MAKER]").empty());
-    EXPECT_TRUE(site.callsOf("inviaMDB").empty());
-    EXPECT_FALSE(site.scheduler->latches().jobRun);
-    EXPECT_EQ(site.sendDayAsked, 0);
+    // One run in the window's first pass, the "[JOB MAKER]" mail and the export after it.
+    EXPECT_EQ(dailyCalls(site), (std::vector<TaskCall>{{"Tue 07:00", "jobMakeALL(false)"},
+                                                       {"Tue 07:00", kJobMaker},
+                                                       {"Tue 07:00", "inviaMDB"}}));
+    EXPECT_TRUE(site.scheduler->latches().jobRun);
+    EXPECT_EQ(site.sendDayAsked, 1);
 }

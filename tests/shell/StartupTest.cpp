@@ -5,6 +5,7 @@
 
 #include "shell/commands.h"
 #include "shell/operations_recorder.h"
+#include "support/null_shell_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST(Startup, UnboundStepsAreSkippedWithALogLine) {
 }
 
 // The switch setters of a scheduler side that only takes them.
-class WindowSettingsRecorder final : public shell::SettingsHost {};
+class WindowSettingsRecorder final : public test::NullSettingsHost {};
 
 TEST(Startup, OneLineNamesTheUnboundOperations) {
     struct Case {

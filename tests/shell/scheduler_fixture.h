@@ -5,11 +5,13 @@
 
 #include "platform/vb_format.h"
 #include "shell/automode.h"
+#include "shell/backups.h"
 #include "shell/scheduler.h"
 #include "shell/switches.h"
 #include "shell_fixture.h"
 #include "support/daily_log.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +57,36 @@ inline std::ostream& operator<<(std::ostream& os, const TaskCall& c) {
     return os << c.when << " " << c.what;
 }
 
+class SchedulerSite;
+
+// The scheduler's tasks: each records the minute at which it runs. The backup tasks go on to
+// a Backups object when one is given; `scan` runs inside the intake refresh.
+class RecordingTasks final : public shell::SchedulerTasks {
+public:
+    explicit RecordingTasks(SchedulerSite& site) : site_(site) {}
+    void leggiNEWMAIL() override;
+    std::string trackUPDATEALL() override;
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int n) override;
+    void mailSEND_2() override;
+    bool giornoDiINVIO() override;
+    void jobMakeALL(bool interactive) override;
+    void inviaMDB() override;
+    void mailSEND_MULTI() override;
+    void mailSEND_superALERT() override;
+    void kyolOGGA() override;
+    void backupTAC() override;
+    void backupALL(bool confirm) override;
+    void backupDAY(bool confirm) override;
+    void zipFOLDER(bool forced) override;
+    void pollBackups() override;
+
+    shell::Backups* backups = nullptr;
+    std::function<void()> scan;
+
+private:
+    SchedulerSite& site_;
+};
+
 class SchedulerSite {
 public:
     explicit SchedulerSite(platform::DateTime start, std::vector<std::string> answers = {})
@@ -65,37 +97,7 @@ public:
         s.notifiche.notifyALL = true;
         mode = std::make_unique<shell::AutoMode>(svc(), view);
         switches = std::make_unique<shell::Switches>(svc(), s, *mode);
-        shell::SchedulerTasks t;
-        t.leggiNEWMAIL = [this] { note("leggiNEWMAIL"); };
-        t.trackUPDATEALL = [this] {
-            note("trackUPDATEALL");
-            return trackingFailure;
-        };
-        t.mailSEND_WARNING = [this](const std::string& subject, const std::string& body, int n) {
-            note("mailSEND_WARNING(" + subject + "|" + body + "|" + std::to_string(n) + ")");
-        };
-        t.mailSEND_2 = [this] { note("mailSEND_2"); };
-        t.giornoDiINVIO = [this] {
-            ++sendDayAsked;
-            return sendDay ? sendDay() : true;
-        };
-        t.jobMakeALL = [this](bool interactive) {
-            note(std::string("jobMakeALL(") + (interactive ? "true" : "false") + ")");
-        };
-        t.inviaMDB = [this] { note("inviaMDB"); };
-        t.mailSEND_MULTI = [this] { note("mailSEND_MULTI"); };
-        t.mailSEND_superALERT = [this] { note("mailSEND_superALERT"); };
-        t.kyolOGGA = [this] { note("kyolOGGA"); };
-        // As the real routine: it does its work only while the scheduler's latch is clear.
-        t.backupTAC = [this] {
-            ++tacCalls;
-            if (!scheduler->latches().tac)
-                note("backupTAC");
-        };
-        t.backupALL = [this](bool c) { note(std::string("backupALL(") + tf(c) + ")"); };
-        t.backupDAY = [this](bool c) { note(std::string("backupDAY(") + tf(c) + ")"); };
-        t.zipFOLDER = [this](bool f) { note(std::string("zipFOLDER(") + tf(f) + ")"); };
-        scheduler = std::make_unique<shell::Scheduler>(svc(), s, *switches, std::move(t));
+        scheduler = std::make_unique<shell::Scheduler>(svc(), s, *switches, tasks);
     }
 
     shell::Services& svc() { return *fx.services; }
@@ -138,6 +140,7 @@ public:
     SchedulerView view;
     std::unique_ptr<shell::AutoMode> mode;
     std::unique_ptr<shell::Switches> switches;
+    RecordingTasks tasks{*this};
     std::unique_ptr<shell::Scheduler> scheduler;
     std::vector<TaskCall> calls;
     std::function<bool()> sendDay;
@@ -146,5 +149,56 @@ public:
     std::string trackingFailure;
     int tacCalls = 0;
 };
+
+inline void RecordingTasks::leggiNEWMAIL() {
+    site_.note("leggiNEWMAIL");
+    if (scan)
+        scan();
+}
+inline std::string RecordingTasks::trackUPDATEALL() {
+    site_.note("trackUPDATEALL");
+    return site_.trackingFailure;
+}
+inline void RecordingTasks::mailSEND_WARNING(const std::string& subject, const std::string& body,
+                                             int n) {
+    site_.note("mailSEND_WARNING(" + subject + "|" + body + "|" + std::to_string(n) + ")");
+}
+inline void RecordingTasks::mailSEND_2() { site_.note("mailSEND_2"); }
+inline bool RecordingTasks::giornoDiINVIO() {
+    ++site_.sendDayAsked;
+    return site_.sendDay ? site_.sendDay() : true;
+}
+inline void RecordingTasks::jobMakeALL(bool interactive) {
+    site_.note(std::string("jobMakeALL(") + SchedulerSite::tf(interactive) + ")");
+}
+inline void RecordingTasks::inviaMDB() { site_.note("inviaMDB"); }
+inline void RecordingTasks::mailSEND_MULTI() { site_.note("mailSEND_MULTI"); }
+inline void RecordingTasks::mailSEND_superALERT() { site_.note("mailSEND_superALERT"); }
+inline void RecordingTasks::kyolOGGA() { site_.note("kyolOGGA"); }
+// As the real routine: it does its work only while the scheduler's latch is clear.
+inline void RecordingTasks::backupTAC() {
+    ++site_.tacCalls;
+    if (!site_.scheduler->latches().tac)
+        site_.note("backupTAC");
+}
+inline void RecordingTasks::backupALL(bool c) {
+    site_.note(std::string("backupALL(") + SchedulerSite::tf(c) + ")");
+    if (backups)
+        backups->backupALL(c);
+}
+inline void RecordingTasks::backupDAY(bool c) {
+    site_.note(std::string("backupDAY(") + SchedulerSite::tf(c) + ")");
+    if (backups)
+        backups->backupDAY(c);
+}
+inline void RecordingTasks::zipFOLDER(bool f) {
+    site_.note(std::string("zipFOLDER(") + SchedulerSite::tf(f) + ")");
+    if (backups)
+        backups->zipFOLDER(f);
+}
+inline void RecordingTasks::pollBackups() {
+    if (backups)
+        backups->pollCopies();
+}
 
 } // namespace vorn::test

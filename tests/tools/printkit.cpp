@@ -40,6 +40,8 @@
 #include "print/volumes.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
+#include "tests/support/null_print_host.h"
+#include "tests/support/null_shell_hosts.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +54,7 @@ using namespace vorn;
 
 namespace {
 
-class DriverHost final : public print::PrintHost {
+class DriverHost final : public test::NullPrintHost {
 public:
     bool noBCflag = false, compress = true, testMode = false;
     bool noBC() const override { return noBCflag; }
@@ -194,7 +196,7 @@ int main(int argc, char** argv) {
     try {
         if (services.files().exists(services.peRC() + shell::kIniFileName)) {
             services.ini().setFileINI(services.peRC() + shell::kIniFileName);
-            shell::SettingsHost quiet;
+            test::NullSettingsHost quiet;
             shell::initINI(settings, services, quiet);
             shell::initINI_PDF(settings, services);
         }

@@ -8,8 +8,8 @@ Registrar annotationsLinks({
     // WriteAnnotation "dictionary" "contents" "title" "appearance" "path" embed
     {"WriteAnnotation",
      [](Context& c, const Call& a) {
-         c.pdf.WriteAnnotation(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4),
-                               Flag(a, 5));
+         c.engine.WriteAnnotation(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4),
+                                  Flag(a, 5));
      }},
     // DrawNote "text" x y width height [align border dash-on dash-off flag]
     {"DrawNote",
@@ -46,7 +46,7 @@ Registrar annotationsLinks({
      }},
     {"FormatAttachmentNames",
      [](Context& c, const Call&) {
-         c.Print("FormatAttachmentNames", c.pdf.FormatAttachmentNames());
+         c.Print("FormatAttachmentNames", c.engine.FormatAttachmentNames());
      }},
 });
 

@@ -15,35 +15,36 @@ Registrar barcodes({
     // Each drawer: "code" x y show zoom [height [addcheck]]
     {"DrawEan13",
      [](Context& c, const Call& a) {
-         c.Print("DrawEan13", Num(c.pdf.DrawEan13(Text(a, 0), Single(a, 1), Single(a, 2),
-                                                  Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
+         c.Print("DrawEan13", Num(c.engine.DrawEan13(Text(a, 0), Single(a, 1), Single(a, 2),
+                                                     Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
      }},
     {"DrawEan8",
      [](Context& c, const Call& a) {
-         c.Print("DrawEan8", Num(c.pdf.DrawEan8(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                                Single(a, 4, 1), Single(a, 5))));
+         c.Print("DrawEan8", Num(c.engine.DrawEan8(Text(a, 0), Single(a, 1), Single(a, 2),
+                                                   Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
      }},
     {"DrawCode39",
      [](Context& c, const Call& a) {
          c.Print("DrawCode39",
-                 Num(c.pdf.DrawCode39(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                      Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
+                 Num(c.engine.DrawCode39(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
+                                         Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
      }},
     {"DrawInterleaved2of5",
      [](Context& c, const Call& a) {
-         c.Print("DrawInterleaved2of5",
-                 Num(c.pdf.DrawInterleaved2of5(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                               Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
+         c.Print("DrawInterleaved2of5", Num(c.engine.DrawInterleaved2of5(
+                                            Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
+                                            Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
      }},
     {"DrawPostnet",
      [](Context& c, const Call& a) {
-         c.Print("DrawPostnet", Num(c.pdf.DrawPostnet(Text(a, 0), Single(a, 1), Single(a, 2),
-                                                      Flag(a, 3), Single(a, 4, 1))));
+         c.Print("DrawPostnet", Num(c.engine.DrawPostnet(Text(a, 0), Single(a, 1), Single(a, 2),
+                                                         Flag(a, 3), Single(a, 4, 1))));
      }},
     {"DrawCode128",
      [](Context& c, const Call& a) {
-         c.Print("DrawCode128", Num(c.pdf.DrawCode128(Text(a, 0), Single(a, 1), Single(a, 2),
-                                                      Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
+         c.Print("DrawCode128",
+                 Num(c.engine.DrawCode128(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
+                                          Single(a, 4, 1), Single(a, 5))));
      }},
 });
 

@@ -57,18 +57,20 @@ Registrar core({
      [](Context& c, const Call& a) { c.pdf.SetCompression(Long(a, 0), Long(a, 1), Long(a, 2)); }},
     // Internal routines, for checking the formats one value at a time.
     {"FormatNumber",
-     [](Context& c, const Call& a) { c.Print("FormatNumber", c.pdf.FormatNumber(Single(a, 0))); }},
+     [](Context& c, const Call& a) {
+         c.Print("FormatNumber", c.engine.FormatNumber(Single(a, 0)));
+     }},
     {"FormatCoord",
-     [](Context& c, const Call& a) { c.Print("FormatCoord", c.pdf.FormatCoord(Single(a, 0))); }},
+     [](Context& c, const Call& a) { c.Print("FormatCoord", c.engine.FormatCoord(Single(a, 0))); }},
     {"FormatString",
-     [](Context& c, const Call& a) { c.Print("FormatString", c.pdf.FormatString(Text(a, 0))); }},
+     [](Context& c, const Call& a) { c.Print("FormatString", c.engine.FormatString(Text(a, 0))); }},
     {"ParseColor",
      [](Context& c, const Call& a) {
          std::string color = Text(a, 0), secondary;
-         c.pdf.ParseColor(color, secondary);
+         c.engine.ParseColor(color, secondary);
          c.Print("ParseColor", Quoted(color) + " " + Quoted(secondary));
      }},
-    {"AddToContent", [](Context& c, const Call& a) { c.pdf.AddToContent(Text(a, 0)); }},
+    {"AddToContent", [](Context& c, const Call& a) { c.engine.AddToContent(Text(a, 0)); }},
 });
 
 } // namespace

@@ -39,11 +39,11 @@ Registrar forms({
     {"CopyReferencedObjects",
      [](Context& c, const Call& a) {
          std::string text = Text(a, 0);
-         c.pdf.CopyReferencedObjects(text);
+         c.engine.CopyReferencedObjects(text);
          c.Print("CopyReferencedObjects", text);
      }},
     {"zzPrsGetText",
-     [](Context& c, const Call&) { c.Print("zzPrsGetText", c.pdf.zzPrsGetText()); }},
+     [](Context& c, const Call&) { c.Print("zzPrsGetText", c.engine.zzPrsGetText()); }},
 });
 
 } // namespace

@@ -58,13 +58,13 @@ Registrar reader({
     {"DrawEPS",
      [](Context& c, const Call& a) {
          float x = Single(a, 1), y = Single(a, 2), w = Single(a, 3), h = Single(a, 4);
-         c.pdf.DrawEPS(Text(a, 0), x, y, w, h);
+         c.engine.DrawEPS(Text(a, 0), x, y, w, h);
          c.Print("DrawEPS", Num(w) + " " + Num(h));
      }},
     {"DrawWMF",
      [](Context& c, const Call& a) {
          float x = Single(a, 1), y = Single(a, 2), w = Single(a, 3), h = Single(a, 4);
-         c.pdf.DrawWMF(Text(a, 0), x, y, w, h);
+         c.engine.DrawWMF(Text(a, 0), x, y, w, h);
          c.Print("DrawWMF", Num(w) + " " + Num(h));
      }},
 });

@@ -22,7 +22,7 @@ Registrar richText({
     // added to the rich-line table as needed. Prints the line height and descent.
     {"AddRichSegment",
      [](Context& c, const Call& a) {
-         auto& st = c.pdf.state();
+         auto& st = c.engine.state();
          std::vector<vorn::pdf::TextTagRecord> stack(1);
          stack[0].fontFamily = st.gs.fontFamily;
          stack[0].style = st.gs.fontStyle;
@@ -50,15 +50,15 @@ Registrar richText({
          while (line > 0 && st.richLines.size() < static_cast<std::size_t>(line))
              st.richLines.emplace_back();
          float height = 0, descent = 0;
-         c.pdf.AddRichSegment(line, Long(a, 1), EscapedText(a, 2), stack,
-                              static_cast<std::int32_t>(stack.size() - 1), height, descent);
+         c.engine.AddRichSegment(line, Long(a, 1), EscapedText(a, 2), stack,
+                                 static_cast<std::int32_t>(stack.size() - 1), height, descent);
          c.Print("AddRichSegment", Num(height) + " " + Num(descent));
      }},
     // ShowRichLines: the lines of the last rich-text layout, one per line: width, spaces,
     // ascent part, descent, flags (H hard break, I indented) and the runs' texts.
     {"ShowRichLines",
      [](Context& c, const Call&) {
-         for (const auto& line : c.pdf.state().richLines) {
+         for (const auto& line : c.engine.state().richLines) {
              std::string runs;
              for (const auto& run : line.runs)
                  runs += " " + Escaped(run.text);

@@ -23,8 +23,8 @@ Registrar textAndImages({
     {"PlaceText",
      [](Context& c, const Call& a) {
          std::string text = Text(a, 3);
-         c.pdf.PlaceText(Single(a, 0), Single(a, 1), Single(a, 2), text, Single(a, 4), Long(a, 5),
-                         Flag(a, 6));
+         c.engine.PlaceText(Single(a, 0), Single(a, 1), Single(a, 2), text, Single(a, 4),
+                            Long(a, 5), Flag(a, 6));
          c.Print("PlaceText", Quoted(text));
      }},
     // DrawImage file x y [width height frame mask ratio]

@@ -27,13 +27,13 @@ Registrar textSettings({
     // ShowPosition: the current position in user units (a reading aid of the driver).
     {"ShowPosition",
      [](Context& c, const Call&) {
-         const auto& st = c.pdf.state();
+         const auto& st = c.engine.state();
          c.Print("ShowPosition", Num(st.gs.x / st.scale) + " " + Num(st.gs.y / st.scale));
      }},
     // ShowLastRect: the last drawn box, page space in points.
     {"ShowLastRect",
      [](Context& c, const Call&) {
-         const auto& g = c.pdf.state().gs;
+         const auto& g = c.engine.state().gs;
          c.Print("ShowLastRect", Num(g.lastLeft) + " " + Num(g.lastTop) + " " + Num(g.lastRight) +
                                      " " + Num(g.lastBottom));
      }},

@@ -184,15 +184,15 @@ int main(int argc, char** argv) {
                 auto fixed = [t]() { return t; };
                 hooks.clock = fixed;
                 if (pdf)
-                    pdf->hooks().clock = fixed;
+                    ctx->engine.hooks().clock = fixed;
             } else if (directive == "@prefix") {
                 hooks.fixedPrefix = rest;
                 if (pdf)
-                    pdf->hooks().fixedPrefix = rest;
+                    ctx->engine.hooks().fixedPrefix = rest;
             } else if (directive == "@opener") {
                 hooks.opener = rest;
                 if (pdf)
-                    pdf->hooks().opener = rest;
+                    ctx->engine.hooks().opener = rest;
             } else {
                 std::cerr << "pdfscript: line " << number << ": unknown directive " << directive
                           << "\n";
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
             pdf = std::make_unique<vorn::pdf::vbPDF>(hooks);
             ctx = std::make_unique<Context>(*pdf, std::cout);
         }
-        const std::uint32_t serial = pdf->state().error.serial;
+        const std::uint32_t serial = ctx->engine.state().error.serial;
         try {
             it->second(*ctx, call);
         } catch (const vorn::pdf::RuntimeError& e) {
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
             status = 2;
             break;
         }
-        if (pdf->state().error.serial != serial) {
+        if (ctx->engine.state().error.serial != serial) {
             std::cout << "Error: " << pdf->ErrNumber() << " | " << pdf->ErrSource() << " | "
                       << vorn::pdf::CodePageToUtf8(pdf->ErrDescription(), 0) << "\n";
         }

@@ -1,6 +1,7 @@
-// pdfscript: runs a call script against one vbPDF instance. Each line is one public member with
-// its own name and arguments (`DrawText 10 20 "AB" 1`; texts in double quotes, a doubled quote
-// inside; blank lines and lines starting with "#" are skipped). Directives:
+// pdfscript: runs a call script against one vbPDF instance. Each line is one public member, or
+// one internal routine of the engine behind it (FormatNumber, AddToContent, ...), with its own
+// name and arguments (`DrawText 10 20 "AB" 1`; texts in double quotes, a doubled quote inside;
+// blank lines and lines starting with "#" are skipped). Directives:
 //   @clock yyyy-mm-dd hh:mm:ss   fixes the clock (CreationDate, /ID)
 //   @prefix TEXT                 fixes the resource prefix
 //   @opener PROGRAM              the program OpenDoc starts
@@ -22,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/detail/document_state.h"
+#include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
 namespace pdfscript {
@@ -36,10 +37,14 @@ struct Call {
 
 class Context {
 public:
-    Context(vorn::pdf::vbPDF& pdf, std::ostream& out) : pdf(pdf), out(out) {}
+    Context(vorn::pdf::vbPDF& pdf, std::ostream& out)
+        : pdf(pdf), engine(vorn::pdf::test_access::Internals(pdf)), out(out) {}
     // Prints "Member: text" (engine bytes converted to UTF-8).
     void Print(const std::string& member, const std::string& text);
     vorn::pdf::vbPDF& pdf;
+    // The engine behind it, for the internal routines a script may call and the state the
+    // driver prints.
+    vorn::pdf::Engine& engine;
     std::ostream& out;
 };
 

@@ -1,0 +1,65 @@
+// The job builder's products on the running server: the cover page, padding, volume and hand-off
+// on the print context and its canvases; the box labels, postcards and listing on the job's
+// tables; the orders interface and the inserter job file of the back-office links. A label,
+// postcard or listing that cannot write its file logs why and the job goes on without it.
+#pragma once
+
+#include "app/links_wiring.h"
+#include "app/print_wiring.h"
+#include "jobs/job_products.h"
+#include "print/barcode_pictures.h"
+#include "shell/server.h"
+
+#include <functional>
+#include <memory>
+
+namespace vorn::app {
+
+class ServerJobProducts final : public jobs::JobProducts {
+public:
+    // `state` answers the builder's job state (making the builder when there is none yet);
+    // `built` the state of a builder already made, nullptr before the first job.
+    ServerJobProducts(shell::Server& server, PrintWiring& print, LinksWiring& links,
+                      std::function<jobs::JobState&()> state,
+                      std::function<jobs::JobState*()> built);
+
+    bool pdfSTAMPA_FP(const jobs::CoverRequest& request) override;
+    std::string logoPath(const std::string& logoCode) override;
+    bool pdf_addBLANK(const std::string& pdf) override;
+    void xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
+                     const std::string& numCommessa, const std::string& company) override;
+    void pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
+                     const std::string& numCommessa, const std::string& company,
+                     int pageLimit) override;
+    void pdfSTAMPA_ETICHETTA(const std::string& file) override;
+    void pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) override;
+    void pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
+                                const std::string& tariff) override;
+    bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string& jobFolder,
+                                const std::string& tariff, const std::string& reference,
+                                bool repair) override;
+    void initCartolineAR() override;
+    void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
+                              const std::string& firm, const std::string& account) override;
+    void initJSON() override;
+    void jsonGETDATALIST() override;
+    std::string jsonFINDCUSTOMER(const std::string& firm) override;
+    std::string jsonCOMMESSA(const jobs::OrderRecord& order) override;
+    void jsonSTAMPA(const jobs::OrderRecord& order, const jobs::PrintRecord& print) override;
+    std::string I40nomeJAF(const std::string& numCommessa) override;
+    void i40ExpQUAD() override;
+
+private:
+    template <typename F> void guarded(const char* name, const F& f);
+    void cards(platform::ListTable& list, const std::string& file, const std::string& tariff,
+               bool smart);
+
+    shell::Server& server_;
+    PrintWiring& print_;
+    LinksWiring& links_;
+    std::function<jobs::JobState&()> state_;
+    std::function<jobs::JobState*()> built_;
+    std::unique_ptr<print::BarcodePictures> pictures_; // the postcards' canvases
+};
+
+} // namespace vorn::app
