@@ -1,13 +1,11 @@
 // Image placement: DrawImage with its per-document cache, and the loaders that read an image
 // file, decode it and write its image object.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "pdf/detail/engine.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
+#include "platform/settled_file_cache.h"
 
 namespace vorn::pdf {
 
@@ -192,16 +190,18 @@ namespace {
 
 // Reads a whole image file; error 53 when it is missing, 75 when it cannot be read.
 std::int32_t ReadImageFile(const std::string& path, std::string& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // The pictures every page carries (logos, inserter marks, card fronts) are read once for
+    // many documents: their bytes are kept while the files stay unchanged.
+    static platform::SettledFileCache pictures(16, std::size_t{4} << 20);
+    switch (pictures.read(path, bytes)) {
+    case platform::SettledFileCache::Result::Read:
+        return 0;
+    case platform::SettledFileCache::Result::Missing:
         return err::kFileNotFound;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return err::kPathFileAccess;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return err::kPathFileAccess;
-    return 0;
+    case platform::SettledFileCache::Result::Failed:
+        break;
+    }
+    return err::kPathFileAccess;
 }
 
 // The steps every loader shares: the file (or the given bytes), the decoder, the error

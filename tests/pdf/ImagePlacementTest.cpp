@@ -2,7 +2,10 @@
 // JPEG data embedded byte for byte, the cache, the drawn sizes, the image objects and errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "image_test_util.h"
 #include "pdf/memory_image.h"
@@ -255,6 +258,41 @@ TEST_F(ImagePlacement, CacheByExactPathAndFrame) {
     for (std::size_t at = 0; (at = bytes.find("/Subtype /Image", at)) != std::string::npos; ++at)
         ++images;
     EXPECT_EQ(images, 4u);
+}
+
+TEST_F(ImagePlacement, PictureFilesAreReadAgainWhenTheyChange) {
+    // A picture drawn in one document after another is read from the disk only while it has
+    // not changed since the last time: every change shows in the next document.
+    const auto picture = dir / "mark.jpg";
+    const std::string original = ReadFile(FixturePath("jpeg_600x300.jpg"));
+    std::string changed = original;
+    changed[changed.size() - 10] = static_cast<char>(changed[changed.size() - 10] ^ 0x5A);
+    const auto drawn = [&](const std::string& name) {
+        const auto file = dir / (name + ".pdf");
+        vbPDF pdf(FixedHooks());
+        pdf.BeginDoc(file.string());
+        pdf.BeginPage();
+        pdf.DrawImage(picture.string(), 10, 20, 100, 0);
+        pdf.EndPage();
+        pdf.EndDoc();
+        if (pdf.ErrNumber() != 0)
+            return "error " + std::to_string(pdf.ErrNumber());
+        return StreamData(file, State(pdf).images.at(0).objectNumber, true);
+    };
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); };
+    WriteFile(picture, original);
+    settle();
+    EXPECT_EQ(drawn("a"), original);
+    EXPECT_EQ(drawn("b"), original);
+    WriteFile(picture, changed); // in place, same size, at once
+    EXPECT_EQ(drawn("c"), changed);
+    settle();
+    EXPECT_EQ(drawn("d"), changed);
+    WriteFile(dir / "new.jpg", original);
+    std::filesystem::rename(dir / "new.jpg", picture);
+    EXPECT_EQ(drawn("e"), original);
+    std::filesystem::remove(picture);
+    EXPECT_EQ(drawn("f"), "error 53");
 }
 
 TEST_F(ImagePlacement, DrawnSizes) {
