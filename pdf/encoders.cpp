@@ -1,6 +1,5 @@
 #include "pdf/encoders.h"
 
-#include <array>
 #include <vector>
 
 namespace vorn::pdf {
@@ -33,36 +32,45 @@ private:
     int count_ = 0;
 };
 
-// The string table: an open-addressed hash of (prefix code, byte) -> code.
+// The string table: the code of (prefix code, byte) at prefix * 256 + byte, 0 for none (codes
+// start at 258). The cells, 256 KB at level 0 up to 2 MB at level 3, are allocated once per
+// thread; a table clears exactly the cells it filled, when it restarts and when it ends (also
+// by an exception), so the next call finds them all empty.
 class LzwTable {
 public:
-    static constexpr int kSlots = 5021;
-    explicit LzwTable(int level) : shift_(level + 1) { Clear(); }
-    void Clear() { key_.fill(-1); }
-    // The slot holding (prefix, byte), or the empty slot where it would go.
-    int Find(int prefix, unsigned char byte) const {
-        int slot = ((static_cast<int>(byte) << shift_) ^ prefix) % kSlots;
-        const std::int32_t key = (prefix << 8) | byte;
-        int step = slot == 0 ? 1 : kSlots - slot;
-        while (key_[slot] != -1 && key_[slot] != key) {
-            slot -= step;
-            if (slot < 0)
-                slot += kSlots;
-        }
-        return slot;
+    explicit LzwTable(int level) {
+        const std::size_t cells = std::size_t{256} << (9 + level);
+        if (threadCells_.size() < cells)
+            threadCells_.assign(cells, 0);
+        cells_ = threadCells_.data();
+        filled_.reserve(std::size_t{1} << (9 + level));
     }
-    bool Holds(int slot) const { return key_[slot] != -1; }
-    int Code(int slot) const { return code_[slot]; }
-    void Put(int slot, int prefix, unsigned char byte, int code) {
-        key_[slot] = (prefix << 8) | byte;
-        code_[slot] = code;
+    ~LzwTable() { Clear(); }
+    LzwTable(const LzwTable&) = delete;
+    LzwTable& operator=(const LzwTable&) = delete;
+
+    void Clear() {
+        for (const std::uint32_t cell : filled_)
+            cells_[cell] = 0;
+        filled_.clear();
+    }
+    static std::uint32_t Cell(int prefix, unsigned char byte) {
+        return static_cast<std::uint32_t>(prefix) << 8 | byte;
+    }
+    // The code of the string at the cell; 0 when it is not in the table.
+    int Code(std::uint32_t cell) const { return cells_[cell]; }
+    void Put(std::uint32_t cell, int code) {
+        cells_[cell] = static_cast<std::uint16_t>(code);
+        filled_.push_back(cell);
     }
 
 private:
-    int shift_;
-    std::array<std::int32_t, kSlots> key_{};
-    std::array<std::int32_t, kSlots> code_{};
+    static thread_local std::vector<std::uint16_t> threadCells_;
+    std::uint16_t* cells_;
+    std::vector<std::uint32_t> filled_;
 };
+
+thread_local std::vector<std::uint16_t> LzwTable::threadCells_;
 
 } // namespace
 
@@ -86,8 +94,8 @@ std::string EncodeLzw(std::string_view data, int level) {
         return out;
     }
     // Enters a new string and widens or restarts the table as it fills.
-    auto enter = [&](int slot, int prefix, unsigned char byte) {
-        table.Put(slot, prefix, byte, next);
+    auto enter = [&](std::uint32_t cell) {
+        table.Put(cell, next);
         int entered = next++;
         if (entered == 511 || entered == 1023 || entered == 2047)
             ++width;
@@ -100,14 +108,14 @@ std::string EncodeLzw(std::string_view data, int level) {
     };
     int w = static_cast<unsigned char>(data[0]);
     for (std::size_t i = 1; i < data.size(); ++i) {
-        auto k = static_cast<unsigned char>(data[i]);
-        int slot = table.Find(w, k);
-        if (table.Holds(slot)) {
-            w = table.Code(slot);
+        const auto k = static_cast<unsigned char>(data[i]);
+        const std::uint32_t cell = LzwTable::Cell(w, k);
+        if (const int code = table.Code(cell); code != 0) {
+            w = code;
             continue;
         }
         bits.Put(static_cast<std::uint32_t>(w), width);
-        enter(slot, w, k);
+        enter(cell);
         w = k;
     }
     // The last string's code; it makes an entry too, which may widen the codes.

@@ -1,13 +1,11 @@
 // Image placement: DrawImage with its per-document cache, and the loaders that read an image
 // file, decode it and write its image object.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "pdf/detail/engine.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
+#include "platform/settled_file_cache.h"
 
 namespace vorn::pdf {
 
@@ -20,6 +18,117 @@ std::span<const std::uint8_t> AsBytes(std::string_view s) {
 bool EndsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The cache entry (1-based) of a path or name and frame, 0 when there is none. The path is
+// taken exactly as given: two names that differ in letter case are two files here, and one
+// customer's picture must never stand in for another's. Images registered from memory are
+// found by their alias' file name, in upper case.
+std::size_t CachedImage(const DocumentState& st, const std::string& name, std::int32_t frame) {
+    const std::string alias = extended::RegisteredImageKey(name);
+    for (std::size_t i = 0; i < st.images.size(); ++i) {
+        const ImageRecord& r = st.images[i];
+        if ((r.registered ? r.name == alias : r.name == name) && r.frame == frame)
+            return i + 1;
+    }
+    return 0;
+}
+
+// The image object of a decoded picture, filled into the newest image record, and its entry
+// in the XObject resource list.
+void EmbedImage(Engine& pdf, const DecodedImage& img) {
+    DocumentState& st = pdf.state();
+    if (st.images.empty())
+        st.images.emplace_back();
+    const std::size_t index = st.images.size();
+    const std::string name = "/" + st.resourcePrefix + "IMG_" + std::to_string(index);
+    const std::int32_t n =
+        pdf.WriteImageObject(img.model, img.samples, img.palette, img.width, img.height, img.bits,
+                             name, img.colorSpace, img.filter, img.mask);
+    ImageRecord& r = st.images.back();
+    r.width = img.width;
+    r.height = img.height;
+    r.kind = img.kind;
+    r.frame = img.frame;
+    r.objectNumber = n;
+    st.xobjectResources += name + " " + std::to_string(n) + " 0 R ";
+}
+
+// Places cache entry `index` (1-based) with its top-left corner at (DestX, DestY).
+void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float ImgWidth,
+                float ImgHeight, bool MantainRatio) {
+    pdf.SetXY(DestX, DestY);
+    const DocumentState& st = pdf.state();
+
+    // An entry without an image object (missing, unknown or damaged file) draws nothing: a
+    // reference to a resource that was never written would make the page invalid.
+    const ImageRecord& r = st.images[index - 1];
+    if (r.objectNumber == 0 || r.width <= 0 || r.height <= 0)
+        return;
+
+    // The size in user units.
+    const float pw = static_cast<float>(r.width);
+    const float ph = static_cast<float>(r.height);
+    const float s = st.scale;
+    float w = ImgWidth, h = ImgHeight;
+    if (w == 0 && h == 0) {
+        w = pw / s;
+        h = ph / s;
+    } else if (w == 0) {
+        w = h * pw / ph;
+    } else if (h == 0) {
+        h = w * ph / pw;
+    } else if (MantainRatio) {
+        if (w / h < pw / ph)
+            h = w * ph / pw;
+        else
+            w = h * pw / ph;
+    }
+
+    // The box of the item, page space.
+    const float x = st.gs.x, y = st.gs.y, pageH = st.pageHeight;
+    pdf.SetLastRect(x, pageH - y, x + w * s, pageH - y - h * s);
+
+    // The placing operator: rows stored top first are drawn with a negative height.
+    const std::string name = "/" + st.resourcePrefix + "IMG_" + std::to_string(index);
+    const bool topFirst = r.kind == ImageKind::JpegOrPng || r.kind == ImageKind::Raw;
+    if (topFirst)
+        pdf.AddToContent("q " + pdf.FormatCoord(w) + " 0 0 " + pdf.FormatCoord(-h) + " " +
+                         pdf.FormatCoord(DestX) + " " + pdf.FormatCoord(DestY + h) + " cm " + name +
+                         " Do Q");
+    else
+        pdf.AddToContent("q " + pdf.FormatCoord(w) + " 0 0 " + pdf.FormatCoord(h) + " " +
+                         pdf.FormatCoord(DestX) + " " + pdf.FormatCoord(DestY) + " cm " + name +
+                         " Do Q");
+}
+
+// A picture from memory as the BMP decoder gives the same picture read from its file: the
+// rows bottom first, a palette of all 2^bits entries.
+DecodedImage AsDecodedBmp(const MemoryImage& image) {
+    const int bits = image.bits;
+    if (image.width <= 0 || image.height <= 0 || (bits != 1 && bits != 4 && bits != 8) ||
+        image.palette.size() % 3 != 0 || image.palette.size() > (std::size_t{3} << bits))
+        throw RuntimeError(err::kInvalidCall);
+    const auto width = static_cast<std::uint64_t>(image.width);
+    const auto height = static_cast<std::uint64_t>(image.height);
+    if (width * height > DecodeLimits{}.maxPixels)
+        throw RuntimeError(err::kOutOfMemory);
+    const std::size_t rowBytes = (width * static_cast<unsigned>(bits) + 7) / 8;
+    if (image.rows.size() < rowBytes * height)
+        throw RuntimeError(err::kInvalidCall);
+    DecodedImage img;
+    img.model = ColorModel::Bmp;
+    img.kind = ImageKind::Bmp;
+    img.width = image.width;
+    img.height = image.height;
+    img.bits = bits;
+    img.palette = image.palette;
+    img.palette.resize(std::size_t{3} << bits, 0);
+    img.samples.resize(rowBytes * height);
+    for (std::size_t r = 0; r < height; ++r)
+        std::copy_n(image.rows.begin() + static_cast<std::ptrdiff_t>((height - 1 - r) * rowBytes),
+                    rowBytes, img.samples.begin() + static_cast<std::ptrdiff_t>(r * rowBytes));
+    return img;
 }
 
 } // namespace
@@ -41,19 +150,8 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
         return;
     }
 
-    // 2. The cache: one entry per path and frame. The path is taken exactly as given: two
-    // names that differ in letter case are two files here, and one customer's picture must
-    // never stand in for another's.
-    // Images registered from memory are found by their alias' file name, in upper case.
-    std::size_t index = 0;
-    const std::string alias = extended::RegisteredImageKey(Filename);
-    for (std::size_t i = 0; i < st_.images.size(); ++i) {
-        const ImageRecord& r = st_.images[i];
-        if ((r.registered ? r.name == alias : r.name == Filename) && r.frame == FrameNumber) {
-            index = i + 1;
-            break;
-        }
-    }
+    // 2. The cache: one entry per path and frame.
+    std::size_t index = CachedImage(st_, Filename, FrameNumber);
     // 3. A new entry, decoded by the last four characters of the name.
     if (index == 0) {
         ImageRecord& r = st_.images.emplace_back();
@@ -71,64 +169,39 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
         else if (EndsWith(upper, ".JPG"))
             LoadJPEG(Filename, {});
     }
+    // 4. to 7. The position, the size and the placing operator.
+    PlaceImage(*this, index, DestX, DestY, ImgWidth, ImgHeight, MantainRatio);
+}
 
-    // 4. The position.
-    SetXY(DestX, DestY);
-
-    // An entry without an image object (missing, unknown or damaged file) draws nothing: a
-    // reference to a resource that was never written would make the page invalid.
-    const ImageRecord& r = st_.images[index - 1];
-    if (r.objectNumber == 0 || r.width <= 0 || r.height <= 0)
-        return;
-
-    // 5. The size in user units.
-    const float pw = static_cast<float>(r.width);
-    const float ph = static_cast<float>(r.height);
-    const float s = st_.scale;
-    float w = ImgWidth, h = ImgHeight;
-    if (w == 0 && h == 0) {
-        w = pw / s;
-        h = ph / s;
-    } else if (w == 0) {
-        w = h * pw / ph;
-    } else if (h == 0) {
-        h = w * ph / pw;
-    } else if (MantainRatio) {
-        if (w / h < pw / ph)
-            h = w * ph / pw;
-        else
-            w = h * pw / ph;
+void Engine::DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
+                       float ImgWidth, float ImgHeight) {
+    std::size_t index = CachedImage(st_, Name, 1);
+    if (index == 0) {
+        const DecodedImage img = AsDecodedBmp(Image); // checked before the record is made
+        ImageRecord& r = st_.images.emplace_back();
+        r.name = Name;
+        index = st_.images.size();
+        EmbedImage(*this, img);
     }
-
-    // 6. The box of the item, page space.
-    const float x = st_.gs.x, y = st_.gs.y, pageH = st_.pageHeight;
-    SetLastRect(x, pageH - y, x + w * s, pageH - y - h * s);
-
-    // 7. The placing operator: rows stored top first are drawn with a negative height.
-    const std::string name = "/" + st_.resourcePrefix + "IMG_" + std::to_string(index);
-    const bool topFirst = r.kind == ImageKind::JpegOrPng || r.kind == ImageKind::Raw;
-    if (topFirst)
-        AddToContent("q " + FormatCoord(w) + " 0 0 " + FormatCoord(-h) + " " + FormatCoord(DestX) +
-                     " " + FormatCoord(DestY + h) + " cm " + name + " Do Q");
-    else
-        AddToContent("q " + FormatCoord(w) + " 0 0 " + FormatCoord(h) + " " + FormatCoord(DestX) +
-                     " " + FormatCoord(DestY) + " cm " + name + " Do Q");
+    PlaceImage(*this, index, DestX, DestY, ImgWidth, ImgHeight, false);
 }
 
 namespace {
 
 // Reads a whole image file; error 53 when it is missing, 75 when it cannot be read.
 std::int32_t ReadImageFile(const std::string& path, std::string& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // The pictures every page carries (logos, inserter marks, card fronts) are read once for
+    // many documents: their bytes are kept while the files stay unchanged.
+    static platform::SettledFileCache pictures(16, std::size_t{4} << 20);
+    switch (pictures.read(path, bytes)) {
+    case platform::SettledFileCache::Result::Read:
+        return 0;
+    case platform::SettledFileCache::Result::Missing:
         return err::kFileNotFound;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return err::kPathFileAccess;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return err::kPathFileAccess;
-    return 0;
+    case platform::SettledFileCache::Result::Failed:
+        break;
+    }
+    return err::kPathFileAccess;
 }
 
 // The steps every loader shares: the file (or the given bytes), the decoder, the error
@@ -147,24 +220,8 @@ void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Dec
     const DecodeResult result = decode(AsBytes(bytes));
     if (result.errorNumber != 0)
         pdf.SetError(method, path, result.errorNumber, ErrorText(result.errorNumber));
-    if (!result.image)
-        return;
-    DocumentState& st = pdf.state();
-    if (st.images.empty())
-        st.images.emplace_back();
-    const std::size_t index = st.images.size();
-    const DecodedImage& img = *result.image;
-    const std::string name = "/" + st.resourcePrefix + "IMG_" + std::to_string(index);
-    const std::int32_t n =
-        pdf.WriteImageObject(img.model, img.samples, img.palette, img.width, img.height, img.bits,
-                             name, img.colorSpace, img.filter, img.mask);
-    ImageRecord& r = st.images.back();
-    r.width = img.width;
-    r.height = img.height;
-    r.kind = img.kind;
-    r.frame = img.frame;
-    r.objectNumber = n;
-    st.xobjectResources += name + " " + std::to_string(n) + " 0 R ";
+    if (result.image)
+        EmbedImage(pdf, *result.image);
 }
 
 } // namespace

@@ -48,6 +48,7 @@ struct EngineHooks {
 
 class Engine;
 class vbPDF;
+struct MemoryImage;
 
 namespace test_access {
 // The engine behind an instance, for engine tests (pdf/testing/engine_access.h).
@@ -124,6 +125,13 @@ public:
     void DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth = 0,
                    float ImgHeight = 0, std::int32_t FrameNumber = 1,
                    const std::string& ColorMask = "", bool MantainRatio = false);
+    // Draws a picture held in memory exactly as DrawImage draws the same picture saved as a
+    // BMP file (the same image object and placing, byte for byte). Name is the cache key,
+    // shared with file paths: the first draw of a name in a document embeds the picture,
+    // later ones place that image again. Sizes, bits and rows that do not fit together throw
+    // error 5, a picture larger than the decoders take error 7.
+    void DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
+                   float ImgWidth = 0, float ImgHeight = 0);
 
     // ---- Reader and page import (docinfo_members.cpp, page_import.cpp) ----
     // Page count of a source PDF file (0 when it is missing, unreadable, encrypted or has no

@@ -68,6 +68,10 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
     engine_->DrawImage(Filename, DestX, DestY, ImgWidth, ImgHeight, FrameNumber, ColorMask,
                        MantainRatio);
 }
+void vbPDF::DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
+                      float ImgWidth, float ImgHeight) {
+    engine_->DrawImage(Name, Image, DestX, DestY, ImgWidth, ImgHeight);
+}
 std::int32_t vbPDF::GetInfo(const std::string& Filename, std::string& PDFTitle,
                             std::string& PDFSubject, std::string& PDFAuthor,
                             std::int16_t& PDFEncrypted, std::int16_t& PDFa,

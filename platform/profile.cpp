@@ -2,13 +2,12 @@
 
 #include "platform/codec.h"
 #include "platform/file_layer.h"
+#include "platform/settled_file_cache.h"
 #include "platform/vb_text.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,64 +173,15 @@ bool readWhole(const std::filesystem::path& file, std::string& out) {
     return ok;
 }
 
-// The texts of the profile files read last, each kept while its file is unchanged: the
-// settings are read key by key, many times a minute, from files that seldom change. A text
-// is kept only when its file had not changed for two seconds when it was read, so a change
-// inside one tick of the file system's clock (same size, same times) cannot go unseen.
-class TextCache {
-public:
-    bool read(const std::filesystem::path& file, std::string& out) {
-        struct stat st {};
-        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return readWhole(file, out);
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (Entry& e : entries_)
-            if (e.path == file.native() && e.same(st)) {
-                out = e.text;
-                return true;
-            }
-        if (!readWhole(file, out))
-            return false;
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        if (now.tv_sec - st.st_ctim.tv_sec < kSettledSeconds ||
-            now.tv_sec - st.st_mtim.tv_sec < kSettledSeconds)
-            return true;
-        drop(file.native());
-        if (entries_.size() >= kEntries)
-            entries_.erase(entries_.begin());
-        entries_.push_back({file.native(), st, out});
-        return true;
-    }
-    void forget(const std::filesystem::path& file) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        drop(file.native());
-    }
-
-private:
-    static constexpr long kSettledSeconds = 2;
-    static constexpr std::size_t kEntries = 8;
-    struct Entry {
-        std::string path;
-        struct stat st;
-        std::string text;
-        bool same(const struct stat& o) const {
-            return st.st_dev == o.st_dev && st.st_ino == o.st_ino && st.st_size == o.st_size &&
-                   st.st_mtim.tv_sec == o.st_mtim.tv_sec &&
-                   st.st_mtim.tv_nsec == o.st_mtim.tv_nsec &&
-                   st.st_ctim.tv_sec == o.st_ctim.tv_sec && st.st_ctim.tv_nsec == o.st_ctim.tv_nsec;
-        }
-    };
-    void drop(const std::string& path) {
-        std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
-    }
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-};
-
-TextCache& textCache() {
-    static TextCache cache;
+// The profile files' texts, kept while each file is unchanged: the settings are read key by
+// key, many times a minute, from files that seldom change.
+SettledFileCache& textCache() {
+    static SettledFileCache cache(8, 1 << 20);
     return cache;
+}
+
+bool readCached(const std::filesystem::path& file, std::string& out) {
+    return textCache().read(file.native(), out) == SettledFileCache::Result::Read;
 }
 
 } // namespace
@@ -335,14 +285,14 @@ std::string writeString(std::string_view text, std::string_view section, std::st
 std::string readStringFile(const std::filesystem::path& file, std::string_view section,
                            std::string_view key, size_t bufferSize) {
     std::string text;
-    if (!textCache().read(file, text))
+    if (!readCached(file, text))
         return "";
     return readString(text, section, key, bufferSize);
 }
 
 Entries readSectionFile(const std::filesystem::path& file, std::string_view section) {
     std::string text;
-    if (!textCache().read(file, text))
+    if (!readCached(file, text))
         return {};
     return readSection(text, section);
 }
@@ -367,8 +317,8 @@ bool writeStringFile(const std::filesystem::path& given, std::string_view sectio
             return false;
     }
     const std::string updated = writeString(text, section, key, value);
-    textCache().forget(file);
-    textCache().forget(given);
+    textCache().forget(file.native());
+    textCache().forget(given.native());
     // Durable: a crash leaves the old file or the new one, never a part.
     return FileLayer::replaceNative(file, updated);
 }

@@ -181,16 +181,45 @@ void drawROTATED(Bitmap32& target, double angle, int centreX, int centreY, int s
 
 BarcodePictures::BarcodePictures(shell::Services& services) : services_(services) {}
 
+pdf::MemoryImage MemoryPicture(const barcode::Raster& canvas) {
+    pdf::MemoryImage picture;
+    picture.width = canvas.Width();
+    picture.height = canvas.Height();
+    picture.bits = barcode::StoredBits(canvas);
+    for (const barcode::Rgb& c : barcode::StoredPalette(canvas))
+        picture.palette.insert(picture.palette.end(), {c.r, c.g, c.b});
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(picture.width) * static_cast<unsigned>(picture.bits) + 7) / 8;
+    picture.rows.resize(rowBytes * static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        barcode::PackRow(canvas, y, picture.rows.data() + rowBytes * static_cast<std::size_t>(y));
+    return picture;
+}
+
 void BarcodePictures::Save(const barcode::Raster& canvas, std::string_view path) {
-    services_.files().removeFile(path);
-    if (!services_.files().writeAll(path, barcode::WriteBmp(canvas)))
-        throw PictureError("cannot save the picture " + std::string(path));
+    pdf::MemoryImage picture = MemoryPicture(canvas);
+    const auto it = saved_.find(path);
+    if (it != saved_.end())
+        it->second = std::move(picture);
+    else
+        saved_.emplace(std::string(path), std::move(picture));
+}
+
+const pdf::MemoryImage* BarcodePictures::picture(std::string_view path) const {
+    const auto it = saved_.find(path);
+    return it == saved_.end() ? nullptr : &it->second;
+}
+
+void BarcodePictures::forget(std::string_view path) {
+    const auto it = saved_.find(path);
+    if (it != saved_.end())
+        saved_.erase(it);
 }
 
 std::int16_t BarcodePictures::PaintDataMatrix(std::string_view text, bool rectangle, int quietZone,
                                               std::string_view path, barcode::Raster& canvas) {
     canvas.Clear();
-    services_.files().removeFile(path);
+    forget(path);
     barcode::vbDataMatrix dm;
     dm.QuietZone(quietZone);
     dm.ShowMarkers(false);
@@ -233,7 +262,7 @@ std::int16_t BarcodePictures::dmCREA_2(std::string_view text, std::string_view p
 void BarcodePictures::PaintBars(barcode::BarFont font, const barcode::BarFontSize& size,
                                 std::string_view text, std::string_view path,
                                 barcode::Raster& canvas) {
-    services_.files().removeFile(path);
+    forget(path);
     canvas.Clear();
     // The canvas takes the text's extent before the text is drawn, so that a code wider than
     // the canvas keeps all its bars. A text without bars still makes a (white) picture.

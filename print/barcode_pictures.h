@@ -1,16 +1,17 @@
 // The barcode pictures of the print products: every barcode a page carries is painted on an
-// off-screen canvas, saved as a BMP file in the scratch folder and placed on the page by the
-// PDF engine's DrawImage. The DataMatrix symbols come from the encoder; the Code 39 and
-// Interleaved 2 of 5 pictures are the texts the barcode fonts would draw, painted bar by bar
-// by the font stand-ins of the barcode library.
+// off-screen canvas, saved in memory under its path text and placed on the page by the PDF
+// engine's DrawImage of a picture in memory, with no file in between. The DataMatrix symbols
+// come from the encoder; the Code 39 and Interleaved 2 of 5 pictures are the texts the barcode
+// fonts would draw, painted bar by bar by the font stand-ins of the barcode library.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pdf/memory_image.h"
 #include "print/barcode/bar_fonts.h"
 #include "print/barcode/raster.h"
 
@@ -26,12 +27,6 @@ namespace vorn::print {
 // canvas designed for it, whose 206 pixels are one line.
 inline constexpr barcode::BarFontSize kCode39Font{4, 10, 117};
 inline constexpr barcode::BarFontSize kItfFont{5, 15, 206};
-
-// A picture file could not be written (the caller handles it, as any file-system error).
-class PictureError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The text that the font "Code 2 of 5 interleaved" draws as the ITF symbol of the digits:
 // character 201, one character per digit pair, character 202; "" for an empty text, a
@@ -63,10 +58,14 @@ void drawROTATED(Bitmap32& target, double angle, int centreX, int centreY, int s
                  int sourceHeight, const Bitmap32& source, std::uint32_t transparentColor,
                  double opacity, double zoom, int pivotX = -32767, int pivotY = -32767);
 
-// The canvases of the main window and the routines that paint and save on them. Paths are
-// path texts of the file layer ("...\temp\dmcode_fp.bmp"). Every routine deletes the file it
-// is about to write before anything else, so a failure never leaves another letter's code in
-// place.
+// The picture as the engine draws it from memory: the stored form of its BMP file (1 bit for
+// two colours at most, else 8), rows from the top.
+pdf::MemoryImage MemoryPicture(const barcode::Raster& canvas);
+
+// The canvases of the main window and the routines that paint and save on them. A picture is
+// saved under a path text of the file layer ("...\temp\dmcode_fp.bmp") as the name it is
+// drawn by; nothing is written to disk. Every routine drops the picture it is about to save
+// before anything else, so a failure never leaves another letter's code in place.
 class BarcodePictures {
 public:
     explicit BarcodePictures(shell::Services& services);
@@ -83,6 +82,12 @@ public:
     // ITF of the tracking code (no check digit), cropped to the bars.
     void bcodeITFPICTURE(std::string_view code, barcode::Raster& canvas, std::string_view path);
 
+    // The picture last saved under the path (as its BMP file would hold it), or null when
+    // none is: never made, dropped, or not made because the code could not be encoded.
+    const pdf::MemoryImage* picture(std::string_view path) const;
+    // Drops the picture saved under the path, if any.
+    void forget(std::string_view path);
+
     // The hidden picture boxes, at their designed sizes (96 dpi).
     barcode::Raster picDM{316, 316};
     barcode::Raster picDM2{632, 316};
@@ -97,6 +102,7 @@ private:
     void Save(const barcode::Raster& canvas, std::string_view path);
 
     shell::Services& services_;
+    std::map<std::string, pdf::MemoryImage, std::less<>> saved_;
 };
 
 } // namespace vorn::print

@@ -28,8 +28,14 @@ bool validCompany(std::string_view code) {
 // The drawing of one intermediate document, in millimetres on A4.
 class CoverWriter {
 public:
+    // A picture is drawn by its name; a null picture was not made and is left out.
+    struct Picture {
+        std::string name;
+        const pdf::MemoryImage* image = nullptr;
+    };
+
     CoverWriter(const PrintContext& ctx, pdf::vbPDF& pdf, const CoverArgs& args,
-                const CoverStyle& style, std::string dmPicture, std::string itfPicture)
+                const CoverStyle& style, Picture dmPicture, Picture itfPicture)
         : ctx_(ctx), p_(ctx.settings.print), pdf_(pdf), args_(args), style_(style),
           dm_(std::move(dmPicture)), itf_(std::move(itfPicture)), noBC_(ctx.host.noBC()) {}
 
@@ -74,14 +80,15 @@ private:
     std::string approval() const { return style_.approval ? args_.approval : ""; }
 
     void dataMatrix() {
-        if (!noBC_ && !dm_.empty())
-            pdf_.DrawImage(dm_, p_.dmLEFT, p_.dmTOP, p_.dmWIDTH, p_.dmHEIGHT);
+        if (!noBC_ && dm_.image)
+            pdf_.DrawImage(dm_.name, *dm_.image, p_.dmLEFT, p_.dmTOP, p_.dmWIDTH, p_.dmHEIGHT);
     }
 
     // The ITF picture, the tracking code in text and the product mark.
     void codes(const std::string& mark, float shift) {
-        if (!itf_.empty())
-            pdf_.DrawImage(itf_, p_.bcodeLEFT, p_.bcodeTOP + shift, p_.bcodeWIDTH, p_.bcodeHEIGHT);
+        if (itf_.image)
+            pdf_.DrawImage(itf_.name, *itf_.image, p_.bcodeLEFT, p_.bcodeTOP + shift, p_.bcodeWIDTH,
+                           p_.bcodeHEIGHT);
         text(p_.codCAR, p_.codDIM, p_.codLEFT, p_.codTOP + shift, trackingText(args_.tracking));
         text(p_.rkCAR, p_.rkDIM, p_.rkLEFT, p_.rkTOP + shift, mark);
     }
@@ -117,7 +124,7 @@ private:
     pdf::vbPDF& pdf_;
     const CoverArgs& args_;
     const CoverStyle& style_;
-    std::string dm_, itf_;
+    Picture dm_, itf_;
     bool noBC_;
 };
 
@@ -198,15 +205,12 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
     const std::string dmPath = temp + "dmcode_fp.bmp";
     // Both pictures go before anything is drawn, so a code that is not made this time can
     // never be another letter's.
-    removeFile(ctx, itfPath);
-    removeFile(ctx, dmPath);
+    pictures.forget(itfPath);
+    pictures.forget(dmPath);
     if (style.itfPicture)
         pictures.bcodeITFPICTURE(args.tracking, pictures.picBCOD, itfPath);
     pictures.dmCREA(args.inserterJob + "01" + vb::Format(args.sheet, "00"), temp, "dmcode_fp.bmp",
                     pictures.picDM);
-    const auto existing = [&](const std::string& path) {
-        return svc.files().isFile(path) ? ctx.native(path).value_or("") : std::string();
-    };
 
     const std::string intermediate =
         args.intermediate.empty() ? temp + "VornServerZIRA_temp.temp" : args.intermediate;
@@ -245,7 +249,8 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
         applyCompression(*pdf, ctx);
         pdf->BeginDoc(*intermediateNative);
         ensureOpen(*pdf);
-        CoverWriter writer(ctx, *pdf, args, style, existing(dmPath), existing(itfPath));
+        CoverWriter writer(ctx, *pdf, args, style, {dmPath, pictures.picture(dmPath)},
+                           {itfPath, pictures.picture(itfPath)});
         if (args.cover) {
             writer.coverPage(ctx.native(logo).value_or(""));
         } else {

@@ -31,8 +31,8 @@ void drawLines(pdf::vbPDF& doc, float x, float y, float step, const std::string&
         doc.DrawText(x, y + step * static_cast<float>(n++), line, kLeft);
 }
 
-void drawCard(pdf::vbPDF& doc, const PdfOutput& out, const shell::PostcardLayout& l, float y0,
-              const platform::ListRow& row, const SlotPictures& pics) {
+void drawCard(pdf::vbPDF& doc, const BarcodePictures& pictures, const shell::PostcardLayout& l,
+              float y0, const platform::ListRow& row, const SlotPictures& pics) {
     doc.SetFont("Arial", 9, 0);
     drawLines(doc, l.DestLEFT, y0 + l.DestTOP, l.DestSTEP, row.cell(1));
     doc.SetFont("Arial", 8, 0);
@@ -42,10 +42,10 @@ void drawCard(pdf::vbPDF& doc, const PdfOutput& out, const shell::PostcardLayout
     doc.SetFont("Arial", 9, 0);
     doc.DrawText(l.TrakLEFT, y0 + l.TrakTOP, row.cell(5), kLeft);
     // A picture that could not be made is left out: the card keeps an empty area.
-    if (const auto dm = out.picture(pics.dm))
-        doc.DrawImage(*dm, l.DMtxLEFT, y0 + l.DMtxTOP, l.DMtxWIDTH, l.DMtxHEIGHT);
-    if (const auto bc = out.picture(pics.bc))
-        doc.DrawImage(*bc, l.BCodLEFT, y0 + l.BCodTOP, l.BCodWIDTH, l.BCodHEIGHT);
+    if (const pdf::MemoryImage* dm = pictures.picture(pics.dm))
+        doc.DrawImage(pics.dm, *dm, l.DMtxLEFT, y0 + l.DMtxTOP, l.DMtxWIDTH, l.DMtxHEIGHT);
+    if (const pdf::MemoryImage* bc = pictures.picture(pics.bc))
+        doc.DrawImage(pics.bc, *bc, l.BCodLEFT, y0 + l.BCodTOP, l.BCodWIDTH, l.BCodHEIGHT);
     doc.DrawText(l.CmpLEFT, y0 + l.CmpTOP, row.cell(8), kLeft);
     doc.DrawText(l.DataLEFT, y0 + l.DataTOP, row.cell(9), kLeft);
     doc.SetFont("Arial", 10, 0);
@@ -66,7 +66,6 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
     const auto back = out.picture(svc.peRC() + l.cart_2);
     const float pitch = front ? l.CartDIM : 302.0f / 3.0f;
     const std::string temp = svc.tempPERC();
-    svc.files().createFolder(temp);
 
     const size_t n = a.cards.count();
     const size_t sheets = (n + 2) / 3;
@@ -88,8 +87,6 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
             if (rows[s] > n)
                 continue;
             const platform::ListRow& row = a.cards.row(rows[s] - 1);
-            svc.files().removeFile(pics[s].dm);
-            svc.files().removeFile(pics[s].bc);
             pictures.dmCREA_2(row.cell(6), pics[s].dm, pictures.picDM2);
             pictures.bcCode39(row.cell(7), pics[s].bc, pictures.pic39);
         }
@@ -100,10 +97,15 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
             if (a.progress)
                 a.progress->setBarValue(static_cast<int32_t>(rows[s]));
             svc.dialogs().processEvents();
-            drawCard(doc, out, l, pitch * static_cast<float>(s) + l.VOFS, a.cards.row(rows[s] - 1),
-                     pics[s]);
+            drawCard(doc, pictures, l, pitch * static_cast<float>(s) + l.VOFS,
+                     a.cards.row(rows[s] - 1), pics[s]);
         }
         doc.EndPage();
+        // The sheet's pictures are drawn: none of them is kept for later sheets or products.
+        for (const SlotPictures& p : pics) {
+            pictures.forget(p.dm);
+            pictures.forget(p.bc);
+        }
         doc.BeginPage();
         if (back)
             doc.DrawImage(*back, 0, 0, 210, 303);
@@ -116,9 +118,6 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
         doc.EndPage();
     }
     out.finish();
-    // Every scratch picture goes, also when the last sheet's code could not be made.
-    for (const platform::FileInfo& f : svc.files().list(temp, "*_temp.bmp"))
-        svc.files().removeFile(temp + f.name);
     if (a.show)
         svc.processes().shellOPEN(a.outputFile);
 }

@@ -30,8 +30,9 @@ struct PostcardArgs {
 };
 
 // The MARKET cards ([CartolineMarket]) and the SMART cards ([CartolineSmart]). The barcode
-// pictures go to the scratch folder as "dm"/"bc" + slot + sheet "00000" + "_temp.bmp" and are
-// all deleted at the end. Engine and file-system errors reach the caller as PrintError.
+// pictures are saved in memory under the scratch folder's "dm"/"bc" + slot + sheet "00000" +
+// "_temp.bmp" and dropped once their sheet is drawn. Engine and file-system errors reach the
+// caller as PrintError.
 void pdfSTAMPA_CARTOLINA(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a);
 void pdfSTAMPA_CARTOLINA_SM(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a);
 

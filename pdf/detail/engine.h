@@ -14,6 +14,7 @@
 #include "pdf/errors.h"
 #include "pdf/flate_encoder.h"
 #include "pdf/image_decoders.h"
+#include "pdf/memory_image.h"
 #include "pdf/reader_diagnostics.h"
 #include "pdf/vbpdf.h"
 
@@ -86,6 +87,8 @@ public:
     void DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth = 0,
                    float ImgHeight = 0, std::int32_t FrameNumber = 1,
                    const std::string& ColorMask = "", bool MantainRatio = false);
+    void DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
+                   float ImgWidth = 0, float ImgHeight = 0);
 
     std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
                          std::string& PDFSubject, std::string& PDFAuthor,

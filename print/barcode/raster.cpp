@@ -1,6 +1,8 @@
 #include "print/barcode/raster.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace vorn::print::barcode {
@@ -66,10 +68,52 @@ void Le32(std::string& o, unsigned long v) {
 }
 } // namespace
 
+int StoredBits(const Raster& raster) { return raster.Palette().size() <= 2 ? 1 : 8; }
+
+std::vector<Rgb> StoredPalette(const Raster& raster) {
+    std::vector<Rgb> palette = raster.Palette();
+    if (palette.size() == 1)
+        palette.push_back(palette[0] == kBlack ? kWhite : kBlack);
+    return palette;
+}
+
+void PackRow(const Raster& raster, int y, std::uint8_t* out) {
+    const std::uint8_t* p = raster.Row(y);
+    const int w = raster.Width();
+    if (StoredBits(raster) == 8) {
+        std::copy_n(p, w, out);
+        return;
+    }
+    // Eight pixels to a byte, whose indices are 0 and 1 at this depth. On a little-endian
+    // machine the eight index bytes read as one word; the multiplication moves the byte at
+    // offset k to bit 63 - k without carries (every other product lands outside the top byte).
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= w; x += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + x, sizeof word);
+            *out++ = static_cast<std::uint8_t>((word * 0x8040201008040201ull) >> 56);
+        }
+    } else {
+        for (; x + 8 <= w; x += 8) {
+            unsigned byte = 0;
+            for (int k = 0; k < 8; ++k)
+                byte = (byte << 1) | p[x + k];
+            *out++ = static_cast<std::uint8_t>(byte);
+        }
+    }
+    if (x < w) {
+        unsigned byte = 0;
+        for (int k = 0; x + k < w; ++k)
+            byte |= (p[x + k] != 0 ? 0x80u : 0u) >> k;
+        *out = static_cast<std::uint8_t>(byte);
+    }
+}
+
 std::string WriteBmp(const Raster& raster) {
-    const std::vector<Rgb>& palette = raster.Palette();
-    const int bits = palette.size() <= 2 ? 1 : 8;
-    const unsigned long colors = bits == 1 ? 2 : static_cast<unsigned long>(palette.size());
+    const std::vector<Rgb> palette = StoredPalette(raster);
+    const int bits = StoredBits(raster);
+    const unsigned long colors = static_cast<unsigned long>(palette.size());
     const unsigned long w = static_cast<unsigned long>(raster.Width());
     const unsigned long h = static_cast<unsigned long>(raster.Height());
     const unsigned long rowBytes = ((w * bits + 31) / 32) * 4;
@@ -93,31 +137,16 @@ std::string WriteBmp(const Raster& raster) {
     Le32(out, 3780);
     Le32(out, colors);
     Le32(out, 0);
-    for (unsigned long i = 0; i < colors; ++i) {
-        const Rgb c = i < palette.size() ? palette[i] : (palette[0] == kBlack ? kWhite : kBlack);
+    for (const Rgb& c : palette) {
         out += static_cast<char>(c.b);
         out += static_cast<char>(c.g);
         out += static_cast<char>(c.r);
         out += '\0';
     }
-    std::string row(rowBytes, '\0');
+    std::vector<std::uint8_t> row(rowBytes, 0);
     for (long y = static_cast<long>(h) - 1; y >= 0; --y) {
-        std::fill(row.begin(), row.end(), '\0');
-        const int yi = static_cast<int>(y);
-        if (bits == 8) {
-            for (unsigned long x = 0; x < w; ++x)
-                row[x] = static_cast<char>(raster.Index(static_cast<int>(x), yi));
-        } else {
-            // Eight pixels to a byte, the leftmost in the highest bit.
-            for (unsigned long x = 0; x < w; x += 8) {
-                unsigned byte = 0;
-                const unsigned long end = std::min(w, x + 8);
-                for (unsigned long k = x; k < end; ++k)
-                    byte |= (raster.Index(static_cast<int>(k), yi) != 0 ? 0x80u : 0u) >> (k - x);
-                row[x >> 3] = static_cast<char>(byte);
-            }
-        }
-        out += row;
+        PackRow(raster, static_cast<int>(y), row.data());
+        out.append(reinterpret_cast<const char*>(row.data()), row.size());
     }
     return out;
 }

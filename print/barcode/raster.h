@@ -31,6 +31,10 @@ public:
     std::uint8_t Index(int x, int y) const {
         return pixels_[static_cast<std::size_t>(y) * width_ + x];
     }
+    // The palette indices of row y, left to right.
+    const std::uint8_t* Row(int y) const {
+        return pixels_.data() + static_cast<std::size_t>(y) * width_;
+    }
 
     // Fills the rectangle, clipped to the picture.
     void FillRect(int x, int y, int w, int h, Rgb color);
@@ -48,8 +52,18 @@ private:
     std::vector<std::uint8_t> pixels_;
 };
 
-// The picture as a BMP file: bottom-up rows, a 40-byte information header, 96 dpi; 1 bit per
+// The stored form of the picture, which its BMP file and its in-memory copy share: 1 bit per
 // pixel when it holds two colours at most, else 8 bits with its palette.
+int StoredBits(const Raster& raster);
+// The palette of the stored form; at 1 bit always two entries (a picture of one colour gets
+// the other of black and white as its second).
+std::vector<Rgb> StoredPalette(const Raster& raster);
+// Row y in the stored form: (width * bits + 7) / 8 bytes, the leftmost pixel in the highest
+// bits, the bits past the width 0.
+void PackRow(const Raster& raster, int y, std::uint8_t* out);
+
+// The picture as a BMP file: bottom-up rows, a 40-byte information header, 96 dpi, the
+// stored form's bits and palette.
 std::string WriteBmp(const Raster& raster);
 
 } // namespace vorn::print::barcode

@@ -2,7 +2,10 @@
 // qpdf's decoders for the table-size limits of LZW.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <vector>
 
 #include "engine_test_util.h"
 #include "pdf/encoders.h"
@@ -19,7 +22,94 @@ std::string Hex(const std::string& s) {
     }
     return h;
 }
+// The textbook LZW encoder over a table of byte strings, with the same code widths, early
+// change and restarts as the engine's: what its output must equal bit for bit.
+std::string ReferenceLzw(const std::string& data, int level) {
+    level = std::clamp(level, 0, 3);
+    const int limit = (1 << (9 + level)) - 1;
+    std::map<std::string, int> table;
+    int next = 258, width = 9;
+    std::vector<bool> bits;
+    auto put = [&](int code) {
+        for (int b = width - 1; b >= 0; --b)
+            bits.push_back(((code >> b) & 1) != 0);
+    };
+    auto codeOf = [&](const std::string& w) {
+        return w.size() == 1 ? static_cast<unsigned char>(w[0]) : table.at(w);
+    };
+    auto counted = [&](bool restart) {
+        const int entered = next++;
+        if (entered == 511 || entered == 1023 || entered == 2047)
+            ++width;
+        if (entered >= limit) {
+            put(256);
+            if (restart)
+                table.clear();
+            next = 258;
+            width = 9;
+        }
+    };
+    put(256);
+    if (!data.empty()) {
+        std::string w(1, data[0]);
+        for (std::size_t i = 1; i < data.size(); ++i) {
+            const std::string wk = w + data[i];
+            if (table.count(wk)) {
+                w = wk;
+                continue;
+            }
+            put(codeOf(w));
+            table[wk] = next;
+            counted(true);
+            w = std::string(1, data[i]);
+        }
+        put(codeOf(w));
+        counted(false);
+    }
+    put(257);
+    std::string out((bits.size() + 7) / 8, '\0');
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        if (bits[i])
+            out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
+    return out;
+}
+
 } // namespace
+
+TEST(Encoders, LzwEqualsTheTextbookEncoderOnEveryKindOfInput) {
+    std::mt19937 gen(7);
+    auto random = [&](std::size_t n, int alphabet) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(gen() % static_cast<unsigned>(alphabet));
+        return s;
+    };
+    // Rows of a 1-bit barcode picture: long white runs, black bars, white margins.
+    std::string bars;
+    for (int row = 0; row < 200; ++row)
+        for (int x = 0; x < 74; ++x)
+            bars.push_back(static_cast<char>(x < 3 || x > 70          ? 0xFF
+                                             : (x / 5 + row / 40) % 3 ? 0xFF
+                                                                      : 0x00));
+    const std::vector<std::string> inputs = {
+        "",
+        "A",
+        "ABABABA",
+        std::string(1, '\0'),
+        std::string(100000, '\0'), // ever longer strings of one byte
+        random(30000, 2),
+        random(30000, 256), // the table fills and restarts many times at every level
+        random(509, 256),   // just around the first widening and the level-0 restart
+        random(510, 256),
+        random(511, 256),
+        random(767, 256),
+        bars,
+    };
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        for (int level = 0; level <= 4; ++level)
+            EXPECT_TRUE(EncodeLzw(inputs[i], level) == ReferenceLzw(inputs[i], level))
+                << "input " << i << " level " << level;
+}
 
 TEST(Encoders, ExactBytesOfSmallCases) {
     // Codes 256, 65, 66, 258, 260, 257 in 9 bits.

@@ -2,9 +2,13 @@
 // JPEG data embedded byte for byte, the cache, the drawn sizes, the image objects and errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "image_test_util.h"
+#include "pdf/memory_image.h"
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
@@ -256,6 +260,41 @@ TEST_F(ImagePlacement, CacheByExactPathAndFrame) {
     EXPECT_EQ(images, 4u);
 }
 
+TEST_F(ImagePlacement, PictureFilesAreReadAgainWhenTheyChange) {
+    // A picture drawn in one document after another is read from the disk only while it has
+    // not changed since the last time: every change shows in the next document.
+    const auto picture = dir / "mark.jpg";
+    const std::string original = ReadFile(FixturePath("jpeg_600x300.jpg"));
+    std::string changed = original;
+    changed[changed.size() - 10] = static_cast<char>(changed[changed.size() - 10] ^ 0x5A);
+    const auto drawn = [&](const std::string& name) {
+        const auto file = dir / (name + ".pdf");
+        vbPDF pdf(FixedHooks());
+        pdf.BeginDoc(file.string());
+        pdf.BeginPage();
+        pdf.DrawImage(picture.string(), 10, 20, 100, 0);
+        pdf.EndPage();
+        pdf.EndDoc();
+        if (pdf.ErrNumber() != 0)
+            return "error " + std::to_string(pdf.ErrNumber());
+        return StreamData(file, State(pdf).images.at(0).objectNumber, true);
+    };
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); };
+    WriteFile(picture, original);
+    settle();
+    EXPECT_EQ(drawn("a"), original);
+    EXPECT_EQ(drawn("b"), original);
+    WriteFile(picture, changed); // in place, same size, at once
+    EXPECT_EQ(drawn("c"), changed);
+    settle();
+    EXPECT_EQ(drawn("d"), changed);
+    WriteFile(dir / "new.jpg", original);
+    std::filesystem::rename(dir / "new.jpg", picture);
+    EXPECT_EQ(drawn("e"), original);
+    std::filesystem::remove(picture);
+    EXPECT_EQ(drawn("f"), "error 53");
+}
+
 TEST_F(ImagePlacement, DrawnSizes) {
     // A 30 x 60 picture beside the 600 x 300 JPEG.
     const auto tall = dir / "tall.tga";
@@ -494,6 +533,110 @@ TEST_F(ImagePlacement, VectorFilesGoToTheirImporters) {
     pdf.DrawImage((dir / "missing.EPS").string(), 0, 0, 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 53);
     EXPECT_EQ(pdf.ErrSource(), "vbPDF.DrawImage");
+    pdf.EndPage();
+    pdf.EndDoc();
+    Check(file);
+}
+
+TEST_F(ImagePlacement, PicturesFromMemoryDrawAsTheirBmpFiles) {
+    // The 1-, 4- and 8-bit fixtures as pictures in memory (rows from the top), each drawn twice:
+    // the document is the one the files make, byte for byte, and renders to the same pixels.
+    const char* bmps[] = {"bmp_1.bmp", "bmp_4.bmp", "bmp_8.bmp"};
+    std::vector<MemoryImage> pictures;
+    for (const char* bmp : bmps) {
+        const DecodedImage d = *DecodeBmp(ReadBytes(FixturePath(bmp)), std::nullopt).image;
+        MemoryImage m{d.width, d.height, d.bits, d.palette, {}};
+        const std::size_t row = (static_cast<std::size_t>(d.width) * d.bits + 7) / 8;
+        for (std::int32_t y = d.height - 1; y >= 0; --y) // the decoder's rows run bottom first
+            m.rows.insert(m.rows.end(), d.samples.begin() + static_cast<std::ptrdiff_t>(y * row),
+                          d.samples.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
+        pictures.push_back(std::move(m));
+    }
+    const auto make = [&](const std::string& name, bool fromMemory) {
+        const auto file = dir / name;
+        vbPDF pdf(FixedHooks());
+        pdf.SetCompression(2, 4, 2);
+        pdf.BeginDoc(file.string());
+        for (std::size_t i = 0; i < std::size(bmps); ++i) {
+            const float w = static_cast<float>(pictures[i].width);
+            const float h = static_cast<float>(pictures[i].height);
+            pdf.SetPaperSize(255, 2 * w, h);
+            pdf.BeginPage();
+            for (const float x : {0.0f, w}) {
+                if (fromMemory)
+                    pdf.DrawImage(std::string("picture ") + bmps[i], pictures[i], x, 0);
+                else
+                    pdf.DrawImage(FixturePath(bmps[i]), x, 0);
+            }
+            pdf.EndPage();
+        }
+        pdf.EndDoc();
+        EXPECT_EQ(pdf.ErrNumber(), 0);
+        EXPECT_EQ(State(pdf).images.size(), std::size(bmps));
+        return file;
+    };
+    const auto files = make("files.pdf", false);
+    const auto memory = make("memory.pdf", true);
+    EXPECT_TRUE(ReadFile(memory) == ReadFile(files));
+    Check(memory);
+    const std::vector<Pixels> pages = RenderPages(memory, dir);
+    ASSERT_EQ(pages.size(), std::size(bmps));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const Pixels truth = ReadPpm(ReadBytes(
+            FixturePath(std::string(bmps[i]).substr(0, std::string(bmps[i]).size() - 4) + ".ppm")));
+        // Both copies side by side.
+        for (int y = 0; y < truth.height; ++y)
+            for (int copy = 0; copy < 2; ++copy) {
+                const auto at = [&](const Pixels& p, int x) {
+                    return std::vector<std::uint8_t>(
+                        p.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * p.width + x) * 3,
+                        p.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * p.width + x) * 3 + 3);
+                };
+                for (int x = 0; x < truth.width; ++x)
+                    ASSERT_EQ(at(pages[i], copy * truth.width + x), at(truth, x))
+                        << bmps[i] << " copy " << copy << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(ImagePlacement, PicturesFromMemoryThatDoNotFitTogetherAreRefused) {
+    const MemoryImage good{10, 2, 1, {255, 255, 255, 0, 0, 0}, std::vector<std::uint8_t>(4, 0x5A)};
+    auto with = [&](auto change) {
+        MemoryImage m = good;
+        change(m);
+        return m;
+    };
+    const struct Case {
+        const char* what;
+        MemoryImage picture;
+        std::int32_t error;
+    } cases[] = {
+        {"no width", with([](MemoryImage& m) { m.width = 0; }), 5},
+        {"negative height", with([](MemoryImage& m) { m.height = -2; }), 5},
+        {"2 bits", with([](MemoryImage& m) { m.bits = 2; }), 5},
+        {"three colours at 1 bit", with([](MemoryImage& m) { m.palette.resize(9); }), 5},
+        {"part of a colour", with([](MemoryImage& m) { m.palette.resize(5); }), 5},
+        {"rows end early", with([](MemoryImage& m) { m.rows.resize(3); }), 5},
+        {"too large", with([](MemoryImage& m) { m.width = m.height = 1 << 14; }), 7},
+    };
+    const auto file = dir / "refused.pdf";
+    vbPDF pdf(FixedHooks());
+    pdf.BeginDoc(file.string());
+    pdf.BeginPage();
+    for (const Case& c : cases) {
+        try {
+            pdf.DrawImage(c.what, c.picture, 10, 10, 20, 20);
+            ADD_FAILURE() << c.what << " was drawn";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.error) << c.what;
+        }
+    }
+    // Nothing of the refused pictures stays behind; a good one under a refused name draws.
+    EXPECT_TRUE(State(pdf).images.empty());
+    EXPECT_TRUE(State(pdf).xobjectResources.empty());
+    pdf.DrawImage("no width", good, 10, 10, 20, 20);
+    EXPECT_EQ(State(pdf).images.size(), 1u);
+    EXPECT_NE(State(pdf).pageContent.text.find("IMG_1 Do Q"), std::string::npos);
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);

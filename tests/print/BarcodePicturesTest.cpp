@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "pdf/vbpdf.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "print/barcode/decoder_tools.h"
@@ -35,41 +36,27 @@ struct Server {
         pictures = std::make_unique<BarcodePictures>(*services);
     }
     std::string temp(const std::string& name) const { return services->tempPERC() + name; }
-    std::string native(const std::string& pathText) const {
-        return services->files().native(pathText)->string();
-    }
     bool exists(const std::string& pathText) const { return services->files().exists(pathText); }
     std::string transcript() const { return bt::ReadFile(dir.File("transcript.txt")); }
 };
 
-// Reads back a BMP the pictures wrote (bottom-up, 1 or 8 bits per pixel) into a raster.
-Raster ReadBmp(const std::string& bytes) {
-    auto u32 = [&](std::size_t at) {
-        unsigned long v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = v << 8 | static_cast<unsigned char>(bytes.at(at + i));
-        return v;
-    };
-    EXPECT_EQ(bytes.substr(0, 2), "BM");
-    EXPECT_EQ(u32(2), bytes.size());
-    const int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22));
-    const int bits = static_cast<unsigned char>(bytes.at(28));
-    const std::size_t offset = u32(10);
-    const std::size_t rowBytes = (static_cast<std::size_t>(w) * bits + 31) / 32 * 4;
-    EXPECT_EQ(bytes.size(), offset + rowBytes * h);
-    Raster r(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t row = offset + static_cast<std::size_t>(h - 1 - y) * rowBytes;
-            int index;
-            if (bits == 1)
-                index = (static_cast<unsigned char>(bytes.at(row + x / 8)) >> (7 - x % 8)) & 1;
-            else
-                index = static_cast<unsigned char>(bytes.at(row + x));
-            const std::size_t p = 54 + 4 * static_cast<std::size_t>(index);
-            const print::barcode::Rgb c{static_cast<std::uint8_t>(bytes[p + 2]),
-                                        static_cast<std::uint8_t>(bytes[p + 1]),
-                                        static_cast<std::uint8_t>(bytes[p])};
+// The picture saved in memory under the path, as a raster (a failure when there is none).
+Raster Saved(const Server& s, const std::string& path) {
+    const pdf::MemoryImage* m = s.pictures->picture(path);
+    EXPECT_NE(m, nullptr) << path;
+    if (!m)
+        return Raster(0, 0);
+    EXPECT_TRUE(m->bits == 1 || m->bits == 8);
+    const std::size_t rowBytes = (static_cast<std::size_t>(m->width) * m->bits + 7) / 8;
+    EXPECT_EQ(m->rows.size(), rowBytes * m->height);
+    Raster r(m->width, m->height);
+    for (int y = 0; y < m->height; ++y)
+        for (int x = 0; x < m->width; ++x) {
+            const std::uint8_t byte = m->rows.at(y * rowBytes + (m->bits == 1 ? x / 8 : x));
+            const std::size_t index = m->bits == 1 ? (byte >> (7 - x % 8)) & 1 : byte;
+            const std::size_t p = 3 * index;
+            const print::barcode::Rgb c{m->palette.at(p), m->palette.at(p + 1),
+                                        m->palette.at(p + 2)};
             if (!(c == print::barcode::kWhite))
                 r.FillRect(x, y, 1, 1, c);
         }
@@ -94,8 +81,10 @@ TEST(BarcodePictures, CoverDataMatrixIsCentredAndReadable) {
     folder.pop_back();
     ASSERT_EQ(s.pictures->dmCREA("JOB10107", folder, "dmcode_fp.bmp\r\n", s.pictures->picDM), 0);
     const std::string file = s.temp("dmcode_fp.bmp");
-    ASSERT_TRUE(s.exists(file));
-    const Raster pic = ReadBmp(*s.services->files().readAll(file));
+    ASSERT_NE(s.pictures->picture(file), nullptr);
+    EXPECT_FALSE(s.exists(file)); // held in memory, nothing written to the scratch folder
+    EXPECT_EQ(s.pictures->picture(file)->bits, 1);
+    const Raster pic = Saved(s, file);
     EXPECT_EQ(pic.Width(), 316);
     EXPECT_EQ(pic.Height(), 316);
     EXPECT_EQ(pic.Palette().size(), 2u);
@@ -133,11 +122,11 @@ TEST(BarcodePictures, CoverDataMatrixFailuresShowTheirBoxAndLeaveNoOldPicture) {
         ASSERT_EQ(s.pictures->dmCREA("OLD LETTER", s.services->tempPERC(), "dmcode_fp.bmp",
                                      s.pictures->picDM),
                   0);
-        ASSERT_TRUE(s.exists(file));
+        ASSERT_NE(s.pictures->picture(file), nullptr);
         EXPECT_EQ(
             s.pictures->dmCREA(c.text, s.services->tempPERC(), "dmcode_fp.bmp", s.pictures->picDM),
             c.result);
-        EXPECT_FALSE(s.exists(file)) << c.box; // another letter's code never stays
+        EXPECT_EQ(s.pictures->picture(file), nullptr) << c.box; // another letter's code never stays
         expected += " | " + c.box + " | OK | OK\n";
     }
     EXPECT_EQ(s.transcript(), expected);
@@ -151,7 +140,7 @@ TEST(BarcodePictures, PostcardDataMatrixIsRectangularWithQuietZone) {
         "AR1 30123456 MKT 37100 VR 00000 000001 0003 OXL 123456789012 00000 01 AB";
     const std::string file = s.temp("dm100001_temp.bmp");
     ASSERT_EQ(s.pictures->dmCREA_2(text, file, s.pictures->picDM2), 0);
-    const Raster pic = ReadBmp(*s.services->files().readAll(file));
+    const Raster pic = Saved(s, file);
     EXPECT_EQ(pic.Width(), 632);
     EXPECT_EQ(pic.Height(), 316);
     // 16 x 48 with 2 modules of quiet zone: 52 x 20 modules of min(632/52, 316/20) = 12
@@ -161,21 +150,21 @@ TEST(BarcodePictures, PostcardDataMatrixIsRectangularWithQuietZone) {
     EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24 + 16 * 12 - 1), print::barcode::kBlack);
     EXPECT_EQ(pic.Pixel(4 + 24, 38 + 24 + 16 * 12), print::barcode::kWhite);
     // The quiet zone is part of the picture: the decoders read it as it is.
-    EXPECT_EQ(bt::DmtxRead(s.native(file)), text);
-    EXPECT_EQ(bt::ZXingReadBytes({s.native(file)}, "DataMatrix")[0], text);
+    const std::string asIs = Padded(pic, 0, s.dir.File("dm2.bmp"));
+    EXPECT_EQ(bt::DmtxRead(asIs), text);
+    EXPECT_EQ(bt::ZXingReadBytes({asIs}, "DataMatrix")[0], text);
 
     // A failure is silent and leaves no picture.
     EXPECT_EQ(s.pictures->dmCREA_2(std::string(200, 'x'), file, s.pictures->picDM2), 2);
-    EXPECT_FALSE(s.exists(file));
+    EXPECT_EQ(s.pictures->picture(file), nullptr);
     EXPECT_TRUE(s.dialogs->entries().empty());
 }
 
 TEST(BarcodePictures, Code39PictureIsTwoStackedCopiesCroppedToTheBars) {
     Server s;
     const std::string file = s.temp("bc100001_temp.bmp");
-    s.services->files().writeAll(file, "stale");
     s.pictures->bcCode39("123456789012", file, s.pictures->pic39);
-    const Raster pic = ReadBmp(*s.services->files().readAll(file));
+    const Raster pic = Saved(s, file);
     // "*123456789012*": 14 characters of 6 x 4 + 3 x 10 + 4 pixels; two lines of 117.
     EXPECT_EQ(pic.Width(), 14 * 58);
     EXPECT_EQ(pic.Height(), 2 * 117);
@@ -188,10 +177,74 @@ TEST(BarcodePictures, Code39PictureIsTwoStackedCopiesCroppedToTheBars) {
 
     // A longer code than the canvas was still gets all its bars.
     s.pictures->bcCode39("ABCDEFGHIJKLMNOPQRST", file, s.pictures->pic39);
-    const Raster wide = ReadBmp(*s.services->files().readAll(file));
+    const Raster wide = Saved(s, file);
     EXPECT_EQ(wide.Width(), 22 * 58);
     EXPECT_EQ(bt::ZbarRead(Padded(wide, 60, s.dir.File("c39b.bmp"))),
               "CODE-39:ABCDEFGHIJKLMNOPQRST");
+}
+
+TEST(BarcodePictures, APictureInMemoryDrawsAsItsBmpFileDid) {
+    // Every stored form, each drawn twice (the second time from the document's cache), once
+    // from memory and once from the BMP file the pictures used to be saved as: the documents
+    // are the same bytes.
+    Server s;
+    ASSERT_EQ(s.pictures->dmCREA("JOB10107", s.services->tempPERC(), "dm.bmp", s.pictures->picDM),
+              0);
+    const Raster square = Saved(s, s.temp("dm.bmp"));
+    s.pictures->bcCode39("123456789012", s.temp("bc.bmp"), s.pictures->pic39);
+    const Raster bars = s.pictures->pic39; // 812 pixels: each row ends in a part byte
+    s.pictures->bcodeITFPICTURE("1", s.pictures->picBCOD, s.temp("itf.bmp"));
+    const Raster blank = s.pictures->picBCOD; // one colour only
+    Raster black(9, 3, print::barcode::kBlack);
+    Raster colours(13, 5);
+    colours.FillRect(1, 1, 4, 2, print::barcode::kRed);
+    colours.FillRect(6, 0, 3, 5, print::barcode::kBlue);
+    colours.FillRect(10, 2, 3, 3, print::barcode::kBlack);
+    struct Case {
+        const char* name;
+        const Raster& picture;
+        int bits;
+    } cases[] = {{"square", square, 1},
+                 {"bars", bars, 1},
+                 {"blank", blank, 1},
+                 {"black", black, 1},
+                 {"colours", colours, 8}};
+    const auto draw = [&](const std::string& out, const auto& place) {
+        pdf::EngineHooks hooks;
+        hooks.clock = [] { return pdf::LocalDateTime{2026, 1, 2, 3, 4, 5}; };
+        hooks.random = [] { return 0.5; };
+        pdf::vbPDF doc(hooks);
+        doc.SetScale(2);
+        doc.SetCompression(2, 4, 2); // the products' compression
+        doc.BeginDoc(out);
+        doc.BeginPage();
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            for (int copy = 0; copy < 2; ++copy)
+                place(doc, i, 10.0f + 40.0f * static_cast<float>(copy),
+                      10.0f + 30.0f * static_cast<float>(i));
+        doc.EndPage();
+        doc.EndDoc();
+        EXPECT_EQ(doc.ErrNumber(), 0);
+        return bt::ReadFile(out);
+    };
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        files.push_back(s.dir.File(std::string(c.name) + ".bmp"));
+        bt::WriteFile(files.back(), print::barcode::WriteBmp(c.picture));
+        EXPECT_EQ(MemoryPicture(c.picture).bits, c.bits) << c.name;
+    }
+    const std::string fromFiles =
+        draw(s.dir.File("files.pdf"), [&](pdf::vbPDF& doc, std::size_t i, float x, float y) {
+            doc.DrawImage(files[i], x, y, 30, 20);
+        });
+    const std::string fromMemory =
+        draw(s.dir.File("memory.pdf"), [&](pdf::vbPDF& doc, std::size_t i, float x, float y) {
+            doc.DrawImage(cases[i].name, MemoryPicture(cases[i].picture), x, y, 30, 20);
+        });
+    EXPECT_GT(fromFiles.size(), 2000u);
+    EXPECT_EQ(fromFiles.find("IMG_6"), std::string::npos); // five images, each embedded once
+    EXPECT_NE(fromFiles.find("IMG_5"), std::string::npos);
+    EXPECT_TRUE(fromMemory == fromFiles);
 }
 
 TEST(BarcodePictures, ItfText) {
@@ -227,7 +280,7 @@ TEST(BarcodePictures, ItfPictureOfTheTrackingCode) {
     Server s;
     const std::string file = s.temp("bcode_fp.bmp");
     s.pictures->bcodeITFPICTURE("123456789012", s.pictures->picBCOD, file);
-    const Raster pic = ReadBmp(*s.services->files().readAll(file));
+    const Raster pic = Saved(s, file);
     EXPECT_EQ(pic.Width(), 117 * 5); // start 4, six pairs of 18, stop 5 narrow widths
     EXPECT_EQ(pic.Height(), 206);
     const std::string padded = Padded(pic, 60, s.dir.File("itf.bmp"));
@@ -236,7 +289,7 @@ TEST(BarcodePictures, ItfPictureOfTheTrackingCode) {
 
     // An 11-digit code has no ITF text: the picture shows no bars.
     s.pictures->bcodeITFPICTURE("12345678901", s.pictures->picBCOD, file);
-    const Raster empty = ReadBmp(*s.services->files().readAll(file));
+    const Raster empty = Saved(s, file);
     EXPECT_EQ(empty.Height(), 206);
     for (int x = 0; x < empty.Width(); ++x)
         EXPECT_EQ(empty.Pixel(x, 100), print::barcode::kWhite);

@@ -346,11 +346,16 @@ TEST_F(CoverPage, FirstPageCodesOfARegisteredProductSitTwoMillimetresLower) {
 
 TEST_F(CoverPage, AStalePictureIsNeverPrinted) {
     // An earlier letter's ITF picture; company PC makes none, and must print none.
+    const std::string itf = fx.services->tempPERC() + "bcode_fp.bmp";
     ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, args("NF", "RS", false)));
-    ASSERT_TRUE(fs::exists(fx.dir / "temp" / "bcode_fp.bmp"));
+    ASSERT_NE(pictures.picture(itf), nullptr);
+    EXPECT_EQ(zbar(render(1, 8, 56, 54, 19)), "I2/5:123456789012\n");
     ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, args("PC", "RS", false)));
-    EXPECT_FALSE(fs::exists(fx.dir / "temp" / "bcode_fp.bmp"));
+    EXPECT_EQ(pictures.picture(itf), nullptr);
     EXPECT_EQ(zbar(render(1, 8, 56, 54, 19)), "");
+    // The pictures are drawn from memory: the scratch folder holds none of them.
+    for (const auto& e : fs::directory_iterator(fx.dir / "temp"))
+        EXPECT_NE(e.path().extension(), ".bmp") << e.path();
     EXPECT_TRUE(word(1, "12345678901-2")); // the text is printed, the bars are not
 }
 

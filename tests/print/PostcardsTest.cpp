@@ -79,10 +79,20 @@ protected:
         EXPECT_EQ(r.exitCode, 0);
         return base + ".png";
     }
+    // What the cards leave behind: files in the scratch folder, pictures kept in memory.
     std::vector<std::string> tempPictures() {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(fx.dir / "temp"))
-            out.push_back(e.path().filename().string());
+        if (std::filesystem::exists(fx.dir / "temp"))
+            for (const auto& e : std::filesystem::directory_iterator(fx.dir / "temp"))
+                out.push_back(e.path().filename().string());
+        for (int slot = 1; slot <= 3; ++slot)
+            for (int sheet = 1; sheet <= 3; ++sheet)
+                for (const char* kind : {"dm", "bc"}) {
+                    const std::string name =
+                        kind + std::to_string(slot) + "0000" + std::to_string(sheet) + "_temp.bmp";
+                    if (pictures.picture(fx.services->tempPERC() + name))
+                        out.push_back("memory " + name);
+                }
         return out;
     }
 };

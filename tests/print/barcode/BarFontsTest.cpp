@@ -155,6 +155,37 @@ TEST(Raster, BmpOfTwoColoursIsOneBit) {
     EXPECT_EQ(bmp.substr(62 + 8, 4), std::string("\x80\x00\x00\x00", 4));
 }
 
+TEST(Raster, PackedRowsHoldEveryPixelAtEveryWidth) {
+    // Widths around the eight-pixel words, pixels set by a fixed pattern; each packed row
+    // against the pixels one by one, the bits past the width 0.
+    for (int w : {1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 812}) {
+        Raster r(w, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x * 7 + y * 3) % 5 < 2 || x == w - 1)
+                    r.FillRect(x, y, 1, 1, kBlack);
+        ASSERT_EQ(StoredBits(r), 1);
+        const std::size_t rowBytes = (static_cast<std::size_t>(w) + 7) / 8;
+        for (int y = 0; y < 3; ++y) {
+            std::vector<std::uint8_t> row(rowBytes + 1, 0xAA);
+            PackRow(r, y, row.data());
+            EXPECT_EQ(row[rowBytes], 0xAA) << w; // nothing written past the row
+            for (std::size_t x = 0; x < rowBytes * 8; ++x) {
+                const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
+                const bool want = static_cast<int>(x) < w && r.Index(static_cast<int>(x), y) == 1;
+                EXPECT_EQ(set, want) << "width " << w << " row " << y << " pixel " << x;
+            }
+        }
+    }
+    // Eight bits: the indices as they are.
+    Raster c(5, 1);
+    c.FillRect(1, 0, 1, 1, kRed);
+    c.FillRect(3, 0, 2, 1, kBlue);
+    std::vector<std::uint8_t> row(5);
+    PackRow(c, 0, row.data());
+    EXPECT_EQ(row, (std::vector<std::uint8_t>{0, 1, 0, 2, 2}));
+}
+
 TEST(Raster, BmpOfMoreColoursIsEightBit) {
     Raster r(3, 1);
     r.FillRect(0, 0, 1, 1, kBlack);
