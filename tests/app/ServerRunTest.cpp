@@ -2,6 +2,7 @@
 // an INI, no display (offscreen), scripted dialogs with a transcript. Each test waits for files
 // with a deadline instead of sleeping.
 #include "support/program_folder.h"
+#include "support/splash_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +22,6 @@ using namespace vorn::test::e2e;
 namespace {
 
 const char* kUnload = "frmINTRO |  | Splash | unload";
-
-const std::vector<std::string> kSplash{"inizializzazione caratteri",
-                                       "inizializzazione COLORI DI TEST",
-                                       "inizializzazione percorso di default",
-                                       "inizializzazione percorso temporaneo",
-                                       "pulizia files temporanei precedenti",
-                                       "inizializzazione file INI",
-                                       "inizializzo liste aziende/tariffe",
-                                       "lettura file INI principale",
-                                       "lettura file INI SQL",
-                                       "lettura file INI CARTOLINE A/R",
-                                       "lettura file INI PDF",
-                                       "lettura file INI REPORT",
-                                       "lettura file INI BACKUP",
-                                       "lettura file INI INDUSTRIA 4.0",
-                                       "lettura file INI IP",
-                                       "inizializzazione BACINI",
-                                       "inizializzazione JSON",
-                                       "inizializzazione nomi files track code",
-                                       "    MARKET BUSTE Jolb",
-                                       "inizializzazione variabili stato",
-                                       "apertura percorso server",
-                                       "pulizia file temporanei",
-                                       "ridimensionamento liste",
-                                       "mostra lista file in giacenza",
-                                       "carica files in attesa di lavorazione",
-                                       "server avviato e funzionante"};
 
 } // namespace
 
@@ -73,7 +47,7 @@ TEST(ServerRun, StartsRefusesASecondCopyAndExitsOnSigterm) {
             << text;
         splash.push_back(text.substr(7));
     }
-    EXPECT_EQ(splash, kSplash);
+    EXPECT_EQ(splash, vorn::test::kSplashLines);
 
     // The scratch folder: .temp files of any case are gone, others stay.
     std::vector<std::string> left;

@@ -6,6 +6,7 @@
 #include "shell/commands.h"
 #include "shell/operations_recorder.h"
 #include "support/null_shell_hosts.h"
+#include "support/splash_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +19,6 @@ using vorn::test::ServerFolder;
 
 namespace {
 
-const std::vector<std::string> kSplashLines{
-    "inizializzazione caratteri",
-    "inizializzazione COLORI DI TEST",
-    "inizializzazione percorso di default",
-    "inizializzazione percorso temporaneo",
-    "pulizia files temporanei precedenti",
-    "inizializzazione file INI",
-    "inizializzo liste aziende/tariffe",
-    "lettura file INI principale",
-    "lettura file INI SQL",
-    "lettura file INI CARTOLINE A/R",
-    "lettura file INI PDF",
-    "lettura file INI REPORT",
-    "lettura file INI BACKUP",
-    "lettura file INI INDUSTRIA 4.0",
-    "lettura file INI IP",
-    "inizializzazione BACINI",
-    "inizializzazione JSON",
-    "inizializzazione nomi files track code",
-    "    MARKET BUSTE Jolb",
-    "inizializzazione variabili stato",
-    "apertura percorso server",
-    "pulizia file temporanei",
-    "ridimensionamento liste",
-    "mostra lista file in giacenza",
-    "carica files in attesa di lavorazione",
-    "server avviato e funzionante",
-};
-
 size_t indexOf(const std::vector<std::string>& v, const std::string& s) {
     return static_cast<size_t>(std::find(v.begin(), v.end(), s) - v.begin());
 }
@@ -58,7 +30,7 @@ TEST(Startup, SplashLinesInOrderAndTheRunningState) {
     f.clockPtr->advanceMilliseconds(0);
     const auto r = f.start();
     ASSERT_TRUE(r.running);
-    EXPECT_EQ(f.view.lines(), kSplashLines);
+    EXPECT_EQ(f.view.lines(), vorn::test::kSplashLines);
     // Every line: elapsed seconds "0000.0", a blank, the text; the splash opens before its
     // lines, the main window shows before the first scan, the splash closes last.
     const std::regex prefix(R"(^line:\d{4},\d .+)");
