@@ -153,6 +153,28 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
     try {
         platform::db::SqliteDatabase& db = session->database();
         const std::string t = platform::db::SqliteDatabase::quote(table);
+        // The look-up and the write are one transaction (a savepoint, so a caller's own
+        // transaction may hold it): one lock and one commit per row.
+        struct Savepoint {
+            platform::db::SqliteDatabase& db;
+            bool open = true;
+            explicit Savepoint(platform::db::SqliteDatabase& d) : db(d) {
+                db.exec("SAVEPOINT dbLogADD");
+            }
+            void release() {
+                db.exec("RELEASE dbLogADD");
+                open = false;
+            }
+            ~Savepoint() {
+                if (open) {
+                    try {
+                        db.exec("ROLLBACK TO dbLogADD");
+                        db.exec("RELEASE dbLogADD");
+                    } catch (...) {
+                    }
+                }
+            }
+        } transaction(db);
         const platform::db::DbResult found =
             db.query("SELECT rowid FROM " + t + " WHERE clsid = ? LIMIT 1", {cp1252ToUtf8(f(28))});
         if (!found.empty()) {
@@ -170,6 +192,7 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
             }
             db.exec("INSERT INTO " + t + " (" + cols + ") VALUES (" + marks + ")", params);
         }
+        transaction.release();
     } catch (const std::exception& e) {
         services_.logWRITE("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
         return false;
