@@ -5,6 +5,7 @@
 #include <new>
 
 #include "pdf/reader.h"
+#include "pdf/source_files.h"
 
 namespace vorn::pdf {
 namespace {
@@ -69,28 +70,33 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,
                               const std::function<void(const RuntimeError&)>& report) {
-    if (!FileExists(path)) {
-        current = 0;
-        if (report)
-            report(RuntimeError(err::kFileNotFound, "File not found"));
-        return 0;
-    }
     const std::string key = SourceKey(path);
     std::int32_t found = 0;
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        if (sources[i].key == key) {
+    if (current > 0 && static_cast<std::size_t>(current) <= sources.size() &&
+        sources[static_cast<std::size_t>(current - 1)].key == key)
+        found = current; // the source asked about last, as every page of a copy asks
+    for (std::size_t i = 0; found == 0 && i < sources.size(); ++i)
+        if (sources[i].key == key)
             found = static_cast<std::int32_t>(i + 1);
-            break;
-        }
+    // A source whose file is open for the document being written is answered from that file;
+    // otherwise the path must name a file (a new one is looked at by opening it).
+    const auto refuse = [&](const RuntimeError& e) {
+        current = 0;
+        if (report)
+            report(e);
+        return 0;
+    };
+    const bool open = found != 0 && sources[static_cast<std::size_t>(found - 1)].file;
+    if (found != 0 && !open && !FileExists(path))
+        return refuse(RuntimeError(err::kFileNotFound, "File not found"));
 
     if (found == 0) {
-        SourceFile file;
-        if (!file.Open(path)) {
-            current = 0;
-            if (report)
-                report(RuntimeError(err::kPathFileAccess, "Path/File access error"));
-            return 0;
-        }
+        auto kept = std::make_unique<SourceFile>();
+        SourceFile& file = *kept;
+        if (!file.Open(path))
+            return refuse(FileExists(path)
+                              ? RuntimeError(err::kPathFileAccess, "Path/File access error")
+                              : RuntimeError(err::kFileNotFound, "File not found"));
         sources.emplace_back();
         current = static_cast<std::int32_t>(sources.size());
         SourceDocument& doc = sources.back();
@@ -226,6 +232,7 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                 }
             }
         });
+        KeepSourceFile(sources, doc, std::move(kept));
         found = current;
     }
 
@@ -262,10 +269,7 @@ bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current
         h = page.height;
         rot = page.rotation;
     } else {
-        SourceFile file;
-        if (!file.Open(doc.path))
-            throw RuntimeError(err::kFileNotFound, "File not found");
-        SourceReader reader(doc, file, diagnostics);
+        SourceReader reader(doc, OpenSourceFile(sources, doc), diagnostics);
         const std::string text = reader.GetObjectText(page.objectNumber);
         float box[4] = {0, 0, 0, 0};
         if (ParseBox(GetInherited(text, "MediaBox", &reader), box)) {

@@ -10,6 +10,7 @@
 #include "pdf/detail/engine.h"
 #include "pdf/docinfo.h"
 #include "pdf/reader.h"
+#include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
 
 namespace vorn::pdf {
@@ -418,10 +419,7 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
                              std::to_string(PageNumber);
 
     if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0) {
-        SourceFile file;
-        if (!file.Open(doc.path))
-            throw RuntimeError(err::kFileNotFound, "File not found");
-        SourceReader reader(doc, file, readerDiagnostics_);
+        SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
         SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
         const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
 
@@ -505,7 +503,6 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
             decodeParms = ImportObjects(reader, decodeParms, form);
         if (filter.find(" R") != std::string::npos)
             filter = ImportObjects(reader, filter, form);
-        file.Close();
 
         StartObject(form);
         WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");

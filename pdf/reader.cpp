@@ -19,16 +19,18 @@ constexpr std::size_t kTrailerBytes = 1024;
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsEol(int c) { return c == '\r' || c == '\n'; }
 
-// Place of `kw` at or after `from` whose next character is one of `followers`. Sets `pending`
-// when an occurrence stands at the very end of the text, so that more data decides it.
+// Place of `kw` at or after `from` (and before `limit`) whose next character is one of
+// `followers`. Sets `pending` when an occurrence stands at the very end of the text, so that
+// more data decides it.
 std::size_t FindKeyword(const std::string& text, std::string_view kw, std::size_t from,
-                        std::string_view followers, bool& pending) {
+                        std::string_view followers, bool& pending,
+                        std::size_t limit = std::string::npos) {
     pending = false;
     std::size_t p = from;
     for (;;) {
         p = text.find(kw, p);
-        if (p == std::string::npos)
-            return p;
+        if (p == std::string::npos || p >= limit)
+            return std::string::npos;
         const std::size_t after = p + kw.size();
         if (after >= text.size()) {
             pending = true;
@@ -214,9 +216,11 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
             }
         }
         if (headerEnd != std::string::npos) {
+            // The first of the two keywords: "endobj" is looked for only before "stream" (a
+            // stream's data may be long).
             bool p1 = false, p2 = false;
-            const std::size_t a = FindKeyword(raw, "endobj", searchFrom, "\n\r ", p1);
             const std::size_t s = FindKeyword(raw, "stream", searchFrom, "\r\n", p2);
+            const std::size_t a = FindKeyword(raw, "endobj", searchFrom, "\n\r ", p1, s);
             if (a != std::string::npos || s != std::string::npos) {
                 if (s != std::string::npos && (a == std::string::npos || s < a)) {
                     kwPos = s;

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "pdf/reader_file.h"
 
 namespace vorn::pdf {
 
@@ -67,6 +70,12 @@ struct SourceDocument {
     // for a source whose pages could not be read.
     std::int32_t errorNumber = 0;
     std::string errorText;
+    // The file the index was read from, kept open (with the blocks read) while the output
+    // document that reads it is being written, so that every question and page import of that
+    // document reads the very bytes that were indexed; closed at EndDoc and when the list
+    // goes. `fileUse` orders the open files by the time they were opened (source_files.h).
+    std::unique_ptr<SourceFile> file;
+    std::uint64_t fileUse = 0;
 };
 
 } // namespace vorn::pdf
