@@ -379,10 +379,15 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
         StartObject(out);
         WriteLine(body);
         if (o.hasStream) {
-            std::string data = o.stream;
-            if (st_.security.on && st_.security.cipher)
-                st_.security.cipher(data, out);
-            WriteLine("stream\r\n" + data + "\rendstream");
+            // Written in pieces: the data, often the largest part, is not copied again.
+            std::string ciphered;
+            if (st_.security.on && st_.security.cipher) {
+                ciphered = o.stream;
+                st_.security.cipher(ciphered, out);
+            }
+            WriteRaw("stream\r\n");
+            WriteRaw(st_.security.on && st_.security.cipher ? ciphered : o.stream);
+            WriteRaw("\rendstream\n");
         }
         WriteEndObj();
     }
@@ -522,7 +527,9 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
             WriteLine(">>");
             if (st_.security.on && st_.security.cipher)
                 st_.security.cipher(content, form);
-            WriteLine("stream\r\n" + content + "\rendstream");
+            WriteRaw("stream\r\n");
+            WriteRaw(content);
+            WriteRaw("\rendstream\n");
         } else {
             WriteLine("   /Length 0");
             WriteLine(">>");
