@@ -116,4 +116,16 @@ int SourceFile::Byte(std::int64_t offset) {
     return in < b.size() ? static_cast<unsigned char>(b[in]) : -1;
 }
 
+bool SourceFile::Holds(const std::string& bytes) {
+    if (static_cast<std::int64_t>(bytes.size()) != size_)
+        return false;
+    for (std::int64_t at = 0; at < size_; at += kBlock) {
+        const std::string& b = Block(at / kBlock);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kBlock, size_ - at));
+        if (b.size() != n || bytes.compare(static_cast<std::size_t>(at), n, b) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace vorn::pdf

@@ -30,6 +30,8 @@ public:
     std::size_t ReadAppend(std::int64_t offset, std::size_t n, std::string& out);
     // The byte at offset, -1 past the end.
     int Byte(std::int64_t offset);
+    // Whether the file holds exactly `bytes` (read through the blocks).
+    bool Holds(const std::string& bytes);
 
 private:
     static constexpr std::int64_t kBlock = 16384;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "pdf/docinfo.h"
+#include "pdf/index_memo.h"
 #include "pdf/pdf_test_tools.h"
 #include "pdf/source_files.h"
 #include "pdf/vbpdf.h"
@@ -62,6 +64,113 @@ void ExpectQpdfCheckPasses(const fs::path& f) {
     int st = 0;
     const std::string out = RunTool("qpdf --check " + Quote(f.string()) + " 2>&1", &st);
     EXPECT_EQ(st, 0) << out;
+}
+
+// A hand-made file of `pages` pages, padded with a comment to `size` bytes when it is shorter.
+std::string MinimalPdf(int pages, std::size_t size = 0) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int p = 0; p < pages; ++p) {
+        kids += std::to_string(3 + p) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    const auto build = [&](std::size_t pad) {
+        std::string f = "%PDF-1.4\n%" + std::string(pad, 'x') + "\n";
+        std::vector<std::size_t> offsets;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            offsets.push_back(f.size());
+            f += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const std::size_t xref = f.size();
+        f += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f\r\n";
+        for (const std::size_t o : offsets) {
+            const std::string n = std::to_string(o);
+            f += std::string(10 - n.size(), '0') + n + " 00000 n\r\n";
+        }
+        f += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+             " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return f;
+    };
+    const std::string plain = build(0);
+    return plain.size() < size ? build(size - plain.size()) : plain;
+}
+
+struct Sink : ReaderDiagnostics {
+    std::vector<std::string> lines;
+    void LogLine(const std::string& tag, const std::string& text, const std::string& m) override {
+        lines.push_back(tag + " " + text + m);
+    }
+    void StatusText(int, const std::string&) override {}
+};
+
+// The count on a fresh list, as the page-count path asks it.
+std::int32_t Count(const fs::path& file, Sink* sink = nullptr, std::vector<int>* errors = nullptr) {
+    std::vector<SourceDocument> sources;
+    std::int32_t current = 0;
+    DocumentInfo info;
+    return ReadDocumentInfo(sources, current, file.string(), info, sink,
+                            [&](const RuntimeError& e) {
+                                if (errors)
+                                    errors->push_back(e.number());
+                            });
+}
+
+// An index read before is used again only for the very same bytes at the same path: a file
+// rewritten in place with the same size, and even its old modification time, is read afresh.
+TEST(SourceFiles, AnIndexReadBeforeServesOnlyTheSameBytes) {
+    test::TempDir dir("source-files-memo");
+    const fs::path file = dir / "letter.pdf";
+    const std::string one = MinimalPdf(1, 700);
+    const std::string two = MinimalPdf(2, 700);
+    ASSERT_EQ(one.size(), two.size());
+    test::WriteFile(file, one);
+    EXPECT_EQ(Count(file), 1);
+    EXPECT_EQ(Count(file), 1);
+    const auto when = fs::last_write_time(file);
+    {
+        std::FILE* f = std::fopen(file.c_str(), "r+b"); // the same file, rewritten in place
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(two.data(), 1, two.size(), f), two.size());
+        std::fclose(f);
+    }
+    fs::last_write_time(file, when);
+    EXPECT_EQ(Count(file), 2);
+    // Another path with the same bytes is indexed on its own.
+    test::WriteFile(dir / "copy.pdf", one);
+    EXPECT_EQ(Count(dir / "copy.pdf"), 1);
+    EXPECT_EQ(Count(file), 2);
+    // Files too large to be remembered are read every time.
+    const fs::path big = dir / "big.pdf";
+    test::WriteFile(big, MinimalPdf(3, static_cast<std::size_t>(kRememberedFileLimit)));
+    EXPECT_EQ(Count(big), 3);
+    test::WriteFile(big, MinimalPdf(2, static_cast<std::size_t>(kRememberedFileLimit)));
+    EXPECT_EQ(Count(big), 2);
+}
+
+// A file whose reading reported something reports it again at every reading.
+TEST(SourceFiles, FaultsAreReportedAtEveryReading) {
+    test::TempDir dir("source-files-faults");
+    const fs::path file = dir / "bad.pdf";
+    std::string bad = MinimalPdf(1);
+    const std::size_t at = bad.rfind("startxref\n") + 10;
+    bad.replace(at, bad.find('\n', at) - at, "12");
+    test::WriteFile(file, bad);
+    for (int round = 0; round < 2; ++round) {
+        Sink sink;
+        EXPECT_EQ(Count(file, &sink), 0) << round;
+        ASSERT_EQ(sink.lines.size(), 1u) << round;
+        EXPECT_EQ(sink.lines[0], "vbPDF|zzPrsReadXREF Parsing XRef error: |12|0|0|");
+    }
+    // And one whose page tree disagrees with its /Count gives its error every time.
+    std::string damaged = MinimalPdf(2);
+    damaged.replace(damaged.find("/Count 2"), 8, "/Count 3");
+    test::WriteFile(file, damaged);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<int> errors;
+        EXPECT_EQ(Count(file, nullptr, &errors), 0) << round;
+        EXPECT_EQ(errors, std::vector<int>{321}) << round;
+    }
 }
 
 // A document that reads many sources one after the other holds few of them open, and every
@@ -138,8 +247,8 @@ TEST(SourceFiles, ASourceChangedDuringTheDocumentIsReadAsIndexed) {
     }
     ExpectQpdfCheckPasses(out);
     const std::string text = Text(out);
-    for (const char* line : {"Original page 1", "Original page 2", "Original page 3",
-                             "Removed page 2"})
+    for (const char* line :
+         {"Original page 1", "Original page 2", "Original page 3", "Removed page 2"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("Replacement"), std::string::npos) << text;
 }
