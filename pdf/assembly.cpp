@@ -8,6 +8,7 @@
 #include "pdf/codepages.h"
 #include "pdf/detail/engine.h"
 #include "pdf/lexical.h"
+#include "pdf/source_files.h"
 
 namespace vorn::pdf {
 
@@ -143,6 +144,9 @@ std::string Engine::BuildXmpMetadata() const {
 }
 
 void Engine::EndDoc() {
+    // The sources' files are closed with the document, also when it fails: a later document
+    // opens them again, since a source may be replaced once this output is written.
+    const SourceFilesCloser closeSources{st_.sources};
     EnsureFile();
     AssemblyObjects o;
     FinishOpenContent();

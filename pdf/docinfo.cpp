@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <new>
 
+#include "pdf/index_memo.h"
 #include "pdf/reader.h"
+#include "pdf/source_files.h"
 
 namespace vorn::pdf {
 namespace {
@@ -29,6 +31,150 @@ bool FileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
+
+// Indexes the open file into `doc`: header version, newest cross-reference section,
+// information strings, page tree, PDF/A mark. Each failing step goes to `onError` and is
+// skipped; an encrypted file is left as soon as the cross-reference tells it.
+void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagnostics,
+                 const std::function<void(const RuntimeError&)>& onError) {
+    SourceReader reader(doc, file, diagnostics);
+
+    // Header: CR and LF before it are skipped and counted.
+    std::int64_t lead = 0;
+    Step(onError, [&] {
+        std::int64_t p = 0;
+        int c;
+        do {
+            c = file.Byte(p++);
+        } while (c == '\r' || c == '\n');
+        lead = p;
+        if (c < 0)
+            throw RuntimeError(err::kInputPastEnd, "Input past end of file");
+        std::string v = file.Read(p, 8);
+        const std::size_t at = v.find("PDF-1.");
+        if (at != std::string::npos)
+            v.erase(at, 6);
+        const double n = ConvertNumber(v);
+        doc.version = static_cast<std::int32_t>(std::nearbyint(n)) - 3;
+    });
+
+    // The newest cross-reference section, from the tail of the file.
+    std::int64_t startxref = 0;
+    Step(onError, [&] {
+        const std::int64_t size = file.Size();
+        const std::int64_t from = size > 65 ? size - 65 : 0;
+        const std::string tail = file.Read(from, 65);
+        std::size_t a = tail.find("startxref");
+        a = a == std::string::npos ? tail.size() : a + 9;
+        std::size_t b = tail.find("%%EOF", a);
+        if (b == std::string::npos)
+            b = tail.size();
+        const double v = ConvertNumber(tail.substr(a, b - a));
+        if (v < 0 || v > 9.0e15)
+            throw RuntimeError(err::kOverflow, "Overflow");
+        startxref = static_cast<std::int64_t>(v) + (lead - 1);
+    });
+
+    Step(onError, [&] {
+        doc.entries.clear();
+        reader.ReadXref(startxref, doc.rootObject, doc.infoObject);
+    });
+
+    if (doc.encrypted)
+        return;
+
+    Step(onError, [&] {
+        const std::string text = doc.infoObject ? reader.GetObjectText(doc.infoObject) : "";
+        ParserBuffer b(text, &reader);
+        struct {
+            const char* key;
+            std::string* field;
+        } keys[] = {{"Title", &doc.title},
+                    {"Author", &doc.author},
+                    {"Creator", &doc.creator},
+                    {"Producer", &doc.producer},
+                    {"Subject", &doc.subject}};
+        for (auto& k : keys)
+            if (b.FindKey(k.key, 0))
+                *k.field = b.ReadValue(false);
+    });
+
+    std::string catalog;
+    Step(onError, [&] {
+        catalog = reader.GetObjectText(doc.rootObject);
+        ParserBuffer b(catalog, &reader);
+        if (b.FindKey("Pages", 0)) {
+            const std::int32_t pages = b.ReadRef();
+            if (pages > 0) {
+                reader.ReadPageTree(pages);
+                ParserBuffer root(reader.GetObjectText(pages), &reader);
+                if (root.FindKey("Count", 0)) {
+                    const std::string v = root.ReadValue(true);
+                    if (!v.empty()) {
+                        const double n = ConvertNumber(v);
+                        if (n >= 0 && n <= 0x7FFFFFFF)
+                            doc.declaredPages = static_cast<std::int32_t>(n);
+                    }
+                }
+            }
+        }
+        // A walk that met a broken reference, or found another number of pages than the
+        // root's /Count says, cannot be trusted: the count is 0, so that the caller asks
+        // the page-count tool, and the error says why.
+        doc.walkedPages = doc.pageCount;
+        if (doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.pageCount)) {
+            doc.pageCount = 0;
+            doc.pages.clear();
+            throw RuntimeError(err::kInvalidFormat, "Invalid file format");
+        }
+    });
+
+    Step(onError, [&] {
+        ParserBuffer b(catalog, &reader);
+        std::int32_t metadata = 0;
+        if (b.FindKey("Metadata", 0))
+            metadata = b.ReadRef();
+        if (metadata > 0) {
+            const SourceObject m = reader.ReadObject(metadata, true);
+            doc.pdfa = m.stream.find("xmlns:pdfaid=") != std::string::npos;
+        } else if (b.FindKey("OutputIntents", 0)) {
+            std::string t = b.ReadValue(true);
+            if (t.find("<<") != std::string::npos) {
+                doc.pdfa = t.find("/GTS_PDFA1") != std::string::npos;
+            } else {
+                std::string inner;
+                for (char c : t)
+                    if (c != '[' && c != ']')
+                        inner.push_back(c);
+                ParserBuffer ib(inner, &reader);
+                const std::int32_t r = ib.ReadRef();
+                if (r > 0)
+                    doc.pdfa = reader.GetObjectText(r).find("/GTS_PDFA1") != std::string::npos;
+            }
+        }
+    });
+}
+
+// Forwards the reader's diagnostics and tells whether there were any.
+class WatchedDiagnostics final : public ReaderDiagnostics {
+public:
+    explicit WatchedDiagnostics(ReaderDiagnostics* next) : next_(next) {}
+    void LogLine(const std::string& tag, const std::string& text,
+                 const std::string& message) override {
+        used = true;
+        if (next_)
+            next_->LogLine(tag, text, message);
+    }
+    void StatusText(int panel, const std::string& text) override {
+        used = true;
+        if (next_)
+            next_->StatusText(panel, text);
+    }
+    bool used = false;
+
+private:
+    ReaderDiagnostics* next_;
+};
 
 } // namespace
 
@@ -69,28 +215,33 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,
                               const std::function<void(const RuntimeError&)>& report) {
-    if (!FileExists(path)) {
-        current = 0;
-        if (report)
-            report(RuntimeError(err::kFileNotFound, "File not found"));
-        return 0;
-    }
     const std::string key = SourceKey(path);
     std::int32_t found = 0;
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        if (sources[i].key == key) {
+    if (current > 0 && static_cast<std::size_t>(current) <= sources.size() &&
+        sources[static_cast<std::size_t>(current - 1)].key == key)
+        found = current; // the source asked about last, as every page of a copy asks
+    for (std::size_t i = 0; found == 0 && i < sources.size(); ++i)
+        if (sources[i].key == key)
             found = static_cast<std::int32_t>(i + 1);
-            break;
-        }
+    // A source whose file is open for the document being written is answered from that file;
+    // otherwise the path must name a file (a new one is looked at by opening it).
+    const auto refuse = [&](const RuntimeError& e) {
+        current = 0;
+        if (report)
+            report(e);
+        return 0;
+    };
+    const bool open = found != 0 && sources[static_cast<std::size_t>(found - 1)].file;
+    if (found != 0 && !open && !FileExists(path))
+        return refuse(RuntimeError(err::kFileNotFound, "File not found"));
 
     if (found == 0) {
-        SourceFile file;
-        if (!file.Open(path)) {
-            current = 0;
-            if (report)
-                report(RuntimeError(err::kPathFileAccess, "Path/File access error"));
-            return 0;
-        }
+        auto kept = std::make_unique<SourceFile>();
+        SourceFile& file = *kept;
+        if (!file.Open(path))
+            return refuse(FileExists(path)
+                              ? RuntimeError(err::kPathFileAccess, "Path/File access error")
+                              : RuntimeError(err::kFileNotFound, "File not found"));
         sources.emplace_back();
         current = static_cast<std::int32_t>(sources.size());
         SourceDocument& doc = sources.back();
@@ -105,127 +256,24 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         doc.key = key;
         doc.path = path;
         doc.fileSize = file.Size();
-        SourceReader reader(doc, file, diagnostics);
-
-        // Header: CR and LF before it are skipped and counted.
-        std::int64_t lead = 0;
-        Step(onError, [&] {
-            std::int64_t p = 0;
-            int c;
-            do {
-                c = file.Byte(p++);
-            } while (c == '\r' || c == '\n');
-            lead = p;
-            if (c < 0)
-                throw RuntimeError(err::kInputPastEnd, "Input past end of file");
-            std::string v = file.Read(p, 8);
-            const std::size_t at = v.find("PDF-1.");
-            if (at != std::string::npos)
-                v.erase(at, 6);
-            const double n = ConvertNumber(v);
-            doc.version = static_cast<std::int32_t>(std::nearbyint(n)) - 3;
-        });
-
-        // The newest cross-reference section, from the tail of the file.
-        std::int64_t startxref = 0;
-        Step(onError, [&] {
-            const std::int64_t size = file.Size();
-            const std::int64_t from = size > 65 ? size - 65 : 0;
-            const std::string tail = file.Read(from, 65);
-            std::size_t a = tail.find("startxref");
-            a = a == std::string::npos ? tail.size() : a + 9;
-            std::size_t b = tail.find("%%EOF", a);
-            if (b == std::string::npos)
-                b = tail.size();
-            const double v = ConvertNumber(tail.substr(a, b - a));
-            if (v < 0 || v > 9.0e15)
-                throw RuntimeError(err::kOverflow, "Overflow");
-            startxref = static_cast<std::int64_t>(v) + (lead - 1);
-        });
-
-        Step(onError, [&] {
-            doc.entries.clear();
-            reader.ReadXref(startxref, doc.rootObject, doc.infoObject);
-        });
-
-        if (doc.encrypted) {
-            sources.pop_back();
-            current = 0;
-            if (report)
-                report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
-            return 0;
+        if (!RecallIndex(key, file, doc)) {
+            WatchedDiagnostics watched(diagnostics);
+            bool clean = true;
+            IndexSource(doc, file, &watched, [&](const RuntimeError& e) {
+                clean = false;
+                onError(e);
+            });
+            if (doc.encrypted) {
+                sources.pop_back();
+                current = 0;
+                if (report)
+                    report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
+                return 0;
+            }
+            if (clean && !watched.used)
+                RememberIndex(doc, file);
         }
-
-        Step(onError, [&] {
-            const std::string text = doc.infoObject ? reader.GetObjectText(doc.infoObject) : "";
-            ParserBuffer b(text, &reader);
-            struct {
-                const char* key;
-                std::string* field;
-            } keys[] = {{"Title", &doc.title},
-                        {"Author", &doc.author},
-                        {"Creator", &doc.creator},
-                        {"Producer", &doc.producer},
-                        {"Subject", &doc.subject}};
-            for (auto& k : keys)
-                if (b.FindKey(k.key, 0))
-                    *k.field = b.ReadValue(false);
-        });
-
-        std::string catalog;
-        Step(onError, [&] {
-            catalog = reader.GetObjectText(doc.rootObject);
-            ParserBuffer b(catalog, &reader);
-            if (b.FindKey("Pages", 0)) {
-                const std::int32_t pages = b.ReadRef();
-                if (pages > 0) {
-                    reader.ReadPageTree(pages);
-                    ParserBuffer root(reader.GetObjectText(pages), &reader);
-                    if (root.FindKey("Count", 0)) {
-                        const std::string v = root.ReadValue(true);
-                        if (!v.empty()) {
-                            const double n = ConvertNumber(v);
-                            if (n >= 0 && n <= 0x7FFFFFFF)
-                                doc.declaredPages = static_cast<std::int32_t>(n);
-                        }
-                    }
-                }
-            }
-            // A walk that met a broken reference, or found another number of pages than the
-            // root's /Count says, cannot be trusted: the count is 0, so that the caller asks
-            // the page-count tool, and the error says why.
-            doc.walkedPages = doc.pageCount;
-            if (doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.pageCount)) {
-                doc.pageCount = 0;
-                doc.pages.clear();
-                throw RuntimeError(err::kInvalidFormat, "Invalid file format");
-            }
-        });
-
-        Step(onError, [&] {
-            ParserBuffer b(catalog, &reader);
-            std::int32_t metadata = 0;
-            if (b.FindKey("Metadata", 0))
-                metadata = b.ReadRef();
-            if (metadata > 0) {
-                const SourceObject m = reader.ReadObject(metadata, true);
-                doc.pdfa = m.stream.find("xmlns:pdfaid=") != std::string::npos;
-            } else if (b.FindKey("OutputIntents", 0)) {
-                std::string t = b.ReadValue(true);
-                if (t.find("<<") != std::string::npos) {
-                    doc.pdfa = t.find("/GTS_PDFA1") != std::string::npos;
-                } else {
-                    std::string inner;
-                    for (char c : t)
-                        if (c != '[' && c != ']')
-                            inner.push_back(c);
-                    ParserBuffer ib(inner, &reader);
-                    const std::int32_t r = ib.ReadRef();
-                    if (r > 0)
-                        doc.pdfa = reader.GetObjectText(r).find("/GTS_PDFA1") != std::string::npos;
-                }
-            }
-        });
+        KeepSourceFile(sources, doc, std::move(kept));
         found = current;
     }
 
@@ -262,10 +310,7 @@ bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current
         h = page.height;
         rot = page.rotation;
     } else {
-        SourceFile file;
-        if (!file.Open(doc.path))
-            throw RuntimeError(err::kFileNotFound, "File not found");
-        SourceReader reader(doc, file, diagnostics);
+        SourceReader reader(doc, OpenSourceFile(sources, doc), diagnostics);
         const std::string text = reader.GetObjectText(page.objectNumber);
         float box[4] = {0, 0, 0, 0};
         if (ParseBox(GetInherited(text, "MediaBox", &reader), box)) {

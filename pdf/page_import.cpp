@@ -10,6 +10,7 @@
 #include "pdf/detail/engine.h"
 #include "pdf/docinfo.h"
 #include "pdf/reader.h"
+#include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
 
 namespace vorn::pdf {
@@ -378,10 +379,15 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
         StartObject(out);
         WriteLine(body);
         if (o.hasStream) {
-            std::string data = o.stream;
-            if (st_.security.on && st_.security.cipher)
-                st_.security.cipher(data, out);
-            WriteLine("stream\r\n" + data + "\rendstream");
+            // Written in pieces: the data, often the largest part, is not copied again.
+            std::string ciphered;
+            if (st_.security.on && st_.security.cipher) {
+                ciphered = o.stream;
+                st_.security.cipher(ciphered, out);
+            }
+            WriteRaw("stream\r\n");
+            WriteRaw(st_.security.on && st_.security.cipher ? ciphered : o.stream);
+            WriteRaw("\rendstream\n");
         }
         WriteEndObj();
     }
@@ -418,10 +424,7 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
                              std::to_string(PageNumber);
 
     if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0) {
-        SourceFile file;
-        if (!file.Open(doc.path))
-            throw RuntimeError(err::kFileNotFound, "File not found");
-        SourceReader reader(doc, file, readerDiagnostics_);
+        SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
         SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
         const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
 
@@ -505,7 +508,6 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
             decodeParms = ImportObjects(reader, decodeParms, form);
         if (filter.find(" R") != std::string::npos)
             filter = ImportObjects(reader, filter, form);
-        file.Close();
 
         StartObject(form);
         WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");
@@ -525,7 +527,9 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
             WriteLine(">>");
             if (st_.security.on && st_.security.cipher)
                 st_.security.cipher(content, form);
-            WriteLine("stream\r\n" + content + "\rendstream");
+            WriteRaw("stream\r\n");
+            WriteRaw(content);
+            WriteRaw("\rendstream\n");
         } else {
             WriteLine("   /Length 0");
             WriteLine(">>");

@@ -10,7 +10,10 @@
 namespace vorn::pdf {
 namespace {
 
-constexpr std::size_t kPiece = 4096;
+// An object is read in pieces that grow from the first, which holds most dictionaries whole:
+// the keywords are looked for in little more than the object itself.
+constexpr std::size_t kFirstPiece = 512;
+constexpr std::size_t kLargestPiece = 65536;
 // An object's text (its dictionary, before "stream" or "endobj") is never read beyond this:
 // a damaged file without the keywords would otherwise be read to its end for every object.
 constexpr std::size_t kMaxObjectText = std::size_t{8} << 20;
@@ -19,16 +22,18 @@ constexpr std::size_t kTrailerBytes = 1024;
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsEol(int c) { return c == '\r' || c == '\n'; }
 
-// Place of `kw` at or after `from` whose next character is one of `followers`. Sets `pending`
-// when an occurrence stands at the very end of the text, so that more data decides it.
+// Place of `kw` at or after `from` (and before `limit`) whose next character is one of
+// `followers`. Sets `pending` when an occurrence stands at the very end of the text, so that
+// more data decides it.
 std::size_t FindKeyword(const std::string& text, std::string_view kw, std::size_t from,
-                        std::string_view followers, bool& pending) {
+                        std::string_view followers, bool& pending,
+                        std::size_t limit = std::string::npos) {
     pending = false;
     std::size_t p = from;
     for (;;) {
         p = text.find(kw, p);
-        if (p == std::string::npos)
-            return p;
+        if (p == std::string::npos || p >= limit)
+            return std::string::npos;
         const std::size_t after = p + kw.size();
         if (after >= text.size()) {
             pending = true;
@@ -193,9 +198,11 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
     std::size_t kwPos = std::string::npos;
     bool isStream = false;
     std::size_t searchFrom = 0;
+    std::size_t piece = kFirstPiece;
     for (;;) {
         const std::size_t got =
-            file_.ReadAppend(start + static_cast<std::int64_t>(raw.size()), kPiece, raw);
+            file_.ReadAppend(start + static_cast<std::int64_t>(raw.size()), piece, raw);
+        piece = std::min(piece * 2, kLargestPiece);
         const bool atEnd = got == 0 ||
                            start + static_cast<std::int64_t>(raw.size()) >= file_.Size() ||
                            raw.size() >= kMaxObjectText;
@@ -214,9 +221,11 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
             }
         }
         if (headerEnd != std::string::npos) {
+            // The first of the two keywords: "endobj" is looked for only before "stream" (a
+            // stream's data may be long).
             bool p1 = false, p2 = false;
-            const std::size_t a = FindKeyword(raw, "endobj", searchFrom, "\n\r ", p1);
             const std::size_t s = FindKeyword(raw, "stream", searchFrom, "\r\n", p2);
+            const std::size_t a = FindKeyword(raw, "endobj", searchFrom, "\n\r ", p1, s);
             if (a != std::string::npos || s != std::string::npos) {
                 if (s != std::string::npos && (a == std::string::npos || s < a)) {
                     kwPos = s;
@@ -277,12 +286,11 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
                 length =
                     d < 0 ? 0 : (d > 9.0e15 ? std::int64_t{9} << 50 : static_cast<std::int64_t>(d));
             }
-            std::size_t dataAt = kwPos + 6;
-            if (dataAt + 1 < raw.size() && raw[dataAt] == '\r' && raw[dataAt + 1] == '\n')
-                dataAt += 2;
-            else
-                dataAt += 1;
-            const std::int64_t fileAt = start + static_cast<std::int64_t>(dataAt);
+            // The line end after "stream" is read from the file: it may lie past the bytes
+            // read for the dictionary.
+            const std::int64_t kwEnd = start + static_cast<std::int64_t>(kwPos + 6);
+            const std::int64_t fileAt =
+                kwEnd + (file_.Byte(kwEnd) == '\r' && file_.Byte(kwEnd + 1) == '\n' ? 2 : 1);
             // The length is never taken beyond the end of the file.
             length =
                 std::min<std::int64_t>(length, std::max<std::int64_t>(0, file_.Size() - fileAt));

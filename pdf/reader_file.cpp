@@ -1,43 +1,77 @@
 #include "pdf/reader_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn::pdf {
 
 bool SourceFile::Open(const std::string& path) {
     Close();
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_)
+    do {
+        // Not blocking on a pipe and never taking a terminal: only a regular file is kept.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
         return false;
-    if (std::fseek(file_, 0, SEEK_END) != 0) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();
         return false;
     }
-    const long end = std::ftell(file_);
-    size_ = end < 0 ? 0 : end;
+    size_ = st.st_size < 0 ? 0 : static_cast<std::int64_t>(st.st_size);
     return true;
 }
 
 void SourceFile::Close() {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     size_ = 0;
     blocks_.clear();
+    loaded_.clear();
+    keptBytes_ = 0;
+}
+
+std::size_t SourceFile::ReadAt(std::int64_t offset, char* p, std::size_t n) const {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < n) {
+        const ssize_t got =
+            ::pread(fd_, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // an error, or the file shrank meanwhile
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 const std::string& SourceFile::Block(std::int64_t index) {
-    auto it = blocks_.find(index);
-    if (it != blocks_.end())
-        return it->second;
-    std::string& b = blocks_[index];
+    const auto i = static_cast<std::size_t>(index);
+    if (i >= blocks_.size()) {
+        blocks_.resize(i + 1);
+        loaded_.resize(i + 1, false);
+    }
+    if (loaded_[i])
+        return blocks_[i];
+    if (keptBytes_ >= kMaxKeptBytes) {
+        for (std::string& b : blocks_)
+            std::string().swap(b);
+        std::fill(loaded_.begin(), loaded_.end(), false);
+        keptBytes_ = 0;
+    }
+    std::string& b = blocks_[i];
     const std::int64_t start = index * kBlock;
     const std::int64_t n = std::min<std::int64_t>(kBlock, size_ - start);
-    if (file_ && n > 0 && std::fseek(file_, static_cast<long>(start), SEEK_SET) == 0) {
+    if (n > 0) {
         b.resize(static_cast<std::size_t>(n));
-        const std::size_t got = std::fread(b.data(), 1, b.size(), file_);
-        b.resize(got);
+        b.resize(ReadAt(start, b.data(), b.size()));
     }
+    loaded_[i] = true;
+    keptBytes_ += b.size();
     return b;
 }
 
@@ -45,6 +79,13 @@ std::size_t SourceFile::ReadAppend(std::int64_t offset, std::size_t n, std::stri
     if (offset < 0 || offset >= size_ || n == 0)
         return 0;
     const std::int64_t end = std::min<std::int64_t>(size_, offset + static_cast<std::int64_t>(n));
+    if (end - offset >= kDirectRead) {
+        const std::size_t before = out.size();
+        out.resize(before + static_cast<std::size_t>(end - offset));
+        const std::size_t got = ReadAt(offset, out.data() + before, out.size() - before);
+        out.resize(before + got);
+        return got;
+    }
     std::size_t total = 0;
     std::int64_t at = offset;
     while (at < end) {
@@ -52,7 +93,8 @@ std::size_t SourceFile::ReadAppend(std::int64_t offset, std::size_t n, std::stri
         const std::int64_t in = at % kBlock;
         if (in >= static_cast<std::int64_t>(b.size()))
             break; // the file shrank meanwhile
-        const std::int64_t take = std::min<std::int64_t>(end - at, b.size() - in);
+        const std::int64_t take =
+            std::min<std::int64_t>(end - at, static_cast<std::int64_t>(b.size()) - in);
         out.append(b, static_cast<std::size_t>(in), static_cast<std::size_t>(take));
         at += take;
         total += static_cast<std::size_t>(take);
@@ -72,6 +114,18 @@ int SourceFile::Byte(std::int64_t offset) {
     const std::string& b = Block(offset / kBlock);
     const std::size_t in = static_cast<std::size_t>(offset % kBlock);
     return in < b.size() ? static_cast<unsigned char>(b[in]) : -1;
+}
+
+bool SourceFile::Holds(const std::string& bytes) {
+    if (static_cast<std::int64_t>(bytes.size()) != size_)
+        return false;
+    for (std::int64_t at = 0; at < size_; at += kBlock) {
+        const std::string& b = Block(at / kBlock);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kBlock, size_ - at));
+        if (b.size() != n || bytes.compare(static_cast<std::size_t>(at), n, b) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace vorn::pdf

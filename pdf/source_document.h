@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "pdf/reader_file.h"
 
 namespace vorn::pdf {
 
@@ -44,7 +47,8 @@ struct SourcePage {
     float originY = 0;
 };
 
-struct SourceDocument {
+// What the reader learns from a file's bytes (and its path).
+struct SourceIndex {
     std::int32_t version = 0;             // header minor version minus 3 (1.4 gives 1)
     std::string key;                      // the path exactly as given: the cache key
     std::string path;                     // the path as given, for reopening the file
@@ -67,6 +71,15 @@ struct SourceDocument {
     // for a source whose pages could not be read.
     std::int32_t errorNumber = 0;
     std::string errorText;
+};
+
+struct SourceDocument : SourceIndex {
+    // The file the index was read from, kept open (with the blocks read) while the output
+    // document that reads it is being written, so that every question and page import of that
+    // document reads the very bytes that were indexed; closed at EndDoc and when the list
+    // goes. `fileUse` orders the open files by the time they were opened (source_files.h).
+    std::unique_ptr<SourceFile> file;
+    std::uint64_t fileUse = 0;
 };
 
 } // namespace vorn::pdf

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "pdf/lexical.h"
+#include "pdf/source_files.h"
 
 namespace vorn::pdf {
 
@@ -133,6 +134,8 @@ std::string Engine::BeginDoc(const std::string& Filename) {
         std::fclose(st_.file);
         st_.file = nullptr;
     }
+    // The sources' files of an unfinished document are not carried into this one.
+    CloseSourceFiles(st_.sources);
     // 3. A name of our own when none is given.
     std::string path = Filename;
     if (path.empty())

@@ -10,6 +10,7 @@
 #include "pdf/lexical.h"
 #include "pdf/page_import.h"
 #include "pdf/reader.h"
+#include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
 
 namespace vorn::pdf {
@@ -79,11 +80,8 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
         return {};
     std::string content;
     try {
-        // 2.
-        SourceFile file;
-        if (!file.Open(doc.path))
-            throw RuntimeError(err::kFileNotFound);
-        SourceReader reader(doc, file, readerDiagnostics_);
+        // 2. The source's file, open for the document being written.
+        SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
         // 3. The page object (its number is negated once the page was imported).
         std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
         if (number < 0)
@@ -97,8 +95,6 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
             if (s.hasStream)
                 content += ContentBytes(reader, s, kInflateDefaultLimit - content.size());
         }
-        // 7.
-        file.Close();
     } catch (const RuntimeError& e) {
         SetError("GetContentPage", Filename, e);
         return {};
@@ -113,10 +109,7 @@ void Engine::CopyReferencedObjects(std::string& text) {
     if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
         throw RuntimeError(err::kSubscript);
     SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
-    SourceFile file;
-    if (!file.Open(doc.path))
-        throw RuntimeError(err::kFileNotFound);
-    SourceReader reader(doc, file, readerDiagnostics_);
+    SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
     // Every reference of the text, wherever it stands, is copied and rewritten by the
     // import copier (a scan that stopped at the first " R" of another kind would leave later
     // references pointing at the source's numbers).

@@ -397,5 +397,29 @@ TEST(Reader, LongHeaderWordsAreNoObjectNumber) {
     EXPECT_EQ(b.type, "Pages");
 }
 
+// The data of a stream starts after the line end that follows "stream", wherever the bytes
+// read for the dictionary end: CR LF is two bytes even when the LF lies past them.
+TEST(Reader, StreamDataStartsAfterItsLineEndWhereverTheDictionaryEnds) {
+    test::TempDir dir("reader-stream-start");
+    const fs::path f = dir / "stream.pdf";
+    const std::string data = "BT /F1 12 Tf (x) Tj ET";
+    const std::string head = "5 0 obj\n<< /Length " + std::to_string(data.size()) + " /Pad (";
+    const std::string tail = ") >>\nstream\r";
+    for (const std::size_t end : {200, 511, 512, 513, 1535, 4095, 4096, 4097}) {
+        // "stream" CR ends at byte `end` of the object; the LF comes next.
+        const std::string obj = head + std::string(end - head.size() - tail.size(), 'p') + tail +
+                                "\n" + data + "\nendstream\nendobj\n";
+        test::WriteFile(f, obj);
+        SourceDocument doc;
+        SourceFile file;
+        ASSERT_TRUE(file.Open(f.string()));
+        SourceReader reader(doc, file, nullptr);
+        const SourceObject o = reader.ReadObject(0, true, 0);
+        EXPECT_TRUE(o.hasStream) << end;
+        EXPECT_EQ(o.stream, data) << end;
+        EXPECT_EQ(o.headerNumber, 5) << end;
+    }
+}
+
 } // namespace
 } // namespace vorn::pdf

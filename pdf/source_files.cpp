@@ -1,0 +1,41 @@
+#include "pdf/source_files.h"
+
+#include "pdf/errors.h"
+
+namespace vorn::pdf {
+
+void KeepSourceFile(std::vector<SourceDocument>& sources, SourceDocument& doc,
+                    std::unique_ptr<SourceFile> file) {
+    std::size_t open = 0;
+    std::uint64_t newest = 0;
+    SourceDocument* oldest = nullptr;
+    for (SourceDocument& s : sources) {
+        if (&s == &doc || !s.file)
+            continue;
+        ++open;
+        newest = std::max(newest, s.fileUse);
+        if (!oldest || s.fileUse < oldest->fileUse)
+            oldest = &s;
+    }
+    if (open >= kMaxOpenSourceFiles && oldest)
+        oldest->file.reset();
+    doc.file = std::move(file);
+    doc.fileUse = newest + 1;
+}
+
+SourceFile& OpenSourceFile(std::vector<SourceDocument>& sources, SourceDocument& doc) {
+    if (doc.file && doc.file->IsOpen())
+        return *doc.file;
+    auto file = std::make_unique<SourceFile>();
+    if (!file->Open(doc.path))
+        throw RuntimeError(err::kFileNotFound, "File not found");
+    KeepSourceFile(sources, doc, std::move(file));
+    return *doc.file;
+}
+
+void CloseSourceFiles(std::vector<SourceDocument>& sources) {
+    for (SourceDocument& s : sources)
+        s.file.reset();
+}
+
+} // namespace vorn::pdf
