@@ -2,6 +2,7 @@
 
 #include "platform/folder_reader.h"
 #include "platform/replacing_file.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -272,24 +273,9 @@ std::optional<std::string> FileLayer::readAll(std::string_view path) const {
     const auto p = native(path);
     if (!p)
         return std::nullopt;
-    const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     std::string out;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (!readWholeFile(p->c_str(), out))
+        return std::nullopt;
     return out;
 }
 

@@ -4,9 +4,9 @@
 #include "platform/file_layer.h"
 #include "platform/settled_file_cache.h"
 #include "platform/vb_text.h"
+#include "platform/whole_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -159,20 +159,6 @@ private:
     std::vector<Parsed> lines_;
 };
 
-bool readWhole(const std::filesystem::path& file, std::string& out) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
-        return false;
-    out.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 // The profile files' texts, kept while each file is unchanged: the settings are read key by
 // key, many times a minute, from files that seldom change.
 SettledFileCache& textCache() {
@@ -313,7 +299,7 @@ bool writeStringFile(const std::filesystem::path& given, std::string_view sectio
     if (exists) {
         if (!S_ISREG(st.st_mode) || ::access(file.c_str(), W_OK) != 0)
             return false;
-        if (!readWhole(file, text))
+        if (!readWholeFile(file.c_str(), text))
             return false;
     }
     const std::string updated = writeString(text, section, key, value);

@@ -8,14 +8,13 @@
 // changed for two seconds when it was read; a younger file is read every time.
 #pragma once
 
-#include <cerrno>
+#include "platform/whole_file.h"
+
 #include <cstddef>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -43,7 +42,7 @@ public:
                     return Result::Read;
                 }
         }
-        if (!readWhole(path, out))
+        if (!readWholeFile(path.c_str(), out))
             return Result::Failed;
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -77,28 +76,6 @@ private:
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
                a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
                a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    }
-
-    static bool readWhole(const std::string& path, std::string& out) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        out.clear();
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                ::close(fd);
-                return false;
-            }
-            if (n == 0)
-                break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        return true;
     }
 
     void forgetLocked(const std::string& path) {
