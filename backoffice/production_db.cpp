@@ -71,6 +71,34 @@ ProductionDbConfig productionDbConfig(const shell::Settings& settings, const std
     return base;
 }
 
+// A job writes one row per document, each its own transaction, synced before the next
+// document is touched: with a write-ahead log a commit is one flush of the log, where a
+// rollback journal needs five. A kill or a power cut loses no committed row either way; the
+// next opening of the file replays what the log holds.
+ProductionDbSession::ProductionDbSession(platform::db::SqliteDatabase db) : db_(std::move(db)) {
+    db_.query("PRAGMA journal_mode = WAL");
+    db_.query("PRAGMA synchronous = FULL");
+}
+
+ProductionDbSession::~ProductionDbSession() {
+    // Back to a rollback journal: the log goes into the file and is removed. Another
+    // connection still open keeps the log; the file is settled when the last one closes.
+    try {
+        db_.query("PRAGMA journal_mode = DELETE");
+    } catch (const platform::db::DbError&) {
+    }
+}
+
+bool settleDatabaseFile(const fs::path& file) {
+    try {
+        platform::db::SqliteDatabase db(file, platform::db::SqliteOpen::ReadWrite);
+        const platform::db::DbResult mode = db.query("PRAGMA journal_mode = DELETE");
+        return mode.scalar() == std::optional<std::string>("delete");
+    } catch (const platform::db::DbError&) {
+        return false;
+    }
+}
+
 ProductionDb::ProductionDb(ProductionDbConfig config, shell::Services& services,
                            ProductionDbHost& host)
     : config_(std::move(config)), services_(services), host_(host) {
@@ -93,12 +121,8 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
         const fs::path file = native(config_.dbPOSTA);
         if (file.empty())
             throw platform::db::DbError(platform::db::DbEngine::Sqlite, 14, "", "unreachable path");
-        platform::db::SqliteDatabase db(file, platform::db::SqliteOpen::ReadWrite);
-        // A job writes one row per document, each its own transaction: the rollback journal
-        // is kept between them (its header wiped at each commit) instead of being created
-        // and deleted every time. A kill or a power cut is survived as with a deleted one.
-        db.query("PRAGMA journal_mode = PERSIST");
-        return std::make_unique<ProductionDbSession>(std::move(db));
+        return std::make_unique<ProductionDbSession>(
+            platform::db::SqliteDatabase(file, platform::db::SqliteOpen::ReadWrite));
     } catch (const platform::db::DbError& e) {
         services_.logWRITE("ATTENZIONE", " ******************** ",
                            std::string("dbPOSTA: ") + e.what());
@@ -268,6 +292,9 @@ bool ProductionDb::inviaMDB() {
     if (!files.isFile(config_.dbPOSTA))
         return false;
 
+    // Rows a killed run left in the write-ahead log go into the file before it is copied.
+    if (const fs::path file = native(config_.dbPOSTA); !file.empty() && !settleDatabaseFile(file))
+        services_.logWRITE("inviaMDB", "ERRORE: ", "|" + config_.dbPOSTA + "| log non riversato");
     const std::string target = config_.dbPERC + kDbFileName;
     files.removeFile(target);
     services_.logWRITE("inviaMDB", "FileCopy: |", config_.dbPOSTA + "|, |" + target + "|");

@@ -58,14 +58,25 @@ ProductionDbConfig productionDbConfig(const shell::Settings& settings, const std
                                       ProductionDbConfig base = {});
 
 // The database connection that the intake scan and the job builder open around their loop.
+// While it is open the file keeps a write-ahead log (one flush to the disk per row instead of
+// five); when it closes, the log is written into the file and removed, so the file alone
+// holds every row again (it is copied and uploaded as it stands).
 class ProductionDbSession {
 public:
-    explicit ProductionDbSession(platform::db::SqliteDatabase db) : db_(std::move(db)) {}
+    explicit ProductionDbSession(platform::db::SqliteDatabase db);
+    ~ProductionDbSession();
+    ProductionDbSession(const ProductionDbSession&) = delete;
+    ProductionDbSession& operator=(const ProductionDbSession&) = delete;
     platform::db::SqliteDatabase& database() { return db_; }
 
 private:
     platform::db::SqliteDatabase db_;
 };
+
+// Writes what a write-ahead log left beside the database file (a run killed while its
+// session was open) into the file and returns the file to a plain rollback journal. False
+// when the file cannot be opened or another connection holds it.
+bool settleDatabaseFile(const std::filesystem::path& file);
 
 // One .003 receipt read for a replay: the CLSID (the file name without ".003") and its first
 // three lines ("" for a missing line).

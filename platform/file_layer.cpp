@@ -33,30 +33,38 @@ mode_t processUmask() {
 
 } // namespace
 
-bool FileLayer::exists(std::string_view path) const {
-    const auto p = native(path);
-    struct stat st {};
-    return p && ::stat(p->c_str(), &st) == 0;
+FileLayer::Look FileLayer::look(std::string_view path, bool follow) const {
+    PathLayer::Seen seen;
+    Look l;
+    l.path = paths_.resolve(path, seen);
+    if (!l.path || seen.state == PathLayer::Seen::State::Absent)
+        return l;
+    if (seen.state == PathLayer::Seen::State::Present && !(follow && S_ISLNK(seen.st.st_mode))) {
+        l.present = true;
+        l.st = seen.st;
+        return l;
+    }
+    l.present = (follow ? ::stat(l.path->c_str(), &l.st) : ::lstat(l.path->c_str(), &l.st)) == 0;
+    return l;
 }
 
+bool FileLayer::exists(std::string_view path) const { return look(path, true).present; }
+
 bool FileLayer::isFile(std::string_view path) const {
-    const auto p = native(path);
-    struct stat st {};
-    return p && ::stat(p->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const Look l = look(path, true);
+    return l.present && !S_ISDIR(l.st.st_mode);
 }
 
 bool FileLayer::isFolder(std::string_view path) const {
-    const auto p = native(path);
-    struct stat st {};
-    return p && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const Look l = look(path, true);
+    return l.present && S_ISDIR(l.st.st_mode);
 }
 
 std::optional<uint64_t> FileLayer::size(std::string_view path) const {
-    const auto p = native(path);
-    struct stat st {};
-    if (!p || ::stat(p->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    const Look l = look(path, true);
+    if (!l.present || S_ISDIR(l.st.st_mode))
         return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
+    return static_cast<uint64_t>(l.st.st_size);
 }
 
 std::optional<DateTime> FileLayer::modifiedNative(const fs::path& file) {
@@ -189,11 +197,10 @@ bool FileLayer::createFolder(std::string_view path) {
 }
 
 bool FileLayer::removeFile(std::string_view path) {
-    const auto p = native(path);
-    struct stat st {};
-    if (!p || ::lstat(p->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    const Look l = look(path, false);
+    if (!l.present || S_ISDIR(l.st.st_mode))
         return false;
-    return ::unlink(p->c_str()) == 0;
+    return ::unlink(l.path->c_str()) == 0;
 }
 
 bool FileLayer::removeFolder(std::string_view path, bool recursive) {
@@ -234,11 +241,12 @@ bool FileLayer::copyNative(const fs::path& from, const fs::path& to, bool overwr
 }
 
 bool FileLayer::moveFile(std::string_view from, std::string_view to) {
-    const auto a = native(from);
+    const Look l = look(from, false);
     const auto b = native(to);
-    struct stat st {};
-    if (!a || !b || ::lstat(a->c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!l.present || !b || S_ISDIR(l.st.st_mode))
         return false;
+    const std::optional<fs::path>& a = l.path;
+    const struct stat& st = l.st;
     // A link is moved as a copy of what it points to, as the copy has always done.
     if (!S_ISLNK(st.st_mode)) {
         if (::renameat2(AT_FDCWD, a->c_str(), AT_FDCWD, b->c_str(), RENAME_NOREPLACE) == 0)

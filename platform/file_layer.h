@@ -106,6 +106,15 @@ public:
     static std::optional<DateTime> modifiedNative(const std::filesystem::path& file);
 
 private:
+    // The native path of a path text and what stat (`follow`) or lstat says of it; the look
+    // the resolution already took answers when it can. `present` false: nothing is there.
+    struct Look {
+        std::optional<std::filesystem::path> path;
+        bool present = false;
+        struct stat st {};
+    };
+    Look look(std::string_view path, bool follow) const;
+
     PathLayer& paths_;
 };
 

@@ -229,6 +229,10 @@ void PathLayer::addShare(std::string_view unc, fs::path folder) {
 }
 
 std::optional<fs::path> PathLayer::shareFolder(std::string_view unc) const {
+    return shareFolder(unc, nullptr);
+}
+
+std::optional<fs::path> PathLayer::shareFolder(std::string_view unc, Seen* seen) const {
     if (!isUncPath(unc))
         return std::nullopt;
     const std::vector<std::string> parts = splitPath(unc);
@@ -245,7 +249,7 @@ std::optional<fs::path> PathLayer::shareFolder(std::string_view unc) const {
     }
     if (!best)
         return std::nullopt;
-    return resolveBelow(best->folder, parts, bestLen);
+    return resolveBelow(best->folder, parts, bestLen, seen);
 }
 
 std::string PathLayer::shareTableDetails(std::string_view unc) const {
@@ -346,24 +350,30 @@ std::vector<DriveBinding> PathLayer::drives() const {
 }
 
 std::optional<fs::path> PathLayer::resolve(std::string_view path) const {
+    Seen seen;
+    return resolve(path, seen);
+}
+
+std::optional<fs::path> PathLayer::resolve(std::string_view path, Seen& seen) const {
+    seen = Seen{};
     if (path.empty())
         return std::nullopt;
     if (const char letter = driveLetter(path)) {
         const auto d = drive(letter);
         if (!d)
             return std::nullopt;
-        return resolveBelow(d->folder, splitPath(path.substr(2)), 0);
+        return resolveBelow(d->folder, splitPath(path.substr(2)), 0, &seen);
     }
     if (isUncPath(path))
-        return shareFolder(path);
+        return shareFolder(path, &seen);
     const std::vector<std::string> parts = splitPath(path);
     if (isSeparator(path[0]))
-        return resolveBelow("/", parts, 0);
+        return resolveBelow("/", parts, 0, &seen);
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     if (ec)
         cwd = "/";
-    return resolveBelow(cwd, parts, 0);
+    return resolveBelow(cwd, parts, 0, &seen);
 }
 
 std::string PathLayer::resolveText(std::string_view path) const {
@@ -384,24 +394,33 @@ std::string PathLayer::fromNativeName(std::string_view native) {
     return std::string(native);
 }
 
-std::optional<fs::path>
-PathLayer::resolveBelow(fs::path base, const std::vector<std::string>& parts, size_t from) const {
+std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
+                                                const std::vector<std::string>& parts, size_t from,
+                                                Seen* seen) const {
     // Most paths are written in the letter case they have on disk: one look at the whole path
     // answers them as the walk below would, component by component.
-    if (std::none_of(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end(),
-                     [](const std::string& c) { return c == "." || c == ".."; })) {
+    bool lastMissing = false; // the last name is known not to be there as written
+    const bool plain = std::none_of(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end(),
+                                    [](const std::string& c) { return c == "." || c == ".."; });
+    if (plain) {
         fs::path whole = base;
         for (size_t i = from; i < parts.size(); ++i)
             whole /= toNative(parts[i]);
         struct stat st {};
-        if (::lstat(whole.c_str(), &st) == 0)
+        if (::lstat(whole.c_str(), &st) == 0) {
+            if (seen) {
+                seen->state = Seen::State::Present;
+                seen->st = st;
+            }
             return whole;
+        }
         // A name not there yet (a file about to be written, a check for one that has gone)
         // mostly sits in a folder that is: when the folder itself is found as written, only
         // the last name is looked for in another letter case.
         if (parts.size() >= from + 2 && ::lstat(whole.parent_path().c_str(), &st) == 0) {
             base = whole.parent_path();
             from = parts.size() - 1;
+            lastMissing = true;
         }
     }
     fs::path cur = std::move(base);
@@ -420,7 +439,8 @@ PathLayer::resolveBelow(fs::path base, const std::vector<std::string>& parts, si
         }
         trail.push_back(cur);
         const fs::path native = toNative(comp);
-        if (exploring && !existsNoFollowErrors(cur / native)) {
+        if (exploring &&
+            ((lastMissing && i + 1 == parts.size()) || !existsNoFollowErrors(cur / native))) {
             // Look for the name in another letter case, as Windows would find it. The two
             // letters of every case pair of the code page take as many bytes in UTF-8, so a
             // name of another length is passed over unread (folders of thousands of names are
@@ -454,6 +474,10 @@ PathLayer::resolveBelow(fs::path base, const std::vector<std::string>& parts, si
         }
         cur /= native;
     }
+    // A name that was looked for and is in no letter case, or lies below a folder that is
+    // not there, is not there (a ".." could climb back out of the missing folder).
+    if (seen && !exploring && plain)
+        seen->state = Seen::State::Absent;
     return cur;
 }
 

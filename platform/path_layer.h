@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vorn::platform {
@@ -90,6 +91,13 @@ public:
     // The native path of a path text; nullopt when it names a drive letter or share that is
     // not bound, or is empty. The path need not exist.
     std::optional<std::filesystem::path> resolve(std::string_view path) const;
+    // What a resolution saw of the path's last name on its way, so that a caller need not
+    // look again: there (with its lstat), not there, or not looked at.
+    struct Seen {
+        enum class State { Unknown, Present, Absent } state = State::Unknown;
+        struct stat st {};
+    };
+    std::optional<std::filesystem::path> resolve(std::string_view path, Seen& seen) const;
     // The same as program text (Windows-1252), "" when it cannot be resolved: the form in
     // which a native path is passed to another program or shown.
     std::string resolveText(std::string_view path) const;
@@ -103,7 +111,8 @@ public:
 private:
     std::optional<std::filesystem::path> resolveBelow(std::filesystem::path base,
                                                       const std::vector<std::string>& parts,
-                                                      size_t from) const;
+                                                      size_t from, Seen* seen) const;
+    std::optional<std::filesystem::path> shareFolder(std::string_view unc, Seen* seen) const;
 
     std::filesystem::path programFolder_;
     std::vector<ShareEntry> shares_;

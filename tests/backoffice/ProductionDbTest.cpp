@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vorn;
 using namespace vorn::backoffice;
 using vorn::testfix::readFile;
 using vorn::testfix::writeFile;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -67,6 +72,60 @@ TEST_F(ProductionDbTest, ASecondCallForTheSameClsidUpdatesTheRow) {
     EXPECT_EQ(sqlite3("SELECT clsid, data, des_nome, pagine, cliente FROM Posta ORDER BY clsid"),
               "C-1|02/01/2026|Maria Bianchi|6|Oxel Forl\xC3\xAC\n"
               "C-2|16/12/2025|f5|2|Norvesta Assicurazioni\n");
+}
+
+// The file's journal mode, as its header stores it: 1 a rollback journal, 2 a write-ahead log.
+int headerJournalMode(const std::string& bytes) {
+    return bytes.size() > 18 ? static_cast<unsigned char>(bytes[18]) : -1;
+}
+
+TEST_F(ProductionDbTest, ASessionLeavesTheFileWholeAndAKilledOneLosesNoRow) {
+    createDatabase();
+    ProductionDb pdb(config(), svc(), dbHost());
+    const fs::path wal = dbFile().string() + "-wal";
+    {
+        auto session = pdb.open();
+        pdb.dbLogADD(session.get(), record("W-1"), 1, "RS", "NA", kTablePosta);
+        EXPECT_TRUE(fs::exists(wal)); // the rows go to the log while the job runs
+    }
+    // Closed: every row is in the file itself, with nothing beside it.
+    EXPECT_FALSE(fs::exists(wal));
+    EXPECT_FALSE(fs::exists(dbFile().string() + "-shm"));
+    EXPECT_FALSE(fs::exists(dbFile().string() + "-journal"));
+    EXPECT_EQ(headerJournalMode(readFile(dbFile())), 1);
+
+    // A run killed with its session open: each committed row survives, for the sqlite3 tool
+    // and for the export, whose copy alone holds them.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto session = pdb.open();
+        for (int i = 2; i <= 4; ++i)
+            pdb.dbLogADD(session.get(), record("W-" + std::to_string(i)), i, "RS", "NA",
+                         kTablePosta);
+        const char c = 'x';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(fs::exists(wal));
+    const fs::path copy = root / "copy.mdb";
+    ASSERT_TRUE(settleDatabaseFile(dbFile()));
+    EXPECT_FALSE(fs::exists(wal));
+    fs::copy_file(dbFile(), copy);
+    EXPECT_EQ(headerJournalMode(readFile(copy)), 1);
+    EXPECT_EQ(testfix::runCommand("sqlite3 '" + copy.string() + "' 'SELECT count(*) FROM Posta'"),
+              "4\n");
+    EXPECT_EQ(sqlite3("SELECT group_concat(clsid) FROM Posta"), "W-1,W-2,W-3,W-4\n");
+    EXPECT_FALSE(settleDatabaseFile(root / "missing.mdb"));
 }
 
 TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {

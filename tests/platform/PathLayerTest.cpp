@@ -121,6 +121,52 @@ TEST(PathLayer, NamesResolveWithoutRegardToCase) {
     EXPECT_EQ(*p.resolve("X:\\\xFF.TXT"), s.intake / "\xC5\xB8.txt");
 }
 
+// What a resolution saw of the last name lets the file layer answer without a second look;
+// its answers stay those of a plain stat of the resolved path.
+TEST(PathLayer, WhatTheResolutionSawAgreesWithTheDisk) {
+    Site s;
+    PathLayer p(s.dir.path());
+    ASSERT_FALSE(p.mapNetworkDrive("x:", "\\\\srv\\intake"));
+    fs::create_symlink(s.intake / "Sub Dir" / "doc.txt", s.intake / "link.txt");
+    fs::create_symlink(s.intake / "gone.txt", s.intake / "dangling.txt");
+    using State = PathLayer::Seen::State;
+    struct Case {
+        const char* text;
+        State state;
+    } cases[] = {
+        {"X:\\Sub Dir\\Doc.PDF", State::Present},      // as written
+        {"X:\\Sub Dir", State::Present},               // a folder
+        {"x:\\sub dir\\doc.pdf", State::Unknown},      // found in another case
+        {"X:\\Sub Dir\\none.pdf", State::Absent},      // in no case
+        {"X:\\sub dir\\none.pdf", State::Absent},      // the folder in another case
+        {"X:\\missing\\deeper\\x.pdf", State::Absent}, // below a missing folder
+        {"X:\\missing\\..\\Sub Dir\\doc.txt", State::Unknown},
+        {"X:\\link.txt", State::Present},     // the link itself
+        {"X:\\dangling.txt", State::Present}, // a link to nothing is still a name
+        {"\\\\srv\\intake\\Sub Dir\\doc.txt", State::Present},
+        {"\\\\srv\\intake\\Sub Dir\\no.txt", State::Absent},
+    };
+    FileLayer files(p);
+    for (const Case& c : cases) {
+        PathLayer::Seen seen;
+        const auto r = p.resolve(c.text, seen);
+        ASSERT_TRUE(r) << c.text;
+        EXPECT_EQ(seen.state, c.state) << c.text;
+        struct stat st {};
+        const bool there = ::stat(r->c_str(), &st) == 0;
+        EXPECT_EQ(files.exists(c.text), there) << c.text;
+        EXPECT_EQ(files.isFile(c.text), there && !S_ISDIR(st.st_mode)) << c.text;
+        EXPECT_EQ(files.isFolder(c.text), there && S_ISDIR(st.st_mode)) << c.text;
+        EXPECT_EQ(files.size(c.text).has_value(), there && !S_ISDIR(st.st_mode)) << c.text;
+    }
+    // A removal takes the link, never what it points to; a dangling one goes too.
+    EXPECT_TRUE(files.removeFile("X:\\LINK.TXT"));
+    EXPECT_TRUE(files.removeFile("X:\\dangling.txt"));
+    EXPECT_TRUE(fs::exists(s.intake / "Sub Dir" / "doc.txt"));
+    EXPECT_FALSE(files.removeFile("X:\\Sub Dir"));
+    EXPECT_FALSE(files.removeFile("X:\\Sub Dir\\none.pdf"));
+}
+
 TEST(PathLayer, MappingFailsAsAnUnreachableShare) {
     Site s;
     PathLayer p(s.dir.path());
