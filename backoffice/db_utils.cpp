@@ -400,7 +400,10 @@ std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& 
         return "";
 
     // The database is deleted only once its backup is complete, and put back from the backup
-    // when the compaction fails: the routine never loses the file.
+    // when the compaction fails: the routine never loses the file. What a write-ahead log
+    // beside it holds goes into the file first, as the backup copies the file alone.
+    if (const auto file = files.native(database))
+        platform::db::settleWriteAheadLog(*file);
     if (!services_.fileUtils().shFileCOPY(database, backup, false, false, true) ||
         files.size(backup) != oldSize)
         return "";

@@ -89,16 +89,6 @@ ProductionDbSession::~ProductionDbSession() {
     }
 }
 
-bool settleDatabaseFile(const fs::path& file) {
-    try {
-        platform::db::SqliteDatabase db(file, platform::db::SqliteOpen::ReadWrite);
-        const platform::db::DbResult mode = db.query("PRAGMA journal_mode = DELETE");
-        return mode.scalar() == std::optional<std::string>("delete");
-    } catch (const platform::db::DbError&) {
-        return false;
-    }
-}
-
 ProductionDb::ProductionDb(ProductionDbConfig config, shell::Services& services,
                            ProductionDbHost& host)
     : config_(std::move(config)), services_(services), host_(host) {
@@ -293,7 +283,8 @@ bool ProductionDb::inviaMDB() {
         return false;
 
     // Rows a killed run left in the write-ahead log go into the file before it is copied.
-    if (const fs::path file = native(config_.dbPOSTA); !file.empty() && !settleDatabaseFile(file))
+    if (const fs::path file = native(config_.dbPOSTA);
+        !file.empty() && !platform::db::settleWriteAheadLog(file))
         services_.logWRITE("inviaMDB", "ERRORE: ", "|" + config_.dbPOSTA + "| log non riversato");
     const std::string target = config_.dbPERC + kDbFileName;
     files.removeFile(target);

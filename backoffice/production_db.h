@@ -73,11 +73,6 @@ private:
     platform::db::SqliteDatabase db_;
 };
 
-// Writes what a write-ahead log left beside the database file (a run killed while its
-// session was open) into the file and returns the file to a plain rollback journal. False
-// when the file cannot be opened or another connection holds it.
-bool settleDatabaseFile(const std::filesystem::path& file);
-
 // One .003 receipt read for a replay: the CLSID (the file name without ".003") and its first
 // three lines ("" for a missing line).
 struct ReplayReceipt {

@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
         ::unlink((in / (n + ".002")).c_str());
         put(batch / "batch.csv", row, false, O_APPEND);
         put(root / "general.csv", row, false, O_APPEND);
-        db.exec("INSERT INTO Posta VALUES (?, '16/12/2025', 'CLIENTE', 'VIA DELLE PROVE', 4)",
-                {n});
+        db.exec("INSERT INTO Posta VALUES (?, '16/12/2025', 'CLIENTE', 'VIA DELLE PROVE', 4)", {n});
         ::rename((in / (n + "_doc.txt")).c_str(), (backup / (n + "_doc.txt")).c_str());
     }
     std::string back(print.size(), '\0');

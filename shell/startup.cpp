@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "platform/db/sqlite_db.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/info_report.h"
@@ -157,6 +158,11 @@ void Sequence::noteProgramFolder() {
     splash("inizializzazione percorso di default");
     addINFO(svc_.window().lvwINFO, "peRC", peRC_, true);
     server_.dbPresent = isTrue(svc_.fileEXISTS(server_.dbPOSTA()));
+    // Rows that a run killed during a job left in the database's write-ahead log go into the
+    // file now, so that whatever copies the file finds them there.
+    if (server_.dbPresent)
+        if (const auto file = svc_.files().native(server_.dbPOSTA()))
+            platform::db::settleWriteAheadLog(*file);
 }
 
 // The scratch folder made when missing, and the scratch files of the last run removed.

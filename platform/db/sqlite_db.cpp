@@ -227,4 +227,14 @@ void SqliteDatabase::rollback() noexcept {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+bool settleWriteAheadLog(const std::filesystem::path& file) {
+    try {
+        SqliteDatabase db(file, SqliteOpen::ReadWrite);
+        return db.query("PRAGMA journal_mode = DELETE").scalar() ==
+               std::optional<std::string>("delete");
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 } // namespace vorn::platform::db

@@ -107,4 +107,10 @@ private:
     bool open_ = true;
 };
 
+// Writes into the file what a write-ahead log beside it holds (a writer killed with its
+// connection open) and returns the file to a rollback journal, so that the file alone holds
+// every committed row before it is copied as a file. False when the file cannot be opened or
+// another connection keeps its log.
+bool settleWriteAheadLog(const std::filesystem::path& file);
+
 } // namespace vorn::platform::db

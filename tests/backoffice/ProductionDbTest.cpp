@@ -118,14 +118,14 @@ TEST_F(ProductionDbTest, ASessionLeavesTheFileWholeAndAKilledOneLosesNoRow) {
     ::close(ready[1]);
     ASSERT_TRUE(fs::exists(wal));
     const fs::path copy = root / "copy.mdb";
-    ASSERT_TRUE(settleDatabaseFile(dbFile()));
+    ASSERT_TRUE(platform::db::settleWriteAheadLog(dbFile()));
     EXPECT_FALSE(fs::exists(wal));
     fs::copy_file(dbFile(), copy);
     EXPECT_EQ(headerJournalMode(readFile(copy)), 1);
     EXPECT_EQ(testfix::runCommand("sqlite3 '" + copy.string() + "' 'SELECT count(*) FROM Posta'"),
               "4\n");
     EXPECT_EQ(sqlite3("SELECT group_concat(clsid) FROM Posta"), "W-1,W-2,W-3,W-4\n");
-    EXPECT_FALSE(settleDatabaseFile(root / "missing.mdb"));
+    EXPECT_FALSE(platform::db::settleWriteAheadLog(root / "missing.mdb"));
 }
 
 TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {

@@ -1,12 +1,14 @@
 // Start-up on a whole server in a scratch program folder: the splash lines, the steps of the
 // other subsystems in their places, the scratch folder, the window state it leaves, and the
 // ways it ends the program at once.
+#include "platform/db/sqlite_db.h"
 #include "server_fixture.h"
 
 #include "shell/commands.h"
 #include "shell/operations_recorder.h"
 #include "support/null_shell_hosts.h"
 #include "support/splash_lines.h"
+#include "support/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -364,4 +366,26 @@ TEST(Startup, ProductionDatabaseFlag) {
     test::TestFolder::write(with.dir / "VornSERVER_ZIRA.mdb", "");
     ASSERT_TRUE(with.start().running);
     EXPECT_TRUE(with.srv().dbPresent);
+    EXPECT_EQ(std::filesystem::file_size(with.dir / "VornSERVER_ZIRA.mdb"), 0u);
+
+    // A database as a run killed during a job leaves it: rows committed to the write-ahead log
+    // beside the file. Start-up writes them into the file and removes the log.
+    ServerFolder killed;
+    const std::filesystem::path db = killed.dir / "VornSERVER_ZIRA.mdb";
+    {
+        test::TestFolder scratch;
+        platform::db::SqliteDatabase writer(scratch / "p.mdb",
+                                            platform::db::SqliteOpen::ReadWriteCreate);
+        writer.query("PRAGMA journal_mode = WAL");
+        writer.exec("CREATE TABLE Posta (clsid TEXT)");
+        writer.exec("INSERT INTO Posta VALUES ('K-1')");
+        std::filesystem::copy_file(scratch / "p.mdb", db);
+        std::filesystem::copy_file(scratch / "p.mdb-wal", db.string() + "-wal");
+    }
+    ASSERT_TRUE(killed.start().running);
+    EXPECT_FALSE(std::filesystem::exists(db.string() + "-wal"));
+    const std::string bytes = test::TestFolder::read(db);
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(bytes[18], 1); // a rollback journal again
+    EXPECT_EQ(test::shell("sqlite3 '" + db.string() + "' 'SELECT clsid FROM Posta'"), "K-1\n");
 }
