@@ -15,10 +15,14 @@
 #include "shell/temp_files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vorn::jobs {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -762,11 +766,14 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + d.clsid + ".002");
     b.guLines.push_back(guDocumentLine(r, job.params.letter));
 
-    // Source files: nothing moves when the backup folder holds a file of the PDF's name.
+    // Source files: nothing moves when the backup folder holds a file of the PDF's name. Each
+    // backup name is resolved once: a name not there yet is looked for in every letter case,
+    // which lists the folder, and the folder grows with the job.
     const std::string backupPdf = job.backupJob + "\\" + d.pdfName;
-    if (svc_.fileEXISTS(backupPdf) != "True") {
+    const std::optional<fs::path> backupPdfNative = svc_.files().native(backupPdf);
+    if (!(backupPdfNative && platform::FileLayer::isFileNative(*backupPdfNative))) {
         if (state_.docFRONTESPIZIO == 1) {
-            if (svc_.files().moveFile(source, backupPdf)) {
+            if (backupPdfNative && svc_.files().moveFileToNative(source, *backupPdfNative)) {
                 // Every receipt CLSID.00? of the document: those listed at the job's start
                 // and the .002 just written, each by its literal name.
                 std::vector<std::string> receipts = d.receipts;
@@ -822,8 +829,9 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     const std::string meta = pathFTP + d.metaName;
     if (svc_.fileEXISTS(meta) == "True") {
         const std::string backupMeta = job.backupJob + "\\" + d.metaName;
-        if (svc_.fileEXISTS(backupMeta) != "True")
-            svc_.files().moveFile(meta, backupMeta);
+        if (const std::optional<fs::path> target = svc_.files().native(backupMeta);
+            target && !platform::FileLayer::isFileNative(*target))
+            svc_.files().moveFileToNative(meta, *target);
     } else {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
     }

@@ -55,6 +55,11 @@ bool FileLayer::isFile(std::string_view path) const {
     return l.present && !S_ISDIR(l.st.st_mode);
 }
 
+bool FileLayer::isFileNative(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 bool FileLayer::isFolder(std::string_view path) const {
     const Look l = look(path, true);
     return l.present && S_ISDIR(l.st.st_mode);
@@ -241,11 +246,16 @@ bool FileLayer::copyNative(const fs::path& from, const fs::path& to, bool overwr
 }
 
 bool FileLayer::moveFile(std::string_view from, std::string_view to) {
-    const Look l = look(from, false);
     const auto b = native(to);
-    if (!l.present || !b || S_ISDIR(l.st.st_mode))
+    return b && moveFileToNative(from, *b);
+}
+
+bool FileLayer::moveFileToNative(std::string_view from, const fs::path& to) {
+    const Look l = look(from, false);
+    if (!l.present || to.empty() || S_ISDIR(l.st.st_mode))
         return false;
     const std::optional<fs::path>& a = l.path;
+    const fs::path* b = &to;
     const struct stat& st = l.st;
     // A link is moved as a copy of what it points to, as the copy has always done.
     if (!S_ISLNK(st.st_mode)) {

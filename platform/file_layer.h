@@ -72,6 +72,9 @@ public:
     // one file system, else a copy and the original removed. False, with nothing changed,
     // when the target exists or the file cannot be moved.
     bool moveFile(std::string_view from, std::string_view to);
+    // The same to a target already resolved (native()), so that a caller that has just looked
+    // for it does not have its folder listed again.
+    bool moveFileToNative(std::string_view from, const std::filesystem::path& to);
     // Copies one file in place of the target as ReplacingFile writes: the target holds its
     // old content or the whole copy, never a part (the copy keeps the modification time).
     bool copyWhole(std::string_view from, std::string_view to);
@@ -104,6 +107,7 @@ public:
     static bool replaceNative(const std::filesystem::path& file, std::string_view bytes,
                               std::optional<unsigned> mode = std::nullopt);
     static std::optional<DateTime> modifiedNative(const std::filesystem::path& file);
+    static bool isFileNative(const std::filesystem::path& file); // anything but a folder
 
 private:
     // The native path of a path text and what stat (`follow`) or lstat says of it; the look
