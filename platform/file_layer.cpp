@@ -254,21 +254,19 @@ bool FileLayer::moveFileToNative(std::string_view from, const fs::path& to) {
     const Look l = look(from, false);
     if (!l.present || to.empty() || S_ISDIR(l.st.st_mode))
         return false;
-    const std::optional<fs::path>& a = l.path;
-    const fs::path* b = &to;
-    const struct stat& st = l.st;
+    const fs::path& source = *l.path;
     // A link is moved as a copy of what it points to, as the copy has always done.
-    if (!S_ISLNK(st.st_mode)) {
-        if (::renameat2(AT_FDCWD, a->c_str(), AT_FDCWD, b->c_str(), RENAME_NOREPLACE) == 0)
+    if (!S_ISLNK(l.st.st_mode)) {
+        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return true;
         // Another file system, or one that cannot rename without replacing (some network
         // shares), takes the copy; any other failure leaves both names as they were.
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
             return false;
     }
-    if (!copyNative(*a, *b, false))
+    if (!copyNative(source, to, false))
         return false;
-    ::unlink(a->c_str());
+    ::unlink(source.c_str());
     return true;
 }
 
