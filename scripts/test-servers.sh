@@ -4,7 +4,8 @@ PY=/usr/bin/python3            # apt's modules live there
 CI_TMP=$(mktemp -d /tmp/vorn-srv.XXXXXX)
 SFTP_JAIL=""                   # ChrootDirectory must be root-owned with no world-writable parent
 SRV_PIDS=()
-SFTP_USER=vorn_sftp
+# One account per run, with a random name: two suites at once never share a login or a password.
+SFTP_USER=vsftp_$(openssl rand -hex 4)
 SFTP_USER_CREATED=0
 
 servers_stop() {
@@ -42,7 +43,9 @@ start_sftp() {   # OpenSSH sshd, password + key auth, chrooted internal-sftp
   ssh-keygen -q -t ed25519 -N '' -f "$d/host_key"
   ssh-keygen -q -t ed25519 -N '' -f "$d/client_key"
   SFTP_JAIL=$(mktemp -d /run/vorn-sftp.XXXXXX); chmod 755 "$SFTP_JAIL"
-  if ! id "$SFTP_USER" >/dev/null 2>&1; then useradd -M -d / -s /usr/sbin/nologin "$SFTP_USER"; SFTP_USER_CREATED=1; fi
+  while id "$SFTP_USER" >/dev/null 2>&1; do SFTP_USER=vsftp_$(openssl rand -hex 4); done
+  export TEST_SFTP_USER=$SFTP_USER
+  useradd -M -d / -s /usr/sbin/nologin "$SFTP_USER"; SFTP_USER_CREATED=1
   echo "$SFTP_USER:$TEST_SFTP_PASS" | chpasswd
   mkdir -p "$SFTP_JAIL/out" "$SFTP_JAIL/in" "$SFTP_JAIL/RENDICONTAZIONE"
   chown "$SFTP_USER:" "$SFTP_JAIL/out" "$SFTP_JAIL/in" "$SFTP_JAIL/RENDICONTAZIONE"

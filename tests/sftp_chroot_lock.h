@@ -2,17 +2,26 @@
 // files there holds this lock (a file lock, so it works across test programs) while it runs.
 #pragma once
 
+#include <cstdlib>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace vorn::testfix {
 
-// Holds the chroot of the loopback sshd for one test, across test programs.
+// Holds the chroot of the loopback sshd for one test, across the test programs of one suite.
 class ChrootLock {
 public:
     ChrootLock() {
-        fd_ = ::open("/tmp/vorn_sftp_chroot.lock", O_RDWR | O_CREAT, 0666);
+        // One lock per chroot: a second suite with its own servers does not wait for this one.
+        std::string name = "/tmp/vorn_sftp_chroot.lock";
+        if (const char* root = std::getenv("TEST_SFTP_ROOT")) {
+            std::string r = root;
+            name += "." + r.substr(r.find_last_of('/') + 1);
+        }
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT, 0666);
         if (fd_ >= 0)
             ::flock(fd_, LOCK_EX);
     }
