@@ -56,10 +56,12 @@ function(vorn_library name)
     endif()
 endfunction()
 
-# vorn_tests(NAME DIR [LIBS lib...]): one GoogleTest program from tests/DIR/*.cpp, linked with
-# the shared test support (tests/support), registered with CTest test by test.
+# vorn_tests(NAME DIR [LIBS lib...] [WAITS filter]): one GoogleTest program from tests/DIR/*.cpp,
+# linked with the shared test support (tests/support), registered with CTest test by test.
+# WAITS is a GoogleTest filter ("A.*:B.*") of its tests that mostly wait for the real program
+# (under libfaketime, or killed and started again); they carry the CTest label "waits".
 function(vorn_tests name dir)
-    cmake_parse_arguments(V "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(V "" "WAITS" "LIBS" ${ARGN})
     file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     if(NOT _src)
         return()
@@ -73,6 +75,14 @@ function(vorn_tests name dir)
     target_compile_definitions(${name} PRIVATE
         VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VORN_BINARY_DIR="${PROJECT_BINARY_DIR}")
     vorn_apply_flags(${name})
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    set(_env "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    if(V_WAITS)
+        gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 TEST_FILTER "${V_WAITS}"
+            PROPERTIES ENVIRONMENT "${_env}" LABELS waits)
+        gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 TEST_FILTER "-${V_WAITS}"
+            PROPERTIES ENVIRONMENT "${_env}")
+    else()
+        gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "${_env}")
+    endif()
 endfunction()

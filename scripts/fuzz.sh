@@ -10,7 +10,8 @@
 # option stands for the checkout.
 # A target fails when it exits with an error or its log holds any sanitizer or libFuzzer
 # report. The logs and crashing inputs of failed targets are kept in FUZZ_LOG_DIR (default
-# BUILD_DIR/fuzz-logs); the script exits non-zero when any target failed.
+# BUILD_DIR/fuzz-logs); the script exits non-zero when any target failed. FUZZ_JOBS targets
+# run at the same time (default: the number of cores).
 set -euo pipefail
 SRC_DIR=${SRC_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
 BUILD_DIR=${1:-$SRC_DIR/build-fuzz}
@@ -44,20 +45,23 @@ matching() {
 # Reports that a run may print without failing its exit status are failures all the same.
 REPORTS='runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|ERROR: UndefinedBehaviorSanitizer|ERROR: libFuzzer|SUMMARY: (Address|Undefined|Leak)Sanitizer|^==[0-9]+==WARNING'
 
-while IFS= read -r target; do
+# One target's run; its lines go to $WORK/NAME.report, printed once every target has ended.
+# Exits non-zero when the target failed.
+fuzz_one() {
+  local target=$1 name corpus run log rc folder line
   name=$(basename "$target")
   corpus="$WORK/$name"
   run="$WORK/run-$name"
   mkdir -p "$corpus" "$run"
-  seeds=()
+  local seeds=() options=(-max_len=65536)
   while IFS= read -r folder; do
     seeds+=("$SRC_DIR/$folder")
   done < <(matching "$SRC_DIR/tests/fuzz/seeds.txt" "$name")
-  options=(-max_len=65536)
   while IFS= read -r line; do
     # shellcheck disable=SC2206  # options are blank-separated words
     options+=($line)
   done < <(matching "$SRC_DIR/tests/fuzz/options.txt" "$name")
+  exec > "$WORK/$name.report" 2>&1
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
   log="$WORK/$name.log"
   # A fixed seed and a run cap make the run the same on every machine; the time cap bounds it
@@ -77,7 +81,28 @@ while IFS= read -r target; do
     grep -E "$REPORTS" "$log" | head -n 5 || true
     tail -n 40 "$log"
     echo "fuzz: log and inputs kept in $LOG_DIR/$name"
-    status=1
+    return 1
   fi
-done < <(find "$BUILD_DIR/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+}
+
+# The targets run side by side, FUZZ_JOBS at a time (default: one per core); each is
+# single-threaded, so each still has a core of its own.
+mapfile -t targets < <(find "$BUILD_DIR/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+jobs_max=${FUZZ_JOBS:-$(nproc)}
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs_max" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$target" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
+for target in "${targets[@]}"; do
+  cat "$WORK/$(basename "$target").report"
+done
 exit $status

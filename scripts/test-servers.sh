@@ -17,18 +17,40 @@ servers_stop() {
   rm -rf "$CI_TMP"
 }
 
+# Ports are drawn at random below the kernel's ephemeral range, so two suites started at the same
+# moment do not both take the first free one; a server counts as up only once it is itself
+# the listener, so a port that another run took meanwhile fails that try and the next is drawn.
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-free_port() {  # first free port from $1 upwards
-  local p=$1; while ! port_free "$p"; do p=$((p + 1)); done; echo "$p"
+random_port() {  # a free port in 20000-31999
+  local p; while :; do p=$((20000 + RANDOM % 12000)); port_free "$p" && break; done; echo "$p"
 }
-wait_port() {  # wait_port PORT PID [seconds]
-  local t=$(( ${3:-20} * 10 ))
+listens() {  # listens PORT PID: PID holds the listening socket of 127.0.0.1:PORT
+  local inode
+  for inode in $(awk -v p="$(printf ':%04X' "$1")" \
+                   '$4 == "0A" && substr($2, length($2) - 4) == p { print $10 }' /proc/net/tcp); do
+    ls -l "/proc/$2/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
+  done
+  return 1
+}
+wait_listen() {  # wait_listen PORT PID SECONDS
+  local t=$(( $3 * 10 ))
   while (( t-- > 0 )); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    kill -0 "$2" 2>/dev/null || { echo "server pid $2 died before port $1 opened" >&2; return 1; }
+    listens "$1" "$2" && return 0
+    kill -0 "$2" 2>/dev/null || return 1
     sleep 0.1
   done
-  echo "port $1 did not open" >&2; return 1
+  echo "server pid $2 did not listen on port $1 within $3 s" >&2; return 1
+}
+serve_on_random_port() {  # serve_on_random_port VAR SECONDS LAUNCH: LAUNCH PORT starts one server
+  local var=$1 secs=$2 launch=$3 port tries=0
+  while (( tries++ < 10 )); do
+    port=$(random_port)
+    "$launch" "$port"
+    if wait_listen "$port" "$LAST_PID" "$secs"; then export "$var=$port"; return 0; fi
+    kill -TERM "$LAST_PID" 2>/dev/null; wait "$LAST_PID" 2>/dev/null
+    unset "SRV_PIDS[-1]"
+  done
+  echo "$launch: no port where the server would listen" >&2; return 1
 }
 rand_pw() { openssl rand -hex 12; }
 start_bg() {   # start_bg LOGFILE CMD... ; records the pid of CMD itself
@@ -38,7 +60,7 @@ start_bg() {   # start_bg LOGFILE CMD... ; records the pid of CMD itself
 }
 
 start_sftp() {   # OpenSSH sshd, password + key auth, chrooted internal-sftp
-  export TEST_SFTP_PORT=$(free_port 22222) TEST_SFTP_USER=$SFTP_USER TEST_SFTP_PASS=$(rand_pw)
+  export TEST_SFTP_PASS=$(rand_pw)
   local d=$CI_TMP/sshd; mkdir -p "$d"
   ssh-keygen -q -t ed25519 -N '' -f "$d/host_key"
   ssh-keygen -q -t ed25519 -N '' -f "$d/client_key"
@@ -50,8 +72,19 @@ start_sftp() {   # OpenSSH sshd, password + key auth, chrooted internal-sftp
   mkdir -p "$SFTP_JAIL/out" "$SFTP_JAIL/in" "$SFTP_JAIL/RENDICONTAZIONE"
   chown "$SFTP_USER:" "$SFTP_JAIL/out" "$SFTP_JAIL/in" "$SFTP_JAIL/RENDICONTAZIONE"
   mkdir -p "$d/keys"; cp "$d/client_key.pub" "$d/keys/$SFTP_USER"
+  mkdir -p /run/sshd; chmod 755 /run/sshd
+  serve_on_random_port TEST_SFTP_PORT 60 launch_sshd
+  export TEST_SFTP_ROOT=$SFTP_JAIL TEST_SFTP_CLIENT_KEY=$d/client_key
+  # The tests that fill the chroot take turns through this lock (tests/sftp_chroot_lock.h).
+  export TEST_SFTP_LOCK=$CI_TMP/sftp_chroot.lock
+  export TEST_SFTP_HOSTKEY_SHA256=$(ssh-keygen -lf "$d/host_key.pub" -E sha256 | awk '{print $2}' | sed 's/^SHA256://')
+  echo "[127.0.0.1]:$TEST_SFTP_PORT $(cut -d' ' -f1,2 "$d/host_key.pub")" > "$d/known_hosts"
+  export TEST_SFTP_KNOWN_HOSTS=$d/known_hosts
+}
+launch_sshd() {  # launch_sshd PORT
+  local d=$CI_TMP/sshd
   cat > "$d/sshd_config" <<CFG
-Port $TEST_SFTP_PORT
+Port $1
 ListenAddress 127.0.0.1
 HostKey $d/host_key
 PidFile $d/sshd.pid
@@ -69,26 +102,22 @@ Match User $SFTP_USER
     AllowTcpForwarding no
     X11Forwarding no
 CFG
-  mkdir -p /run/sshd; chmod 755 /run/sshd
   /usr/sbin/sshd -t -f "$d/sshd_config"
   start_bg "$d/sshd.log" /usr/sbin/sshd -D -e -f "$d/sshd_config"
-  wait_port "$TEST_SFTP_PORT" "$LAST_PID"
-  export TEST_SFTP_ROOT=$SFTP_JAIL TEST_SFTP_CLIENT_KEY=$d/client_key
-  export TEST_SFTP_HOSTKEY_SHA256=$(ssh-keygen -lf "$d/host_key.pub" -E sha256 | awk '{print $2}' | sed 's/^SHA256://')
-  echo "[127.0.0.1]:$TEST_SFTP_PORT $(cut -d' ' -f1,2 "$d/host_key.pub")" > "$d/known_hosts"
-  export TEST_SFTP_KNOWN_HOSTS=$d/known_hosts
 }
 
 start_ftp() {
-  export TEST_FTP_PORT=$(free_port 22121) TEST_FTP_USER=vorn_ftp TEST_FTP_PASS=$(rand_pw) TEST_FTP_ROOT=$CI_TMP/ftp
+  export TEST_FTP_USER=vorn_ftp TEST_FTP_PASS=$(rand_pw) TEST_FTP_ROOT=$CI_TMP/ftp
   mkdir -p "$TEST_FTP_ROOT"
-  start_bg "$CI_TMP/ftpd.log" $PY -m pyftpdlib -i 127.0.0.1 -p "$TEST_FTP_PORT" -r 22130-22199 -w \
+  serve_on_random_port TEST_FTP_PORT 60 launch_ftpd
+}
+launch_ftpd() {  # launch_ftpd PORT; the passive ports are a block of this run's own above it
+  start_bg "$CI_TMP/ftpd.log" $PY -m pyftpdlib -i 127.0.0.1 -p "$1" -r "$(($1 + 1))-$(($1 + 40))" -w \
            -d "$TEST_FTP_ROOT" -u "$TEST_FTP_USER" -P "$TEST_FTP_PASS"
-  wait_port "$TEST_FTP_PORT" "$LAST_PID"
 }
 
 start_smtp() {   # aiosmtpd sink with AUTH; one .eml + .env.json per message
-  export TEST_SMTP_PORT=$(free_port 28025) TEST_SMTP_USER=vorn-mailer@test.invalid TEST_SMTP_PASS=$(rand_pw)
+  export TEST_SMTP_USER=vorn-mailer@test.invalid TEST_SMTP_PASS=$(rand_pw)
   export TEST_SMTP_OUTDIR=$CI_TMP/mail; mkdir -p "$TEST_SMTP_OUTDIR"
   cat > "$CI_TMP/smtp_sink.py" <<'PYEOF'
 import itertools, json, os, signal, sys
@@ -116,20 +145,18 @@ c.start()
 signal.sigwait({signal.SIGTERM, signal.SIGINT})
 c.stop()
 PYEOF
-  start_bg "$CI_TMP/smtp.log" $PY -W ignore "$CI_TMP/smtp_sink.py" "$TEST_SMTP_PORT" "$TEST_SMTP_OUTDIR"
-  wait_port "$TEST_SMTP_PORT" "$LAST_PID"
+  serve_on_random_port TEST_SMTP_PORT 60 launch_smtp
+}
+launch_smtp() {  # launch_smtp PORT
+  start_bg "$CI_TMP/smtp.log" $PY -W ignore "$CI_TMP/smtp_sink.py" "$1" "$TEST_SMTP_OUTDIR"
 }
 
 start_mariadb() {
-  export TEST_MYSQL_PORT=$(free_port 33306) TEST_MYSQL_USER=vorn_db TEST_MYSQL_PASS=$(rand_pw) TEST_MYSQL_DB=vorn_test
+  export TEST_MYSQL_USER=vorn_db TEST_MYSQL_PASS=$(rand_pw) TEST_MYSQL_DB=vorn_test
   export TEST_MYSQL_SOCKET=$CI_TMP/mysqld.sock
   getent hosts localhost > /dev/null || echo "127.0.0.1 localhost" >> /etc/hosts
   mariadb-install-db --no-defaults --user=root --datadir="$CI_TMP/mysql" --skip-test-db > "$CI_TMP/mysql-init.log" 2>&1
-  start_bg "$CI_TMP/mysqld.out" /usr/sbin/mariadbd --no-defaults --user=root --datadir="$CI_TMP/mysql" \
-    --socket="$TEST_MYSQL_SOCKET" --port="$TEST_MYSQL_PORT" --bind-address=127.0.0.1 \
-    --pid-file="$CI_TMP/mysqld.pid" --log-error="$CI_TMP/mysqld.err" --skip-name-resolve \
-    --innodb-buffer-pool-size=64M --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci
-  wait_port "$TEST_MYSQL_PORT" "$LAST_PID" 60
+  serve_on_random_port TEST_MYSQL_PORT 120 launch_mariadb
   mariadb --no-defaults --socket="$TEST_MYSQL_SOCKET" -uroot <<SQL
 CREATE DATABASE $TEST_MYSQL_DB;
 CREATE USER '$TEST_MYSQL_USER'@'127.0.0.1' IDENTIFIED BY '$TEST_MYSQL_PASS';
@@ -137,6 +164,13 @@ CREATE USER '$TEST_MYSQL_USER'@'localhost' IDENTIFIED BY '$TEST_MYSQL_PASS';
 GRANT ALL ON *.* TO '$TEST_MYSQL_USER'@'127.0.0.1';
 GRANT ALL ON *.* TO '$TEST_MYSQL_USER'@'localhost';
 SQL
+}
+
+launch_mariadb() {  # launch_mariadb PORT
+  start_bg "$CI_TMP/mysqld.out" /usr/sbin/mariadbd --no-defaults --user=root --datadir="$CI_TMP/mysql" \
+    --socket="$TEST_MYSQL_SOCKET" --port="$1" --bind-address=127.0.0.1 \
+    --pid-file="$CI_TMP/mysqld.pid" --log-error="$CI_TMP/mysqld.err" --skip-name-resolve \
+    --innodb-buffer-pool-size=64M --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci
 }
 
 servers_start() {

@@ -15,9 +15,12 @@ namespace vorn::testfix {
 class ChrootLock {
 public:
     ChrootLock() {
-        // One lock per chroot: a second suite with its own servers does not wait for this one.
+        // One lock per run of the test servers, in that run's own folder: a second suite with
+        // its own servers neither waits for this one nor shares a file with it.
         std::string name = "/tmp/vorn_sftp_chroot.lock";
-        if (const char* root = std::getenv("TEST_SFTP_ROOT")) {
+        if (const char* lock = std::getenv("TEST_SFTP_LOCK"); lock && *lock) {
+            name = lock;
+        } else if (const char* root = std::getenv("TEST_SFTP_ROOT")) {
             std::string r = root;
             name += "." + r.substr(r.find_last_of('/') + 1);
         }

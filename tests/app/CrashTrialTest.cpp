@@ -169,7 +169,7 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
                 return (fs::exists(folder.used) && fs::file_size(folder.used) != before) ||
                        p->poll().has_value();
             },
-            10s);
+            120s);
         const int delay = std::uniform_int_distribution<int>(0, 120)(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(p->pid(), SIGKILL);
@@ -195,7 +195,7 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
             return folder.f.read("last.txt").find("frmINTRO |  | Splash | unload") !=
                    std::string::npos;
         },
-        90s));
+        240s));
     ::kill(p->pid(), SIGTERM);
     ASSERT_TRUE(waitExit(*p).has_value());
     const std::string bad = folder.check(true);

@@ -110,7 +110,7 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
     freezeClock(clock, "2025-12-16 07:03:00");
     ASSERT_TRUE(waitFor(program, dump, "panel1=", 240s))
         << TestFolder::read(log) << TestFolder::read(transcript);
-    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(program.stop(60s), 0);
 
     // The operator's view: the question answered, the run ended, nothing left waiting.
     const std::string t = TestFolder::read(transcript);

@@ -26,7 +26,7 @@ std::string buildDir() {
     return dir ? dir : VORN_BINARY_DIR;
 }
 
-bool eventually(const std::function<bool()>& done) { return vorn::test::waitFor(done, 15s); }
+bool eventually(const std::function<bool()>& done) { return vorn::test::waitFor(done, 60s); }
 
 // The daily logs of the program folder (Windows-1252 bytes).
 std::string dailyLog(const fs::path& folder) {

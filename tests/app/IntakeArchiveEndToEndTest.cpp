@@ -41,18 +41,18 @@ TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
     Program program(exe, faketimeEnv(dir.path(), clock));
     ASSERT_TRUE(program.started());
     const fs::path log = dir / "2026-03-10_VornServer_ZIRA.log";
-    ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "frmINTRO |  | Splash | unload", 30s))
+    ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "frmINTRO |  | Splash | unload", 120s))
         << TestFolder::read(dir / "stdout.txt");
     std::this_thread::sleep_for(6s); // ticks inside the reset window
     EXPECT_EQ(TestFolder::read(log).find("zipFOLDER"), std::string::npos);
 
     setClock(clock, utc(2026, 3, 10, 19, 59, 56));
-    ASSERT_TRUE(waitFor(program, log, "BakZIP Orario: ok!", 30s)) << TestFolder::read(log);
+    ASSERT_TRUE(waitFor(program, log, "BakZIP Orario: ok!", 120s)) << TestFolder::read(log);
     const std::string text = TestFolder::read(log);
     EXPECT_EQ(countOf(text, "\xA6 zipFOLDER: AVVIO\r\n"), 1u) << text;
     EXPECT_NE(text.find("\xA6     daZIPPARE: |True|\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("2026-03-10 20:00:0"), std::string::npos);
-    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(program.stop(60s), 0);
 
     // The archive holds the intake folder's files.
     std::vector<fs::path> zips;

@@ -80,7 +80,7 @@ struct IntakeProgram {
         TestFolder::write(f.dir / "answers.txt", "OK\n");
         auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
         Reaper r{p.get()};
-        const auto end = waitExit(*p, 30s);
+        const auto end = waitExit(*p, 120s);
         ASSERT_TRUE(end.has_value()) << f.read("t.txt");
         ASSERT_EQ(end->exitCode, 0) << f.read("t.txt");
     }

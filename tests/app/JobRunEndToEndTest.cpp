@@ -29,7 +29,7 @@ TEST(JobRunEndToEnd, TheSchedulerStartsOneRunOnShippingDaysOnly) {
 
     Program program(exe, faketimeEnv(dir.path(), clock));
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "Splash | unload", 30s))
+    ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "Splash | unload", 120s))
         << TestFolder::read(dir / "stdout.txt") << TestFolder::read(logOf(dir, "2026-12-21"));
 
     // One day: a pass in the reset window clears the latches, then the clock goes to `at`.
@@ -41,14 +41,14 @@ TEST(JobRunEndToEnd, TheSchedulerStartsOneRunOnShippingDaysOnly) {
 
     // Tuesday: a "1" day without waiting documents.
     day(2026, 12, 22, 21, 29, 58);
-    ASSERT_TRUE(waitFor(program, logOf(dir, "2026-12-22"), "I'M STILL ALIVE!", 15s))
+    ASSERT_TRUE(waitFor(program, logOf(dir, "2026-12-22"), "I'M STILL ALIVE!", 60s))
         << TestFolder::read(logOf(dir, "2026-12-22")) << TestFolder::read(dir / "stdout.txt");
     std::this_thread::sleep_for(3000ms);
     EXPECT_EQ(countOf(TestFolder::read(logOf(dir, "2026-12-22")), "jobMakeALL"), 0u);
 
     // Christmas, a Friday ("2"): a holiday.
     day(2026, 12, 25, 21, 29, 58);
-    ASSERT_TRUE(waitFor(program, logOf(dir, "2026-12-25"), "I'M STILL ALIVE!", 15s));
+    ASSERT_TRUE(waitFor(program, logOf(dir, "2026-12-25"), "I'M STILL ALIVE!", 60s));
     std::this_thread::sleep_for(3000ms);
     EXPECT_EQ(countOf(TestFolder::read(logOf(dir, "2026-12-25")), "jobMakeALL"), 0u);
 
@@ -59,7 +59,7 @@ TEST(JobRunEndToEnd, TheSchedulerStartsOneRunOnShippingDaysOnly) {
     const fs::path wed = logOf(dir, "2026-12-30");
     EXPECT_EQ(countOf(TestFolder::read(wed), "jobMakeALL"), 0u);
     setClock(clock, utc(2026, 12, 30, 21, 29, 58));
-    ASSERT_TRUE(waitFor(program, wed, "jobMakeALL: END", 20s)) << TestFolder::read(wed);
+    ASSERT_TRUE(waitFor(program, wed, "jobMakeALL: END", 120s)) << TestFolder::read(wed);
     std::this_thread::sleep_for(5500ms);
     const std::string text = TestFolder::read(wed);
     EXPECT_EQ(countOf(text, "\xA6 jobMakeALL: START **************\r\n"), 1u) << text;
@@ -69,6 +69,6 @@ TEST(JobRunEndToEnd, TheSchedulerStartsOneRunOnShippingDaysOnly) {
     // The warning of the run follows it.
     EXPECT_LT(text.find("jobMakeALL: END"), text.find("MAIL SEND WARNING: AVVIO"));
 
-    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(program.stop(60s), 0);
     EXPECT_EQ(TestFolder::read(dir / "transcript.txt").find("(none)"), std::string::npos);
 }

@@ -57,13 +57,13 @@ TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
     Program program(exe, faketimeEnv(dir.path(), clock));
     ASSERT_TRUE(program.started());
     const fs::path log = dir / "2026-12-14_VornServer_ZIRA.log";
-    ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "Splash | unload", 30s))
+    ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "Splash | unload", 120s))
         << TestFolder::read(dir / "stdout.txt") << TestFolder::read(log);
 
     const fs::path block = dir / "shares/prod/I40/i40_Kyocera/i40_Kyocera_LOG_2026-12-14.log";
-    ASSERT_TRUE(waitFor(program, block, "  [archived  ]\r\n", 30s)) << TestFolder::read(log);
+    ASSERT_TRUE(waitFor(program, block, "  [archived  ]\r\n", 120s)) << TestFolder::read(log);
     const fs::path tac = dir / "shares/prod/I40/i40_TAC/run1.csv";
-    ASSERT_TRUE(waitFor(program, tac, "1;2;3\r\n", 10s)) << TestFolder::read(log);
+    ASSERT_TRUE(waitFor(program, tac, "1;2;3\r\n", 60s)) << TestFolder::read(log);
     // Back to the start of the minute, so the next passes fall in it however long start-up
     // took. The TAC log started afresh would replace the copy (keeping the longer one) at
     // the next collection; the scheduler's latch keeps the collection to once in the minute.
@@ -87,5 +87,5 @@ TEST(LinksEndToEnd, StartupAndTheSchedulerStepsOfThePrintServerAndTac) {
     EXPECT_EQ(daily.find("segreto"), std::string::npos);
     EXPECT_EQ(daily.find("chiave"), std::string::npos);
 
-    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(program.stop(60s), 0);
 }

@@ -36,7 +36,7 @@ TEST(ManualRunEndToEnd, APastDateIsRefusedAFutureDateAsksAndCancelBuildsNothing)
     const fs::path transcript = dir / "transcript.txt";
     ASSERT_TRUE(waitFor(program, after, "panel1=", 180s))
         << TestFolder::read(transcript) << TestFolder::read(dir / "stdout.txt");
-    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(program.stop(60s), 0);
 
     const std::string t = TestFolder::read(transcript);
     EXPECT_EQ(

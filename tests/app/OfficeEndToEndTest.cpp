@@ -77,7 +77,7 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
                      {{"VORN_ACTIONS", (f.dir / "actions.txt").string()},
                       {"PATH", (f.dir / "bin").string() + ":" + std::getenv("PATH")}});
     Reaper r{p.get()};
-    const auto end = waitExit(*p, 30s);
+    const auto end = waitExit(*p, 120s);
     ASSERT_TRUE(end.has_value()) << f.read("t.txt");
     EXPECT_EQ(end->exitCode, 0) << f.read("t.txt");
 
@@ -114,7 +114,7 @@ TEST(OfficeEndToEnd, TheStatisticsOfAMonthFromTheMenuToTheWorkbook) {
 
     // The workbook handed to the opener: headers, then the rows (the text mark "'" not shown).
     std::string opened;
-    waitFor([&] { return !(opened = f.read("opened.txt")).empty(); }, 5s);
+    waitFor([&] { return !(opened = f.read("opened.txt")).empty(); }, 60s);
     ASSERT_FALSE(opened.empty());
     opened.pop_back();
     vorn::platform::ProcessRequest py;
@@ -148,7 +148,7 @@ TEST(OfficeEndToEnd, ABroadcastWrittenSavedAndPublishedFromTheMenu) {
     TestFolder::write(f.dir / "answers.txt", "text:avviso\nOK\n");
     auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
     Reaper r{p.get()};
-    const auto end = waitExit(*p, 30s);
+    const auto end = waitExit(*p, 120s);
     ASSERT_TRUE(end.has_value()) << f.read("t.txt");
     EXPECT_EQ(end->exitCode, 0) << f.read("t.txt");
 

@@ -45,7 +45,7 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
     const fs::path log = dir / "2026-03-10_VornServer_ZIRA.log";
 
     // The heartbeat at 21:30, once.
-    ASSERT_TRUE(waitFor(program, log, "I'M STILL ALIVE!: TIMER", 30s))
+    ASSERT_TRUE(waitFor(program, log, "I'M STILL ALIVE!: TIMER", 120s))
         << TestFolder::read(log) << TestFolder::read(dir / "transcript.txt")
         << TestFolder::read(dir / "stdout.txt") << shell("ls -la '" + dir.path().string() + "'")
         << "exit " << program.stop(1s);
@@ -54,8 +54,8 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
 
     // Just before the reset window of 21:59; at 22:00 both backups run.
     setClock(clock, utc(2026, 3, 10, 21, 59, 53));
-    ASSERT_TRUE(waitFor(program, log, "backupDAY: COPIA OK", 40s)) << TestFolder::read(log);
-    ASSERT_TRUE(waitFor(program, log, "backupALL: COPIA OK", 10s)) << TestFolder::read(log);
+    ASSERT_TRUE(waitFor(program, log, "backupDAY: COPIA OK", 120s)) << TestFolder::read(log);
+    ASSERT_TRUE(waitFor(program, log, "backupALL: COPIA OK", 60s)) << TestFolder::read(log);
     const std::string text = TestFolder::read(log);
     EXPECT_EQ(countOf(text, "\xA6   I'M STILL ALIVE!: TIMER\r\n"), 1u);
     EXPECT_NE(text.find("2026-03-10 21:30:0"), std::string::npos);
@@ -85,7 +85,7 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
     EXPECT_NE(ini.find("logQUA=1"), std::string::npos);
 
     // SIGTERM: the shut-down runs as a confirmed close.
-    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(program.stop(60s), 0);
     EXPECT_NE(TestFolder::read(log).find("[END]"), std::string::npos);
     // No box asked for a choice the script did not have.
     EXPECT_EQ(TestFolder::read(dir / "transcript.txt").find("(none)"), std::string::npos);

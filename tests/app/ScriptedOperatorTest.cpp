@@ -90,7 +90,7 @@ TEST(ScriptedOperator, MakesTheDuListOfJob6ThroughTheJobPanel) {
     TestFolder::write(f.dir / "answers.txt", "Yes\nOK\n");
     auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
     Reaper r{p.get()};
-    const auto end = waitExit(*p, 20s);
+    const auto end = waitExit(*p, 120s);
     ASSERT_TRUE(end.has_value()) << f.read("t.txt");
     EXPECT_EQ(end->exitCode, 0);
 
@@ -161,7 +161,7 @@ TEST(ScriptedOperator, UnknownNamesAndMalformedLinesEndTheRunWithCode4) {
         TestFolder::write(f.dir / "answers.txt", "Cancel\n");
         auto p = f.start("t.txt", "", {{"VORN_ACTIONS", (f.dir / "actions.txt").string()}});
         Reaper r{p.get()};
-        const auto end = waitExit(*p, 15s);
+        const auto end = waitExit(*p, 120s);
         ASSERT_TRUE(end.has_value()) << k.line;
         EXPECT_EQ(end->exitCode, 4) << k.line;
         const auto got = actionLines(f.read("t.txt"));

@@ -69,8 +69,8 @@ struct Installation {
                                               "timeRESET=2158\r\n"
                                               "timeSFTP=2200\r\n"
                                               "[SFTP]\r\n"
-                                              "ConnectTimeoutMs=5000\r\n"
-                                              "IdleTimeoutMs=5000\r\n"
+                                              "ConnectTimeoutMs=60000\r\n"
+                                              "IdleTimeoutMs=60000\r\n"
                                               "knownHOSTS=" +
                                               env("TEST_SFTP_KNOWN_HOSTS") +
                                               "\r\n"
@@ -165,13 +165,14 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
     Program program(inst.exe, faketimeEnv(inst.dir.path(), inst.clock));
     ASSERT_TRUE(program.started());
     inst.log = inst.dir / "2026-03-10_VornServer_ZIRA.log";
-    ASSERT_TRUE(waitFor(program, inst.dir / "transcript.txt", "frmINTRO |  | Splash | unload", 60s))
+    ASSERT_TRUE(
+        waitFor(program, inst.dir / "transcript.txt", "frmINTRO |  | Splash | unload", 120s))
         << tail(TestFolder::read(inst.log)) << tail(TestFolder::read(inst.dir / "stdout.txt"));
 
     // Start-up set the daily latches; the reset (21:58 to 21:59) clears them, the run follows at
     // 22:00.
     setClock(inst.clock, utc(2026, 3, 10, 21, 59, 50));
-    ASSERT_TRUE(waitFor(program, inst.log, "MAIL SEND WARNING: FINE", 60s))
+    ASSERT_TRUE(waitFor(program, inst.log, "MAIL SEND WARNING: FINE", 120s))
         << tail(TestFolder::read(inst.log)) << TestFolder::read(inst.dir / "transcript.txt")
         << tail(TestFolder::read(inst.dir / "stdout.txt"));
     // More ticks inside the window start nothing more.
@@ -211,7 +212,7 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
         << mails[0];
     EXPECT_NE(mails[0].find("sftpPOSTATIME: autenticate to SFTP"), std::string::npos) << mails[0];
 
-    EXPECT_EQ(program.stop(20s), 0);
+    EXPECT_EQ(program.stop(60s), 0);
     EXPECT_EQ(TestFolder::read(inst.dir / "transcript.txt").find("(none)"), std::string::npos);
 }
 
@@ -246,7 +247,7 @@ TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
         env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
         Program program(inst.exe, env);
         ASSERT_TRUE(program.started());
-        ASSERT_EQ(runToEnd(program, 60s), 0) << TestFolder::read(inst.dir / "transcript.txt");
+        ASSERT_EQ(runToEnd(program, 120s), 0) << TestFolder::read(inst.dir / "transcript.txt");
     }
     std::string transcript = TestFolder::read(inst.dir / "transcript.txt");
     EXPECT_NE(transcript.find(question + "No\n"), std::string::npos) << transcript;
@@ -265,7 +266,7 @@ TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
         env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
         Program program(inst.exe, env);
         ASSERT_TRUE(program.started());
-        ASSERT_EQ(runToEnd(program, 60s), 0) << TestFolder::read(inst.dir / "transcript.txt");
+        ASSERT_EQ(runToEnd(program, 120s), 0) << TestFolder::read(inst.dir / "transcript.txt");
     }
     transcript = TestFolder::read(inst.dir / "transcript.txt");
     EXPECT_NE(transcript.find(question + "Yes\n"), std::string::npos) << transcript;

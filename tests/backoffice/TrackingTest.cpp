@@ -1,5 +1,6 @@
 // Parsing, matching, the 2DCOMM import and the tracking runs on local folders: the report files
 // are put into the temp folder as a download leaves them.
+#include "support/program.h"
 #include "tracking_fixture.h"
 
 #include "platform/net/zip_archive.h"
@@ -380,8 +381,7 @@ TEST_F(Tracking, BrowseOpensTheTrackingFolder) {
     c.cmdAPRI = "sh " + (root / "opener.sh").string() + " {file}";
     backoffice::Tracking t(c, svc(), trackingHost());
     t.trackBROWSEPARSED();
-    for (int i = 0; i < 100 && readFile(mark).empty(); ++i)
-        ::usleep(20000);
+    vorn::test::waitFor([&] { return !readFile(mark).empty(); }, std::chrono::seconds(60));
     ASSERT_FALSE(readFile(mark).empty());
     EXPECT_TRUE(fs::equivalent(readFile(mark), tracking()));
 }

@@ -68,8 +68,8 @@ protected:
         c.pt = c.rm;
         c.gu = c.rm;
         c.knownHOSTS = env("TEST_SFTP_KNOWN_HOSTS");
-        c.connectTimeoutMs = 5000;
-        c.idleTimeoutMs = 5000;
+        c.connectTimeoutMs = 60000;
+        c.idleTimeoutMs = 60000;
         c.cmdAPRI = "true {file}";
         return c;
     }

@@ -53,7 +53,7 @@ protected:
         cfg.smDatabase = cfg.qeDatabase = cfg.guDatabase = main.name();
         cfg.duQE.duDATABASE = duqe.name();
         cfg.duVM.duDATABASE = duvm.name();
-        cfg.connectTimeoutSec = 5;
+        cfg.connectTimeoutSec = 60;
 
         platform::db::MariaDbConnection m(main.endpoint());
         for (const char* pool : {"codici_racc_smart", "numracc_qemar"})

@@ -77,7 +77,7 @@ public:
         cfg.duVM.link = testLink();
         cfg.duQE.duDATABASE = duqe.name();
         cfg.duVM.duDATABASE = duvm.name();
-        cfg.connectTimeoutSec = 5;
+        cfg.connectTimeoutSec = 60;
         platform::db::MariaDbConnection q(duqe.endpoint());
         q.exec("CREATE TABLE market_fendrasi_padri (idpadre INT) ENGINE=InnoDB");
         q.exec("CREATE TABLE market_fendrasi_padri_TEST (idpadre INT) ENGINE=InnoDB");

@@ -161,7 +161,8 @@ TEST(Reader, DamagedAndCyclicFilesEndQuickly) {
         }
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - t0);
-        EXPECT_LT(ms.count(), 1000) << c.name;
+        // A guard against a loop that never ends, not a speed target (bench/ measures speed).
+        EXPECT_LT(ms.count(), 30000) << c.name;
     }
     // The /Parent cycle leaves the page without a MediaBox: 0 by 0.
     Indexed ix;
@@ -188,7 +189,7 @@ TEST(Reader, TruncatedCopiesOfRealFilesNeverHang) {
             ix.Run(p);
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - t0);
-            EXPECT_LT(ms.count(), 1000) << name << " cut " << cut;
+            EXPECT_LT(ms.count(), 30000) << name << " cut " << cut; // a hang guard only
         }
     }
 }

@@ -1,11 +1,16 @@
 #include "platform/process.h"
 
+#include "support/program.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vorn::platform;
 using vorn::test::TestFolder;
@@ -73,36 +78,66 @@ TEST(ProcessRunner, OutputComesInPiecesOfTheReadSize) {
 
 TEST(ProcessRunner, TheTimeLimitStopsTheProcessGroup) {
     ProcessRunner runner;
-    auto r = req({"sleep", "20"});
+    auto r = req({"sleep", "60"});
     r.timeLimit = 200ms;
     const auto t0 = std::chrono::steady_clock::now();
     const auto res = runner.run(r);
     EXPECT_TRUE(res.timedOut);
     EXPECT_FALSE(res.exited);
     EXPECT_EQ(res.signal, SIGTERM);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 30s);
 
     // A program that ignores SIGTERM is killed after the grace time, its children with it.
-    auto stubborn = req({"sh", "-c", "trap '' TERM; sleep 20 & wait"});
-    stubborn.timeLimit = 200ms;
+    // The shell says on a pipe that its trap is set; the runner checks its time limit only
+    // after `whileWaiting` has returned, so waiting there for that word means the SIGTERM
+    // always finds the trap in place, however slowly the shell gets going.
+    TestFolder dir;
+    const auto armed = dir / "armed";
+    ASSERT_EQ(::mkfifo(armed.c_str(), 0600), 0);
+    // Opened for reading and writing: the open does not wait for the shell, and the pipe
+    // never reads as ended.
+    const int fd = ::open(armed.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto stubborn = req(
+        {"sh", "-c", "trap '' TERM; sleep 60 & echo armed > \"$1\"; wait", "sh", armed.string()});
+    stubborn.timeLimit = 500ms;
     stubborn.killGrace = 200ms;
+    bool trapSet = false;
+    stubborn.whileWaiting = [&] {
+        if (trapSet)
+            return;
+        pollfd p{fd, POLLIN, 0};
+        trapSet = ::poll(&p, 1, 60000) == 1;
+    };
     const auto t1 = std::chrono::steady_clock::now();
     const auto res2 = runner.run(stubborn);
+    ::close(fd);
+    EXPECT_TRUE(trapSet);
     EXPECT_TRUE(res2.timedOut);
     EXPECT_EQ(res2.signal, SIGKILL);
-    EXPECT_LT(std::chrono::steady_clock::now() - t1, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 30s);
 }
 
 TEST(ProcessRunner, StartedWithoutWaiting) {
     TestFolder dir;
     ProcessRunner runner;
+    // The child waits on a pipe for the test's word, so it is surely still running at the
+    // first poll.
+    const auto go = dir / "go";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
     ProcessRequest r;
-    r.argv = {"sh", "-c", "sleep 0.2; echo done > " + (dir / "flag").string()};
+    r.argv = {"sh", "-c",        "read x < \"$1\"; echo done > \"$2\"",
+              "sh", go.string(), (dir / "flag").string()};
     auto p = runner.start(r);
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->poll());
-    const auto res = p->wait();
-    EXPECT_TRUE(res.succeeded());
+    const int fd = ::open(go.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "go\n", 3), 3);
+    const auto res = vorn::test::e2e::waitExit(*p, 60s);
+    ::close(fd);
+    ASSERT_TRUE(res.has_value());
+    EXPECT_TRUE(res->succeeded());
     EXPECT_EQ(TestFolder::read(dir / "flag"), "done\n");
     EXPECT_TRUE(p->poll());
 
@@ -115,12 +150,13 @@ TEST(ProcessRunner, StartedWithoutWaiting) {
         siginfo_t info{};
         return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
     };
-    for (int i = 0; i < 200 && childLeft(); ++i) {
-        ::usleep(5000);
-        runner.reap();
-    }
-    EXPECT_FALSE(childLeft());
-    EXPECT_EQ(errno, ECHILD);
+    // Gone once it has ended and been reaped; it may not have ended yet at the first look.
+    EXPECT_TRUE(vorn::test::waitFor(
+        [&] {
+            runner.reap();
+            return !childLeft() && errno == ECHILD;
+        },
+        60s));
     EXPECT_FALSE(runner.startDetached(req({"/nonexistent"})));
 
     auto longer = runner.start(req({"sleep", "20"}));

@@ -2,6 +2,7 @@
 // read back by openpyxl, the names per batch and a listing that cannot be written.
 
 #include "print/listings.h"
+#include "support/program.h"
 
 #include "platform/codec.h"
 #include "print_tools.h"
@@ -144,11 +145,8 @@ TEST_F(Listings, TheViewIsAScratchWorkbookOpenedWithTheDesktopOpener) {
               "eseguito in 0,00 secondi");
     // The opener runs on its own: wait for it.
     std::string file;
-    for (int i = 0; i < 100 && file.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (fs::exists(opened))
-            file = TestFolder::read(opened);
-    }
+    vorn::test::waitFor([&] { return !(file = TestFolder::read(opened)).empty(); },
+                        std::chrono::seconds(60));
     ASSERT_FALSE(file.empty());
     file.pop_back();
     const auto r = RunTool({"/usr/bin/python3", "-c",

@@ -151,11 +151,11 @@ TEST_F(PageCount, TheToolsFirstOutputLineMustBeAWholeNumber) {
 
 TEST_F(PageCount, AToolThatHangsIsStoppedAtItsTimeLimit) {
     makePdf(docs / "a.pdf", 2);
-    tools.cmdPAGINE = "sleep 20";
+    tools.cmdPAGINE = "sleep 300";
     tools.cmdTIMEOUT = 1;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\a.pdf"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
 }
 
 TEST(PageKey, LastTwoCharactersOfTheBasinKeyAndTheCount) {

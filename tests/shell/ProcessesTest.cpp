@@ -1,4 +1,5 @@
 #include "shell/processes.h"
+#include "support/program.h"
 
 #include "shell_fixture.h"
 
@@ -37,7 +38,7 @@ TEST(Processes, ShellWaitRunsTheProgramWithItsArguments) {
     EXPECT_EQ(s.recorded(), "-o\nout file.pdf\na;b\n$(x)\n");
     p.shellWAIT(tool, "");
     EXPECT_EQ(s.recorded(), "");
-    const auto r = p.shellWAIT(tool, std::vector<std::string>{"perch\xE9", "a b"}, 5s);
+    const auto r = p.shellWAIT(tool, std::vector<std::string>{"perch\xE9", "a b"}, 60s);
     EXPECT_TRUE(r.succeeded());
     EXPECT_EQ(s.recorded(), "perch\xC3\xA9\na b\n");
     fs::remove(s.record);
@@ -52,8 +53,7 @@ TEST(Processes, OpenGoesThroughTheOpener) {
     p.setOpener((s.dir / "tools/Rec.sh").string());
     TestFolder::write(s.dir / "in/Doc.pdf", "%PDF");
     auto waitForRecord = [&] {
-        for (int i = 0; i < 500 && !fs::exists(s.record); ++i)
-            ::usleep(10000);
+        vorn::test::waitFor([&] { return fs::exists(s.record); }, 60s);
         const std::string r = s.recorded();
         fs::remove(s.record);
         return r;
@@ -123,14 +123,12 @@ TEST(Processes, AnOpenerThatFailsIsReportedAndEveryChildIsReaped) {
     p.setOpener((s.dir / "tools/slow.sh").string());
     p.setOpenerWatch(50ms);
     EXPECT_EQ(p.shellOPEN(doc), 42);
-    for (int i = 0; i < 500 && !fs::exists(pidFile); ++i)
-        ::usleep(10000);
+    ASSERT_TRUE(vorn::test::waitFor([&] { return fs::exists(pidFile); }, 60s));
     const pid_t pid = std::stoi(TestFolder::read(pidFile));
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        ::usleep(10000);
-        s.services->processRunner().reap();
-        gone = ::kill(pid, 0) != 0 && errno == ESRCH; // a zombie still answers
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(vorn::test::waitFor(
+        [&] {
+            s.services->processRunner().reap();
+            return ::kill(pid, 0) != 0 && errno == ESRCH; // a zombie still answers
+        },
+        60s));
 }

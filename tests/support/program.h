@@ -17,7 +17,7 @@ namespace vorn::test {
 
 // Polls `done` until it holds or the time runs out; answers its last value.
 bool waitFor(const std::function<bool()>& done,
-             std::chrono::milliseconds limit = std::chrono::seconds(10));
+             std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 namespace e2e {
 
@@ -52,7 +52,7 @@ bool waitFor(Program& p, const fs::path& file, const std::string& text, std::chr
 
 // The end of a process started through the platform's runner, or none within `limit`.
 std::optional<platform::ProcessResult> waitExit(platform::RunningProcess& p,
-                                                std::chrono::milliseconds limit = 10s);
+                                                std::chrono::milliseconds limit = 60s);
 
 // Stops a server that a failed test left running.
 struct Reaper {

@@ -11,6 +11,7 @@
 
 #include "document_extras_tools.h"
 #include "pdf/testing/engine_access.h"
+#include "support/program.h"
 
 using vorn::pdf::test_access::State;
 
@@ -367,8 +368,7 @@ TEST(DocumentExtras, OpenDocStartsTheOpenerWithThePathAlone) {
                                                "@opener " +
                                                dir.path().string() + "/missing-opener\nOpenDoc\n");
     EXPECT_EQ(Answers(out, "Error"), std::vector<std::string>{}) << out;
-    for (int i = 0; i < 100 && !std::filesystem::exists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    vorn::test::waitFor([&] { return std::filesystem::exists(record); }, std::chrono::seconds(60));
     EXPECT_EQ(ReadFile(record), "1\n" + file + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
     EXPECT_FALSE(std::filesystem::exists("pwned"));

@@ -32,7 +32,7 @@ inline platform::db::MariaDbEndpoint testMariaDb() {
     ep.port = static_cast<unsigned>(std::stoul(requireEnv("TEST_MYSQL_PORT")));
     ep.user = requireEnv("TEST_MYSQL_USER");
     ep.password = requireEnv("TEST_MYSQL_PASS");
-    ep.connectTimeoutSec = 5;
+    ep.connectTimeoutSec = 60;
     return ep;
 }
 

@@ -124,10 +124,12 @@ TEST_F(FtpClientTest, RefusedLoginsAndPathsNeverShowThePassword) {
 
     FtpAccount closed = vorn::testenv::testFtpAccount();
     closed.port = closedTcpPort();
+    // A refused connection fails at once, long before the connect time limit.
+    closed.connectTimeoutMs = 120000;
     FtpClient off(closed);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(off.connect());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
     EXPECT_EQ(off.lastErrorText().find(closed.password), std::string::npos);
 
     // A line break in a path would smuggle a second FTP command.

@@ -27,8 +27,8 @@ SmtpAccount sinkAccount(const vt::MailSink& sink) {
     a.port = sink.port;
     a.user = sink.user;
     a.password = sink.pass;
-    a.connectTimeoutMs = 5000;
-    a.timeoutMs = 20000;
+    a.connectTimeoutMs = 60000;
+    a.timeoutMs = 60000;
     return a;
 }
 
@@ -277,8 +277,8 @@ protected:
         a.tls = tls;
         a.user = "tls-user@test.invalid";
         a.password = "secret";
-        a.connectTimeoutMs = 5000;
-        a.timeoutMs = 20000;
+        a.connectTimeoutMs = 60000;
+        a.timeoutMs = 60000;
         return a;
     }
 

@@ -28,8 +28,8 @@ inline platform::net::FtpAccount testFtpAccount() {
     a.port = static_cast<unsigned>(std::stoul(requireFtpEnv("TEST_FTP_PORT")));
     a.user = requireFtpEnv("TEST_FTP_USER");
     a.password = requireFtpEnv("TEST_FTP_PASS");
-    a.connectTimeoutMs = 5000;
-    a.idleTimeoutMs = 10000;
+    a.connectTimeoutMs = 60000;
+    a.idleTimeoutMs = 60000;
     return a;
 }
 
