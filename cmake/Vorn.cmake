@@ -78,9 +78,17 @@ function(vorn_tests name dir)
     set(_env "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_BINARY_DIR=${PROJECT_BINARY_DIR}")
     if(V_WAITS)
         gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 TEST_FILTER "${V_WAITS}"
-            PROPERTIES ENVIRONMENT "${_env}" LABELS waits)
+            TEST_LIST ${name}_WAITING PROPERTIES ENVIRONMENT "${_env}")
         gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 TEST_FILTER "-${V_WAITS}"
             PROPERTIES ENVIRONMENT "${_env}")
+        # The label is set by a script of its own that CTest reads after the discovered tests:
+        # gtest_discover_tests spreads a list value (the ENVIRONMENT above) over the properties
+        # that follow it.
+        set(_label "${CMAKE_CURRENT_BINARY_DIR}/${name}_waits_label.cmake")
+        file(WRITE "${_label}" "if(${name}_WAITING)\n"
+             "  set_tests_properties(\${${name}_WAITING} PROPERTIES LABELS waits)\n"
+             "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_label}")
     else()
         gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "${_env}")
