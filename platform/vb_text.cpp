@@ -204,7 +204,7 @@ std::optional<double> parseItalian(std::string_view s) {
 }
 
 std::string trimDecimalText(std::string t) {
-    // "%.15g" output with a comma and the original's exponent form.
+    // "%.15g" output with a comma and the VB runtime's exponent form.
     std::string out;
     const size_t e = t.find('e');
     std::string mant = e == std::string::npos ? t : t.substr(0, e);

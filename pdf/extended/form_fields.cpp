@@ -65,12 +65,12 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     const std::uint32_t opt = static_cast<std::uint32_t>(Options);
     auto has = [opt](std::uint32_t bit) { return (opt & bit) != 0; };
 
-    // 1. Page space.
+    // Page space.
     const float s = st_.scale;
     const float x1 = s * x;
     const float y1 = st_.pageHeight - s * y;
 
-    // 2. Field flags and font size.
+    // Field flags and font size.
     std::int64_t flags = 0;
     if (has(8))
         flags += 1;
@@ -94,7 +94,7 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     }
     const float fontSize = has(8192) ? 0.0f : gs.fontSize;
 
-    // 3. The widget's rectangle and annotation flags.
+    // The widget's rectangle and annotation flags.
     FieldRecord f;
     std::string dict = "<< /Type /Annot /Subtype /Widget \r /Rect [ " + FormatNumber(x1) + " " +
                        FormatNumber(y1) + " " + FormatNumber(x1 + s * xDim) + " " +
@@ -105,14 +105,14 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
         dict += " /F " + std::to_string(annotFlags) + " ";
     }
 
-    // 4. Background.
+    // Background.
     std::string components;
     const char* op = nullptr;
     std::string parts;
     if (!has(4) && !gs.fillDisabled && ColorComponents(gs.fill, components, &op))
         parts += " /BG [ " + components + " ] ";
 
-    // 5. Border.
+    // Border.
     if (!has(16384)) {
         if (!gs.line.empty() && gs.line[0] == '#' && !gs.lineDisabled) {
             const char* width = has(32768) ? "2 " : has(65536) ? "3 " : "1 ";
@@ -127,7 +127,7 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
             parts = " /BC [ " + components + " ] " + parts;
     }
 
-    // 6. Rotation.
+    // Rotation.
     if (has(67108864))
         parts += "/R 90 ";
     else if (has(134217728))
@@ -135,7 +135,7 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     else if (has(268435456))
         parts += "/R 270 ";
 
-    // 7. The keys of the field type.
+    // The keys of the field type.
     const char* checkStyle = has(4194304)    ? "5"
                              : has(8388608)  ? "F"
                              : has(2097152)  ? "l"
@@ -182,7 +182,7 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
         break;
     }
 
-    // 8. The record.
+    // The record.
     f.name = FieldName;
     f.dictionary = dict;
     f.appearanceParts = parts;
@@ -197,14 +197,14 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
 
 void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
                           const std::string& Action) {
-    // 1. Events outside the table are ignored like the other cases, before a script is stored.
+    // Events outside the table are ignored like the other cases, before a script is stored.
     if (st_.pdfa || st_.pageFields.empty() || Action.empty())
         return;
     if (OnEvent < 0 || OnEvent > 9)
         return;
-    // 2.
+    // The script, a stream object of its own.
     const std::string action = JavaScriptAction(AddStreamObject(Action));
-    // 3. The field and its children, from the last drawn to the first.
+    // The field and its children, from the last drawn to the first.
     static const char* const kKeys[] = {" /A ",  " /D ", " /E ", " /X ", " /Fo ",
                                         " /Bl ", " /K ", " /V ", " /C ", " /F "};
     const std::string childPrefix = FieldName + ".";

@@ -70,7 +70,7 @@ std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_
 } // namespace
 
 std::string Engine::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
-    // 1. The file indexed once per instance; GetInfo records why a file cannot be used.
+    // The file indexed once per instance; GetInfo records why a file cannot be used.
     GetInfo(Filename);
     if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
         return {};
@@ -80,15 +80,15 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
         return {};
     std::string content;
     try {
-        // 2. The source's file, open for the document being written.
+        // The source's file, open for the document being written.
         SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
-        // 3. The page object (its number is negated once the page was imported).
+        // The page object (its number is negated once the page was imported).
         std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
         if (number < 0)
             number = -number;
         const SourceObject page = reader.ReadObject(number, false);
         st_.parserText = page.text;
-        // 4.-6. Every content stream in order, joined; the whole text is held to the cap of
+        // Every content stream in order, joined; the whole text is held to the cap of
         // one decoded stream, so that an array naming one large stream many times is refused.
         for (const std::int32_t n : ContentStreams(reader, page)) {
             const SourceObject s = reader.ReadObject(n, true);

@@ -114,7 +114,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
     GraphicsState& gs = st_.gs;
     const float k = st_.scale;
 
-    // 1. Geometry.
+    // Geometry.
     const float indent = st_.firstLineIndent / k;
     if (Width == 0)
         Width = layout::InnerPageWidth(st_) - x;
@@ -124,7 +124,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
                        (st_.innerTop + st_.innerBottom) / k;
     st_.richLines.clear();
 
-    // 2. Nothing to lay out.
+    // Nothing to lay out.
     if (OnlySpaces(Text))
         return "";
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
@@ -133,7 +133,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
     if (!(room > 0))
         layout::Fail(*this, "DrawTextRich", err::kInvalidCall);
 
-    // 3. The state at the call (stack entry 0), the working text with the tags as pairs.
+    // The state at the call (stack entry 0), the working text with the tags as pairs.
     std::vector<TextTagRecord> stack(1);
     TextTagRecord& base = stack[0];
     base.fontFamily = gs.fontFamily;
@@ -161,7 +161,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
         text = ReplaceText(text, "</" + name + ">", std::string{layout::kTagClose, code});
     }
 
-    // 4. The first line.
+    // The first line.
     std::vector<RichLine>& lines = st_.richLines;
     const auto startLine = [&](float width, bool indented) {
         RichLine& line = lines.emplace_back();
@@ -195,7 +195,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
         lines.back().overflowRest = rest;
     };
 
-    // 5. The scan.
+    // The scan.
     const std::size_t n = text.size();
     for (std::size_t p = 0; p < n; ++p) {
         const char c = text[p];
@@ -281,29 +281,29 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
         startLine(0, false);
     }
 
-    // 6. The last run; the last line is never justified.
+    // The last run; the last line is never justified.
     if (!pending.empty())
         closeRun(pending, 0, false);
     lines.back().hardBreak = true;
 
-    // 7. Height of the text.
+    // Height of the text.
     float height = 0;
     for (const RichLine& line : lines)
         height += line.ascent - line.descent;
     if (fitHeight)
         Height = height + (st_.innerTop + st_.innerBottom) / k;
 
-    // 8. The frame.
+    // The frame.
     if (Options != 1)
         DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
 
-    // 9. The font and text colour of the call.
+    // The font and text colour of the call.
     SetFont(entry0.fontFamily, entry0.size, entry0.style, entry0.charset);
     gs.text = keptText;
     gs.textSecondary = keptTextSecondary;
     gs.textDisabled = keptTextDisabled;
 
-    // 10. Vertical placement.
+    // Vertical placement.
     float offset = 0;
     if (Align & 32)
         offset = (area - height) / 2;
@@ -312,7 +312,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
     const float top = y + st_.innerTop / k;
     float baseline = (top + offset) * k;
 
-    // 11. The lines, as long as they fit.
+    // The lines, as long as they fit.
     std::string result;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         RichLine& line = lines[i];
@@ -369,7 +369,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
         baseline -= line.descent * k;
     }
 
-    // 12. Position, and the font and colours of the call.
+    // Position, and the font and colours of the call.
     if (Options != 0)
         SetXY(x, y + Height);
     else

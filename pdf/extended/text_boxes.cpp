@@ -78,7 +78,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     GraphicsState& gs = st_.gs;
     const float k = st_.scale;
 
-    // 1. Geometry.
+    // Geometry.
     if (Width == 0)
         Width = layout::InnerPageWidth(st_) - x;
     const float left = x + st_.innerLeft / k;
@@ -90,7 +90,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     const float pitch = k * GetTextHeight() * gs.lineSpacing;
     const float blank = GetTextWidth(" ");
 
-    // 2. Nothing to lay out.
+    // Nothing to lay out.
     if (Text.empty()) {
         SetXY(x, Options == 1 ? y : y + Height);
         return "";
@@ -99,12 +99,12 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
 
-    // 3. Clean-up and paragraphs.
+    // Clean-up and paragraphs.
     bool continuation = Text[0] == layout::kContinuation;
     const std::vector<std::string> paragraphs =
         SplitText(CleanBoxText(continuation ? Text.substr(1) : Text, (Align & 64) != 0), "\r");
 
-    // 4. Lines, and the overflow where the next line would not fit.
+    // Lines, and the overflow where the next line would not fit.
     std::vector<BoxLine> lines;
     std::string result;
     bool stopped = false;
@@ -169,11 +169,11 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     }
     const auto count = static_cast<float>(lines.size());
 
-    // 5. A box as high as its lines.
+    // A box as high as its lines.
     if (Height == 0)
         Height = (pitch * count + st_.innerTop + st_.innerBottom) / k;
 
-    // 6. The first baseline, points.
+    // The first baseline, points.
     float baseline = 0;
     if (Align & 32)
         baseline = k * (top + available / 2) + (pitch / 2) * (2 - count);
@@ -183,11 +183,11 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
         baseline = k * top + pitch;
     baseline += gs.fontSize * static_cast<float>(st_.fonts[gs.fontIndex - 1].descent) / 1000;
 
-    // 7. The frame.
+    // The frame.
     if (Options != 1)
         DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
 
-    // 8. The lines.
+    // The lines.
     for (std::size_t j = 0; j < lines.size(); ++j) {
         BoxLine& line = lines[j];
         const std::int32_t flags = (line.last && (Align & 64)) ? 1 : Align;
@@ -195,7 +195,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
                   line.first ? indent : 0, flags, false);
     }
 
-    // 9. The box of the text block, and the position below it.
+    // The box of the text block, and the position below it.
     const float page = st_.pageHeight;
     SetLastRect(k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
     SetXY(x, Options == 1 ? y + count * pitch / k : y + Height);
