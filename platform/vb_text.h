@@ -62,7 +62,7 @@ std::string Chr(int code);   // one byte; VbError 5 outside 0..255
 
 // --- searching and replacing ---
 // Position (from 1) of `find` in `s` at or after `start`; 0 when absent. An empty `find`
-// answers `start` (0 when start lies beyond the end).
+// answers `start` up to one place past the end of a non-empty `s`, else 0.
 int64_t InStr(std::string_view s, std::string_view find, Compare compare = Compare::Binary);
 int64_t InStr(int64_t start, std::string_view s, std::string_view find,
               Compare compare = Compare::Binary);
