@@ -75,11 +75,11 @@ void readI40Print(Settings& s, shell::Services& svc, SettingsHost& host, const K
     i.i40ROOT = withBackslash(joinPath(i.i40UNIT, i.i40PERC));
     readKeys(kI40, "kyoIDIR", "vornIDIR", i, io);
     readKeys(kI40, "logKYO", "logKYO", i, io);
-    host.setKYO(i.logKYO);
+    host.setSwitch(Switch::KYO, i.logKYO);
     readKeys(kI40, "logQUA", "logQUA", i, io);
-    host.setQUA(i.logQUA);
+    host.setSwitch(Switch::QUA, i.logQUA);
     readKeys(kI40, "logTAC", "logTAC", i, io);
-    host.setTAC(i.logTAC);
+    host.setSwitch(Switch::TAC, i.logTAC);
     readKeys(kI40, "kyoDALLE", "kyoALLE", i, io);
     if (i.kyoDALLE >= i.kyoALLE && i.logKYO) {
         svc.dialogs().msgBox("ATTENZIONE: kyoDALLE => kyoDLLE!\r\nUso default kyoDALLE=7 e "
@@ -156,9 +156,9 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kGeneral, "usaCSV", "avviARE", g, io);
     host.setAUTO(g.avviARE, true, kNotInContext);
     readKeys(kGeneral, "autoSFTP", "autoSFTP", g, io);
-    host.setSFTP(g.autoSFTP);
+    host.setSwitch(Switch::SFTP, g.autoSFTP);
     readKeys(kGeneral, "autoJOB", "autoJOB", g, io);
-    host.setJAUTO(g.autoJOB);
+    host.setSwitch(Switch::JAUTO, g.autoJOB);
     readKeys(kGeneral, "bustePerSCATOLA", "bustePerSCATOLA", g, io);
 
     // The intake share and the folders derived from it.
@@ -191,7 +191,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     // Times, notifications, the SFTP accounts, the counters and the print module.
     readKeys(kOrari, "timeRESET", "dayToSEND", s.orari, io);
     readKeys(kNotifiche, "mailNOT1", "notifySTOP", s.notifiche, io);
-    host.setRUNSTOP(s.notifiche.notifySTOP);
+    host.setSwitch(Switch::RUNSTOP, s.notifiche.notifySTOP);
     readKeys(kSftp, "IdleTimeoutMs", "ConnectTimeoutMs", s.sftp, io);
     s.sftp.knownHOSTS = svc.peRC() + "VornSERVER_ZIRA_known_hosts";
     readKeys(kSftp, "knownHOSTS", "guPSWD", s.sftp, io);
@@ -232,7 +232,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     svc.logWRITE("    ", "INI params", "");
     svc.logWRITE("    ", "TRACK codes", "");
     readKeys(kNotifiche, "notifyALL", "mailALL", s.notifiche, io);
-    host.setALERT(s.notifiche.notifyALL);
+    host.setSwitch(Switch::ALERT, s.notifiche.notifyALL);
     svc.logWRITE("    ", "super NOTIFY", "");
     readKeys(kMulti, "eqRACC", "qeSPOTname", s.multi, io);
 
