@@ -12,17 +12,14 @@
 #include "pdf/reader.h"
 #include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
+#include "pdf/white_space.h"
 
 namespace vorn::pdf {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
-}
-
 bool StartsArray(const std::string& t) {
     std::size_t i = 0;
-    while (i < t.size() && IsBlank(t[i]))
+    while (i < t.size() && IsPdfWhiteSpace(t[i]))
         ++i;
     return i < t.size() && t[i] == '[';
 }
