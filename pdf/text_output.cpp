@@ -8,7 +8,7 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
         return 0;
     if (static_cast<std::size_t>(fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
-    const auto& widths = st_.fonts[fontIndex - 1].widths;
+    const auto& widths = st_.fonts[static_cast<std::size_t>(fontIndex - 1)].widths;
     const GraphicsState& gs = st_.gs;
     float sum = 0;
     std::int64_t blanks = 0;
@@ -31,7 +31,8 @@ float Engine::GetTextHeight() const {
     const std::int32_t index = st_.gs.fontIndex;
     if (index <= 0 || static_cast<std::size_t>(index) > st_.fonts.size())
         return 0;
-    return st_.gs.fontSize * st_.fonts[index - 1].lineHeight / 1000 / st_.scale;
+    return st_.gs.fontSize * st_.fonts[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
+           st_.scale;
 }
 
 void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
@@ -44,7 +45,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     GraphicsState& gs = st_.gs;
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
-    const FontRecord& font = st_.fonts[gs.fontIndex - 1];
+    const FontRecord& font = st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)];
     const float scale = st_.scale;
     const float size = gs.fontSize;
     const std::int32_t mode = flags & 455;

@@ -50,7 +50,7 @@ std::string LittleEndian32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
     std::string b(4, '\0');
     for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+        b[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
     return b;
 }
 
