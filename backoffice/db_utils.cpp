@@ -1,6 +1,7 @@
 #include "backoffice/db_utils.h"
 
 #include "platform/codec.h"
+#include "platform/hex_digit.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/file_utils.h"
@@ -14,16 +15,6 @@ namespace vorn::backoffice {
 namespace {
 
 namespace fs = std::filesystem;
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // A name from a database or from the operator as a SQLite identifier: in double quotes, a
 // double quote inside doubled, so no name can end the quoting.
@@ -203,11 +194,11 @@ std::string hexCONVERT(const std::string& text, const std::string& mode) {
         return "";
     std::string out;
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int v = hexDigit(text[i]);
+        int v = platform::hexDigitValue(text[i]);
         if (v < 0)
             return "";
         if (i + 1 < text.size()) {
-            const int lo = hexDigit(text[i + 1]);
+            const int lo = platform::hexDigitValue(text[i + 1]);
             if (lo < 0)
                 return "";
             v = v * 16 + lo;

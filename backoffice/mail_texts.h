@@ -14,7 +14,7 @@
 
 namespace vorn::backoffice {
 
-// Brand texts of the mail footers, installation values of this port.
+// Brand texts of the mail footers, installation values.
 struct MailBranding {
     // Notice line; "{yy}" stands for the current year in two digits.
     std::string noticeLine = "Copyright © 2003-{yy} Vorn Sender";

@@ -14,6 +14,7 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -123,6 +124,16 @@ private:
     std::vector<TransferResult> run(const char* runTag, std::initializer_list<Step> steps,
                                     bool menuRun);
     void loadParsed(const std::string& file, bool rm);
+    // A receipt's code to look up in the parsed file ("" skips the receipt), from the receipt's
+    // file name and the intake path of its CLSID without extension.
+    using ReceiptCode =
+        std::function<std::string(const std::string& name, const std::string& base)>;
+    using ReceiptMatch = std::function<void(const std::string& clsid, const std::string& base,
+                                            const std::string& code, const platform::ListRow& row)>;
+    // Both matchings: the parsed file (RM or PT) into lvwTRK, then every "*.001" receipt of
+    // the intake folder whose code has a row there handed to `onMatch` with that row.
+    void matchReceipts(const std::string& parsedName, bool rm, const ReceiptCode& codeOf,
+                       const ReceiptMatch& onMatch);
     void panel9(const std::string& text);
 
     TrackingConfig config_;

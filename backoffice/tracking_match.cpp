@@ -86,16 +86,17 @@ void Tracking::loadParsed(const std::string& file, bool rm) {
     }
 }
 
-void Tracking::trkVerRACCMARKET() {
+void Tracking::matchReceipts(const std::string& parsedName, bool rm, const ReceiptCode& codeOf,
+                             const ReceiptMatch& onMatch) {
     platform::FileLayer& files = svc_.files();
-    const std::string parsed = config_.pathTRACKING + kParsedRM;
+    const std::string parsed = config_.pathTRACKING + parsedName;
     if (!files.isFolder(config_.pathTRACKING) || files.size(parsed).value_or(0) == 0)
         return;
     platform::Dialogs& ui = svc_.dialogs();
     ui.setBusyCursor(true);
     const std::vector<platform::FileInfo> receipts = files.list(config_.pathFTP, "*.001");
-    loadParsed(parsed, true);
-    const auto rows = firstRows(svc_.window().lvwTRK, 1);
+    loadParsed(parsed, rm);
+    const auto rows = firstRows(svc_.window().lvwTRK, rm ? 1 : 0);
     const int n = static_cast<int>(receipts.size());
     host_.progress(0, n, 0);
     for (int i = 0; i < n; ++i) {
@@ -103,58 +104,55 @@ void Tracking::trkVerRACCMARKET() {
         ui.processEvents();
         const std::string& name = receipts[i].name;
         const std::string clsid = name.substr(0, name.size() - 4);
-        const std::string code = readLines(files, config_.pathFTP + name, 2)[1];
-        if (code.size() != 12)
+        const std::string base = config_.pathFTP + clsid;
+        const std::string code = codeOf(name, base);
+        if (code.empty())
             continue;
         const auto found = rows.find(code);
-        if (found == rows.end())
-            continue;
-        const platform::ListRow* row = found->second;
-        const std::string base = config_.pathFTP + clsid;
-        if (!files.isFile(base + ".002"))
-            writeReceipt(files, base + ".002", {">> NON PRESENTE <<", code, kPosted});
-        const std::string& date = row->cell(2);
-        const std::string day = date.size() == 8 ? vb::Mid(date, 7, 2) + "/" + vb::Mid(date, 5, 2) +
-                                                       "/" + vb::Mid(date, 1, 4)
-                                                 : ">> NON VALIDA <<";
-        writeReceipt(files, base + ".003", {day, row->cell(3), row->cell(4)});
-        host_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row->cell(3), row->cell(4));
+        if (found != rows.end())
+            onMatch(clsid, base, code, *found->second);
     }
     ui.setBusyCursor(false);
 }
 
+void Tracking::trkVerRACCMARKET() {
+    platform::FileLayer& files = svc_.files();
+    matchReceipts(
+        kParsedRM, true,
+        [&](const std::string& name, const std::string&) {
+            std::string code = readLines(files, config_.pathFTP + name, 2)[1];
+            return code.size() == 12 ? code : std::string();
+        },
+        [&](const std::string& clsid, const std::string& base, const std::string& code,
+            const platform::ListRow& row) {
+            if (!files.isFile(base + ".002"))
+                writeReceipt(files, base + ".002", {">> NON PRESENTE <<", code, kPosted});
+            const std::string& date = row.cell(2);
+            const std::string day =
+                date.size() == 8
+                    ? vb::Mid(date, 7, 2) + "/" + vb::Mid(date, 5, 2) + "/" + vb::Mid(date, 1, 4)
+                    : ">> NON VALIDA <<";
+            writeReceipt(files, base + ".003", {day, row.cell(3), row.cell(4)});
+            host_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row.cell(3), row.cell(4));
+        });
+}
+
 void Tracking::trkVerPOSTATIME() {
     platform::FileLayer& files = svc_.files();
-    const std::string parsed = config_.pathTRACKING + kParsedPT;
-    if (!files.isFolder(config_.pathTRACKING) || files.size(parsed).value_or(0) == 0)
-        return;
-    platform::Dialogs& ui = svc_.dialogs();
-    ui.setBusyCursor(true);
-    const std::vector<platform::FileInfo> receipts = files.list(config_.pathFTP, "*.001");
-    loadParsed(parsed, false);
-    const auto rows = firstRows(svc_.window().lvwTRK, 0);
-    const int n = static_cast<int>(receipts.size());
-    host_.progress(0, n, 0);
-    for (int i = 0; i < n; ++i) {
-        host_.progress(0, n, i);
-        ui.processEvents();
-        const std::string& name = receipts[i].name;
-        const std::string clsid = name.substr(0, name.size() - 4);
-        const std::string base = config_.pathFTP + clsid;
-        if (!files.isFile(base + ".002"))
-            continue;
-        const std::string code = readLines(files, base + ".002", 2)[1];
-        if (code.size() != 72)
-            continue;
-        const auto found = rows.find(code);
-        if (found == rows.end())
-            continue;
-        const platform::ListRow* row = found->second;
-        const std::string status = "(" + row->cell(2) + ") " + row->cell(3);
-        writeReceipt(files, base + ".003", {row->cell(1), status, row->cell(4)});
-        host_.dbTrackUPDATE(clsid, row->cell(1), status, row->cell(4));
-    }
-    ui.setBusyCursor(false);
+    matchReceipts(
+        kParsedPT, false,
+        [&](const std::string&, const std::string& base) {
+            if (!files.isFile(base + ".002"))
+                return std::string();
+            std::string code = readLines(files, base + ".002", 2)[1];
+            return code.size() == 72 ? code : std::string();
+        },
+        [&](const std::string& clsid, const std::string& base, const std::string&,
+            const platform::ListRow& row) {
+            const std::string status = "(" + row.cell(2) + ") " + row.cell(3);
+            writeReceipt(files, base + ".003", {row.cell(1), status, row.cell(4)});
+            host_.dbTrackUPDATE(clsid, row.cell(1), status, row.cell(4));
+        });
 }
 
 void Tracking::trkLoad2DCOMM() {

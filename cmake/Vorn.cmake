@@ -6,12 +6,25 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
     set(VORN_CHARSET_FLAGS "")
 endif()
+# Every build warns with the strict set; the CI build (VORN_STRICT) stops at any warning.
 set(VORN_WARN_FLAGS -Wall -Wextra)
-# The CI build is strict: every warning below stops it.
-option(VORN_STRICT "Build with the stricter warnings, as errors" OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND VORN_WARN_FLAGS -Wshadow=local)
+endif()
+list(APPEND VORN_WARN_FLAGS -Wold-style-cast -Wnon-virtual-dtor -Wconversion)
+option(VORN_STRICT "Every warning stops the build" OFF)
 if(VORN_STRICT)
-    list(APPEND VORN_WARN_FLAGS -Wshadow=local -Wold-style-cast -Wnon-virtual-dtor -Wconversion
-                                -Werror)
+    list(APPEND VORN_WARN_FLAGS -Werror)
+endif()
+# The engines read outside bytes: they also warn on every change of sign (vorn_engine_flags).
+set(VORN_ENGINE_WARN_FLAGS -Wsign-conversion)
+function(vorn_engine_flags target)
+    target_compile_options(${target} PRIVATE ${VORN_ENGINE_WARN_FLAGS})
+endfunction()
+
+# The sanitizer and fuzz builds check the parsers' assertions (VORN_ASSERT, platform/checked.h).
+if(VORN_SANITIZE OR VORN_FUZZ)
+    add_compile_definitions(VORN_CHECKED=1)
 endif()
 
 # A second build folder for the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer;

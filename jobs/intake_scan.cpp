@@ -80,43 +80,43 @@ size_t Intake::waitingCount() const { return services_.window().lvwFILE.count();
 
 void Intake::leggiNEWMAIL() {
     platform::Dialogs& dialogs = services_.dialogs();
-    // 1.
+    // Busy cursor and the automatic timer held while the scan runs.
     dialogs.setBusyCursor(true);
     const bool timerWasRunning = host_.timAUTOrunning();
     host_.setTimAUTO(false);
-    // 2.
+    // The market-code pool's change flag starts clear.
     filePools_.clearMarketChanged();
-    // 3.
+    // The window locked and the progress shown.
     host_.primoACCESSO();
     host_.setToolbarEnabled(false);
     host_.listeVISIBLE(false);
     host_.wipSIGN(true);
     host_.wipWARN("leggo nuovi arrivi nell'FTP", true);
-    // 4. A failure inside the scan must not leave the window disabled and the timer stopped.
+    // A failure inside the scan must not leave the window disabled and the timer stopped.
     try {
         leggiFILES_LOC();
     } catch (const std::exception& e) {
         services_.logWRITE(kAttention, kStars, std::string("leggiFILES_LOC: ") + e.what());
     }
-    // 5.
+    // Temporary files removed.
     host_.wipWARN("elimino i file temporanei", false);
     host_.delTEMPFILES();
     host_.wipSIGN(false);
-    // 6.
+    // The window unlocked again.
     host_.listeAUTOSIZE();
     host_.listeVISIBLE(true);
     host_.setToolbarEnabled(true);
     host_.primoACCESSO();
     dialogs.setBusyCursor(false);
-    // 7.
+    // A changed market-code pool is written and read back.
     if (filePools_.marketChanged()) {
         filePools_.codTRACKWRI_JO();
         filePools_.codTrackLOAD_JO();
     }
-    // 8.
+    // The job panel refreshed and shown.
     host_.initJOBS();
     host_.jobPanelToFront();
-    // 9.
+    // The automatic timer as it was.
     if (timerWasRunning)
         host_.setTimAUTO(true);
 }
@@ -126,7 +126,7 @@ void Intake::leggiFILES_LOC() {
     platform::ListTable& list = services_.window().lvwFILE;
     platform::FileLayer& files = services_.files();
 
-    // 1. The intake folder.
+    // The intake folder.
     locFTP_ = shell::testPATHFTP(services_, settingsHost_, pathFTP);
     settings_.general.locFTP = locFTP_;
     if (!locFTP_) {
@@ -137,7 +137,7 @@ void Intake::leggiFILES_LOC() {
         return;
     }
 
-    // 2. The listing and the production database.
+    // The listing and the production database.
     list.clear();
     IntakeFolder& folder = folder_;
     folder.read(files.native(pathFTP).value_or(std::filesystem::path()));
@@ -175,7 +175,7 @@ void Intake::leggiFILES_LOC() {
         });
     }
 
-    // 3.
+    // The progress bar over the documents found.
     const int last = static_cast<int>(order_.size()) - 1;
     host_.hBAR(0, last, 0);
     host_.wipWARN("creo la lista con i documenti da gestire (" +
@@ -195,7 +195,7 @@ void Intake::leggiFILES_LOC() {
     std::set<std::string> notedNow;
     std::string metaName, metaPath, receipt;
 
-    // 4.
+    // Each document in name order.
     for (size_t n = 0; n < order_.size(); ++n) {
         host_.hBAR(0, last, static_cast<int>(n));
         const std::string& pdfName = order_[n]->first;
@@ -208,7 +208,7 @@ void Intake::leggiFILES_LOC() {
                          "|, il documento resta nella cartella");
             continue;
         }
-        // 4.1
+        // The metadata file's name and the document's CLSID.
         const std::string_view docName(pdfName.data(), pdfName.size() - 4);
         metaName.assign(docName).append(".txt");
         metaPath.assign(pathFTP).append(metaName);
@@ -216,7 +216,7 @@ void Intake::leggiFILES_LOC() {
         // (never a piece of the extension, which would differ between the PDF and the
         // metadata file and make the receipt unfindable).
         const std::string_view clsid = docName.substr(0, 36);
-        // 4.2 The record, kept while the metadata file stays as it is.
+        // The record, kept while the metadata file stays as it is.
         const auto metaEntry = folder.meta(metaName);
         const std::optional<platform::FileStamp> metaStamp =
             metaEntry ? folder.stamp(*metaEntry) : std::nullopt;
@@ -239,14 +239,14 @@ void Intake::leggiFILES_LOC() {
                 doc.metaNs = metaStamp->modifiedNs;
             }
         }
-        // 4.3
+        // A record with too few fields stays waiting.
         if (doc.fieldCount <= 6) {
             noteOnce(notedNow, "record|" + metaName,
                      "leggiFILES_LOC: record dei metadati non valido (" +
                          std::to_string(doc.fieldCount - 3) + " \";\") in " + metaPath);
             continue;
         }
-        // 4.4 The page count, kept while the PDF stays as it is.
+        // The page count, kept while the PDF stays as it is.
         const platform::FileStamp& pdfStamp = *folder.stamp(doc.entry);
         if (!(doc.counted && doc.pdfSize == pdfStamp.size && doc.pdfNs == pdfStamp.modifiedNs)) {
             doc.pages = print::pdf_getPAGES(services_, settings_.tools, pathFTP + pdfName,
@@ -273,7 +273,7 @@ void Intake::leggiFILES_LOC() {
             field28 = std::string(clsid);
             field29 = r.code;
         }
-        // 4.5 The metadata file's time: a file rewritten by the take-over has a new one. The
+        // The metadata file's time: a file rewritten by the take-over has a new one. The
         // time texts of a file unchanged since the last scan are kept with its record.
         std::string shownTime, sortTime;
         const auto formatTimes = [&](const std::optional<platform::DateTime>& t) {
@@ -318,7 +318,7 @@ void Intake::leggiFILES_LOC() {
         row.tag = doc.tag;
         row.toolTip = std::to_string(n);
         list.add(std::move(row));
-        // 4.6 The row of a document taken over was written before its receipt.
+        // The row of a document taken over was written before its receipt.
     }
     takeOver_.setRowWriter(nullptr);
 
@@ -336,11 +336,11 @@ void Intake::leggiFILES_LOC() {
                      std::string(name));
     noted_.swap(notedNow);
 
-    // 5.
+    // The database session closed and the progress at its end.
     session.reset();
     host_.hBAR(0, last, last);
     services_.dialogs().processEvents();
-    // 6.
+    // The count of waiting documents in status panel 10.
     services_.dialogs().setStatusText(10, vb::Format(list.count(), "#,##0"));
     host_.delTEMPFILES();
     host_.hBAR(0, last, 0);

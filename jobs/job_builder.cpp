@@ -282,7 +282,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     job.newFile = newFile;
     job.testMode = host_.modoTEST();
 
-    // 1. Set-up.
+    // Set-up.
     progress("fermo i timer");
     job.automaticAtStart = host_.automatic();
     host_.setAUTO(false, true, shell::kNotInContext);
@@ -300,7 +300,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     }
     win_.wipSIGN(true);
 
-    // 2. Parameters.
+    // Parameters.
     const std::optional<JobParameters> params = jobParameters(job.tariff, client, reference);
     job.automatic = job.automaticAtStart;
     if (!params) {
@@ -333,7 +333,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     if (!job.list)
         return fail(job, kResultNoParameters, "", "");
 
-    // 3. Order.
+    // Order.
     progress("inizializzo JSON");
     state_.numCOMMESSA = "00000000";
     if (!job.testMode) {
@@ -375,7 +375,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
         w.lstI40.setTag(products_.I40nomeJAF(state_.numCOMMESSA));
     }
 
-    // 4. Automatic mode off again (the box above may have switched it back on).
+    // Automatic mode off again (the box above may have switched it back on).
     job.automatic = host_.automatic();
     host_.setAUTO(false, true, shell::kNotInContext);
     host_.setTimALL(false);
@@ -384,7 +384,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
          {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
         l->clear();
 
-    // 5. Folders.
+    // Folders.
     std::string result;
     const shell::Settings& s = settings_;
     job.backupRoot = s.general.pathFTP + "_backup";
@@ -482,7 +482,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     summary_.gu008 = job.b008.guNumber;
     summary_.gu009 = job.b009.guNumber;
 
-    // 6. General CSV and database.
+    // General CSV and database.
     progress("creo intestazione CSV");
     if (db_)
         job.db = db_->open();
@@ -491,7 +491,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     if (!general.open())
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.generalCsv);
 
-    // 7. The batches.
+    // The batches.
     for (Batch* b : {&job.b008, &job.b009}) {
         progress("imposto le variabili per " + b->name);
         const BatchApproval ap =
@@ -507,7 +507,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
         buildBatch(job, *b);
     }
 
-    // 8-9. GU clean-up (the files are complete: each was written whole at its batch's end).
+    // GU clean-up (the files are complete: each was written whole at its batch's end).
     for (Batch* b : {&job.b008, &job.b009})
         guCleanUp(svc_.files(), b->guFile, state_.codAZIENDA);
     job.db.reset();
@@ -517,7 +517,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     summary_.pageTotal = job.pageTotal;
     summary_.waiting = job.list->count() - summary_.built;
 
-    // 19.
+    // The timers restarted and the window released.
     progress("riavvio i timer");
     host_.setAUTO(job.automatic, true, shell::kNotInContext);
     svc_.dialogs().setBusyCursor(false);

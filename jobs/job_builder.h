@@ -7,8 +7,8 @@
 // the GU clean-up, the listing, volumes, box labels, postcards, hand-off, inserter job file and
 // print registration.
 //
-// Where the original reports success on a half-built job, this builder leaves documents
-// waiting instead:
+// A half-built job is never reported as built: this builder leaves documents waiting
+// instead:
 //  - the job is refused before any document is handled when a GU counter fails ("****"), a
 //    cover-sheet document's logo file is missing, the hand-off folder cannot be reached or the
 //    cover routine is not part of this build: result text, box, ATTENZIONE line (and for the
@@ -87,7 +87,7 @@ struct CardAccounts {
 };
 CardAccounts cardAccountsFromIni(const shell::Services& services);
 
-// The postcard constants of a document (Part of the job state the card rows read).
+// The postcard constants of a document (the part of the job state the card rows read).
 struct CardConstants {
     std::string serviceCode, contract, cardCode, serviceText;
 };

@@ -3,7 +3,7 @@
 // (orders interface, inserter job file), each for exactly what a build needs. app/ implements
 // every member with its product.
 //
-// JobState is the state the original keeps in main-window variables for these routines: the
+// JobState is the state of the job being built that these routines share: the
 // builder fills it before each call, the bound implementations read it.
 #pragma once
 

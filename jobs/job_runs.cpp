@@ -59,7 +59,7 @@ std::string JobRuns::build(const JobRun& run, size_t documents, OutputRoot root)
 void JobRuns::jobMakeALL(bool ask) {
     platform::WindowState& w = svc_.window();
     platform::Dialogs& d = svc_.dialogs();
-    // 1. Gate.
+    // Gate: the operator's confirmation, or a working day for the scheduler.
     if (ask) {
         platform::MessageBox box;
         box.text = "Vuoi creare ora le code di lavoro?";
@@ -71,14 +71,14 @@ void JobRuns::jobMakeALL(bool ask) {
     } else if (!svc_.isWORKDAY()) {
         return;
     }
-    // 2-3.
+    // Automatic mode and the run timer off; the job date is today.
     const bool wasAutomatic = host_.automatic();
     host_.setAUTO(false, true, shell::kNotInContext);
     host_.setTimALL(false);
     win_.dtpJOB = svc_.clock().today();
     win_.changed();
 
-    // 4.
+    // The intake read and the lists brought up to date first.
     svc_.logWRITE("jobMakeALL", ": ", kStartStars);
     svc_.logWRITE("    leggiNewMAIL", ": ", kStartStars);
     host_.leggiNEWMAIL();
@@ -86,7 +86,7 @@ void JobRuns::jobMakeALL(bool ask) {
     host_.updateLIST();
     svc_.logWRITE("    lvwFILE", ": ", "Count [" + std::to_string(w.lvwFILE.count()) + "]");
 
-    // 5. The jobs in their order.
+    // The jobs in their order.
     for (const JobRun& run : jobRuns()) {
         platform::ListTable* list = w.find(run.list);
         if (!list || list->empty())
@@ -102,7 +102,7 @@ void JobRuns::jobMakeALL(bool ask) {
         svc_.logWRITE("             ", std::string(": ") + run.logEnd + " ", result);
     }
 
-    // 6-7.
+    // The end of the run logged, the intake read again, automatic mode as it was.
     d.setStatusText(1, "jobMakeALL - END");
     svc_.logWRITE("jobMakeALL", ": ", "END   **************");
     win_.lblTMON = " fine elaborazione totale";

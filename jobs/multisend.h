@@ -4,7 +4,7 @@
 // customers to their processing folders, copies one sub-customer's zips to its broker's
 // inbox, removes the originals and counts the requests for the notification mails.
 //
-// Unlike the original, an original is removed only when each of its copies has been read back
+// An original is removed only when each of its copies has been read back
 // equal to it; a copy that fails leaves the original where it was and is logged. Names found
 // in the folders are used literally: they are never expanded as patterns, and a name that
 // holds a path separator is left alone.

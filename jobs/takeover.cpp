@@ -94,7 +94,7 @@ void TakeOver::forget(const std::string& metaName) {
 TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::optional<int> pages) {
     TakeOverResult result;
     const std::string& pathFTP = settings_.general.pathFTP;
-    // 1. Paths.
+    // Paths.
     const std::string metaPath = pathFTP + metaName;
     const std::string docName = vb::Left(metaName, std::max<int64_t>(0, vb::Len(metaName) - 4));
     const std::string clsid = vb::Left(docName, 36);
@@ -118,7 +118,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         return result;
     }
 
-    // 2.-4. Time, pages, code. A code taken for this PDF by a take-over that could not finish
+    // Time, pages, code. A code taken for this PDF by a take-over that could not finish
     // is given again, never a new one.
     const std::string time = vb::Format(services_.clock().now(), "dd-mm-yyyy hh:mm:ss");
     const int pageCount = pages ? *pages : print::pdf_getPAGES(services_, settings_.tools, pdf);
@@ -146,7 +146,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         }
     }
 
-    // 6.-7. The metadata cut to 28 fields (the column names too, padded when they are fewer)
+    // The metadata cut to 28 fields (the column names too, padded when they are fewer)
     // and extended.
     std::string line1 = lines[0];
     std::string line2 = lines[1];
@@ -172,7 +172,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
             return result;
         }
     }
-    // 5. The receipt, last: from now on the document counts as taken over.
+    // The receipt, last: from now on the document counts as taken over.
     if (!services_.files().replace(receipt, time + "\r\n" + code +
                                                 "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n")) {
         stuck(metaName, "impossibile scrivere la ricevuta " + receipt + " (codice |" + code + "|)");
@@ -180,7 +180,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     }
     reserved_.erase(key);
     forget(metaName);
-    // 8.
+    // The take-over shown in the progress line.
     host_.wipWARN("creo il file 001 con la risposta per i client Vorn |" + code + "|", true);
     result.takenOver = true;
     result.code = code;

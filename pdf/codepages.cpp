@@ -30,12 +30,13 @@ const std::unordered_map<std::int32_t, unsigned char>& ReverseTable(int group) {
             for (int i = 0; i < 128; ++i) {
                 const std::int32_t u = detail::kCodePageHigh[g - 1][i];
                 if (u >= 0)
-                    tables[g].emplace(u, static_cast<unsigned char>(128 + i));
+                    tables[static_cast<std::size_t>(g)].emplace(
+                        u, static_cast<unsigned char>(128 + i));
             }
         }
         return tables;
     }();
-    return kTables[group];
+    return kTables[static_cast<std::size_t>(group)];
 }
 
 // The byte of a code point in a group's code page, or -1.
@@ -76,8 +77,8 @@ std::array<std::int32_t, 256> GetCodePageUnicode(std::int32_t charset) {
     std::array<std::int32_t, 256> table{};
     const int g = GroupIndex(charset);
     for (int i = 0; i < 128; ++i) {
-        table[i] = i;
-        table[128 + i] = HighUnicode(g, 128 + i);
+        table[static_cast<std::size_t>(i)] = i;
+        table[static_cast<std::size_t>(128 + i)] = HighUnicode(g, 128 + i);
     }
     return table;
 }

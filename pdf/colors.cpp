@@ -74,7 +74,7 @@ std::string Engine::ConvertHexColor(std::string_view hex) const {
 }
 
 void Engine::ParseColor(std::string& c, std::string& secondary) const {
-    // 1. A Windows colour number 0x00BBGGRR becomes the red;green;blue form.
+    // A Windows colour number 0x00BBGGRR becomes the red;green;blue form.
     double num = 0;
     if (lexical::IsNumberText(c, &num)) {
         std::int64_t n = lexical::RoundHalfEven(num);
@@ -84,21 +84,21 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
         c = "@" + std::to_string(u & 255) + ";" + std::to_string((u >> 8) & 255) + ";" +
             std::to_string((u >> 16) & 255);
     }
-    // 2.
+    // No colour: nothing to convert.
     if (c.empty())
         return;
-    // 3.
+    // A hexadecimal colour "#RRGGBB".
     if (c[0] == '#') {
         c = "#" + ConvertHexColor(std::string_view(c).substr(0, 7));
         return;
     }
-    // 4. A percentage of black.
+    // A percentage of black.
     if (c[0] == '%') {
         c = "%" +
             FormatNumber(static_cast<float>((100.0 - lexical::LeadingNumber(c.substr(1))) / 100.0));
         return;
     }
-    // 5. CMYK in per cent, or RGB 0..255.
+    // CMYK in per cent, or RGB 0..255.
     if (c[0] == '@') {
         std::string rest = ReplaceText(c.substr(1), ",", ".");
         std::vector<std::string> parts = SplitText(rest, ";");
@@ -123,7 +123,7 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
         }
         return;
     }
-    // 6. A colour name, or a pattern name with an optional colour after "|".
+    // A colour name, or a pattern name with an optional colour after "|".
     std::vector<std::string> parts = SplitText(c, "|");
     std::string name = lexical::UpperAscii(lexical::TrimBlanks(parts[0]));
     for (const NamedColor& nc : kNamedColors) {

@@ -8,8 +8,8 @@ void Engine::SetCompression(std::int32_t ForText, std::int32_t ForImage,
                             std::int32_t ForEmbeddedFile) {
     const std::int32_t values[3] = {ForText, ForImage, ForEmbeddedFile};
     for (int k = 0; k < 3; ++k) {
-        st_.compression[k].filters = values[k] & 0xFF;
-        st_.compression[k].level = (values[k] >> 8) & 0x0F;
+        st_.compression[static_cast<std::size_t>(k)].filters = values[k] & 0xFF;
+        st_.compression[static_cast<std::size_t>(k)].level = (values[k] >> 8) & 0x0F;
     }
     // The Deflate tables are constant data of the encoder; nothing to fill here.
 }
@@ -30,7 +30,7 @@ std::string Engine::ApplyFilters(std::string& data, std::string_view callerFilte
         return "none";
     CompressionSetting setting{};
     if (kind >= 0 && kind <= 2)
-        setting = st_.compression[kind];
+        setting = st_.compression[static_cast<std::size_t>(kind)];
     std::string filterText(callerFilter);
     if (filterText.empty()) {
         if (setting.filters & kCompressRunLength) {

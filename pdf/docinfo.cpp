@@ -207,7 +207,7 @@ bool ParseBox(const std::string& text, float box[4]) {
     if (parts.size() < 4)
         throw RuntimeError(err::kSubscript, "Subscript out of range");
     for (int i = 0; i < 4; ++i)
-        box[i] = static_cast<float>(ConvertNumber(parts[i]));
+        box[i] = static_cast<float>(ConvertNumber(parts[static_cast<std::size_t>(i)]));
     return true;
 }
 

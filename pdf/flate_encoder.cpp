@@ -307,15 +307,15 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
         return -1;
     int used = 0;
     for (int s = 0; s < n; ++s) {
-        lengths[s] = 0;
-        used += freq[s] != 0;
+        lengths[static_cast<std::size_t>(s)] = 0;
+        used += freq[static_cast<std::size_t>(s)] != 0;
     }
     if (used == 0)
         return -1;
     if (used == 1) {
         for (int s = 0; s < n; ++s)
-            if (freq[s] == 0) {
-                freq[s] = 1;
+            if (freq[static_cast<std::size_t>(s)] == 0) {
+                freq[static_cast<std::size_t>(s)] = 1;
                 break;
             }
     }
@@ -340,8 +340,8 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
     std::size_t leafCount = 0;
     std::uint32_t maxFreq = 0;
     for (int s = 0; s < n; ++s) {
-        nodeOf[s] = static_cast<std::uint16_t>(s);
-        maxFreq = std::max(maxFreq, freq[s]);
+        nodeOf[static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(s);
+        maxFreq = std::max(maxFreq, freq[static_cast<std::size_t>(s)]);
     }
     if (used > 64 && maxFreq < 65536) {
         // Two stable counting passes, on the frequency's low byte then its high byte, over the
@@ -349,10 +349,10 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
         std::array<std::uint64_t, kMaxSymbols> tmp;
         std::uint32_t lo[256] = {}, hi[256] = {};
         for (int s = n - 1; s >= 0; --s)
-            if (freq[s]) {
-                tmp[leafCount++] = key(freq[s], s);
-                ++lo[freq[s] & 0xFF];
-                ++hi[freq[s] >> 8];
+            if (freq[static_cast<std::size_t>(s)]) {
+                tmp[leafCount++] = key(freq[static_cast<std::size_t>(s)], s);
+                ++lo[freq[static_cast<std::size_t>(s)] & 0xFF];
+                ++hi[freq[static_cast<std::size_t>(s)] >> 8];
             }
         std::uint32_t sumLo = 0, sumHi = 0;
         for (int v = 0; v < 256; ++v) {
@@ -370,8 +370,8 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
                   leaves.begin());
     } else {
         for (int s = 0; s < n; ++s)
-            if (freq[s])
-                leaves[leafCount++] = key(freq[s], s);
+            if (freq[static_cast<std::size_t>(s)])
+                leaves[leafCount++] = key(freq[static_cast<std::size_t>(s)], s);
         std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leafCount));
     }
     std::size_t leafAt = 0, mergedAt = 0, mergedEnd = 0;
@@ -386,9 +386,9 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
         const std::uint64_t kb = take();
         const int a = 511 - static_cast<int>(ka & 511);
         const int b = 511 - static_cast<int>(kb & 511);
-        parent[nodeOf[a]] = static_cast<std::uint16_t>(nodes);
-        parent[nodeOf[b]] = static_cast<std::uint16_t>(nodes);
-        nodeOf[a] = static_cast<std::uint16_t>(nodes);
+        parent[nodeOf[static_cast<std::size_t>(a)]] = static_cast<std::uint16_t>(nodes);
+        parent[nodeOf[static_cast<std::size_t>(b)]] = static_cast<std::uint16_t>(nodes);
+        nodeOf[static_cast<std::size_t>(a)] = static_cast<std::uint16_t>(nodes);
         ++nodes;
         const std::uint64_t k = key((ka >> 9) + (kb >> 9), a);
         std::size_t i = mergedEnd++;
@@ -397,31 +397,33 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
         merged[i] = k;
     }
     // Depths from the root (the last merged node) down: a node's parent was made after it.
-    depth[nodes - 1] = 0;
+    depth[static_cast<std::size_t>(nodes - 1)] = 0;
     for (int v = nodes - 2; v >= n; --v)
-        depth[v] = static_cast<std::uint8_t>(depth[parent[v]] + 1);
+        depth[static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>(depth[parent[static_cast<std::size_t>(v)]] + 1);
     int maxLen = 0;
     for (int s = 0; s < n; ++s)
-        if (freq[s]) {
-            lengths[s] = static_cast<std::uint8_t>(depth[parent[s]] + 1);
-            maxLen = std::max<int>(maxLen, lengths[s]);
+        if (freq[static_cast<std::size_t>(s)]) {
+            lengths[static_cast<std::size_t>(s)] =
+                static_cast<std::uint8_t>(depth[parent[static_cast<std::size_t>(s)]] + 1);
+            maxLen = std::max<int>(maxLen, lengths[static_cast<std::size_t>(s)]);
         }
     if (maxLen <= limit)
         return 0;
     // Length limit (ITU-T T.81 Annex K.3).
     std::array<int, kMaxSymbols + 2> count{};
     for (int s = 0; s < n; ++s)
-        ++count[lengths[s]];
+        ++count[lengths[static_cast<std::size_t>(s)]];
     count[0] = 0;
     for (int i = maxLen; i > limit; --i) {
-        while (count[i] > 0) {
+        while (count[static_cast<std::size_t>(i)] > 0) {
             int j = i - 2;
-            while (j > 0 && count[j] == 0)
+            while (j > 0 && count[static_cast<std::size_t>(j)] == 0)
                 --j;
-            count[i] -= 2;
-            count[i - 1] += 1;
-            count[j + 1] += 2;
-            count[j] -= 1;
+            count[static_cast<std::size_t>(i)] -= 2;
+            count[static_cast<std::size_t>(i - 1)] += 1;
+            count[static_cast<std::size_t>(j + 1)] += 2;
+            count[static_cast<std::size_t>(j)] -= 1;
         }
     }
     // Hand the lengths out again, shortest first, in the order of the unlimited lengths (then
@@ -429,16 +431,17 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
     std::array<std::uint16_t, kMaxSymbols> order;
     std::array<int, kMaxSymbols + 2> start{};
     for (int s = 0; s < n; ++s)
-        if (lengths[s])
-            ++start[lengths[s] + 1];
+        if (lengths[static_cast<std::size_t>(s)])
+            ++start[lengths[static_cast<std::size_t>(s)] + 1];
     for (int len = 1; len <= maxLen + 1; ++len)
-        start[len] += start[len - 1];
+        start[static_cast<std::size_t>(len)] += start[static_cast<std::size_t>(len - 1)];
     for (int s = 0; s < n; ++s)
-        if (lengths[s])
-            order[static_cast<std::size_t>(start[lengths[s]]++)] = static_cast<std::uint16_t>(s);
+        if (lengths[static_cast<std::size_t>(s)])
+            order[static_cast<std::size_t>(start[lengths[static_cast<std::size_t>(s)]]++)] =
+                static_cast<std::uint16_t>(s);
     std::size_t k = 0;
     for (int len = 1; len <= limit; ++len)
-        for (int c = 0; c < count[len]; ++c)
+        for (int c = 0; c < count[static_cast<std::size_t>(len)]; ++c)
             lengths[order[k++]] = static_cast<std::uint8_t>(len);
     return 0;
 }
@@ -447,8 +450,8 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
                                std::span<std::uint16_t> codes) {
     int count[17] = {0};
     for (int s = 0; s <= lastSymbol; ++s)
-        if (lengths[s] > 0 && lengths[s] <= 16)
-            ++count[lengths[s]];
+        if (lengths[static_cast<std::size_t>(s)] > 0 && lengths[static_cast<std::size_t>(s)] <= 16)
+            ++count[lengths[static_cast<std::size_t>(s)]];
     std::uint32_t next[17] = {0};
     std::uint32_t code = 0;
     int longest = 0;
@@ -461,8 +464,8 @@ std::int64_t BuildHuffmanCodes(std::span<const std::uint8_t> lengths, int lastSy
             longest = len;
     }
     for (int s = 0; s <= lastSymbol; ++s) {
-        int len = lengths[s];
-        codes[s] = len ? static_cast<std::uint16_t>(next[len]++) : 0;
+        int len = lengths[static_cast<std::size_t>(s)];
+        codes[static_cast<std::size_t>(s)] = len ? static_cast<std::uint16_t>(next[len]++) : 0;
     }
     if (longest == 0)
         return 0;
@@ -851,13 +854,15 @@ template <int Level> void FlateEncoder::Match() {
         if (links_.size() != kLinkRing)
             links_.resize(kLinkRing);
         // Positions + base stay below 2^30 (and kNoPosition stays too far from all of them).
-        if (static_cast<std::int64_t>(chainBase_) + n_ + kWindow > (std::int64_t{1} << 30)) {
+        if (static_cast<std::size_t>(static_cast<std::int64_t>(chainBase_) + n_) + kWindow >
+            (std::int64_t{1} << 30)) {
             std::fill(slotHead_.begin(), slotHead_.end(), kNoPosition);
             chainBase_ = 0;
         }
         const std::int32_t m = n_ - 2; // positions with three bytes
         ChainIndex chains{in_, slotHead_.data(), links_.data(), 32 - bits, chainBase_, 0, m - 1};
-        const std::int64_t next = static_cast<std::int64_t>(chainBase_) + n_ + kWindow;
+        const std::int64_t next =
+            static_cast<std::int64_t>(chainBase_) + n_ + std::int64_t{kWindow};
         chainBase_ = static_cast<std::int32_t>(std::min<std::int64_t>(next, std::int64_t{1} << 30));
         p = MatchPass<Level>(chains, 0, m, true);
         while (p + 3 <= n_ - 1) {
@@ -883,15 +888,16 @@ int FlateEncoder::ChooseBlock() {
     // Fixed code.
     std::int64_t bits = 0;
     for (int s = 0; s < 288; ++s) {
-        if (!litFreq_[s])
+        if (!litFreq_[static_cast<std::size_t>(s)])
             continue;
         std::int64_t per = kTables.fixedLit[s].length;
         if (s >= 257 && s <= 285)
             per += kLengthExtra[s - 257];
-        bits += per * litFreq_[s];
+        bits += per * litFreq_[static_cast<std::size_t>(s)];
     }
     for (int d = 0; d < 30; ++d)
-        bits += static_cast<std::int64_t>(5 + kDistExtra[d]) * distFreq_[d];
+        bits +=
+            static_cast<std::int64_t>(5 + kDistExtra[d]) * distFreq_[static_cast<std::size_t>(d)];
     const std::int64_t fixed = (bits + 3) / 8 + 1;
     // Dynamic code.
     std::int64_t dynamic = 1LL << 30;
@@ -899,13 +905,13 @@ int FlateEncoder::ChooseBlock() {
     int r2 = BuildHuffmanTree(distFreq_, 29, 15, dynDistLen_);
     if (r1 == 0 && r2 == 0) {
         lastLit_ = 287;
-        while (lastLit_ > 0 && dynLitLen_[lastLit_] == 0)
+        while (lastLit_ > 0 && dynLitLen_[static_cast<std::size_t>(lastLit_)] == 0)
             --lastLit_;
         lastDist_ = 29;
-        while (lastDist_ > 0 && dynDistLen_[lastDist_] == 0)
+        while (lastDist_ > 0 && dynDistLen_[static_cast<std::size_t>(lastDist_)] == 0)
             --lastDist_;
         clFreq_.fill(0);
-        auto count = [&](int sym, int, int) { ++clFreq_[sym]; };
+        auto count = [&](int sym, int, int) { ++clFreq_[static_cast<std::size_t>(sym)]; };
         ScanCodeLengths(dynLitLen_.data(), lastLit_, count);
         ScanCodeLengths(dynDistLen_.data(), lastDist_, count);
         BuildHuffmanTree(clFreq_, 18, 7, clLen_);
@@ -914,18 +920,21 @@ int FlateEncoder::ChooseBlock() {
             --lastCl_;
         std::int64_t b = 0;
         for (int s = 0; s < 288; ++s) {
-            if (!litFreq_[s])
+            if (!litFreq_[static_cast<std::size_t>(s)])
                 continue;
-            std::int64_t per = dynLitLen_[s];
+            std::int64_t per = dynLitLen_[static_cast<std::size_t>(s)];
             if (s >= 257 && s <= 285)
                 per += kLengthExtra[s - 257];
-            b += per * litFreq_[s];
+            b += per * litFreq_[static_cast<std::size_t>(s)];
         }
         for (int d = 0; d < 30; ++d)
-            b += static_cast<std::int64_t>(dynDistLen_[d] + kDistExtra[d]) * distFreq_[d];
+            b += static_cast<std::int64_t>(dynDistLen_[static_cast<std::size_t>(d)] +
+                                           kDistExtra[d]) *
+                 distFreq_[static_cast<std::size_t>(d)];
         b += 3LL * lastCl_;
         for (int s = 0; s < 19; ++s)
-            b += static_cast<std::int64_t>(clFreq_[s]) * clLen_[s];
+            b += static_cast<std::int64_t>(clFreq_[static_cast<std::size_t>(s)]) *
+                 clLen_[static_cast<std::size_t>(s)];
         b += 2LL * clFreq_[16] + 3LL * clFreq_[17] + 7LL * clFreq_[18];
         dynamic = (b + 3) / 8 + 1;
     }

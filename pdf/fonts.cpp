@@ -122,7 +122,7 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
         }
     }
 
-    gs.fontKey = st_.fonts[index - 1].name;
+    gs.fontKey = st_.fonts[static_cast<std::size_t>(index - 1)].name;
     gs.fontIndex = index;
 }
 
@@ -147,7 +147,7 @@ std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_vi
 
     std::string widths = "/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Widths [";
     for (int code = 32; code < 256; ++code) {
-        widths += std::to_string(r.widths[code]) + " ";
+        widths += std::to_string(r.widths[static_cast<std::size_t>(code)]) + " ";
         if (code % 16 == 15)
             widths += '\r';
     }
@@ -157,7 +157,9 @@ std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_vi
     const std::int32_t d = StartObject(0);
     WriteLine("<< /Type /FontDescriptor /FontName /" + r.baseFont + " " + descriptor + " ");
     const std::size_t embed =
-        fontFileLength > 0 ? std::min<std::size_t>(fontFile.size(), fontFileLength) : 0;
+        fontFileLength > 0
+            ? std::min<std::size_t>(fontFile.size(), static_cast<std::size_t>(fontFileLength))
+            : 0;
     if (embed > 0) {
         WriteLine("/FontFile2 " + std::to_string(d + 1) + " 0 R >>");
         WriteEndObj();

@@ -11,7 +11,7 @@ namespace {
 std::vector<std::uint8_t> DecodeRle(const detail::ByteReader& in, std::uint64_t pos, int bits,
                                     std::uint64_t stride, std::uint64_t rows) {
     std::vector<std::uint8_t> out(stride * rows);
-    const std::uint64_t rowPixels = stride * 8 / bits;
+    const std::uint64_t rowPixels = stride * 8 / static_cast<std::size_t>(bits);
     const std::uint64_t total = rowPixels * rows;
     std::uint64_t p = 0; // pixel cursor over the padded rows
     const auto set = [&](std::uint8_t value) {
@@ -114,23 +114,25 @@ DecodeResult DecodeBmp(std::span<const std::uint8_t> data, std::optional<RgbKey>
                 detail::AppendMaskPair(mask, c);
         }
 
-        const std::uint64_t stride = ((std::uint64_t(width) * bits + 31) / 32) * 4;
+        const std::uint64_t stride =
+            ((std::uint64_t(width) * static_cast<std::size_t>(bits) + 31) / 32) * 4;
         std::vector<std::uint8_t> stored;
         std::span<const std::uint8_t> rows;
         if (compression == 0) {
             // The last row may lack its padding.
-            const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 7) / 8;
-            in.need(offset, stride * (height - 1) + rowBytes);
+            const std::uint64_t rowBytes =
+                (std::uint64_t(width) * static_cast<std::size_t>(bits) + 7) / 8;
+            in.need(offset, stride * static_cast<std::size_t>((height - 1)) + rowBytes);
             rows = data.subspan(offset);
         } else {
-            stored = DecodeRle(in, offset, bits, stride, height);
+            stored = DecodeRle(in, offset, bits, stride, static_cast<std::size_t>(height));
             rows = stored;
         }
 
         const std::uint64_t w = static_cast<std::uint64_t>(width);
         const int outBits = bits <= 8 ? bits : 24;
-        const std::uint64_t outRow = (w * outBits + 7) / 8;
-        std::vector<std::uint8_t> samples(outRow * height);
+        const std::uint64_t outRow = (w * static_cast<std::size_t>(outBits) + 7) / 8;
+        std::vector<std::uint8_t> samples(outRow * static_cast<std::size_t>(height));
         for (std::int32_t r = 0; r < height; ++r) {
             // Output rows run bottom first, as the file stores them unless it is top-down.
             const std::int32_t source = topDown ? height - 1 - r : r;
@@ -149,9 +151,9 @@ DecodeResult DecodeBmp(std::span<const std::uint8_t> data, std::optional<RgbKey>
             case 32: {
                 const int step = bits / 8;
                 for (std::uint64_t x = 0; x < w; ++x) {
-                    dst[x * 3] = src[x * step + 2];
-                    dst[x * 3 + 1] = src[x * step + 1];
-                    dst[x * 3 + 2] = src[x * step];
+                    dst[x * 3] = src[x * static_cast<std::size_t>(step) + 2];
+                    dst[x * 3 + 1] = src[x * static_cast<std::size_t>(step) + 1];
+                    dst[x * 3 + 2] = src[x * static_cast<std::size_t>(step)];
                 }
                 break;
             }

@@ -55,8 +55,8 @@ public:
                    std::uint32_t screenHeight, int bits, std::uint32_t left, std::uint32_t top,
                    std::uint32_t width, std::uint32_t height, bool interlaced)
         : samples_(samples), screenWidth_(screenWidth), screenHeight_(screenHeight), bits_(bits),
-          rowBytes_((std::uint64_t{screenWidth} * bits + 7) / 8), left_(left), top_(top),
-          width_(width), rows_(RowOrder(height, interlaced)) {}
+          rowBytes_((std::uint64_t{screenWidth} * static_cast<std::size_t>(bits) + 7) / 8),
+          left_(left), top_(top), width_(width), rows_(RowOrder(height, interlaced)) {}
 
     bool full() const { return row_ >= rows_.size(); }
 
@@ -66,8 +66,9 @@ public:
         const std::uint64_t x = std::uint64_t{left_} + column_;
         const std::uint64_t y = std::uint64_t{top_} + rows_[row_];
         if (x < screenWidth_ && y < screenHeight_) {
-            const std::uint64_t bit = x * bits_;
-            const unsigned shift = 8 - bits_ - static_cast<unsigned>(bit % 8);
+            const std::uint64_t bit = x * static_cast<std::size_t>(bits_);
+            const unsigned shift =
+                static_cast<std::uint32_t>(8 - bits_) - static_cast<unsigned>(bit % 8);
             const unsigned value = index & ((1u << bits_) - 1);
             std::uint8_t& b = samples_[(screenHeight_ - 1 - y) * rowBytes_ + bit / 8];
             b = static_cast<std::uint8_t>((b & ~(((1u << bits_) - 1) << shift)) | value << shift);
@@ -102,7 +103,7 @@ void DecodeLzw(const std::vector<std::uint8_t>& data, int minCodeSize, GifFrameW
         suffix[i] = static_cast<std::uint8_t>(i);
         first[i] = static_cast<std::uint8_t>(i);
     }
-    unsigned width = minCodeSize + 1;
+    unsigned width = static_cast<std::uint32_t>(minCodeSize + 1);
     unsigned next = clear + 2;
     int previous = -1;
     std::uint64_t bitPos = 0;
@@ -112,7 +113,7 @@ void DecodeLzw(const std::vector<std::uint8_t>& data, int minCodeSize, GifFrameW
         for (unsigned i = 0; i < width; ++i, ++bitPos)
             code |= ((data[bitPos / 8] >> (bitPos % 8)) & 1u) << i;
         if (code == clear) {
-            width = minCodeSize + 1;
+            width = static_cast<std::uint32_t>(minCodeSize + 1);
             next = clear + 2;
             previous = -1;
             continue;
@@ -145,7 +146,7 @@ void DecodeLzw(const std::vector<std::uint8_t>& data, int minCodeSize, GifFrameW
         if (next < 4096) {
             prefix[next] = static_cast<std::uint16_t>(previous);
             suffix[next] = head;
-            first[next] = first[previous];
+            first[next] = first[static_cast<std::size_t>(previous)];
             ++next;
             if (next == (1u << width) && width < 12)
                 ++width;
@@ -220,7 +221,10 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> data, std::int32_t frame,
             if (!detail::CheckSize(screenWidth, screenHeight, limits))
                 return;
             DecodedImage& img = result.image.emplace();
-            img.samples.assign((std::uint64_t{screenWidth} * table.bits + 7) / 8 * screenHeight, 0);
+            img.samples.assign(
+                (std::uint64_t{screenWidth} * static_cast<std::size_t>(table.bits) + 7) / 8 *
+                    screenHeight,
+                0);
             GifFrameWriter writer(img.samples, screenWidth, screenHeight, table.bits, left, top,
                                   width, height, (flags & 0x40) != 0);
             if (width > 0 && height > 0)

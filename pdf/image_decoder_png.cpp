@@ -3,6 +3,7 @@
 // every row, so that a damaged file gives no image instead of an image a reader rejects.
 #include "pdf/image_decode_util.h"
 #include "pdf/inflate.h"
+#include "platform/checked.h"
 
 namespace vorn::pdf {
 
@@ -120,7 +121,10 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeLimits& l
             }
         }
         const int channels = colorType == 2 ? 3 : 1;
-        const std::uint64_t rowBytes = (std::uint64_t{width} * channels * depth + 7) / 8;
+        const std::uint64_t rowBytes = (std::uint64_t{width} * static_cast<std::size_t>(channels) *
+                                            static_cast<std::size_t>(depth) +
+                                        7) /
+                                       8;
         if (!ImageDataComplete(idat, rowBytes, height))
             throw detail::DecodeFailure{err::kInvalidFormat};
 
@@ -129,8 +133,10 @@ DecodeResult DecodePng(std::span<const std::uint8_t> data, const DecodeLimits& l
         img.samples = std::move(idat);
         if (indexed)
             img.palette = std::move(palette);
-        img.width = static_cast<std::int32_t>(width);
-        img.height = static_cast<std::int32_t>(height);
+        // The file's 32-bit sizes: one beyond the signed range is a broken file.
+        const auto broken = [] { throw detail::DecodeFailure{err::kInvalidFormat}; };
+        img.width = platform::checkedNarrow<std::int32_t>(width, broken);
+        img.height = platform::checkedNarrow<std::int32_t>(height, broken);
         img.bits = depth;
         img.colorSpace = colorType == 0 ? "DeviceGray" : colorType == 2 ? "DeviceRGB" : "";
         img.filter = "/FlateDecode";

@@ -35,7 +35,7 @@ DecodeResult DecodeTga(std::span<const std::uint8_t> data, const DecodeLimits& l
         std::uint8_t key[3] = {0, 0, 0};
         std::uint64_t done = 0;
         const auto put = [&](std::uint64_t at) {
-            const auto px = in.bytes(at, pixelBytes);
+            const auto px = in.bytes(at, static_cast<std::size_t>(pixelBytes));
             std::uint8_t* out = &rgb[done * 3];
             out[0] = px[2];
             out[1] = px[1];
@@ -47,23 +47,24 @@ DecodeResult DecodeTga(std::span<const std::uint8_t> data, const DecodeLimits& l
             ++done;
         };
         if (type == 2) {
-            in.need(pos, pixels * pixelBytes);
+            in.need(pos, pixels * static_cast<std::size_t>(pixelBytes));
             for (std::uint64_t i = 0; i < pixels; ++i)
-                put(pos + i * pixelBytes);
+                put(pos + i * static_cast<std::size_t>(pixelBytes));
         } else {
             while (done < pixels) {
                 const int header = in.u8(pos++);
                 if (header >= 128) {
-                    const std::uint64_t count =
-                        std::min<std::uint64_t>(header - 127, pixels - done);
+                    const std::uint64_t count = std::min<std::uint64_t>(
+                        static_cast<std::size_t>(header - 127), pixels - done);
                     for (std::uint64_t i = 0; i < count; ++i)
                         put(pos);
-                    pos += pixelBytes;
+                    pos += static_cast<std::size_t>(pixelBytes);
                 } else {
-                    const std::uint64_t count = std::min<std::uint64_t>(header + 1, pixels - done);
+                    const std::uint64_t count = std::min<std::uint64_t>(
+                        static_cast<std::size_t>(header + 1), pixels - done);
                     for (std::uint64_t i = 0; i < count; ++i)
-                        put(pos + i * pixelBytes);
-                    pos += std::uint64_t(header + 1) * pixelBytes;
+                        put(pos + i * static_cast<std::size_t>(pixelBytes));
+                    pos += std::uint64_t(header + 1) * static_cast<std::size_t>(pixelBytes);
                 }
             }
         }
@@ -71,17 +72,20 @@ DecodeResult DecodeTga(std::span<const std::uint8_t> data, const DecodeLimits& l
         // Bit 5 of the descriptor puts the first row at the top, bit 4 the first column at the
         // right; the samples are stored bottom row first, left to right.
         const std::uint64_t rowBytes = std::uint64_t(width) * 3;
+        // The byte at row r, column c (both from 0).
+        const auto at = [&](std::int32_t r, std::int32_t c) {
+            return rgb.begin() +
+                   static_cast<std::ptrdiff_t>(static_cast<std::uint64_t>(r) * rowBytes +
+                                               static_cast<std::uint64_t>(c) * 3);
+        };
         if (descriptor & 0x20) {
             for (std::int32_t r = 0; r < height / 2; ++r)
-                std::swap_ranges(rgb.begin() + r * rowBytes, rgb.begin() + (r + 1) * rowBytes,
-                                 rgb.begin() + (height - 1 - r) * rowBytes);
+                std::swap_ranges(at(r, 0), at(r + 1, 0), at(height - 1 - r, 0));
         }
         if (descriptor & 0x10) {
             for (std::int32_t r = 0; r < height; ++r)
                 for (std::int32_t a = 0, b = width - 1; a < b; ++a, --b)
-                    std::swap_ranges(rgb.begin() + r * rowBytes + a * 3,
-                                     rgb.begin() + r * rowBytes + a * 3 + 3,
-                                     rgb.begin() + r * rowBytes + b * 3);
+                    std::swap_ranges(at(r, a), at(r, a) + 3, at(r, b));
         }
 
         DecodedImage& img = result.image.emplace();

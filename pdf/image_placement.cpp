@@ -138,7 +138,7 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
                        bool MantainRatio) {
     const std::string upper = lexical::UpperAscii(Filename);
 
-    // 1. Vector files are replayed by their importers, which may adjust the box.
+    // Vector files are replayed by their importers, which may adjust the box.
     if (EndsWith(upper, ".EPS") || EndsWith(upper, ".AI")) {
         float x = DestX, y = DestY, w = ImgWidth, h = ImgHeight;
         DrawEPS(Filename, x, y, w, h);
@@ -150,9 +150,9 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
         return;
     }
 
-    // 2. The cache: one entry per path and frame.
+    // The cache: one entry per path and frame.
     std::size_t index = CachedImage(st_, Filename, FrameNumber);
-    // 3. A new entry, decoded by the last four characters of the name.
+    // A new entry, decoded by the last four characters of the name.
     if (index == 0) {
         ImageRecord& r = st_.images.emplace_back();
         r.name = Filename;
@@ -169,7 +169,7 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
         else if (EndsWith(upper, ".JPG"))
             LoadJPEG(Filename, {});
     }
-    // 4. to 7. The position, the size and the placing operator.
+    // The position, the size and the placing operator.
     PlaceImage(*this, index, DestX, DestY, ImgWidth, ImgHeight, MantainRatio);
 }
 

@@ -7,6 +7,7 @@
 // loop needs no second lookup. One 64-bit refill per symbol covers the longest
 // length/distance pair (15 + 5 + 15 + 13 bits).
 #include "pdf/inflate.h"
+#include "platform/checked.h"
 
 #include <algorithm>
 #include <array>
@@ -124,18 +125,20 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
         ++tally[3][part[3][j]];
     std::array<int, kMaxBits + 1> count;
     for (int len = 0; len <= kMaxBits; ++len)
-        count[len] = tally[0][len] + tally[1][len] + tally[2][len] + tally[3][len];
+        count[static_cast<std::size_t>(len)] =
+            tally[0][static_cast<std::size_t>(len)] + tally[1][static_cast<std::size_t>(len)] +
+            tally[2][static_cast<std::size_t>(len)] + tally[3][static_cast<std::size_t>(len)];
     count[0] = 0;
     int left = 1;
     for (int len = 1; len <= kMaxBits; ++len) {
-        left = (left << 1) - count[len];
+        left = (left << 1) - count[static_cast<std::size_t>(len)];
         if (left < 0)
             return Build::OverSubscribed;
     }
     const Build result = left == 0 ? Build::Complete : Build::Incomplete;
     int maxLen = 0;
     for (int len = kMaxBits; len >= 1; --len)
-        if (count[len]) {
+        if (count[static_cast<std::size_t>(len)]) {
             maxLen = len;
             break;
         }
@@ -151,20 +154,27 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
     std::array<std::array<int, kMaxBits + 1>, 4> offs;
     offs[0][1] = 0;
     for (int len = 1; len < kMaxBits; ++len)
-        offs[0][len + 1] = offs[0][len] + count[len];
+        offs[0][static_cast<std::size_t>(len + 1)] =
+            offs[0][static_cast<std::size_t>(len)] + count[static_cast<std::size_t>(len)];
     offs[0][0] = offs[0][kMaxBits] + count[kMaxBits];
     for (int q = 1; q < 4; ++q)
         for (int len = 0; len <= kMaxBits; ++len)
-            offs[q][len] = offs[q - 1][len] + tally[q - 1][len];
+            offs[static_cast<std::size_t>(q)][static_cast<std::size_t>(len)] =
+                offs[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(len)] +
+                tally[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(len)];
     std::array<std::uint16_t, 288> sorted;
     for (int j = 0; j < quarter; ++j) {
-        sorted[offs[0][part[0][j]]++] = static_cast<std::uint16_t>(j);
-        sorted[offs[1][part[1][j]]++] = static_cast<std::uint16_t>(quarter + j);
-        sorted[offs[2][part[2][j]]++] = static_cast<std::uint16_t>(2 * quarter + j);
-        sorted[offs[3][part[3][j]]++] = static_cast<std::uint16_t>(3 * quarter + j);
+        sorted[static_cast<std::size_t>(offs[0][part[0][j]]++)] = static_cast<std::uint16_t>(j);
+        sorted[static_cast<std::size_t>(offs[1][part[1][j]]++)] =
+            static_cast<std::uint16_t>(quarter + j);
+        sorted[static_cast<std::size_t>(offs[2][part[2][j]]++)] =
+            static_cast<std::uint16_t>(2 * quarter + j);
+        sorted[static_cast<std::size_t>(offs[3][part[3][j]]++)] =
+            static_cast<std::uint16_t>(3 * quarter + j);
     }
     for (int j = quarter; j < partLen[3]; ++j)
-        sorted[offs[3][part[3][j]]++] = static_cast<std::uint16_t>(3 * quarter + j);
+        sorted[static_cast<std::size_t>(offs[3][part[3][j]]++)] =
+            static_cast<std::uint16_t>(3 * quarter + j);
 
     auto reversed = [](unsigned code, int len) {
         return ((static_cast<unsigned>(kReversed[code & 0xFF]) << 8) |
@@ -180,8 +190,9 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
     for (int len = 1; len <= rootTop; ++len) {
         std::memcpy(table + filled, table, filled * sizeof *table);
         filled <<= 1;
-        for (int c = count[len]; c > 0; --c, ++k, ++code)
-            table[reversed(code, len)] = meaning[sorted[k]] | static_cast<std::uint32_t>(len);
+        for (int c = count[static_cast<std::size_t>(len)]; c > 0; --c, ++k, ++code)
+            table[reversed(code, len)] =
+                meaning[sorted[static_cast<std::size_t>(k)]] | static_cast<std::uint32_t>(len);
         code <<= 1;
     }
     for (; filled < rootSize; filled <<= 1)
@@ -198,14 +209,15 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
     unsigned curPrefix = ~0u;
     const unsigned rootMask = static_cast<unsigned>(rootSize - 1);
     for (int len = rootBits + 1; len <= maxLen; ++len) {
-        for (; remaining[len] > 0; --remaining[len], ++k, ++code) {
+        for (; remaining[static_cast<std::size_t>(len)] > 0;
+             --remaining[static_cast<std::size_t>(len)], ++k, ++code) {
             const unsigned rev = reversed(code, len);
             const unsigned prefix = rev & rootMask;
             if (prefix != curPrefix) {
                 subBits = len - rootBits;
                 int room = 1 << subBits;
                 while (subBits + rootBits < maxLen) {
-                    room -= remaining[subBits + rootBits];
+                    room -= remaining[static_cast<std::size_t>(subBits + rootBits)];
                     if (room <= 0)
                         break;
                     ++subBits;
@@ -219,7 +231,8 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
                                 static_cast<std::uint32_t>(rootBits);
                 curPrefix = prefix;
             }
-            const std::uint32_t entry = meaning[sorted[k]] | static_cast<std::uint32_t>(len);
+            const std::uint32_t entry =
+                meaning[sorted[static_cast<std::size_t>(k)]] | static_cast<std::uint32_t>(len);
             const unsigned step = 1u << (len - rootBits);
             for (unsigned i = rev >> rootBits; i < (1u << subBits); i += step)
                 table[subOffset + i] = entry;
@@ -268,13 +281,13 @@ struct FixedTables {
     FixedTables() {
         std::array<std::uint8_t, 288> l{};
         for (int i = 0; i < 144; ++i)
-            l[i] = 8;
+            l[static_cast<std::size_t>(i)] = 8;
         for (int i = 144; i < 256; ++i)
-            l[i] = 9;
+            l[static_cast<std::size_t>(i)] = 9;
         for (int i = 256; i < 280; ++i)
-            l[i] = 7;
+            l[static_cast<std::size_t>(i)] = 7;
         for (int i = 280; i < 288; ++i)
-            l[i] = 8;
+            l[static_cast<std::size_t>(i)] = 8;
         BuildHuffmanTable(lit, l.data(), 288, kLitBits, kLitMeaning.data());
         std::array<std::uint8_t, 32> d{};
         d.fill(5);
@@ -348,6 +361,7 @@ private:
     // the end of the input, zero bits are added and counted; consuming any of them is a
     // truncated stream (CheckInput).
     void Refill(std::uint64_t& buf, unsigned& count, const std::uint8_t*& in) {
+        VORN_ASSERT(count < 64);
         if (end_ - in >= 8) [[likely]] {
             std::uint64_t w;
             std::memcpy(&w, in, 8);
@@ -383,6 +397,8 @@ private:
             Throw(InflateError::Kind::Truncated, "Inflate: input ends before the final block");
     }
     std::uint32_t Bits(unsigned n) {
+        // Every caller refills before it takes bits, and takes at most 32 at once.
+        VORN_ASSERT(n <= 32 && n <= count_);
         const std::uint32_t v = static_cast<std::uint32_t>(buf_ & ((std::uint64_t{1} << n) - 1));
         buf_ >>= n;
         count_ -= n;

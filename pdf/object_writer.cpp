@@ -1,11 +1,13 @@
 // Object writer: lines, numbered objects with their cross-reference entries, streams with their
 // filters, content buffers, and the number and string formats of every value written.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "pdf/detail/engine.h"
 #include "pdf/lexical.h"
+#include "platform/hex_digit.h"
 
 namespace vorn::pdf {
 
@@ -50,11 +52,11 @@ std::int32_t Engine::StartObject(std::int32_t number) {
     if (number > t.highest)
         t.highest = number;
     if (static_cast<std::size_t>(number) >= t.lines.size())
-        t.lines.resize(number + 1);
+        t.lines.resize(static_cast<std::size_t>(number + 1));
     char offset[16];
     auto pos = static_cast<unsigned long long>(st_.position);
     std::snprintf(offset, sizeof offset, "%010llu", pos % 10000000000ULL);
-    t.lines[number] = std::string(offset) + " 00000 n\r";
+    t.lines[static_cast<std::size_t>(number)] = std::string(offset) + " 00000 n\r";
     WriteLine(std::to_string(number) + " 0 obj");
     t.current = number;
     return number;
@@ -251,15 +253,8 @@ std::vector<std::string> Engine::SplitText(const std::string& text, const std::s
 }
 
 std::string Engine::DecodeHex(std::string_view hex) {
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return 0;
-    };
+    // A character that is no hexadecimal digit counts as 0.
+    auto nibble = [](char c) { return std::max(0, platform::hexDigitValue(c)); };
     std::string out(hex.size() / 2, '\0');
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<char>(nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1]));

@@ -9,7 +9,7 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
                                 std::int32_t TypeOfBookmark, float Param1, float Param2,
                                 float Param3, float Param4, const std::string& LinkParam,
                                 const std::string& Color, std::int32_t FontStyle) {
-    // 1. Level relative to the previous entry; a level above 254 is refused as given, before
+    // Level relative to the previous entry; a level above 254 is refused as given, before
     // it would be cut to one deeper than the previous entry.
     if (Level > 254)
         return "";
@@ -29,13 +29,13 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     }
     if (level > 254)
         return "";
-    // 2.
+    // The entry.
     OutlineEntry e;
     e.viewType = TypeOfBookmark;
     e.caption = Caption;
     e.level = level;
     e.page = st_.currentPage > 0 ? st_.currentPage : 1;
-    // 3. View text.
+    // View text.
     const float s = st_.scale;
     const float h = st_.pageHeight;
     switch (TypeOfBookmark) {
@@ -62,7 +62,7 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
                  FormatNumber(Param3 / 100);
         break;
     case 5: {
-        // 4. A link: an action object written at once, or a script.
+        // A link: an action object written at once, or a script.
         auto startsWith = [&](const char* p) { return LinkParam.rfind(p, 0) == 0; };
         if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
             std::int32_t n = StartObject(0);
@@ -82,14 +82,14 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     default:
         break;
     }
-    // 5. Colour.
+    // Colour.
     if (!Color.empty()) {
         std::string c = Color, secondary;
         ParseColor(c, secondary);
         e.color = c.empty() ? "" : c.substr(1);
         RequireVersion(1);
     }
-    // 6. Style.
+    // Style.
     if (FontStyle != 0) {
         if (FontStyle & 2)
             e.style |= 1;
@@ -98,7 +98,7 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
         RequireVersion(1);
     }
     st_.outline.push_back(std::move(e));
-    // 7.
+    // The entry's reference.
     return "@" + std::to_string(st_.outline.size());
 }
 
@@ -107,7 +107,7 @@ std::int32_t Engine::WriteOutlines() {
     const std::size_t n = ol.size();
     if (n < 2)
         return 0;
-    // 1. Numbers: the root, then entry j (1-based) as root + j.
+    // Numbers: the root, then entry j (1-based) as root + j.
     const std::int32_t root = st_.objects.highest + 1;
     for (std::size_t j = 0; j < n; ++j) {
         OutlineEntry& e = ol[j];
@@ -115,7 +115,7 @@ std::int32_t Engine::WriteOutlines() {
         e.parent = e.first = e.last = e.next = e.prev = 0;
     }
     ol[0].parent = root;
-    // 2. Parents and siblings. The title stands as the latest entry of level 0; an entry whose
+    // Parents and siblings. The title stands as the latest entry of level 0; an entry whose
     // level has no open entry one level up hangs under the nearest lower level that has one.
     std::vector<std::int32_t> latest(256, -1); // level -> 0-based entry index
     latest[0] = 0;
@@ -145,12 +145,12 @@ std::int32_t Engine::WriteOutlines() {
         if (parent == 0)
             ++topCount;
     }
-    // 3. The root.
+    // The root.
     StartObject(root);
     WriteLine("<< /Count 1 /First " + std::to_string(root + 1) + " 0 R /Last " +
               std::to_string(root + 1) + " 0 R >>");
     WriteEndObj();
-    // 4. The entries.
+    // The entries.
     for (std::size_t j = 0; j < n; ++j) {
         const OutlineEntry& e = ol[j];
         StartObject(e.self);

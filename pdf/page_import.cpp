@@ -12,17 +12,10 @@
 #include "pdf/reader.h"
 #include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
+#include "pdf/white_space.h"
 
 namespace vorn::pdf {
 namespace {
-
-bool IsWhite(char c) {
-    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
-}
-bool IsDelim(char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}' || c == '/' || c == '%';
-}
 
 enum class Tok {
     End,
@@ -51,7 +44,7 @@ public:
 
     Token Next() {
         for (;;) {
-            while (i_ < s_.size() && IsWhite(s_[i_]))
+            while (i_ < s_.size() && IsPdfWhiteSpace(s_[i_]))
                 ++i_;
             if (i_ < s_.size() && s_[i_] == '%') {
                 while (i_ < s_.size() && s_[i_] != '\r' && s_[i_] != '\n')
@@ -103,7 +96,7 @@ public:
         if (c == '{' || c == '}' || c == ')')
             return Finish(t, Tok::Other, i_ + 1);
         std::size_t j = i_ + 1;
-        while (j < s_.size() && !IsWhite(s_[j]) && !IsDelim(s_[j]))
+        while (j < s_.size() && !IsPdfWhiteSpace(s_[j]) && !IsPdfDelimiter(s_[j]))
             ++j;
         if (c == '/')
             return Finish(t, Tok::Name, j);
@@ -173,7 +166,8 @@ std::int64_t ToInt(std::string_view d) {
 std::string HexString(const std::string& bytes) {
     static const char* d = "0123456789ABCDEF";
     std::string h = "<";
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         h.push_back(d[c >> 4]);
         h.push_back(d[c & 15]);
     }
@@ -337,7 +331,7 @@ std::int32_t Engine::ReserveObjectNumber() {
     ObjectTable& t = st_.objects;
     ++t.highest;
     if (static_cast<std::size_t>(t.highest) >= t.lines.size())
-        t.lines.resize(t.highest + 1);
+        t.lines.resize(static_cast<std::size_t>(t.highest + 1));
     return t.highest;
 }
 
@@ -394,8 +388,103 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
     return result;
 }
 
+namespace {
+
+// Resources, from the page or the nearest ancestor that has them, as written ("<< >>" when
+// none has any).
+std::string InheritedResources(SourceReader& reader, const SourceObject& pageObj,
+                               std::int32_t pageNumber) {
+    std::string resources;
+    std::string raw = pageObj.raw;
+    std::set<std::int32_t> visited{pageNumber};
+    for (;;) {
+        resources = RawDictValue(raw, "Resources");
+        if (!resources.empty())
+            break;
+        const auto parent = RawReferences(RawDictValue(raw, "Parent"));
+        if (parent.empty() || !visited.insert(parent[0]).second)
+            break;
+        raw = reader.ReadObject(parent[0], false).raw;
+    }
+    return resources.empty() ? "<< >>" : resources;
+}
+
+// The page's rotation (/Rotate, inherited), 0 without one.
+std::int16_t InheritedRotation(SourceReader& reader, const SourceObject& pageObj) {
+    const std::string rot = GetInherited(pageObj.text, "Rotate", &reader);
+    if (rot.empty())
+        return 0;
+    const double r = std::nearbyint(ConvertNumber(rot));
+    if (r < -32768 || r > 32767)
+        throw RuntimeError(err::kOverflow, "Overflow");
+    return static_cast<std::int16_t>(r);
+}
+
+// The content streams: the page's own /Contents, a reference, an array, or a reference to one.
+std::vector<std::int32_t> ContentStreams(SourceReader& reader, const SourceObject& pageObj) {
+    const std::string value = RawDictValue(pageObj.raw, "Contents");
+    std::vector<std::int32_t> streams = RawReferences(value);
+    if (streams.size() == 1 && !value.empty() && value[0] != '[') {
+        const SourceObject target = reader.ReadObject(streams[0], false);
+        std::size_t i = 0;
+        while (i < target.raw.size() && IsPdfWhiteSpace(target.raw[i]))
+            ++i;
+        if (i < target.raw.size() && target.raw[i] == '[')
+            streams = RawReferences(target.raw);
+    }
+    return streams;
+}
+
+// A page's content for its form: one stream as stored, with its filter and parameters; several
+// streams decoded and joined with a line break, so that the last token of one never fuses with
+// the first of the next.
+struct ImportedContent {
+    std::string data;
+    std::string filter, decodeParms;
+};
+
+ImportedContent ReadContent(SourceReader& reader, const std::vector<std::int32_t>& streams) {
+    ImportedContent c;
+    if (streams.size() == 1) {
+        const SourceObject s = reader.ReadObject(streams[0], true);
+        c.data = s.stream;
+        c.filter = s.filter;
+        c.decodeParms = RawDictValue(s.raw, "DecodeParms");
+        return c;
+    }
+    for (std::size_t k = 0; k < streams.size(); ++k) {
+        const SourceObject s = reader.ReadObject(streams[k], true);
+        // Each stream is decoded by its own filters and parameters (an indirect
+        // /DecodeParms is taken from its object).
+        std::string parms = RawDictValue(s.raw, "DecodeParms");
+        if (const auto refs = RawReferences(parms);
+            refs.size() == 1 && !parms.empty() && parms[0] != '[')
+            parms = reader.ReadObject(refs[0], false).raw;
+        const std::string data = DecodeStream(s.stream, s.filter, parms);
+        if (k)
+            c.data.push_back('\n');
+        c.data += data;
+    }
+    return c;
+}
+
+} // namespace
+
 void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
                         float DestY, float xDim, float YDim) {
+    SourceDocument& doc = ImportSource(Filename, PageNumber);
+    const std::string name = st_.resourcePrefix + "PDF_" + std::to_string(st_.currentSource) + "." +
+                             std::to_string(PageNumber);
+    if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0)
+        WritePageForm(doc, PageNumber, name);
+    // Drawing, also when the form existed already.
+    DrawPageForm(doc.pages[static_cast<std::size_t>(PageNumber - 1)], name, DestX, DestY, xDim,
+                 YDim);
+    RequireVersion(doc.version);
+}
+
+// The source document of the file, read (or found) as the current source, with the page.
+SourceDocument& Engine::ImportSource(const std::string& Filename, std::int32_t PageNumber) {
     // A source that cannot be read raises its error: the page is never left blank without a
     // trace (the caller rewrites the file with the repair tool, or refuses it).
     std::optional<RuntimeError> failure;
@@ -409,8 +498,7 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
     }
     if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
         throw failure ? *failure : RuntimeError(err::kInvalidFormat);
-    const std::int32_t sourceIndex = st_.currentSource;
-    SourceDocument& doc = st_.sources[static_cast<std::size_t>(sourceIndex - 1)];
+    SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
     if (doc.encrypted)
         throw RuntimeError(err::kInvalidFormat);
     if (doc.pageCount == 0) {
@@ -420,134 +508,85 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
     }
     if (PageNumber < 1 || PageNumber > doc.pageCount)
         throw RuntimeError(err::kSubscript);
-    const std::string name = st_.resourcePrefix + "PDF_" + std::to_string(sourceIndex) + "." +
-                             std::to_string(PageNumber);
+    return doc;
+}
 
-    if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0) {
-        SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
-        SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
-        const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
+// The page as a Form XObject of the output, its resources and what they reference copied;
+// the page record then holds the form's size, rotation and origin.
+void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const std::string& name) {
+    SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
+    SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
+    const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
+    std::string resources = InheritedResources(reader, pageObj, page.objectNumber);
 
-        // Resources, from the page or the nearest ancestor that has them, as written.
-        std::string resources;
-        {
-            std::string raw = pageObj.raw;
-            std::set<std::int32_t> visited{page.objectNumber};
-            for (;;) {
-                resources = RawDictValue(raw, "Resources");
-                if (!resources.empty())
-                    break;
-                const auto parent = RawReferences(RawDictValue(raw, "Parent"));
-                if (parent.empty() || !visited.insert(parent[0]).second)
-                    break;
-                raw = reader.ReadObject(parent[0], false).raw;
-            }
-        }
-        if (resources.empty())
-            resources = "<< >>";
+    // Geometry: MediaBox and /Rotate, inherited.
+    float box[4] = {0, 0, 0, 0};
+    ParseBox(GetInherited(pageObj.text, "MediaBox", &reader), box);
+    const float width = box[2] - box[0];
+    const float height = box[3] - box[1];
+    if (width == 0 || height == 0)
+        throw RuntimeError(err::kDivisionByZero, "Division by zero");
+    const std::int16_t rotation = InheritedRotation(reader, pageObj);
 
-        // Geometry: MediaBox and /Rotate, inherited.
-        float box[4] = {0, 0, 0, 0};
-        ParseBox(GetInherited(pageObj.text, "MediaBox", &reader), box);
-        const float width = box[2] - box[0];
-        const float height = box[3] - box[1];
-        if (width == 0 || height == 0)
-            throw RuntimeError(err::kDivisionByZero, "Division by zero");
-        std::int16_t rotation = 0;
-        const std::string rot = GetInherited(pageObj.text, "Rotate", &reader);
-        if (!rot.empty()) {
-            const double r = std::nearbyint(ConvertNumber(rot));
-            if (r < -32768 || r > 32767)
-                throw RuntimeError(err::kOverflow, "Overflow");
-            rotation = static_cast<std::int16_t>(r);
-        }
+    const std::vector<std::int32_t> streams = ContentStreams(reader, pageObj);
+    ImportedContent content = ReadContent(reader, streams);
 
-        // Contents: the page's own /Contents, a reference, an array, or a reference to one.
-        std::vector<std::int32_t> streams;
-        {
-            const std::string value = RawDictValue(pageObj.raw, "Contents");
-            streams = RawReferences(value);
-            if (streams.size() == 1 && !value.empty() && value[0] != '[') {
-                const SourceObject target = reader.ReadObject(streams[0], false);
-                std::size_t i = 0;
-                while (i < target.raw.size() && IsWhite(target.raw[i]))
-                    ++i;
-                if (i < target.raw.size() && target.raw[i] == '[')
-                    streams = RawReferences(target.raw);
-            }
-        }
-        std::string content;
-        std::string filter, decodeParms;
-        bool hasContent = !streams.empty();
-        if (streams.size() == 1) {
-            const SourceObject s = reader.ReadObject(streams[0], true);
-            content = s.stream;
-            filter = s.filter;
-            decodeParms = RawDictValue(s.raw, "DecodeParms");
-        } else {
-            // Several streams are decoded and joined with a line break, so that the last
-            // token of one never fuses with the first of the next.
-            for (std::size_t k = 0; k < streams.size(); ++k) {
-                const SourceObject s = reader.ReadObject(streams[k], true);
-                // Each stream is decoded by its own filters and parameters (an indirect
-                // /DecodeParms is taken from its object).
-                std::string parms = RawDictValue(s.raw, "DecodeParms");
-                if (const auto refs = RawReferences(parms);
-                    refs.size() == 1 && !parms.empty() && parms[0] != '[')
-                    parms = reader.ReadObject(refs[0], false).raw;
-                const std::string data = DecodeStream(s.stream, s.filter, parms);
-                if (k)
-                    content.push_back('\n');
-                content += data;
-            }
-        }
+    const std::int32_t form = ReserveObjectNumber();
+    resources = ImportObjects(reader, resources, form);
+    if (!content.decodeParms.empty())
+        content.decodeParms = ImportObjects(reader, content.decodeParms, form);
+    if (content.filter.find(" R") != std::string::npos)
+        content.filter = ImportObjects(reader, content.filter, form);
+    WriteFormObject(form, box, resources, content.data, content.filter, content.decodeParms,
+                    !streams.empty());
 
-        const std::int32_t form = ReserveObjectNumber();
-        resources = ImportObjects(reader, resources, form);
+    st_.xobjectResources += "/" + name + " " + std::to_string(form) + " 0 R \r";
+    page.objectNumber = -page.objectNumber;
+    page.width = width;
+    page.height = height;
+    page.rotation = rotation;
+    page.originX = box[0];
+    page.originY = box[1];
+}
+
+// The form object of an imported page: its box, resources and content stream (an empty one
+// when the page has none).
+void Engine::WriteFormObject(std::int32_t form, const float box[4], const std::string& resources,
+                             std::string& content, const std::string& filter,
+                             const std::string& decodeParms, bool hasContent) {
+    StartObject(form);
+    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");
+    WriteLine("   /BBox [" + FormatNumber(box[0]) + " " + FormatNumber(box[1]) + " " +
+              FormatNumber(box[2]) + " " + FormatNumber(box[3]) + " ]");
+    // A MediaBox that does not start at 0, 0: the form's origin is moved to its corner.
+    if (box[0] != 0 || box[1] != 0)
+        WriteLine("   /Matrix [1 0 0 1 " + FormatNumber(-box[0]) + " " + FormatNumber(-box[1]) +
+                  "]");
+    WriteLine("   /Resources " + resources);
+    if (hasContent) {
+        WriteLine("   /Length " + std::to_string(content.size()));
+        if (!filter.empty())
+            WriteLine("   /Filter " + filter);
         if (!decodeParms.empty())
-            decodeParms = ImportObjects(reader, decodeParms, form);
-        if (filter.find(" R") != std::string::npos)
-            filter = ImportObjects(reader, filter, form);
-
-        StartObject(form);
-        WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");
-        WriteLine("   /BBox [" + FormatNumber(box[0]) + " " + FormatNumber(box[1]) + " " +
-                  FormatNumber(box[2]) + " " + FormatNumber(box[3]) + " ]");
-        // A MediaBox that does not start at 0, 0: the form's origin is moved to its corner.
-        if (box[0] != 0 || box[1] != 0)
-            WriteLine("   /Matrix [1 0 0 1 " + FormatNumber(-box[0]) + " " + FormatNumber(-box[1]) +
-                      "]");
-        WriteLine("   /Resources " + resources);
-        if (hasContent) {
-            WriteLine("   /Length " + std::to_string(content.size()));
-            if (!filter.empty())
-                WriteLine("   /Filter " + filter);
-            if (!decodeParms.empty())
-                WriteLine("   /DecodeParms " + decodeParms);
-            WriteLine(">>");
-            if (st_.security.on && st_.security.cipher)
-                st_.security.cipher(content, form);
-            WriteRaw("stream\r\n");
-            WriteRaw(content);
-            WriteRaw("\rendstream\n");
-        } else {
-            WriteLine("   /Length 0");
-            WriteLine(">>");
-            WriteLine("stream\r\nendstream");
-        }
-        WriteEndObj();
-
-        st_.xobjectResources += "/" + name + " " + std::to_string(form) + " 0 R \r";
-        page.objectNumber = -page.objectNumber;
-        page.width = width;
-        page.height = height;
-        page.rotation = rotation;
-        page.originX = box[0];
-        page.originY = box[1];
+            WriteLine("   /DecodeParms " + decodeParms);
+        WriteLine(">>");
+        if (st_.security.on && st_.security.cipher)
+            st_.security.cipher(content, form);
+        WriteRaw("stream\r\n");
+        WriteRaw(content);
+        WriteRaw("\rendstream\n");
+    } else {
+        WriteLine("   /Length 0");
+        WriteLine(">>");
+        WriteLine("stream\r\nendstream");
     }
+    WriteEndObj();
+}
 
-    // Drawing, also when the form existed already.
-    const SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
+// The page's form drawn at DestX, DestY, xDim by YDim (a missing dimension keeps the page's
+// proportions, both missing its size).
+void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float DestX, float DestY,
+                          float xDim, float YDim) {
     if (page.width == 0 || page.height == 0)
         throw RuntimeError(err::kDivisionByZero, "Division by zero");
     SetXY(DestX, DestY);
@@ -570,7 +609,6 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
     const float left = st_.gs.x;
     const float top = st_.pageHeight - st_.gs.y;
     SetLastRect(left, top, left + scale * xDim, top - scale * YDim);
-    RequireVersion(doc.version);
 }
 
 } // namespace vorn::pdf

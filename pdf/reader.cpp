@@ -177,8 +177,10 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
             if (idx < 0 || idx >= os.memberCount)
                 return o;
             const std::int64_t size = static_cast<std::int64_t>(os.body.size());
-            const std::int64_t b = std::clamp<std::int64_t>(os.memberOffsets[idx], 0, size);
-            const std::int64_t en = std::clamp<std::int64_t>(os.memberOffsets[idx + 1], b, size);
+            const std::int64_t b =
+                std::clamp<std::int64_t>(os.memberOffsets[static_cast<std::size_t>(idx)], 0, size);
+            const std::int64_t en = std::clamp<std::int64_t>(
+                os.memberOffsets[static_cast<std::size_t>(idx + 1)], b, size);
             o.raw = os.body.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(en - b));
             o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
             o.type = TypeOf(o.text);
@@ -520,7 +522,8 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
         std::size_t row = 0;
         for (std::size_t k = 0; k + 1 < index.size() && row < nRows; k += 2) {
             const std::int64_t first = index[k];
-            const std::int64_t count = std::min<std::int64_t>(index[k + 1], nRows - row);
+            const std::int64_t count =
+                std::min<std::int64_t>(index[k + 1], static_cast<std::int64_t>(nRows - row));
             if (first < 0 || count <= 0)
                 continue;
             Grow(first + count - 1);
@@ -608,12 +611,12 @@ void SourceReader::LoadObjStream(std::int32_t number) {
         hb.SkipWhite();
         if (hb.GetPos() >= hb.GetLength())
             throw RuntimeError(err::kSubscript, "Subscript out of range");
-        os.memberNumbers[i] = static_cast<std::int32_t>(hb.ReadNumber());
-        os.memberOffsets[i] = static_cast<std::int64_t>(hb.ReadNumber());
+        os.memberNumbers[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(hb.ReadNumber());
+        os.memberOffsets[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(hb.ReadNumber());
     }
     os.body = data.substr(static_cast<std::size_t>(first));
-    os.memberNumbers[n] = 0;
-    os.memberOffsets[n] = static_cast<std::int64_t>(os.body.size());
+    os.memberNumbers[static_cast<std::size_t>(n)] = 0;
+    os.memberOffsets[static_cast<std::size_t>(n)] = static_cast<std::int64_t>(os.body.size());
     doc_.objectStreams.emplace(number, std::move(os));
 }
 

@@ -6,11 +6,13 @@
 #include <set>
 
 #include "pdf/errors.h"
+#include "platform/hex_digit.h"
 
 namespace vorn::pdf {
 namespace {
 
-bool IsWhite(int c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+// The blanks the light scanner skips in an object's normalised text (NUL is dropped there).
+bool IsObjectTextBlank(int c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsNumberChar(int c) { return IsDigit(c) || c == '-' || c == '.'; }
 
@@ -32,23 +34,13 @@ std::int32_t ToLong(double v) {
     return static_cast<std::int32_t>(r);
 }
 
-int HexDigit(int c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 double ConvertNumber(std::string_view text) {
     std::size_t b = 0, e = text.size();
-    while (b < e && IsWhite(static_cast<unsigned char>(text[b])))
+    while (b < e && IsObjectTextBlank(static_cast<unsigned char>(text[b])))
         ++b;
-    while (e > b && IsWhite(static_cast<unsigned char>(text[e - 1])))
+    while (e > b && IsObjectTextBlank(static_cast<unsigned char>(text[e - 1])))
         --e;
     if (b == e)
         TypeMismatch();
@@ -153,7 +145,7 @@ std::string_view ParserBuffer::Peek(std::size_t n) const {
 }
 
 void ParserBuffer::SkipWhite() {
-    while (pos_ < text_.size() && IsWhite(static_cast<unsigned char>(text_[pos_])))
+    while (pos_ < text_.size() && IsObjectTextBlank(static_cast<unsigned char>(text_[pos_])))
         ++pos_;
 }
 
@@ -293,12 +285,12 @@ std::string ParserBuffer::ReadValue(bool resolve) {
         // White space may separate the digits of a hexadecimal string.
         std::string digits;
         for (std::size_t i = pos_ + 1; i < e; ++i)
-            if (!IsWhite(static_cast<unsigned char>(text_[i])))
+            if (!IsObjectTextBlank(static_cast<unsigned char>(text_[i])))
                 digits.push_back(text_[i]);
         std::string v;
         for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-            const int hi = HexDigit(static_cast<unsigned char>(digits[i]));
-            const int lo = HexDigit(static_cast<unsigned char>(digits[i + 1]));
+            const int hi = platform::hexDigitValue(static_cast<unsigned char>(digits[i]));
+            const int lo = platform::hexDigitValue(static_cast<unsigned char>(digits[i + 1]));
             if (hi < 0 || lo < 0)
                 TypeMismatch();
             const int byte = hi * 16 + lo;

@@ -84,14 +84,16 @@ std::array<std::uint8_t, 16> ComputeMd5(const std::uint8_t* data, std::size_t si
     const std::size_t tailLen = rest < 56 ? 64 : 128;
     const std::uint64_t bits = static_cast<std::uint64_t>(size) * 8;
     for (int k = 0; k < 8; ++k)
-        tail[tailLen - 8 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+        tail[tailLen - 8 + static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(bits >> (8 * k));
     TransformMd5Block(state, tail);
     if (tailLen == 128)
         TransformMd5Block(state, tail + 64);
     std::array<std::uint8_t, 16> out{};
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j)
-            out[k * 4 + j] = static_cast<std::uint8_t>(state[k] >> (8 * j));
+            out[static_cast<std::size_t>(k * 4 + j)] =
+                static_cast<std::uint8_t>(state[k] >> (8 * j));
     return out;
 }
 
@@ -105,12 +107,13 @@ void Rc4::Apply(std::string_view key, std::string& data, std::size_t last) {
         return;
     if (!built_ || key != key_) {
         for (int i = 0; i < 256; ++i)
-            perm_[i] = static_cast<std::uint8_t>(i);
+            perm_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
         std::uint8_t j = 0;
         for (int i = 0; i < 256; ++i) {
-            j = static_cast<std::uint8_t>(j + perm_[i] +
-                                          static_cast<std::uint8_t>(key[i % key.size()]));
-            std::swap(perm_[i], perm_[j]);
+            j = static_cast<std::uint8_t>(
+                j + perm_[static_cast<std::size_t>(i)] +
+                static_cast<std::uint8_t>(key[static_cast<std::size_t>(i) % key.size()]));
+            std::swap(perm_[static_cast<std::size_t>(i)], perm_[j]);
         }
         key_.assign(key);
         built_ = true;
@@ -143,7 +146,8 @@ std::string ComputeObjectKey(std::string_view fileKey, std::int32_t objectNumber
     input.push_back('\0');
     input.push_back('\0');
     const std::string digest = ComputeMd5(input);
-    const std::size_t len = keyLength <= 0 ? 0 : std::min<std::size_t>(16, keyLength);
+    const std::size_t len =
+        keyLength <= 0 ? 0 : std::min<std::size_t>(16, static_cast<std::size_t>(keyLength));
     return digest.substr(0, len);
 }
 

@@ -7,25 +7,13 @@
 
 #include "pdf/errors.h"
 #include "pdf/reader_parser.h"
+#include "pdf/white_space.h"
+#include "platform/hex_digit.h"
 
 namespace vorn::pdf {
 namespace {
 
 [[noreturn]] void Invalid() { throw RuntimeError(err::kInvalidFormat, "Invalid file format"); }
-
-bool IsWhite(char c) {
-    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void Room(const std::string& out, std::size_t more, std::size_t maxOutput) {
     if (out.size() + more > maxOutput)
@@ -41,8 +29,8 @@ std::vector<std::string> FilterNames(std::string_view filter) {
             continue;
         }
         std::size_t j = i + 1;
-        while (j < filter.size() && !IsWhite(filter[j]) && filter[j] != '/' && filter[j] != '[' &&
-               filter[j] != ']' && filter[j] != '<' && filter[j] != '>')
+        while (j < filter.size() && !IsPdfWhiteSpace(filter[j]) && filter[j] != '/' &&
+               filter[j] != '[' && filter[j] != ']' && filter[j] != '<' && filter[j] != '>')
             ++j;
         names.emplace_back(filter.substr(i + 1, j - i - 1));
         i = j;
@@ -54,7 +42,7 @@ std::vector<std::string> FilterNames(std::string_view filter) {
 std::vector<std::string> ParamsList(std::string_view parms, std::size_t filters) {
     std::vector<std::string> list;
     std::size_t i = 0;
-    while (i < parms.size() && IsWhite(parms[i]))
+    while (i < parms.size() && IsPdfWhiteSpace(parms[i]))
         ++i;
     const bool array = i < parms.size() && parms[i] == '[';
     if (!array) {
@@ -62,7 +50,7 @@ std::vector<std::string> ParamsList(std::string_view parms, std::size_t filters)
     } else {
         ++i;
         while (i < parms.size() && parms[i] != ']') {
-            if (IsWhite(parms[i])) {
+            if (IsPdfWhiteSpace(parms[i])) {
                 ++i;
                 continue;
             }
@@ -85,7 +73,7 @@ std::vector<std::string> ParamsList(std::string_view parms, std::size_t filters)
                 i = j;
             } else {
                 // null (or anything else): no parameters for that filter.
-                while (i < parms.size() && !IsWhite(parms[i]) && parms[i] != ']' &&
+                while (i < parms.size() && !IsPdfWhiteSpace(parms[i]) && parms[i] != ']' &&
                        parms.compare(i, 2, "<<") != 0)
                     ++i;
                 list.emplace_back();
@@ -131,7 +119,7 @@ int PngRestore(int type, int x, int left, int up, int upLeft) {
 std::string DecodeAscii85(std::string_view data, std::size_t maxOutput) {
     std::string out;
     std::size_t i = 0;
-    while (i < data.size() && IsWhite(data[i]))
+    while (i < data.size() && IsPdfWhiteSpace(data[i]))
         ++i;
     if (data.compare(i, 2, "<~") == 0)
         i += 2;
@@ -149,7 +137,7 @@ std::string DecodeAscii85(std::string_view data, std::size_t maxOutput) {
     };
     for (; i < data.size(); ++i) {
         const char c = data[i];
-        if (IsWhite(c))
+        if (IsPdfWhiteSpace(c))
             continue;
         if (c == '~')
             break; // "~>", the end of the data
@@ -180,9 +168,9 @@ std::string DecodeAsciiHex(std::string_view data) {
     for (const char c : data) {
         if (c == '>')
             break;
-        if (IsWhite(c))
+        if (IsPdfWhiteSpace(c))
             continue;
-        const int v = HexValue(c);
+        const int v = platform::hexDigitValue(c);
         if (v < 0)
             Invalid();
         if (high < 0) {
@@ -201,7 +189,7 @@ std::string DecodeLzw(std::string_view data, bool earlyChange, std::size_t maxOu
     constexpr int kClear = 256, kEnd = 257, kFirst = 258, kMaxCodes = 4096;
     std::vector<std::string> table(kMaxCodes);
     for (int k = 0; k < 256; ++k)
-        table[k] = std::string(1, static_cast<char>(k));
+        table[static_cast<std::size_t>(k)] = std::string(1, static_cast<char>(k));
     std::string out;
     int width = 9, next = kFirst, prev = -1;
     std::uint32_t buffer = 0;
@@ -229,16 +217,18 @@ std::string DecodeLzw(std::string_view data, bool earlyChange, std::size_t maxOu
         if (prev < 0) {
             if (code >= 256)
                 Invalid();
-            entry = table[code];
+            entry = table[static_cast<std::size_t>(code)];
         } else {
             if (code < next)
-                entry = table[code];
+                entry = table[static_cast<std::size_t>(code)];
             else if (code == next)
-                entry = table[prev] + table[prev][0];
+                entry = table[static_cast<std::size_t>(prev)] +
+                        table[static_cast<std::size_t>(prev)][0];
             else
                 Invalid();
             if (next < kMaxCodes) {
-                table[next] = table[prev] + entry[0];
+                table[static_cast<std::size_t>(next)] =
+                    table[static_cast<std::size_t>(prev)] + entry[0];
                 ++next;
                 if (next + early >= (1 << width) && width < 12)
                     ++width;
@@ -258,14 +248,15 @@ std::string DecodeRunLength(std::string_view data, std::size_t maxOutput) {
         if (length == 128)
             break;
         if (length < 128) {
-            const std::size_t n = std::min<std::size_t>(length + 1, data.size() - i);
+            const std::size_t n =
+                std::min<std::size_t>(static_cast<std::size_t>(length + 1), data.size() - i);
             Room(out, n, maxOutput);
             out.append(data.substr(i, n));
             i += n;
         } else {
             if (i >= data.size())
                 break;
-            Room(out, 257 - length, maxOutput);
+            Room(out, static_cast<std::size_t>(257 - length), maxOutput);
             out.append(static_cast<std::size_t>(257 - length), data[i++]);
         }
     }

@@ -8,7 +8,7 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
         return 0;
     if (static_cast<std::size_t>(fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
-    const auto& widths = st_.fonts[fontIndex - 1].widths;
+    const auto& widths = st_.fonts[static_cast<std::size_t>(fontIndex - 1)].widths;
     const GraphicsState& gs = st_.gs;
     float sum = 0;
     std::int64_t blanks = 0;
@@ -31,7 +31,8 @@ float Engine::GetTextHeight() const {
     const std::int32_t index = st_.gs.fontIndex;
     if (index <= 0 || static_cast<std::size_t>(index) > st_.fonts.size())
         return 0;
-    return st_.gs.fontSize * st_.fonts[index - 1].lineHeight / 1000 / st_.scale;
+    return st_.gs.fontSize * st_.fonts[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
+           st_.scale;
 }
 
 void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
@@ -44,12 +45,12 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     GraphicsState& gs = st_.gs;
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
-    const FontRecord& font = st_.fonts[gs.fontIndex - 1];
+    const FontRecord& font = st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)];
     const float scale = st_.scale;
     const float size = gs.fontSize;
     const std::int32_t mode = flags & 455;
 
-    // 1. Measurement.
+    // Measurement.
     float a = 0, b = 0, lineWidth = 0;
     std::int64_t blanks = 0;
     bool scalingSaved = false;
@@ -80,7 +81,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     }
     const float c = a + indent;
 
-    // 2. Mode.
+    // Mode.
     float offset = 0;
     std::string prefix, suffix;
     switch (mode) {
@@ -111,14 +112,14 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     }
     offset += indent;
 
-    // 3. Box of the item, page space.
+    // Box of the item, page space.
     const float descent = size * static_cast<float>(font.descent) / 1000;
     const float height = GetTextHeight();
     SetLastRect(scale * (x + offset), st_.pageHeight - scale * y + descent,
                 scale * (x + offset + c),
                 st_.pageHeight + descent + scale * (height * gs.lineSpacing - y));
 
-    // 4. The text object, in the text colour.
+    // The text object, in the text colour.
     const bool colourChanged = gs.text != gs.fill || gs.textSecondary != gs.fillSecondary;
     if (colourChanged)
         EmitFillColor(gs.text, gs.textSecondary);
@@ -128,7 +129,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     AddToContent(prefix + "(" + EscapeString(text) + ") Tj" + suffix);
     AddToContent("ET");
 
-    // 5. Underline, overline and strike-through over the width of the line.
+    // Underline, overline and strike-through over the width of the line.
     if (gs.fontStyle & (4 | 8 | 16)) {
         AddToContent("q");
         if (gs.line != gs.text || gs.lineSecondary != gs.textSecondary)
@@ -145,11 +146,11 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
         AddToContent("Q");
     }
 
-    // 6. The fill colour again.
+    // The fill colour again.
     if (colourChanged)
         EmitFillColor(gs.fill, gs.fillSecondary);
 
-    // 7. Current position: after the text (the alignment offset and indent do not count),
+    // Current position: after the text (the alignment offset and indent do not count),
     // or the start of the next line.
     if (newLine) {
         gs.x = 0;
@@ -159,7 +160,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
         gs.y = scale * y;
     }
 
-    // 8. The scaling in force before the measurement.
+    // The scaling in force before the measurement.
     if (scalingSaved)
         gs.horizontalScaling = savedScaling;
 }

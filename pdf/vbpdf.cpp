@@ -81,7 +81,7 @@ double Engine::NextRandom() {
 }
 
 void Engine::Abort() {
-    // 1. An open output file is closed as it stands.
+    // An open output file is closed as it stands.
     if (st_.file) {
         std::fclose(st_.file);
         st_.file = nullptr;
@@ -98,25 +98,25 @@ void Engine::Abort() {
     st_.error.serial = keptError.serial;
     st_.error.number = 0;
 
-    // 3. Document properties.
+    // Document properties.
     LocalDateTime now = Now();
     st_.creationDate = "D:" + std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day) +
                        TwoDigits(now.hour) + TwoDigits(now.minute) + TwoDigits(now.second) +
                        "+01'00'";
     st_.creator = kCreator;
-    // 4. Unit and paper.
+    // Unit and paper.
     SetScale(0);
     SetPaperSize(0);
-    // 5. File identifier source.
+    // File identifier source.
     st_.fileIdSource = st_.creationDate;
-    // 7. Resource prefix.
+    // Resource prefix.
     if (hooks_.fixedPrefix) {
         st_.resourcePrefix = *hooks_.fixedPrefix;
     } else {
         auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
         st_.resourcePrefix = "A" + lexical::HexDigits(n) + "+";
     }
-    // 8. Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
+    // Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
     OutlineEntry title;
     title.caption = st_.title;
     title.level = 1;
@@ -127,20 +127,20 @@ void Engine::Abort() {
 
 std::string Engine::BeginDoc(const std::string& Filename) {
     const char* method = "BeginDoc";
-    // 1. The random number for a temporary name.
+    // The random number for a temporary name.
     auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
-    // 2. A file already open is closed.
+    // A file already open is closed.
     if (st_.file) {
         std::fclose(st_.file);
         st_.file = nullptr;
     }
     // The sources' files of an unfinished document are not carried into this one.
     CloseSourceFiles(st_.sources);
-    // 3. A name of our own when none is given.
+    // A name of our own when none is given.
     std::string path = Filename;
     if (path.empty())
         path = "~" + lexical::LastChars("000000" + lexical::HexDigits(n), 6) + ".pdf";
-    // 4. Open for writing, replacing an existing file.
+    // Open for writing, replacing an existing file.
     st_.path = path;
     st_.position = 0;
     st_.file = std::fopen(path.c_str(), "w+b");
@@ -150,7 +150,7 @@ std::string Engine::BeginDoc(const std::string& Filename) {
     } else {
         std::setvbuf(st_.file, nullptr, _IOFBF, 1 << 16);
     }
-    // 5. The header, three lines; each failing write is recorded.
+    // The header, three lines; each failing write is recorded.
     static const char* const kHeader[] = {"%PDF-1.3", "%\xFF\xFF\xFF\xFF", "% LarkPDF Lib 2022.1"};
     for (const char* line : kHeader) {
         try {
@@ -159,7 +159,7 @@ std::string Engine::BeginDoc(const std::string& Filename) {
             SetError(method, path, e);
         }
     }
-    // 6. Objects 1, 2 and 3 are reserved for EndDoc.
+    // Objects 1, 2 and 3 are reserved for EndDoc.
     if (st_.objects.highest < 3)
         st_.objects.highest = 3;
     if (st_.objects.lines.size() < 4)

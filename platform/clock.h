@@ -10,11 +10,11 @@ namespace vorn::platform {
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Local wall-clock date and time (the original's Now, with milliseconds).
+    // Local wall-clock date and time (VB's Now, with milliseconds).
     virtual DateTime now() const = 0;
 
     DateTime today() const { return now().date(); }
-    // Seconds since midnight with fractions (the original's Timer).
+    // Seconds since midnight with fractions (VB's Timer).
     double timer() const { return now().secondsSinceMidnight(); }
     // Lets `ms` milliseconds pass (a job waiting for the next minute): the system clock
     // sleeps, a clock that tests or benchmarks drive moves on at once.

@@ -1,6 +1,6 @@
-// A local date and time as the original handles it: a value whose whole days count from
+// A local date and time as the VB runtime handles it: a value whose whole days count from
 // 30 December 1899 (the serial date of day 0) with a time of day to the millisecond. No time
-// zone: the clock hands out local wall-clock time, as the original's Now did.
+// zone: the clock hands out local wall-clock time, as VB's Now does.
 #pragma once
 
 #include <compare>
@@ -34,7 +34,7 @@ public:
     static DateTime TimeSerial(int hour, int minute, int second);
 
     // A serial date: whole days since day 0 plus the fraction of a day. Negative serials keep
-    // the original's encoding: -1.25 is 29 December 1899 at 06:00.
+    // the VB runtime's encoding: -1.25 is 29 December 1899 at 06:00.
     // The calendar's range as serials: 1 Jan 100 and the last moment of 31 Dec 9999.
     static constexpr double kFirstSerial = -657434.0;
     static constexpr double kLastSerial = 2958465.99999;
@@ -61,7 +61,7 @@ public:
     int second() const;
     int millisecond() const;
     int dayOfYear() const;
-    // Weekday with Sunday = 1 ... Saturday = 7, as the original's Weekday gives by default.
+    // Weekday with Sunday = 1 ... Saturday = 7, as VB's Weekday gives by default.
     int weekday() const;
     // Weekday with Monday = 1 ... Sunday = 7.
     int weekdayFromMonday() const;

@@ -25,7 +25,7 @@
 
 namespace vorn::platform {
 
-// The button sets and icons of a message box, with the original's numbers.
+// The button sets and icons of a message box, with the VB runtime's numbers.
 enum class Buttons {
     OK = 0,
     OKCancel = 1,
@@ -57,7 +57,7 @@ public:
     // The folder picker; "" when it is cancelled.
     virtual std::string browseFolder(std::string_view title, std::string_view startFolder) = 0;
 
-    // Lets pending window messages and timer events run once (the original's DoEvents).
+    // Lets pending window messages and timer events run once (VB's DoEvents).
     virtual void processEvents() = 0;
     // Status-bar panel text, panels counted from 1.
     virtual void setStatusText(int panel, std::string_view text) = 0;

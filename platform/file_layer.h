@@ -1,7 +1,8 @@
 // File operations on path texts (Windows-form, Windows-1252): every path is resolved through
-// the path layer, so drive letters, shares and letter case behave as on the original's
-// system. No operation throws; each answers whether it worked. Names are literal: no
-// operation expands patterns except list(), whose pattern applies to the names it lists.
+// the path layer, so drive letters, shares and letter case behave as on the Windows
+// system the stored paths were written for. No operation throws; each answers whether it worked.
+// Names are literal: no operation expands patterns except list(), whose pattern applies to the
+// names it lists.
 #pragma once
 
 #include "platform/datetime.h"

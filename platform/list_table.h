@@ -1,11 +1,11 @@
-// The list views and list boxes of the main window serve the original as in-memory tables.
+// The list views and list boxes of the main window serve the routines as in-memory tables.
 // ListTable is that table without a window: rows of texts (cell 0 is the item's text, cells
 // 1.. its sub-items), each row with a key, a tag, a tool tip, a number (a list box's item
 // data) and a check mark; the list's own tag, tool tip and back colour; column headers with
 // widths; a selected row; a text sort that keeps the order of equal rows. The Qt window shows
 // a table through a model adapter that listens to its changes.
 //
-// Rows count from 0 here (the original's ListItems count from 1): row(0) is the first row.
+// Rows count from 0 here (a list view's ListItems count from 1): row(0) is the first row.
 #pragma once
 
 #include <cstdint>
@@ -111,7 +111,7 @@ public:
     void clearColumns();
 
     // --- sorting ---
-    // Sorts on the texts of one column with the text order of the original's comparisons
+    // Sorts on the texts of one column with the text order of the VB runtime's text comparisons
     // (letter case ignored, accented letters beside their base); equal rows keep their order.
     void sort(size_t column, SortOrder order = SortOrder::Ascending);
     // A list box's Sorted property: added rows go to their place in text order.
@@ -126,7 +126,7 @@ public:
     void setTag(std::string tag);
     const std::string& toolTip() const { return toolTip_; }
     void setToolTip(std::string toolTip);
-    // A colour as the original writes it: &H00BBGGRR (red is 255).
+    // A colour in the VB runtime's form: &H00BBGGRR (red is 255).
     uint32_t backColor() const { return backColor_; }
     void setBackColor(uint32_t bgr);
     bool visible() const { return visible_; }

@@ -1,5 +1,5 @@
 // Reader and writer of profile (INI) files with the semantics of the Windows profile
-// functions the original relied on:
+// functions, which the stored INI files were written for:
 //  - "[name]" opens a section, "key=value" gives a value; blanks before a line are ignored,
 //    lines starting with ";" are comments; CR LF, LF and CR all end a line;
 //  - section and key names match without regard to letter case (Windows-1252 letters);

@@ -24,7 +24,7 @@ struct Decimal {
     bool isZero() const { return digits.find_first_not_of('0') == std::string::npos; }
 };
 
-// The double as the original sees it: 15 significant digits.
+// The double as the VB runtime formats it: 15 significant digits.
 Decimal fromDouble(double v) {
     Decimal d;
     d.negative = std::signbit(v) && v != 0.0;

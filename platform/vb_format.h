@@ -1,8 +1,8 @@
-// The original's Format function for the patterns the system uses, with the conventions of
+// The VB runtime's Format function for the patterns the system uses, with the conventions of
 // its Italian installation fixed in code whatever the machine's locale:
 //   numbers  "0000", "000000", "0000.0", "00000.0", "#,##0", "#,##0.00", "##0" ...: "." in
 //            the pattern is the decimal comma, "," the thousands dot; values are rounded
-//            half away from zero on their 15-digit decimal form, as the original's Format
+//            half away from zero on their 15-digit decimal form, as the VB runtime's Format
 //            does (so 0.125 with "0.00" is "0,13" and 2.5 with "0" is "3").
 //   dates    "yyyy-mm-dd hh:mm:ss", "dd-mm-yyyy", "dd/mm/yyyy", "yyyymmddhhmmss", "hhmm",
 //            "yyMMddhhmmss", "MM-yyyy" ...: date tokens ignore letter case; "m"/"mm" is the

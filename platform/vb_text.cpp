@@ -204,7 +204,7 @@ std::optional<double> parseItalian(std::string_view s) {
 }
 
 std::string trimDecimalText(std::string t) {
-    // "%.15g" output with a comma and the original's exponent form.
+    // "%.15g" output with a comma and the VB runtime's exponent form.
     std::string out;
     const size_t e = t.find('e');
     std::string mant = e == std::string::npos ? t : t.substr(0, e);
@@ -409,7 +409,8 @@ int64_t InStr(int64_t start, std::string_view s, std::string_view find, Compare 
     if (start < 1)
         invalidArgument();
     if (start > Len(s))
-        return find.empty() && start == Len(s) + 1 ? 0 : 0;
+        // One place past the end still finds the empty text, as in the VB runtime.
+        return find.empty() && !s.empty() && start == Len(s) + 1 ? start : 0;
     const size_t p = findFrom(s, find, static_cast<size_t>(start - 1), compare);
     return p == std::string_view::npos ? 0 : static_cast<int64_t>(p) + 1;
 }

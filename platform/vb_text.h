@@ -1,8 +1,8 @@
-// The text and conversion helpers the routines of the system lean on, with the original's
-// semantics: positions count from 1, text is Windows-1252 bytes, letter case covers the
-// accented letters of the code page, and conversions between numbers and texts follow the
-// Italian installation (decimal comma, thousands dot) whatever the machine's locale. Val and
-// Str are the two locale-free ones, as in the original.
+// The text and conversion helpers the routines of the system lean on, with the VB runtime's
+// semantics, which the stored files and the settings were written for: positions count from 1, text
+// is Windows-1252 bytes, letter case covers the accented letters of the code page, and conversions
+// between numbers and texts follow the Italian installation (decimal comma, thousands dot) whatever
+// the machine's locale. Val and Str are the two locale-free ones, as in the VB runtime.
 #pragma once
 
 #include "platform/datetime.h"
@@ -17,7 +17,7 @@
 
 namespace vorn::platform::vb {
 
-// A run-time error of the original (5 invalid argument, 6 overflow, 13 type mismatch).
+// A VB run-time error (5 invalid argument, 6 overflow, 13 type mismatch).
 class VbError : public std::runtime_error {
 public:
     VbError(int number, const std::string& what) : std::runtime_error(what), number_(number) {}
@@ -43,14 +43,14 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix);
 int compareText(std::string_view a, std::string_view b);
 int StrComp(std::string_view a, std::string_view b, Compare compare = Compare::Binary);
 
-// --- parts of a text (1-based, as the original) ---
+// --- parts of a text (1-based, the VB runtime's rule) ---
 // Left/Right/Mid raise VbError 5 for a negative length or a start below 1; a start beyond
 // the end gives "".
 std::string Left(std::string_view s, int64_t length);
 std::string Right(std::string_view s, int64_t length);
 std::string Mid(std::string_view s, int64_t start);
 std::string Mid(std::string_view s, int64_t start, int64_t length);
-std::string LTrim(std::string_view s); // spaces only, as the original
+std::string LTrim(std::string_view s); // spaces only, the VB runtime's rule
 std::string RTrim(std::string_view s);
 std::string Trim(std::string_view s);
 inline int64_t Len(std::string_view s) { return static_cast<int64_t>(s.size()); }
@@ -62,14 +62,14 @@ std::string Chr(int code);   // one byte; VbError 5 outside 0..255
 
 // --- searching and replacing ---
 // Position (from 1) of `find` in `s` at or after `start`; 0 when absent. An empty `find`
-// answers `start` (0 when start lies beyond the end).
+// answers `start` up to one place past the end of a non-empty `s`, else 0.
 int64_t InStr(std::string_view s, std::string_view find, Compare compare = Compare::Binary);
 int64_t InStr(int64_t start, std::string_view s, std::string_view find,
               Compare compare = Compare::Binary);
 // Last position of `find` ending at or before `start` (-1 = the end of `s`).
 int64_t InStrRev(std::string_view s, std::string_view find, int64_t start = -1,
                  Compare compare = Compare::Binary);
-// As the original: the answer begins at `start` (the text before it is dropped) and at most
+// The VB runtime's rule: the answer begins at `start` (the text before it is dropped) and at most
 // `count` replacements are made (-1 = all).
 std::string Replace(std::string_view s, std::string_view find, std::string_view with,
                     int64_t start = 1, int64_t count = -1, Compare compare = Compare::Binary);
@@ -114,7 +114,7 @@ bool CBool(std::string_view s);
 // Dates as the Italian installation reads them: "dd/mm/yyyy", "dd-mm-yyyy", "dd.mm.yyyy",
 // "yyyy-mm-dd" (two-digit years 00..29 = 20xx, 30..99 = 19xx), each with an optional time
 // "hh:mm[:ss]"; or a time alone. When day and month cannot be read in that order they are
-// read the other way round, as the original does.
+// read the other way round, as the VB runtime reads them.
 std::optional<platform::DateTime> tryCDate(std::string_view s);
 bool IsDate(std::string_view s);
 platform::DateTime CDate(std::string_view s); // VbError 13 when not a date

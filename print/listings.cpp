@@ -64,7 +64,7 @@ void setProgress(shell::ProgressBar* p, int32_t min, int32_t max, int32_t value)
 }
 
 // The list's multiple selection is off while it is copied; afterwards the first row is
-// selected, as the original leaves it.
+// selected, as the operator expects to find it.
 class SelectionGuard {
 public:
     explicit SelectionGuard(platform::ListTable& list) : list_(list) {}

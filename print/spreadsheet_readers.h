@@ -1,9 +1,9 @@
 // The spreadsheet module's general routines: read sheets of an .xlsx workbook (a zip archive
 // of XML parts, read with libzip and pugixml) into the window's tables, and export a table to
-// a new workbook shown to the user. Cell values come back as the original's text conversion
+// a new workbook shown to the user. Cell values come back as the VB runtime's text conversion
 // gives them: texts as they are, numbers in the Italian form ("1,5"), TRUE/FALSE as
-// "True"/"False". The used range spans the cells that hold a value. The visible flags of the
-// original have no meaning here: no spreadsheet application runs.
+// "True"/"False". The used range spans the cells that hold a value. The visible flags of a
+// spreadsheet application have no meaning here: no spreadsheet application runs.
 #pragma once
 
 #include "platform/list_table.h"

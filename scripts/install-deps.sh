@@ -22,7 +22,7 @@ apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock:
   libdeflate-dev libqpdf-dev libzint-dev \
   libcpp-httplib-dev nlohmann-json3-dev \
   libgtest-dev libgmock-dev faketime libfaketime libssl-dev \
-  clang clang-format python3-fonttools python3-pil fonts-liberation fonts-dejavu-core fonts-urw-base35 \
+  clang clang-format clang-tidy python3-fonttools python3-pil fonts-liberation fonts-dejavu-core fonts-urw-base35 \
   locales xdg-utils > /dev/null
 # The formatting tests run under an English and an Italian locale.
 for l in en_US it_IT; do

@@ -2,7 +2,7 @@
 // caption, tool tip, shortcut, style and designed state, and the state each shows while the
 // server runs (visible, enabled, pressed or checked). The Qt window draws them from here; a
 // click goes back through CommandBar, which flips a check button before it calls the handler
-// bound to the entry's action, as the original's toolbar does.
+// bound to the entry's action, as a Windows toolbar does.
 //
 // An action is the name of the operation an entry starts ("leggiNEWMAIL", "setAUTO" ...). The
 // server binds a handler per action; an entry whose action has no handler (its operation is not

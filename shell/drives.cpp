@@ -29,7 +29,8 @@ void Drives::mapDRIVE(std::string& drive, std::string_view share, bool map, std:
         return;
     dialogs_.msgBox(networkErrorText(drive, share, error->number, error->description),
                     platform::Buttons::OK, platform::Icon::Critical, "Percorso non raggiungibile");
-    // The box keeps the original's text; the log says where the share was looked for.
+    // The box keeps its fixed text, which operators know; the log says where the share was looked
+    // for.
     if (error->number == platform::kErrBadNetName || error->number == platform::kErrBadNetPath)
         log_.logWRITE("        **ERROR** shareTABLE", ": ", paths.shareTableDetails(share));
 }

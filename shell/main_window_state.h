@@ -140,7 +140,7 @@ public:
     WindowMetrics metrics;
     WindowLayout layout;
 
-    // True once start-up has ended (step 36): only then do the timers deliver ticks.
+    // True once start-up has ended: only then do the timers deliver ticks.
     bool startupDone = false;
 
     // Told after a change of the state above (not of the tables, which tell their views).

@@ -26,7 +26,7 @@ public:
 
     // Runs the program and returns when it has ended; nothing when the program file does not
     // exist. The arguments text is split as a Windows command line. With a time limit the
-    // program is stopped when it runs out (the original waited without limit).
+    // program is stopped when it runs out (never a wait without limit).
     void shellWAIT(std::string_view program, std::string_view arguments,
                    std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
     // The same with the arguments as a list (each a text of its own, no splitting); answers

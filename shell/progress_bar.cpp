@@ -9,7 +9,7 @@ namespace vorn::shell {
 
 namespace {
 
-// The original's rounding of a ratio to a whole number of twips (half to even).
+// The VB runtime's rounding of a ratio to a whole number of twips (half to even).
 int roundTwips(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
@@ -122,7 +122,7 @@ void ProgressBar::barDRAW() {
         const int b = barWidthFor(w);
         if (showPercent_) {
             labelVisible_ = true;
-            // An empty bar reads "0%" (the original showed 100 there).
+            // An empty bar reads "0%", not 100.
             labelText_ =
                 !barText_.empty()
                     ? barText_

@@ -21,7 +21,7 @@ struct TwipRect {
 
 class ProgressBar {
 public:
-    // System colours as the original writes them (the high bit marks a system colour index).
+    // System colours in the VB runtime's form (the high bit marks a system colour index).
     static constexpr uint32_t kInactiveCaption = 0x80000003;
     static constexpr uint32_t kWindowText = 0x80000008;
     static constexpr uint32_t kButtonFace = 0x8000000F;

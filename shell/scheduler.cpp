@@ -75,18 +75,18 @@ void Scheduler::notiFICA() {
     const BackupSettings& b = settings_.backup;
     const int warningCount = settings_.notifiche.mailWNG;
 
-    // 1. Daily reset: not latched, it repeats on every pass of its window.
+    // Daily reset: not latched, it repeats on every pass of its window.
     if (inWindow(o.timeRESET, n)) {
         l.tracking = l.mail = l.bulk = false;
         l.jobRun = l.fullBackup = l.dailyBackup = l.tac = l.archive = false;
         switches_.mode().view().setJobDate(t.date());
     }
 
-    // 2. Bulk requests every five minutes.
+    // Bulk requests every five minutes.
     if (now.lastDigit == '5' || now.lastDigit == '0')
         l.bulk = false;
 
-    // 3. Heartbeat, once an hour at minute 30.
+    // Heartbeat, once an hour at minute 30.
     if (lastTwo == "30" && !l.heartbeat) {
         svc_.logWRITE("  I'M STILL ALIVE!", ": ", "TIMER");
         l.heartbeat = true;
@@ -94,7 +94,7 @@ void Scheduler::notiFICA() {
     if (now.lastDigit == '9')
         l.heartbeat = false;
 
-    // 4. Tracking run.
+    // Tracking run.
     if (inWindow(o.timeSFTP, n) && !l.tracking) {
         if (switches_.sftp()) {
             const std::string failed = tasks_.trackUPDATEALL();
@@ -109,13 +109,13 @@ void Scheduler::notiFICA() {
         l.tracking = true;
     }
 
-    // 5. Job-notification mail.
+    // Job-notification mail.
     if (inWindow(o.timeMAIL, n) && !l.mail) {
         tasks_.mailSEND_2();
         l.mail = true;
     }
 
-    // 6. Job run, on working days that the send-day rule allows, announced ("JOBS SENDED")
+    // Job run, on working days that the send-day rule allows, announced ("JOBS SENDED")
     // and followed by the database export; on other days the latch stays clear and the test
     // repeats without effect.
     if (inWindow(o.timeJOBS, n) && !l.jobRun) {
@@ -131,27 +131,27 @@ void Scheduler::notiFICA() {
         }
     }
 
-    // 7. Full backup at the first minute after the reset whose last two digits are bakTIM.
+    // Full backup at the first minute after the reset whose last two digits are bakTIM.
     if (lastTwo == b.bakTIM && !l.fullBackup) {
         if (switches_.backup())
             tasks_.backupALL(false);
         l.fullBackup = true;
     }
 
-    // 8. Daily backup: "hhmm" >= bakDayTIM as texts, and below bakDayTIM + 10 as numbers.
+    // Daily backup: "hhmm" >= bakDayTIM as texts, and below bakDayTIM + 10 as numbers.
     if (now.text >= b.bakDayTIM && n < vb::Val(b.bakDayTIM) + 10 && !l.dailyBackup) {
         if (switches_.backup())
             tasks_.backupDAY(false);
         l.dailyBackup = true;
     }
 
-    // 9. Archive, 20:00 to 20:10; zipFOLDER itself tests whether documents were listed.
+    // Archive, 20:00 to 20:10; zipFOLDER itself tests whether documents were listed.
     if (n >= 2000 && n <= 2010 && !l.archive) {
         tasks_.zipFOLDER(false);
         l.archive = true;
     }
 
-    // 10. Bulk requests at minutes ending in 2 and 7, with the change notice.
+    // Bulk requests at minutes ending in 2 and 7, with the change notice.
     if ((now.lastDigit == '2' || now.lastDigit == '7') && !l.bulk) {
         tasks_.mailSEND_MULTI();
         const size_t rows = svc_.window().lvwFILE.count();
@@ -162,7 +162,7 @@ void Scheduler::notiFICA() {
         l.bulk = true;
     }
 
-    // 11. Print-server log when the hhmm number is a multiple of 15 (01:05, not 01:00).
+    // Print-server log when the hhmm number is a multiple of 15 (01:05, not 01:00).
     if (n % 15 != 0 || !switches_.kyo()) {
         l.kyo = false;
     } else if (!l.kyo) {
@@ -170,7 +170,7 @@ void Scheduler::notiFICA() {
         l.kyo = true;
     }
 
-    // 12. TAC log copy when the hhmm number is a multiple of 20.
+    // TAC log copy when the hhmm number is a multiple of 20.
     if (n % 20 != 0 || !switches_.tac()) {
         l.tac = false;
     } else {

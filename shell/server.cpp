@@ -31,27 +31,17 @@ void WindowSettingsHost::setAUTO(bool on, bool showJobPanel, const std::string& 
     server_.setAUTO(on, showJobPanel, caption);
 }
 
-// Without the scheduler side bound, a switch is shown on its button and menu entry only.
-#define VORN_SWITCH(fn, button, entry)                                                             \
-    void WindowSettingsHost::fn(bool on) {                                                         \
-        if (next())                                                                                \
-            next()->fn(on);                                                                        \
-        else                                                                                       \
-            server_.window().showSwitch(button, entry, on);                                        \
+// f_RUNSTOP's check mark is the window's own; without the scheduler side bound, any other
+// switch is shown on its button and menu entry only.
+void WindowSettingsHost::setSwitch(Switch which, bool on) {
+    if (which == Switch::RUNSTOP)
+        server_.commands().setChecked("f_RUNSTOP", on);
+    if (next()) {
+        next()->setSwitch(which, on);
+    } else if (which != Switch::RUNSTOP) {
+        const SwitchControl& c = switchControl(which);
+        server_.window().showSwitch(c.button, c.entry, on);
     }
-VORN_SWITCH(setSFTP, 15, "f_aSFTP")
-VORN_SWITCH(setJAUTO, 14, "f_AJOB")
-VORN_SWITCH(setALERT, 26, "f_ALERT")
-VORN_SWITCH(setBACKUP, 16, "f_Bak")
-VORN_SWITCH(setKYO, 27, "lKYO")
-VORN_SWITCH(setQUA, 28, "lQUA")
-VORN_SWITCH(setTAC, 29, "lTAC")
-#undef VORN_SWITCH
-
-void WindowSettingsHost::setRUNSTOP(bool on) {
-    server_.commands().setChecked("f_RUNSTOP", on);
-    if (next())
-        next()->setRUNSTOP(on);
 }
 
 void WindowSettingsHost::setListButtons(bool enabled) {
@@ -154,13 +144,9 @@ void Server::bindCommands() {
     // The switches: through the scheduler side, which holds their flags.
     if (ops_.switches) {
         SettingsHost* h = ops_.switches;
-        c.bind("setJAUTO", [h](bool on) { h->setJAUTO(on); });
-        c.bind("setSFTP", [h](bool on) { h->setSFTP(on); });
-        c.bind("setBACKUP", [h](bool on) { h->setBACKUP(on); });
-        c.bind("setALERT", [h](bool on) { h->setALERT(on); });
-        c.bind("setKYO", [h](bool on) { h->setKYO(on); });
-        c.bind("setQUA", [h](bool on) { h->setQUA(on); });
-        c.bind("setTAC", [h](bool on) { h->setTAC(on); });
+        for (const SwitchControl& sw : kSwitchControls)
+            if (sw.which != Switch::RUNSTOP) // f_RUNSTOP is bound as notifySTOP
+                c.bind(sw.setter, [h, which = sw.which](bool on) { h->setSwitch(which, on); });
     }
 
     // Operations of the other subsystems: the entries of an unbound one stay disabled.

@@ -29,14 +29,7 @@ public:
     void setTimerInterval(int ms, const std::string& panelText) override;
     void setPanel4ToolTip(const std::string& text) override;
     void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
-    void setSFTP(bool on) override;
-    void setJAUTO(bool on) override;
-    void setRUNSTOP(bool on) override;
-    void setALERT(bool on) override;
-    void setBACKUP(bool on) override;
-    void setKYO(bool on) override;
-    void setQUA(bool on) override;
-    void setTAC(bool on) override;
+    void setSwitch(Switch which, bool on) override;
     void setListButtons(bool enabled) override;
     void resetIpCheck() override;
     void releaseDiskButton() override;

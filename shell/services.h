@@ -1,4 +1,4 @@
-// Services: the one context object that every subsystem receives instead of the original's
+// Services: the one context object that every subsystem receives instead of
 // module globals. It owns, for one server instance:
 //   - the program folder peRC (a path text ending in a separator) and tempPERC;
 //   - the clock, the dialogs (Qt or scripted), the path layer with its drive and share

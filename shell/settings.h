@@ -81,7 +81,7 @@ struct GeneralSettings {
     // Intake folder reachable at the start-up test; the intake scan tests again and updates it.
     bool locFTP = false;
 
-    // Settings of this port (README, "Settings of this port").
+    // Site settings (README, "Site settings").
     Secret testPSWD;       // access code of the test-mode menu entry; empty: test mode is closed
     std::string tlsCAFILE; // CA bundle for TLS peers; empty: the system's trust store
     std::string
@@ -111,10 +111,10 @@ struct MailSettings {
     bool notifyALL = false;
     std::string mailALL;
     std::string senderSMTP; // SMTP host
-    std::string senderMAIL; // SMTP account (user name of the original)
+    std::string senderMAIL; // SMTP account (the user name)
     Secret senderPSWD;
 
-    // Settings of this port.
+    // Site settings.
     int senderPORT = 0;       // SMTP port
     std::string senderTLS;    // "none", "try" (STARTTLS when offered) or "required"
     std::string senderUSER;   // SMTP login; default senderMAIL
@@ -127,7 +127,7 @@ struct SftpSettings {
     int IdleTimeoutMs = 0;
     int ConnectTimeoutMs = 0;
 
-    // Settings of this port: the postal operator's endpoints and the host-key check.
+    // Site settings: the postal operator's endpoints and the host-key check.
     std::string
         knownHOSTS;     // OpenSSH known_hosts file; default peRC + "VornSERVER_ZIRA_known_hosts"
     std::string rmHOST; // registered-mail reports
@@ -180,7 +180,7 @@ struct PrintSettings {
     std::string etiMKTdescrizione, etiMKTmittente, etiMKTmittSAP;
     std::string etiSMTdescrizione, etiSMTmittente, etiSMTmittSAP;
     std::string etiCMP;
-    // Settings of this port: the contract codes of the box-label rows that name no key.
+    // Site settings: the contract codes of the box-label rows that name no key.
     std::string etiJOmittSAP; // JO, JK, JA: the bureau's own account at the postal operator
     std::string etiXMmittSAP; // XM, SR: that customer's approval code
     std::string etiQAmittSAP; // QA: the utility's account number
@@ -298,7 +298,7 @@ struct Industria40Settings {
     std::string kyocera;
     std::string tac;
 
-    // Setting of this port: CA bundle for the print server's TLS; default tlsCAFILE.
+    // Site setting: CA bundle for the print server's TLS; default tlsCAFILE.
     std::string kyoCAFILE;
 };
 
@@ -313,7 +313,7 @@ struct IpTestSettings {
     int runAUTO = 0;
 };
 
-// [Programmi] (settings of this port): argv templates of outside tools. A template is split at
+// [Programmi] (site settings): argv templates of outside tools. A template is split at
 // blanks (double quotes group); "{pdf}", "{in}", "{out}", "{file}" stand for whole arguments.
 struct ToolSettings {
     std::string cmdPAGINE;  // page count of a PDF, printed on the first line of its output

@@ -72,7 +72,7 @@ const Key<G> general[] = {
     {"MainSERVER", "srvPERC", Rule::Text, "\\", nullptr, &G::srvPERC},
     {"Impostazioni", "logGeneraleCSV_UsaXLSX", Rule::OnWhen1, "0", nullptr,
      &G::logGeneraleCSV_UsaXLSX},
-    // Settings of this port.
+    // Site settings.
     {"Impostazioni", "testPSWD", Rule::Text, "", nullptr, &G::testPSWD},
     {"Impostazioni", "tlsCAFILE", Rule::Text, "", nullptr, &G::tlsCAFILE},
     // The partner code pools (lstZ6 is kept in the database: no file by default).
@@ -156,7 +156,7 @@ const Key<M> notifiche[] = {
     {"Notifiche", "senderSMTP", Rule::Text, site::kSmtpHost, "senderSMTP", &M::senderSMTP},
     {"Notifiche", "senderMAIL", Rule::Text, site::kSenderMailbox, "senderMAIL", &M::senderMAIL},
     {"Notifiche", "senderPSWD", Rule::Text, "", "senderPSWD", &M::senderPSWD},
-    // Settings of this port.
+    // Site settings.
     {"Notifiche", "senderPORT", Rule::Number, "25", nullptr, &M::senderPORT},
     {"Notifiche", "senderTLS", Rule::TlsMode, "try", nullptr, &M::senderTLS},
     {"Notifiche", "senderUSER", Rule::Text, nullptr, nullptr, &M::senderUSER},
@@ -168,7 +168,7 @@ using S = SftpSettings;
 const Key<S> sftp[] = {
     {"SFTP", "IdleTimeoutMs", Rule::Numeric, "30000", nullptr, &S::IdleTimeoutMs},
     {"SFTP", "ConnectTimeoutMs", Rule::Numeric, "30000", nullptr, &S::ConnectTimeoutMs},
-    // Settings of this port.
+    // Site settings.
     {"SFTP", "knownHOSTS", Rule::Text, nullptr, nullptr, &S::knownHOSTS},
     {"SFTP", "rmHOST", Rule::Text, site::kPostalRmHost, nullptr, &S::rmHOST},
     {"SFTP", "rmPORT", Rule::Number, "2222", nullptr, &S::rmPORT},
@@ -232,12 +232,12 @@ const Key<C> counters[] = {
 
 using P = PrintSettings;
 const Key<P> print[] = {
-    // Read by initINI (step 11).
+    // Read by initINI.
     {"ModuloEtichette", "etiMODULO", Rule::Text, "OXEL_ModuloEtichette.jpg", nullptr,
      &P::etiMODULO},
     {"ModuloEtichette", "etiPAGINABIANCA", Rule::Text, "EmptyPage.pdf", nullptr,
      &P::etiPAGINABIANCA},
-    // Read by initINI (step 17): inserter marks.
+    // Read by initINI: inserter marks.
     {"BarCodeImbustatrice", "bcUSA", Rule::OnUnless0, "1", nullptr, &P::bcUSA},
     {"BarCodeImbustatrice", "bc11", Rule::Text, "____misc\\Code39_Pg1_IMBUSTA.jpg", nullptr,
      &P::bc11},
@@ -257,7 +257,7 @@ const Key<P> print[] = {
     {"OmrCodeImbustatrice", "omLEFT", Rule::NonZero, "0", nullptr, &P::omLEFT},
     {"OmrCodeImbustatrice", "omWIDTH", Rule::NonZero, "7", nullptr, &P::omWIDTH},
     {"OmrCodeImbustatrice", "omHEIGHT", Rule::NonZero, "34", nullptr, &P::omHEIGHT},
-    // Read by initINI (step 18).
+    // Read by initINI.
     {"Frontespizio", "logoNAME", Rule::Text, "____XV_Img\\XV_HalvorneBank_LOGO.jpg", nullptr,
      &P::logoNAME},
     {"Frontespizio", "omoXV8", Rule::Text, site::kXvApproval8, nullptr, &P::omoXV8},
@@ -325,7 +325,7 @@ const Key<P> print[] = {
     {"ModuloEtichette", "etiSMTmittSAP", Rule::Text, site::kBureauAccount, nullptr,
      &P::etiSMTmittSAP},
     {"ModuloEtichette", "etiCMP", Rule::Text, "VERONA", nullptr, &P::etiCMP},
-    // Settings of this port: contract codes of box-label rows (site values, none built in).
+    // Site settings: contract codes of box-label rows (site values, none built in).
     {"ModuloEtichette", "etiJOmittSAP", Rule::Text, "", nullptr, &P::etiJOmittSAP},
     {"ModuloEtichette", "etiXMmittSAP", Rule::Text, "", nullptr, &P::etiXMmittSAP},
     {"ModuloEtichette", "etiQAmittSAP", Rule::Text, "", nullptr, &P::etiQAmittSAP},
@@ -511,7 +511,7 @@ const Key<B> backup[] = {
 
 using I = Industria40Settings;
 const Key<I> i40[] = {
-    // Read by initINI (step 22).
+    // Read by initINI.
     {"Industria40", "kyoEFI", Rule::UrlNoSlash, site::kPrintServerUrl, nullptr, &I::kyoEFI},
     {"Industria40", "kyoUSR", Rule::Text, "admin", nullptr, &I::kyoUSR},
     {"Industria40", "kyoPSW", Rule::Text, "", nullptr, &I::kyoPSW},
@@ -529,7 +529,7 @@ const Key<I> i40[] = {
     {"Industria40", "logTAC", Rule::OnUnless0, "1", nullptr, &I::logTAC},
     {"Industria40", "kyoDALLE", Rule::Number, "7", nullptr, &I::kyoDALLE},
     {"Industria40", "kyoALLE", Rule::Number, "19", nullptr, &I::kyoALLE},
-    // Setting of this port; default tlsCAFILE (set by the reader).
+    // Site setting; default tlsCAFILE (set by the reader).
     {"Industria40", "kyoCAFILE", Rule::Text, nullptr, nullptr, &I::kyoCAFILE},
     // Read by initINI_I40.
     {"Industria40", "drive", Rule::Text, "L:", "impostazioni|i40DRV", &I::drive},

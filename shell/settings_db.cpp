@@ -32,7 +32,7 @@ void initINI_BAK(Settings& s, shell::Services& svc, SettingsHost& host) {
     io.info("impostazioni|bakDIR", s.general.vornBASE);
     readKeys(kBackup, "bakDIR", "bakZipDIR", b, io);
     readKeys(kBackup, "faiBAK", "faiBAK", b, io);
-    host.setBACKUP(b.faiBAK);
+    host.setSwitch(Switch::BACKUP, b.faiBAK);
     readKeys(kBackup, "bakTIM", "bakDayDIR", b, io);
     b.bakDayPATH = withBackslash(joinPath(b.bakDayDRV, b.bakDayDIR));
     io.info("backup|bakDaYPATH", b.bakDayPATH);

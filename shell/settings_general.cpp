@@ -30,7 +30,7 @@ std::string parentOf(std::string path) {
     return shell::filePATH(path);
 }
 
-// [DU] scratch folder (step 24): the system's temporary folder, or the configured folder below
+// [DU] scratch folder: the system's temporary folder, or the configured folder below
 // the program folder, created there when missing. Without it the program cannot go on.
 void readDuScratch(Settings& s, shell::Services& svc, const KeyIo& io) {
     DuSettings& du = s.du;
@@ -67,7 +67,7 @@ void readDuScratch(Settings& s, shell::Services& svc, const KeyIo& io) {
     readKeys(kDu, "duTARI", "duTARI", du, io);
 }
 
-// [Industria40] print-server and production-log keys (step 22), with the switches and the
+// [Industria40] print-server and production-log keys, with the switches and the
 // check of the collection hours.
 void readI40Print(Settings& s, shell::Services& svc, SettingsHost& host, const KeyIo& io) {
     Industria40Settings& i = s.i40;
@@ -75,11 +75,11 @@ void readI40Print(Settings& s, shell::Services& svc, SettingsHost& host, const K
     i.i40ROOT = withBackslash(joinPath(i.i40UNIT, i.i40PERC));
     readKeys(kI40, "kyoIDIR", "vornIDIR", i, io);
     readKeys(kI40, "logKYO", "logKYO", i, io);
-    host.setKYO(i.logKYO);
+    host.setSwitch(Switch::KYO, i.logKYO);
     readKeys(kI40, "logQUA", "logQUA", i, io);
-    host.setQUA(i.logQUA);
+    host.setSwitch(Switch::QUA, i.logQUA);
     readKeys(kI40, "logTAC", "logTAC", i, io);
-    host.setTAC(i.logTAC);
+    host.setSwitch(Switch::TAC, i.logTAC);
     readKeys(kI40, "kyoDALLE", "kyoALLE", i, io);
     if (i.kyoDALLE >= i.kyoALLE && i.logKYO) {
         svc.dialogs().msgBox("ATTENZIONE: kyoDALLE => kyoDLLE!\r\nUso default kyoDALLE=7 e "
@@ -147,21 +147,21 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     GeneralSettings& g = s.general;
     g.sharesFILE = svc.peRC() + platform::PathLayer::kShareTableFile;
 
-    // 1. Timers and panel 4.
+    // Timers and panel 4.
     readKeys(kGeneral, "timerMS", "timerMIN", g, io);
     host.setTimerInterval(g.timerMS, vb::Format(g.timerMS, "#,##0"));
     host.setPanel4ToolTip(vb::Format(g.timerMIN, "00"));
 
-    // 2.-4. Modes and switches.
+    // Modes and switches.
     readKeys(kGeneral, "usaCSV", "avviARE", g, io);
     host.setAUTO(g.avviARE, true, kNotInContext);
     readKeys(kGeneral, "autoSFTP", "autoSFTP", g, io);
-    host.setSFTP(g.autoSFTP);
+    host.setSwitch(Switch::SFTP, g.autoSFTP);
     readKeys(kGeneral, "autoJOB", "autoJOB", g, io);
-    host.setJAUTO(g.autoJOB);
+    host.setSwitch(Switch::JAUTO, g.autoJOB);
     readKeys(kGeneral, "bustePerSCATOLA", "bustePerSCATOLA", g, io);
 
-    // 5. The intake share and the folders derived from it.
+    // The intake share and the folders derived from it.
     readKeys(kGeneral, "mapDRV", "PathFTP", g, io);
     g.pathFTP = withBackslash(joinPath(g.mapDRV, g.PathFTP));
     g.folder_BROADCAST = g.pathFTP + "broadcast\\";
@@ -179,7 +179,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     io.info("impostazioni|pathTRACKING_temp", g.pathTRACKING_temp);
     io.info("impostazioni|pathTRACKING_log", g.pathTRACKING_log);
 
-    // 6. Hand-off and job-output shares.
+    // Hand-off and job-output shares.
     readKeys(kGeneral, "jobDRV", "jobPATH", g, io);
     g.jobPATH = withBackslash(joinPath(g.jobDRV, g.jobPATH));
     io.info("impostazioni|jobPATH", g.jobPATH);
@@ -188,10 +188,10 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     io.info("impostazioni|bakDIR", g.vornBASE);
     readKeys(kGeneral, "masPAT", "masPAT", g, io);
 
-    // 7.-11.
+    // Times, notifications, the SFTP accounts, the counters and the print module.
     readKeys(kOrari, "timeRESET", "dayToSEND", s.orari, io);
     readKeys(kNotifiche, "mailNOT1", "notifySTOP", s.notifiche, io);
-    host.setRUNSTOP(s.notifiche.notifySTOP);
+    host.setSwitch(Switch::RUNSTOP, s.notifiche.notifySTOP);
     readKeys(kSftp, "IdleTimeoutMs", "ConnectTimeoutMs", s.sftp, io);
     s.sftp.knownHOSTS = svc.peRC() + "VornSERVER_ZIRA_known_hosts";
     readKeys(kSftp, "knownHOSTS", "guPSWD", s.sftp, io);
@@ -199,7 +199,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kGeneral, "ptBACINI", "ptBACINI", g, io);
     readKeys(kPrint, "etiMODULO", "etiPAGINABIANCA", s.print, io);
 
-    // 12. The shares the server cannot work without.
+    // The shares the server cannot work without.
     mountRequired(svc, g.mapDRV, g.mapDIR);
     io.info("  test LAN map", g.mapDRV + " | " + g.mapDIR);
     mountRequired(svc, g.vornDRV, g.vornDIR);
@@ -207,7 +207,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     mountRequired(svc, g.jobDRV, g.jobDIR);
     io.info("  test JOB map", g.jobDRV + " | " + g.jobDIR);
 
-    // 13.-15. The intake folder.
+    // The intake folder.
     svc.logWRITE("    ", "timTIME: ", vb::Format(g.timerMS, "#,##0"));
     svc.logWRITE("    ", "pathFTP: ", g.pathFTP);
     g.locFTP = testPATHFTP(svc, host, g.pathFTP);
@@ -217,7 +217,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
         host.setAUTO(true, true, kNotInContext);
     svc.logWRITE("INIZIALIZZA", ": ", "FINE");
 
-    // 16.-18. Multi-send folders, inserter marks and the print keys of this pass.
+    // Multi-send folders, inserter marks and the print keys of this pass.
     readKeys(kMulti, "pathMULTI", "pathMASSI000012", s.multi, io);
     PrintSettings& p = s.print;
     readKeys(kPrint, "bcUSA", "bc02", p, io);
@@ -228,27 +228,27 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kCounters, "guSMART", "guSMART", s.counters, io);
     readKeys(kPrint, "logoNAME", "etiMODULO", p, io);
 
-    // 19.-21.
+    // The alert switch and the multi-send customers.
     svc.logWRITE("    ", "INI params", "");
     svc.logWRITE("    ", "TRACK codes", "");
     readKeys(kNotifiche, "notifyALL", "mailALL", s.notifiche, io);
-    host.setALERT(s.notifiche.notifyALL);
+    host.setSwitch(Switch::ALERT, s.notifiche.notifyALL);
     svc.logWRITE("    ", "super NOTIFY", "");
     readKeys(kMulti, "eqRACC", "qeSPOTname", s.multi, io);
 
-    // 22.-23.
+    // The print server and the rest of the general keys.
     readI40Print(s, svc, host, io);
     readKeys(kGeneral, "srvUNIT", "logGeneraleCSV_UsaXLSX", g, io);
 
-    // 24.-25. DU scratch folder and the two DU contracts.
+    // DU scratch folder and the two DU contracts.
     readDuScratch(s, svc, io);
     readKeys(kDuQE, "duSftpTYPE", "duAuthCODE", s.duQE, io);
     readKeys(kDuVM, "duSftpTYPE", "duAuthCODE", s.duVM, io);
 
-    // 26. The mail account.
+    // The mail account.
     readKeys(kNotifiche, "senderSMTP", "senderPSWD", s.notifiche, io);
 
-    // Settings of this port (no report rows, no log lines).
+    // Site settings (no report rows, no log lines).
     MailSettings& m = s.notifiche;
     readKeys(kNotifiche, "senderPORT", "senderTLS", m, io);
     m.senderUSER = m.senderMAIL;

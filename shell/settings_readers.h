@@ -13,6 +13,8 @@
 
 #include "shell/settings.h"
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +22,34 @@
 namespace vorn::shell {
 
 class Services;
+
+// The switches of the running server (switches.h lists their flags).
+enum class Switch { SFTP, JAUTO, RUNSTOP, ALERT, BACKUP, KYO, QUA, TAC };
+
+// A switch's setter name (also its command action), its toolbar check button (0: none), its
+// menu entry, and the [Industria40] key that keeps its state (nullptr: none).
+struct SwitchControl {
+    Switch which;
+    const char* setter;
+    int button;
+    const char* entry;
+    const char* i40Key;
+};
+// clang-format off
+inline constexpr std::array<SwitchControl, 8> kSwitchControls = {{
+    {Switch::SFTP,    "setSFTP",    15, "f_aSFTP",   nullptr},
+    {Switch::JAUTO,   "setJAUTO",   14, "f_AJOB",    nullptr},
+    {Switch::RUNSTOP, "setRUNSTOP", 0,  "f_RUNSTOP", nullptr},
+    {Switch::ALERT,   "setALERT",   26, "f_ALERT",   nullptr},
+    {Switch::BACKUP,  "setBACKUP",  16, "f_Bak",     nullptr},
+    {Switch::KYO,     "setKYO",     27, "lKYO",      "logKYO"},
+    {Switch::QUA,     "setQUA",     28, "lQUA",      "logQUA"},
+    {Switch::TAC,     "setTAC",     29, "lTAC",      "logTAC"},
+}};
+// clang-format on
+constexpr const SwitchControl& switchControl(Switch which) {
+    return kSwitchControls[static_cast<std::size_t>(which)];
+}
 
 // What the readers set outside the settings object: timers, panels, switches and buttons of the
 // main window and the scheduler. The server's window host (WindowSettingsHost) implements it and
@@ -31,14 +61,8 @@ public:
     virtual void setTimerInterval(int ms, const std::string& panelText) = 0;
     virtual void setPanel4ToolTip(const std::string& text) = 0;
     virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
-    virtual void setSFTP(bool on) = 0;
-    virtual void setJAUTO(bool on) = 0;
-    virtual void setRUNSTOP(bool on) = 0; // check mark of f_RUNSTOP
-    virtual void setALERT(bool on) = 0;
-    virtual void setBACKUP(bool on) = 0;
-    virtual void setKYO(bool on) = 0;
-    virtual void setQUA(bool on) = 0;
-    virtual void setTAC(bool on) = 0;
+    // One switch on or off (RUNSTOP: the check mark of f_RUNSTOP).
+    virtual void setSwitch(Switch which, bool on) = 0;
     // Toolbar buttons 5 "P.Time", 6 "R.Mrkt" and 7 "R.M. a/r", enabled or disabled.
     virtual void setListButtons(bool enabled) = 0;
     // The public-address check back to its initial state.

@@ -16,7 +16,7 @@ namespace {
 // The numeric value of a key: the number its leading characters form, 0 when none.
 double numericValue(const std::string& value) { return vb::Val(value); }
 
-// A whole number within 32 bits, rounded as the original rounds (half to even); false when the
+// A whole number within 32 bits, rounded as the VB runtime rounds (half to even); false when the
 // value does not fit, so an absurd key keeps its default instead of wrapping round.
 bool toWhole(double v, int& out) {
     if (!std::isfinite(v))

@@ -22,7 +22,7 @@ bool runShutdown(Server& server, bool confirmed) {
     MainWindowState& w = server.window();
     const Settings& s = server.settings();
 
-    // 1. No timer runs while the shut-down goes on.
+    // No timer runs while the shut-down goes on.
     const bool wasAuto = w.timAUTO.enabled;
     server.setAUTO(false, true, kNotInContext);
     w.aBAR.setWipRun(false);
@@ -30,10 +30,10 @@ bool runShutdown(Server& server, bool confirmed) {
     w.timALL.enabled = false;
     w.changed();
 
-    // 2.
+    // The daily log notes the close request.
     svc.logWRITE(std::string(kEsco) + " ", "???", "");
 
-    // 3.
+    // The operator confirms, unless the close is already confirmed or in test mode.
     if (!server.modoTEST && !confirmed) {
         const platform::Answer a = svc.dialogs().msgBox(exitQuestion(), platform::Buttons::OKCancel,
                                                         platform::Icon::Question, kExitTitle, 2);
@@ -46,12 +46,12 @@ bool runShutdown(Server& server, bool confirmed) {
         }
     }
 
-    // 4.
+    // The stop mail, when the settings ask for it.
     if (!server.modoTEST && s.notifiche.notifySTOP && server.operations().notices)
         server.operations().notices->mailSEND_WARNING("END SERVER", "Arresto del server",
                                                       s.notifiche.mailWNG);
 
-    // 5.
+    // The network drives are unmapped.
     if (!server.modoTEST) {
         const std::pair<std::string, std::string> maps[] = {
             {s.general.vornDRV, s.general.vornDIR},
@@ -66,15 +66,15 @@ bool runShutdown(Server& server, bool confirmed) {
         }
     }
 
-    // 6.
+    // Temporary files removed.
     svc.logWRITE(std::string(kStars) + " ", "elimino *.TEMP", "");
     delTEMPFILES(svc);
 
-    // 7.
+    // The closing lines of the daily log.
     svc.logWRITE(std::string(kEsco) + "*", "************** [END]", "");
     svc.logWRITE(std::string(kStars) + "*", "**************", "");
 
-    // 8.
+    // Ended: the instance lock is released.
     server.ended = true;
     server.instanceLock().release();
     return true;

@@ -11,8 +11,26 @@ void Switches::show(int button, const char* entry, bool on) {
     mode_.view().showSwitch(button, entry, on);
 }
 
-void Switches::writeI40(const char* key, bool on) {
-    svc_.ini().iniWRITE("Industria40", key, on ? "1" : "0");
+bool& Switches::flag(Switch which) {
+    switch (which) {
+    case Switch::SFTP:
+        return settings_.general.autoSFTP;
+    case Switch::JAUTO:
+        return settings_.general.autoJOB;
+    case Switch::RUNSTOP:
+        return settings_.notifiche.notifySTOP;
+    case Switch::ALERT:
+        return settings_.notifiche.notifyALL;
+    case Switch::BACKUP:
+        return settings_.backup.faiBAK;
+    case Switch::KYO:
+        return settings_.i40.logKYO;
+    case Switch::QUA:
+        return settings_.i40.logQUA;
+    case Switch::TAC:
+        break;
+    }
+    return settings_.i40.logTAC;
 }
 
 void Switches::setTimerInterval(int ms, const std::string& panelText) {
@@ -28,49 +46,16 @@ void Switches::setAUTO(bool on, bool showJobPanel, const std::string& caption) {
 
 bool Switches::automatic() const { return mode_.automatic(); }
 
-void Switches::setSFTP(bool on) {
-    settings_.general.autoSFTP = on;
-    show(15, "f_aSFTP", on);
-}
-
-void Switches::setJAUTO(bool on) {
-    settings_.general.autoJOB = on;
-    show(14, "f_AJOB", on);
-    svc_.logWRITE("JOBCREATE", ": ", on ? "ON *****************" : "OFF ****************");
-    mode_.view().setPanel4ToolTip(on ? "True" : "False");
-}
-
-void Switches::setRUNSTOP(bool on) {
-    settings_.notifiche.notifySTOP = on;
-    show(0, "f_RUNSTOP", on);
-}
-
-void Switches::setALERT(bool on) {
-    settings_.notifiche.notifyALL = on;
-    show(26, "f_ALERT", on);
-}
-
-void Switches::setBACKUP(bool on) {
-    settings_.backup.faiBAK = on;
-    show(16, "f_Bak", on);
-}
-
-void Switches::setKYO(bool on) {
-    settings_.i40.logKYO = on;
-    show(27, "lKYO", on);
-    writeI40("logKYO", on);
-}
-
-void Switches::setQUA(bool on) {
-    settings_.i40.logQUA = on;
-    show(28, "lQUA", on);
-    writeI40("logQUA", on);
-}
-
-void Switches::setTAC(bool on) {
-    settings_.i40.logTAC = on;
-    show(29, "lTAC", on);
-    writeI40("logTAC", on);
+void Switches::setSwitch(Switch which, bool on) {
+    const SwitchControl& c = switchControl(which);
+    flag(which) = on;
+    show(c.button, c.entry, on);
+    if (which == Switch::JAUTO) {
+        svc_.logWRITE("JOBCREATE", ": ", on ? "ON *****************" : "OFF ****************");
+        mode_.view().setPanel4ToolTip(on ? "True" : "False");
+    }
+    if (c.i40Key)
+        svc_.ini().iniWRITE("Industria40", c.i40Key, on ? "1" : "0");
 }
 
 void Switches::setNoBC(bool on) {

@@ -14,7 +14,7 @@
 //   no barcodes                   noBC() (or a bound flag)   -       sNoBC
 //
 // The flags live in the settings object, so the code that reads the settings sees the state in
-// force. setKYO, setQUA and setTAC also write their state into [Industria40] of the INI file on
+// force. KYO, QUA and TAC also write their state into [Industria40] of the INI file on
 // every call, the one at start-up included. Switches is the SettingsHost the settings readers
 // call at start-up for these and for the timer interval (status-bar panel 4).
 #pragma once
@@ -38,15 +38,9 @@ public:
     void setTimerInterval(int ms, const std::string& panelText) override;
     void setPanel4ToolTip(const std::string& text) override;
     void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
-    void setSFTP(bool on) override;
-    // Also logs "JOBCREATE: ON/OFF ****..." and sets panel 4's tool tip to "True" or "False".
-    void setJAUTO(bool on) override;
-    void setRUNSTOP(bool on) override;
-    void setALERT(bool on) override;
-    void setBACKUP(bool on) override;
-    void setKYO(bool on) override;
-    void setQUA(bool on) override;
-    void setTAC(bool on) override;
+    // Sets the switch's flag and shows it. JAUTO also logs "JOBCREATE: ON/OFF ****..." and sets
+    // panel 4's tool tip to "True" or "False"; KYO, QUA and TAC write their [Industria40] key.
+    void setSwitch(Switch which, bool on) override;
     // The list buttons, the public-address check and the disk button are the window's alone
     // (WindowSettingsHost shows them); the switches keep no state for them.
     void setListButtons(bool) override {}
@@ -74,8 +68,8 @@ public:
     AutoMode& mode() { return mode_; }
 
 private:
+    bool& flag(Switch which);
     void show(int button, const char* entry, bool on);
-    void writeI40(const char* key, bool on);
 
     Services& svc_;
     Settings& settings_;

@@ -16,7 +16,7 @@
 
 namespace vorn::shell {
 
-// Twips per pixel of the screen (the original's Screen.TwipsPerPixelX at 96 DPI).
+// Twips per pixel of the screen (VB's Screen.TwipsPerPixelX at 96 DPI).
 inline constexpr int kTwipsPerPixel = 15;
 
 // The width of a text in twips in the list's font.
@@ -28,7 +28,7 @@ inline constexpr int kAutosizeMargin = 180;
 // lvwAUTOSIZE: the list's visibility becomes `visibleWhileSizing` (callers pass false); every
 // column wider than 1 twip gets the width of the wider of its header and its cells (plus the
 // margin); columns of 1 twip or less keep their width, so hidden columns stay hidden; the list
-// is visible afterwards. The column number argument of the original is not used.
+// is visible afterwards. No column number argument: every column is sized.
 void lvwAUTOSIZE(platform::ListTable& list, const TextMeasure& measure,
                  bool visibleWhileSizing = false);
 
@@ -53,7 +53,7 @@ std::optional<TwipRect> sbarCTLINPANEL(const TwipRect& panel, const TwipRect& co
                                        int marginTwips);
 
 // browseFOLDER: the folder picker through the dialogs; the chosen folder or "" when cancelled.
-// The include-files and new-style flags of the original choose dialog variants this system does
+// The include-files and new-style flags choose dialog variants this system does
 // not have; the picker always offers folders.
 std::string browseFOLDER(platform::Dialogs& dialogs, std::string_view startFolder,
                          std::string_view title, bool includeFiles = false, bool newStyle = false);

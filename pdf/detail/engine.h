@@ -20,6 +20,14 @@
 
 namespace vorn::pdf {
 
+struct RichLayout;
+
+// The option bits of a form field (DrawField's Options).
+struct FieldOptions {
+    std::uint32_t bits = 0;
+    bool has(std::uint32_t bit) const { return (bits & bit) != 0; }
+};
+
 // Object numbers and texts that EndDoc's steps hand on to the catalog and the trailer
 // (0 = not written).
 struct AssemblyObjects {
@@ -260,6 +268,42 @@ public:
     void AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber, const std::string& RunText,
                         const std::vector<TextTagRecord>& Stack, std::int32_t Depth,
                         float& LineHeight, float& Descent);
+    // ImportPage's steps, in the order it takes them (page_import.cpp).
+    SourceDocument& ImportSource(const std::string& Filename, std::int32_t PageNumber);
+    void WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const std::string& name);
+    void WriteFormObject(std::int32_t form, const float box[4], const std::string& resources,
+                         std::string& content, const std::string& filter,
+                         const std::string& decodeParms, bool hasContent);
+    void DrawPageForm(const SourcePage& page, const std::string& name, float DestX, float DestY,
+                      float xDim, float YDim);
+    // EndPage's steps, in the order it takes them (pages.cpp).
+    std::string PageContentText() const;
+    void WritePageWidgets();
+    std::string WidgetKeys(const FieldRecord& f);
+    std::string PageDictionaryBody(std::int32_t openScript, std::int32_t closeScript) const;
+    // DrawField's type-specific keys (extended/form_fields.cpp).
+    void AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t FieldType,
+                          std::int64_t flags, const FieldOptions& opt, const std::string& value,
+                          const std::string& Param);
+    // DrawTextRich's steps, in the order it takes them (RichLayout: the call's working state).
+    void StartRichLayout(RichLayout& r, const std::string& Text);
+    void LayOutRichText(RichLayout& r);
+    void StartRichLine(float width, bool indented);
+    void CloseRichRun(RichLayout& r, const std::string& run, float trailingSpace, bool afterTag);
+    float CountRichSpace(const RichLayout& r);
+    float MeasureRichText(const RichLayout& r, const std::string& t);
+    void EndRichLine(const RichLayout& r, const std::string& rest);
+    void OpenRichTag(RichLayout& r, std::size_t p);
+    void CloseRichTag(RichLayout& r, std::size_t p);
+    bool EndRichWord(RichLayout& r, std::size_t p);
+    void WrapRichLine(RichLayout& r, std::size_t p);
+    float RichTextHeight() const;
+    void RestoreRichCallFont(const RichLayout& r);
+    std::string DrawRichLines(RichLayout& r, float x, float y, std::int32_t Align, float height,
+                              const std::string& Text, float& baseline);
+    void DrawRichLine(const RichLayout& r, RichLine& line, float x, float baseline,
+                      std::int32_t Align);
+    void PaintRichBackground(const RichRun& run, float extra);
     // Reader extras (extended/reader_extras.cpp): copies the objects of the current source
     // that the text references into the output and rewrites the references (the import
     // copier; throws RuntimeError 9 without a source); the text last loaded into the reader's

@@ -74,16 +74,16 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
             throw RuntimeError(e);
     }
 
-    // 1.
+    // The annotation object.
     const std::int32_t n = StartObject(0);
-    // 2. The strings take the key of this object.
+    // The strings take the key of this object.
     if (!title.empty())
         text += " /T " + FormatString(title);
     if (!contents.empty())
         text += " /Contents " + FormatString(contents);
     if (!appearance.empty())
         text += " /DA " + FormatString(appearance);
-    // 3. The embedded file, or the action of a link.
+    // The embedded file, or the action of a link.
     if (embed) {
         text += " /FS << /Type /Filespec /F " + FormatString(extended::FileNamePart(path)) +
                 " /EF << /F " + std::to_string(n + 1) + " 0 R >> >>";
@@ -94,13 +94,12 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
         else
             text += " /A << /S /URI /URI " + FormatString(path) + " >> ";
     }
-    // 4.
     WriteLine(text + " >>");
     WriteEndObj();
-    // 5.
+    // The embedded file right after it.
     if (embed)
         WriteEmbeddedFile(*this, n + 1, std::move(bytes), path);
-    // 6. Annotations made while a form object is recorded reach every page that draws it.
+    // Annotations made while a form object is recorded reach every page that draws it.
     const std::string ref = std::to_string(n) + " 0 R ";
     if (st_.formObjectOpen && !st_.formObjects.empty())
         st_.formObjects.back().annotations += ref;
@@ -116,27 +115,27 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
     if (g.fontIndex <= 0 || g.fontKey.empty())
         throw RuntimeError(err::kSubscript);
 
-    // 1., 2.
+    // The note box in page space.
     const float s = st_.scale;
     const float left = s * x, top = st_.pageHeight - s * y;
     std::string t = "<< /Type /Annot /Subtype /FreeText\r" +
                     BoxRect(*this, left, top, s * Width, s * Height) + "\r /F " +
                     std::to_string(Flag);
-    // 3.
+    // Text alignment.
     if (TextAlign == 2)
         t += "\r/Q 2";
     else if (TextAlign == 4)
         t += "\r/Q 1";
-    // 4. Font and text colour.
+    // Font and text colour.
     std::string da = "/" + st_.resourcePrefix + g.fontKey + " " + FormatNumber(g.fontSize) + " Tf";
     const std::string line = EnabledComponents(g.line, g.lineDisabled);
     if (!line.empty())
         da += " " + line + ColorOperatorSuffix(g.line[0]);
-    // 5. Annotation colour.
+    // Annotation colour.
     const std::string fill = EnabledComponents(g.fill, g.fillDisabled);
     if (!fill.empty())
         t += "\r/C [" + fill + "]";
-    // 6. Border.
+    // Border.
     t += "\r/BS << /Type /Border /W " + FormatNumber(g.lineWidth);
     switch (Border) {
     case 0:
@@ -158,13 +157,11 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
         break;
     }
     t += ">>\r";
-    // 7.
     WriteAnnotation(t, Text, st_.author, da, "", false);
 }
 
 void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
                              float Width, float Height, std::int32_t Flag) {
-    // 1.
     const float s = st_.scale;
     const float left = s * x, top = st_.pageHeight - s * y;
     const std::string point = BoxRect(*this, left, top, 0, 0);
@@ -177,15 +174,15 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
     std::string contents, path;
     bool embed = false;
     if (PlaceHolder >= 256 && PlaceHolder <= 269) {
-        // 2. A stamp over the box.
+        // A stamp over the box.
         t += "\r/Subtype /Stamp\r" + BoxRect(*this, left, top, s * Width, s * Height) + nameText;
         contents = Content;
     } else if (PlaceHolder < 512) {
-        // 3. A text note at a point.
+        // A text note at a point.
         t += "\r/Subtype /Text\r" + point + nameText;
         contents = Content;
     } else {
-        // 4. A file with its description; the caller keeps the path.
+        // A file with its description; the caller keeps the path.
         const std::size_t bar = Content.find('|');
         if (bar != std::string::npos) {
             contents = Content.substr(bar + 1);
@@ -201,26 +198,25 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
         path = Content;
         embed = true;
     }
-    // 5.
     WriteAnnotation(t, contents, st_.author, "", path, embed);
 }
 
 bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
                        const std::string& Description) {
     const char* method = "AddAttach";
-    // 1.
+    // PDF/A allows no attachment.
     if (st_.pdfa)
         return false;
-    // 2., 3. The file is read first; one that cannot be read attaches nothing.
+    // The file is read first; one that cannot be read attaches nothing.
     std::string bytes;
     if (const std::int32_t e = extended::ReadWholeFile(FilePath, bytes)) {
         SetError(method, FilePath, e, ErrorText(e));
         return false;
     }
-    // 4.
+    // The file's own name when none is given.
     if (Filename.empty())
         Filename = extended::FileNamePart(FilePath);
-    // 5. The /Filespec object naming the embedded file.
+    // The /Filespec object naming the embedded file.
     const std::int32_t n = StartObject(0);
     WriteLine("<< /Type /Filespec /F " + FormatString(Filename) + " /EF <</F " +
               std::to_string(n + 1) + " 0 R>>");
@@ -228,9 +224,9 @@ bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
         WriteLine("/Desc " + FormatString(Description));
     WriteLine(">>");
     WriteEndObj();
-    // 6. The embedded file with its size and date.
+    // The embedded file with its size and date.
     WriteEmbeddedFile(*this, n + 1, std::move(bytes), FilePath);
-    // 7. The name joins the catalog's list when EndDoc writes it (under the catalog's key).
+    // The name joins the catalog's list when EndDoc writes it (under the catalog's key).
     st_.attachments.push_back(AttachmentRecord{Filename, n});
     RequireVersion(1);
     return true;

@@ -36,7 +36,7 @@ constexpr std::array<std::string_view, 10> kEanParity = {"AAAAAA", "AABABB", "AA
                                                          "ABABBA", "ABBABA"};
 
 std::string EanSetC(int digit) {
-    std::string c(kEanA[digit]);
+    std::string c(kEanA[static_cast<std::size_t>(digit)]);
     for (char& m : c)
         m = m == '1' ? '0' : '1';
     return c;
@@ -44,7 +44,7 @@ std::string EanSetC(int digit) {
 
 std::string EanSet(char set, int digit) {
     if (set == 'A')
-        return std::string(kEanA[digit]);
+        return std::string(kEanA[static_cast<std::size_t>(digit)]);
     std::string c = EanSetC(digit);
     if (set == 'B')
         std::reverse(c.begin(), c.end());
@@ -210,8 +210,8 @@ std::vector<int> EanDigits(const std::string& code, std::size_t count, int odd, 
 float Engine::DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                         float Height) {
     const std::vector<int> d = EanDigits(code, 12, 1, 3);
-    return DrawEanSymbol(*this, d, 1, kEanParity[d[0]], x, y, ShowCode, ZoomFactor, Height, 64.8f,
-                         {{0, 1, 3, 1}, {1, 6, 35, 4}, {7, 6, 82, 4}});
+    return DrawEanSymbol(*this, d, 1, kEanParity[static_cast<std::size_t>(d[0])], x, y, ShowCode,
+                         ZoomFactor, Height, 64.8f, {{0, 1, 3, 1}, {1, 6, 35, 4}, {7, 6, 82, 4}});
 }
 
 float Engine::DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
@@ -250,8 +250,8 @@ float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, boo
     const auto space = [&](bool wide) { at += wide ? 3 * N : N; };
     bar(false), space(false), bar(false), space(false);
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        const std::string_view bars = kItfDigits[digits[i] - '0'];
-        const std::string_view spaces = kItfDigits[digits[i + 1] - '0'];
+        const std::string_view bars = kItfDigits[static_cast<std::size_t>(digits[i] - '0')];
+        const std::string_view spaces = kItfDigits[static_cast<std::size_t>(digits[i + 1] - '0')];
         for (std::size_t k = 0; k < 5; ++k) {
             bar(bars[k] == 'w');
             space(spaces[k] == 'w');
@@ -288,7 +288,7 @@ float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCo
 
     std::string bars = "1";
     for (const int d : digits)
-        bars += kPostnet[d];
+        bars += kPostnet[static_cast<std::size_t>(d)];
     bars += "1";
     float at = x + 5 * barWidth;
     for (const char b : bars) {

@@ -82,15 +82,15 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
         SetError("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
         throw RuntimeError(err::kSubscript);
     }
-    // 1.
+    // An open page is ended first.
     if (st_.pageOpen)
         EndPage();
-    // 2.
+    // The page is open again, its added content empty.
     st_.currentPage = PageNumber;
     ResetBuffer(st_.pageContent);
     st_.pageOpen = true;
     st_.pageReopened = true;
-    // 3. Fill, line and text colour become black; fill and line are written at once.
+    // Fill, line and text colour become black; fill and line are written at once.
     GraphicsState& g = st_.gs;
     for (ColorSpec* color : {&g.fill, &g.line, &g.text})
         *color = "Black";
@@ -102,7 +102,7 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
     EmitStrokeColor(g.line, g.lineSecondary);
     ParseColor(g.text, g.textSecondary);
     g.textDisabled = false;
-    // 4.
+    // Text settings and position start afresh.
     g.charSpacing = 0;
     g.wordSpacing = 0;
     g.horizontalScaling = 100;
@@ -113,7 +113,6 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
 }
 
 void Engine::EndOnPage() {
-    // 1.
     if (!st_.pageOpen)
         return;
     st_.pageOpen = false;
@@ -125,12 +124,12 @@ void Engine::EndOnPage() {
     const std::int32_t index = st_.pageOrder[pos];
     if (index < 1 || static_cast<std::size_t>(index) > st_.pages.size())
         throw RuntimeError(err::kSubscript);
-    // 2. The added content, run after the page's first stream and under its transform.
+    // The added content, run after the page's first stream and under its transform.
     const std::int32_t n = StartObject(0);
     WriteLine("<<");
     WriteStream(GetBufferText(st_.pageContent), 0, "", 0, kStreamText);
     WriteEndObj();
-    // 3.
+    // The page record gains the added content and annotations.
     PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
     rec.annotations += st_.pageAnnotations;
     if (st_.pageAnnotations.find("##") != std::string::npos)
@@ -140,20 +139,19 @@ void Engine::EndOnPage() {
 }
 
 void Engine::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
-    // 1.
+    // Two distinct pages of the document, or nothing.
     if (FirstPage < 1 || SecondPage < 1 || FirstPage > st_.pageCount ||
         SecondPage > st_.pageCount || FirstPage == SecondPage)
         return;
-    // 2. An open page has no entry yet (or, reopened, is closed at its position): its
+    // An open page has no entry yet (or, reopened, is closed at its position): its
     // position follows the swap, so that closing it fills the entry where it now stands.
     std::swap(st_.pageOrder[static_cast<std::size_t>(FirstPage - 1)],
               st_.pageOrder[static_cast<std::size_t>(SecondPage - 1)]);
     if (st_.pageOpen)
         st_.currentPage = Swapped(st_.currentPage, FirstPage, SecondPage);
-    // 3.
+    // Destinations and outline entries follow their pages.
     for (DestinationRecord& d : st_.destinations)
         d.page = Swapped(d.page, FirstPage, SecondPage);
-    // 4.
     if (st_.outline.size() >= 2)
         for (OutlineEntry& e : st_.outline)
             e.page = Swapped(e.page, FirstPage, SecondPage);
@@ -161,15 +159,15 @@ void Engine::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
 
 void Engine::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
                       std::int32_t FirstValue) {
-    // 1.
+    // Label styles 1 to 5 only.
     if (PageLabel < 1 || PageLabel > 5)
         return;
     PageLabelRange range;
     range.style = kLabelStyles[PageLabel - 1];
-    // 2., 3. The prefix is formatted with the catalog (FormatPageLabels).
+    // The prefix is formatted with the catalog (FormatPageLabels).
     range.prefix = LabelPrefix;
     range.firstValue = FirstValue;
-    // 4.
+    // The range starts at the open page, or at the next one.
     range.index = st_.pageOpen ? st_.currentPage - 1 : st_.currentPage;
     st_.pageLabelRanges.push_back(std::move(range));
 }
@@ -188,7 +186,7 @@ std::string Engine::FormatPageLabels() {
 }
 
 void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime) {
-    // 1. A style outside the table gets the dictionary without a style (a plain replace),
+    // A style outside the table gets the dictionary without a style (a plain replace),
     // balanced, and the error is recorded.
     std::string text;
     if (Transition < 0 || Transition >= kTransitionCount) {
@@ -198,7 +196,7 @@ void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float Tr
         text =
             "<< /Type /Trans /D " + FormatNumber(TransTime) + " " + kTransitionStyles[Transition];
     }
-    // 2.
+    // The transition of the open page, or of the next one.
     if (st_.pageOpen) {
         st_.pageTransition = text;
         st_.pageDuration = ShowTime;

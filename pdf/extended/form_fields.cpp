@@ -1,6 +1,7 @@
 // Form fields and scripts: DrawField records a widget of the open page (EndPage writes it and
 // EndDoc the interactive form), OnFieldEvent attaches JavaScript to the events of fields
 // already drawn, OnDocEvent fills the page and document script slots.
+#include <algorithm>
 #include <cstdint>
 
 #include "pdf/detail/engine.h"
@@ -52,6 +53,81 @@ std::string JavaScriptAction(std::int32_t stream) {
     return "<< /S /JavaScript /JS " + std::to_string(stream) + " 0 R >> ";
 }
 
+// The field flags of the options; `version` is raised to the PDF level the flags need.
+std::int64_t FieldFlags(const FieldOptions& opt, std::int32_t& version) {
+    std::int64_t flags = 0;
+    if (opt.has(8))
+        flags += 1;
+    if (opt.has(16))
+        flags += 4096;
+    if (opt.has(32))
+        flags += 8192;
+    if (opt.has(128))
+        flags += 2097152;
+    if (opt.has(256)) {
+        flags += 4194304;
+        version = std::max(version, 1);
+    }
+    if (opt.has(512)) {
+        flags += 8388608;
+        version = std::max(version, 1);
+    }
+    if (opt.has(1024)) {
+        flags += 16777216;
+        version = std::max(version, 2);
+    }
+    return flags;
+}
+
+// The start of the widget's dictionary: its rectangle (page space) and annotation flags.
+std::string WidgetRectangle(const Engine& pdf, const FieldOptions& opt, float x1, float y1,
+                            float width, float height) {
+    std::string dict = "<< /Type /Annot /Subtype /Widget \r /Rect [ " + pdf.FormatNumber(x1) + " " +
+                       pdf.FormatNumber(y1) + " " + pdf.FormatNumber(x1 + width) + " " +
+                       pdf.FormatNumber(y1 - height) + "]";
+    const bool hidden = opt.has(1), noPrint = opt.has(2);
+    if (!(noPrint && !hidden)) {
+        const int annotFlags = hidden && noPrint ? 2 : hidden ? 6 : 4;
+        dict += " /F " + std::to_string(annotFlags) + " ";
+    }
+    return dict;
+}
+
+// The widget's appearance characteristics (background, border colour, rotation); the border
+// style goes into the dictionary.
+std::string WidgetAppearance(const FieldOptions& opt, const GraphicsState& gs, std::string& dict) {
+    std::string components;
+    const char* op = nullptr;
+    std::string parts;
+    // Background.
+    if (!opt.has(4) && !gs.fillDisabled && ColorComponents(gs.fill, components, &op))
+        parts += " /BG [ " + components + " ] ";
+
+    // Border.
+    if (!opt.has(16384)) {
+        if (!gs.line.empty() && gs.line[0] == '#' && !gs.lineDisabled) {
+            const char* width = opt.has(32768) ? "2 " : opt.has(65536) ? "3 " : "1 ";
+            const char* style = opt.has(131072)    ? "/S /D /D [ 1 1 ]"
+                                : opt.has(524288)  ? "/S /I"
+                                : opt.has(262144)  ? "/S /B"
+                                : opt.has(1048576) ? "/S /U"
+                                                   : "/S /S";
+            dict += std::string("\r/BS << /Type /Border /W ") + width + style + ">>";
+        }
+        if (ColorComponents(gs.line, components, &op))
+            parts = " /BC [ " + components + " ] " + parts;
+    }
+
+    // Rotation.
+    if (opt.has(67108864))
+        parts += "/R 90 ";
+    else if (opt.has(134217728))
+        parts += "/R 180 ";
+    else if (opt.has(268435456))
+        parts += "/R 270 ";
+    return parts;
+}
+
 } // namespace
 
 void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
@@ -62,94 +138,57 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     // resource that does not exist.
     if (gs.fontIndex < 1 || gs.fontKey.empty())
         throw RuntimeError(err::kSubscript);
-    const std::uint32_t opt = static_cast<std::uint32_t>(Options);
-    auto has = [opt](std::uint32_t bit) { return (opt & bit) != 0; };
+    const FieldOptions opt{static_cast<std::uint32_t>(Options)};
 
-    // 1. Page space.
+    // Page space.
     const float s = st_.scale;
     const float x1 = s * x;
     const float y1 = st_.pageHeight - s * y;
 
-    // 2. Field flags and font size.
-    std::int64_t flags = 0;
-    if (has(8))
-        flags += 1;
-    if (has(16))
-        flags += 4096;
-    if (has(32))
-        flags += 8192;
-    if (has(128))
-        flags += 2097152;
-    if (has(256)) {
-        flags += 4194304;
-        RequireVersion(1);
-    }
-    if (has(512)) {
-        flags += 8388608;
-        RequireVersion(1);
-    }
-    if (has(1024)) {
-        flags += 16777216;
-        RequireVersion(2);
-    }
-    const float fontSize = has(8192) ? 0.0f : gs.fontSize;
+    std::int32_t version = 0;
+    const std::int64_t flags = FieldFlags(opt, version);
+    if (version)
+        RequireVersion(version);
+    const float fontSize = opt.has(8192) ? 0.0f : gs.fontSize;
 
-    // 3. The widget's rectangle and annotation flags.
     FieldRecord f;
-    std::string dict = "<< /Type /Annot /Subtype /Widget \r /Rect [ " + FormatNumber(x1) + " " +
-                       FormatNumber(y1) + " " + FormatNumber(x1 + s * xDim) + " " +
-                       FormatNumber(y1 - s * YDim) + "]";
-    const bool hidden = has(1), noPrint = has(2);
-    if (!(noPrint && !hidden)) {
-        const int annotFlags = hidden && noPrint ? 2 : hidden ? 6 : 4;
-        dict += " /F " + std::to_string(annotFlags) + " ";
-    }
+    std::string dict = WidgetRectangle(*this, opt, x1, y1, s * xDim, s * YDim);
+    f.appearanceParts = WidgetAppearance(opt, gs, dict);
+    f.value = value;
+    AddFieldTypeKeys(f, dict, FieldType, flags, opt, value, Param);
 
-    // 4. Background.
+    // The record.
+    f.name = FieldName;
+    f.dictionary = dict;
+    f.tooltip = Tooltip;
+    f.type = FieldType;
+    f.defaultAppearance =
+        "/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(fontSize) + " Tf ";
     std::string components;
     const char* op = nullptr;
-    std::string parts;
-    if (!has(4) && !gs.fillDisabled && ColorComponents(gs.fill, components, &op))
-        parts += " /BG [ " + components + " ] ";
+    if (ColorComponents(gs.text, components, &op))
+        f.defaultAppearance += components + op;
+    st_.pageFields.push_back(std::move(f));
+}
 
-    // 5. Border.
-    if (!has(16384)) {
-        if (!gs.line.empty() && gs.line[0] == '#' && !gs.lineDisabled) {
-            const char* width = has(32768) ? "2 " : has(65536) ? "3 " : "1 ";
-            const char* style = has(131072)    ? "/S /D /D [ 1 1 ]"
-                                : has(524288)  ? "/S /I"
-                                : has(262144)  ? "/S /B"
-                                : has(1048576) ? "/S /U"
-                                               : "/S /S";
-            dict += std::string("\r/BS << /Type /Border /W ") + width + style + ">>";
-        }
-        if (ColorComponents(gs.line, components, &op))
-            parts = " /BC [ " + components + " ] " + parts;
-    }
-
-    // 6. Rotation.
-    if (has(67108864))
-        parts += "/R 90 ";
-    else if (has(134217728))
-        parts += "/R 180 ";
-    else if (has(268435456))
-        parts += "/R 270 ";
-
-    // 7. The keys of the field type.
-    const char* checkStyle = has(4194304)    ? "5"
-                             : has(8388608)  ? "F"
-                             : has(2097152)  ? "l"
-                             : has(16777216) ? "H"
-                             : has(33554432) ? "n"
-                                             : "4";
+// The keys of the field type, and what the record keeps of it (caption, default index, the
+// push button's action).
+void Engine::AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t FieldType,
+                              std::int64_t flags, const FieldOptions& opt, const std::string& value,
+                              const std::string& Param) {
+    const char* checkStyle = opt.has(4194304)    ? "5"
+                             : opt.has(8388608)  ? "F"
+                             : opt.has(2097152)  ? "l"
+                             : opt.has(16777216) ? "H"
+                             : opt.has(33554432) ? "n"
+                                                 : "4";
     const std::string checkedValue = Lower(value) == "true" ? " /V /S#EC /DV /Yes " : " ";
-    f.value = value;
     switch (FieldType) {
     case 0: {
         dict += " /FT /Tx /Ff " + std::to_string(flags) + " ";
-        if (has(2048))
+        if (opt.has(2048))
             dict += "\r/Q 2 ";
-        else if (has(4096))
+        else if (opt.has(4096))
             dict += "\r/Q 1 ";
         const std::int64_t maxLen = WholeNumber(Param);
         if (maxLen > 0)
@@ -181,30 +220,18 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     default:
         break;
     }
-
-    // 8. The record.
-    f.name = FieldName;
-    f.dictionary = dict;
-    f.appearanceParts = parts;
-    f.tooltip = Tooltip;
-    f.type = FieldType;
-    f.defaultAppearance =
-        "/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(fontSize) + " Tf ";
-    if (ColorComponents(gs.text, components, &op))
-        f.defaultAppearance += components + op;
-    st_.pageFields.push_back(std::move(f));
 }
 
 void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
                           const std::string& Action) {
-    // 1. Events outside the table are ignored like the other cases, before a script is stored.
+    // Events outside the table are ignored like the other cases, before a script is stored.
     if (st_.pdfa || st_.pageFields.empty() || Action.empty())
         return;
     if (OnEvent < 0 || OnEvent > 9)
         return;
-    // 2.
+    // The script, a stream object of its own.
     const std::string action = JavaScriptAction(AddStreamObject(Action));
-    // 3. The field and its children, from the last drawn to the first.
+    // The field and its children, from the last drawn to the first.
     static const char* const kKeys[] = {" /A ",  " /D ", " /E ", " /X ", " /Fo ",
                                         " /Bl ", " /K ", " /V ", " /C ", " /F "};
     const std::string childPrefix = FieldName + ".";

@@ -26,7 +26,7 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
     if (!extended::IsPlainName(alias))
         throw RuntimeError(err::kInvalidCall);
 
-    // 1. The colours; an end colour of another kind is converted to the start colour's kind.
+    // The colours; an end colour of another kind is converted to the start colour's kind.
     std::string start = StartColor, end = EndColor, secondary;
     ParseColor(start, secondary);
     ParseColor(end, secondary);
@@ -44,14 +44,14 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
     }
     const char* space = kind == '#' ? "/DeviceRGB" : kind == '@' ? "/DeviceCMYK" : "/DeviceGray";
 
-    // 3. Inside a form object the Y values count from the bottom of the margin box.
+    // Inside a form object the Y values count from the bottom of the margin box.
     if (st_.formObjectOpen) {
         const float height = (st_.pageHeight - (st_.marginTop + st_.marginBottom)) / st_.scale;
         YStart = height - YStart;
         YEnd = height - YEnd;
     }
 
-    // 2. One line of text for the whole pattern.
+    // One line of text for the whole pattern.
     std::string t = "<</Type /Pattern /PatternType 2 /Matrix [ 1 0 0 -1 0 " +
                     FormatNumber(st_.pageHeight) + "] /Shading <<\r\n";
     t += std::string("/ColorSpace ") + space + "\r";
@@ -71,7 +71,7 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
     WriteLine(t);
     WriteEndObj();
 
-    // 4.
+    // The pattern joins the page's resources.
     st_.patternResources += "/" + st_.resourcePrefix + alias + " " + std::to_string(n) + " 0 R \r";
 }
 

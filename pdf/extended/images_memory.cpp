@@ -64,7 +64,7 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
                                     const std::vector<std::uint8_t>& ImgSample,
                                     const std::vector<std::uint8_t>& ImgPalette,
                                     const std::string& ColorMask) {
-    // 1. The bit depth, and the samples the size needs: viewers reject an image whose data
+    // The bit depth, and the samples the size needs: viewers reject an image whose data
     // ends early, so such a call writes nothing.
     const std::size_t entries = ImgPalette.size() / 3;
     const int bits = PatternBits(entries);
@@ -79,7 +79,7 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     if (ImgSample.size() < rowBytes * height)
         throw RuntimeError(err::kInvalidCall);
 
-    // 2. The colour key: an RGB colour gives its bytes, any other colour black.
+    // The colour key: an RGB colour gives its bytes, any other colour black.
     std::string mask;
     if (!ColorMask.empty()) {
         const extended::RgbBytes key = extended::ColorKeyBytes(*this, ColorMask);
@@ -99,7 +99,7 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
         }
     }
 
-    // 3. The record.
+    // The record.
     ImageRecord& r = st_.images.emplace_back();
     r.name = extended::RegisteredImageKey(Alias);
     r.registered = true;
@@ -109,14 +109,14 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     r.kind = ImageKind::Raw;
     const std::string name = "/" + st_.resourcePrefix + "IMG_" + std::to_string(st_.images.size());
 
-    // 4. The image object, the palette (whole entries only) after it.
+    // The image object, the palette (whole entries only) after it.
     const std::vector<std::uint8_t> palette(
         ImgPalette.begin(), ImgPalette.begin() + static_cast<std::ptrdiff_t>(entries * 3));
     const std::int32_t n = WriteImageObject(ColorModel::Raw, ImgSample, palette, ImgWidth,
                                             ImgHeight, bits, name, "DeviceRGB", "", mask);
     r.objectNumber = n;
 
-    // 5.
+    // The image joins the page's resources.
     st_.xobjectResources += name + " " + std::to_string(n) + " 0 R ";
     return Alias;
 }

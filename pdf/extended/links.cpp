@@ -86,11 +86,11 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                     std::int32_t OnMouseDown, std::int32_t TypeOfLink, float x, float y,
                     float Width, float Height, float Zoom) {
     auto startsWith = [&](const char* p) { return Destination.rfind(p, 0) == 0; };
-    // 1. The last drawn box.
+    // The last drawn box.
     const GraphicsState& g = st_.gs;
     const std::string box = FormatNumber(g.lastLeft) + " " + FormatNumber(g.lastTop) + " " +
                             FormatNumber(g.lastRight) + " " + FormatNumber(g.lastBottom);
-    // 2. Border and highlighting.
+    // Border and highlighting.
     std::string border = BorderWidth != 0 ? "/Border [ 0 0 " + std::to_string(BorderWidth) + "]\r"
                                           : "/Border [ 0 0 0] ";
     switch (OnMouseDown) {
@@ -112,7 +112,7 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
     const std::string head =
         "<< /Type /Annot\r/Subtype /Link /Rect [" + box + "]\r" + border + "\r";
 
-    // 3. By the kind of destination.
+    // By the kind of destination.
     if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
         WriteAnnotation(head, "", "", "", Destination, false);
     } else if (startsWith("script:")) {
@@ -170,11 +170,11 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
 
 void Engine::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
                        float Width, float Height, float Zoom) {
-    // 1. A zero coordinate takes the current position.
+    // A zero coordinate takes the current position.
     const float s = st_.scale;
     const float left = x == 0 ? st_.gs.x : s * x;
     const float top = y == 0 ? st_.pageHeight - st_.gs.y : st_.pageHeight - s * y;
-    // 2.
+    // The destination, on the current page.
     DestinationRecord d;
     d.page = st_.currentPage;
     d.name = "/" + st_.resourcePrefix + "REF_" + extended::NameCharacters(RefName);

@@ -50,7 +50,7 @@ std::string LittleEndian32(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
     std::string b(4, '\0');
     for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+        b[static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
     return b;
 }
 
@@ -75,7 +75,7 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
         SetError(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         Mode &= ~kReservedModeBits;
     }
-    // 1.
+    // An empty owner password takes the user password.
     const std::string owner = lexical::TrimBlanks(OwnerPwd).empty() ? UserPwd : OwnerPwd;
     SecurityState& s = st_.security;
     s.on = true;
@@ -84,7 +84,7 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
     const std::string padOwner = Pad(owner);
     Rc4 rc4;
     if (Mode & 4096) {
-        // 2. Revision 3, 128-bit keys.
+        // Revision 3, 128-bit keys.
         s.keyLength = 16;
         RequireVersion(1);
         // The permission bits plus 0xF0C0, widened with the sign of the 16-bit value.
@@ -95,7 +95,7 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
         s.userValue =
             Rc4Twenty(rc4, s.fileKey, ComputeMd5(PasswordFiller() + id)) + std::string(16, ' ');
     } else {
-        // 3. Revision 2, 40-bit keys: the low byte (Mode - 64) AND 255, the others 255.
+        // Revision 2, 40-bit keys: the low byte (Mode - 64) AND 255, the others 255.
         s.keyLength = 10;
         s.permissions = static_cast<std::int32_t>(0xFFFFFF00u |
                                                   (static_cast<std::uint32_t>(Mode - 64) & 0xFFu));
@@ -104,7 +104,7 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
             ComputeMd5(padUser + s.ownerValue + LittleEndian32(s.permissions) + id).substr(0, 5);
         s.userValue = rc4.Encrypt(s.fileKey, PasswordFiller());
     }
-    // 4. From now on every string and stream is encrypted with its object's key.
+    // From now on every string and stream is encrypted with its object's key.
     InstallSecurityHandler();
 }
 

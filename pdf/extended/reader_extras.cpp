@@ -12,17 +12,14 @@
 #include "pdf/reader.h"
 #include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
+#include "pdf/white_space.h"
 
 namespace vorn::pdf {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
-}
-
 bool StartsArray(const std::string& t) {
     std::size_t i = 0;
-    while (i < t.size() && IsBlank(t[i]))
+    while (i < t.size() && IsPdfWhiteSpace(t[i]))
         ++i;
     return i < t.size() && t[i] == '[';
 }
@@ -70,7 +67,7 @@ std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_
 } // namespace
 
 std::string Engine::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
-    // 1. The file indexed once per instance; GetInfo records why a file cannot be used.
+    // The file indexed once per instance; GetInfo records why a file cannot be used.
     GetInfo(Filename);
     if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
         return {};
@@ -80,15 +77,15 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
         return {};
     std::string content;
     try {
-        // 2. The source's file, open for the document being written.
+        // The source's file, open for the document being written.
         SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
-        // 3. The page object (its number is negated once the page was imported).
+        // The page object (its number is negated once the page was imported).
         std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
         if (number < 0)
             number = -number;
         const SourceObject page = reader.ReadObject(number, false);
         st_.parserText = page.text;
-        // 4.-6. Every content stream in order, joined; the whole text is held to the cap of
+        // Every content stream in order, joined; the whole text is held to the cap of
         // one decoded stream, so that an array naming one large stream many times is refused.
         for (const std::int32_t n : ContentStreams(reader, page)) {
             const SourceObject s = reader.ReadObject(n, true);

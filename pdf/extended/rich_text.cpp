@@ -47,7 +47,7 @@ void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamil
     }
     std::int32_t index = 0;
     for (std::int32_t i = 1; i <= st_.textTagCount; ++i) {
-        if (st_.textTags[i].name == TagName) {
+        if (st_.textTags[static_cast<std::size_t>(i)].name == TagName) {
             index = i;
             break;
         }
@@ -57,7 +57,7 @@ void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamil
             return;
         index = ++st_.textTagCount;
     }
-    TextTagRecord& tag = st_.textTags[index];
+    TextTagRecord& tag = st_.textTags[static_cast<std::size_t>(index)];
     tag.name = TagName;
     tag.fontFamily = FontFamily;
     tag.size = FontSize;
@@ -78,13 +78,13 @@ void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
     if (LineNumber < 1 || static_cast<std::size_t>(LineNumber) > st_.richLines.size() ||
         RunNumber < 1 || Depth < 0 || static_cast<std::size_t>(Depth) >= Stack.size())
         throw RuntimeError(err::kSubscript);
-    const TextTagRecord& e = Stack[Depth];
+    const TextTagRecord& e = Stack[static_cast<std::size_t>(Depth)];
     if (e.fontIndex <= 0 || static_cast<std::size_t>(e.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
-    RichLine& line = st_.richLines[LineNumber - 1];
+    RichLine& line = st_.richLines[static_cast<std::size_t>(LineNumber - 1)];
     if (line.runs.size() < static_cast<std::size_t>(RunNumber))
-        line.runs.resize(RunNumber);
-    RichRun& run = line.runs[RunNumber - 1];
+        line.runs.resize(static_cast<std::size_t>(RunNumber));
+    RichRun& run = line.runs[static_cast<std::size_t>(RunNumber - 1)];
     run = RichRun{};
     run.text = RunText;
     run.width = MeasureText(RunText, e.fontIndex, e.size);
@@ -97,7 +97,7 @@ void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
     run.backColor = e.backColor;
     line.width += run.width;
 
-    const FontRecord& font = st_.fonts[e.fontIndex - 1];
+    const FontRecord& font = st_.fonts[static_cast<std::size_t>(e.fontIndex - 1)];
     const float k = st_.scale;
     LineHeight = (LineNumber > 1 ? st_.gs.lineSpacing : 1) * e.size *
                  static_cast<float>(font.lineHeight) / 1000 / k;
@@ -108,34 +108,82 @@ void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
     }
 }
 
+// The working state of one DrawTextRich call.
+struct RichLayout {
+    float indent = 0; // the first line's indent, user units
+    float room = 0;   // the width inside the box, user units
+    float area = 0;   // the height inside the box, user units
+    // The tag stack: entry 0 is the state at the call.
+    std::vector<TextTagRecord> stack = std::vector<TextTagRecord>(1);
+    TextTagRecord entry0;
+    ColorSpec keptText, keptTextSecondary, keptFill, keptFillSecondary;
+    bool keptTextDisabled = false;
+    std::string openTags; // the prefix that opens the tags in force again
+    std::string text;     // the working text, with the tags as pairs
+    bool continuation = false;
+    std::string pending; // the word being read
+    float pendingWidth = 0;
+    float lineHeight = 0, descent = 0;
+};
+
 std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
                                  const std::string& Text, std::int32_t Align,
                                  std::int32_t Options) {
     GraphicsState& gs = st_.gs;
     const float k = st_.scale;
+    RichLayout r;
 
-    // 1. Geometry.
-    const float indent = st_.firstLineIndent / k;
+    // Geometry.
+    r.indent = st_.firstLineIndent / k;
     if (Width == 0)
         Width = layout::InnerPageWidth(st_) - x;
     const bool fitHeight = Height == 0;
-    const float room = Width - (st_.innerLeft + st_.innerRight) / k;
-    const float area = (fitHeight ? layout::InnerPageHeight(st_) - y : Height) -
-                       (st_.innerTop + st_.innerBottom) / k;
+    r.room = Width - (st_.innerLeft + st_.innerRight) / k;
+    r.area = (fitHeight ? layout::InnerPageHeight(st_) - y : Height) -
+             (st_.innerTop + st_.innerBottom) / k;
     st_.richLines.clear();
 
-    // 2. Nothing to lay out.
+    // Nothing to lay out.
     if (OnlySpaces(Text))
         return "";
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
     // No room for a single character: no line could ever be completed.
-    if (!(room > 0))
+    if (!(r.room > 0))
         layout::Fail(*this, "DrawTextRich", err::kInvalidCall);
 
-    // 3. The state at the call (stack entry 0), the working text with the tags as pairs.
-    std::vector<TextTagRecord> stack(1);
-    TextTagRecord& base = stack[0];
+    StartRichLayout(r, Text);
+    LayOutRichText(r);
+    const float height = RichTextHeight();
+    if (fitHeight)
+        Height = height + (st_.innerTop + st_.innerBottom) / k;
+
+    // The frame.
+    if (Options != 1)
+        DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
+
+    RestoreRichCallFont(r);
+    float baseline = 0;
+    const std::string result = DrawRichLines(r, x, y, Align, height, Text, baseline);
+
+    // Position, and the font and colours of the call.
+    if (Options != 0)
+        SetXY(x, y + Height);
+    else
+        SetXY(x, baseline / k);
+    RestoreRichCallFont(r);
+    gs.fill = r.keptFill;
+    gs.fillSecondary = r.keptFillSecondary;
+    std::string secondary = r.keptFillSecondary;
+    EmitFillColor(r.entry0.backColor, secondary);
+    return result;
+}
+
+// The state at the call (stack entry 0) and the colours to give back; the working text with the
+// tags as pairs.
+void Engine::StartRichLayout(RichLayout& r, const std::string& Text) {
+    const GraphicsState& gs = st_.gs;
+    TextTagRecord& base = r.stack[0];
     base.fontFamily = gs.fontFamily;
     base.style = gs.fontStyle;
     base.charset = gs.fontCharset;
@@ -143,59 +191,33 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
     base.fontIndex = gs.fontIndex;
     base.textColor = gs.textDisabled ? "" : gs.text;
     base.backColor = gs.fillDisabled ? "" : gs.fill;
-    const TextTagRecord entry0 = base;
-    const ColorSpec keptText = gs.text, keptTextSecondary = gs.textSecondary;
-    const bool keptTextDisabled = gs.textDisabled;
-    const ColorSpec keptFill = gs.fill, keptFillSecondary = gs.fillSecondary;
+    r.entry0 = base;
+    r.keptText = gs.text;
+    r.keptTextSecondary = gs.textSecondary;
+    r.keptTextDisabled = gs.textDisabled;
+    r.keptFill = gs.fill;
+    r.keptFillSecondary = gs.fillSecondary;
 
-    std::string openTags = {layout::kTagOpen, layout::kRichContinuation};
+    r.openTags = {layout::kTagOpen, layout::kRichContinuation};
     std::string text = Text;
-    const bool continuation = text[0] == layout::kRichContinuation;
-    if (continuation)
+    r.continuation = text[0] == layout::kRichContinuation;
+    if (r.continuation)
         text.erase(0, 1);
     text = ReplaceText(text, "\r\n", "\r");
     for (std::int32_t i = 1; i <= st_.textTagCount; ++i) {
-        const std::string& name = st_.textTags[i].name;
+        const std::string& name = st_.textTags[static_cast<std::size_t>(i)].name;
         const char code = static_cast<char>(i);
         text = ReplaceText(text, "<" + name + ">", std::string{layout::kTagOpen, code});
         text = ReplaceText(text, "</" + name + ">", std::string{layout::kTagClose, code});
     }
+    r.text = std::move(text);
+}
 
-    // 4. The first line.
-    std::vector<RichLine>& lines = st_.richLines;
-    const auto startLine = [&](float width, bool indented) {
-        RichLine& line = lines.emplace_back();
-        line.width = width;
-        line.indent = indented;
-    };
-    startLine(continuation ? 0 : indent, !continuation);
-    std::string pending;
-    float pendingWidth = 0;
-    float lineHeight = 0, descent = 0;
-    const auto closeRun = [&](const std::string& run, float trailingSpace, bool afterTag) {
-        RichLine& line = lines.back();
-        AddRichSegment(static_cast<std::int32_t>(lines.size()),
-                       static_cast<std::int32_t>(line.runs.size() + 1), run, stack,
-                       static_cast<std::int32_t>(stack.size() - 1), lineHeight, descent);
-        line.runs.back().trailingSpaceWidth = trailingSpace;
-        line.runs.back().spaceAfterClosingTag = afterTag;
-    };
-    const auto countSpace = [&] {
-        RichLine& line = lines.back();
-        if (line.spaceCount == 32767)
-            layout::Fail(*this, "DrawTextRich", err::kOverflow);
-        ++line.spaceCount;
-        return MeasureText(" ", stack.back().fontIndex, stack.back().size);
-    };
-    const auto measure = [&](const std::string& t) {
-        return MeasureText(t, stack.back().fontIndex, stack.back().size);
-    };
-    const auto endLine = [&](const std::string& rest) {
-        lines.back().overflowPrefix = layout::kRichContinuation + openTags;
-        lines.back().overflowRest = rest;
-    };
-
-    // 5. The scan.
+// The scan of the working text into st_.richLines: runs end at tags, blanks and line breaks,
+// and a line ends where the next word would not fit.
+void Engine::LayOutRichText(RichLayout& r) {
+    StartRichLine(r.continuation ? 0 : r.indent, !r.continuation);
+    const std::string& text = r.text;
     const std::size_t n = text.size();
     for (std::size_t p = 0; p < n; ++p) {
         const char c = text[p];
@@ -203,186 +225,248 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
             // A marker at the very end has no tag number: it is dropped.
             if (p + 1 >= n)
                 continue;
-            const auto tag = static_cast<unsigned char>(text[p + 1]);
-            if (c == layout::kTagOpen) {
-                if (!pending.empty())
-                    closeRun(pending, 0, false);
-                pending.clear();
-                pendingWidth = 0;
-                openTags += text.substr(p, 2);
-                // Code 0 names no tag: its empty entry changes nothing.
-                TextTagRecord entry = OpenedEntry(stack.back(), st_.textTags[tag]);
-                SetFont(entry.fontFamily, entry.size, entry.style, entry.charset);
-                entry.fontIndex = gs.fontIndex;
-                stack.push_back(std::move(entry));
-            } else if (stack.size() > 1) {
-                const bool spaceFollows = p + 2 < n && text[p + 2] == ' ';
-                std::string run = pending;
-                float trailing = 0;
-                if (spaceFollows) {
-                    run.push_back(' ');
-                    trailing = countSpace();
-                }
-                closeRun(run, trailing, spaceFollows);
-                pending.clear();
-                openTags.erase(openTags.size() - 2);
-                stack.pop_back();
-                pendingWidth = 0;
-            }
+            if (c == layout::kTagOpen)
+                OpenRichTag(r, p);
+            else if (r.stack.size() > 1)
+                CloseRichTag(r, p);
             // A closing pair with no tag open is dropped.
             ++p;
         } else if (c == ' ' || c == '\r') {
-            if (!pending.empty()) {
-                if (c == ' ') {
-                    const float trailing = countSpace();
-                    closeRun(pending + " ", trailing, false);
-                } else {
-                    closeRun(pending, 0, false);
-                }
-            }
-            pending.clear();
-            pendingWidth = 0;
-            if (c == '\r') {
-                lines.back().hardBreak = true;
-                endLine(text.substr(p));
-                startLine(indent, true);
+            if (EndRichWord(r, p))
                 continue; // no width test after a CR
-            }
         } else {
-            pending.push_back(c);
-            pendingWidth = measure(pending);
+            r.pending.push_back(c);
+            r.pendingWidth = MeasureRichText(r, r.pending);
         }
-
-        // e. Width test.
-        RichLine& line = lines.back();
-        if (!(line.width + pendingWidth > room))
-            continue;
-        const std::string after = text.substr(p + 1);
-        if (line.runs.empty() && line.width == 0 && !pending.empty()) {
-            // A word wider than the box on a line of its own: cut before its last character
-            // (a single character is placed alone), so every line holds something.
-            const std::string carry = pending.size() > 1 ? pending.substr(pending.size() - 1) : "";
-            closeRun(pending.substr(0, pending.size() - carry.size()), 0, false);
-            endLine(carry + after);
-            startLine(0, false);
-            pending = carry;
-            pendingWidth = carry.empty() ? 0 : measure(carry);
-            continue;
-        }
-        if (!line.runs.empty() && line.runs.back().trailingSpaceWidth != 0) {
-            RichRun& last = line.runs.back();
-            last.text.pop_back();
-            last.width -= last.trailingSpaceWidth;
-            line.width -= last.trailingSpaceWidth;
-            last.trailingSpaceWidth = 0;
-            --line.spaceCount;
-        }
-        endLine(pending + after);
-        startLine(0, false);
+        WrapRichLine(r, p);
     }
 
-    // 6. The last run; the last line is never justified.
-    if (!pending.empty())
-        closeRun(pending, 0, false);
-    lines.back().hardBreak = true;
+    // The last run; the last line is never justified.
+    if (!r.pending.empty())
+        CloseRichRun(r, r.pending, 0, false);
+    st_.richLines.back().hardBreak = true;
+}
 
-    // 7. Height of the text.
+void Engine::StartRichLine(float width, bool indented) {
+    RichLine& line = st_.richLines.emplace_back();
+    line.width = width;
+    line.indent = indented;
+}
+
+void Engine::CloseRichRun(RichLayout& r, const std::string& run, float trailingSpace,
+                          bool afterTag) {
+    std::vector<RichLine>& lines = st_.richLines;
+    RichLine& line = lines.back();
+    AddRichSegment(static_cast<std::int32_t>(lines.size()),
+                   static_cast<std::int32_t>(line.runs.size() + 1), run, r.stack,
+                   static_cast<std::int32_t>(r.stack.size() - 1), r.lineHeight, r.descent);
+    line.runs.back().trailingSpaceWidth = trailingSpace;
+    line.runs.back().spaceAfterClosingTag = afterTag;
+}
+
+// One more space on the line (at most 32767); answers its width in the font in force.
+float Engine::CountRichSpace(const RichLayout& r) {
+    RichLine& line = st_.richLines.back();
+    if (line.spaceCount == 32767)
+        layout::Fail(*this, "DrawTextRich", err::kOverflow);
+    ++line.spaceCount;
+    return MeasureRichText(r, " ");
+}
+
+float Engine::MeasureRichText(const RichLayout& r, const std::string& t) {
+    return MeasureText(t, r.stack.back().fontIndex, r.stack.back().size);
+}
+
+// The line ends: what a further box goes on with, should the box end here.
+void Engine::EndRichLine(const RichLayout& r, const std::string& rest) {
+    st_.richLines.back().overflowPrefix = layout::kRichContinuation + r.openTags;
+    st_.richLines.back().overflowRest = rest;
+}
+
+// An opening pair at p: the word before it is a run, and the tag's entry goes on the stack in
+// its font.
+void Engine::OpenRichTag(RichLayout& r, std::size_t p) {
+    if (!r.pending.empty())
+        CloseRichRun(r, r.pending, 0, false);
+    r.pending.clear();
+    r.pendingWidth = 0;
+    r.openTags += r.text.substr(p, 2);
+    // Code 0 names no tag: its empty entry changes nothing.
+    const auto tag = static_cast<unsigned char>(r.text[p + 1]);
+    TextTagRecord entry = OpenedEntry(r.stack.back(), st_.textTags[tag]);
+    SetFont(entry.fontFamily, entry.size, entry.style, entry.charset);
+    entry.fontIndex = st_.gs.fontIndex;
+    r.stack.push_back(std::move(entry));
+}
+
+// A closing pair at p: the word before it (with the space after the tag) is a run in the tag's
+// font, and the tag leaves the stack.
+void Engine::CloseRichTag(RichLayout& r, std::size_t p) {
+    const bool spaceFollows = p + 2 < r.text.size() && r.text[p + 2] == ' ';
+    std::string run = r.pending;
+    float trailing = 0;
+    if (spaceFollows) {
+        run.push_back(' ');
+        trailing = CountRichSpace(r);
+    }
+    CloseRichRun(r, run, trailing, spaceFollows);
+    r.pending.clear();
+    r.openTags.erase(r.openTags.size() - 2);
+    r.stack.pop_back();
+    r.pendingWidth = 0;
+}
+
+// A blank or a CR at p ends the word being read; a CR also ends the line. True after a CR.
+bool Engine::EndRichWord(RichLayout& r, std::size_t p) {
+    const char c = r.text[p];
+    if (!r.pending.empty()) {
+        if (c == ' ') {
+            const float trailing = CountRichSpace(r);
+            CloseRichRun(r, r.pending + " ", trailing, false);
+        } else {
+            CloseRichRun(r, r.pending, 0, false);
+        }
+    }
+    r.pending.clear();
+    r.pendingWidth = 0;
+    if (c != '\r')
+        return false;
+    st_.richLines.back().hardBreak = true;
+    EndRichLine(r, r.text.substr(p));
+    StartRichLine(r.indent, true);
+    return true;
+}
+
+// The width test after the character at p: a new line where the word being read would not fit.
+void Engine::WrapRichLine(RichLayout& r, std::size_t p) {
+    RichLine& line = st_.richLines.back();
+    if (!(line.width + r.pendingWidth > r.room))
+        return;
+    const std::string after = r.text.substr(p + 1);
+    if (line.runs.empty() && line.width == 0 && !r.pending.empty()) {
+        // A word wider than the box on a line of its own: cut before its last character
+        // (a single character is placed alone), so every line holds something.
+        const std::string carry =
+            r.pending.size() > 1 ? r.pending.substr(r.pending.size() - 1) : "";
+        CloseRichRun(r, r.pending.substr(0, r.pending.size() - carry.size()), 0, false);
+        EndRichLine(r, carry + after);
+        StartRichLine(0, false);
+        r.pending = carry;
+        r.pendingWidth = carry.empty() ? 0 : MeasureRichText(r, carry);
+        return;
+    }
+    if (!line.runs.empty() && line.runs.back().trailingSpaceWidth != 0) {
+        RichRun& last = line.runs.back();
+        last.text.pop_back();
+        last.width -= last.trailingSpaceWidth;
+        line.width -= last.trailingSpaceWidth;
+        last.trailingSpaceWidth = 0;
+        --line.spaceCount;
+    }
+    EndRichLine(r, r.pending + after);
+    StartRichLine(0, false);
+}
+
+// Height of the laid-out text, user units.
+float Engine::RichTextHeight() const {
     float height = 0;
-    for (const RichLine& line : lines)
+    for (const RichLine& line : st_.richLines)
         height += line.ascent - line.descent;
-    if (fitHeight)
-        Height = height + (st_.innerTop + st_.innerBottom) / k;
+    return height;
+}
 
-    // 8. The frame.
-    if (Options != 1)
-        DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
+// The font and text colour of the call.
+void Engine::RestoreRichCallFont(const RichLayout& r) {
+    SetFont(r.entry0.fontFamily, r.entry0.size, r.entry0.style, r.entry0.charset);
+    st_.gs.text = r.keptText;
+    st_.gs.textSecondary = r.keptTextSecondary;
+    st_.gs.textDisabled = r.keptTextDisabled;
+}
 
-    // 9. The font and text colour of the call.
-    SetFont(entry0.fontFamily, entry0.size, entry0.style, entry0.charset);
-    gs.text = keptText;
-    gs.textSecondary = keptTextSecondary;
-    gs.textDisabled = keptTextDisabled;
-
-    // 10. Vertical placement.
+// The lines placed in the box as long as they fit; answers the text that did not fit ("" when
+// all did) and leaves `baseline` below the last line drawn (points).
+std::string Engine::DrawRichLines(RichLayout& r, float x, float y, std::int32_t Align, float height,
+                                  const std::string& Text, float& baseline) {
+    const float k = st_.scale;
+    // Vertical placement.
     float offset = 0;
     if (Align & 32)
-        offset = (area - height) / 2;
+        offset = (r.area - height) / 2;
     else if (Align & 16)
-        offset = area - height;
+        offset = r.area - height;
     const float top = y + st_.innerTop / k;
-    float baseline = (top + offset) * k;
+    baseline = (top + offset) * k;
 
-    // 11. The lines, as long as they fit.
-    std::string result;
+    std::vector<RichLine>& lines = st_.richLines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         RichLine& line = lines[i];
         baseline += line.ascent * k;
-        if (baseline > (line.descent + area + top) * k) {
+        if (baseline > (line.descent + r.area + top) * k) {
             // When not even the first line fits, nothing is drawn and the text is answered.
-            result = i == 0 ? Text : lines[i - 1].overflowPrefix + lines[i - 1].overflowRest;
-            break;
+            return i == 0 ? Text : lines[i - 1].overflowPrefix + lines[i - 1].overflowRest;
         }
-        float left = x + st_.innerLeft / k;
-        const float spare = room - line.width;
-        float perSpace = 0;
-        if (Align & 2)
-            left += spare;
-        else if (Align & 4)
-            left += spare / 2;
-        else if ((Align & 64) && line.spaceCount != 0)
-            perSpace = (line.hardBreak ? 0 : spare) / line.spaceCount;
-        if (line.indent)
-            left += indent;
-        gs.x = left * k;
-        gs.y = baseline;
-        for (RichRun& run : line.runs) {
-            SetFont(run.fontFamily, run.size, run.style, run.charset);
-            const float g = run.trailingSpaceWidth != 0 ? perSpace : 0;
-            if (!run.backColor.empty()) {
-                const float keptX = gs.x, keptY = gs.y;
-                const ColorSpec fill = gs.fill, fillSecondary = gs.fillSecondary;
-                const bool fillDisabled = gs.fillDisabled;
-                std::string none;
-                EmitFillColor(run.backColor, none);
-                const float t = run.spaceAfterClosingTag ? run.trailingSpaceWidth : 0;
-                const float h = GetTextHeight();
-                AddToContent(FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
-                             FormatCoord(run.width + g - t) + " " + FormatCoord(-h) + " re");
-                PaintPath(5);
-                gs.x = keptX;
-                gs.y = keptY;
-                gs.fill = fill;
-                gs.fillSecondary = fillSecondary;
-                // The fill colour in force again, or text in the fill colour of the call
-                // would be written in the background's.
-                if (!fillDisabled && (fill != run.backColor || !fillSecondary.empty()))
-                    EmitFillColor(gs.fill, gs.fillSecondary);
-                gs.fillDisabled = fillDisabled;
-            }
-            gs.text = run.textColor;
-            gs.textSecondary.clear();
-            gs.textDisabled = run.textColor.empty();
-            std::string shown = run.text;
-            PlaceText(gs.x / k, gs.y / k, 0, shown, 0, 1, false);
-            gs.x += g * k;
-        }
+        DrawRichLine(r, line, x, baseline, Align);
         baseline -= line.descent * k;
     }
+    return "";
+}
 
-    // 12. Position, and the font and colours of the call.
-    if (Options != 0)
-        SetXY(x, y + Height);
-    else
-        SetXY(x, baseline / k);
-    SetFont(entry0.fontFamily, entry0.size, entry0.style, entry0.charset);
-    gs.text = keptText;
-    gs.textSecondary = keptTextSecondary;
-    gs.textDisabled = keptTextDisabled;
-    gs.fill = keptFill;
-    gs.fillSecondary = keptFillSecondary;
-    std::string secondary = keptFillSecondary;
-    EmitFillColor(entry0.backColor, secondary);
-    return result;
+// One line at its baseline (points): aligned, indented or justified over its spaces.
+void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float baseline,
+                          std::int32_t Align) {
+    GraphicsState& gs = st_.gs;
+    const float k = st_.scale;
+    float left = x + st_.innerLeft / k;
+    const float spare = r.room - line.width;
+    float perSpace = 0;
+    if (Align & 2)
+        left += spare;
+    else if (Align & 4)
+        left += spare / 2;
+    else if ((Align & 64) && line.spaceCount != 0)
+        perSpace = (line.hardBreak ? 0 : spare) / line.spaceCount;
+    if (line.indent)
+        left += r.indent;
+    gs.x = left * k;
+    gs.y = baseline;
+    for (RichRun& run : line.runs) {
+        SetFont(run.fontFamily, run.size, run.style, run.charset);
+        const float g = run.trailingSpaceWidth != 0 ? perSpace : 0;
+        if (!run.backColor.empty())
+            PaintRichBackground(run, g);
+        gs.text = run.textColor;
+        gs.textSecondary.clear();
+        gs.textDisabled = run.textColor.empty();
+        std::string shown = run.text;
+        PlaceText(gs.x / k, gs.y / k, 0, shown, 0, 1, false);
+        gs.x += g * k;
+    }
+}
+
+// The back colour of a run under its text, with `extra` the justification added to its space;
+// the position and the fill colour stay as they were.
+void Engine::PaintRichBackground(const RichRun& run, float extra) {
+    GraphicsState& gs = st_.gs;
+    const float k = st_.scale;
+    const float keptX = gs.x, keptY = gs.y;
+    const ColorSpec fill = gs.fill, fillSecondary = gs.fillSecondary;
+    const bool fillDisabled = gs.fillDisabled;
+    std::string none;
+    EmitFillColor(run.backColor, none);
+    const float t = run.spaceAfterClosingTag ? run.trailingSpaceWidth : 0;
+    const float h = GetTextHeight();
+    AddToContent(FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
+                 FormatCoord(run.width + extra - t) + " " + FormatCoord(-h) + " re");
+    PaintPath(5);
+    gs.x = keptX;
+    gs.y = keptY;
+    gs.fill = fill;
+    gs.fillSecondary = fillSecondary;
+    // The fill colour in force again, or text in the fill colour of the call
+    // would be written in the background's.
+    if (!fillDisabled && (fill != run.backColor || !fillSecondary.empty()))
+        EmitFillColor(gs.fill, gs.fillSecondary);
+    gs.fillDisabled = fillDisabled;
 }
 
 } // namespace vorn::pdf

@@ -38,7 +38,7 @@ std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::
         return {0, 0, 0, 0};
     TableRecord& table = st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)];
 
-    // 1. Rows up to the last one the cell needs; the first and last edge must exist.
+    // Rows up to the last one the cell needs; the first and last edge must exist.
     const std::int64_t last = static_cast<std::int64_t>(row) + RowSpan - 1;
     if (row < 1 || last < 0)
         layout::Fail(*this, "TableCell", err::kSubscript);
@@ -52,7 +52,7 @@ std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::
     if (row - 1 > table.rows)
         layout::Fail(*this, "TableCell", err::kSubscript);
 
-    // 2. Column and span inside the table.
+    // Column and span inside the table.
     std::int64_t c = col;
     if (c > table.columns)
         c = table.columns;
@@ -64,13 +64,13 @@ std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::
     if (span < 1)
         span = 1;
 
-    // 3. The cell.
+    // The cell.
     const float x = table.columnEdges[static_cast<std::size_t>(c - 1)];
     const float y = table.rowEdges[static_cast<std::size_t>(row - 1)];
     const float width = table.columnEdges[static_cast<std::size_t>(c + span - 1)] - x;
     const float height = table.rowEdges[static_cast<std::size_t>(last)] - y;
 
-    // 4. Its frame.
+    // Its frame.
     DrawRect(x, y, width, height, Options, BoxBorder, Ray);
     return {x, y, width, height};
 }

@@ -56,6 +56,98 @@ std::string CleanBoxText(std::string text, bool justify) {
     return spaced;
 }
 
+// What the line breaking of one box needs: widths in user units, the pitch in points.
+struct BoxGeometry {
+    float room = 0;      // the width inside the box
+    float available = 0; // the height inside the box
+    float indent = 0;    // the first line's indent
+    float pitch = 0;     // one line, points
+    float blank = 0;     // the width of a blank
+    std::int32_t align = 0;
+};
+
+// One line from the word `next` on: words while they fit (all of them when narrowed or
+// fitted; with 512 the rest cut to the room after an ellipsis). `used` is the width already
+// taken on the line (the indent).
+std::string FillBoxLine(Engine& pdf, const std::vector<std::string>& shown,
+                        const std::vector<float>& widths, std::size_t& next, float used,
+                        const BoxGeometry& g) {
+    std::string line = shown[next];
+    used += widths[next];
+    ++next;
+    std::int64_t added = 0;
+    while (next < shown.size()) {
+        if (used + static_cast<float>(added + 1) * g.blank + widths[next] <= g.room ||
+            (g.align & (128 | 256))) {
+            line += " " + shown[next];
+            used += widths[next];
+            ++next;
+            ++added;
+        } else if (g.align & 512) {
+            line += " " + shown[next] + layout::kEllipsis;
+            float width = pdf.GetTextWidth(line);
+            CutToFit(pdf, line, width, g.room);
+            next = shown.size();
+        } else {
+            break;
+        }
+    }
+    return line;
+}
+
+// The text a further box goes on with: the words of paragraph p from `next` on (marked as a
+// continued paragraph), then the paragraphs after it.
+std::string BoxOverflow(const std::vector<std::string>& paragraphs, std::size_t p,
+                        const std::vector<std::string>& words, std::size_t next) {
+    std::string result;
+    if (next < words.size()) {
+        result.push_back(layout::kContinuation);
+        for (std::size_t w = next; w < words.size(); ++w)
+            result += (w > next ? " " : "") + words[w];
+    }
+    for (std::size_t q = p + 1; q < paragraphs.size(); ++q) {
+        if (!result.empty())
+            result += "\r\n";
+        result += paragraphs[q];
+    }
+    return result;
+}
+
+// Paragraph p broken into lines; false when the next line would pass the bottom of the box,
+// with the overflow in `result` (with 512 the lines go on being cut, and nothing overflows).
+bool BreakBoxParagraph(Engine& pdf, const std::vector<std::string>& paragraphs, std::size_t p,
+                       bool& continuation, const BoxGeometry& g, std::vector<BoxLine>& lines,
+                       std::string& result) {
+    // Words, each cut to the room; the overflow keeps them whole.
+    const std::vector<std::string> words = Engine::SplitText(paragraphs[p], " ");
+    std::vector<std::string> shown = words;
+    std::vector<float> widths(words.size());
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        widths[w] = pdf.GetTextWidth(shown[w]);
+        CutToFit(pdf, shown[w], widths[w], g.room);
+    }
+    std::size_t next = 0;
+    bool firstOfParagraph = true;
+    float used = g.indent;
+    while (next < words.size()) {
+        std::string line = FillBoxLine(pdf, shown, widths, next, used, g);
+        // The line with its marks.
+        lines.push_back({std::move(line), firstOfParagraph && !continuation, next == words.size()});
+        continuation = false;
+        firstOfParagraph = false;
+        used = 0;
+        // Would the next line pass the bottom?
+        if (static_cast<float>(lines.size() + 1) * g.pitch > g.available * pdf.ScaleFactor()) {
+            result.clear();
+            if (g.align & 512)
+                continue;
+            result = BoxOverflow(paragraphs, p, words, next);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
@@ -78,7 +170,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     GraphicsState& gs = st_.gs;
     const float k = st_.scale;
 
-    // 1. Geometry.
+    // Geometry.
     if (Width == 0)
         Width = layout::InnerPageWidth(st_) - x;
     const float left = x + st_.innerLeft / k;
@@ -90,7 +182,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     const float pitch = k * GetTextHeight() * gs.lineSpacing;
     const float blank = GetTextWidth(" ");
 
-    // 2. Nothing to lay out.
+    // Nothing to lay out.
     if (Text.empty()) {
         SetXY(x, Options == 1 ? y : y + Height);
         return "";
@@ -99,81 +191,25 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
 
-    // 3. Clean-up and paragraphs.
+    // Clean-up and paragraphs.
     bool continuation = Text[0] == layout::kContinuation;
     const std::vector<std::string> paragraphs =
         SplitText(CleanBoxText(continuation ? Text.substr(1) : Text, (Align & 64) != 0), "\r");
 
-    // 4. Lines, and the overflow where the next line would not fit.
+    // Lines, and the overflow where the next line would not fit.
+    const BoxGeometry g{room, available, indent, pitch, blank, Align};
     std::vector<BoxLine> lines;
     std::string result;
-    bool stopped = false;
-    for (std::size_t p = 0; p < paragraphs.size() && !stopped; ++p) {
-        // a. Words, each cut to the room; the overflow keeps them whole.
-        const std::vector<std::string> words = SplitText(paragraphs[p], " ");
-        std::vector<std::string> shown = words;
-        std::vector<float> widths(words.size());
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            widths[w] = GetTextWidth(shown[w]);
-            CutToFit(*this, shown[w], widths[w], room);
-        }
-        std::size_t next = 0;
-        bool firstOfParagraph = true;
-        float used = indent;
-        while (next < words.size()) {
-            // b. One line: words while they fit (all of them when narrowed or fitted).
-            std::string line = shown[next];
-            used += widths[next];
-            ++next;
-            std::int64_t added = 0;
-            while (next < words.size()) {
-                if (used + static_cast<float>(added + 1) * blank + widths[next] <= room ||
-                    (Align & (128 | 256))) {
-                    line += " " + shown[next];
-                    used += widths[next];
-                    ++next;
-                    ++added;
-                } else if (Align & 512) {
-                    line += " " + shown[next] + layout::kEllipsis;
-                    float width = GetTextWidth(line);
-                    CutToFit(*this, line, width, room);
-                    next = words.size();
-                } else {
-                    break;
-                }
-            }
-            // c. The line with its marks.
-            lines.push_back({line, firstOfParagraph && !continuation, next == words.size()});
-            continuation = false;
-            firstOfParagraph = false;
-            used = 0;
-            // d. Would the next line pass the bottom?
-            if (static_cast<float>(lines.size() + 1) * pitch > available * k) {
-                result.clear();
-                if (Align & 512)
-                    continue;
-                if (next < words.size()) {
-                    result.push_back(layout::kContinuation);
-                    for (std::size_t w = next; w < words.size(); ++w)
-                        result += (w > next ? " " : "") + words[w];
-                }
-                for (std::size_t q = p + 1; q < paragraphs.size(); ++q) {
-                    if (!result.empty())
-                        result += "\r\n";
-                    result += paragraphs[q];
-                }
-                stopped = true;
-                break;
-            }
-        }
-    }
+    for (std::size_t p = 0; p < paragraphs.size(); ++p)
+        if (!BreakBoxParagraph(*this, paragraphs, p, continuation, g, lines, result))
+            break;
     const auto count = static_cast<float>(lines.size());
 
-    // 5. A box as high as its lines.
+    // A box as high as its lines.
     if (Height == 0)
         Height = (pitch * count + st_.innerTop + st_.innerBottom) / k;
 
-    // 6. The first baseline, points.
+    // The first baseline, points.
     float baseline = 0;
     if (Align & 32)
         baseline = k * (top + available / 2) + (pitch / 2) * (2 - count);
@@ -181,13 +217,15 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
         baseline = k * (top + available) - pitch * (count - 1);
     else
         baseline = k * top + pitch;
-    baseline += gs.fontSize * static_cast<float>(st_.fonts[gs.fontIndex - 1].descent) / 1000;
+    baseline += gs.fontSize *
+                static_cast<float>(st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)].descent) /
+                1000;
 
-    // 7. The frame.
+    // The frame.
     if (Options != 1)
         DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
 
-    // 8. The lines.
+    // The lines.
     for (std::size_t j = 0; j < lines.size(); ++j) {
         BoxLine& line = lines[j];
         const std::int32_t flags = (line.last && (Align & 64)) ? 1 : Align;
@@ -195,7 +233,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
                   line.first ? indent : 0, flags, false);
     }
 
-    // 9. The box of the text block, and the position below it.
+    // The box of the text block, and the position below it.
     const float page = st_.pageHeight;
     SetLastRect(k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
     SetXY(x, Options == 1 ? y + count * pitch / k : y + Height);

@@ -60,7 +60,8 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
         gs.fontSize = size * PercenteSize / 100;
     }
     const float reduced = gs.fontSize;
-    const auto d = static_cast<float>(st_.fonts[gs.fontIndex - 1].descent);
+    const auto d =
+        static_cast<float>(st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)].descent);
     float y = guard.y / k;
     if (TextStyle == 2)
         y = (guard.y - (size + reduced) * d / 1000) / k;

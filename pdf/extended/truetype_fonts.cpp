@@ -87,12 +87,13 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
         const std::array<std::int32_t, 256> unicode = GetCodePageUnicode(charset);
         std::int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
         for (int code = 0; code < 256; ++code) {
-            if (unicode[code] < 0) {
-                record.widths[code] = missing;
+            if (unicode[static_cast<std::size_t>(code)] < 0) {
+                record.widths[static_cast<std::size_t>(code)] = missing;
                 continue;
             }
-            const std::uint32_t glyph = font.glyphOf.at(static_cast<std::size_t>(unicode[code]));
-            record.widths[code] = Scaled(font.Advance(glyph), u);
+            const std::uint32_t glyph =
+                font.glyphOf.at(static_cast<std::size_t>(unicode[static_cast<std::size_t>(code)]));
+            record.widths[static_cast<std::size_t>(code)] = Scaled(font.Advance(glyph), u);
             truetype::GlyphBox box;
             if (font.Box(glyph, box)) {
                 xMin = std::min<std::int32_t>(xMin, box.xMin);

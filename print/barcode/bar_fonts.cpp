@@ -82,7 +82,8 @@ template <typename F> void ForEachLine(std::string_view text, F f) {
 
 std::vector<int> BarElements(BarFont font, std::string_view line, const BarFontSize& size) {
     std::vector<int> out;
-    for (unsigned char c : line) {
+    for (const char glyph : line) {
+        const auto c = static_cast<unsigned char>(glyph);
         // Each glyph starts with a bar; a glyph that ends on a bar (the stops) is followed by
         // nothing in these fonts, so a later glyph's bar joins it only after a zero space.
         if (out.size() % 2 == 1)

@@ -6,6 +6,8 @@
 #include "print/barcode/dm_symbol_info.h"
 #include "print/barcode/dm_text.h"
 
+#include <new>
+
 namespace vorn::print::barcode {
 
 using namespace datamatrix;
@@ -31,7 +33,7 @@ void vbDataMatrix::MatrixSize(int index) {
         matrixSize_ = index;
 }
 
-std::int16_t vbDataMatrix::Encode(std::string_view code) noexcept {
+std::int16_t vbDataMatrix::Encode(std::string_view code) {
     try {
         std::size_t first = code.find_first_not_of(' ');
         if (first == std::string_view::npos) {
@@ -53,7 +55,10 @@ std::int16_t vbDataMatrix::Encode(std::string_view code) noexcept {
             working_ = std::move(processed);
         }
         return EncodePrepared();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // Any other failure inside the encoder is answered as the result code callers expect.
         return dm::kEncodingError;
     }
 }
@@ -77,10 +82,10 @@ std::int16_t vbDataMatrix::EncodePrepared() {
         if (planned_ > (rectangle_ ? kLargestRectangularData : kLargestSquareData))
             return dm::kTooMuchData;
         for (int i = first; i <= last && index < 0; ++i)
-            if (sizes[i].dataCodewords >= planned_)
+            if (sizes[static_cast<std::size_t>(i)].dataCodewords >= planned_)
                 index = i;
     } else {
-        if (planned_ > sizes[matrixSize_].dataCodewords)
+        if (planned_ > sizes[static_cast<std::size_t>(matrixSize_)].dataCodewords)
             return dm::kTooMuchData;
         index = last = matrixSize_;
     }
@@ -90,12 +95,13 @@ std::int16_t vbDataMatrix::EncodePrepared() {
     // The planner counts a Base 256 length field of two codewords only where its running cost
     // passes 249, so a long Base 256 run can need one codeword more than planned. Automatic
     // sizing then moves on to the next size of the same shape instead of giving up.
-    while (!WriteCodewords(working_, plan_, sizes[index].dataCodewords, codewords_)) {
+    while (!WriteCodewords(working_, plan_, sizes[static_cast<std::size_t>(index)].dataCodewords,
+                           codewords_)) {
         if (index >= last)
             return dm::kEncodingError;
         ++index;
     }
-    const SymbolSize& size = sizes[index];
+    const SymbolSize& size = sizes[static_cast<std::size_t>(index)];
     dataCount_ = size.dataCodewords;
 
     const long long rows = size.rows + 2LL * quietZone_;
@@ -115,14 +121,17 @@ std::uint8_t vbDataMatrix::Module(int col, int row) const {
     const int c = col - quiet_, r = row - quiet_;
     if (c < 0 || r < 0 || c >= symbolCols_ || r >= symbolRows_)
         return 0;
-    return symbol_[static_cast<std::size_t>(r) * symbolCols_ + c];
+    return symbol_[static_cast<std::size_t>(r) * static_cast<std::size_t>(symbolCols_) +
+                   static_cast<std::size_t>(c)];
 }
 
 ModuleMatrix vbDataMatrix::Matrix() const {
     ModuleMatrix m(Cols(), Rows());
     for (int r = 0; r < symbolRows_; ++r)
         for (int c = 0; c < symbolCols_; ++c)
-            m(c + quiet_, r + quiet_) = symbol_[static_cast<std::size_t>(r) * symbolCols_ + c];
+            m(c + quiet_, r + quiet_) =
+                symbol_[static_cast<std::size_t>(r) * static_cast<std::size_t>(symbolCols_) +
+                        static_cast<std::size_t>(c)];
     return m;
 }
 

@@ -27,7 +27,8 @@ class ModuleMatrix {
 public:
     ModuleMatrix() = default;
     ModuleMatrix(int cols, int rows)
-        : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols) * rows, 0) {}
+        : cols_(cols), rows_(rows),
+          cells_(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0) {}
     int Cols() const { return cols_; }
     int Rows() const { return rows_; }
     std::uint8_t operator()(int col, int row) const { return cells_.at(Index(col, row)); }
@@ -37,7 +38,8 @@ private:
     std::size_t Index(int col, int row) const {
         if (col < 0 || row < 0 || col >= cols_ || row >= rows_)
             return cells_.size(); // makes at() throw
-        return static_cast<std::size_t>(row) * cols_ + col;
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
+               static_cast<std::size_t>(col);
     }
     int cols_ = 0, rows_ = 0;
     std::vector<std::uint8_t> cells_;
@@ -55,8 +57,9 @@ public:
     void QuietZone(int modules); // negative values (and values beyond 16 bits) are ignored
     void MatrixSize(int index);  // -1 automatic, 0..29 a row of the size table; others ignored
 
-    // 0 symbol built, 1 no data, 2 too much data, 3 encoding error. Never throws.
-    std::int16_t Encode(std::string_view code) noexcept;
+    // 0 symbol built, 1 no data, 2 too much data, 3 encoding error. Throws nothing but
+    // std::bad_alloc: memory running out is the machine's failure, not the text's.
+    std::int16_t Encode(std::string_view code);
 
     // Read-only properties of the last symbol built (quiet zone included).
     std::int16_t Rows() const { return static_cast<std::int16_t>(symbolRows_ + 2 * quiet_); }

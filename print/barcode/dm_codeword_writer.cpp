@@ -97,7 +97,7 @@ bool WriteCodewords(std::string_view text, const std::vector<std::uint8_t>& plan
         if (IsTripleMode(current) && capacity - k() <= 1)
             current = kPlanAscii;
 
-        const std::uint8_t mode = plan[pos];
+        const std::uint8_t mode = plan[static_cast<std::size_t>(pos)];
         if (mode == kPlanAscii) {
             if (IsTripleMode(current))
                 put(kUnlatch);
@@ -160,7 +160,7 @@ bool WriteCodewords(std::string_view text, const std::vector<std::uint8_t>& plan
             }
         } else if (mode == kPlanB256) {
             int length = 0;
-            while (pos + length < n && plan[pos + length] == kPlanB256)
+            while (pos + length < n && plan[static_cast<std::size_t>(pos + length)] == kPlanB256)
                 ++length;
             if (IsTripleMode(current))
                 put(kUnlatch);

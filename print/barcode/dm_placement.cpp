@@ -49,7 +49,8 @@ constexpr FixedCell kFixedCorner[] = {
 class Traversal {
 public:
     Traversal(int nrow, int ncol)
-        : nrow_(nrow), ncol_(ncol), source_(static_cast<std::size_t>(nrow) * ncol, kFree) {}
+        : nrow_(nrow), ncol_(ncol),
+          source_(static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol), kFree) {}
 
     std::vector<std::int32_t> Run() {
         if ((nrow_ * ncol_) % 8 == 4)
@@ -86,7 +87,10 @@ public:
 
 private:
     static int FromEdge(int v, int n) { return v < 0 ? n + v : v; }
-    std::size_t Index(int r, int c) const { return static_cast<std::size_t>(r) * ncol_ + c; }
+    std::size_t Index(int r, int c) const {
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(ncol_) +
+               static_cast<std::size_t>(c);
+    }
 
     // Bit `bit` (0 the most significant) of the current codeword at (r, c), wrapped into the
     // matrix; an occupied cell keeps its source.
@@ -127,7 +131,7 @@ SymbolMap BuildMap(const SymbolSize& size) {
     const int blockRows = size.regionRows + 2, blockCols = size.regionCols + 2;
     const int ncol = cols - 2 * size.regionsH;
     const std::vector<std::int32_t> source = Traversal(rows - 2 * size.regionsV, ncol).Run();
-    const auto cells = static_cast<std::size_t>(rows) * cols;
+    const auto cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     const std::int32_t bits = 8 * (size.dataCodewords + size.eccCodewords);
 
     SymbolMap map;
@@ -140,7 +144,8 @@ SymbolMap BuildMap(const SymbolSize& size) {
         const int r = i % blockRows;
         for (int j = 0; j < cols; ++j) {
             const int m = j % blockCols;
-            const std::size_t at = static_cast<std::size_t>(i) * cols + j;
+            const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) +
+                                   static_cast<std::size_t>(j);
             std::uint8_t marked = kLight;
             if (r == blockRows - 1 || m == 0) {
                 marked = kMarkFinder;
@@ -149,9 +154,9 @@ SymbolMap BuildMap(const SymbolSize& size) {
             } else if (m == blockCols - 1) {
                 marked = i % 2 == 1 ? kMarkRightTiming : kLight;
             } else {
-                const std::size_t cell =
-                    static_cast<std::size_t>(i - 1 - 2 * (i / blockRows)) * ncol +
-                    static_cast<std::size_t>(j - 1 - 2 * (j / blockCols));
+                const std::size_t cell = static_cast<std::size_t>(i - 1 - 2 * (i / blockRows)) *
+                                             static_cast<std::size_t>(ncol) +
+                                         static_cast<std::size_t>(j - 1 - 2 * (j / blockCols));
                 const std::int32_t s = source[cell];
                 if (s >= 0 && s < bits)
                     map.bitModule[static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(at);

@@ -70,7 +70,9 @@ std::vector<std::uint8_t> GeneratorPoly(int n) {
     for (int i = 1; i <= n; ++i) {
         const std::uint8_t root = f.antilog[i % 255];
         for (int j = i; j >= 1; --j)
-            g[j] = static_cast<std::uint8_t>(g[j - 1] ^ f.Multiply(g[j], root));
+            g[static_cast<std::size_t>(j)] =
+                static_cast<std::uint8_t>(g[static_cast<std::size_t>(j - 1)] ^
+                                          f.Multiply(g[static_cast<std::size_t>(j)], root));
         g[0] = f.Multiply(g[0], root);
     }
     return g;
@@ -81,7 +83,8 @@ void ComputeEcc(std::vector<std::uint8_t>& codewords, int dataCodewords, int ecc
     const GaloisField& f = Field();
     const Generators& table = GeneratorTable();
     const int n = eccCodewords / blocks;
-    codewords.resize(static_cast<std::size_t>(dataCodewords) + eccCodewords);
+    codewords.resize(static_cast<std::size_t>(dataCodewords) +
+                     static_cast<std::size_t>(eccCodewords));
     // Every block size of the table has its polynomial and its shift register ready; another
     // size builds its own.
     const std::uint16_t* genLog = nullptr;

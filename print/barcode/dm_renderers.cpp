@@ -125,7 +125,7 @@ std::string vbDataMatrix::GetEPS(int moduleSize, const std::tm& when) const {
             c = ':';
 
     std::string out;
-    out.reserve(static_cast<std::size_t>(Rows()) * Cols() * 40 + 1024);
+    out.reserve(static_cast<std::size_t>(Rows()) * static_cast<std::size_t>(Cols()) * 40 + 1024);
     auto line = [&out](const std::string& text) {
         out += text;
         out += kCrLf;
@@ -190,7 +190,7 @@ std::string vbDataMatrix::GetHTML(int moduleSize) const {
     std::string out =
         "<div style='font-size:0;background-color:#ffffff;position:relative;width:" + Num(w) +
         "px;height:" + Num(h) + "px;'>" + kCrLf;
-    out.reserve(static_cast<std::size_t>(Rows()) * Cols() * 60 + 256);
+    out.reserve(static_cast<std::size_t>(Rows()) * static_cast<std::size_t>(Cols()) * 60 + 256);
     Text t(out);
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Cols(); ++c)
@@ -208,7 +208,8 @@ std::string vbDataMatrix::GetSVG(int moduleSize) const {
     const long long w = s * Cols(), h = s * Rows();
     CheckDimensions(w, h);
     std::string out;
-    out.reserve(static_cast<std::size_t>(Rows()) * Cols() * 40 + 512); // about half are dark
+    out.reserve(static_cast<std::size_t>(Rows()) * static_cast<std::size_t>(Cols()) * 40 +
+                512); // about half are dark
     auto line = [&out](const std::string& text) {
         out += text;
         out += kCrLf;
@@ -274,7 +275,8 @@ std::string vbDataMatrix::GetWMF(int moduleSize, bool background) const {
     CheckDimensions(w, h);
 
     std::string records;
-    records.reserve(static_cast<std::size_t>(14) * (Rows() * Cols() + 12));
+    records.reserve(static_cast<std::size_t>(14) *
+                    static_cast<std::size_t>((Rows() * Cols() + 12)));
     unsigned long totalWords = 9; // the header
     unsigned recordCount = 0;
     auto record = [&](unsigned function, std::initializer_list<unsigned> params) {

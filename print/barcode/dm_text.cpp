@@ -3,22 +3,11 @@
 #include <cmath>
 
 #include "platform/codec.h"
+#include "platform/hex_digit.h"
 
 namespace vorn::print::barcode::datamatrix {
 
 namespace {
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return c - 'a' + 10;
-}
 
 // The number at the start of `s` read the way the host language's Val reads it: blanks are
 // skipped, then an optional sign, digits and a decimal fraction; reading stops at the first other
@@ -96,8 +85,9 @@ bool ProcessTilde(std::string_view text, std::string& out) {
             p += 5;
         } else if (kind == 'h') {
             int value = 0;
-            for (std::size_t k = p + 2; k < p + 4 && k < n && IsHexDigit(text[k]); ++k)
-                value = value * 16 + HexValue(text[k]);
+            for (std::size_t k = p + 2; k < p + 4 && k < n && platform::hexDigitValue(text[k]) >= 0;
+                 ++k)
+                value = value * 16 + platform::hexDigitValue(text[k]);
             out += static_cast<char>(value);
             p += 4;
         } else {

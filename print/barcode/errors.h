@@ -1,5 +1,6 @@
-// Errors that the barcode library raises to its caller. Encode never raises (it answers a result
-// code); the renderers raise an overflow when a picture dimension leaves the 16-bit range.
+// Errors that the barcode library raises to its caller. Encode raises only std::bad_alloc (it
+// answers a result code); the renderers raise an overflow when a picture dimension leaves the
+// 16-bit range.
 #pragma once
 
 #include <cstdint>

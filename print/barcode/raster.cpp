@@ -9,7 +9,7 @@ namespace vorn::print::barcode {
 
 Raster::Raster(int width, int height, Rgb background)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), palette_{background},
-      pixels_(static_cast<std::size_t>(width_) * height_, 0) {}
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
 
 Rgb Raster::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
@@ -47,7 +47,8 @@ void Raster::Clear() {
 void Raster::Resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 0);
+    std::vector<std::uint8_t> pixels(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     for (int y = 0; y < std::min(height, height_); ++y)
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_,
                     std::min(width, width_),
@@ -116,7 +117,7 @@ std::string WriteBmp(const Raster& raster) {
     const unsigned long colors = static_cast<unsigned long>(palette.size());
     const unsigned long w = static_cast<unsigned long>(raster.Width());
     const unsigned long h = static_cast<unsigned long>(raster.Height());
-    const unsigned long rowBytes = ((w * bits + 31) / 32) * 4;
+    const unsigned long rowBytes = ((w * static_cast<std::size_t>(bits) + 31) / 32) * 4;
     const unsigned long dataOffset = 14 + 40 + 4 * colors;
     const unsigned long fileSize = dataOffset + rowBytes * h;
 

@@ -29,11 +29,12 @@ public:
     Rgb Pixel(int x, int y) const; // outside the picture: the background colour
     const std::vector<Rgb>& Palette() const { return palette_; }
     std::uint8_t Index(int x, int y) const {
-        return pixels_[static_cast<std::size_t>(y) * width_ + x];
+        return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                       static_cast<std::size_t>(x)];
     }
     // The palette indices of row y, left to right.
     const std::uint8_t* Row(int y) const {
-        return pixels_.data() + static_cast<std::size_t>(y) * width_;
+        return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     }
 
     // Fills the rectangle, clipped to the picture.

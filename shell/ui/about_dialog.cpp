@@ -23,7 +23,7 @@ namespace vorn::shell::ui {
 
 namespace {
 
-// Twips of the original layout to pixels.
+// Twips of the form's layout to pixels.
 constexpr int px(int twips) { return twips / 15; }
 
 QString q(std::string_view cp1252) {

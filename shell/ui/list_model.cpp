@@ -16,8 +16,8 @@ QColor bgrColor(uint32_t bgr, const QColor& systemDefault) {
 }
 
 void showBackColor(QAbstractItemView& view, uint32_t bgr) {
-    // The list's back colour is the background of the whole list, empty or not, as the
-    // original's list control paints it; the text takes black or white, whichever reads better.
+    // The list's back colour is the background of the whole list, empty or not, as a
+    // Windows list control paints it; the text takes black or white, whichever reads better.
     QPalette pal = view.palette();
     const QPalette system = QApplication::palette(&view);
     const QColor back = bgr == platform::ListTable::kWindowBackground

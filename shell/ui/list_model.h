@@ -38,7 +38,7 @@ private:
     int columns_ = 0;
 };
 
-// A colour as the original writes it (&H00BBGGRR; the high bit marks a system colour).
+// A colour in the VB runtime's form (&H00BBGGRR; the high bit marks a system colour).
 QColor bgrColor(uint32_t bgr, const QColor& systemDefault);
 // Paints a list view's background in a table's back colour (the window colour for the default).
 void showBackColor(QAbstractItemView& view, uint32_t bgr);

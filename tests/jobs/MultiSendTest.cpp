@@ -253,7 +253,7 @@ TEST(MultiSend, NamesAreLiteral) {
     rig.put(kezo / "Qx.pdf", "another customer file");
     rig.put(kezo / "..\\..\\evil.txt", "a name that holds separators");
     rig.put(kezo / "r1.TXT", "upper-case extension");
-    rig.put(kezo / "R1.pdf", "letter case ignored as on the original's system");
+    rig.put(kezo / "R1.pdf", "letter case ignored as on a Windows share");
 
     EXPECT_EQ(rig.multi->massivaAlertTEST(), 2);
     EXPECT_EQ(Rig::names(kezo / "20250314090500"), (Names{"Q*.txt", "Q*.pdf", "r1.TXT", "R1.pdf"}));

@@ -131,7 +131,7 @@ TEST_F(TextOutput, AlignedTextsLandWhereAsked) {
         else
             EXPECT_NEAR(lo, l.x * mm, 0.3);
     }
-    // The example of the brief: a right-aligned 10-point text at 200 mm ends at 566.93 pt.
+    // A worked case: a right-aligned 10-point text at 200 mm ends at 566.93 pt.
     EXPECT_NEAR(LineExtent(words, 60 * mm).second, 566.93, 0.3);
 }
 

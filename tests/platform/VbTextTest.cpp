@@ -54,6 +54,10 @@ TEST(VbText, SearchReplaceSplit) {
     EXPECT_EQ(InStr(3, "a|b|c", "|"), 4);
     EXPECT_EQ(InStr("abc", "x"), 0);
     EXPECT_EQ(InStr("abc", ""), 1);
+    EXPECT_EQ(InStr(4, "abc", ""), 4); // one place past the end
+    EXPECT_EQ(InStr(5, "abc", ""), 0);
+    EXPECT_EQ(InStr(1, "", ""), 0);
+    EXPECT_EQ(InStr(4, "abc", "c"), 0);
     EXPECT_EQ(InStr("ab9999", "9999", Compare::Text), 3);
     EXPECT_EQ(InStr("PDF.pdf", "pdf", Compare::Text), 1);
     EXPECT_EQ(InStrRev("C:\\a\\b.txt", "\\"), 5);

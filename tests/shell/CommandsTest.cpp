@@ -110,7 +110,9 @@ public:
     void setAUTO(bool on, bool show, const std::string& c) override {
         s_.window().showMode(on, show, c);
     }
-    void setBACKUP(bool on) override {
+    void setSwitch(shell::Switch which, bool on) override {
+        if (which != shell::Switch::BACKUP)
+            return;
         backup = on;
         s_.window().showSwitch(16, "f_Bak", on);
     }

@@ -49,7 +49,7 @@ TEST(Drives, AShareWhoseFolderIsMissingFailsAsUnreachable) {
               "Percorso non raggiungibile | Unit\xC3\xA0:  \\t'X:'\\nCartella:\\t '\\\\srv\\gone'"
               "\\n\\nErrore di rete: -2147024843\\nImpossibile trovare il percorso di rete. | OK "
               "| OK\n");
-    // After the box, where the share was looked for; then the original's line.
+    // After the box, where the share was looked for; then the fixed error line.
     const std::string table = (s.dir / "VornSERVER_ZIRA_shares.ini").string();
     EXPECT_EQ(s.log(), "2025-04-07 09:05:03 \xA6         **ERROR** shareTABLE: " + table +
                            " riga 4: \\\\srv\\gone=" + (s.dir / "mnt/gone").string() + " -> " +

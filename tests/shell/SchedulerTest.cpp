@@ -264,17 +264,17 @@ TEST(Scheduler, ASwitchOffSetsTheLatchAnyway) {
     site.runUntil(DateTime::ymd(2025, 4, 7, 22, 50, 5));
     // Turned on after 22:45 and before 23:00: the full backup waits until the next day, the
     // tracking run happens.
-    site.switches->setBACKUP(true);
-    site.switches->setSFTP(true);
+    site.switches->setSwitch(vorn::shell::Switch::BACKUP, true);
+    site.switches->setSwitch(vorn::shell::Switch::SFTP, true);
     site.runUntil(DateTime::ymd(2025, 4, 8, 23, 0, 5));
     EXPECT_EQ(site.callsOf("backupALL"),
               (std::vector<TaskCall>{{"Tue 22:45", "backupALL(false)"}}));
     EXPECT_EQ(site.callsOf("trackUPDATEALL"),
               (std::vector<TaskCall>{{"Mon 23:00", "trackUPDATEALL"}}));
     // Off at 23:00 on Tuesday: no run, no mail, and turning it on in the window is too late.
-    site.switches->setSFTP(false);
+    site.switches->setSwitch(vorn::shell::Switch::SFTP, false);
     site.runUntil(DateTime::ymd(2025, 4, 8, 23, 2, 5));
-    site.switches->setSFTP(true);
+    site.switches->setSwitch(vorn::shell::Switch::SFTP, true);
     site.runUntil(DateTime::ymd(2025, 4, 8, 23, 20, 5));
     EXPECT_EQ(site.callsOf("trackUPDATEALL").size(), 1u);
     EXPECT_EQ(site.callsOf("mailSEND_WARNING([PT SFTP]").size(), 1u);

@@ -106,7 +106,7 @@ TEST(SettingsCatalogue, ChecksOfTheRules) {
     EXPECT_EQ(i, 60000);
     EXPECT_FALSE(checkInt(Rule::Number, "-0", i));
     EXPECT_TRUE(checkInt(Rule::Number, "2.5", i));
-    EXPECT_EQ(i, 2); // rounded half to even, as the original
+    EXPECT_EQ(i, 2); // rounded half to even, as the VB runtime rounds
     EXPECT_TRUE(checkInt(Rule::Number, "3.5", i));
     EXPECT_EQ(i, 4);
     EXPECT_FALSE(checkInt(Rule::Numeric, "", i));

@@ -4,6 +4,7 @@
 #include "settings_fixture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using vorn::platform::DateTime;
 using vorn::test::SchedulerSite;
@@ -16,7 +17,7 @@ TEST(Switches, EachSetterShowsItsButtonAndMenuEntry) {
     site.svc().ini().setFileINI(site.svc().peRC() + "VornSERVER_ZIRA.ini");
     auto& sw = *site.switches;
     struct Case {
-        void (vorn::shell::Switches::*set)(bool);
+        std::optional<vorn::shell::Switch> which; // none: setNoBC
         bool (vorn::shell::Switches::*get)() const;
         int button;
         std::string entry;
@@ -24,20 +25,23 @@ TEST(Switches, EachSetterShowsItsButtonAndMenuEntry) {
     };
     using S = vorn::shell::Switches;
     const std::vector<Case> cases = {
-        {&S::setJAUTO, &S::jobAuto, 14, "f_AJOB", ""},
-        {&S::setSFTP, &S::sftp, 15, "f_aSFTP", ""},
-        {&S::setBACKUP, &S::backup, 16, "f_Bak", ""},
-        {&S::setALERT, &S::alert, 26, "f_ALERT", ""},
-        {&S::setKYO, &S::kyo, 27, "lKYO", "logKYO"},
-        {&S::setQUA, &S::qua, 28, "lQUA", "logQUA"},
-        {&S::setTAC, &S::tac, 29, "lTAC", "logTAC"},
-        {&S::setRUNSTOP, &S::runStop, 0, "f_RUNSTOP", ""},
-        {&S::setNoBC, &S::noBC, 0, "sNoBC", ""},
+        {vorn::shell::Switch::JAUTO, &S::jobAuto, 14, "f_AJOB", ""},
+        {vorn::shell::Switch::SFTP, &S::sftp, 15, "f_aSFTP", ""},
+        {vorn::shell::Switch::BACKUP, &S::backup, 16, "f_Bak", ""},
+        {vorn::shell::Switch::ALERT, &S::alert, 26, "f_ALERT", ""},
+        {vorn::shell::Switch::KYO, &S::kyo, 27, "lKYO", "logKYO"},
+        {vorn::shell::Switch::QUA, &S::qua, 28, "lQUA", "logQUA"},
+        {vorn::shell::Switch::TAC, &S::tac, 29, "lTAC", "logTAC"},
+        {vorn::shell::Switch::RUNSTOP, &S::runStop, 0, "f_RUNSTOP", ""},
+        {std::nullopt, &S::noBC, 0, "sNoBC", ""},
     };
     for (const Case& c : cases) {
         for (bool on : {true, false, true}) {
             site.view.buttons.clear();
-            (sw.*c.set)(on);
+            if (c.which)
+                sw.setSwitch(*c.which, on);
+            else
+                sw.setNoBC(on);
             EXPECT_EQ((sw.*c.get)(), on) << c.entry;
             EXPECT_EQ(site.view.checks[c.entry], on) << c.entry;
             if (c.button)
@@ -52,9 +56,9 @@ TEST(Switches, EachSetterShowsItsButtonAndMenuEntry) {
             site.svc().ini().iniWRITE("Industria40", c.iniKey, "");
     }
     // The flags are the settings the rest of the server reads.
-    sw.setBACKUP(false);
+    sw.setSwitch(vorn::shell::Switch::BACKUP, false);
     EXPECT_FALSE(site.s.backup.faiBAK);
-    sw.setKYO(false);
+    sw.setSwitch(vorn::shell::Switch::KYO, false);
     EXPECT_FALSE(site.s.i40.logKYO);
     // noBC kept in the server's own flag once it is bound.
     bool serverNoBC = false;
@@ -66,9 +70,9 @@ TEST(Switches, EachSetterShowsItsButtonAndMenuEntry) {
 
 TEST(Switches, TheJobSwitchLogsAndSetsPanelFoursToolTip) {
     SchedulerSite site(DateTime::ymd(2025, 4, 8, 9, 0, 5));
-    site.switches->setJAUTO(true);
+    site.switches->setSwitch(vorn::shell::Switch::JAUTO, true);
     EXPECT_EQ(site.view.panel4ToolTip, "True");
-    site.switches->setJAUTO(false);
+    site.switches->setSwitch(vorn::shell::Switch::JAUTO, false);
     EXPECT_EQ(site.view.panel4ToolTip, "False");
     EXPECT_EQ(
         site.logLines("2025-04-08"),

@@ -31,14 +31,9 @@ public:
     void setAUTO(bool on, bool show, const std::string& caption) override {
         note(std::string("setAUTO(") + tf(on) + "," + tf(show) + "," + caption + ")");
     }
-    void setSFTP(bool on) override { note(std::string("setSFTP(") + tf(on) + ")"); }
-    void setJAUTO(bool on) override { note(std::string("setJAUTO(") + tf(on) + ")"); }
-    void setRUNSTOP(bool on) override { note(std::string("setRUNSTOP(") + tf(on) + ")"); }
-    void setALERT(bool on) override { note(std::string("setALERT(") + tf(on) + ")"); }
-    void setBACKUP(bool on) override { note(std::string("setBACKUP(") + tf(on) + ")"); }
-    void setKYO(bool on) override { note(std::string("setKYO(") + tf(on) + ")"); }
-    void setQUA(bool on) override { note(std::string("setQUA(") + tf(on) + ")"); }
-    void setTAC(bool on) override { note(std::string("setTAC(") + tf(on) + ")"); }
+    void setSwitch(shell::Switch which, bool on) override {
+        note(std::string(shell::switchControl(which).setter) + "(" + tf(on) + ")");
+    }
     void setListButtons(bool on) override { note(std::string("setListButtons(") + tf(on) + ")"); }
     void resetIpCheck() override { note("resetIpCheck()"); }
     void releaseDiskButton() override { note("releaseDiskButton()"); }

@@ -25,14 +25,7 @@ public:
     void setTimerInterval(int, const std::string&) override {}
     void setPanel4ToolTip(const std::string&) override {}
     void setAUTO(bool, bool, const std::string&) override {}
-    void setSFTP(bool) override {}
-    void setJAUTO(bool) override {}
-    void setRUNSTOP(bool) override {}
-    void setALERT(bool) override {}
-    void setBACKUP(bool) override {}
-    void setKYO(bool) override {}
-    void setQUA(bool) override {}
-    void setTAC(bool) override {}
+    void setSwitch(shell::Switch, bool) override {}
     void setListButtons(bool) override {}
     void resetIpCheck() override {}
     void releaseDiskButton() override {}

@@ -9,19 +9,12 @@
 
 #include "pdf/codepages.h"
 #include "pdfscript.h"
+#include "platform/hex_digit.h"
 
 namespace pdfscript {
 
 inline std::string Unescape(const std::string& text) {
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    const auto hex = [](char c) { return vorn::platform::hexDigitValue(c); };
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {

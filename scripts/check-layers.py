@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Checks every `#include "..."` of the layered folders against the layer order of
+docs/DEVELOPING.md ("## Layers"): a source may include its own folder and the folders of lower
+rows; folders that share a row (the engines) include none of each other; the engines include of
+platform/ only the headers that page lists, and those headers include only one another.
+
+    scripts/check-layers.py [ROOT]        # ROOT: the checkout (default: this script's checkout)
+
+Prints one line per include that goes against the order and exits 1; exits 2 when the page's
+table or list cannot be read, so that a rewritten page never turns the check off silently.
+"""
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+TICKED = re.compile(r"`([^`]+)`")
+
+
+def fail_setup(text):
+    print("check-layers: " + text)
+    sys.exit(2)
+
+
+def read_layers(page):
+    """The rows of the layer table (lowest first, each a list of folders), the folders of the
+    engines' row and the platform headers the engines may include."""
+    try:
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as e:
+        fail_setup(f"cannot read {page}: {e}")
+    section = re.search(r"^## Layers\n(.*?)(?=^## |\Z)", text, re.S | re.M)
+    if not section:
+        fail_setup(f'{page} has no "## Layers" section')
+    rows, engines = [], None
+    for line in section.group(1).splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if not line.startswith("| `") or len(cells) < 3:
+            continue
+        folders = [t for t in TICKED.findall(cells[0]) if t.endswith("/")]
+        if not folders:
+            continue
+        rows.append(folders)
+        if cells[2].startswith("the engines"):
+            engines = folders
+    if len(rows) < 2 or engines is None:
+        fail_setup(f"{page}: the layer table or its engines' row cannot be read")
+    sentence = re.search(r"The engines use nothing of `platform/` but(.*?)\n\n", section.group(1),
+                         re.S)
+    if not sentence:
+        fail_setup(f"{page}: the list of the platform headers the engines use cannot be read")
+    allowed = {t for t in TICKED.findall(sentence.group(1)) if re.fullmatch(r"platform/\S+\.h", t)}
+    if not allowed:
+        fail_setup(f"{page}: the list of the platform headers the engines use is empty")
+    return rows, engines, allowed
+
+
+def folder_of(path, rank):
+    """The layered folder a path lies in (the longest one that prefixes it), or None."""
+    best = None
+    for folder in rank:
+        if path.startswith(folder) and (best is None or len(folder) > len(best)):
+            best = folder
+    return best
+
+
+def sources(root, folders):
+    for top in folders:
+        for base, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith((".h", ".cpp")):
+                    full = os.path.join(base, name)
+                    yield os.path.relpath(full, root).replace(os.sep, "/"), full
+
+
+def includes(full):
+    with open(full, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield number, m.group(1)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(
+        os.path.dirname(os.path.abspath(__file__)))
+    rows, engines, allowed = read_layers(os.path.join(root, "docs", "DEVELOPING.md"))
+    rank = {folder: r for r, row in enumerate(rows) for folder in row}
+    platform = rows[0][0]
+    faults, checked = [], 0
+    for rel, full in sources(root, [f for row in rows for f in row]):
+        here = folder_of(rel, rank)
+        for number, target in includes(full):
+            checked += 1
+            there = folder_of(target, rank)
+            where = f"{rel}:{number}: includes {target}"
+            if there is None:
+                faults.append(f"{where}, which lies in no layer")
+            elif rank[there] > rank[here]:
+                faults.append(f"{where}: {there} lies above {here}")
+            elif rank[there] == rank[here] and there != here:
+                faults.append(f"{where}: {here} and {there} are peers and include none of "
+                              "each other")
+            elif here in engines and there == platform and target not in allowed:
+                faults.append(f"{where}: the engines use only "
+                              + ", ".join(sorted(allowed)) + " of " + platform)
+            elif rel in allowed and target not in allowed:
+                faults.append(f"{where}: a header the engines use includes only the others of "
+                              "that list")
+    for fault in faults:
+        print(fault)
+    print(f"check-layers: {checked} includes checked, {len(faults)} against the layer order")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The layering check fails on an include that goes against the order of docs/DEVELOPING.md:
+# each case plants one such include into a scratch copy of the layered folders and expects the
+# check to exit 1 naming the planted line; the unchanged copy passes, and a page whose layer
+# table is gone stops the check (exit 2) instead of passing.
+#   tests/tools/check_layers_selftest.sh [ROOT]
+set -euo pipefail
+ROOT=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+CHECK=$ROOT/scripts/check-layers.py
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+status=0
+
+# fresh: a scratch copy of the layered folders and the page in $WORK/tree.
+fresh() {
+  rm -rf "$WORK/tree"
+  mkdir -p "$WORK/tree/docs"
+  cp "$ROOT/docs/DEVELOPING.md" "$WORK/tree/docs/"
+  local d
+  for d in platform pdf print shell backoffice jobs app; do
+    cp -r "$ROOT/$d" "$WORK/tree/$d"
+  done
+}
+
+# expect CODE TEXT: the check of the scratch copy exits CODE and prints TEXT.
+expect() {
+  local code=0
+  /usr/bin/python3 "$CHECK" "$WORK/tree" >"$WORK/out" 2>&1 || code=$?
+  if [ "$code" -ne "$1" ] || ! grep -qF -- "$2" "$WORK/out"; then
+    echo "FAIL: expected exit $1 and \"$2\", got exit $code:"
+    head -n 20 "$WORK/out"
+    status=1
+  else
+    echo "ok: exit $1, $2"
+  fi
+}
+
+# plant FILE INCLUDE: appends the include as the last line of FILE (its line number is the
+# file's new length).
+plant() {
+  printf '#include "%s"\n' "$2" >>"$WORK/tree/$1"
+  line=$(wc -l <"$WORK/tree/$1")
+}
+
+fresh
+expect 0 "0 against the layer order"
+
+# A platform header that reaches up into the job builder.
+fresh
+plant platform/clock.h jobs/job_builder.h
+expect 1 "platform/clock.h:$line: includes jobs/job_builder.h: jobs/ lies above platform/"
+
+# The Qt window of the shell reaching the wiring.
+fresh
+plant shell/ui/main_window.cpp app/program.h
+expect 1 "shell/ui/main_window.cpp:$line: includes app/program.h: app/ lies above shell/"
+
+# The barcode engine reaching the print products above it.
+fresh
+plant print/barcode/datamatrix.cpp print/volumes.h
+expect 1 "print/barcode/datamatrix.cpp:$line: includes print/volumes.h: print/ lies above"
+
+# One engine including the other.
+fresh
+plant pdf/pages.cpp print/barcode/datamatrix.h
+expect 1 "pdf/pages.cpp:$line: includes print/barcode/datamatrix.h: pdf/ and print/barcode/ are peers"
+
+# An engine using a platform module that is not on the page's list.
+fresh
+plant pdf/pages.cpp platform/vb_text.h
+expect 1 "pdf/pages.cpp:$line: includes platform/vb_text.h: the engines use only"
+
+# A header on the list that pulls in one that is not.
+fresh
+plant platform/codec.h platform/file_layer.h
+expect 1 "platform/codec.h:$line: includes platform/file_layer.h: a header the engines use"
+
+# An include of a folder that is no layer.
+fresh
+plant jobs/intake_scan.cpp tests/support/tools.h
+expect 1 "jobs/intake_scan.cpp:$line: includes tests/support/tools.h, which lies in no layer"
+
+# A page without its layer table stops the check.
+fresh
+sed -i 's/^## Layers$/## Folders/' "$WORK/tree/docs/DEVELOPING.md"
+expect 2 'has no "## Layers" section'
+
+exit $status
