@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "shell/main_window_state.h"
+#include "shell/ui/look.h"
 #include "shell/ui/progress_bar_widget.h"
 #include "shell/ui/qt_text.h"
 
@@ -148,6 +149,7 @@ std::string nameToSAVE(QWidget* owner, platform::Dialogs& dialogs, const std::st
     d.setDefaultSuffix("pdf");
     d.setFileMode(QFileDialog::AnyFile);
     d.setOption(QFileDialog::ReadOnly, false);
+    shell::ui::italianFileDialog(d);
     d.selectFile(qs(proposed));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return "";
