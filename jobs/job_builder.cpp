@@ -582,12 +582,15 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
                 lines = splitTextLines(*text, 2);
             if (lines.size() >= 2)
                 d.record = vb::Split(lines[1], ";");
+            // The warning's text is fixed; the document's name follows on a line of its own.
             if (d.record.size() < meta::kFields) {
-                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?) " + d.metaName);
+                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
+                svc_.logWRITE("    ", "file: ", d.metaName);
                 continue;
             }
             if (svc_.fileEXISTS(pathFTP + d.pdfName) != "True") {
-                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf " + d.pdfName);
+                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
+                svc_.logWRITE("    ", "file: ", d.pdfName);
                 continue;
             }
             if (field(d.record, meta::kCover) == "1") {

@@ -226,7 +226,32 @@ TEST(JobBuilder, VanishedPdfLeavesTheDocumentWaiting) {
     EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".002")));
     EXPECT_EQ(vb::Split(JobRig::read(folder / "008" / (job + "_PE_VornSeRVer.CSV")), "\r\n").size(),
               3u);
-    EXPECT_EQ(rig.logContaining("extractCSV: manca il file pdf").size(), 1u);
+    // The warning's own text, then the document's name on the next line.
+    const std::vector<std::string> log = rig.logLines();
+    const auto at = std::find(log.begin(), log.end(),
+                              "ATTENZIONE ******************** extractCSV: manca il file pdf");
+    ASSERT_NE(at, log.end()) << vb::Join(log, "\n");
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_EQ(*(at + 1), "    file: " + rig.pdfOf(gone));
+    EXPECT_EQ(rig.logContaining("extractCSV: manca il file").size(), 1u);
+    EXPECT_EQ(rig.builder->summary().built, 1u);
+}
+
+TEST(JobBuilder, VanishedMetadataFileLeavesTheDocumentOutOfTheJob) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    const std::string gone = rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    fs::remove(rig.inIntake(gone));
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    EXPECT_TRUE(fs::exists(rig.inIntake(rig.pdfOf(gone))));
+    const std::vector<std::string> log = rig.logLines();
+    const auto at = std::find(log.begin(), log.end(),
+                              "ATTENZIONE ******************** extractCSV: manca il file txt (?)");
+    ASSERT_NE(at, log.end()) << vb::Join(log, "\n");
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_EQ(*(at + 1), "    file: " + gone);
     EXPECT_EQ(rig.builder->summary().built, 1u);
 }
 
