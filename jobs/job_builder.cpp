@@ -10,6 +10,7 @@
 #include "platform/vb_text.h"
 #include "print/page_count.h"
 #include "shell/main_window_state.h"
+#include "shell/needed_settings.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
 #include "shell/temp_files.h"
@@ -292,6 +293,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     products_.initCartolineAR();
     w.lstBUSTA.clear();
     job.accounts = cardAccountsFromIni(svc_);
+    shell::logEmptyNeededSettings(svc_, settings_, tariffIn, "extractCSV: ");
     if (!job.testMode) {
         products_.initJSON();
         shell::initINI_I40(settings_, svc_);

@@ -95,6 +95,10 @@ TEST(JobComboEndToEnd, EveryEntryCountsItsWaitingDocumentsInTheStateAndOnScreen)
     const auto left = entries({{"JOLB (JA) R Market a/r", 2}, {"JOLB (JK) R Market", 1}});
     EXPECT_EQ(rowsOf(second, "cmbJOBS"), left) << second;
     EXPECT_EQ(rowsOf(second, "widget cmbJOBS"), left) << second;
+    // Start-up named the empty contract setting of the JOLB products once; the PE job, which
+    // does not need it, did not name it again.
+    const std::string log = TestFolder::read(dir / "2025-12-16_VornServer_ZIRA.log");
+    EXPECT_EQ(countOf(log, "impostazione vuota: [ModuloEtichette] etiJOmittSAP"), 1u) << log;
     const auto shown = dumpBlock(second, "widget cmbJOBS");
     ASSERT_FALSE(shown.empty()) << second;
     EXPECT_EQ(shown[0], "[widget cmbJOBS] rows=23");

@@ -255,6 +255,23 @@ TEST(JobBuilder, VanishedMetadataFileLeavesTheDocumentOutOfTheJob) {
     EXPECT_EQ(rig.builder->summary().built, 1u);
 }
 
+TEST(JobBuilder, AJobNamesTheEmptySettingsItsProductsNeed) {
+    JobRig rig;
+    // No [ModuloEtichette] etiJOmittSAP in the INI: a JOLB job names it, a PE job names nothing.
+    rig.builder->extractCSV("JK", true, JobRig::kMainRoot, "", "");
+    EXPECT_EQ(rig.logContaining("impostazione vuota"),
+              (std::vector<std::string>{
+                  "ATTENZIONE ******************** extractCSV: impostazione vuota: "
+                  "[ModuloEtichette] etiJOmittSAP (contratto delle etichette JOLB e delle "
+                  "cartoline A/R)"}));
+    rig.tables().no_lstLOG.clear();
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    EXPECT_TRUE(rig.logContaining("impostazione vuota").empty());
+}
+
 // The jobs refused before any document is handled: each leaves the documents as they were.
 struct Refusal {
     const char* name;
