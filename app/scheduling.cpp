@@ -98,7 +98,7 @@ Scheduling::Scheduling(shell::Server& server, QWidget* window) : server_(server)
     backups_ = std::make_unique<shell::Backups>(svc, settings, *mode_, *backupHost_);
 
     // The scheduler's own mails: the job notification, the bulk requests, the change notice.
-    multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings);
+    multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings, server.missingFoldersNoted());
     mailHost_ = std::make_unique<ServerMailHost>(server, *multiSend_);
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, *mailHost_,
                                                        server.plainLoginNoted());

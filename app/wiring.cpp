@@ -8,7 +8,7 @@ Wiring::Wiring(shell::Server& server) : server_(server) {
     shell::ServerOperations& ops = server.operations();
 
     // Mails: the settings object is filled by start-up before any mail goes out.
-    multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings);
+    multiSend_ = std::make_unique<jobs::MultiSend>(svc, settings, server.missingFoldersNoted());
     mailHost_ = std::make_unique<ServerMailHost>(server, *multiSend_);
     mail_ = std::make_unique<backoffice::MailNotifier>(svc, settings, *mailHost_,
                                                        server.plainLoginNoted());

@@ -140,10 +140,12 @@ bool MailNotifier::ask(const std::string& title, const std::string& text, bool i
                                       title) != Answer::No;
 }
 
-void MailNotifier::transmit(platform::net::SmtpClient& client, const std::string& fromName,
-                            const std::string& subject, const std::string& body,
-                            const std::vector<std::string>& recipients,
-                            const platform::DateTime& now) const {
+std::optional<std::string> MailNotifier::transmit(platform::net::SmtpClient& client,
+                                                  const std::string& fromName,
+                                                  const std::string& subject,
+                                                  const std::string& body,
+                                                  const std::vector<std::string>& recipients,
+                                                  const platform::DateTime& now) const {
     platform::net::MailMessage m;
     m.from = {fromName, platform::cp1252ToUtf8(settings_.notifiche.senderFROM)};
     for (const auto& r : recipients)
@@ -151,12 +153,12 @@ void MailNotifier::transmit(platform::net::SmtpClient& client, const std::string
     m.subject = platform::cp1252ToUtf8(subject);
     m.body = platform::cp1252ToUtf8(body);
     m.date = toTimeT(now);
-    // The reason (SmtpResult::error) is not part of the log line, whose text is fixed; it never
-    // holds the password either way.
+    // The error line's text is fixed; the reason (which never holds the password) goes into
+    // the closing line.
     const platform::net::SmtpResult r = client.send(m);
     if (!r.ok) {
         log(kLogIndent, "", kSendError);
-        return;
+        return platform::utf8ToCp1252(r.error.empty() ? "invio non riuscito" : r.error);
     }
     // The server offered no TLS: the mail went, and the log says once that the login did too,
     // unencrypted.
@@ -170,6 +172,12 @@ void MailNotifier::transmit(platform::net::SmtpClient& client, const std::string
     }
     if (!client.close())
         log(kLogIndent, "", kCloseError);
+    return std::nullopt;
+}
+
+void MailNotifier::closing(const std::string& tag, const std::optional<std::string>& failure,
+                           const char* sent, const char* notSent) const {
+    log(tag, ": ", failure ? std::string(notSent) + ": " + *failure : std::string(sent));
 }
 
 void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::string& body,
@@ -179,26 +187,25 @@ void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::strin
     platform::DateTime now = services_.clock().now();
     // The warning list holds five entries; a count outside 1..5 is cut to it.
     int last = count < 1 ? 1 : (count > 5 ? 5 : count);
-    transmit(client, kFromName, warningSubject(subject, now), footedBody(body, brand_, now),
-             listRecipients(settings_.notifiche.mailWNGto, last, testMode()), now);
-    log(kTagWarning, ": ", "FINE, email inviate");
+    closing(kTagWarning,
+            transmit(client, kFromName, warningSubject(subject, now), footedBody(body, brand_, now),
+                     listRecipients(settings_.notifiche.mailWNGto, last, testMode()), now));
 }
 
 void MailNotifier::mailSEND_ALERT(const std::string& subject, const std::string& body) {
     log(kTagAlert, ": ", "AVVIO");
     platform::net::SmtpClient client(smtpAccount(settings_));
     platform::DateTime now = services_.clock().now();
-    transmit(client, kFromName, alertSubject(subject, now), footedBody(body, brand_, now),
-             listRecipients(settings_.notifiche.mailNOT, 5, testMode()), now);
-    log(kTagAlert, ": ", "FINE, email inviate");
+    closing(kTagAlert,
+            transmit(client, kFromName, alertSubject(subject, now), footedBody(body, brand_, now),
+                     listRecipients(settings_.notifiche.mailNOT, 5, testMode()), now));
 }
 
 void MailNotifier::mailSEND_IP(const std::string& subject, const std::string& body) {
     mailSEND_ALERT(subject, body);
 }
 
-void MailNotifier::jobNotification(const std::string& tag, const std::string& closing,
-                                   bool changeNotice) {
+void MailNotifier::jobNotification(const std::string& tag, bool changeNotice) {
     log(tag, ": ", "AVVIO");
     platform::net::SmtpClient client(smtpAccount(settings_));
     host_.multiSend().massivaAlertTEST();
@@ -217,15 +224,17 @@ void MailNotifier::jobNotification(const std::string& tag, const std::string& cl
         bool workday = shell::isWORKDAY2(shell::kTodaySentinel, services_.clock());
         to = listRecipients(settings_.notifiche.mailNOT, 5, testMode() || !workday);
     }
-    transmit(client, changeNotice ? kFromNameNotice : kFromName, subject, body, to, now);
-    log(tag, ": ", closing);
+    const auto failure =
+        transmit(client, changeNotice ? kFromNameNotice : kFromName, subject, body, to, now);
+    if (changeNotice)
+        closing(tag, failure, kNoticeSent, kNoticeNotSent);
+    else
+        closing(tag, failure);
 }
 
-void MailNotifier::mailSEND_2() { jobNotification(kTagSend, "FINE, email inviate", false); }
+void MailNotifier::mailSEND_2() { jobNotification(kTagSend, false); }
 
-void MailNotifier::mailSEND_superALERT() {
-    jobNotification(kTagSuperAlert, "FINE, notifica inviata", true);
-}
+void MailNotifier::mailSEND_superALERT() { jobNotification(kTagSuperAlert, true); }
 
 void MailNotifier::mailSEND_MULTI() {
     int total = host_.multiSend().massivaAlertTEST();
@@ -237,9 +246,8 @@ void MailNotifier::mailSEND_MULTI() {
         return; // nothing waits: no mail and no log line
     log(kTagMulti, ": ", "AVVIO");
     platform::net::SmtpClient client(smtpAccount(s));
-    transmit(client, kFromName, multiSubject(total, now), body,
-             listRecipients(s.notifiche.mailNOT, 5, testMode()), now);
-    log(kTagSend, ": ", "FINE, email inviate");
+    closing(kTagSend, transmit(client, kFromName, multiSubject(total, now), body,
+                               listRecipients(s.notifiche.mailNOT, 5, testMode()), now));
 }
 
 void MailNotifier::mailREPORT_TEST() {
@@ -247,9 +255,8 @@ void MailNotifier::mailREPORT_TEST() {
     platform::net::SmtpClient client(smtpAccount(settings_));
     platform::DateTime now = services_.clock().now();
     std::string subject = reportSubject(settings_.report.subj0000, now);
-    transmit(client, kFromName, subject, reportBody(subject, brand_),
-             reportRecipients(settings_.report.dest0000), now);
-    log(kTagSend, ": ", "FINE, email inviate");
+    closing(kTagSend, transmit(client, kFromName, subject, reportBody(subject, brand_),
+                               reportRecipients(settings_.report.dest0000), now));
 }
 
 std::string MailNotifier::mailNOTIFICAquestion() const {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ inline constexpr const char* kTagSuperAlert = "mailSEND_superALERT";
 inline constexpr const char* kTagMulti = "MAIL MULTI **ALERT** SEND";
 inline constexpr const char* kSendError = "***** ERRORE [mailMAN.SendEmail(eMAIL)]";
 inline constexpr const char* kCloseError = "***** ERRORE [mailMAN.CloseSmtpConnection()]";
+// The closing line of a send: what happened ("NON inviate" is followed by ": " and the reason).
+inline constexpr const char* kMailsSent = "FINE, email inviate";
+inline constexpr const char* kMailsNotSent = "FINE, email NON inviate";
+inline constexpr const char* kNoticeSent = "FINE, notifica inviata";
+inline constexpr const char* kNoticeNotSent = "FINE, notifica NON inviata";
 
 // What the mails ask of the layers above and of the running server; app/ implements it,
 // tests implement their own.
@@ -111,11 +117,17 @@ public:
 private:
     void log(const std::string& tag, const std::string& sep, const std::string& text) const;
     bool testMode() const;
-    // Steps 4 to 7 of a send: compose, address, send, close; failures are logged.
-    void transmit(platform::net::SmtpClient& client, const std::string& fromName,
-                  const std::string& subject, const std::string& body,
-                  const std::vector<std::string>& recipients, const platform::DateTime& now) const;
-    void jobNotification(const std::string& tag, const std::string& closing, bool changeNotice);
+    // Steps 4 to 7 of a send: compose, address, send, close; failures are logged. Answers the
+    // reason when the mail did not go, nothing when it went.
+    std::optional<std::string> transmit(platform::net::SmtpClient& client,
+                                        const std::string& fromName, const std::string& subject,
+                                        const std::string& body,
+                                        const std::vector<std::string>& recipients,
+                                        const platform::DateTime& now) const;
+    // The send's closing log line: `sent`, or `notSent` with the reason.
+    void closing(const std::string& tag, const std::optional<std::string>& failure,
+                 const char* sent = kMailsSent, const char* notSent = kMailsNotSent) const;
+    void jobNotification(const std::string& tag, bool changeNotice);
     std::vector<std::string> waitingFiles() const;
     bool ask(const std::string& title, const std::string& text, bool information) const;
 

@@ -10,6 +10,7 @@
 #include "platform/vb_text.h"
 #include "print/page_count.h"
 #include "shell/main_window_state.h"
+#include "shell/needed_settings.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
 #include "shell/temp_files.h"
@@ -292,6 +293,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     products_.initCartolineAR();
     w.lstBUSTA.clear();
     job.accounts = cardAccountsFromIni(svc_);
+    shell::logEmptyNeededSettings(svc_, settings_, tariffIn, "extractCSV: ");
     if (!job.testMode) {
         products_.initJSON();
         shell::initINI_I40(settings_, svc_);
@@ -582,12 +584,15 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
                 lines = splitTextLines(*text, 2);
             if (lines.size() >= 2)
                 d.record = vb::Split(lines[1], ";");
+            // The warning's text is fixed; the document's name follows on a line of its own.
             if (d.record.size() < meta::kFields) {
-                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?) " + d.metaName);
+                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
+                svc_.logWRITE("    ", "file: ", d.metaName);
                 continue;
             }
             if (svc_.fileEXISTS(pathFTP + d.pdfName) != "True") {
-                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf " + d.pdfName);
+                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
+                svc_.logWRITE("    ", "file: ", d.pdfName);
                 continue;
             }
             if (field(d.record, meta::kCover) == "1") {

@@ -87,8 +87,10 @@ bool isPlainFileName(const std::string& name) {
     return true;
 }
 
-MultiSend::MultiSend(shell::Services& services, const shell::Settings& settings)
-    : services_(services), settings_(settings), files_(services.files()) {}
+MultiSend::MultiSend(shell::Services& services, const shell::Settings& settings,
+                     std::shared_ptr<std::set<std::string>> missing)
+    : services_(services), settings_(settings), files_(services.files()),
+      missing_(missing ? std::move(missing) : std::make_shared<std::set<std::string>>()) {}
 
 std::string MultiSend::multiFolder(int k) const {
     return reduceDoubled(pathFTP() + multi().pathMULTI) + multi().pathMASSI.at(k) +
@@ -115,10 +117,14 @@ int MultiSend::massivaAlertTEST() {
 }
 
 int MultiSend::numMULTI(const std::string& folderIn) {
+    // A missing folder is named when it goes missing and when it is back, not at every pass.
     if (!files_.isFolder(folderIn)) {
-        services_.logWRITE("        no path", ": ", "|" + folderIn + "|");
+        if (missing_->insert(folderIn).second)
+            services_.logWRITE("        no path", ": ", "|" + folderIn + "|");
         return 0;
     }
+    if (missing_->erase(folderIn))
+        services_.logWRITE("        path ok", ": ", "|" + folderIn + "|");
     std::vector<std::string> names = listFiles(folderIn);
     std::vector<std::string> requests;
     for (const auto& n : names)

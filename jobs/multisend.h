@@ -15,6 +15,8 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,10 @@ class MultiSend final : public backoffice::MultiSendService {
 public:
     // Reads the multi-send folders and forwarding targets (settings.multi) and the intake
     // folder (settings.general.pathFTP) at each pass.
-    MultiSend(shell::Services& services, const shell::Settings& settings);
+    // `missing` holds the folders whose absence the log has named (shared by the objects that
+    // look at the same folders; null: this object's own).
+    MultiSend(shell::Services& services, const shell::Settings& settings,
+              std::shared_ptr<std::set<std::string>> missing = nullptr);
 
     // massivaAlertTEST: processes every multi-send folder and the group folder, refreshes the
     // counters and answers the total number of requests found.
@@ -61,6 +66,7 @@ private:
     const shell::Settings& settings_;
     platform::FileLayer& files_;
     backoffice::MultiSendCounts counts_;
+    std::shared_ptr<std::set<std::string>> missing_;
 };
 
 // Whether a name read from a folder or an archive can be joined to a folder as one component:

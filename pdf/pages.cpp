@@ -141,13 +141,14 @@ std::string Engine::WidgetKeys(const FieldRecord& f) {
     case 2:
     case 3: {
         std::vector<std::string> options = SplitText(f.value, "|");
+        // The options follow one another with no blank between them.
         add += " /MK <<" + f.appearanceParts + ">> /Opt [ ";
         std::vector<std::string> formatted;
         for (const std::string& o : options) {
             formatted.push_back(FormatString(o));
-            add += formatted.back() + " ";
+            add += formatted.back();
         }
-        add += "] ";
+        add += " ] ";
         if (f.defaultIndex > 0 && static_cast<std::size_t>(f.defaultIndex) <= formatted.size()) {
             const std::string& o = formatted[static_cast<std::size_t>(f.defaultIndex - 1)];
             add += " /DV " + o + " /V " + o;

@@ -149,6 +149,9 @@ public:
         if (onChange)
             onChange();
     }
+    // The texts the window draws for the controls that show a table (the job combo), for the
+    // state dump; bound by the Qt window, null without one.
+    std::function<std::string()> drawnControls;
 
     // The rectangle of status-bar panel n (1..12) within the status bar, in twips.
     std::array<TwipRect, 13> panelRects() const;

@@ -124,6 +124,8 @@ std::string stateDump(Server& server) {
     out += "cmbJOBS selected=" +
            (combo.selected() ? std::to_string(*combo.selected()) : std::string("-")) +
            " text=" + text(combo.selected() ? combo.row(*combo.selected()).text() : "") + "\n";
+    if (w.drawnControls)
+        out += w.drawnControls();
     out += "cmdEXP caption=" + text(w.cmdEXPCaption) +
            " enabled=" + flag(w.controls.buttons.at("cmdEXP").enabled()) +
            " tag=" + text(w.cmdEXPTag) + "\n";

@@ -30,8 +30,9 @@ class Server;
 // The window's state as UTF-8 text: one block per table ("[lvwFILE] rows=N", one line per row
 // with its cells joined by tabs, then "tag=", "tooltip=", "backcolor=" (BGR, decimal) and
 // "visible=" of the list), then "caption=", "lblTMON=", "panel1=" ... "panel12=", the job
-// panel ("picEXP visible=", "cmbJOBS selected=", "cmdEXP caption= enabled= tag=",
-// "cmdMakeDU enabled= tag=", "dtpJOB=dd/mm/yyyy"), and one "entry NAME enabled=0|1
+// panel ("picEXP visible=", "cmbJOBS selected=", with a window the job combo as it draws it:
+// "[widget cmbJOBS] rows=N", one line per entry, "selected=", then "cmdEXP caption= enabled=
+// tag=", "cmdMakeDU enabled= tag=", "dtpJOB=dd/mm/yyyy"), and one "entry NAME enabled=0|1
 // checked=0|1" line per menu entry and toolbar button (tBAR1 ... tBAR29). Tabs and line breaks
 // inside a text are written as \t and \n.
 std::string stateDump(Server& server);

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace vorn::shell {
@@ -73,6 +74,11 @@ public:
     std::string dbPOSTA() const { return services_->peRC() + "VornSERVER_ZIRA.mdb"; }
     // Whether the log has said that the SMTP login travels unencrypted (once per run).
     const std::shared_ptr<bool>& plainLoginNoted() const { return plainLogin_; }
+    // The missing folders the log has named and not yet seen come back, shared by the objects
+    // that look at them on every pass (one line when a folder goes, one when it returns).
+    const std::shared_ptr<std::set<std::string>>& missingFoldersNoted() const {
+        return missingFolders_;
+    }
 
     // setAUTO through the scheduler side when bound, else on the window alone.
     void setAUTO(bool on, bool showJobPanel, const std::string& caption);
@@ -97,6 +103,8 @@ private:
     WindowSettingsHost host_;
     InstanceLock lock_;
     std::shared_ptr<bool> plainLogin_ = std::make_shared<bool>(false);
+    std::shared_ptr<std::set<std::string>> missingFolders_ =
+        std::make_shared<std::set<std::string>>();
 };
 
 } // namespace vorn::shell

@@ -4,6 +4,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/info_report.h"
+#include "shell/needed_settings.h"
 #include "shell/server.h"
 #include "shell/settings_readers.h"
 #include "shell/temp_files.h"
@@ -89,6 +90,7 @@ StartupResult Sequence::run() {
         loadBasinsAndLinks();
         svc_.logWRITE("INIZIALIZZA", ": ", "AVVIO");
         noteUnboundOperations();
+        logEmptyNeededSettings(svc_, s_);
         loadPoolsAndLatches();
         if (!openServerShare())
             return ended();

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "shell/main_window_state.h"
+#include "shell/ui/look.h"
 #include "shell/ui/progress_bar_widget.h"
 #include "shell/ui/qt_text.h"
 
@@ -43,10 +44,22 @@ MergePanelWidget::MergePanelWidget(MergePanel& panel, shell::MainWindowState& wi
     txtMergeFILE->setObjectName("txtMergeFILE");
     cmdMergeFILE = new QPushButton(qs("..."), this);
     cmdMergeFILE->setObjectName("cmdMergeFILE");
-    g->addWidget(txtMergePATH, 0, 0);
-    g->addWidget(cmdMergePATH, 0, 1);
-    g->addWidget(txtMergeFILE, 1, 0);
-    g->addWidget(cmdMergeFILE, 1, 1);
+    // Each box with its label; wide enough for a usual path, scrolled for a longer one, whose
+    // whole text is the box's tool tip.
+    auto label = [this](const char* name, const char* text, QLineEdit* buddy) {
+        auto* l = new QLabel(qs(text), this);
+        l->setObjectName(name);
+        l->setBuddy(buddy);
+        return l;
+    };
+    for (QLineEdit* box : {txtMergePATH, txtMergeFILE})
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 60);
+    g->addWidget(label("lblMergePATH", "Cartella dei PDF da unire:", txtMergePATH), 0, 0);
+    g->addWidget(txtMergePATH, 0, 1);
+    g->addWidget(cmdMergePATH, 0, 2);
+    g->addWidget(label("lblMergeFILE", "File PDF di destinazione:", txtMergeFILE), 1, 0);
+    g->addWidget(txtMergeFILE, 1, 1);
+    g->addWidget(cmdMergeFILE, 1, 2);
     v->addLayout(g);
 
     auto box = [this, v](const char* name, const char* caption) {
@@ -75,10 +88,14 @@ MergePanelWidget::MergePanelWidget(MergePanel& panel, shell::MainWindowState& wi
     bar_->setMinimumHeight(16);
     v->addWidget(bar_);
 
-    connect(txtMergePATH, &QLineEdit::textEdited, this,
-            [this](const QString& t) { w_.txtMergePATH = cp(t); });
-    connect(txtMergeFILE, &QLineEdit::textEdited, this,
-            [this](const QString& t) { w_.txtMergeFILE = cp(t); });
+    connect(txtMergePATH, &QLineEdit::textEdited, this, [this](const QString& t) {
+        w_.txtMergePATH = cp(t);
+        txtMergePATH->setToolTip(t);
+    });
+    connect(txtMergeFILE, &QLineEdit::textEdited, this, [this](const QString& t) {
+        w_.txtMergeFILE = cp(t);
+        txtMergeFILE->setToolTip(t);
+    });
     connect(cmdMergePATH, &QPushButton::clicked, this, [this] { panel_.cmdMergePATH_Click(); });
     connect(cmdMergeFILE, &QPushButton::clicked, this, [this] { panel_.mergeSAVE(); });
     connect(chkBCODE, &QCheckBox::clicked, this, [this](bool on) { panel_.chkBCODE_Click(on); });
@@ -99,7 +116,10 @@ void MergePanelWidget::sync() {
         txtMergePATH->setText(qs(w_.txtMergePATH));
     if (cp(txtMergeFILE->text()) != w_.txtMergeFILE)
         txtMergeFILE->setText(qs(w_.txtMergeFILE));
-    txtMergeFILE->setToolTip(qs(w_.txtMergeFILEToolTip));
+    // The tool tips show the whole paths (the target's folder stays in the state's tool tip,
+    // where the save dialog starts).
+    txtMergePATH->setToolTip(qs(w_.txtMergePATH));
+    txtMergeFILE->setToolTip(qs(w_.txtMergeFILE));
     chkPARI->setChecked(panel_.chkPARI);
     chkBCODE->setChecked(panel_.chkBCODE);
     chkISOMR->setChecked(panel_.chkISOMR);
@@ -148,6 +168,7 @@ std::string nameToSAVE(QWidget* owner, platform::Dialogs& dialogs, const std::st
     d.setDefaultSuffix("pdf");
     d.setFileMode(QFileDialog::AnyFile);
     d.setOption(QFileDialog::ReadOnly, false);
+    shell::ui::italianFileDialog(d);
     d.selectFile(qs(proposed));
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return "";

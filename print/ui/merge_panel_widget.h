@@ -1,7 +1,8 @@
 // The Qt face of the merge panel picMERGE: a floating frame over the main window with its title
-// " unisci PDF" (drag it to move the panel), the folder and target boxes with their "..."
-// buttons, the four check boxes, the "default", "unisci" and "chiudi" buttons and the progress
-// bar pMERGE. Everything it does goes through MergePanel.
+// " unisci PDF" (drag it to move the panel), the folder and target boxes with their labels,
+// their "..." buttons and the whole path as their tool tips, the four check boxes, the "default",
+// "unisci" and "chiudi" buttons and the progress bar pMERGE. Everything it does goes through
+// MergePanel.
 #pragma once
 
 #include "print/merge_folder.h"

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,7 +55,8 @@ AboutDialog::AboutDialog(AboutBox& box, QWidget* parent) : QDialog(parent), box_
     setWindowTitle(q(kAboutCaption));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFont(makeFont("Segoe UI", 8.25));
+    // The text at the size of the window's own (9 or 10 points by the screen), not smaller.
+    setFont(makeFont("Segoe UI", (parent ? parent->font() : QApplication::font()).pointSizeF()));
     setFixedSize(px(13665), px(7440));
     setMouseTracking(true);
 

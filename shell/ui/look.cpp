@@ -5,12 +5,18 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPushButton>
 #include <QTranslator>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace vorn::shell::ui {
 
@@ -47,6 +53,29 @@ QString italianCaption(QMessageBox::StandardButton b) {
 
 namespace {
 
+// The columns of a file dialog's list that Qt fills from the machine's locale and from texts
+// that its translations lack: the size, the kind and the date, in the Italian form.
+class ItalianFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        const QLocale italian(QLocale::Italian, QLocale::Italy);
+        switch (index.column()) {
+        case 1:
+            return info.isFile() ? italian.formattedDataSize(info.size()) : QString();
+        case 2:
+            return italianFileKind(info);
+        default:
+            return italian.toString(info.lastModified(), QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+    }
+};
+
 constexpr QMessageBox::StandardButton kAll[] = {
     QMessageBox::Ok,    QMessageBox::Cancel, QMessageBox::Yes,    QMessageBox::No,
     QMessageBox::Abort, QMessageBox::Retry,  QMessageBox::Ignore, QMessageBox::Close,
@@ -72,14 +101,39 @@ void italianButtons(QInputDialog& dialog) {
     dialog.setCancelButtonText(italianCaption(QMessageBox::Cancel));
 }
 
-void italianButtons(QFileDialog& dialog) {
+QString italianFileKind(const QFileInfo& info) {
+    if (info.isRoot())
+        return qs("Unit\xE0");
+    if (info.isDir())
+        return qs("Cartella");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? qs("File") : qs("File ") + suffix.toUpper();
+}
+
+void italianFileDialog(QFileDialog& dialog) {
     // Qt's own dialog: the system's native one would speak the machine's language.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept, italianCaption(QMessageBox::Ok));
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(new ItalianFileColumns(&dialog));
     dialog.setLabelText(QFileDialog::Reject, italianCaption(QMessageBox::Cancel));
     dialog.setLabelText(QFileDialog::LookIn, qs("Cerca in:"));
-    dialog.setLabelText(QFileDialog::FileName, qs("Cartella:"));
     dialog.setLabelText(QFileDialog::FileType, qs("Tipo:"));
+    // The size, kind and date columns as wide as their headings and texts; the name takes the
+    // rest.
+    for (QTreeView* list : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* h = list->header();
+        h->setStretchLastSection(false);
+        h->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < h->count(); ++c)
+            h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 440));
+}
+
+void italianButtons(QFileDialog& dialog) {
+    italianFileDialog(dialog);
+    dialog.setLabelText(QFileDialog::Accept, italianCaption(QMessageBox::Ok));
+    dialog.setLabelText(QFileDialog::FileName, qs("Cartella:"));
 }
 
 bool installQtItalian() {

@@ -10,6 +10,7 @@
 
 class QDialogButtonBox;
 class QFileDialog;
+class QFileInfo;
 class QInputDialog;
 
 namespace vorn::shell::ui {
@@ -21,7 +22,14 @@ QString italianCaption(QMessageBox::StandardButton b);
 void italianButtons(QMessageBox& box);
 void italianButtons(QDialogButtonBox& box);
 void italianButtons(QInputDialog& dialog);
+// The folder picker: the Italian file dialog below, "OK" and the label "Cartella:".
 void italianButtons(QFileDialog& dialog);
+// Qt's own file dialog (not the system's) in Italian: the labels, the detail list with the
+// size, kind ("Cartella", "File PDF") and date ("dd/mm/yyyy hh:mm") of each entry, its columns
+// as wide as what they hold.
+void italianFileDialog(QFileDialog& dialog);
+// The kind of a file dialog's entry: "Unità", "Cartella", "File", "File " + its extension.
+QString italianFileKind(const QFileInfo& info);
 
 // Qt's own texts (context menus, the labels of its dialogs) in Italian too, whatever the
 // locale, from the Qt translation files when they are installed; false when they are not (the

@@ -1,5 +1,6 @@
 #include "shell/ui/main_window.h"
 
+#include "platform/dialogs.h"
 #include "platform/vb_format.h"
 #include "shell/server.h"
 #include "shell/shutdown.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(Server& server, QtDialogs& dialogs)
         return list_->fontMetrics().horizontalAdvance(qs(text)) * kTwipsPerPixel;
     };
     state_.onChange = [this] { queueSync(); };
+    state_.drawnControls = [this] { return drawnControls(); };
     server_.commands().onChange = [this] { queueSync(); };
     dialogs_.onStatusText = [this](int) { queueSync(); };
     dialogs_.onProgressPanel = [this](bool) { queueSync(); };
@@ -88,6 +90,7 @@ MainWindow::MainWindow(Server& server, QtDialogs& dialogs)
 
 MainWindow::~MainWindow() {
     state_.onChange = nullptr;
+    state_.drawnControls = nullptr;
     server_.commands().onChange = nullptr;
     dialogs_.onStatusText = nullptr;
     dialogs_.onProgressPanel = nullptr;
@@ -448,20 +451,39 @@ void MainWindow::sync() {
     cmdEXP_->setText(qs(state_.cmdEXPCaption));
     cmdEXP_->setEnabled(state_.cmdEXPEnabled);
     cmdMakeDU_->setEnabled(state_.cmdMakeDUEnabled);
-    const auto& combo = server_.services().window().cmbJOBS;
-    if (cmbJOBS_->count() != static_cast<int>(combo.count())) {
-        cmbJOBS_->clear();
-        for (const auto& r : combo.rows())
-            cmbJOBS_->addItem(qs(r.text()));
-    }
-    if (combo.selected())
-        cmbJOBS_->setCurrentIndex(static_cast<int>(*combo.selected()));
+    syncCombo();
     cmbJOBS_->setMaxVisibleItems(std::max(1, state_.cmbJOBSDropHeight / 20));
     setPointSize(cmbJOBS_, state_.cmbJOBSFontSize);
     setPointSize(dtpJOB_, state_.dtpJOBFontSize);
     const auto d = state_.dtpJOB;
     dtpJOB_->setDate(QDate(d.year(), d.month(), d.day()));
     syncTimers();
+}
+
+void MainWindow::syncCombo() {
+    // The entries keep their number while their counts change: compare the texts.
+    const auto& combo = server_.services().window().cmbJOBS;
+    bool same = cmbJOBS_->count() == static_cast<int>(combo.count());
+    for (size_t i = 0; same && i < combo.count(); ++i)
+        same = cmbJOBS_->itemText(static_cast<int>(i)) == qs(combo.row(i).text());
+    if (!same) {
+        cmbJOBS_->clear();
+        for (const auto& r : combo.rows())
+            cmbJOBS_->addItem(qs(r.text()));
+    }
+    if (combo.selected())
+        cmbJOBS_->setCurrentIndex(static_cast<int>(*combo.selected()));
+}
+
+std::string MainWindow::drawnControls() {
+    // What the window shows once the change it has been told of is drawn.
+    if (syncQueued_)
+        sync();
+    std::string out = "[widget cmbJOBS] rows=" + std::to_string(cmbJOBS_->count()) + "\n";
+    for (int i = 0; i < cmbJOBS_->count(); ++i)
+        out += platform::transcriptField(cp(cmbJOBS_->itemText(i))) + "\n";
+    out += "selected=" + std::to_string(cmbJOBS_->currentIndex()) + "\n";
+    return out;
 }
 
 void MainWindow::splashShow() {

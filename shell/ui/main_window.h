@@ -76,6 +76,9 @@ private:
     void syncList();
     void syncPanels();
     void syncTimers();
+    void syncCombo();
+    // The job combo's entries as drawn, for the state dump.
+    std::string drawnControls();
     ListTableModel* modelFor(platform::ListTable& t);
     platform::ListTable* visibleList() const;
 

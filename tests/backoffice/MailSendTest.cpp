@@ -118,6 +118,19 @@ struct Rig : MailHost {
     std::vector<std::string> logLines() const {
         return vorn::test::logRows(services->window().no_lstLOG);
     }
+    // The log lines with the reason of a failed send, which comes from the SMTP library,
+    // written as "<reason>" once checked to be there.
+    std::vector<std::string> logLinesWithReasons() const {
+        std::vector<std::string> out = logLines();
+        for (std::string& l : out)
+            for (const char* closing : {"NON inviate: ", "NON inviata: "})
+                if (const size_t at = l.find(closing); at != std::string::npos) {
+                    const size_t reason = at + std::string(closing).size();
+                    EXPECT_LT(reason, l.size()) << l;
+                    l = l.substr(0, reason) + "<reason>";
+                }
+        return out;
+    }
     void clearLog() { services->window().no_lstLOG.clear(); }
     const std::vector<ScriptedDialogs::Entry>& boxes() const {
         return static_cast<ScriptedDialogs&>(services->dialogs()).entries();
@@ -350,9 +363,10 @@ TEST(MailSend, ReportTestMail) {
     rig.clearLog();
     rig.settings.report.dest0000 = "";
     rig.notifier().mailREPORT_TEST();
-    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{
-                                  "MAIL SEND: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
-                                  "MAIL SEND: FINE, email inviate"}));
+    EXPECT_EQ(
+        rig.logLinesWithReasons(),
+        (std::vector<std::string>{"MAIL SEND: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
+                                  "MAIL SEND: FINE, email NON inviate: <reason>"}));
 }
 
 TEST(MailSend, UnreachableServerIsLoggedAndTheCallerGoesOn) {
@@ -360,24 +374,29 @@ TEST(MailSend, UnreachableServerIsLoggedAndTheCallerGoesOn) {
     rig.settings.notifiche.senderPORT = vt::closedLoopbackPort();
     auto n = rig.notifier();
     n.mailSEND_2();
-    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{
-                                  "MAIL SEND: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
-                                  "MAIL SEND: FINE, email inviate"}));
+    // The reason names the failed connection.
+    const std::string reason = rig.logLines().at(2);
+    EXPECT_NE(reason.find("connect"), std::string::npos) << reason;
+    EXPECT_EQ(
+        rig.logLinesWithReasons(),
+        (std::vector<std::string>{"MAIL SEND: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
+                                  "MAIL SEND: FINE, email NON inviate: <reason>"}));
     rig.clearLog();
     n.mailSEND_WARNING("END SERVER", "Arresto del server", 1);
     n.mailSEND_ALERT("X", "Y");
     rig.multi.counts.folder[1] = 1;
     n.mailSEND_MULTI();
     n.mailSEND_superALERT();
-    EXPECT_EQ(rig.logLines(),
+    EXPECT_EQ(rig.logLinesWithReasons(),
               (std::vector<std::string>{
                   "MAIL SEND WARNING: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
-                  "MAIL SEND WARNING: FINE, email inviate", "MAIL SEND ALERT: AVVIO",
+                  "MAIL SEND WARNING: FINE, email NON inviate: <reason>", "MAIL SEND ALERT: AVVIO",
                   "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
-                  "MAIL SEND ALERT: FINE, email inviate", "MAIL MULTI **ALERT** SEND: AVVIO",
-                  "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]", "MAIL SEND: FINE, email inviate",
-                  "mailSEND_superALERT: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
-                  "mailSEND_superALERT: FINE, notifica inviata"}));
+                  "MAIL SEND ALERT: FINE, email NON inviate: <reason>",
+                  "MAIL MULTI **ALERT** SEND: AVVIO", "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
+                  "MAIL SEND: FINE, email NON inviate: <reason>", "mailSEND_superALERT: AVVIO",
+                  "    ***** ERRORE [mailMAN.SendEmail(eMAIL)]",
+                  "mailSEND_superALERT: FINE, notifica NON inviata: <reason>"}));
     for (const auto& line : rig.logLines())
         EXPECT_EQ(line.find(rig.sink.pass), std::string::npos);
     EXPECT_TRUE(rig.mails().empty());

@@ -226,8 +226,50 @@ TEST(JobBuilder, VanishedPdfLeavesTheDocumentWaiting) {
     EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".002")));
     EXPECT_EQ(vb::Split(JobRig::read(folder / "008" / (job + "_PE_VornSeRVer.CSV")), "\r\n").size(),
               3u);
-    EXPECT_EQ(rig.logContaining("extractCSV: manca il file pdf").size(), 1u);
+    // The warning's own text, then the document's name on the next line.
+    const std::vector<std::string> log = rig.logLines();
+    const auto at = std::find(log.begin(), log.end(),
+                              "ATTENZIONE ******************** extractCSV: manca il file pdf");
+    ASSERT_NE(at, log.end()) << vb::Join(log, "\n");
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_EQ(*(at + 1), "    file: " + rig.pdfOf(gone));
+    EXPECT_EQ(rig.logContaining("extractCSV: manca il file").size(), 1u);
     EXPECT_EQ(rig.builder->summary().built, 1u);
+}
+
+TEST(JobBuilder, VanishedMetadataFileLeavesTheDocumentOutOfTheJob) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    const std::string gone = rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    fs::remove(rig.inIntake(gone));
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    EXPECT_TRUE(fs::exists(rig.inIntake(rig.pdfOf(gone))));
+    const std::vector<std::string> log = rig.logLines();
+    const auto at = std::find(log.begin(), log.end(),
+                              "ATTENZIONE ******************** extractCSV: manca il file txt (?)");
+    ASSERT_NE(at, log.end()) << vb::Join(log, "\n");
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_EQ(*(at + 1), "    file: " + gone);
+    EXPECT_EQ(rig.builder->summary().built, 1u);
+}
+
+TEST(JobBuilder, AJobNamesTheEmptySettingsItsProductsNeed) {
+    JobRig rig;
+    // No [ModuloEtichette] etiJOmittSAP in the INI: a JOLB job names it, a PE job names nothing.
+    rig.builder->extractCSV("JK", true, JobRig::kMainRoot, "", "");
+    EXPECT_EQ(rig.logContaining("impostazione vuota"),
+              (std::vector<std::string>{
+                  "ATTENZIONE ******************** extractCSV: impostazione vuota: "
+                  "[ModuloEtichette] etiJOmittSAP (contratto delle etichette JOLB e delle "
+                  "cartoline A/R)"}));
+    rig.tables().no_lstLOG.clear();
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    EXPECT_TRUE(rig.logContaining("impostazione vuota").empty());
 }
 
 // The jobs refused before any document is handled: each leaves the documents as they were.

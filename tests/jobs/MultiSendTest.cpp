@@ -134,6 +134,24 @@ TEST(MultiSend, MissingFoldersAreLoggedAndCountNothing) {
     EXPECT_EQ(lines[10], "        no path: |X:\\qmz_ftp\\\\VeldraM\\VornSENDER_MULTI|");
     EXPECT_EQ(lines[11], "        no path: |X:\\gruppo_avendro\\VornSENDER_MULTI|");
 
+    // The next passes name nothing while the folders stay missing; a folder that is back is
+    // named once, and once again when it goes.
+    rig.services->window().no_lstLOG.clear();
+    EXPECT_EQ(rig.multi->massivaAlertTEST(), 0);
+    EXPECT_TRUE(rig.logLines().empty());
+    const fs::path norvesta = rig.folder("Norvesta");
+    fs::create_directories(norvesta);
+    EXPECT_EQ(rig.multi->massivaAlertTEST(), 0);
+    EXPECT_EQ(rig.multi->massivaAlertTEST(), 0);
+    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{
+                                  "        path ok: |X:\\qmz_ftp\\\\Norvesta\\VornSENDER_MULTI|"}));
+    rig.services->window().no_lstLOG.clear();
+    fs::remove_all(norvesta);
+    EXPECT_EQ(rig.multi->massivaAlertTEST(), 0);
+    EXPECT_EQ(rig.multi->massivaAlertTEST(), 0);
+    EXPECT_EQ(rig.logLines(), (std::vector<std::string>{
+                                  "        no path: |X:\\qmz_ftp\\\\Norvesta\\VornSENDER_MULTI|"}));
+
     rig.services->window().no_lstLOG.clear();
     rig.settings.multi.pathMULTI = "";
     EXPECT_EQ(rig.multi->massivaAlertTEST(), 0);

@@ -123,8 +123,11 @@ std::vector<std::string> dumpBlock(const std::string& dump, const std::string& t
     });
     if (it == all.end())
         return out;
+    // The header's count says how many row lines follow.
+    const size_t at = it->rfind(" rows=");
+    const size_t rows = at == std::string::npos ? 0 : std::stoul(it->substr(at + 6));
     out.push_back(*it++);
-    while (it != all.end() && it->rfind("tag=", 0) != 0)
+    while (it != all.end() && out.size() <= rows)
         out.push_back(*it++);
     return out;
 }

@@ -80,8 +80,11 @@ TEST(FormFields, QpdfShowsTheFieldsWithTheirValuesAndChoices) {
     EXPECT_TRUE(Has(name, " /MaxLen 30 ")) << name;
     EXPECT_TRUE(Has(name, " /DA (/PFXArial 10 Tf 0 0 0 rg ) ")) << name;
     EXPECT_TRUE(Has(Widget(raw, "ok"), " /V /S#EC /DV /Yes ")) << Widget(raw, "ok");
-    EXPECT_TRUE(Has(Widget(raw, "combo"), "/Opt [ (X) (Y) (Z) ]  /DV (Y) /V (Y)"))
+    EXPECT_TRUE(Has(Widget(raw, "combo"), "/Opt [ (X)(Y)(Z) ]  /DV (Y) /V (Y)"))
         << Widget(raw, "combo");
+    // Without a default option: the options and no value.
+    EXPECT_TRUE(Has(Widget(raw, "list"), "/Opt [ (A)(B) ] ")) << Widget(raw, "list");
+    EXPECT_FALSE(Has(Widget(raw, "list"), "/DV ")) << Widget(raw, "list");
     EXPECT_TRUE(Has(Widget(raw, "go"), "/MK << /CA (Go) ")) << Widget(raw, "go");
 }
 

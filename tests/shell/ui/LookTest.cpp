@@ -8,13 +8,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 using namespace vorn;
+using vorn::shell::ui::cp;
 using vorn::shell::ui::qs;
 
 namespace {
@@ -105,6 +112,61 @@ TEST(Look, QtsOwnTextsAreItalianToo) {
     EXPECT_TRUE(shell::ui::installQtItalian()); // once is enough
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), qs("&Copia"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), qs("Cerca in:"));
+}
+
+TEST(Look, TheFolderPickerListsInItalianWithWholeColumnHeadings) {
+    ASSERT_TRUE(shell::ui::installQtItalian());
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sotto"));
+    const QDateTime made = QFileInfo(dir.filePath("sotto")).lastModified();
+    shell::ui::QtDialogs dialogs;
+    QStringList headings, row;
+    std::vector<std::pair<int, int>> widths; // heading text, section
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        auto* list = w->findChild<QTreeView*>("treeView");
+        ASSERT_NE(list, nullptr);
+        // Wait for the folder's listing, then read the headings and the one row.
+        QAbstractItemModel* m = list->model();
+        QElapsedTimer waited;
+        waited.start();
+        while (m->rowCount(list->rootIndex()) == 0 && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QHeaderView* h = list->header();
+        const QFontMetrics fm(h->font());
+        for (int c = 0; c < h->count(); ++c) {
+            const QString text = m->headerData(c, Qt::Horizontal).toString();
+            headings << text;
+            widths.emplace_back(fm.horizontalAdvance(text), h->sectionSize(c));
+        }
+        for (int c = 0; c < m->columnCount(list->rootIndex()); ++c)
+            row << m->index(0, c, list->rootIndex()).data().toString();
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_EQ(dialogs.browseFolder("Cartella", cp(dir.path())), "");
+    EXPECT_EQ(headings.join("|").toStdString(), "Nome|Dimensione|Tipo|Data di modifica");
+    for (size_t c = 0; c < widths.size(); ++c)
+        EXPECT_GT(widths[c].second, widths[c].first) << headings[static_cast<int>(c)].toStdString();
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[0], "sotto");
+    EXPECT_EQ(row[2], "Cartella");
+    EXPECT_EQ(row[3], made.toString("dd/MM/yyyy HH:mm"));
+    QLocale::setDefault(before);
+}
+
+TEST(Look, FileKindsAreItalian) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile pdf(dir.filePath("a.pdf")), bare(dir.filePath("LEGGIMI"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly) && bare.open(QIODevice::WriteOnly));
+    EXPECT_EQ(shell::ui::italianFileKind(QFileInfo(dir.path())), "Cartella");
+    EXPECT_EQ(shell::ui::italianFileKind(QFileInfo(pdf.fileName())), "File PDF");
+    EXPECT_EQ(shell::ui::italianFileKind(QFileInfo(bare.fileName())), "File");
+    EXPECT_EQ(shell::ui::italianFileKind(QFileInfo("/")), qs("Unit\xE0"));
 }
 
 TEST(Look, DesignedFontsFallBackToMetricCompatibleOnes) {

@@ -4,7 +4,9 @@
 // exit question (Cancel keeps the window, OK ends it).
 #include "shell/server_fixture.h"
 
+#include "shell/about.h"
 #include "shell/commands.h"
+#include "shell/ui/about_dialog.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_dialogs.h"
 #include "shell/ui/qt_text.h"
@@ -191,4 +193,17 @@ TEST(Window, ThePoolAlertColourIsTheBackgroundOfTheWholeList) {
     EXPECT_EQ(emptyArea(), QColor(255, 120, 52));
     t.setBackColor(platform::ListTable::kWindowBackground);
     EXPECT_EQ(emptyArea(), plain);
+}
+
+TEST(Window, TheAboutBoxWritesAtTheWindowsTextSize) {
+    WindowSite site;
+    const double size = site.server->window().fontSize;
+    EXPECT_EQ(site.window->font().pointSizeF(), size);
+    shell::AboutBox box(site.server->services());
+    box.load();
+    shell::ui::AboutDialog dialog(box, site.window.get());
+    EXPECT_EQ(dialog.font().pointSizeF(), size);
+    // The tab captions and the lists inherit it.
+    for (QWidget* w : dialog.findChildren<QWidget*>("lvwINFO"))
+        EXPECT_EQ(w->font().pointSizeF(), size);
 }
