@@ -398,12 +398,19 @@ std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& 
     if (!services_.fileUtils().shFileCOPY(database, backup, false, false, true) ||
         files.size(backup) != oldSize)
         return "";
+    // The compacted file keeps the owner's and the group's access of the old one, never any
+    // for other accounts (it holds personal data).
+    std::error_code ec;
+    const fs::file_status old = fs::status(native(database), ec);
+    const fs::perms mode = ec ? fs::perms::owner_read | fs::perms::owner_write
+                              : old.permissions() & (fs::perms::owner_all | fs::perms::group_all);
     if (!files.removeFile(database))
         return "";
     std::uint64_t newSize = 0;
     try {
         platform::db::SqliteDatabase src(native(backup), platform::db::SqliteOpen::ReadOnly);
         src.exec("VACUUM INTO ?", {native(database).string()});
+        fs::permissions(native(database), mode, ec);
         newSize = files.size(database).value_or(0);
     } catch (const std::exception&) {
         files.removeFile(database);

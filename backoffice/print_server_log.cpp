@@ -304,8 +304,15 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
             12, value.find(';') == std::string::npos ? std::string::npos : value.find(';') - 12);
         jar += "<_session_id>" + v + "</_session_id>\r\n";
     }
+    // The cookie file holds the session: its owner alone reads it, and it is gone once the
+    // reading has ended, however it ends (so none is left after shut-down).
     const std::string cookies = cookieFile();
-    svc_.files().writeAll(cookies, jar);
+    struct RemoveCookies {
+        platform::FileLayer& files;
+        const std::string& path;
+        ~RemoveCookies() { files.removeFile(path); }
+    } removeCookies{svc_.files(), cookies};
+    svc_.files().replace(cookies, jar, 0600);
     const std::string session = newCOOKIE(svc_.files(), cookies);
 
     // The REST connection.

@@ -2,7 +2,8 @@
 // twelve GETs) walked token by token into the captured values, appended as one block to the
 // daily file "i40_Kyocera_LOG_yyyy-mm-dd.log" under the production-log root (kyolOGGA), and
 // the legend of that block (kyolOGGAhelp). The password and the API key go only into the
-// login body; the session cookie only into the requests and the scratch cookie file.
+// login body; the session cookie only into the requests and the scratch cookie file, which is
+// its owner's alone (0600) and is removed when the reading ends.
 #pragma once
 
 #include "platform/list_table.h"

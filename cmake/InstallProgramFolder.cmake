@@ -12,6 +12,9 @@ set(VORN_PROGRAM_DIR "${_prog}")
 configure_file("${VORN_UNIT_TEMPLATE}" "${_dest}/vornserver.service" @ONLY)
 message(STATUS "Installing: ${_dest}/vornserver.service")
 
+# Other accounts have no business in the program folder (passwords, personal data).
+file(CHMOD "${_dest}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+
 foreach(_f VornSERVER_ZIRA.ini VornSERVER_ZIRA_shares.ini)
     if(NOT EXISTS "${_dest}/${_f}")
         file(COPY "${_dest}/sample/${_f}" DESTINATION "${_dest}")
@@ -40,5 +43,6 @@ foreach(_pair "VornSERVER_ZIRA.mdb|production_db.sql" "____db/OXEL_PT_BaciniDest
     if(NOT _rc EQUAL 0)
         message(FATAL_ERROR "sqlite3 could not make ${_db} from ${_schema}")
     endif()
+    file(CHMOD "${_dest}/${_db}" PERMISSIONS OWNER_READ OWNER_WRITE)
     message(STATUS "Installing: ${_dest}/${_db} (empty)")
 endforeach()

@@ -6,6 +6,7 @@
 #include "jobs/takeover.h"
 #include "platform/file_layer.h"
 #include "platform/path_layer.h"
+#include "platform/replacing_file.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
@@ -16,10 +17,12 @@
 #include "shell/temp_files.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace vorn::jobs {
 
@@ -64,6 +67,18 @@ std::string lookup(const std::vector<std::pair<std::string, std::string>>& table
         if (k == key)
             return v;
     return fallback;
+}
+
+// Creates or truncates the file and writes the bytes; a symbolic link at its name is refused
+// (O_NOFOLLOW), so a write into a folder that others can write to never lands in the file a
+// planted link names.
+bool writeNoLink(const fs::path& file, std::string_view bytes) {
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = platform::writeFully(fd, bytes);
+    return ::close(fd) == 0 && ok;
 }
 
 } // namespace
@@ -764,11 +779,18 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         if (vb::equalsNoCase(n, receiptName))
             receiptName = n;
     const std::string receiptText = receipt002(win_.dtpJOB, field(r, meta::kTrack));
+    // The intake folder is the customers': a link planted at the receipt's name is refused.
     const auto intake = svc_.files().native(pathFTP);
-    if (!(intake ? platform::FileLayer::writeAllNative(
-                       *intake / platform::PathLayer::toNative(receiptName), receiptText)
-                 : svc_.files().writeAll(pathFTP + receiptName, receiptText)))
-        svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + d.clsid + ".002");
+    const auto receiptFile =
+        intake ? std::optional<fs::path>(*intake / platform::PathLayer::toNative(receiptName))
+               : svc_.files().native(pathFTP + receiptName);
+    if (!(receiptFile && writeNoLink(*receiptFile, receiptText))) {
+        std::error_code ec;
+        const bool link = receiptFile && fs::is_symlink(*receiptFile, ec);
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: impossibile scrivere " + d.clsid + ".002" +
+                          (link ? " (collegamento simbolico rifiutato)" : ""));
+    }
     b.guLines.push_back(guDocumentLine(r, job.params.letter));
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name. Each

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 #include "pdf/index_memo.h"
@@ -11,11 +12,18 @@
 namespace vorn::pdf {
 namespace {
 
-// Runs one step of GetInfo; a failure is reported and the next step goes on.
-template <typename F> void Step(const std::function<void(const RuntimeError&)>& onError, F&& f) {
+// Runs one step of GetInfo; a failure is reported and the next step goes on. A number out of
+// the reader's range (Overflow) leaves the structure the step reads untrustworthy: `untrusted`
+// then drops what the step had read of it, so the document answers no pages and the caller
+// asks the page-count tool.
+template <typename F>
+void Step(const std::function<void(const RuntimeError&)>& onError,
+          const std::function<void()>& untrusted, F&& f) {
     try {
         f();
     } catch (const RuntimeError& e) {
+        if (untrusted && e.number() == err::kOverflow)
+            untrusted();
         if (onError)
             onError(e);
     } catch (const std::bad_alloc&) {
@@ -25,6 +33,10 @@ template <typename F> void Step(const std::function<void(const RuntimeError&)>& 
         if (onError)
             onError(RuntimeError(err::kSubscript, "Subscript out of range"));
     }
+}
+
+template <typename F> void Step(const std::function<void(const RuntimeError&)>& onError, F&& f) {
+    Step(onError, {}, std::forward<F>(f));
 }
 
 bool FileExists(const std::string& path) {
@@ -75,7 +87,12 @@ void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagn
         startxref = static_cast<std::int64_t>(v) + (lead - 1);
     });
 
-    Step(onError, [&] {
+    const auto forgetXref = [&] {
+        doc.entries.clear();
+        doc.rootObject = 0;
+        doc.infoObject = 0;
+    };
+    Step(onError, forgetXref, [&] {
         doc.entries.clear();
         reader.ReadXref(startxref, doc.rootObject, doc.infoObject);
     });
@@ -100,7 +117,11 @@ void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagn
     });
 
     std::string catalog;
-    Step(onError, [&] {
+    const auto forgetPages = [&] {
+        doc.pageCount = 0;
+        doc.pages.clear();
+    };
+    Step(onError, forgetPages, [&] {
         catalog = reader.GetObjectText(doc.rootObject);
         ParserBuffer b(catalog, &reader);
         if (b.FindKey("Pages", 0)) {
@@ -206,8 +227,12 @@ bool ParseBox(const std::string& text, float box[4]) {
         return false;
     if (parts.size() < 4)
         throw RuntimeError(err::kSubscript, "Subscript out of range");
-    for (int i = 0; i < 4; ++i)
-        box[i] = static_cast<float>(ConvertNumber(parts[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 4; ++i) {
+        const double v = ConvertNumber(parts[static_cast<std::size_t>(i)]);
+        if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+            throw RuntimeError(err::kOverflow, "Overflow");
+        box[i] = static_cast<float>(v);
+    }
     return true;
 }
 

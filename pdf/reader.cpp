@@ -106,6 +106,23 @@ std::uint64_t Field(const std::uint8_t* p, int width) {
     return v;
 }
 
+// The largest offset, size, count or object number the reader takes from a parsed number: far
+// beyond any real file, and small enough that the sums made of two of them never overflow.
+constexpr double kLargestWhole = 9.0e15;
+
+// A parsed number as a whole number, its fraction cut off. Out of [low, high] the file is
+// damaged: Overflow, the answer of every number the reader cannot use.
+std::int64_t Whole(double v, double low = -kLargestWhole, double high = kLargestWhole) {
+    if (!(v >= low && v <= high))
+        throw RuntimeError(err::kOverflow, "Overflow");
+    return static_cast<std::int64_t>(v);
+}
+
+// The same for a 32-bit object number.
+std::int32_t Whole32(double v) {
+    return static_cast<std::int32_t>(Whole(v, -2147483648.0, 2147483647.0));
+}
+
 // Reads a run of decimal digits at the file position; saturates far beyond any valid value.
 std::int64_t ReadDigits(SourceFile& f, std::int64_t& p) {
     std::int64_t v = 0;
@@ -285,8 +302,7 @@ SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std:
             std::int64_t length = 0;
             if (!lv.empty()) {
                 const double d = ConvertNumber(lv);
-                length =
-                    d < 0 ? 0 : (d > 9.0e15 ? std::int64_t{9} << 50 : static_cast<std::int64_t>(d));
+                length = d < 0 ? 0 : (d > kLargestWhole ? std::int64_t{9} << 50 : Whole(d));
             }
             // The line end after "stream" is read from the file: it may lie past the bytes
             // read for the dictionary.
@@ -414,7 +430,7 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
     if (b.FindKey("Encrypt", 0))
         doc_.encrypted = true;
     if (b.FindKey("Size", 0))
-        Grow(static_cast<std::int64_t>(b.ReadNumber()) - 1);
+        Grow(Whole(b.ReadNumber()) - 1);
     if (root == 0 && b.FindKey("Root", 0))
         root = b.ReadRef();
     if (info == 0 && b.FindKey("Info", 0))
@@ -424,12 +440,12 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
     if (b.FindKey("XRefStm", 0)) {
         const float x = b.ReadNumber();
         if (x > 0)
-            ReadXrefSection(static_cast<std::int64_t>(x), root, info, false);
+            ReadXrefSection(Whole(x), root, info, false);
     }
     applyFreed();
     if (followPrev && b.FindKey("Prev", 0)) {
         const float prev = b.ReadNumber();
-        ReadXrefSection(static_cast<std::int64_t>(prev), root, info, true);
+        ReadXrefSection(Whole(prev), root, info, true);
     }
 }
 
@@ -445,7 +461,7 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
         info = b.ReadRef();
     std::int64_t size = 0;
     if (b.FindKey("Size", 0)) {
-        size = static_cast<std::int64_t>(b.ReadNumber());
+        size = Whole(b.ReadNumber());
         Grow(size - 1);
     }
     if (b.FindKey("Encrypt", 0))
@@ -466,7 +482,7 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
     if (b.FindKey("DecodeParms", 0)) {
         ParserBuffer pb(b.ReadValue(true));
         if (pb.FindKey("Columns", 0))
-            columns = static_cast<std::int64_t>(pb.ReadNumber());
+            columns = Whole(pb.ReadNumber());
     }
     std::vector<std::int64_t> index;
     if (b.FindKey("Index", 0)) {
@@ -475,7 +491,7 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
             ib.Advance(1);
         while (ib.GetPos() < ib.GetLength() && ib.CharAt(ib.GetPos()) != ']') {
             const std::size_t before = ib.GetPos();
-            index.push_back(static_cast<std::int64_t>(ib.ReadNumber()));
+            index.push_back(Whole(ib.ReadNumber()));
             if (ib.GetPos() == before)
                 break;
         }
@@ -562,7 +578,7 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
     }
     if (followPrev && b.FindKey("Prev", 0)) {
         const float prev = b.ReadNumber();
-        ReadXrefSection(static_cast<std::int64_t>(prev), root, info, true);
+        ReadXrefSection(Whole(prev), root, info, true);
     }
 }
 
@@ -586,9 +602,9 @@ void SourceReader::LoadObjStream(std::int32_t number) {
     ParserBuffer b(obj.text, this);
     std::int64_t n = 0, first = 0;
     if (b.FindKey("N", 0))
-        n = static_cast<std::int64_t>(b.ReadNumber());
+        n = Whole(b.ReadNumber());
     if (b.FindKey("First", 0))
-        first = static_cast<std::int64_t>(b.ReadNumber());
+        first = Whole(b.ReadNumber());
     const bool flate = obj.filter == "/FlateDecode" || obj.filter == "[/FlateDecode]" ||
                        obj.filter == "[/FlateDecode ]" || obj.filter == "[ /FlateDecode ]";
     const std::string data = flate ? InflateStream(obj.stream) : obj.stream;
@@ -611,8 +627,8 @@ void SourceReader::LoadObjStream(std::int32_t number) {
         hb.SkipWhite();
         if (hb.GetPos() >= hb.GetLength())
             throw RuntimeError(err::kSubscript, "Subscript out of range");
-        os.memberNumbers[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(hb.ReadNumber());
-        os.memberOffsets[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(hb.ReadNumber());
+        os.memberNumbers[static_cast<std::size_t>(i)] = Whole32(hb.ReadNumber());
+        os.memberOffsets[static_cast<std::size_t>(i)] = Whole(hb.ReadNumber());
     }
     os.body = data.substr(static_cast<std::size_t>(first));
     os.memberNumbers[static_cast<std::size_t>(n)] = 0;

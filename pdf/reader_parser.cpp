@@ -60,7 +60,8 @@ double ConvertNumber(std::string_view text) {
     auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::fixed);
     if (ec == std::errc::result_out_of_range)
         Overflow();
-    if (ec != std::errc() || ptr != last)
+    // "inf" and "nan" are no numbers of a file, though from_chars takes them.
+    if (ec != std::errc() || ptr != last || !std::isfinite(v))
         TypeMismatch();
     return v;
 }

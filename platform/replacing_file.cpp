@@ -76,7 +76,9 @@ void ReplacingFile::discard() {
 bool ReplacingFile::write(const std::filesystem::path& target, std::string_view bytes,
                           std::string_view prefix) {
     ReplacingFile file(target, prefix);
-    const int fd = ::open(file.scratch_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The scratch name was just cleared: a link found there was planted and is not followed.
+    const int fd =
+        ::open(file.scratch_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return false;
     const bool written = writeFully(fd, bytes);

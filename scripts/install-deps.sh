@@ -10,7 +10,7 @@ fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock::Timeout=900 \
   build-essential cmake ninja-build pkg-config ca-certificates openssl \
-  qt6-base-dev qt6-translations-l10n xvfb xauth \
+  qt6-base-dev qt6-translations-l10n xvfb xauth openbox x11-utils \
   libcurl4-openssl-dev libssh-dev \
   openssh-server python3-asyncssh python3-paramiko \
   python3-pyftpdlib python3-aiosmtpd \

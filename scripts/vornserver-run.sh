@@ -4,6 +4,12 @@
 # is set. VORN_DISPLAY=N picks the virtual display's number (for a VNC server on it); otherwise
 # Xvfb takes a free one and this script names it on stderr.
 #
+# The virtual display takes only clients that hold its authorisation cookie: a fresh random
+# cookie for each start, in a file of a folder that only this account reads (XDG_RUNTIME_DIR,
+# else the program folder's .xdg), named to the server by XAUTHORITY and removed at the end.
+# A small window manager (openbox) runs on it, so that boxes have a title bar, can be moved and
+# take the focus; on a display that was given nothing of this changes.
+#
 # The server and the virtual display run in sessions of their own, so a Ctrl-C in the terminal
 # reaches this script alone: SIGINT and SIGTERM are passed to the server as SIGTERM (its
 # confirmed close), the script waits for the server's end, then stops the virtual display and
@@ -12,27 +18,55 @@ set -u
 DIR=$(cd "$(dirname "$0")" && pwd)
 EXE="$DIR/vornserver"
 XVFB=
+WM=
 STATE=
+AUTH=
 
 stopDisplay() {
+  if [ -n "$WM" ]; then
+    kill -TERM "$WM" 2>/dev/null
+    wait "$WM" 2>/dev/null
+  fi
   if [ -n "$XVFB" ]; then
     kill -TERM "$XVFB" 2>/dev/null
     wait "$XVFB" 2>/dev/null
   fi
   [ -n "$STATE" ] && rm -f "$STATE"
+  [ -n "$AUTH" ] && rm -f "$AUTH"
 }
 
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$DIR/.xdg"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  if ! command -v Xvfb > /dev/null; then
-    echo "vornserver-run: no display and no Xvfb (apt-get install xvfb)" >&2
+  for tool in Xvfb xauth openbox xprop; do
+    if ! command -v "$tool" > /dev/null; then
+      echo "vornserver-run: no display and no $tool (apt-get install xvfb xauth openbox x11-utils)" >&2
+      exit 1
+    fi
+  done
+  # The cookie's folder must be this account's alone.
+  if [ ! -O "$XDG_RUNTIME_DIR" ] || [ -n "$(find "$XDG_RUNTIME_DIR" -maxdepth 0 -perm /077)" ]; then
+    echo "vornserver-run: $XDG_RUNTIME_DIR is open to other accounts (chmod 700)" >&2
+    exit 1
+  fi
+  AUTH=$(umask 077 && mktemp "$XDG_RUNTIME_DIR/vornserver-display.XXXXXX")
+  COOKIE=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  # The server side reads every cookie of the file whatever display it names; the entry for
+  # the real display, which clients look for, follows once the number is known.
+  if ! xauth -q -f "$AUTH" add ":${VORN_DISPLAY:-0}" MIT-MAGIC-COOKIE-1 "$COOKIE"; then
+    echo "vornserver-run: xauth could not write the display cookie" >&2
+    stopDisplay
     exit 1
   fi
   STATE=$(mktemp)
   if [ -n "${VORN_DISPLAY:-}" ]; then
-    setsid Xvfb ":$VORN_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp -displayfd 3 3> "$STATE" \
-      > /dev/null 2>&1 < /dev/null &
+    setsid Xvfb ":$VORN_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp -auth "$AUTH" \
+      -displayfd 3 3> "$STATE" > /dev/null 2>&1 < /dev/null &
   else
-    setsid Xvfb -screen 0 1600x1000x24 -nolisten tcp -displayfd 3 3> "$STATE" \
+    setsid Xvfb -screen 0 1600x1000x24 -nolisten tcp -auth "$AUTH" -displayfd 3 3> "$STATE" \
       > /dev/null 2>&1 < /dev/null &
   fi
   XVFB=$!
@@ -48,11 +82,25 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     exit 1
   fi
   export DISPLAY=":$(head -n 1 "$STATE" | tr -d '[:space:]')"
+  xauth -q -f "$AUTH" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$COOKIE"
+  export XAUTHORITY="$AUTH"
+  unset COOKIE
   echo "vornserver-run: virtual display $DISPLAY" >&2
-fi
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="$DIR/.xdg"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  echo "vornserver-run: display cookie $AUTH" >&2
+  # The window manager's own files stay in the runtime folder.
+  XDG_CONFIG_HOME="$XDG_RUNTIME_DIR" XDG_CACHE_HOME="$XDG_RUNTIME_DIR" \
+    setsid openbox > /dev/null 2>&1 < /dev/null &
+  WM=$!
+  # A window mapped while the manager is still starting may never be shown: the server starts
+  # once the manager has announced itself on the root window.
+  for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$WM" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "vornserver-run: the window manager did not start; boxes will have no title bar" >&2
+  fi
 fi
 
 setsid "$EXE" < /dev/null &

@@ -1,7 +1,10 @@
 #include "shell/about.h"
 
 #include "platform/vb_format.h"
+#include "platform/vb_text.h"
 #include "shell/services.h"
+#include "shell/settings.h"
+#include "shell/settings_reference.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,7 +41,101 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// The INI file's lines with what the box needs to know of each: the section it stands in and,
+// for a line "key=value" whose key the settings catalogue marks secret, its key and whether it
+// holds a value.
+struct IniLine {
+    std::string text;
+    std::string section;
+    std::string secretKey; // "" when the line holds no secret
+    std::string value;     // of a secret line, without the blanks around it
+};
+
+std::string trimmed(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+bool isSecretKey(const std::string& section, const std::string& key) {
+    static const std::vector<settings_detail::KeyReference> keys =
+        settings_detail::settingsReference();
+    for (const auto& k : keys)
+        if (k.secret && vb::equalsNoCase(k.section, section) && vb::equalsNoCase(k.key, key))
+            return true;
+    return false;
+}
+
+std::vector<IniLine> iniLines(const std::string& text) {
+    std::vector<IniLine> out;
+    std::string section;
+    for (std::string& line : splitLines(text)) {
+        IniLine l;
+        const std::string t = trimmed(line);
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            section = trimmed(std::string_view(t).substr(1, t.size() - 2));
+        } else if (const std::size_t eq = line.find('='); eq != std::string::npos && t[0] != ';') {
+            const std::string key = trimmed(std::string_view(line).substr(0, eq));
+            if (isSecretKey(section, key)) {
+                l.secretKey = key;
+                l.value = trimmed(std::string_view(line).substr(eq + 1));
+            }
+        }
+        l.section = section;
+        l.text = std::move(line);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::string joined(const std::vector<IniLine>& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i ? kCrLf : "") + lines[i].text;
+    return out;
+}
+
 } // namespace
+
+std::string AboutBox::maskedIni(const std::string& text) {
+    std::vector<IniLine> lines = iniLines(text);
+    for (IniLine& l : lines)
+        if (!l.secretKey.empty() && !l.value.empty())
+            l.text = l.text.substr(0, l.text.find('=') + 1) + Secret::kMask;
+    return joined(lines);
+}
+
+std::string AboutBox::unmaskedIni(const std::string& editorText, const std::string& fileText) {
+    // The n-th secret line of a key in a section takes the value of the n-th line of that key
+    // in that section of the file.
+    const std::vector<IniLine> file = iniLines(fileText);
+    auto original = [&](const IniLine& l, int nth) -> const IniLine* {
+        for (const IniLine& f : file)
+            if (vb::equalsNoCase(f.section, l.section) &&
+                vb::equalsNoCase(f.secretKey, l.secretKey))
+                if (nth-- == 0)
+                    return &f;
+        return nullptr;
+    };
+    std::vector<IniLine> lines = iniLines(editorText);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        IniLine& l = lines[i];
+        if (l.secretKey.empty())
+            continue;
+        int nth = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            nth += vb::equalsNoCase(lines[j].section, l.section) &&
+                   vb::equalsNoCase(lines[j].secretKey, l.secretKey);
+        if (l.value != Secret::kMask)
+            continue; // a value typed in the editor
+        if (const IniLine* f = original(l, nth); f && !f->value.empty())
+            l.text = f->text;
+    }
+    return joined(lines);
+}
 
 AboutBox::AboutBox(Services& services, ProgramVersion version)
     : svc_(services),
@@ -89,7 +186,7 @@ std::vector<std::pair<std::string, std::string>> AboutBox::infoRows(Services& se
 }
 
 void AboutBox::load() {
-    iniText_ = joinedLines(svc_, svc_.ini().fileINI());
+    iniText_ = maskedIni(joinedLines(svc_, svc_.ini().fileINI()));
     info_.clear();
     notes_.clear();
     for (auto& [name, value] : infoRows(svc_))
@@ -108,7 +205,8 @@ bool AboutBox::saveINI(const std::string& editorText) {
                  platform::Icon::Question, "Salva file INI") != platform::Answer::Yes)
         return false;
     const std::string& file = svc_.ini().fileINI();
-    if (!writeIniFile(svc_, file, editorText + kCrLf)) {
+    // The masked passwords get their values back from the file as it stands now.
+    if (!writeIniFile(svc_, file, unmaskedIni(editorText, joinedLines(svc_, file)) + kCrLf)) {
         // The old file is still whole: say so instead of confirming.
         d.msgBox("Impossibile salvare il file INI:" + std::string(kCrLf) + "[" + file + "]" +
                      kCrLf + "Il file non è stato modificato.",
@@ -117,7 +215,7 @@ bool AboutBox::saveINI(const std::string& editorText) {
     }
     d.msgBox("Le modifiche al file INI sono state salvate.", platform::Buttons::OK,
              platform::Icon::Information, "File INI salvato");
-    iniText_ = editorText;
+    iniText_ = maskedIni(editorText);
     return true;
 }
 

@@ -5,6 +5,9 @@
 // the INI syntax; the running server keeps the settings it read at start-up. The save goes
 // through a temporary file in the same folder and a rename, so a failed write leaves the old
 // file whole, and the file keeps mode 0600 (it holds passwords). Its text is never logged.
+// Passwords are never shown: the editor holds the mask in place of the value of every key that
+// the settings catalogue marks secret, and a save puts the file's value back where the mask
+// still stands (a value typed in its place is saved as typed).
 #pragma once
 
 #include "platform/list_table.h"
@@ -39,7 +42,8 @@ public:
 
     // "Versione 1.0 (0)"
     const std::string& versionLabel() const { return version_; }
-    // The INI file's lines joined with CR LF (no line break after the last); "" without file.
+    // The INI file's lines joined with CR LF (no line break after the last), each secret value
+    // masked; "" without file.
     const std::string& iniText() const { return iniText_; }
     // The version notes peRC + "VornServer_ZIRA.info", joined in the same way.
     const std::string& notesText() const { return notes_; }
@@ -54,6 +58,11 @@ public:
     // cmdSaveINI_Click with the editor's text: asks, then replaces the file with the text and
     // one CR LF. Answers whether the file was written.
     bool saveINI(const std::string& editorText);
+    // The INI text with the value of every secret key (when it has one) replaced by the mask.
+    static std::string maskedIni(const std::string& text);
+    // The editor's text with every masked secret given back its value from the file's text (the
+    // same key, in the same section, the same occurrence); the lines joined with CR LF.
+    static std::string unmaskedIni(const std::string& editorText, const std::string& fileText);
     // The save itself: temporary file, mode 0600, rename over the INI file.
     static bool writeIniFile(Services& services, const std::string& path, const std::string& bytes);
 

@@ -148,6 +148,8 @@ void SqliteDatabase::open(const std::filesystem::path& file, SqliteOpen mode) {
         flags |= SQLITE_OPEN_READONLY;
         break;
     }
+    std::error_code ec;
+    const bool created = mode == SqliteOpen::ReadWriteCreate && !std::filesystem::exists(file, ec);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -157,6 +159,11 @@ void SqliteDatabase::open(const std::filesystem::path& file, SqliteOpen mode) {
         sqlite3_close(db);
         throw err;
     }
+    // The databases hold recipients' names and addresses: one made here is its owner's alone
+    // (its journal and write-ahead log take the same mode).
+    if (created)
+        std::filesystem::permissions(
+            file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_ = db;

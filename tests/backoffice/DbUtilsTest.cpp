@@ -79,6 +79,8 @@ TEST_F(DbUtilsTest, CreateDocTableAndListItsTablesAndFields) {
     EXPECT_FALSE(u.mdbCreateDOCTABLE("", "DOC", true));
     ASSERT_TRUE(u.mdbCreateDOCTABLE("d:\\doc.mdb", "DOC", false));
     const fs::path db = root / "d" / "doc.mdb";
+    // A database that the server makes is its owner's alone, whatever the umask.
+    EXPECT_EQ(fs::status(db).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(
         cli(db, "SELECT group_concat(name || ':' || type, ',') FROM pragma_table_info('DOC')"),
         "CodCliente:VARCHAR(250),NumFattura:VARCHAR(250),Cliente:VARCHAR(250),"
@@ -180,6 +182,8 @@ TEST_F(DbUtilsTest, CopyStructureMakesAnEmptyTableOfTheSameFields) {
 
 TEST_F(DbUtilsTest, CompactKeepsABackupAndShrinksTheFile) {
     createDatabase();
+    // The site gave its group read access and, by mistake, every account too.
+    fs::permissions(dbFile(), fs::perms(0644));
     cli(dbFile(),
         "INSERT INTO Posta (clsid, des_nome) WITH RECURSIVE c(i) AS (SELECT 1 UNION "
         "ALL SELECT i + 1 FROM c WHERE i < 3000) SELECT 'c' || i, "
@@ -196,6 +200,8 @@ TEST_F(DbUtilsTest, CompactKeepsABackupAndShrinksTheFile) {
     const auto after = fs::file_size(dbFile());
     EXPECT_LT(after, before);
     EXPECT_EQ(cli(dbFile(), "PRAGMA integrity_check; SELECT count(*) FROM Posta"), "ok\n10\n");
+    // The compacted file keeps the owner's and the group's access, and gives others none.
+    EXPECT_EQ(fs::status(dbFile()).permissions(), fs::perms(0640));
     const std::regex form("da [0-9.]+ a [0-9.]+");
     EXPECT_TRUE(std::regex_match(result, form)) << result;
     auto grouped = [](std::uintmax_t n) {

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace vorn;
 using namespace vorn::backoffice;
@@ -70,6 +72,8 @@ struct Rig : test::I40Site {
         : I40Site(DateTime::ymd(2026, 12, 14, 19, 30, 0), std::move(answers)),
           stub([this, failStatusAt, failPath](const RecordedRequest& r) {
               StubAnswer a;
+              if (seen)
+                  seen(r.path);
               if (r.path == "/live/api/v5/login") {
                   a.body = R"({"ok":true})";
                   a.headers = {{"Set-Cookie", "_session_id=" + kSession + "; path=/; HttpOnly"}};
@@ -97,6 +101,8 @@ struct Rig : test::I40Site {
     std::string block() {
         return TestFolder::read(fx.dir / "prod/I40/i40_Kyocera/i40_Kyocera_LOG_2026-12-14.log");
     }
+    // Called with the path of every request, before it is answered.
+    std::function<void(const std::string&)> seen;
     HttpStub stub;
     bool testMode = false;
     ProductionLogs logs{*fx.services, s};
@@ -142,6 +148,25 @@ TEST(PrintServerLog, OneReadingAppendsTheBlock) {
     EXPECT_EQ(rig.block(), golden("kyocera_block.log") + golden("kyocera_block.log"));
     EXPECT_EQ(rig.log().find("seg"), std::string::npos);
     EXPECT_EQ(rig.log().find(kSession), std::string::npos);
+}
+
+// The session cookie's file is readable by its owner alone while the reading needs it, and is
+// gone when the reading ends, a failed one too.
+TEST(PrintServerLog, TheCookieFileIsPrivateAndGoneAfterTheReading) {
+    for (const std::string failPath : {"", "/live/api/v5/jobs/held"}) {
+        Rig rig({}, 500, failPath);
+        const fs::path cookies = *rig.fx.services->files().native(rig.kyo.cookieFile());
+        std::optional<unsigned> mode;
+        rig.seen = [&](const std::string& path) {
+            struct stat st {};
+            if (path == "/live/api/v5/status" && ::stat(cookies.c_str(), &st) == 0)
+                mode = st.st_mode & 07777;
+        };
+        rig.kyo.kyolOGGA();
+        EXPECT_EQ(mode, 0600u) << failPath;
+        EXPECT_FALSE(fs::exists(cookies)) << failPath;
+        EXPECT_EQ(rig.stub.requests().size(), failPath.empty() ? 13u : 5u);
+    }
 }
 
 TEST(PrintServerLog, HourWindowAndTestMode) {

@@ -107,6 +107,19 @@ TEST(ReaderParser, NumbersAndReferences) {
     EXPECT_THROW(bigint.ReadRef(), RuntimeError);
 }
 
+// Texts that from_chars would take as numbers but no file writes as one: Type mismatch.
+TEST(ReaderParser, InfinityAndNanAreNoNumbers) {
+    for (const char* text : {"inf", "-inf", "INF", "infinity", "nan", "NaN", "-nan"}) {
+        try {
+            ConvertNumber(text);
+            ADD_FAILURE() << text << ": no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), 13) << text;
+        }
+    }
+    EXPECT_EQ(ConvertNumber("12.5"), 12.5);
+}
+
 TEST(ReaderParser, ReferenceLists) {
     std::vector<std::int32_t> l;
     ParseRefArray("[3 0 R 4 0 R\n12 0 R]", l, nullptr);

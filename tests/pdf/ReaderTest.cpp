@@ -422,5 +422,62 @@ TEST(Reader, StreamDataStartsAfterItsLineEndWhereverTheDictionaryEnds) {
     }
 }
 
+// A number the reader would turn into an offset, a size, a count or an object number but
+// cannot (beyond 64 or 32 bits) makes the file damaged: its error is
+// recorded and it answers no pages, so that the caller asks the page-count tool. The same
+// structures with sound numbers answer their page.
+TEST(Reader, NumbersOutOfRangeAnswerNoPages) {
+    constexpr int kOverflow = 6;
+    struct Case {
+        const char* name;
+        int error; // 0: a sound file
+    } cases[] = {
+        {"hand_range_table.pdf", 0},
+        {"bad_range_trailer_size.pdf", kOverflow},
+        {"bad_range_trailer_prev.pdf", kOverflow},
+        {"bad_range_trailer_xrefstm.pdf", kOverflow},
+        {"hand_range_stream.pdf", 0},
+        {"bad_range_stream_size.pdf", kOverflow},
+        {"bad_range_stream_prev.pdf", kOverflow},
+        {"bad_range_stream_index.pdf", kOverflow},
+        {"bad_range_stream_columns.pdf", kOverflow},
+        {"hand_range_objstm.pdf", 0},
+        {"bad_range_objstm_n.pdf", kOverflow},
+        {"bad_range_objstm_first.pdf", kOverflow},
+        {"bad_range_objstm_offset.pdf", kOverflow},
+        {"bad_range_objstm_number.pdf", kOverflow},
+    };
+    for (const Case& c : cases) {
+        Indexed ix;
+        const std::int32_t pages = ix.Run(Fixture(c.name));
+        if (c.error == 0) {
+            EXPECT_EQ(pages, 1) << c.name;
+            EXPECT_TRUE(ix.errors.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(pages, 0) << c.name;
+        EXPECT_NE(std::find(ix.errors.begin(), ix.errors.end(), c.error), ix.errors.end())
+            << c.name << ": " << ::testing::PrintToString(ix.errors);
+        float w = 0, h = 0;
+        std::int16_t r = 0;
+        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), 1, 1, w, h,
+                                      r, nullptr))
+            << c.name;
+    }
+
+    // A MediaBox beyond single precision: the page is counted, its size is the error.
+    Indexed ix;
+    EXPECT_EQ(ix.Run(Fixture("bad_range_mediabox.pdf")), 1);
+    float w = 0, h = 0;
+    std::int16_t r = 0;
+    try {
+        ReadPageGeometry(ix.sources, ix.current, Fixture("bad_range_mediabox.pdf").string(), 1, 1,
+                         w, h, r, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), kOverflow);
+    }
+}
+
 } // namespace
 } // namespace vorn::pdf

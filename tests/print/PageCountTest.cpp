@@ -121,6 +121,23 @@ TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
     EXPECT_EQ(log().size(), 3u);
 }
 
+// A number out of the reader's range is a damaged file: the engine answers 0 and the tool is
+// asked (here a tool that counts 1 for every file).
+TEST_F(PageCount, NumbersOutOfTheReadersRangeAreCountedByTheTool) {
+    const fs::path fixtures = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/reader";
+    tools.cmdPAGINE = "printf 1";
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(fixtures)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("bad_range_", 0) != 0 || name == "bad_range_mediabox.pdf")
+            continue;
+        fs::copy_file(e.path(), docs / name);
+        EXPECT_EQ(count("X:\\" + name), 1) << name;
+        ++files;
+    }
+    EXPECT_EQ(files, 11);
+}
+
 TEST_F(PageCount, TheToolsFirstOutputLineMustBeAWholeNumber) {
     makePdf(docs / "a.pdf", 2);
     struct Case {

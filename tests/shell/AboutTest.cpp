@@ -84,6 +84,49 @@ TEST(About, SavingAnUnchangedIniGivesTheSameBytes) {
               "File INI salvato | Le modifiche al file INI sono state salvate. | OK | OK\n");
 }
 
+// The editor never shows a password: every key that the settings catalogue marks secret shows
+// the mask (in its own section only, in any letter case), and saving the text puts the values
+// back where the mask still stands; a value typed over the mask is saved as typed.
+TEST(About, PasswordsAreMaskedAndKeptOnSave) {
+    const std::string file = "[Notifiche]\r\nsenderPSWD=segreta\r\nsenderMAIL=a@b.it\r\n"
+                             "[sftp]\r\nRMpswd = altra \r\nrmUSR=utente\r\nptPSWD=\r\n"
+                             "[Altro]\r\nsenderPSWD=visibile\r\n; rmPSWD=commento\r\n";
+    const std::string shown = "[Notifiche]\r\nsenderPSWD=**********\r\nsenderMAIL=a@b.it\r\n"
+                              "[sftp]\r\nRMpswd =**********\r\nrmUSR=utente\r\nptPSWD=\r\n"
+                              "[Altro]\r\nsenderPSWD=visibile\r\n; rmPSWD=commento";
+    struct Case {
+        std::string edit, from, saved;
+    } cases[] = {
+        // Saved as shown: the file is what it was.
+        {"", "", file},
+        // One password typed over its mask, another key changed beside a masked one.
+        {"RMpswd =**********", "rmPSWD=nuova",
+         "[Notifiche]\r\nsenderPSWD=segreta\r\nsenderMAIL=a@b.it\r\n"
+         "[sftp]\r\nrmPSWD=nuova\r\nrmUSR=utente\r\nptPSWD=\r\n"
+         "[Altro]\r\nsenderPSWD=visibile\r\n; rmPSWD=commento\r\n"},
+        {"senderMAIL=a@b.it", "senderMAIL=c@d.it",
+         "[Notifiche]\r\nsenderPSWD=segreta\r\nsenderMAIL=c@d.it\r\n"
+         "[sftp]\r\nRMpswd = altra \r\nrmUSR=utente\r\nptPSWD=\r\n"
+         "[Altro]\r\nsenderPSWD=visibile\r\n; rmPSWD=commento\r\n"},
+    };
+    for (const Case& c : cases) {
+        AboutSite site({"Yes"});
+        TestFolder::write(site.ini, file);
+        AboutBox box(*site.services);
+        box.load();
+        ASSERT_EQ(box.iniText(), shown);
+        std::string editor = box.iniText();
+        if (!c.edit.empty())
+            editor.replace(editor.find(c.edit), c.edit.size(), c.from);
+        ASSERT_TRUE(box.saveINI(editor));
+        EXPECT_EQ(TestFolder::read(site.ini), c.saved) << c.from;
+        EXPECT_EQ(box.iniText().find("segreta"), std::string::npos);
+        EXPECT_EQ(box.iniText().find("nuova"), std::string::npos);
+        EXPECT_EQ(site.mode(), 0600u);
+        EXPECT_EQ(site.transcript().find("segreta"), std::string::npos);
+    }
+}
+
 TEST(About, NoLeavesTheFileAlone) {
     AboutSite site({"No"});
     TestFolder::write(site.ini, "[A]\nx=1\n");
