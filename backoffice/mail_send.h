@@ -111,6 +111,8 @@ public:
 private:
     void log(const std::string& tag, const std::string& sep, const std::string& text) const;
     bool testMode() const;
+    // The SMTP account of the settings, watching the close request.
+    platform::net::SmtpAccount account() const;
     // Steps 4 to 7 of a send: compose, address, send, close; failures are logged.
     void transmit(platform::net::SmtpClient& client, const std::string& fromName,
                   const std::string& subject, const std::string& body,

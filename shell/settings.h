@@ -84,6 +84,8 @@ struct GeneralSettings {
     // Settings of this port (README, "Settings of this port").
     Secret testPSWD;       // access code of the test-mode menu entry; empty: test mode is closed
     std::string tlsCAFILE; // CA bundle for TLS peers; empty: the system's trust store
+    int maxHTTPMB = 64;    // largest HTTP answer taken, MiB after decompression
+    int maxUNZIPMB = 1024; // largest archive entry extracted, MiB
     std::string
         sharesFILE; // share table, peRC + "VornSERVER_ZIRA_shares.ini" (read before the INI)
     // [CodiciPartner] code file and code log of each partner pool, [1]..[11] in the order
@@ -126,6 +128,7 @@ struct MailSettings {
 struct SftpSettings {
     int IdleTimeoutMs = 0;
     int ConnectTimeoutMs = 0;
+    int TransferTimeoutMs = 0; // a whole download or upload, however the bytes flow
 
     // Settings of this port: the postal operator's endpoints and the host-key check.
     std::string

@@ -75,6 +75,8 @@ const Key<G> general[] = {
     // Settings of this port.
     {"Impostazioni", "testPSWD", Rule::Text, "", nullptr, &G::testPSWD},
     {"Impostazioni", "tlsCAFILE", Rule::Text, "", nullptr, &G::tlsCAFILE},
+    {"Impostazioni", "maxHTTPMB", Rule::Positive, "64", nullptr, &G::maxHTTPMB},
+    {"Impostazioni", "maxUNZIPMB", Rule::Positive, "1024", nullptr, &G::maxUNZIPMB},
     // The partner code pools (lstZ6 is kept in the database: no file by default).
     {"CodiciPartner", "trkFILE_Z1", Rule::Text,
      "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z1_BUSTE.dat", nullptr, &G::trkFILE, 1},
@@ -169,6 +171,7 @@ const Key<S> sftp[] = {
     {"SFTP", "IdleTimeoutMs", Rule::Numeric, "30000", nullptr, &S::IdleTimeoutMs},
     {"SFTP", "ConnectTimeoutMs", Rule::Numeric, "30000", nullptr, &S::ConnectTimeoutMs},
     // Settings of this port.
+    {"SFTP", "TransferTimeoutMs", Rule::Positive, "600000", nullptr, &S::TransferTimeoutMs},
     {"SFTP", "knownHOSTS", Rule::Text, nullptr, nullptr, &S::knownHOSTS},
     {"SFTP", "rmHOST", Rule::Text, site::kPostalRmHost, nullptr, &S::rmHOST},
     {"SFTP", "rmPORT", Rule::Number, "2222", nullptr, &S::rmPORT},
