@@ -236,6 +236,10 @@ struct MySqlSettings {
     Secret mySQL8pw;
     std::string mySQL8po, mySQL8cs;
     std::string mySQL8users;
+    // Settings of this port: the CA that checks the pool servers' certificates (TLS whenever
+    // a server offers it), and whether a server without TLS is refused.
+    std::string mySQLCAFILE;
+    bool mySQLTLS = false;
 
     MySqlSet mysql5() const { return {mySQL5, mySQL5id, mySQL5pw, mySQL5po, mySQL5cs}; }
     MySqlSet mysql8() const { return {mySQL8, mySQL8id, mySQL8pw, mySQL8po, mySQL8cs}; }

@@ -424,6 +424,9 @@ const Key<Q> mysql[] = {
     {"mySQL", "mySQL8cs", Rule::Text, "MySQL ODBC 8.0 Unicode Driver", nullptr, &Q::mySQL8cs},
     {"mySQL", "mySQL8users", Rule::Text, "Z1|Z2|Z3|Z4|Z5|QE|QC|QS|Z7|Z8|Z9|ZA|ZB", nullptr,
      &Q::mySQL8users},
+    // Settings of this port: TLS towards the pool servers.
+    {"mySQL", "mySQLCAFILE", Rule::Text, "", nullptr, &Q::mySQLCAFILE},
+    {"mySQL", "mySQLTLS", Rule::OnWhen1, "0", nullptr, &Q::mySQLTLS},
 };
 
 using D = DuSettings;

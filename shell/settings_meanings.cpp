@@ -147,6 +147,12 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"mySQL", "mySQL5", "host of the older MySQL server"},
         {"mySQL", "mySQL8", "host of the newer MySQL server"},
         {"mySQL", "mySQL8users", "client codes whose code pools live on the newer server"},
+        {"mySQL", "mySQLCAFILE",
+         "CA bundle that checks the pool servers' certificates; with it TLS is used whenever a "
+         "server offers it"},
+        {"mySQL", "mySQLTLS",
+         "1: refuse a pool server without checked TLS; only then may a server ask for the "
+         "password in clear"},
         {"mySQL", "mySQL*id", "user of that MySQL server"},
         {"mySQL", "mySQL*pw", "password of that MySQL server"},
         {"mySQL", "mySQL*po", "port of that MySQL server"},
