@@ -1,10 +1,10 @@
 #include "platform/db/mariadb_client.h"
 #include "platform/db/mariadb_test_env.h"
 
+#include "platform/process.h"
+#include "support/program.h"
 #include "support/test_folder.h"
 #include "support/tools.h"
-#include "support/program.h"
-#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -194,9 +194,8 @@ struct ClearPasswordPeer {
                    std::string(VORN_SOURCE_DIR) + "/tests/platform/db/clear_password_peer.py",
                    (dir / "port").string(), (dir / "record").string()};
         process = runner.start(rq);
-        if (!process ||
-            !vorn::test::waitFor([&] { return std::filesystem::exists(dir / "port"); },
-                                 std::chrono::seconds(60)))
+        if (!process || !vorn::test::waitFor([&] { return std::filesystem::exists(dir / "port"); },
+                                             std::chrono::seconds(60)))
             throw std::runtime_error("the MariaDB peer does not listen");
         port = static_cast<unsigned>(std::stoul(vorn::test::TestFolder::read(dir / "port")));
     }
@@ -205,8 +204,9 @@ struct ClearPasswordPeer {
             process->kill();
     }
     std::string received() const {
-        return std::filesystem::exists(dir / "record") ? vorn::test::TestFolder::read(dir / "record")
-                                                       : std::string();
+        return std::filesystem::exists(dir / "record")
+                   ? vorn::test::TestFolder::read(dir / "record")
+                   : std::string();
     }
 };
 
@@ -218,8 +218,8 @@ TEST(MariaDbAuth, APeerThatAsksForTheClearTextPasswordIsRefusedAndNeverGetsIt) {
     // Without the restriction the password goes out as it stands: the client of the package
     // shows what the peer is after.
     const auto cli = vorn::test::runTool({"mariadb", "--skip-ssl", "--enable-cleartext-plugin",
-                                          "-h127.0.0.1", "-P" + std::to_string(peer.port),
-                                          "-uvorn", "-p" + password, "-e", "select 1"},
+                                          "-h127.0.0.1", "-P" + std::to_string(peer.port), "-uvorn",
+                                          "-p" + password, "-e", "select 1"},
                                          vorn::test::Stderr::Merge);
     EXPECT_NE(cli.exitCode, 0);
     ASSERT_NE(peer.received().find(password), std::string::npos) << cli.out;
