@@ -15,6 +15,7 @@
 #include "platform/codec.h"
 #include "platform/dialogs.h"
 #include "platform/file_layer.h"
+#include "platform/stop_request.h"
 #include "shell/scripted_operator.h"
 #include "shell/server.h"
 #include "shell/startup.h"
@@ -48,8 +49,14 @@ constexpr bool kInIDE = false;
 #endif
 
 int signalPipe[2] = {-1, -1};
+// The server's close request, which a long transfer under way watches: the signal ends the
+// transfer at once (it cannot wait for the loop, which the transfer holds), then the loop runs
+// the shut-down.
+vorn::platform::StopRequest* stopRequest = nullptr;
 
 void onSignal(int) {
+    if (stopRequest)
+        stopRequest->request();
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
 }
@@ -128,10 +135,13 @@ int main(int argc, char** argv) {
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        stopRequest = &server.services().stopRequest();
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
             char buf[16];
             [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
+            // The shut-down's own steps (the stop notice) run with their usual limits.
+            stopRequest->clear();
             window.closeConfirmed();
         });
         struct sigaction sa {};

@@ -460,9 +460,14 @@ void DbUtils::dbUPDATE_LOC() {
     ui.msgBox("Fine operazioni", platform::Buttons::OK, platform::Icon::Information, "Aggiorna db");
 }
 
+platform::net::FtpAccount DbUtils::watched(platform::net::FtpAccount account) const {
+    account.stop = &services_.stopRequest();
+    return account;
+}
+
 bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePath,
                        bool deleteFirst) {
-    ftpNEW_ = std::make_unique<platform::net::FtpClient>(ftpAccount_);
+    ftpNEW_ = std::make_unique<platform::net::FtpClient>(watched(ftpAccount_));
     platform::net::FtpClient& ftp = *ftpNEW_;
     log("     IS CONNECTED?");
     if (!ftp.isConnected()) {
@@ -484,7 +489,7 @@ bool DbUtils::ftp2SEND(const std::string& localFile, const std::string& remotePa
 }
 
 bool DbUtils::ftp2RECV(const std::string& remotePath, const std::string& localFile) {
-    ftpNEW_ = std::make_unique<platform::net::FtpClient>(ftpAccount_);
+    ftpNEW_ = std::make_unique<platform::net::FtpClient>(watched(ftpAccount_));
     platform::net::FtpClient& ftp = *ftpNEW_;
     log("     IS CONNECTED?");
     if (!ftp.isConnected()) {

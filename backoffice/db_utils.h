@@ -100,6 +100,8 @@ public:
 
     // FTP on the hosted account (`ftpNEW`).
     void setFtpAccount(platform::net::FtpAccount account) { ftpAccount_ = std::move(account); }
+    // The account with the close request to watch.
+    platform::net::FtpAccount watched(platform::net::FtpAccount account) const;
     bool ftp2SEND(const std::string& localFile, const std::string& remotePath, bool deleteFirst);
     bool ftp2RECV(const std::string& remotePath, const std::string& localFile);
     void ftp2DISCONNECT();

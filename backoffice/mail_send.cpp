@@ -180,10 +180,16 @@ void MailNotifier::closing(const std::string& tag, const std::optional<std::stri
     log(tag, ": ", failure ? std::string(notSent) + ": " + *failure : std::string(sent));
 }
 
+platform::net::SmtpAccount MailNotifier::account() const {
+    platform::net::SmtpAccount a = smtpAccount(settings_);
+    a.stop = &services_.stopRequest();
+    return a;
+}
+
 void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::string& body,
                                     int count) {
     log(kTagWarning, ": ", "AVVIO");
-    platform::net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(account());
     platform::DateTime now = services_.clock().now();
     // The warning list holds five entries; a count outside 1..5 is cut to it.
     int last = count < 1 ? 1 : (count > 5 ? 5 : count);
@@ -194,7 +200,7 @@ void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::strin
 
 void MailNotifier::mailSEND_ALERT(const std::string& subject, const std::string& body) {
     log(kTagAlert, ": ", "AVVIO");
-    platform::net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(account());
     platform::DateTime now = services_.clock().now();
     closing(kTagAlert,
             transmit(client, kFromName, alertSubject(subject, now), footedBody(body, brand_, now),
@@ -207,7 +213,7 @@ void MailNotifier::mailSEND_IP(const std::string& subject, const std::string& bo
 
 void MailNotifier::jobNotification(const std::string& tag, bool changeNotice) {
     log(tag, ": ", "AVVIO");
-    platform::net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(account());
     host_.multiSend().massivaAlertTEST();
     MultiSendCounts counts = host_.multiSend().cntMASSIVA();
     std::vector<std::string> waiting = waitingFiles();
@@ -245,14 +251,14 @@ void MailNotifier::mailSEND_MULTI() {
     if (body.empty())
         return; // nothing waits: no mail and no log line
     log(kTagMulti, ": ", "AVVIO");
-    platform::net::SmtpClient client(smtpAccount(s));
+    platform::net::SmtpClient client(account());
     closing(kTagSend, transmit(client, kFromName, multiSubject(total, now), body,
                                listRecipients(s.notifiche.mailNOT, 5, testMode()), now));
 }
 
 void MailNotifier::mailREPORT_TEST() {
     log(kTagSend, ": ", "AVVIO");
-    platform::net::SmtpClient client(smtpAccount(settings_));
+    platform::net::SmtpClient client(account());
     platform::DateTime now = services_.clock().now();
     std::string subject = reportSubject(settings_.report.subj0000, now);
     closing(kTagSend, transmit(client, kFromName, subject, reportBody(subject, brand_),

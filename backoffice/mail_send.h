@@ -117,7 +117,9 @@ public:
 private:
     void log(const std::string& tag, const std::string& sep, const std::string& text) const;
     bool testMode() const;
-    // Steps 4 to 7 of a send: compose, address, send, close; failures are logged. Answers the
+    // The SMTP account of the settings, watching the close request.
+    platform::net::SmtpAccount account() const;
+    // A send: compose, address, send, close; failures are logged. Answers the
     // reason when the mail did not go, nothing when it went.
     std::optional<std::string> transmit(platform::net::SmtpClient& client,
                                         const std::string& fromName, const std::string& subject,

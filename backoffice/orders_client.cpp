@@ -321,6 +321,7 @@ std::optional<std::string> OrdersClient::post(const std::string& body, bool with
     rq.body = body;
     rq.connectTimeoutMs = kOrdersConnectTimeoutMs;
     rq.timeoutMs = kOrdersTimeoutMs;
+    rq.stop = &svc_.stopRequest();
     platform::net::HttpResponse r = platform::net::httpRequest(rq);
     if (!r.ok)
         return std::nullopt; // the error text is dropped, as the service's callers expect

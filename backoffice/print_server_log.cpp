@@ -269,6 +269,12 @@ std::string PrintServerLog::cookieFile() const {
     return svc_.tempPERC() + host + "_cookies.xml";
 }
 
+void PrintServerLog::limited(platform::net::HttpRequest& request) const {
+    request.maxBodyBytes =
+        int64_t{settings_.general.maxHTTPMB > 0 ? settings_.general.maxHTTPMB : 64} << 20;
+    request.stop = &svc_.stopRequest();
+}
+
 void PrintServerLog::failed(const std::string& place) {
     svc_.logWRITE(kKyoLogTag,
                   "Errore durante la connessione a [" + settings_.i40.kyoEFI + place + "]",
@@ -291,6 +297,7 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
     login.caFile = caFile;
     login.connectTimeoutMs = kKyoConnectTimeoutMs;
     login.timeoutMs = kKyoTimeoutMs;
+    limited(login);
     const platform::net::HttpResponse r = platform::net::httpRequest(login);
     if (!r.ok) {
         failed(std::string(kApi) + "/login");
@@ -337,6 +344,7 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
         g.caFile = caFile;
         g.connectTimeoutMs = kKyoConnectTimeoutMs;
         g.timeoutMs = kKyoTimeoutMs;
+        limited(g);
         platform::net::HttpResponse a = platform::net::httpRequest(g);
         if (!a.ok) {
             failed(path);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/list_table.h"
+#include "platform/net/http_client.h"
 #include "shell/services.h"
 #include "shell/settings.h"
 
@@ -77,6 +78,8 @@ private:
     // The reading; false at the first failed step (logged).
     bool read(std::vector<std::string>& lines);
     void failed(const std::string& place);
+    // The answer's size limit and the close request.
+    void limited(platform::net::HttpRequest& request) const;
 
     shell::Services& svc_;
     const shell::Settings& settings_;

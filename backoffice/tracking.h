@@ -15,9 +15,14 @@
 #include "shell/settings.h"
 
 #include <functional>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+namespace vorn::platform::net {
+class SftpClient;
+}
 
 namespace vorn::backoffice {
 
@@ -42,8 +47,9 @@ struct TrackingConfig {
     std::string vornBASE; // vornDRV + vornPAT: the job-output share, parent of "Lavorati"
     SftpEndpoint rm, pt, gu;
     std::string knownHOSTS;
-    long connectTimeoutMs = 30000, idleTimeoutMs = 30000;
-    std::string cmdAPRI; // argv template that opens a folder ({file})
+    long connectTimeoutMs = 30000, idleTimeoutMs = 30000, transferTimeoutMs = 600000;
+    int64_t maxUnzipBytes = int64_t{1024} << 20; // largest archive entry extracted
+    std::string cmdAPRI;                         // argv template that opens a folder ({file})
 };
 
 TrackingConfig trackingConfig(const shell::Settings& settings, const std::string& peRC);
@@ -106,6 +112,8 @@ public:
     void trackBROWSEPARSED();
 
 private:
+    // The client's time limits and the close request, from the configuration.
+    void watchedBy(platform::net::SftpClient& sftp) const;
     enum class Step {
         Folders,
         Backup,

@@ -6,14 +6,25 @@
 #include "platform/vb_text.h"
 #include "shell/backups.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vorn::backoffice {
 
 namespace {
 
 constexpr size_t kRecord = 326;
+// A timed-mail line is a few hundred bytes; one longer than this is no report line and is
+// skipped, not held.
+constexpr size_t kLongestLine = size_t{1} << 20;
 
 const std::array<const char*, 5> kStatus{"", "Consegnato al Destinatario", "Inviato in giacenza",
                                          "Non consegnabile", "In giacenza"};
@@ -37,8 +48,33 @@ std::string codeText(const std::array<const char*, N>& table, const std::string&
     return table[static_cast<size_t>(v)];
 }
 
-// The content up to the first carriage return.
-std::string upToCR(const std::string& bytes) { return bytes.substr(0, bytes.find('\r')); }
+// Reads a report up to its first carriage return (the rest is no content), a chunk at a time,
+// so that a large file never sits in memory whole. `sink` gets each piece.
+void readUpToCR(const std::optional<std::filesystem::path>& file,
+                const std::function<void(std::string_view)>& sink) {
+    if (!file)
+        return;
+    std::ifstream in(*file, std::ios::binary);
+    std::vector<char> buf(64 * 1024);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        const std::string_view got(buf.data(), static_cast<size_t>(in.gcount()));
+        const size_t cr = got.find('\r');
+        sink(got.substr(0, cr));
+        if (cr != std::string_view::npos)
+            return;
+    }
+}
+
+// The length of a report's content and its number of line feeds.
+std::pair<size_t, size_t> measureUpToCR(const std::optional<std::filesystem::path>& file) {
+    size_t bytes = 0, lineFeeds = 0;
+    readUpToCR(file, [&](std::string_view piece) {
+        bytes += piece.size();
+        lineFeeds += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    });
+    return {bytes, lineFeeds};
+}
 
 // A parsed file written whole: it appears under its name when complete.
 bool writeWhole(platform::FileLayer& files, const std::string& path, const std::string& bytes) {
@@ -81,19 +117,37 @@ void Tracking::trkParseRACCMARKET() {
         const std::string path = config_.pathTRACKING_temp + reports[i].name;
         panel9("OPEN: " + vb::Format(i + 1, "#,##0") + "/" + vb::Format(n, "#,##0"));
         logSFTP("parse [" + path + "] data");
-        const std::string content = upToCR(files.readAll(path).value_or(""));
-        if (content.size() <= kRecord)
+        const auto native = files.native(path);
+        const size_t length = measureUpToCR(native).first;
+        if (length <= kRecord)
             continue;
         // The first record is the file's header.
-        const std::string body = content.substr(kRecord);
-        const std::string total = vb::Format(static_cast<double>(body.size()) / kRecord, "#,##0");
+        const std::string total =
+            vb::Format(static_cast<double>(length - kRecord) / kRecord, "#,##0");
         size_t number = 0;
-        for (size_t at = 0; at < body.size(); at += kRecord) {
+        size_t skip = kRecord;
+        std::string record;
+        auto take = [&] {
             panel9("PARSE: " + vb::Format(++number, "#,##0") + "/" + total);
-            const std::string line = parseRMRecord(body.substr(at, kRecord));
+            const std::string line = parseRMRecord(record);
             if (!line.empty())
                 parsed += line + "\r\n";
-        }
+            record.clear();
+        };
+        readUpToCR(native, [&](std::string_view piece) {
+            const size_t header = std::min(skip, piece.size());
+            skip -= header;
+            piece.remove_prefix(header);
+            while (!piece.empty()) {
+                const size_t part = std::min(kRecord - record.size(), piece.size());
+                record.append(piece.substr(0, part));
+                piece.remove_prefix(part);
+                if (record.size() == kRecord)
+                    take();
+            }
+        });
+        if (!record.empty())
+            take();
     }
     if (!writeWhole(files, parsedFile, parsed))
         logSFTP("write [" + parsedFile + "] FAILED");
@@ -120,7 +174,7 @@ void Tracking::trkParsePOSTATIME() {
         logSFTP("unzip [" + zip + "] in [" + folder + "]");
         // Entries that would leave the folder are refused and logged there; an archive that
         // cannot be read yields no CSV file.
-        if (!shell::unzippaFILE(svc_, zip, folder))
+        if (!shell::unzippaFILE(svc_, zip, folder, config_.maxUnzipBytes))
             logSFTP("unzip [" + zip + "] FAILED");
     }
     panel9("ZIP END!");
@@ -140,19 +194,34 @@ void Tracking::trkParsePOSTATIME() {
         logSFTP("parse [" + path + "] data");
         panel9(vb::Format(static_cast<int64_t>(csvs[i].size), "#,##0"));
         ui.processEvents();
-        const std::vector<std::string> lines =
-            vb::Split(upToCR(files.readAll(path).value_or("")), "\n");
-        // Line 0 is the header; the piece after the last line feed is no complete line.
-        const int64_t pieces = static_cast<int64_t>(lines.size());
-        for (int64_t j = 1; j + 1 < pieces; ++j) {
-            if (j % 64 == 0) {
-                panel9(vb::Format(j, "#,##0") + "/" + vb::Format(pieces - 3, "#,##0"));
-                ui.processEvents();
+        // Read line by line: line 0 is the header; the piece after the last line feed is no
+        // complete line.
+        const auto native = files.native(path);
+        const int64_t pieces = static_cast<int64_t>(measureUpToCR(native).second) + 1;
+        int64_t j = 0;
+        std::string pending;
+        readUpToCR(native, [&](std::string_view piece) {
+            auto hold = [&](std::string_view part) {
+                if (pending.size() <= kLongestLine)
+                    pending.append(part.substr(0, kLongestLine + 1 - pending.size()));
+            };
+            for (size_t lf; (lf = piece.find('\n')) != std::string_view::npos;) {
+                hold(piece.substr(0, lf));
+                piece.remove_prefix(lf + 1);
+                if (j > 0 && pending.size() <= kLongestLine) {
+                    if (j % 64 == 0) {
+                        panel9(vb::Format(j, "#,##0") + "/" + vb::Format(pieces - 3, "#,##0"));
+                        ui.processEvents();
+                    }
+                    const std::string line = parsePTLine(pending);
+                    if (!line.empty())
+                        parsed += line + "\r\n";
+                }
+                ++j;
+                pending.clear();
             }
-            const std::string line = parsePTLine(lines[j]);
-            if (!line.empty())
-                parsed += line + "\r\n";
-        }
+            hold(piece);
+        });
     }
     if (!writeWhole(files, parsedFile, parsed))
         logSFTP("write [" + parsedFile + "] FAILED");

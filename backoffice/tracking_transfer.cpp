@@ -4,6 +4,7 @@
 
 #include "platform/codec.h"
 #include "platform/net/sftp_client.h"
+#include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 
@@ -26,12 +27,14 @@ TrackingConfig trackingConfig(const shell::Settings& s, const std::string& peRC)
     c.knownHOSTS = f.knownHOSTS;
     c.connectTimeoutMs = f.ConnectTimeoutMs > 0 ? f.ConnectTimeoutMs : 30000;
     c.idleTimeoutMs = f.IdleTimeoutMs > 0 ? f.IdleTimeoutMs : 30000;
+    c.transferTimeoutMs = f.TransferTimeoutMs > 0 ? f.TransferTimeoutMs : 600000;
+    c.maxUnzipBytes = int64_t{s.general.maxUNZIPMB > 0 ? s.general.maxUNZIPMB : 1024} << 20;
     c.cmdAPRI = s.tools.cmdAPRI;
     return c;
 }
 
 bool isSafeRemoteName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..")
+    if (name.empty() || name == "." || name == ".." || platform::hasControlBytes(name))
         return false;
     return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
@@ -48,6 +51,13 @@ void Tracking::logSFTP(const std::string& text) {
 
 void Tracking::panel9(const std::string& text) { svc_.dialogs().setStatusText(9, text); }
 
+void Tracking::watchedBy(platform::net::SftpClient& sftp) const {
+    sftp.setConnectTimeoutMs(config_.connectTimeoutMs);
+    sftp.setIdleTimeoutMs(config_.idleTimeoutMs);
+    sftp.setTransferTimeoutMs(config_.transferTimeoutMs);
+    sftp.setStopRequest(&svc_.stopRequest());
+}
+
 TransferResult Tracking::trkSftpRACCMARKET() { return download(true, 0); }
 
 TransferResult Tracking::trkSftpPOSTATIME(int daysBack) { return download(false, daysBack); }
@@ -62,7 +72,9 @@ TransferResult Tracking::download(bool rm, int daysBack) {
     auto failed = [&](const std::string& step) {
         result.ok = false;
         result.step = step;
-        result.error = platform::utf8ToCp1252(sftp.lastErrorText());
+        result.error = platform::escapeControlBytes(platform::utf8ToCp1252(sftp.lastErrorText()));
+        svc_.logWRITE(rm ? "    sftpRACCMARKET|ERRORE" : "    sftpPOSTATIME|ERRORE", ": ",
+                      step + " (" + result.error + ")");
         return result;
     };
 
@@ -77,8 +89,7 @@ TransferResult Tracking::download(bool rm, int daysBack) {
     list.clear();
     if (list.columns().empty())
         list.setColumns({"#", "path", "name", "type", "size", "date/time"});
-    sftp.setConnectTimeoutMs(config_.connectTimeoutMs);
-    sftp.setIdleTimeoutMs(config_.idleTimeoutMs);
+    watchedBy(sftp);
     const auto knownHosts = svc_.files().native(config_.knownHOSTS);
     if (knownHosts)
         sftp.setKnownHostsFile(knownHosts->string());
@@ -114,7 +125,8 @@ TransferResult Tracking::download(bool rm, int daysBack) {
 
     for (int64_t i = 0; i < count; ++i) {
         const platform::net::SftpEntry& e = *entries[i];
-        const std::string name = platform::utf8ToCp1252(e.name);
+        // A name with control bytes is never written as it stands, not even into a log line.
+        const std::string name = platform::escapeControlBytes(platform::utf8ToCp1252(e.name));
         const std::string remote = folder + "/" + e.name;
         logSFTP("handle of: [" + folder + "/" + name + "]");
         std::string when = vb::Mid(e.modifiedText, 6, 20);
@@ -123,7 +135,7 @@ TransferResult Tracking::download(bool rm, int daysBack) {
                   vb::Format(static_cast<int64_t>(e.size), "#,##0"), when});
 
         const bool wanted = rm || dates.count(vb::UCase(vb::Left(name, 8))) > 0;
-        if (wanted && !isSafeRemoteName(name)) {
+        if (wanted && !isSafeRemoteName(platform::utf8ToCp1252(e.name))) {
             // A name that would leave the temp folder: never written, the others go on.
             logSFTP("REFUSED name: [" + folder + "/" + name + "]");
         } else if (wanted) {
@@ -151,8 +163,7 @@ std::string Tracking::trkSftpSENDGU(const std::string& localPath, const std::str
     auto failed = [&](const std::string& step) {
         return step + "|" + platform::utf8ToCp1252(sftp.lastErrorText()) + "|";
     };
-    sftp.setConnectTimeoutMs(config_.connectTimeoutMs);
-    sftp.setIdleTimeoutMs(config_.idleTimeoutMs);
+    watchedBy(sftp);
     if (const auto knownHosts = svc_.files().native(config_.knownHOSTS))
         sftp.setKnownHostsFile(knownHosts->string());
 

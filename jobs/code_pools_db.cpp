@@ -122,6 +122,8 @@ CodePoolsConfig codePoolsConfig(const shell::Settings& settings) {
     cfg.mysql8 = linkOf(settings.mysql.mysql8());
     cfg.duQE = contractOf(settings.duQE);
     cfg.duVM = contractOf(settings.duVM);
+    cfg.tlsCaFile = settings.mysql.mySQLCAFILE;
+    cfg.tlsRequired = settings.mysql.mySQLTLS;
     return cfg;
 }
 
@@ -165,7 +167,11 @@ CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
 
 platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
                                                     const std::string& database) const {
-    return mysqlEndpoint(link, database, config_.connectTimeoutSec, config_.readTimeoutSec);
+    platform::db::MariaDbEndpoint ep =
+        mysqlEndpoint(link, database, config_.connectTimeoutSec, config_.readTimeoutSec);
+    ep.tlsCaFile = config_.tlsCaFile;
+    ep.tlsRequired = config_.tlsRequired;
+    return ep;
 }
 
 std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string& database,

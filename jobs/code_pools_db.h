@@ -65,6 +65,9 @@ struct CodePoolsConfig {
     std::string smDatabase = "drevamont";
     std::string qeDatabase = "zirvan";
     std::string guDatabase = "import_file";
+    // TLS towards every pool server (see MariaDbEndpoint).
+    std::string tlsCaFile;
+    bool tlsRequired = false;
 
     unsigned connectTimeoutSec = 10;
     unsigned readTimeoutSec = 30;

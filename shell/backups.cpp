@@ -2,6 +2,7 @@
 
 #include "platform/codec.h"
 #include "platform/net/zip_archive.h"
+#include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/services.h"
@@ -182,7 +183,8 @@ bool zippaFILE(Services& svc, const std::string& zipFile, const std::string& fol
     return true;
 }
 
-bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder) {
+bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
+                 int64_t maxEntryBytes) {
     platform::net::ZipArchive zip;
     const auto archive = svc.files().native(zipFile);
     if (!archive || !zip.open(*archive))
@@ -192,11 +194,17 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
     const auto target = svc.files().native(folder);
     if (!target)
         return false;
-    const platform::net::ExtractResult r = zip.extractTo(*target);
-    // Entries of an archive from outside that would leave the target folder.
+    const platform::net::ExtractResult r = zip.extractTo(*target, maxEntryBytes);
+    // Entries of an archive from outside that would leave the target folder, or whose names
+    // hold control bytes (logged escaped, so that a name stays one line).
     for (const std::string& name : r.refused)
         svc.logWRITE("    unzippaFILE|REFUSED", ": ",
-                     framed(platform::utf8ToCp1252(name)) + framed(zipFile));
+                     framed(platform::escapeControlBytes(platform::utf8ToCp1252(name))) +
+                         framed(zipFile));
+    if (r.extracted < 0)
+        svc.logWRITE("    unzippaFILE|ERRORE", ": ",
+                     framed(platform::escapeControlBytes(platform::utf8ToCp1252(zip.lastError()))) +
+                         framed(zipFile));
     return r.extracted >= 0;
 }
 

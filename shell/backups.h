@@ -56,10 +56,12 @@ bool zippaDIR(Services& svc, const std::string& zipFile, const std::string& fold
 // entries are stored by their names relative to `folder`.
 bool zippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
                const std::string& pattern, bool relativeNames, bool newArchive);
-// Extracts the archive into the folder. Entries with absolute names or ".." are refused, each
-// with a log line, and the others extracted. True when the archive opened and the extraction
-// did not fail.
-bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder);
+// Extracts the archive into the folder. Entries with absolute names, ".." or control bytes are
+// refused, each with a log line, and the others extracted. True when the archive opened and the
+// extraction did not fail; a damaged entry (size or CRC) or one larger than `maxEntryBytes`
+// fails it with a log line, and then no file of the archive is left in the folder.
+bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
+                 int64_t maxEntryBytes = int64_t{1024} << 20);
 
 // What the backups ask of the other subsystems, implemented by the application.
 class BackupHost {

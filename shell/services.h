@@ -17,6 +17,7 @@
 #include "platform/file_layer.h"
 #include "platform/path_layer.h"
 #include "platform/process.h"
+#include "platform/stop_request.h"
 #include "platform/window_state.h"
 #include "shell/calendar.h"
 #include "shell/daily_log.h"
@@ -68,6 +69,8 @@ public:
     FileUtils& fileUtils() { return *fileUtils_; }
     Drives& drives() { return *drives_; }
     Processes& processes() { return *processes_; }
+    // The close request that long transfers watch (set from the SIGTERM handler).
+    platform::StopRequest& stopRequest() { return stop_; }
 
     // The most used calls, by their own names.
     void logWRITE(std::string_view category, std::string_view separator,
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<Drives> drives_;
     std::unique_ptr<Processes> processes_;
     std::set<std::string> notices_;
+    platform::StopRequest stop_;
 };
 
 } // namespace vorn::shell

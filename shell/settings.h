@@ -84,6 +84,8 @@ struct GeneralSettings {
     // Site settings (README, "Site settings").
     Secret testPSWD;       // access code of the test-mode menu entry; empty: test mode is closed
     std::string tlsCAFILE; // CA bundle for TLS peers; empty: the system's trust store
+    int maxHTTPMB = 64;    // largest HTTP answer taken, MiB after decompression
+    int maxUNZIPMB = 1024; // largest archive entry extracted, MiB
     std::string
         sharesFILE; // share table, peRC + "VornSERVER_ZIRA_shares.ini" (read before the INI)
     // [CodiciPartner] code file and code log of each partner pool, [1]..[11] in the order
@@ -126,6 +128,7 @@ struct MailSettings {
 struct SftpSettings {
     int IdleTimeoutMs = 0;
     int ConnectTimeoutMs = 0;
+    int TransferTimeoutMs = 0; // a whole download or upload, however the bytes flow
 
     // Site settings: the postal operator's endpoints and the host-key check.
     std::string
@@ -233,6 +236,10 @@ struct MySqlSettings {
     Secret mySQL8pw;
     std::string mySQL8po, mySQL8cs;
     std::string mySQL8users;
+    // Settings of this port: the CA that checks the pool servers' certificates (TLS whenever
+    // a server offers it), and whether a server without TLS is refused.
+    std::string mySQLCAFILE;
+    bool mySQLTLS = false;
 
     MySqlSet mysql5() const { return {mySQL5, mySQL5id, mySQL5pw, mySQL5po, mySQL5cs}; }
     MySqlSet mysql8() const { return {mySQL8, mySQL8id, mySQL8pw, mySQL8po, mySQL8cs}; }

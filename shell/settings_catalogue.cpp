@@ -75,6 +75,8 @@ const Key<G> general[] = {
     // Site settings.
     {"Impostazioni", "testPSWD", Rule::Text, "", nullptr, &G::testPSWD},
     {"Impostazioni", "tlsCAFILE", Rule::Text, "", nullptr, &G::tlsCAFILE},
+    {"Impostazioni", "maxHTTPMB", Rule::Positive, "64", nullptr, &G::maxHTTPMB},
+    {"Impostazioni", "maxUNZIPMB", Rule::Positive, "1024", nullptr, &G::maxUNZIPMB},
     // The partner code pools (lstZ6 is kept in the database: no file by default).
     {"CodiciPartner", "trkFILE_Z1", Rule::Text,
      "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z1_BUSTE.dat", nullptr, &G::trkFILE, 1},
@@ -169,6 +171,7 @@ const Key<S> sftp[] = {
     {"SFTP", "IdleTimeoutMs", Rule::Numeric, "30000", nullptr, &S::IdleTimeoutMs},
     {"SFTP", "ConnectTimeoutMs", Rule::Numeric, "30000", nullptr, &S::ConnectTimeoutMs},
     // Site settings.
+    {"SFTP", "TransferTimeoutMs", Rule::Positive, "600000", nullptr, &S::TransferTimeoutMs},
     {"SFTP", "knownHOSTS", Rule::Text, nullptr, nullptr, &S::knownHOSTS},
     {"SFTP", "rmHOST", Rule::Text, site::kPostalRmHost, nullptr, &S::rmHOST},
     {"SFTP", "rmPORT", Rule::Number, "2222", nullptr, &S::rmPORT},
@@ -421,6 +424,9 @@ const Key<Q> mysql[] = {
     {"mySQL", "mySQL8cs", Rule::Text, "MySQL ODBC 8.0 Unicode Driver", nullptr, &Q::mySQL8cs},
     {"mySQL", "mySQL8users", Rule::Text, "Z1|Z2|Z3|Z4|Z5|QE|QC|QS|Z7|Z8|Z9|ZA|ZB", nullptr,
      &Q::mySQL8users},
+    // Settings of this port: TLS towards the pool servers.
+    {"mySQL", "mySQLCAFILE", Rule::Text, "", nullptr, &Q::mySQLCAFILE},
+    {"mySQL", "mySQLTLS", Rule::OnWhen1, "0", nullptr, &Q::mySQLTLS},
 };
 
 using D = DuSettings;

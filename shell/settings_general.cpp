@@ -194,7 +194,7 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     host.setSwitch(Switch::RUNSTOP, s.notifiche.notifySTOP);
     readKeys(kSftp, "IdleTimeoutMs", "ConnectTimeoutMs", s.sftp, io);
     s.sftp.knownHOSTS = svc.peRC() + "VornSERVER_ZIRA_known_hosts";
-    readKeys(kSftp, "knownHOSTS", "guPSWD", s.sftp, io);
+    readKeys(kSftp, "TransferTimeoutMs", "guPSWD", s.sftp, io);
     readKeys(kCounters, "guDRV", "smFieldNAME", s.counters, io);
     readKeys(kGeneral, "ptBACINI", "ptBACINI", g, io);
     readKeys(kPrint, "etiMODULO", "etiPAGINABIANCA", s.print, io);

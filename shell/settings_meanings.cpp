@@ -38,6 +38,10 @@ const std::vector<KeyMeaning>& keyMeanings() {
          "access code of the test-mode menu entry; empty: test mode cannot be switched on"},
         {"Impostazioni", "tlsCAFILE",
          "CA bundle that checks the certificates of TLS peers (empty: the system's store)"},
+        {"Impostazioni", "maxHTTPMB",
+         "largest answer taken from an HTTP peer, MiB after decompression; a larger one fails"},
+        {"Impostazioni", "maxUNZIPMB",
+         "largest archive entry extracted, MiB; an archive with a larger entry yields nothing"},
         {"Impostazioni", "pathMULTI", "root folder of the multi-send requests"},
         {"Impostazioni", "pathMASSI*",
          "folder of one customer's multi-send requests, below pathMULTI"},
@@ -83,6 +87,7 @@ const std::vector<KeyMeaning>& keyMeanings() {
         // [SFTP]
         {"SFTP", "IdleTimeoutMs", "SFTP idle time-out, ms"},
         {"SFTP", "ConnectTimeoutMs", "SFTP connect time-out, ms"},
+        {"SFTP", "TransferTimeoutMs", "longest SFTP download or upload of one file, ms"},
         {"SFTP", "knownHOSTS", "known_hosts file that every SFTP host key is checked against"},
         {"SFTP", "rmHOST", "host of the registered-mail report endpoint"},
         {"SFTP", "rmPORT", "port of the registered-mail report endpoint"},
@@ -142,6 +147,12 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"mySQL", "mySQL5", "host of the older MySQL server"},
         {"mySQL", "mySQL8", "host of the newer MySQL server"},
         {"mySQL", "mySQL8users", "client codes whose code pools live on the newer server"},
+        {"mySQL", "mySQLCAFILE",
+         "CA bundle that checks the pool servers' certificates; with it TLS is used whenever a "
+         "server offers it"},
+        {"mySQL", "mySQLTLS",
+         "1: refuse a pool server without checked TLS; only then may a server ask for the "
+         "password in clear"},
         {"mySQL", "mySQL*id", "user of that MySQL server"},
         {"mySQL", "mySQL*pw", "password of that MySQL server"},
         {"mySQL", "mySQL*po", "port of that MySQL server"},

@@ -177,6 +177,16 @@ std::uint64_t MariaDbStatement::affectedRows() const {
 
 std::uint64_t MariaDbStatement::insertId() const { return mysql_stmt_insert_id(impl_->stmt); }
 
+std::string allowedAuthPlugins(const MariaDbEndpoint& ep) {
+    // These send no password a listener could read: a scramble, a signature, or the password
+    // encrypted for the server.
+    std::string plugins = "mysql_native_password,client_ed25519,caching_sha2_password,"
+                          "sha256_password";
+    if (ep.tlsRequired && !ep.tlsCaFile.empty())
+        plugins += ",mysql_clear_password,dialog";
+    return plugins;
+}
+
 MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
     libraryInit();
     mysql_ = mysql_init(nullptr);
@@ -190,6 +200,17 @@ MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
     mysql_options(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     if (!ep.charset.empty())
         mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, ep.charset.c_str());
+    if (!ep.tlsCaFile.empty()) {
+        const my_bool verify = 1;
+        mysql_options(mysql_, MYSQL_OPT_SSL_CA, ep.tlsCaFile.c_str());
+        mysql_options(mysql_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
+    if (ep.tlsRequired) {
+        const my_bool enforce = 1;
+        mysql_options(mysql_, MYSQL_OPT_SSL_ENFORCE, &enforce);
+    }
+    const std::string plugins = allowedAuthPlugins(ep);
+    mysql_options(mysql_, MARIADB_OPT_RESTRICTED_AUTH, plugins.c_str());
     // No option files: a connection is made from its endpoint alone.
     const char* db = ep.database.empty() ? nullptr : ep.database.c_str();
     const char* socket = ep.unixSocket.empty() ? nullptr : ep.unixSocket.c_str();

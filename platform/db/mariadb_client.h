@@ -27,7 +27,17 @@ struct MariaDbEndpoint {
     unsigned connectTimeoutSec = 10;
     unsigned readTimeoutSec = 30;
     unsigned writeTimeoutSec = 30;
+    // TLS: with a CA file the connection is encrypted whenever the server offers TLS, and the
+    // server's certificate must be signed by that CA; `tlsRequired` refuses a server that does
+    // not offer it. The clear-text password plugins ("mysql_clear_password", "dialog") are
+    // allowed only when TLS is both required and checked: otherwise a server (or anyone in
+    // between) that asks for the password in clear gets a refusal, not the password.
+    std::string tlsCaFile;
+    bool tlsRequired = false;
 };
+
+// The authentication plugins the endpoint allows, as Connector/C's restricted-auth list.
+std::string allowedAuthPlugins(const MariaDbEndpoint& endpoint);
 
 class MariaDbConnection;
 

@@ -2,7 +2,7 @@
 #include "platform/net/ftp_listing.h"
 #include "platform/replacing_file.h"
 
-#include <curl/curl.h>
+#include "platform/net/curl_limits.h"
 
 #include <cstdio>
 #include <mutex>
@@ -154,10 +154,12 @@ bool FtpClient::prepare(const std::string& remotePath, bool directory) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account_.connectTimeoutMs);
     const long idleSec = account_.idleTimeoutMs > 0 ? (account_.idleTimeoutMs + 999) / 1000 : 0;
     if (idleSec > 0) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, idleSec);
+        limitIdle(c, account_.idleTimeoutMs);
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, idleSec);
     }
+    if (account_.timeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account_.timeoutMs);
+    watchStop(c, account_.stop);
     switch (account_.tls) {
     case FtpTls::None:
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
@@ -179,7 +181,7 @@ bool FtpClient::perform() {
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lastResponse_);
     if (rc != CURLE_OK) {
-        std::string text = curl_easy_strerror(rc);
+        std::string text = rc == CURLE_ABORTED_BY_CALLBACK ? kStoppedText : curl_easy_strerror(rc);
         if (handle_->errbuf[0])
             text += std::string(": ") + handle_->errbuf;
         if (lastResponse_)

@@ -3,6 +3,8 @@
 // login; it is never part of a URL, an error text or a log line.
 #pragma once
 
+#include "platform/stop_request.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +28,9 @@ struct FtpAccount {
     std::string caFile; // certificate authority for TLS; empty: the system store
     long connectTimeoutMs = 30000;
     long idleTimeoutMs = 30000; // a transfer that moves nothing for this long fails
+    long timeoutMs = 1800000;   // a whole operation, however steadily the bytes flow
+    // Ends the operation under way as a failure (the close request).
+    const platform::StopRequest* stop = nullptr;
 };
 
 class FtpClient {

@@ -1,6 +1,6 @@
 #include "platform/net/http_client.h"
 
-#include <curl/curl.h>
+#include "platform/net/curl_limits.h"
 
 #include <cctype>
 #include <memory>
@@ -23,8 +23,20 @@ struct ListDeleter {
 using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
 using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
 
-std::size_t toString(char* buf, std::size_t size, std::size_t n, void* user) {
-    static_cast<std::string*>(user)->append(buf, size * n);
+// The answer body, refused once it passes its limit.
+struct BodySink {
+    std::string& body;
+    uint64_t limit;
+    bool over = false;
+};
+
+std::size_t toBody(char* buf, std::size_t size, std::size_t n, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    if (sink->body.size() + size * n > sink->limit) {
+        sink->over = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    sink->body.append(buf, size * n);
     return size * n;
 }
 
@@ -138,6 +150,9 @@ HttpResponse httpRequest(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     secure(c, request.caFile, request.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeoutMs > 0 ? request.timeoutMs : 30000L);
+    // A peer that stops sending fails after the idle time, whatever the whole limit says.
+    limitIdle(c, request.idleTimeoutMs > 0 ? request.idleTimeoutMs : 30000L);
+    watchStop(c, request.stop);
 
     ListPtr list;
     auto append = [&list](const std::string& line) {
@@ -170,16 +185,22 @@ HttpResponse httpRequest(const HttpRequest& request) {
         out.error = "unsupported HTTP method";
         return out;
     }
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toString);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &out.body);
+    BodySink sink{out.body, request.maxBodyBytes > 0 ? static_cast<uint64_t>(request.maxBodyBytes)
+                                                     : UINT64_MAX};
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, toHeaders);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &out.headers);
 
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
     if (rc != CURLE_OK) {
-        out.error = failure(rc, errbuf);
+        out.error = sink.over ? "the answer is larger than the limit of " +
+                                    std::to_string(sink.limit) + " bytes"
+                    : rc == CURLE_ABORTED_BY_CALLBACK ? std::string(kStoppedText)
+                                                      : failure(rc, errbuf);
         out.body.clear();
+        out.body.shrink_to_fit();
         return out;
     }
     if (out.status >= 400) {

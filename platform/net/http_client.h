@@ -6,6 +6,9 @@
 // in the response.
 #pragma once
 
+#include "platform/stop_request.h"
+
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +28,13 @@ struct HttpRequest {
     std::string acceptEncoding;
     std::string caFile; // PEM bundle to check TLS peers against; empty: the system's store
     long connectTimeoutMs = 5000;
-    long timeoutMs = 30000; // whole exchange
+    long timeoutMs = 30000;     // whole exchange
+    long idleTimeoutMs = 30000; // an exchange that moves no byte for this long fails
+    // The largest answer body taken, counted after decoding (a small compressed answer may
+    // inflate to gigabytes); a larger one fails while it arrives.
+    int64_t maxBodyBytes = int64_t{64} << 20;
+    // Ends the exchange under way as a failure (the close request).
+    const platform::StopRequest* stop = nullptr;
 };
 
 struct HttpResponse {

@@ -5,13 +5,23 @@
 #include <libssh/sftp.h>
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace vorn::platform::net {
 
@@ -61,6 +71,160 @@ const char* sftpErrorName(int code) {
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+std::string seconds(long ms) { return std::to_string((ms + 999) / 1000) + " s"; }
+
+const char* kStopped = "stopped by the close request";
+
+// A TCP connection to the host within the time limit, given up at once on the stop request;
+// the socket is returned blocking, -1 with `error` set on failure.
+int connectSocket(const std::string& host, int port, long timeoutMs,
+                  const platform::StopRequest* stop, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (rc != 0) {
+        error = "cannot resolve " + host + ": " + ::gai_strerror(rc);
+        return -1;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int connected = -1;
+    error = "no address for " + host;
+    for (addrinfo* ai = found; ai && connected < 0; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                ai->ai_protocol);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            continue;
+        }
+        int err = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 ? 0 : errno;
+        while (err == EINPROGRESS || err == EINTR) {
+            if (platform::stopRequested(stop)) {
+                err = ECANCELED;
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                err = ETIMEDOUT;
+                break;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, 100);
+            if (ready < 0 && errno != EINTR) {
+                err = errno;
+            } else if (ready > 0) {
+                socklen_t len = sizeof err;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                    err = errno;
+            }
+        }
+        if (err == 0) {
+            connected = fd;
+            break;
+        }
+        error = err == ECANCELED   ? kStopped
+                : err == ETIMEDOUT ? "no connection within " + seconds(timeoutMs)
+                                   : std::string(std::strerror(err));
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (connected >= 0)
+        ::fcntl(connected, F_SETFL, ::fcntl(connected, F_GETFL) & ~O_NONBLOCK);
+    return connected;
+}
+
+// Watches the waits of one connection from a thread of its own. A step arms it with its idle
+// and whole-step limits; when a limit passes or the stop request is set, the watch shuts the
+// socket down, so libssh's wait ends in an error wherever it is, and keeps the reason.
+class Watch {
+public:
+    Watch() : thread_([this] { loop(); }) {}
+    ~Watch() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    void setSocket(int fd) {
+        std::lock_guard<std::mutex> l(m_);
+        fd_ = fd;
+    }
+    void arm(long idleMs, long totalMs, const platform::StopRequest* stop) {
+        std::lock_guard<std::mutex> l(m_);
+        armed_ = true;
+        idleMs_ = idleMs > 0 ? idleMs : 30000;
+        totalMs_ = totalMs > 0 ? totalMs : idleMs_;
+        deadline_ = Clock::now() + std::chrono::milliseconds(totalMs_);
+        stop_ = stop;
+        touch();
+    }
+    void disarm() {
+        std::lock_guard<std::mutex> l(m_);
+        armed_ = false;
+    }
+    // Bytes moved: the idle time starts again.
+    void touch() noexcept { last_.store(Clock::now().time_since_epoch().count()); }
+    // Why the watch ended the connection ("" while it has not).
+    std::string reason() const {
+        std::lock_guard<std::mutex> l(m_);
+        return reason_;
+    }
+
+private:
+    void loop() {
+        std::unique_lock<std::mutex> l(m_);
+        while (!quit_) {
+            cv_.wait_for(l, std::chrono::milliseconds(50));
+            if (quit_ || !armed_ || fd_ < 0 || !reason_.empty())
+                continue;
+            const auto now = Clock::now();
+            const auto idle = now - Clock::time_point(Clock::duration(last_.load()));
+            if (platform::stopRequested(stop_))
+                reason_ = kStopped;
+            else if (now >= deadline_)
+                reason_ = "not done within the time limit of " + seconds(totalMs_);
+            else if (idle >= std::chrono::milliseconds(idleMs_))
+                reason_ = "nothing from the server for " + seconds(idleMs_);
+            if (!reason_.empty())
+                ::shutdown(fd_, SHUT_RDWR);
+        }
+    }
+
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool quit_ = false;
+    bool armed_ = false;
+    int fd_ = -1;
+    long idleMs_ = 30000;
+    long totalMs_ = 30000;
+    Clock::time_point deadline_;
+    const platform::StopRequest* stop_ = nullptr;
+    std::atomic<Clock::rep> last_{0};
+    std::string reason_;
+    std::thread thread_;
+};
+
+// A watched step: armed while it lives.
+class Armed {
+public:
+    Armed(Watch& w, long idleMs, long totalMs, const platform::StopRequest* stop) : w_(w) {
+        w_.arm(idleMs, totalMs, stop);
+    }
+    ~Armed() { w_.disarm(); }
+    Armed(const Armed&) = delete;
+    Armed& operator=(const Armed&) = delete;
+
+private:
+    Watch& w_;
+};
+
 } // namespace
 
 std::string rfc822LocalTime(std::time_t t) {
@@ -72,12 +236,18 @@ std::string rfc822LocalTime(std::time_t t) {
 }
 
 struct SftpClient::Impl {
+    // Declared first, so it is destroyed last: the clean-up below is watched too.
+    Watch watch;
+    long idleMs = 30000;
+    const platform::StopRequest* stop = nullptr;
     ssh_session session = nullptr;
     sftp_session sftp = nullptr;
     std::map<std::string, sftp_dir> dirs;
     std::map<std::string, sftp_file> files;
 
     ~Impl() {
+        // A server that stops answering holds the clean-up no longer than the idle time-out.
+        Armed armed(watch, idleMs, idleMs, stop);
         for (auto& [h, f] : files)
             sftp_close(f);
         for (auto& [h, d] : dirs)
@@ -117,6 +287,21 @@ bool SftpClient::sftpFail(const std::string& step) {
     return fail(text);
 }
 
+bool SftpClient::watchedFail(const std::string& step, bool sftp) {
+    const std::string why = impl_->watch.reason();
+    if (!why.empty())
+        return fail(step + ": " + why);
+    return sftp ? sftpFail(step) : sshFail(step);
+}
+
+bool SftpClient::ready(const std::string& step) {
+    if (platform::stopRequested(stop_))
+        return fail(step + ": " + kStopped);
+    if (const std::string why = impl_->watch.reason(); !why.empty())
+        return fail(step + ": " + why);
+    return true;
+}
+
 bool SftpClient::connect(const std::string& host, int port) {
     lastError_.clear();
     fingerprint_.clear();
@@ -125,21 +310,36 @@ bool SftpClient::connect(const std::string& host, int port) {
         return fail("connect: already connected");
     if (knownHosts_.empty())
         return fail("connect: no known-hosts file is set, the server cannot be checked");
+    if (!ready("connect"))
+        return false;
+    impl_->idleMs = idleTimeoutMs_;
+    impl_->stop = stop_;
     ssh_session s = ssh_new();
     if (!s)
         return fail("connect: out of memory");
     impl_->session = s;
+    // The TCP connection is made here, so that the close request ends it too; libssh takes
+    // the socket over (and closes it).
+    std::string why;
+    const int fd = connectSocket(host, port, connectTimeoutMs_, stop_, why);
+    if (fd < 0)
+        return fail("connect: " + why);
+    impl_->watch.setSocket(fd);
     // Only what is set here counts: no user or system ssh_config, one known-hosts file.
     const int noConfig = 0;
     long usec = connectTimeoutMs_ * 1000L;
     ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);
     ssh_options_set(s, SSH_OPTIONS_HOST, host.c_str());
     ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(s, SSH_OPTIONS_FD, &fd);
     ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, knownHosts_.c_str());
     ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts_.c_str());
     ssh_options_set(s, SSH_OPTIONS_TIMEOUT_USEC, &usec);
-    if (ssh_connect(s) != SSH_OK)
-        return sshFail("connect");
+    {
+        Armed armed(impl_->watch, connectTimeoutMs_, connectTimeoutMs_, stop_);
+        if (ssh_connect(s) != SSH_OK)
+            return watchedFail("connect", false);
+    }
 
     ssh_key key = nullptr;
     if (ssh_get_server_publickey(s, &key) == SSH_OK) {
@@ -158,13 +358,14 @@ bool SftpClient::connect(const std::string& host, int port) {
     const enum ssh_known_hosts_e known = ssh_session_is_known_server(s);
     if (known != SSH_KNOWN_HOSTS_OK) {
         hostKeyRefused_ = true;
-        const char* why = known == SSH_KNOWN_HOSTS_CHANGED     ? "the host key has changed"
-                          : known == SSH_KNOWN_HOSTS_OTHER     ? "the host key is of another type"
-                          : known == SSH_KNOWN_HOSTS_UNKNOWN   ? "the host key is unknown"
-                          : known == SSH_KNOWN_HOSTS_NOT_FOUND ? "the known-hosts file is missing"
-                                                               : "the host key cannot be checked";
+        const char* reason = known == SSH_KNOWN_HOSTS_CHANGED   ? "the host key has changed"
+                             : known == SSH_KNOWN_HOSTS_OTHER   ? "the host key is of another type"
+                             : known == SSH_KNOWN_HOSTS_UNKNOWN ? "the host key is unknown"
+                             : known == SSH_KNOWN_HOSTS_NOT_FOUND
+                                 ? "the known-hosts file is missing"
+                                 : "the host key cannot be checked";
         ssh_disconnect(s);
-        return fail("connect: " + std::string(why) + " (" + fingerprint_ + ")");
+        return fail("connect: " + std::string(reason) + " (" + fingerprint_ + ")");
     }
     usec = idleTimeoutMs_ * 1000L;
     ssh_options_set(s, SSH_OPTIONS_TIMEOUT_USEC, &usec);
@@ -175,12 +376,15 @@ bool SftpClient::authenticatePassword(const std::string& user, const std::string
     lastError_.clear();
     if (!impl_->session || !ssh_is_connected(impl_->session))
         return fail("authenticate: not connected");
+    if (!ready("authenticate"))
+        return false;
     if (ssh_options_set(impl_->session, SSH_OPTIONS_USER, user.c_str()) != SSH_OK)
         return sshFail("authenticate");
+    Armed armed(impl_->watch, idleTimeoutMs_, idleTimeoutMs_, stop_);
     const int rc = ssh_userauth_password(impl_->session, nullptr, password.c_str());
     if (rc != SSH_AUTH_SUCCESS)
         return rc == SSH_AUTH_DENIED ? fail("authenticate: access denied")
-                                     : sshFail("authenticate");
+                                     : watchedFail("authenticate", false);
     return true;
 }
 
@@ -190,11 +394,14 @@ bool SftpClient::initializeSftp() {
         return fail("initialize: not connected");
     if (impl_->sftp)
         return true;
+    if (!ready("initialize"))
+        return false;
+    Armed armed(impl_->watch, idleTimeoutMs_, idleTimeoutMs_, stop_);
     impl_->sftp = sftp_new(impl_->session);
     if (!impl_->sftp)
-        return sshFail("initialize");
+        return watchedFail("initialize", false);
     if (sftp_init(impl_->sftp) != SSH_OK) {
-        sftpFail("initialize");
+        watchedFail("initialize", true);
         sftp_free(impl_->sftp);
         impl_->sftp = nullptr;
         return false;
@@ -208,9 +415,12 @@ std::optional<std::string> SftpClient::openDir(const std::string& path) {
         fail("opendir: the SFTP subsystem is not initialised");
         return std::nullopt;
     }
+    if (!ready("opendir " + path))
+        return std::nullopt;
+    Armed armed(impl_->watch, idleTimeoutMs_, idleTimeoutMs_, stop_);
     sftp_dir d = sftp_opendir(impl_->sftp, path.c_str());
     if (!d) {
-        sftpFail("opendir " + path);
+        watchedFail("opendir " + path, true);
         return std::nullopt;
     }
     std::string h = "dir" + std::to_string(nextHandle_++);
@@ -225,8 +435,12 @@ std::optional<std::vector<SftpEntry>> SftpClient::readDir(const std::string& dir
         fail("readdir: no such handle");
         return std::nullopt;
     }
+    if (!ready("readdir"))
+        return std::nullopt;
+    Armed armed(impl_->watch, idleTimeoutMs_, transferTimeoutMs_, stop_);
     std::vector<SftpEntry> out;
     while (sftp_attributes a = sftp_readdir(impl_->sftp, it->second)) {
+        impl_->watch.touch();
         SftpEntry e;
         e.name = a->name ? a->name : "";
         e.type = typeName(a->type);
@@ -237,7 +451,7 @@ std::optional<std::vector<SftpEntry>> SftpClient::readDir(const std::string& dir
         sftp_attributes_free(a);
     }
     if (!sftp_dir_eof(it->second)) {
-        sftpFail("readdir");
+        watchedFail("readdir", true);
         return std::nullopt;
     }
     return out;
@@ -249,9 +463,12 @@ std::optional<std::string> SftpClient::openFileForReading(const std::string& pat
         fail("open: the SFTP subsystem is not initialised");
         return std::nullopt;
     }
+    if (!ready("open " + path))
+        return std::nullopt;
+    Armed armed(impl_->watch, idleTimeoutMs_, idleTimeoutMs_, stop_);
     sftp_file f = sftp_open(impl_->sftp, path.c_str(), O_RDONLY, 0);
     if (!f) {
-        sftpFail("open " + path);
+        watchedFail("open " + path, true);
         return std::nullopt;
     }
     std::string h = "file" + std::to_string(nextHandle_++);
@@ -264,23 +481,29 @@ bool SftpClient::downloadFile(const std::string& fileHandle, const std::filesyst
     auto it = impl_->files.find(fileHandle);
     if (it == impl_->files.end())
         return fail("download: no such handle");
+    if (!ready("download"))
+        return false;
     platform::ReplacingFile part(local);
     std::FILE* out = std::fopen(part.scratchPath().c_str(), "wb");
     if (!out)
         return fail("download: cannot write " + part.scratch());
     std::unique_ptr<char[]> buf(new char[kChunk]);
     bool ok = true;
-    for (;;) {
-        const ssize_t n = sftp_read(it->second, buf.get(), kChunk);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            ok = sftpFail("download");
-            break;
-        }
-        if (std::fwrite(buf.get(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-            ok = fail("download: cannot write " + part.scratch());
-            break;
+    {
+        Armed armed(impl_->watch, idleTimeoutMs_, transferTimeoutMs_, stop_);
+        for (;;) {
+            const ssize_t n = sftp_read(it->second, buf.get(), kChunk);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                ok = watchedFail("download", true);
+                break;
+            }
+            impl_->watch.touch();
+            if (std::fwrite(buf.get(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+                ok = fail("download: cannot write " + part.scratch());
+                break;
+            }
         }
     }
     if (std::fclose(out) != 0 && ok)
@@ -292,15 +515,16 @@ bool SftpClient::downloadFile(const std::string& fileHandle, const std::filesyst
 
 bool SftpClient::closeHandle(const std::string& handle) {
     lastError_.clear();
+    Armed armed(impl_->watch, idleTimeoutMs_, idleTimeoutMs_, stop_);
     if (auto f = impl_->files.find(handle); f != impl_->files.end()) {
         const int rc = sftp_close(f->second);
         impl_->files.erase(f);
-        return rc == SSH_OK || sftpFail("close");
+        return rc == SSH_OK || watchedFail("close", true);
     }
     if (auto d = impl_->dirs.find(handle); d != impl_->dirs.end()) {
         const int rc = sftp_closedir(d->second);
         impl_->dirs.erase(d);
-        return rc == SSH_OK || sftpFail("close");
+        return rc == SSH_OK || watchedFail("close", true);
     }
     return fail("close: no such handle");
 }
@@ -309,25 +533,29 @@ bool SftpClient::uploadFile(const std::string& remotePath, const std::filesystem
     lastError_.clear();
     if (!impl_->sftp)
         return fail("upload: the SFTP subsystem is not initialised");
+    if (!ready("upload " + remotePath))
+        return false;
     std::ifstream in(local, std::ios::binary);
     if (!in)
         return fail("upload: cannot read " + local.string());
+    Armed armed(impl_->watch, idleTimeoutMs_, transferTimeoutMs_, stop_);
     sftp_file f = sftp_open(impl_->sftp, remotePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                             S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
     if (!f)
-        return sftpFail("upload " + remotePath);
+        return watchedFail("upload " + remotePath, true);
     std::unique_ptr<char[]> buf(new char[kChunk]);
     bool ok = true;
     while (ok && in) {
         in.read(buf.get(), kChunk);
         const std::streamsize n = in.gcount();
         if (n > 0 && sftp_write(f, buf.get(), static_cast<size_t>(n)) != n)
-            ok = sftpFail("upload " + remotePath);
+            ok = watchedFail("upload " + remotePath, true);
+        impl_->watch.touch();
     }
     if (ok && in.bad())
         ok = fail("upload: cannot read " + local.string());
     if (sftp_close(f) != SSH_OK && ok)
-        ok = sftpFail("upload " + remotePath);
+        ok = watchedFail("upload " + remotePath, true);
     return ok;
 }
 

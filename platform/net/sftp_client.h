@@ -4,7 +4,14 @@
 // whether it worked; lastErrorText() tells why the last one did not. The password goes only to
 // libssh's authentication: never into an error text. Names and paths are UTF-8, as the server
 // sends them. One client serves one connection and closes it when it is destroyed.
+//
+// Every wait for the server is watched: a step that hears nothing for the idle time-out, a
+// download or upload that is not whole within the transfer time-out, and any step under way
+// when the stop request is set end as failures of that step (the watch shuts the connection's
+// socket, which wakes libssh wherever it waits). A failed connection stays failed.
 #pragma once
+
+#include "platform/stop_request.h"
 
 #include <cstdint>
 #include <ctime>
@@ -36,9 +43,14 @@ public:
     SftpClient& operator=(const SftpClient&) = delete;
 
     // Set before connecting; milliseconds. The connect time-out bounds the TCP connection and
-    // the key exchange; the idle time-out every later wait for the server.
+    // the key exchange; the idle time-out every later wait for the server (a transfer that
+    // moves no byte for that long fails); the transfer time-out a whole download or upload,
+    // however steadily the bytes flow.
     void setConnectTimeoutMs(long ms) { connectTimeoutMs_ = ms; }
     void setIdleTimeoutMs(long ms) { idleTimeoutMs_ = ms; }
+    void setTransferTimeoutMs(long ms) { transferTimeoutMs_ = ms; }
+    // A request that ends the step under way and refuses the next ones (the close request).
+    void setStopRequest(const platform::StopRequest* stop) { stop_ = stop; }
     // The OpenSSH known_hosts file the server's key must be found in. Without one, or when the
     // key is not in it or differs from it, connect() refuses the server.
     void setKnownHostsFile(const std::string& file) { knownHosts_ = file; }
@@ -70,12 +82,19 @@ public:
 private:
     struct Impl;
     bool fail(std::string text);
+    // The step's failure with the watch's reason when the watch ended it.
+    bool watchedFail(const std::string& step, bool sftp);
+    // False (with the reason) when the stop request is set or the watch has ended the
+    // connection: the step is not started.
+    bool ready(const std::string& step);
     bool sshFail(const std::string& step);
     bool sftpFail(const std::string& step);
 
     Impl* impl_;
     long connectTimeoutMs_ = 30000;
     long idleTimeoutMs_ = 30000;
+    long transferTimeoutMs_ = 600000;
+    const platform::StopRequest* stop_ = nullptr;
     std::string knownHosts_;
     std::string lastError_;
     std::string fingerprint_;

@@ -1,6 +1,6 @@
 #include "platform/net/smtp_client.h"
 
-#include <curl/curl.h>
+#include "platform/net/curl_limits.h"
 
 #include <array>
 #include <cstdio>
@@ -387,6 +387,8 @@ SmtpResult SmtpClient::send(const MailMessage& message) {
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account_.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account_.timeoutMs);
+    limitIdle(c, account_.idleTimeoutMs);
+    watchStop(c, account_.stop);
     switch (account_.tls) {
     case SmtpTls::None:
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
@@ -436,7 +438,9 @@ SmtpResult SmtpClient::send(const MailMessage& message) {
         result.ok = true;
         return result;
     }
-    result.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    result.error = rc == CURLE_ABORTED_BY_CALLBACK ? kStoppedText
+                   : errbuf[0]                     ? errbuf
+                                                   : curl_easy_strerror(rc);
     if (code > 0)
         result.error += " (SMTP " + std::to_string(code) + ")";
     return result;

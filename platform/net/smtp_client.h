@@ -4,6 +4,8 @@
 // an SmtpResult.
 #pragma once
 
+#include "platform/stop_request.h"
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -29,7 +31,10 @@ struct SmtpAccount {
     // bundle to verify against instead of the system's (empty: the system's store).
     std::string caFile;
     long connectTimeoutMs = 30000;
-    long timeoutMs = 120000; // whole exchange
+    long timeoutMs = 120000;    // whole exchange
+    long idleTimeoutMs = 30000; // an exchange that moves no byte for this long fails
+    // Ends the exchange under way as a failure (the close request).
+    const platform::StopRequest* stop = nullptr;
 };
 
 struct MailAddress {

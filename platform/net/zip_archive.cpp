@@ -1,6 +1,9 @@
 #include "platform/net/zip_archive.h"
+#include "platform/outside_text.h"
+#include "platform/replacing_file.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <array>
 #include <cerrno>
@@ -15,7 +18,7 @@ namespace vorn::platform::net {
 namespace fs = std::filesystem;
 
 bool isSafeEntryName(std::string_view name) {
-    if (name.empty() || name.find('\0') != std::string_view::npos)
+    if (name.empty() || platform::hasControlBytes(name))
         return false;
     if (name.front() == '/' || name.front() == '\\')
         return false;
@@ -208,7 +211,7 @@ void setTimes(const fs::path& file, time_t mtime) {
 
 } // namespace
 
-ExtractResult ZipArchive::extractTo(const fs::path& folder) {
+ExtractResult ZipArchive::extractTo(const fs::path& folder, int64_t maxEntryBytes) {
     ExtractResult result;
     if (!archive_) {
         fail("no archive open");
@@ -221,16 +224,22 @@ ExtractResult ZipArchive::extractTo(const fs::path& folder) {
         fail("cannot create " + folder.string());
         return result;
     }
-    int64_t written = 0;
+    // The files of this archive written so far: a later failure removes them again, so an
+    // archive that cannot be extracted whole leaves nothing to read.
+    std::vector<fs::path> written;
+    auto abandon = [&](const std::string& text) {
+        fail(text);
+        for (const fs::path& f : written)
+            fs::remove(f, ec);
+        return result;
+    };
     const zip_int64_t n = zip_get_num_entries(archive_, 0);
     std::vector<char> buffer(64 * 1024);
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_GUESS);
-        if (!raw) {
-            fail(zip_strerror(archive_));
-            return result;
-        }
+        if (!raw)
+            return abandon(zip_strerror(archive_));
         const std::string name = raw;
         if (!isSafeEntryName(name)) {
             result.refused.push_back(name);
@@ -250,10 +259,8 @@ ExtractResult ZipArchive::extractTo(const fs::path& folder) {
         }
         if (isFolder) {
             fs::create_directories(target, ec);
-            if (ec) {
-                fail("cannot create " + target.string());
-                return result;
-            }
+            if (ec)
+                return abandon("cannot create " + target.string());
             continue;
         }
         fs::create_directories(target.parent_path(), ec);
@@ -263,48 +270,68 @@ ExtractResult ZipArchive::extractTo(const fs::path& folder) {
         }
         zip_stat_t st;
         zip_stat_init(&st);
-        const bool haveStat = zip_stat_index(archive_, index, 0, &st) == 0;
+        if (zip_stat_index(archive_, index, 0, &st) != 0)
+            return abandon(zip_strerror(archive_));
+        const uint64_t limit =
+            maxEntryBytes > 0 ? static_cast<uint64_t>(maxEntryBytes) : UINT64_MAX;
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > limit)
+            return abandon("entry " + name + " is larger than the limit of " +
+                           std::to_string(limit) + " bytes");
         zip_file_t* in = zip_fopen_index(archive_, index, 0);
-        if (!in) {
-            fail(zip_strerror(archive_));
-            return result;
-        }
-        // Replace, never write through: an existing link in the target's place is removed.
-        fs::remove(target, ec);
-        std::FILE* out = std::fopen(target.c_str(), "wb");
+        if (!in)
+            return abandon(zip_strerror(archive_));
+        // The scratch file replaces the target only when the entry is whole; a link in the
+        // target's place is replaced, never written through.
+        platform::ReplacingFile part(target);
+        std::FILE* out = std::fopen(part.scratchPath().c_str(), "wb");
         if (!out) {
             zip_fclose(in);
-            fail("cannot write " + target.string() + ": " + std::strerror(errno));
-            return result;
+            return abandon("cannot write " + part.scratch() + ": " + std::strerror(errno));
         }
-        bool ok = true;
+        std::string error;
+        uint64_t total = 0;
+        uLong crc = ::crc32(0L, Z_NULL, 0);
         for (;;) {
             const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
             if (got < 0) {
-                ok = false;
-                fail(zip_file_strerror(in));
+                error = "entry " + name + ": " + zip_file_strerror(in);
                 break;
             }
             if (got == 0)
                 break;
+            total += static_cast<uint64_t>(got);
+            if (total > limit) {
+                // The directory may understate the size: the limit holds for what arrives.
+                error = "entry " + name + " is larger than the limit of " + std::to_string(limit) +
+                        " bytes";
+                break;
+            }
+            crc =
+                ::crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
             if (std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) !=
                 static_cast<size_t>(got)) {
-                ok = false;
-                fail("cannot write " + target.string());
+                error = "cannot write " + part.scratch();
                 break;
             }
         }
         zip_fclose(in);
-        if (std::fclose(out) != 0)
-            ok = false;
-        if (!ok)
-            return result;
-        if (haveStat && (st.valid & ZIP_STAT_MTIME))
+        if (std::fclose(out) != 0 && error.empty())
+            error = "cannot write " + part.scratch();
+        if (error.empty() && (st.valid & ZIP_STAT_SIZE) && total != st.size)
+            error = "entry " + name + ": " + std::to_string(total) + " bytes instead of " +
+                    std::to_string(st.size);
+        if (error.empty() && (st.valid & ZIP_STAT_CRC) && crc != st.crc)
+            error = "entry " + name + ": CRC error";
+        if (!error.empty())
+            return abandon(error);
+        if (!part.commit())
+            return abandon("cannot write " + target.string());
+        written.push_back(target);
+        if (st.valid & ZIP_STAT_MTIME)
             setTimes(target, st.mtime);
-        ++written;
     }
     error_.clear();
-    result.extracted = written;
+    result.extracted = static_cast<int64_t>(written.size());
     return result;
 }
 

@@ -14,13 +14,17 @@ struct zip;
 namespace vorn::platform::net {
 
 // An entry name that stays inside the folder it is extracted to: not empty, not absolute
-// ("/x", "\x", "C:x"), no ".." component ("/" and "\" both separate), no NUL.
+// ("/x", "\x", "C:x"), no ".." component ("/" and "\" both separate), no control byte (NUL,
+// line feed ...).
 bool isSafeEntryName(std::string_view name);
 
 struct ExtractResult {
-    // Files written; -1 when the archive could not be read or a file could not be written.
+    // Files written; -1 when the archive could not be read, an entry was damaged (its size or
+    // CRC differs from the directory's) or over the size limit, or a file could not be
+    // written: then no file of the archive is left in the folder.
     int64_t extracted = -1;
-    // Entries that would leave the target folder; they are skipped.
+    // Entries that would leave the target folder or whose names hold control bytes; they are
+    // skipped.
     std::vector<std::string> refused;
 };
 
@@ -55,8 +59,11 @@ public:
 
     // Extracts every entry into the folder (created when missing), keeping the entries'
     // modification times; folders of the entry names are created as needed and existing
-    // files are replaced. Entries that would end outside the folder are refused.
-    ExtractResult extractTo(const std::filesystem::path& folder);
+    // files are replaced. Entries that would end outside the folder are refused. Each entry
+    // is written to a scratch file beside its target and renamed only once its size and CRC
+    // are checked; an entry larger than `maxEntryBytes` (0: no limit) is not extracted, and
+    // the extraction stops there.
+    ExtractResult extractTo(const std::filesystem::path& folder, int64_t maxEntryBytes = 0);
 
     // libzip's text of the last failure ("" after success).
     const std::string& lastError() const { return error_; }

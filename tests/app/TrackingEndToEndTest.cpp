@@ -3,6 +3,7 @@
 // the database row, and the "[PT SFTP]" warning that follows says how it ended.
 #include "sftp_chroot_lock.h"
 #include "support/program_folder.h"
+#include "support/stalling_sftp.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,10 @@ struct Installation {
     fs::path exe, intake, clock, log, report;
     std::string code, mailbox;
 
-    Installation() {
+    // With `rmPeer`, the registered-mail reports come from that peer (its folder is `rmRoot`)
+    // with the SFTP limits `sftpLimits` ("IdleTimeoutMs=...\r\n").
+    explicit Installation(const vorn::test::StallingSftpPeer* rmPeer = nullptr,
+                          const fs::path& rmRoot = {}, const std::string& sftpLimits = "") {
         for (const char* v :
              {"TEST_SFTP_PORT", "TEST_SFTP_USER", "TEST_SFTP_PASS", "TEST_SFTP_ROOT",
               "TEST_SFTP_KNOWN_HOSTS", "TEST_SMTP_PORT", "TEST_SMTP_OUTDIR"})
@@ -55,61 +59,62 @@ struct Installation {
         code =
             "8" + std::string(7 - std::min<size_t>(7, pid.size()), '0') + pid.substr(0, 7) + "0001";
         mailbox = "trk" + pid + "@test.invalid";
-        const ProgramIni settings{.impostazioni = "timerMS=2500\r\n"
-                                                  "avviARE=1\r\n"
-                                                  "autoSFTP=1\r\n",
-                                  .backup = "faiBAK=0\r\n"
-                                            "bakDIR=B:\\full\r\n"
-                                            "bakZipDIR=B:\\zip\\\r\n",
-                                  .industria40 = "i40UNIT=P:\r\n"
-                                                 "i40PERC=\\logs\\\r\n"
-                                                 "logKYO=0\r\n"
-                                                 "logTAC=0\r\n",
-                                  .sections = "[Orari]\r\n"
-                                              "timeRESET=2158\r\n"
-                                              "timeSFTP=2200\r\n"
-                                              "[SFTP]\r\n"
-                                              "ConnectTimeoutMs=60000\r\n"
-                                              "IdleTimeoutMs=60000\r\n"
-                                              "knownHOSTS=" +
-                                              env("TEST_SFTP_KNOWN_HOSTS") +
-                                              "\r\n"
-                                              "rmHOST=127.0.0.1\r\n"
-                                              "rmPORT=" +
-                                              env("TEST_SFTP_PORT") +
-                                              "\r\n"
-                                              "rmUSER=" +
-                                              env("TEST_SFTP_USER") +
-                                              "\r\n"
-                                              "rmPSWD=" +
-                                              env("TEST_SFTP_PASS") +
-                                              "\r\n"
-                                              "ptHOST=127.0.0.1\r\n"
-                                              "ptPORT=" +
-                                              env("TEST_SFTP_PORT") +
-                                              "\r\n"
-                                              "ptUSER=" +
-                                              env("TEST_SFTP_USER") +
-                                              "\r\n"
-                                              "ptPSWD=wrong-password\r\n"
-                                              "[Notifiche]\r\n"
-                                              "notifySTOP=0\r\n"
-                                              "senderSMTP=127.0.0.1\r\n"
-                                              "senderPORT=" +
-                                              env("TEST_SMTP_PORT") +
-                                              "\r\n"
-                                              "senderMAIL=" +
-                                              env("TEST_SMTP_USER") +
-                                              "\r\n"
-                                              "senderUSER=" +
-                                              env("TEST_SMTP_USER") +
-                                              "\r\n"
-                                              "senderPSWD=" +
-                                              env("TEST_SMTP_PASS") +
-                                              "\r\n"
-                                              "mailWNG=1\r\n"
-                                              "mailWNG1=" +
-                                              mailbox + "\r\n" + kDuTemp};
+        const ProgramIni settings{
+            .impostazioni = "timerMS=2500\r\n"
+                            "avviARE=1\r\n"
+                            "autoSFTP=1\r\n",
+            .backup = "faiBAK=0\r\n"
+                      "bakDIR=B:\\full\r\n"
+                      "bakZipDIR=B:\\zip\\\r\n",
+            .industria40 = "i40UNIT=P:\r\n"
+                           "i40PERC=\\logs\\\r\n"
+                           "logKYO=0\r\n"
+                           "logTAC=0\r\n",
+            .sections = "[Orari]\r\n"
+                        "timeRESET=2158\r\n"
+                        "timeSFTP=2200\r\n"
+                        "[SFTP]\r\n"
+                        "ConnectTimeoutMs=60000\r\n" +
+                        (sftpLimits.empty() ? "IdleTimeoutMs=60000\r\n" : sftpLimits) +
+                        "knownHOSTS=" +
+                        (rmPeer ? rmPeer->knownHosts.string() : env("TEST_SFTP_KNOWN_HOSTS")) +
+                        "\r\n"
+                        "rmHOST=127.0.0.1\r\n"
+                        "rmPORT=" +
+                        (rmPeer ? std::to_string(rmPeer->port) : env("TEST_SFTP_PORT")) +
+                        "\r\n"
+                        "rmUSER=" +
+                        (rmPeer ? rmPeer->user : env("TEST_SFTP_USER")) +
+                        "\r\n"
+                        "rmPSWD=" +
+                        (rmPeer ? rmPeer->password : env("TEST_SFTP_PASS")) +
+                        "\r\n"
+                        "ptHOST=127.0.0.1\r\n"
+                        "ptPORT=" +
+                        env("TEST_SFTP_PORT") +
+                        "\r\n"
+                        "ptUSER=" +
+                        env("TEST_SFTP_USER") +
+                        "\r\n"
+                        "ptPSWD=wrong-password\r\n"
+                        "[Notifiche]\r\n"
+                        "notifySTOP=0\r\n"
+                        "senderSMTP=127.0.0.1\r\n"
+                        "senderPORT=" +
+                        env("TEST_SMTP_PORT") +
+                        "\r\n"
+                        "senderMAIL=" +
+                        env("TEST_SMTP_USER") +
+                        "\r\n"
+                        "senderUSER=" +
+                        env("TEST_SMTP_USER") +
+                        "\r\n"
+                        "senderPSWD=" +
+                        env("TEST_SMTP_PASS") +
+                        "\r\n"
+                        "mailWNG=1\r\n"
+                        "mailWNG1=" +
+                        mailbox + "\r\n" + kDuTemp};
         exe = installProgram(dir, settings.text(), {"backup", "prodlog/logs"},
                              "[Drives]\r\n"
                              "B:=backup\r\n"
@@ -117,7 +122,8 @@ struct Installation {
         TestFolder::write(intake / (std::string(kClsid) + ".001"),
                           "04-03-2026 07:00:00\r\n" + code +
                               "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n");
-        report = fs::path(env("TEST_SFTP_ROOT")) / "RENDICONTAZIONE" / ("trk" + pid + "_e2e.txt");
+        report = (rmPeer ? rmRoot : fs::path(env("TEST_SFTP_ROOT"))) / "RENDICONTAZIONE" /
+                 ("trk" + pid + "_e2e.txt");
         TestFolder::write(report, "H" + std::string(325, '0') +
                                       rmRecord(code, "NICCOLÒ FORLÌ", "02", "08", "20260305"));
         int rc = 0;
@@ -154,6 +160,9 @@ struct Installation {
         return out;
     }
 };
+
+// The peer's folder of the registered-mail reports.
+void StallingPeerRoot(const TestFolder& root) { fs::create_directories(root / "RENDICONTAZIONE"); }
 
 } // namespace
 
@@ -275,4 +284,113 @@ TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
     EXPECT_EQ(TestFolder::read(base + ".002"),
               ">> NON PRESENTE <<\r\n" + inst.code + "\r\nCONSEGNATO ALLE POSTE\r\n");
     EXPECT_EQ(countOf(TestFolder::read(log), "trackFULLUPDATE     timAUTO: "), 1u);
+}
+
+namespace {
+
+// The scratch files the tracking left in its temp folder.
+std::vector<std::string> tempFiles(const Installation& inst) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(inst.intake / "tracking" / "temp", ec))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+std::string trackingLog(const Installation& inst) {
+    return TestFolder::read(inst.intake / "tracking" / "log" / "20260310_VornServer_ZIRA.log");
+}
+
+} // namespace
+
+TEST(TrackingEndToEnd, AStalledReportDownloadEndsAtItsLimitAndTheWindowGoesOn) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    TestFolder root;
+    // The report stops after 100,000 of its bytes; the connection stays open.
+    StallingPeerRoot(root);
+    vorn::test::StallingSftpPeer peer(root.path(), 100000);
+    Installation inst(&peer, root.path(), "IdleTimeoutMs=3000\r\n");
+    TestFolder::write(root / "RENDICONTAZIONE" / "zz_big.txt", std::string(400000, 'H'));
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    TestFolder::write(inst.dir / "actions.txt",
+                      "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n");
+    TestFolder::write(inst.dir / "answers.txt", "OK\n");
+    std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
+    env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+    Program program(inst.exe, env);
+    ASSERT_TRUE(program.started());
+    // The run came back (the dump after it was written) and the window is alive.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(inst.dir / "dump.txt"); }, 120s))
+        << trackingLog(inst) << TestFolder::read(inst.dir / "transcript.txt");
+    EXPECT_TRUE(program.running());
+    const std::string daily = TestFolder::read(inst.dir / "2026-03-10_VornServer_ZIRA.log");
+    EXPECT_EQ(countOf(daily, "sftpRACCMARKET|ERRORE: download in: ["), 1u) << daily;
+    EXPECT_NE(daily.find("(download: nothing from the server for 3 s)"), std::string::npos)
+        << daily;
+    EXPECT_NE(trackingLog(inst).find("|RACCOMANDATA MARKET: parse downloaded data\r\n"),
+              std::string::npos);
+    for (const std::string& name : tempFiles(inst))
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    EXPECT_EQ(program.stop(60s), 0);
+}
+
+TEST(TrackingEndToEnd, TheCloseRequestEndsAStalledDownloadAndTheServerStops) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    TestFolder root;
+    StallingPeerRoot(root);
+    vorn::test::StallingSftpPeer peer(root.path(), 100000);
+    // Limits far beyond the test's patience: only the close request can end the download.
+    Installation inst(&peer, root.path(), "IdleTimeoutMs=600000\r\nTransferTimeoutMs=600000\r\n");
+    TestFolder::write(root / "RENDICONTAZIONE" / "zz_big.txt", std::string(400000, 'H'));
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    TestFolder::write(inst.dir / "actions.txt", "menu t_RACC\n");
+    TestFolder::write(inst.dir / "answers.txt", "OK\n");
+    std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
+    env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+    Program program(inst.exe, env);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const std::string& name : tempFiles(inst))
+                if (name.find(".part") != std::string::npos)
+                    return true;
+            return false;
+        },
+        120s))
+        << trackingLog(inst);
+    EXPECT_EQ(program.stop(60s), 0);
+    for (const std::string& name : tempFiles(inst))
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    const std::string daily = TestFolder::read(inst.dir / "2026-03-10_VornServer_ZIRA.log");
+    EXPECT_NE(daily.find("(download: stopped by the close request)"), std::string::npos) << daily;
+}
+
+TEST(TrackingEndToEnd, AListedNameWithControlBytesIsRefusedAndLoggedEscaped) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    TestFolder root;
+    StallingPeerRoot(root);
+    vorn::test::StallingSftpPeer peer(root.path(), 1 << 30);
+    Installation inst(&peer, root.path());
+    TestFolder::write(root / "RENDICONTAZIONE" / "forged\n20260310 000000|x.txt", "H");
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    TestFolder::write(inst.dir / "actions.txt",
+                      "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n");
+    TestFolder::write(inst.dir / "answers.txt", "OK\n");
+    std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
+    env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+    Program program(inst.exe, env);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(inst.dir / "dump.txt"); }, 120s))
+        << trackingLog(inst);
+    const std::string log = trackingLog(inst);
+    EXPECT_NE(log.find("|REFUSED name: [/RENDICONTAZIONE/forged\\x0A20260310 000000|x.txt]\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("forged\n"), std::string::npos);
+    // The good report beside it was fetched; no name with a line feed reached the folder.
+    for (const std::string& name : tempFiles(inst))
+        EXPECT_EQ(name.find('\n'), std::string::npos) << name;
+    EXPECT_NE(TestFolder::read(inst.intake / "tracking" / "RaccomandataMarket.PARSED").size(), 0u)
+        << log;
+    EXPECT_EQ(program.stop(60s), 0);
 }

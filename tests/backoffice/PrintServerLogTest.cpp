@@ -11,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <vector>
+
 #include <sys/stat.h>
+#include <zlib.h>
 
 using namespace vorn;
 using namespace vorn::backoffice;
@@ -66,17 +71,56 @@ std::map<std::string, std::string> readingAnswers() {
     };
 }
 
+// A gzip stream of `inflated` blanks, made a piece at a time: small on the wire, huge once
+// decoded.
+std::string gzipBomb(size_t inflated) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<unsigned char> in(1 << 20, ' '), out(1 << 20);
+    std::string gz;
+    for (size_t left = inflated; left > 0 || z.avail_in > 0;) {
+        const size_t n = std::min(left, in.size());
+        left -= n;
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(n);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            gz.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return gz;
+}
+
+// The peak resident memory of this process so far, in bytes.
+size_t peakMemory() {
+    std::istringstream status(TestFolder::read("/proc/self/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}
+
 struct Rig : test::I40Site {
+    // With `bomb`, the answer at `failPath` is a gzip bomb instead of a failure status.
     explicit Rig(std::vector<std::string> answers = {}, int failStatusAt = -1,
-                 std::string failPath = "")
+                 std::string failPath = "", std::string bomb = "")
         : I40Site(DateTime::ymd(2026, 12, 14, 19, 30, 0), std::move(answers)),
-          stub([this, failStatusAt, failPath](const RecordedRequest& r) {
+          stub([this, failStatusAt, failPath, bomb](const RecordedRequest& r) {
               StubAnswer a;
               if (seen)
                   seen(r.path);
               if (r.path == "/live/api/v5/login") {
                   a.body = R"({"ok":true})";
                   a.headers = {{"Set-Cookie", "_session_id=" + kSession + "; path=/; HttpOnly"}};
+              } else if (r.path == failPath && !bomb.empty()) {
+                  a.body = bomb;
+                  a.headers = {{"Content-Encoding", "gzip"}};
               } else if (r.path == failPath) {
                   a.status = failStatusAt;
                   a.body = "{}";
@@ -198,6 +242,20 @@ TEST(PrintServerLog, AFailedRequestStopsTheReading) {
     EXPECT_NE(down.log().find("kyoLOGGAErrore durante la connessione a [" + down.s.i40.kyoEFI +
                               "/live/api/v5/login]Indirizzo non raggiungibile"),
               std::string::npos);
+}
+
+TEST(PrintServerLog, AnAnswerThatInflatesPastItsLimitIsRefusedWhileItArrives) {
+    // 1 GiB once decoded, against the default limit of 64 MiB.
+    Rig rig({}, 200, "/live/api/v5/consumables", gzipBomb(size_t{1} << 30));
+    const size_t before = peakMemory();
+    rig.kyo.kyolOGGA();
+    EXPECT_LT(peakMemory() - before, size_t{200} << 20);
+    EXPECT_FALSE(fs::exists(rig.fx.dir / "prod/I40/i40_Kyocera/i40_Kyocera_LOG_2026-12-14.log"));
+    EXPECT_EQ(rig.stub.requests().size(), 3u);
+    EXPECT_NE(rig.log().find(" \xA6 kyoLOGGAErrore durante la connessione a [" + rig.stub.url() +
+                             "/live/api/v5/consumables]Indirizzo non raggiungibile\r\n"),
+              std::string::npos)
+        << rig.log();
 }
 
 TEST(PrintServerLog, LegendEqualsTheGoldenFile) {

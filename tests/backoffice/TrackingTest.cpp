@@ -385,3 +385,50 @@ TEST_F(Tracking, BrowseOpensTheTrackingFolder) {
     ASSERT_FALSE(readFile(mark).empty());
     EXPECT_TRUE(fs::equivalent(readFile(mark), tracking()));
 }
+
+namespace {
+
+// Gives the first entry of the archive another CRC, in its local header and in the central
+// directory alike, so the archive stays consistent and only its content no longer checks.
+void wrongCrc(const fs::path& zip) {
+    std::string bytes = readFile(zip);
+    for (const auto& [signature, offset] :
+         {std::pair<std::string, size_t>{std::string("PK\x03\x04", 4), 14},
+          std::pair<std::string, size_t>{std::string("PK\x01\x02", 4), 16}}) {
+        const size_t at = bytes.find(signature);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + offset] = static_cast<char>(bytes[at + offset] ^ 0x5A);
+    }
+    writeFile(zip, bytes);
+}
+
+} // namespace
+
+TEST_F(Tracking, AnArchiveWithABadCrcFeedsNothingIntoTheOutcomes) {
+    createDatabase();
+    putPTReports();
+    wrongCrc(temp() / "20251216_report.zip");
+    auto t = makeTracking();
+    t.trkParsePOSTATIME();
+    writeReceipt(kA, ".001", {"16-12-2025 07:00:00", "dopo la postalizzazione", "PRESO IN CARICO"});
+    writeReceipt(kA, ".002", {"16-12-2025", code72(1, "PI0300"), "CONSEGNATO ALLE POSTE"});
+    addPostaRows({kA});
+    const std::string before = outcome(kA);
+
+    t.trkVerPOSTATIME();
+    // The archive's CSV was never kept, so its line is in no parsed file, no receipt, no row.
+    EXPECT_FALSE(fs::exists(ftp() / (std::string(kA) + ".003")));
+    EXPECT_EQ(outcome(kA), before);
+    const std::string parsed = readFile(tracking() / "PostaTime.PARSED");
+    EXPECT_EQ(parsed.find(code72(1, "PI0300")), std::string::npos) << parsed;
+    // The other archive still counts.
+    EXPECT_NE(parsed.find(code72(6, "PI0300")), std::string::npos) << parsed;
+    bool logged = false;
+    for (const std::string& l : logLines())
+        logged |= l.find("unzippaFILE|ERRORE: |entry report1.csv: CRC error|") != std::string::npos;
+    EXPECT_TRUE(logged);
+    const std::vector<std::string> log = trackingLog();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "unzip [X:\\qmz_ftp\\tracking\\temp\\20251216_report.zip] FAILED"),
+              log.end());
+}

@@ -1,7 +1,17 @@
 #include "platform/db/mariadb_client.h"
 #include "platform/db/mariadb_test_env.h"
 
+#include "platform/process.h"
+#include "support/program.h"
+#include "support/test_folder.h"
+#include "support/tools.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 using namespace vorn::platform::db;
 using vorn::testenv::ScratchDatabase;
@@ -168,3 +178,71 @@ TEST(Identifiers, OnlyPlainNamesAreQuoted) {
 }
 
 } // namespace
+
+namespace {
+
+// The hostile peer of clear_password_peer.py, recording what the client sends.
+struct ClearPasswordPeer {
+    vorn::test::TestFolder dir;
+    vorn::platform::ProcessRunner runner;
+    std::unique_ptr<vorn::platform::RunningProcess> process;
+    unsigned port = 0;
+
+    ClearPasswordPeer() {
+        vorn::platform::ProcessRequest rq;
+        rq.argv = {"/usr/bin/python3",
+                   std::string(VORN_SOURCE_DIR) + "/tests/platform/db/clear_password_peer.py",
+                   (dir / "port").string(), (dir / "record").string()};
+        process = runner.start(rq);
+        if (!process || !vorn::test::waitFor([&] { return std::filesystem::exists(dir / "port"); },
+                                             std::chrono::seconds(60)))
+            throw std::runtime_error("the MariaDB peer does not listen");
+        port = static_cast<unsigned>(std::stoul(vorn::test::TestFolder::read(dir / "port")));
+    }
+    ~ClearPasswordPeer() {
+        if (process && !process->poll())
+            process->kill();
+    }
+    std::string received() const {
+        return std::filesystem::exists(dir / "record")
+                   ? vorn::test::TestFolder::read(dir / "record")
+                   : std::string();
+    }
+};
+
+} // namespace
+
+TEST(MariaDbAuth, APeerThatAsksForTheClearTextPasswordIsRefusedAndNeverGetsIt) {
+    ClearPasswordPeer peer;
+    const std::string password = "Pool-Secret-4711";
+    // Without the restriction the password goes out as it stands: the client of the package
+    // shows what the peer is after.
+    const auto cli = vorn::test::runTool({"mariadb", "--skip-ssl", "--enable-cleartext-plugin",
+                                          "-h127.0.0.1", "-P" + std::to_string(peer.port), "-uvorn",
+                                          "-p" + password, "-e", "select 1"},
+                                         vorn::test::Stderr::Merge);
+    EXPECT_NE(cli.exitCode, 0);
+    ASSERT_NE(peer.received().find(password), std::string::npos) << cli.out;
+    std::filesystem::remove(peer.dir / "record");
+
+    struct Case {
+        const char* what;
+        bool tlsRequired;
+    };
+    for (const Case c : {Case{"TLS offered, not required", false},
+                         Case{"TLS required, no CA to check it", true}}) {
+        MariaDbEndpoint ep;
+        ep.host = "127.0.0.1";
+        ep.port = peer.port;
+        ep.user = "vorn";
+        ep.password = password;
+        ep.tlsRequired = c.tlsRequired;
+        EXPECT_THROW(MariaDbConnection conn(ep), DbError) << c.what;
+        EXPECT_EQ(peer.received().find(password), std::string::npos) << c.what;
+        EXPECT_EQ(allowedAuthPlugins(ep).find("clear"), std::string::npos) << c.what;
+    }
+    MariaDbEndpoint checked;
+    checked.tlsCaFile = "/etc/ssl/certs/ca-certificates.crt";
+    checked.tlsRequired = true;
+    EXPECT_NE(allowedAuthPlugins(checked).find("mysql_clear_password"), std::string::npos);
+}

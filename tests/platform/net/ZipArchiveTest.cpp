@@ -2,6 +2,7 @@
 #include "platform/net/zip_archive.h"
 
 #include "support/test_folder.h"
+#include "support/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,26 @@ TEST(ZipArchive, EntryNamesThatWouldLeaveTheFolder) {
         bool safe;
     };
     const std::vector<Case> cases = {
-        {"report.csv", true},   {"dir/report.csv", true},
-        {"dir/", true},         {"a..b/..c", true},
-        {"...", true},          {"", false},
-        {"/etc/passwd", false}, {"\\share\\x", false},
-        {"C:x", false},         {"c:\\x", false},
-        {"../x", false},        {"..", false},
-        {"a/../../x", false},   {"a\\..\\x", false},
-        {"a/..", false},        {std::string("a\0b", 3), false},
+        {"report.csv", true},
+        {"dir/report.csv", true},
+        {"dir/", true},
+        {"a..b/..c", true},
+        {"...", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"\\share\\x", false},
+        {"C:x", false},
+        {"c:\\x", false},
+        {"../x", false},
+        {"..", false},
+        {"a/../../x", false},
+        {"a\\..\\x", false},
+        {"a/..", false},
+        {std::string("a\0b", 3), false},
+        {"nl\nx.csv", false},
+        {"cr\rx.csv", false},
+        {"esc\x1B[2J.csv", false},
+        {"del\x7F.csv", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafeEntryName(c.name), c.safe) << c.name;
@@ -55,4 +68,76 @@ TEST(ZipArchive, WritesReadsAndReplacesEntries) {
     EXPECT_TRUE(result.refused.empty());
     EXPECT_EQ(TestFolder::read(dir / "out" / "a.txt"), "alpha 2");
     EXPECT_EQ(TestFolder::read(dir / "out" / "sub" / "b.txt"), "beta");
+}
+
+namespace {
+
+// An archive written by Python's zipfile: a whole entry "ok.csv" first, then `second` with
+// `bytes` of content, stored (its CRC then checks the bytes as they are) or deflated; with
+// `damage` one byte of the stored content is changed afterwards, so its CRC no longer fits.
+std::filesystem::path pythonZip(const TestFolder& dir, const std::string& second, size_t bytes,
+                                bool deflated, bool damage) {
+    const auto zip = dir / "in.zip";
+    const std::string script =
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('ok.csv', 'h\\nline\\n')\n"
+        "z.writestr(zipfile.ZipInfo(sys.argv[2]), b'P' * int(sys.argv[3]), " +
+        std::string(deflated ? "zipfile.ZIP_DEFLATED" : "zipfile.ZIP_STORED") +
+        ")\n"
+        "z.close()\n"
+        "if sys.argv[4] == '1':\n"
+        "    data = bytearray(open(sys.argv[1], 'rb').read())\n"
+        "    at = data.index(b'PPPP')\n"
+        "    data[at + 10] = ord('Q')\n"
+        "    open(sys.argv[1], 'wb').write(data)\n";
+    const auto r = vorn::test::runTool({"/usr/bin/python3", "-c", script, zip.string(), second,
+                                        std::to_string(bytes), damage ? "1" : "0"},
+                                       vorn::test::Stderr::Merge);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return zip;
+}
+
+} // namespace
+
+TEST(ZipArchive, AnArchiveThatCannotBeExtractedWholeLeavesNothing) {
+    struct Case {
+        const char* what;
+        size_t bytes;
+        bool deflated, damage;
+        int64_t limit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"bad CRC", 5000, false, true, 0, "entry report.csv: CRC error"},
+        {"over the limit", 3u << 20, true, false, 1 << 20,
+         "entry report.csv is larger than the limit of 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        TestFolder dir;
+        ZipArchive z;
+        ASSERT_TRUE(z.open(pythonZip(dir, "report.csv", c.bytes, c.deflated, c.damage))) << c.what;
+        const auto r = z.extractTo(dir / "out", c.limit);
+        EXPECT_EQ(r.extracted, -1) << c.what;
+        EXPECT_EQ(z.lastError(), c.error) << c.what;
+        // Neither the damaged entry, nor its scratch file, nor the whole entry before it.
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "out")) << c.what;
+    }
+    // The same archive undamaged and within the limit extracts whole.
+    TestFolder dir;
+    ZipArchive z;
+    ASSERT_TRUE(z.open(pythonZip(dir, "report.csv", 5000, false, false)));
+    EXPECT_EQ(z.extractTo(dir / "out", 1 << 20).extracted, 2);
+    EXPECT_EQ(TestFolder::read(dir / "out" / "report.csv"), std::string(5000, 'P'));
+}
+
+TEST(ZipArchive, AnEntryNameWithControlBytesIsRefusedAndTheOthersExtracted) {
+    TestFolder dir;
+    ZipArchive z;
+    ASSERT_TRUE(z.open(pythonZip(dir, "forged\nline.csv", 10, false, false)));
+    const auto r = z.extractTo(dir / "out");
+    EXPECT_EQ(r.extracted, 1);
+    EXPECT_EQ(r.refused, std::vector<std::string>{"forged\nline.csv"});
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "ok.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "forged\nline.csv"));
 }
