@@ -84,6 +84,7 @@ struct GeneralSettings {
     // Settings of this port (README, "Settings of this port").
     Secret testPSWD;       // access code of the test-mode menu entry; empty: test mode is closed
     std::string tlsCAFILE; // CA bundle for TLS peers; empty: the system's trust store
+    int metaMAXKB = 0;     // largest metadata file the intake reads, in KiB
     std::string
         sharesFILE; // share table, peRC + "VornSERVER_ZIRA_shares.ini" (read before the INI)
     // [CodiciPartner] code file and code log of each partner pool, [1]..[11] in the order

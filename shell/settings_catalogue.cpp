@@ -75,6 +75,7 @@ const Key<G> general[] = {
     // Settings of this port.
     {"Impostazioni", "testPSWD", Rule::Text, "", nullptr, &G::testPSWD},
     {"Impostazioni", "tlsCAFILE", Rule::Text, "", nullptr, &G::tlsCAFILE},
+    {"Impostazioni", "metaMAXKB", Rule::Number, "1024", nullptr, &G::metaMAXKB},
     // The partner code pools (lstZ6 is kept in the database: no file by default).
     {"CodiciPartner", "trkFILE_Z1", Rule::Text,
      "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z1_BUSTE.dat", nullptr, &G::trkFILE, 1},

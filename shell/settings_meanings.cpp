@@ -38,6 +38,8 @@ const std::vector<KeyMeaning>& keyMeanings() {
          "access code of the test-mode menu entry; empty: test mode cannot be switched on"},
         {"Impostazioni", "tlsCAFILE",
          "CA bundle that checks the certificates of TLS peers (empty: the system's store)"},
+        {"Impostazioni", "metaMAXKB",
+         "largest customer metadata file (.txt) the intake reads, in KiB; a larger one is refused"},
         {"Impostazioni", "pathMULTI", "root folder of the multi-send requests"},
         {"Impostazioni", "pathMASSI*",
          "folder of one customer's multi-send requests, below pathMULTI"},
