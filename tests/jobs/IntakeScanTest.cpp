@@ -5,6 +5,7 @@
 #include "intake_fixture.h"
 #include "support/tools.h"
 
+#include "platform/db/sqlite_db.h"
 #include "platform/vb_format.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,46 @@ TEST_F(IntakeScan, ARescanReadsAFileAgainExactlyWhenItChanged) {
     EXPECT_EQ(row(doc)->cell(9), "47900");
     EXPECT_EQ(row(doc)->cell(2), "5");
     EXPECT_NE(row(doc)->tag.find(";47900;"), std::string::npos);
+}
+
+TEST_F(IntakeScan, ALockedProductionDatabaseHoldsNewDocumentsBackSaidOnce) {
+    rig.writeMarketPool({"98765432109", "12345678901"});
+    rig.writePair(name(1, "JA", "JO"), IntakeRig::fields(28));
+    rig.start(true);
+    const std::string schema =
+        std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
+    const fs::path db = rig.fx.dir / "VornSERVER_ZIRA.mdb";
+    ASSERT_EQ(std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()), 0);
+    rig.pools->codTrackLOAD_JO();
+    const auto said = [&](const std::string& what) { return rig.logContaining(what).size(); };
+    {
+        // Another program holds the database's write lock for two scans.
+        platform::db::SqliteDatabase other(db, platform::db::SqliteOpen::ReadWrite);
+        other.exec("BEGIN IMMEDIATE");
+        rig.intake->leggiFILES_LOC();
+        rig.intake->leggiFILES_LOC();
+        other.exec("ROLLBACK");
+    }
+    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u); // no code taken
+    EXPECT_EQ(rig.lvwFILE().count(), 0u);
+    EXPECT_EQ(said("database di produzione non scrivibile"), 1u);
+    const std::string transcript = rig.fx.transcript();
+    const std::string box = "Il database di produzione non si pu";
+    ASSERT_NE(transcript.find(box), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find(box, transcript.find(box) + 1), std::string::npos) << transcript;
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_EQ(rig.host.warnings[0].first, "DATABASE DI PRODUZIONE NON SCRIVIBILE");
+
+    // Free again: the document is taken over with its row, and the end is said once.
+    rig.intake->leggiFILES_LOC();
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("987654321091"));
+    EXPECT_EQ(vorn::test::sqlite3(db, "SELECT clsid, trackcode FROM Posta_BACKUP"),
+              clsid(1) + "|987654321091\n");
+    EXPECT_EQ(said("database di produzione di nuovo scrivibile"), 1u);
+    EXPECT_EQ(said("database di produzione non scrivibile"), 1u);
+    EXPECT_EQ(rig.host.warnings.size(), 1u);
 }
 
 TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithItsOwnCode) {
