@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 using namespace vorn::test::e2e;
 using vorn::test::TestFolder;
@@ -302,6 +303,9 @@ TEST(IntakeEndToEnd, AnOversizedMetadataFileIsRefusedOnceWithoutReadingIt) {
     ::kill(run->pid(), SIGTERM);
     ASSERT_TRUE(waitExit(*run, 60s).has_value());
 
+    // A whole read would hold the 2 GiB; the limit leaves the program's own size (more under
+    // the sanitizers).
+    std::printf("peak resident memory: %llu MB\n", static_cast<unsigned long long>(peak >> 20));
     EXPECT_GT(peak, 0u);
     EXPECT_LT(peak, uint64_t{400} << 20) << peak;
     // The other pairs are taken over; the large one takes no code and stays as it is.
