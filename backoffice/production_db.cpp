@@ -154,7 +154,7 @@ bool ProductionDb::canWrite(ProductionDbSession& session, std::string& why) {
 
 bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std::string>& rec,
                             int pages, const std::string& tariff, const std::string& client,
-                            const std::string& table) {
+                            const std::string& table, std::string* why) {
     if (!session)
         return true;
     if (table != kTablePosta && table != kTablePostaBackup)
@@ -240,7 +240,10 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
         }
         transaction.release();
     } catch (const std::exception& e) {
-        services_.logWRITE("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
+        if (why)
+            *why = e.what();
+        else
+            services_.logWRITE("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
         return false;
     }
     return true;

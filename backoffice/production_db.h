@@ -105,9 +105,10 @@ public:
 
     // Adds or updates the document's row (field 28 = CLSID) in "Posta" or "Posta_BACKUP".
     // recMETA: the metadata record split at ";" (fields 0 to 29). No session: nothing happens.
-    // False when the row could not be written (logged).
+    // False when the row could not be written: logged, or with `why` given told there instead.
     bool dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA, int pages,
-                  const std::string& tariff, const std::string& client, const std::string& table);
+                  const std::string& tariff, const std::string& client, const std::string& table,
+                  std::string* why = nullptr);
     // Writes the outcome into the document's row of "Posta", on a connection of its own.
     void dbTrackUPDATE(const std::string& clsid, const std::string& date, const std::string& status,
                        const std::string& detail);

@@ -233,14 +233,17 @@ void Intake::leggiFILES_LOC() {
 
     // The row of the production database goes in before the receipt of each take-over.
     if (session) {
-        takeOver_.setRowWriter(
-            [this, &session, &dbFault](const std::vector<std::string>& row, int pages) {
-                if (productionDb_->dbLogADD(session.get(), row, pages, currentTariff_,
-                                            currentClient_, backoffice::kTablePostaBackup))
-                    return true;
-                dbFault = std::string("riga non scritta in ") + backoffice::kTablePostaBackup;
-                return false;
-            });
+        takeOver_.setRowWriter([this, &session, &dbFault](const std::vector<std::string>& row,
+                                                          int pages) {
+            // The failure is told once for the condition, not logged at every scan.
+            std::string why;
+            if (productionDb_->dbLogADD(session.get(), row, pages, currentTariff_, currentClient_,
+                                        backoffice::kTablePostaBackup, &why))
+                return true;
+            dbFault =
+                std::string("riga non scritta in ") + backoffice::kTablePostaBackup + ": " + why;
+            return false;
+        });
     } else {
         takeOver_.setRowWriter(nullptr);
     }

@@ -293,6 +293,39 @@ TEST_F(IntakeScan, ALockedProductionDatabaseHoldsNewDocumentsBackSaidOnce) {
     EXPECT_EQ(rig.host.warnings.size(), 1u);
 }
 
+TEST_F(IntakeScan, ARowThatCannotBeWrittenKeepsTheDocumentsCodeAndIsSaidOnce) {
+    rig.writeMarketPool({"98765432109", "12345678901"});
+    rig.writePair(name(1, "JA", "JO"), IntakeRig::fields(28));
+    rig.start(true);
+    const std::string schema =
+        std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
+    const fs::path db = rig.fx.dir / "VornSERVER_ZIRA.mdb";
+    ASSERT_EQ(std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()), 0);
+    // The file opens and takes writes, but the table of the row is missing.
+    vorn::test::sqlite3(db, "ALTER TABLE Posta_BACKUP RENAME TO Posta_BACKUP_old");
+    rig.pools->codTrackLOAD_JO();
+    for (int scan = 0; scan < 3; ++scan)
+        rig.intake->leggiFILES_LOC();
+    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    EXPECT_EQ(rig.logContaining("database di produzione non scrivibile").size(), 1u);
+    EXPECT_EQ(rig.logContaining("dbLogADD").size(), 0u);
+    EXPECT_EQ(rig.host.warnings.size(), 1u);
+    for (const auto& [subject, body] : rig.host.mails)
+        EXPECT_EQ(subject.find("NON PRESO IN CARICO"), std::string::npos) << subject;
+    // The document holds the one code it took.
+    const fs::path used = rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat");
+    const std::string usedLines = IntakeRig::read(used);
+    EXPECT_EQ(usedLines.substr(0, 13), "987654321091;");
+    EXPECT_EQ(std::count(usedLines.begin(), usedLines.end(), '\n'), 1);
+
+    vorn::test::sqlite3(db, "ALTER TABLE Posta_BACKUP_old RENAME TO Posta_BACKUP");
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("987654321091"));
+    EXPECT_EQ(vorn::test::sqlite3(db, "SELECT clsid, trackcode FROM Posta_BACKUP"),
+              clsid(1) + "|987654321091\n");
+    EXPECT_EQ(rig.logContaining("database di produzione di nuovo scrivibile").size(), 1u);
+}
+
 TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithItsOwnCode) {
     rig.writeMarketPool({"98765432109", "12345678901"});
     const std::string nm = name(1, "JA", "JO");
