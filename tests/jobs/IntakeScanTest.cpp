@@ -51,6 +51,19 @@ protected:
             return clsid(n) + "_2025040709000\xE8_" + tariff + "_" + client + "_lettera";
         return IntakeRig::docName(clsid(n), tariff, client);
     }
+    // One JA/JO pair waiting, a MARKET pool of two codes and the production database of an
+    // installation (made by the sqlite3 tool); answers the database file.
+    fs::path onePairWithDatabase() {
+        rig.writeMarketPool({"98765432109", "12345678901"});
+        rig.writePair(name(1, "JA", "JO"), IntakeRig::fields(28));
+        rig.start(true);
+        const std::string schema =
+            std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
+        const fs::path db = rig.fx.dir / "VornSERVER_ZIRA.mdb";
+        EXPECT_EQ(std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()), 0);
+        rig.pools->codTrackLOAD_JO();
+        return db;
+    }
     // The row of lvwFILE whose metadata file name is NAME.txt.
     const platform::ListRow* row(const std::string& name) {
         for (const auto& r : rig.lvwFILE().rows())
@@ -254,14 +267,7 @@ TEST_F(IntakeScan, ARescanReadsAFileAgainExactlyWhenItChanged) {
 }
 
 TEST_F(IntakeScan, ALockedProductionDatabaseHoldsNewDocumentsBackSaidOnce) {
-    rig.writeMarketPool({"98765432109", "12345678901"});
-    rig.writePair(name(1, "JA", "JO"), IntakeRig::fields(28));
-    rig.start(true);
-    const std::string schema =
-        std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
-    const fs::path db = rig.fx.dir / "VornSERVER_ZIRA.mdb";
-    ASSERT_EQ(std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()), 0);
-    rig.pools->codTrackLOAD_JO();
+    const fs::path db = onePairWithDatabase();
     const auto said = [&](const std::string& what) { return rig.logContaining(what).size(); };
     {
         // Another program holds the database's write lock for two scans.
@@ -294,16 +300,9 @@ TEST_F(IntakeScan, ALockedProductionDatabaseHoldsNewDocumentsBackSaidOnce) {
 }
 
 TEST_F(IntakeScan, ARowThatCannotBeWrittenKeepsTheDocumentsCodeAndIsSaidOnce) {
-    rig.writeMarketPool({"98765432109", "12345678901"});
-    rig.writePair(name(1, "JA", "JO"), IntakeRig::fields(28));
-    rig.start(true);
-    const std::string schema =
-        std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
-    const fs::path db = rig.fx.dir / "VornSERVER_ZIRA.mdb";
-    ASSERT_EQ(std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()), 0);
+    const fs::path db = onePairWithDatabase();
     // The file opens and takes writes, but the table of the row is missing.
     vorn::test::sqlite3(db, "ALTER TABLE Posta_BACKUP RENAME TO Posta_BACKUP_old");
-    rig.pools->codTrackLOAD_JO();
     for (int scan = 0; scan < 3; ++scan)
         rig.intake->leggiFILES_LOC();
     EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
