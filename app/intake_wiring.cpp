@@ -60,6 +60,10 @@ void WindowIntakeHost::mailSEND_ALERT(const std::string& subject, const std::str
     mail_.mailSEND_ALERT(subject, body);
 }
 
+void WindowIntakeHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {
+    mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
+}
+
 IntakeWiring::IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail)
     : server_(server), mail_(mail) {
     host_ = std::make_unique<WindowIntakeHost>(server, mail, [this] { catalogue().initJOBS(); });
@@ -145,6 +149,9 @@ void IntakeWiring::ensure() {
     shell::Server* server = &server_;
     codePools_ = std::make_unique<jobs::CodePoolsDb>(
         jobs::codePoolsConfig(settings), [server] { return server->modoTEST; }, &svc.dialogs());
+    reservations_ = std::make_unique<jobs::CodeReservations>(
+        svc.files(), svc.peRC() + jobs::kDbReservationsFile);
+    codePools_->setReservations(reservations_.get());
 
     productionDb_ = std::make_unique<backoffice::ProductionDb>(
         backoffice::productionDbConfig(settings, svc.peRC()), svc, dbHost_);

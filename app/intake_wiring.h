@@ -41,6 +41,7 @@ public:
     void delTEMPFILES() override;
     void initJOBS() override;
     void mailSEND_ALERT(const std::string& subject, const std::string& body) override;
+    void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
 
 private:
     shell::Server& server_;
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<jobs::JobCatalogue> catalogue_;
     std::unique_ptr<backoffice::BasinTable> basins_;
     std::unique_ptr<jobs::FilePools> filePools_;
+    std::unique_ptr<jobs::CodeReservations> reservations_; // before the pools that use it
     std::unique_ptr<jobs::CodePoolsDb> codePools_;
     ServerProductionDbHost dbHost_{server_};
     std::unique_ptr<backoffice::ProductionDb> productionDb_;

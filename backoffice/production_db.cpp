@@ -105,6 +105,15 @@ void ProductionDb::detectPresence() {
 }
 
 std::unique_ptr<ProductionDbSession> ProductionDb::open() {
+    std::string why;
+    std::unique_ptr<ProductionDbSession> session = open(why);
+    if (!session && !why.empty())
+        services_.logWRITE("ATTENZIONE", " ******************** ", "dbPOSTA: " + why);
+    return session;
+}
+
+std::unique_ptr<ProductionDbSession> ProductionDb::open(std::string& why) {
+    why.clear();
     if (!present_)
         return nullptr;
     try {
@@ -114,15 +123,38 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
         return std::make_unique<ProductionDbSession>(
             platform::db::SqliteDatabase(file, platform::db::SqliteOpen::ReadWrite));
     } catch (const platform::db::DbError& e) {
-        services_.logWRITE("ATTENZIONE", " ******************** ",
-                           std::string("dbPOSTA: ") + e.what());
+        why = e.what();
         return nullptr;
+    }
+}
+
+bool ProductionDb::canWrite(ProductionDbSession& session, std::string& why) {
+    why.clear();
+    platform::db::SqliteDatabase& db = session.database();
+    try {
+        // Setting the schema's user version to its own value writes the file's first page: it
+        // needs the write lock and a writable file, and the rollback leaves the file as it was.
+        const std::string version = db.query("PRAGMA user_version").scalar().value_or("0");
+        db.exec("SAVEPOINT canWrite");
+        try {
+            db.exec("PRAGMA user_version = " + std::to_string(std::stoll(version)));
+        } catch (...) {
+            db.exec("ROLLBACK TO canWrite");
+            db.exec("RELEASE canWrite");
+            throw;
+        }
+        db.exec("ROLLBACK TO canWrite");
+        db.exec("RELEASE canWrite");
+        return true;
+    } catch (const std::exception& e) {
+        why = e.what();
+        return false;
     }
 }
 
 bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std::string>& rec,
                             int pages, const std::string& tariff, const std::string& client,
-                            const std::string& table) {
+                            const std::string& table, std::string* why) {
     if (!session)
         return true;
     if (table != kTablePosta && table != kTablePostaBackup)
@@ -208,7 +240,10 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
         }
         transaction.release();
     } catch (const std::exception& e) {
-        services_.logWRITE("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
+        if (why)
+            *why = e.what();
+        else
+            services_.logWRITE("dbLogADD", "ERRORE: ", "|" + f(28) + "|" + table + "| " + e.what());
         return false;
     }
     return true;

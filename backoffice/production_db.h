@@ -96,12 +96,19 @@ public:
     // The connection around a scan or a batch; null when the database is absent (or cannot be
     // opened, which is logged).
     std::unique_ptr<ProductionDbSession> open();
+    // The same without the log line: `why` tells what failed. Callers that report a lasting
+    // condition once use it.
+    std::unique_ptr<ProductionDbSession> open(std::string& why);
+    // Whether the session can write rows now (a read-only file, a lock held by another
+    // program): a write that changes nothing, taken back. `why` tells what failed.
+    bool canWrite(ProductionDbSession& session, std::string& why);
 
     // Adds or updates the document's row (field 28 = CLSID) in "Posta" or "Posta_BACKUP".
     // recMETA: the metadata record split at ";" (fields 0 to 29). No session: nothing happens.
-    // False when the row could not be written (logged).
+    // False when the row could not be written: logged, or with `why` given told there instead.
     bool dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA, int pages,
-                  const std::string& tariff, const std::string& client, const std::string& table);
+                  const std::string& tariff, const std::string& client, const std::string& table,
+                  std::string* why = nullptr);
     // Writes the outcome into the document's row of "Posta", on a connection of its own.
     void dbTrackUPDATE(const std::string& clsid, const std::string& date, const std::string& status,
                        const std::string& detail);

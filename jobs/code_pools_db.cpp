@@ -176,14 +176,23 @@ platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
 
 std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string& database,
                                   const std::string& poolTable, const std::string& codeColumn,
-                                  const std::string& usedTable, bool deleteFlag, bool recordFlag) {
+                                  const std::string& usedTable, bool deleteFlag, bool recordFlag,
+                                  const std::string& pdf, const std::string& takeTime) {
+    const bool takes = deleteFlag || recordFlag;
+    // A take for a PDF goes through the journal: a code reserved for it before is given again.
+    CodeReservations* journal = takes && !pdf.empty() ? reservations_ : nullptr;
+    const std::string poolKey = database + "." + poolTable;
     const platform::db::MariaDbEndpoint ep = endpoint(link, database);
     const std::string host = ep.host + ":" + std::to_string(ep.port);
-    // A host that could not be reached in this scan is not asked again until the next one:
-    // every waiting document would wait out its own connect time-out.
-    if (down_.count(host))
-        return kCodeFailed;
     for (int attempt = 0;; ++attempt) {
+        const std::optional<CodeReservations::Entry> held =
+            journal ? journal->find(poolKey, pdf) : std::nullopt;
+        if (held && held->committed)
+            return held->code;
+        // A host that could not be reached in this scan is not asked again until the next one:
+        // every waiting document would wait out its own connect time-out.
+        if (down_.count(host))
+            return kCodeFailed;
         try {
             const std::string pool = MariaDbConnection::quote(poolTable);
             const std::string col = MariaDbConnection::quote(codeColumn);
@@ -197,21 +206,50 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                 return kCodeFailed;
             }
             MariaDbConnection& conn = *connection;
-            const bool takes = deleteFlag || recordFlag;
-            // The lowest row is locked until the commit: a second taker waits for it and then
-            // finds the next one.
-            const std::string select = "SELECT " + col + " FROM " + pool +
-                                       " ORDER BY `id` LIMIT 1" + (takes ? " FOR UPDATE" : "");
             if (!takes) {
-                const platform::db::DbResult r = conn.query(select);
+                const platform::db::DbResult r =
+                    conn.query("SELECT " + col + " FROM " + pool + " ORDER BY `id` LIMIT 1");
                 if (r.empty())
                     return "";
                 if (!r.rows[0][0])
                     return kCodeFailed;
                 return zeroPadded(*r.rows[0][0], 11);
             }
+            // The delete matches the value as stored, so a text column holding "123" loses
+            // its row as surely as a numeric one.
+            const auto consume = [&](const std::string& value, const std::string& code) {
+                if (deleteFlag)
+                    conn.exec("DELETE FROM " + pool + " WHERE " + col + " = ?", {value});
+                if (recordFlag)
+                    conn.exec("INSERT INTO " + used + " (`numracc`) VALUES (?)", {code});
+            };
             MariaDbTransaction tx(conn);
-            const platform::db::DbResult r = conn.query(select);
+            if (held) {
+                // A take whose commit is not known: the pool still holding the value means it
+                // did not commit, and it is taken now; otherwise it did.
+                if (!conn.query("SELECT " + col + " FROM " + pool + " WHERE " + col +
+                                    " = ? LIMIT 1 FOR UPDATE",
+                                {held->value})
+                         .empty())
+                    consume(held->value, held->code);
+                tx.commit();
+                journal->commit(poolKey, pdf);
+                return held->code;
+            }
+            // The lowest row is locked until the commit: a second taker waits for it and then
+            // finds the next one. Values reserved for other PDFs whose takes did not finish
+            // stay for them.
+            std::string select = "SELECT " + col + " FROM " + pool;
+            platform::db::DbParams skip;
+            if (journal)
+                for (std::string& v : journal->uncommittedValues(poolKey, pdf))
+                    skip.emplace_back(std::move(v));
+            for (size_t i = 0; i < skip.size(); ++i)
+                select += (i ? ", ?" : " WHERE " + col + " NOT IN (?");
+            if (!skip.empty())
+                select += ")";
+            select += " ORDER BY `id` LIMIT 1 FOR UPDATE";
+            const platform::db::DbResult r = conn.query(select, skip);
             if (r.empty()) {
                 tx.commit();
                 return "";
@@ -220,13 +258,13 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                 return kCodeFailed; // a NULL code: nothing to hand out
             const std::string value = *r.rows[0][0];
             const std::string code = zeroPadded(value, 11);
-            // The delete matches the value as stored, so a text column holding "123" loses
-            // its row as surely as a numeric one.
-            if (deleteFlag)
-                conn.exec("DELETE FROM " + pool + " WHERE " + col + " = ?", {value});
-            if (recordFlag)
-                conn.exec("INSERT INTO " + used + " (`numracc`) VALUES (?)", {code});
+            // The reservation is on the disk before the pool lets the code go.
+            if (journal && !journal->reserve(poolKey, code, value, takeTime, pdf))
+                return kCodeFailed;
+            consume(value, code);
             tx.commit();
+            if (journal)
+                journal->commit(poolKey, pdf);
             return code;
         } catch (const DbError& e) {
             if (e.code() == platform::db::mariadb_errors::kDeadlock &&
@@ -263,25 +301,35 @@ std::string CodePoolsDb::nextCodeDUVM(bool deleteFlag) {
     return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", deleteFlag, false);
 }
 
-std::string CodePoolsDb::codTrackNEW_SM(int, const std::string&, const std::string&) {
+std::string CodePoolsDb::codTrackNEW_SM(int, const std::string& takeTime, const std::string& pdf) {
     const bool take = !testMode_();
-    return nextCodeMYSQL5(config_.smDatabase, "codici_racc_smart", "codici_racc_smart_usati", take,
-                          take);
+    return takeCode(config_.mysql5, config_.smDatabase, "codici_racc_smart", "numracc",
+                    "codici_racc_smart_usati", take, take, pdf, takeTime);
 }
 
-std::string CodePoolsDb::codTrackNEW_QE(int, const std::string&, const std::string&) {
+std::string CodePoolsDb::codTrackNEW_QE(int, const std::string& takeTime, const std::string& pdf) {
     const bool take = !testMode_();
-    return nextCodeMYSQL8(config_.qeDatabase, "numracc_qemar", "numracc_usati", take, take);
+    return takeCode(config_.mysql8, config_.qeDatabase, "numracc_qemar", "numracc", "numracc_usati",
+                    take, take, pdf, takeTime);
 }
 
-std::string CodePoolsDb::codTrackNEW(int, const std::string&, const std::string&) {
-    return nextCodeDUQE(!testMode_());
+std::string CodePoolsDb::codTrackNEW(int, const std::string& takeTime, const std::string& pdf) {
+    const DuContractConfig& du = config_.duQE;
+    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", !testMode_(), false, pdf,
+                    takeTime);
 }
 
-std::string CodePoolsDb::codTrackNEW_VM(int, const std::string&, const std::string&) {
+std::string CodePoolsDb::codTrackNEW_VM(int, const std::string& takeTime, const std::string& pdf) {
     if (testMode_())
         return kVmTestCode;
-    return nextCodeDUVM(true);
+    const DuContractConfig& du = config_.duVM;
+    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", true, false, pdf,
+                    takeTime);
+}
+
+void CodePoolsDb::release(const std::string& pdf) {
+    if (reservations_)
+        reservations_->release(pdf);
 }
 
 std::string CodePoolsDb::guCodeOBTAIN(bool smart) {

@@ -8,6 +8,7 @@
 // this module.
 #pragma once
 
+#include "jobs/code_reservations.h"
 #include "jobs/db_code_pools.h"
 #include "jobs/intake_text.h"
 #include "platform/db/mariadb_client.h"
@@ -92,9 +93,11 @@ public:
                 platform::Dialogs* dialogs = nullptr);
 
     // The take operations of the take-over. Their arguments are the shared argument list of
-    // every code source (page count, take-over time text, PDF path); these pools use none.
-    // Each answers the next code of its pool (the stored value with at least 11 digits), ""
-    // when the pool is empty, or kCodeFailed.
+    // every code source (page count, take-over time text, PDF path). Each answers the next code
+    // of its pool (the stored value with at least 11 digits), "" when the pool is empty, or
+    // kCodeFailed. With a reservation journal set, a code is reserved for the PDF before the
+    // pool commits, and the PDF's next take answers that code again (after a restart too)
+    // until release(); a take whose reservation cannot be written answers kCodeFailed.
     std::string codTrackNEW_SM(int pages, const std::string& takeTime,
                                const std::string& pdf) override;
     std::string codTrackNEW_QE(int pages, const std::string& takeTime,
@@ -140,11 +143,18 @@ public:
 
     // A new scan: the hosts found down in the last one are tried again.
     void beginScan() override { down_.clear(); }
+    // The PDF's document holds its receipt: its reservations are closed.
+    void release(const std::string& pdf) override;
+    // The journal of the reservations (not owned); null: takes keep no reservation.
+    void setReservations(CodeReservations* journal) { reservations_ = journal; }
 
 private:
+    // `pdf` (with its take-over time) names the document a take is for: with a journal set,
+    // the code is reserved for it durably before the pool commits (code_reservations.h).
     std::string takeCode(const MysqlLinkConfig& link, const std::string& database,
                          const std::string& poolTable, const std::string& codeColumn,
-                         const std::string& usedTable, bool deleteFlag, bool recordFlag);
+                         const std::string& usedTable, bool deleteFlag, bool recordFlag,
+                         const std::string& pdf = "", const std::string& takeTime = "");
     std::string idPadreGET(const DuContractConfig& du, bool testTable);
     int idPadreDEL(const DuContractConfig& du, const std::string& parentId, bool testTable);
     platform::db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link,
@@ -154,6 +164,7 @@ private:
     std::function<bool()> testMode_;
     platform::Dialogs* dialogs_;
     std::set<std::string> down_; // "host:port" that failed to connect in this scan
+    CodeReservations* reservations_ = nullptr;
 };
 
 // The XalVudo progressive: the number in [ProgressivoSM] "XalVudo" of the main INI file shown

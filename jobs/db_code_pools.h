@@ -22,6 +22,9 @@ public:
     // Called at the start of every scan: a database host found down skips the rest of the
     // scan's database takes, and is tried again at the next scan.
     virtual void beginScan() = 0;
+    // Called once the document of that PDF holds its receipt: what the pools keep reserved for
+    // it is closed, so a later document of the same name draws a new code.
+    virtual void release(const std::string& pdf) = 0;
 };
 
 } // namespace vorn::jobs

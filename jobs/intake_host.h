@@ -42,6 +42,8 @@ public:
     virtual void initJOBS() = 0;
     // mailSEND_ALERT: one alert mail.
     virtual void mailSEND_ALERT(const std::string& subject, const std::string& body) = 0;
+    // mailSEND_WARNING: one warning mail to the warning list.
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
 };
 
 } // namespace vorn::jobs

@@ -52,8 +52,12 @@ void takeRecord(WaitingDoc& doc, std::string record) {
 
 } // namespace
 
-std::string extractMETA(const platform::FileLayer& files, const std::string& path) {
-    const auto content = files.readAll(path);
+std::string extractMETA(const platform::FileLayer& files, const std::string& path,
+                        std::size_t limit, bool* tooLarge) {
+    bool over = false;
+    const auto content = files.readAtMost(path, limit, over);
+    if (tooLarge)
+        *tooLarge = over;
     if (content) {
         std::vector<std::string> lines = splitTextLines(*content, 2);
         if (lines.size() >= 2)
@@ -74,6 +78,30 @@ void Intake::noteOnce(std::set<std::string>& now, const std::string& key, const 
     if (!noted_.count(key))
         services_.logWRITE(kAttention, kStars, text);
     now.insert(key);
+}
+
+void Intake::noteDatabase(const std::string& fault, bool wrote) {
+    const std::string& file = productionDb_ ? productionDb_->config().dbPOSTA : std::string();
+    if (!fault.empty() && !dbDown_) {
+        dbDown_ = true;
+        services_.logWRITE(kAttention, kStars,
+                           "leggiFILES_LOC: database di produzione non scrivibile (" + file + ": " +
+                               fault + "), i nuovi documenti restano in attesa senza ricevuta");
+        services_.dialogs().msgBox(
+            "Il database di produzione non si può scrivere:\r\n" + file + "\r\n" + fault +
+                "\r\n\r\nI nuovi documenti restano in attesa, senza "
+                "ricevuta, finché il database non torna scrivibile.",
+            platform::Buttons::OK, platform::Icon::Exclamation, "ATTENZIONE!");
+        host_.mailSEND_WARNING("DATABASE DI PRODUZIONE NON SCRIVIBILE",
+                               file + ": " + fault +
+                                   ". I NUOVI DOCUMENTI RESTANO IN ATTESA SENZA RICEVUTA FINCHE' "
+                                   "IL DATABASE NON TORNA SCRIVIBILE.");
+    } else if (fault.empty() && wrote && dbDown_) {
+        dbDown_ = false;
+        services_.logWRITE(kAttention, kStars,
+                           "leggiFILES_LOC: database di produzione di nuovo scrivibile (" + file +
+                               "), i documenti in attesa vengono presi in carico");
+    }
 }
 
 size_t Intake::waitingCount() const { return services_.window().lvwFILE.count(); }
@@ -125,6 +153,7 @@ void Intake::leggiFILES_LOC() {
     const std::string& pathFTP = settings_.general.pathFTP;
     platform::ListTable& list = services_.window().lvwFILE;
     platform::FileLayer& files = services_.files();
+    const std::size_t metaLimit = metaFileLimit(settings_.general);
 
     // The intake folder.
     locFTP_ = shell::testPATHFTP(services_, settingsHost_, pathFTP);
@@ -141,11 +170,31 @@ void Intake::leggiFILES_LOC() {
     list.clear();
     IntakeFolder& folder = folder_;
     folder.read(files.native(pathFTP).value_or(std::filesystem::path()));
+    // A database that was there at start-up and cannot be written now holds every new
+    // document back: no receipt goes out without its row.
     std::unique_ptr<backoffice::ProductionDbSession> session;
+    std::string dbFault;  // why no row can be written in this scan
+    bool dbWrote = false; // a write succeeded in this scan
     if (productionDb_) {
         productionDb_->detectPresence();
-        session = productionDb_->open();
+        if (!productionDb_->present())
+            dbFault = "file non trovato";
+        else
+            session = productionDb_->open(dbFault);
     }
+    bool dbChecked = false;
+    const auto dbWritable = [&] {
+        if (!productionDb_)
+            return true;
+        if (!dbChecked && session) {
+            dbChecked = true;
+            dbWrote = productionDb_->canWrite(*session, dbFault);
+        }
+        return dbFault.empty();
+    };
+    // While the database is held for unwritable, every scan looks whether that has ended.
+    if (dbDown_)
+        dbWritable();
     // The PDFs that are files, in name order; the order of the last scan holds while the
     // same PDFs are there.
     ++scanNumber_;
@@ -184,9 +233,16 @@ void Intake::leggiFILES_LOC() {
 
     // The row of the production database goes in before the receipt of each take-over.
     if (session) {
-        takeOver_.setRowWriter([this, &session](const std::vector<std::string>& row, int pages) {
-            return productionDb_->dbLogADD(session.get(), row, pages, currentTariff_,
-                                           currentClient_, backoffice::kTablePostaBackup);
+        takeOver_.setRowWriter([this, &session, &dbFault](const std::vector<std::string>& row,
+                                                          int pages) {
+            // The failure is told once for the condition, not logged at every scan.
+            std::string why;
+            if (productionDb_->dbLogADD(session.get(), row, pages, currentTariff_, currentClient_,
+                                        backoffice::kTablePostaBackup, &why))
+                return true;
+            dbFault =
+                std::string("riga non scritta in ") + backoffice::kTablePostaBackup + ": " + why;
+            return false;
         });
     } else {
         takeOver_.setRowWriter(nullptr);
@@ -222,8 +278,19 @@ void Intake::leggiFILES_LOC() {
             metaEntry ? folder.stamp(*metaEntry) : std::nullopt;
         if (!(doc.read && metaStamp && doc.metaSize == metaStamp->size &&
               doc.metaNs == metaStamp->modifiedNs)) {
-            std::string record = extractMETA(files, metaPath);
+            // A metadata file over the limit is neither read nor taken over; while it stays as
+            // large, the listing's size alone says so at the next scans.
+            bool tooLarge = metaStamp && metaStamp->size > metaLimit;
+            std::string record =
+                tooLarge ? std::string() : extractMETA(files, metaPath, metaLimit, &tooLarge);
             doc.read = false;
+            if (tooLarge) {
+                noteOnce(notedNow, "size|" + metaName,
+                         "leggiFILES_LOC: file dei metadati oltre il limite di " +
+                             vb::Format(metaLimit, "#,##0") +
+                             " byte (metaMAXKB), il documento resta nella cartella: " + metaPath);
+                continue;
+            }
             if (record.starts_with(kMetaErrorPrefix)) {
                 if (!noted_.count("meta|" + metaName)) {
                     services_.logWRITE("**ERRORE", "extractMETA TO ", metaPath);
@@ -263,9 +330,13 @@ void Intake::leggiFILES_LOC() {
         std::string field28 = doc.field28, field29 = doc.field29;
         receipt.assign(clsid).append(".001");
         if (!folder.hasReceipt(receipt)) {
+            // A document whose row cannot be written waits, unlisted, with no code taken.
+            if (!dbWritable())
+                continue;
             currentTariff_ = vb::Mid(metaName, 53, 2);
             currentClient_ = vb::Mid(metaName, 56, 2);
             const TakeOverResult r = takeOver_.leggiFILES_Make001(metaName, pages);
+            dbWrote = dbWrote || (r.takenOver && session);
             // A document that could not be taken over waits for the next scan, unlisted.
             if (!r.takenOver)
                 continue;
@@ -321,6 +392,7 @@ void Intake::leggiFILES_LOC() {
         // The row of a document taken over was written before its receipt.
     }
     takeOver_.setRowWriter(nullptr);
+    noteDatabase(dbFault, dbWrote);
 
     // Metadata files without their PDF are never listed: said once each, in name order.
     std::vector<std::string_view> alone;

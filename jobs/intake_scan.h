@@ -25,6 +25,8 @@
 #include "platform/datetime.h"
 #include "shell/settings.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -59,8 +61,11 @@ inline constexpr const char* kDocRowHeaders[12] = {
 inline constexpr const char* kMetaErrorPrefix = "ERRORE IN |";
 
 // Line 2 of a metadata file (a path text), or "ERRORE IN |" + path + "|". The file is read at
-// once and closed, so a waiting file never holds an open handle between scans.
-std::string extractMETA(const platform::FileLayer& files, const std::string& path);
+// once and closed, so a waiting file never holds an open handle between scans. A file of more
+// than `limit` bytes is read no further than that and answers the error text, with `tooLarge`
+// set.
+std::string extractMETA(const platform::FileLayer& files, const std::string& path,
+                        std::size_t limit = SIZE_MAX, bool* tooLarge = nullptr);
 
 class Intake {
 public:
@@ -89,6 +94,10 @@ public:
 private:
     // Logs an ATTENZIONE line the first scan that finds `key`; `now` collects this scan's keys.
     void noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text);
+    // The production database's condition after a scan: the first scan that finds it
+    // unwritable (`fault`) logs it, shows one box and sends one warning mail; the first scan
+    // that writes to it again (`wrote`) logs that once.
+    void noteDatabase(const std::string& fault, bool wrote);
 
     shell::Services& services_;
     shell::Settings& settings_;
@@ -107,6 +116,7 @@ private:
     std::string currentTariff_, currentClient_; // of the document being taken over
     bool locFTP_ = false;
     bool daZIPPARE_ = false;
+    bool dbDown_ = false; // the production database was found unwritable and not since written
 };
 
 } // namespace vorn::jobs

@@ -103,7 +103,13 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         vb::Left(metaPath, std::max<int64_t>(0, vb::Len(metaPath) - 4)) + ".pdf";
 
     // The record first: a record that cannot carry the code takes none.
-    const auto content = services_.files().readAll(metaPath);
+    bool tooLarge = false;
+    const auto content =
+        services_.files().readAtMost(metaPath, metaFileLimit(settings_.general), tooLarge);
+    if (tooLarge) {
+        refuse(metaName, "file dei metadati oltre il limite (metaMAXKB)");
+        return result;
+    }
     std::vector<std::string> lines =
         content ? splitTextLines(*content, 2) : std::vector<std::string>();
     if (lines.size() < 2) {
@@ -168,7 +174,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         if (row.size() < 30)
             row.resize(30);
         if (!rowWriter_(row, pageCount)) {
-            stuck(metaName, "impossibile scrivere la riga del database (codice |" + code + "|)");
+            result.rowMissing = true;
             return result;
         }
     }
@@ -179,6 +185,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         return result;
     }
     reserved_.erase(key);
+    dbPools_.release(pdf);
     forget(metaName);
     // The take-over shown in the progress line.
     host_.wipWARN("creo il file 001 con la risposta per i client Vorn |" + code + "|", true);

@@ -16,13 +16,16 @@
 // A document whose files cannot be written waits with the code it took: every later attempt
 // (and, for the file pools, every attempt after a restart) gives it that same code, so a stuck
 // document never uses up codes. Its ATTENZIONE line is written once per reason and one alert
-// mail goes out for it.
+// mail goes out for it; a row that cannot be written is left to the caller, which reports the
+// database once for every document it holds back.
 #pragma once
 
 #include "jobs/db_code_pools.h"
 #include "jobs/intake_text.h"
 #include "shell/settings.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,7 +46,15 @@ class IntakeHost;
 struct TakeOverResult {
     bool takenOver = false;
     std::string code; // the code text written into the receipt
+    // The production-database row could not be written: the document waits without its
+    // receipt (its code stays reserved for it), and the caller reports the database.
+    bool rowMissing = false;
 };
+
+// The largest metadata file the intake reads (metaMAXKB, in KiB; 1 KiB at the least).
+inline std::size_t metaFileLimit(const shell::GeneralSettings& general) {
+    return static_cast<std::size_t>(std::max(1, general.metaMAXKB)) * 1024;
+}
 
 class TakeOver {
 public:

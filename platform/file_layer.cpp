@@ -295,6 +295,18 @@ std::optional<std::string> FileLayer::readAll(std::string_view path) const {
     return out;
 }
 
+std::optional<std::string> FileLayer::readAtMost(std::string_view path, std::size_t limit,
+                                                 bool& tooLarge) const {
+    tooLarge = false;
+    const auto p = native(path);
+    if (!p)
+        return std::nullopt;
+    std::string out;
+    if (!readWholeFile(p->c_str(), out, limit, &tooLarge))
+        return std::nullopt;
+    return out;
+}
+
 bool FileLayer::writeAll(std::string_view path, std::string_view bytes) {
     const auto p = native(path);
     return p && writeAllNative(*p, bytes);

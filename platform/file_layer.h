@@ -81,6 +81,10 @@ public:
     bool copyWhole(std::string_view from, std::string_view to);
 
     std::optional<std::string> readAll(std::string_view path) const;
+    // The file's bytes when it holds at most `limit` of them, read no further than limit + 1
+    // bytes; nullopt when it cannot be read or is larger (`tooLarge` then tells which).
+    std::optional<std::string> readAtMost(std::string_view path, std::size_t limit,
+                                          bool& tooLarge) const;
     // Creates or truncates the file and writes the bytes.
     bool writeAll(std::string_view path, std::string_view bytes);
     // Replaces the file's content durably: the bytes go to a temporary file in the same

@@ -86,6 +86,7 @@ struct GeneralSettings {
     std::string tlsCAFILE; // CA bundle for TLS peers; empty: the system's trust store
     int maxHTTPMB = 64;    // largest HTTP answer taken, MiB after decompression
     int maxUNZIPMB = 1024; // largest archive entry extracted, MiB
+    int metaMAXKB = 0;     // largest metadata file the intake reads, in KiB
     std::string
         sharesFILE; // share table, peRC + "VornSERVER_ZIRA_shares.ini" (read before the INI)
     // [CodiciPartner] code file and code log of each partner pool, [1]..[11] in the order

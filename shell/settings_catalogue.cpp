@@ -77,6 +77,7 @@ const Key<G> general[] = {
     {"Impostazioni", "tlsCAFILE", Rule::Text, "", nullptr, &G::tlsCAFILE},
     {"Impostazioni", "maxHTTPMB", Rule::Positive, "64", nullptr, &G::maxHTTPMB},
     {"Impostazioni", "maxUNZIPMB", Rule::Positive, "1024", nullptr, &G::maxUNZIPMB},
+    {"Impostazioni", "metaMAXKB", Rule::Number, "1024", nullptr, &G::metaMAXKB},
     // The partner code pools (lstZ6 is kept in the database: no file by default).
     {"CodiciPartner", "trkFILE_Z1", Rule::Text,
      "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z1_BUSTE.dat", nullptr, &G::trkFILE, 1},

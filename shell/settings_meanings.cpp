@@ -42,6 +42,8 @@ const std::vector<KeyMeaning>& keyMeanings() {
          "largest answer taken from an HTTP peer, MiB after decompression; a larger one fails"},
         {"Impostazioni", "maxUNZIPMB",
          "largest archive entry extracted, MiB; an archive with a larger entry yields nothing"},
+        {"Impostazioni", "metaMAXKB",
+         "largest customer metadata file (.txt) the intake reads, in KiB; a larger one is refused"},
         {"Impostazioni", "pathMULTI", "root folder of the multi-send requests"},
         {"Impostazioni", "pathMASSI*",
          "folder of one customer's multi-send requests, below pathMULTI"},

@@ -1,14 +1,20 @@
 // Crash trials of the intake: the real program in one scratch program folder, killed with
-// SIGKILL at random moments while its first scan takes documents over (MARKET codes, production
-// database rows), restarted in the same folder with new documents waiting. After every kill the
-// folder must hold: every code in at most one receipt and in exactly one used-codes line, every
-// receipt's code equal to its used-codes line, its metadata and its database row, no receipt
-// without its row. A last run that ends normally takes every document over, and then no code
-// is both in the pool file and in a used-codes line.
+// SIGKILL at random moments while its first scan takes documents over (production database
+// rows and the codes of a pool: the MARKET file pool, or a database pool on the test MariaDB
+// server), restarted in the same folder with new documents waiting. After every kill the folder
+// must hold: every code in at most one receipt, every receipt's code equal to its metadata and
+// its database row, no receipt without its row; for the MARKET pool every receipt's code in
+// exactly one used-codes line, for the database pool every receipt's code gone from the pool
+// table and no more codes gone without a receipt than documents waiting. A last run that ends
+// normally takes every document over, and then no code is both in the pool file and in a
+// used-codes line, and the database pool lost exactly the codes of the receipts: no code is
+// used on no document and no PDF has two codes.
 //
 // VORN_CRASH_TRIALS sets the number of trials (20 by default); scripts/crash-trials.sh runs
 // more. Each trial prints one line: its kill delay and the documents still waiting after it.
 #include "support/program_folder.h"
+
+#include "platform/db/mariadb_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +35,27 @@ std::string clsid(int n) {
     return std::string("D0000000-0000-0000-0000-") + b;
 }
 
-std::string stem(int n) { return clsid(n) + "_20251216070000_JA_JO_doc"; }
+// The kind of pool the trials' documents draw from: JA/JO documents take MARKET codes, RS
+// documents the insurer group's database pool.
+enum class Pool { Market, Database };
 
-void newPair(const fs::path& intake, int n) {
+std::string stem(int n, Pool pool) {
+    return clsid(n) +
+           (pool == Pool::Market ? "_20251216070000_JA_JO_doc" : "_20251216070000_RS_NA_doc");
+}
+
+void newPair(const fs::path& intake, int n, Pool pool) {
     std::string names = "data_invio", record = "07/04/2025";
     for (int i = 1; i < 28; ++i) {
         names += ";c" + std::to_string(i);
         record += ";f" + std::to_string(i);
     }
-    TestFolder::write(intake / (stem(n) + ".pdf"),
+    TestFolder::write(intake / (stem(n, pool) + ".pdf"),
                       "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
                       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n3 0 obj\n<< /Type "
                       "/Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\ntrailer\n<< "
                       "/Root 1 0 R >>\n%%EOF\n");
-    TestFolder::write(intake / (stem(n) + ".txt"), names + "\r\n" + record + "\r\n");
+    TestFolder::write(intake / (stem(n, pool) + ".txt"), names + "\r\n" + record + "\r\n");
 }
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -61,15 +74,61 @@ std::string sqlite(const fs::path& db, const std::string& sql) {
     return vorn::test::sqlite3(db, sql);
 }
 
+// The insurer group's pool table in a scratch database, and the settings that point the
+// program at it.
+struct DatabasePool {
+    vorn::testenv::ScratchDatabase db{"crash"};
+    std::set<std::string> codes; // every code the table held at the start
+
+    explicit DatabasePool(int size) {
+        vorn::platform::db::MariaDbConnection c(db.endpoint());
+        c.exec("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc BIGINT) ENGINE=InnoDB");
+        std::string values;
+        for (int i = 0; i < size; ++i) {
+            const std::string code = std::to_string(50000000000LL + i);
+            values += (i ? ",(" : "(") + std::to_string(i + 1) + "," + code + ")";
+            codes.insert(code);
+        }
+        c.exec("INSERT INTO codici_racc VALUES " + values);
+    }
+    std::string ini() const {
+        const auto ep = vorn::testenv::testMariaDb();
+        return "[DU_QE]\r\nduSQL8=127.0.0.1\r\nduSQL8po=" + std::to_string(ep.port) +
+               "\r\nduSQL8id=" + ep.user + "\r\nduSQL8pw=" + ep.password +
+               "\r\nduDATABASE=" + db.name() + "\r\n";
+    }
+    // The codes no longer in the table.
+    std::set<std::string> gone() const {
+        vorn::platform::db::MariaDbConnection c(db.endpoint());
+        std::set<std::string> left;
+        for (const auto& row : c.query("SELECT numracc FROM codici_racc").rows)
+            left.insert(row[0].value_or(""));
+        std::set<std::string> out;
+        for (const std::string& code : codes)
+            if (!left.count(code))
+                out.insert(code);
+        return out;
+    }
+};
+
 struct Folder {
-    ProgramFolder f{true, "", "avviARE=0\r\n"};
+    Pool kind;
+    std::unique_ptr<DatabasePool> dbPool;
+    ProgramFolder f;
     fs::path intake = f.dir / "shares" / "intake" / "qmz_ftp";
     fs::path pool = f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat";
     fs::path used = f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE_USATI.dat";
+    // The file a take writes first: the used-codes file, or the reservations of the database
+    // pools.
+    fs::path firstWrite = kind == Pool::Market
+                              ? used
+                              : f.dir / "____trk_DB" / "VornServer_ZIRA_Track_DB_RISERVATI.dat";
     fs::path db = f.dir / "VornSERVER_ZIRA.mdb";
     int pairs = 0;
 
-    explicit Folder(int poolSize) {
+    Folder(Pool k, int poolSize)
+        : kind(k), dbPool(k == Pool::Database ? std::make_unique<DatabasePool>(poolSize) : nullptr),
+          f(true, dbPool ? dbPool->ini() : "", "avviARE=0\r\n") {
         std::string codes;
         for (int i = 0; i < poolSize; ++i)
             codes += std::to_string(40000000000LL + i) + "\r\n";
@@ -81,7 +140,7 @@ struct Folder {
     }
     void add(int count) {
         for (int i = 0; i < count; ++i)
-            newPair(intake, ++pairs);
+            newPair(intake, ++pairs, kind);
     }
     int waiting() const {
         int n = 0;
@@ -114,10 +173,11 @@ struct Folder {
                 if (f.size() != 2 || !rows.emplace(f[0], f[1]).second)
                     fail("database row |" + line + "|");
             }
+        const std::set<std::string> gone = dbPool ? dbPool->gone() : std::set<std::string>();
         std::set<std::string> inReceipts;
         for (int i = 1; i <= pairs; ++i) {
             const fs::path receipt = intake / (clsid(i) + ".001");
-            const std::string meta = TestFolder::read(intake / (stem(i) + ".txt"));
+            const std::string meta = TestFolder::read(intake / (stem(i, kind) + ".txt"));
             if (!fs::exists(receipt))
                 continue;
             const auto r = split(TestFolder::read(receipt), '\n');
@@ -125,14 +185,29 @@ struct Folder {
             const std::string who = clsid(i) + " |" + code + "| ";
             if (!inReceipts.insert(code).second)
                 fail(who + "code in two receipts");
-            auto u = usedBy.find(code);
-            if (u == usedBy.end() || u->second != clsid(i))
-                fail(who + "receipt without its used-codes line");
+            if (kind == Pool::Market) {
+                auto u = usedBy.find(code);
+                if (u == usedBy.end() || u->second != clsid(i))
+                    fail(who + "receipt without its used-codes line");
+            } else if (!gone.count(code)) {
+                fail(who + "receipt whose code is still in the pool table");
+            }
             auto row = rows.find(clsid(i));
             if (row == rows.end() || row->second != code)
                 fail(who + "receipt without its database row");
             if (meta.find(";" + clsid(i) + ";" + code + "\r\n") == std::string::npos)
                 fail(who + "receipt beside metadata without the code");
+        }
+        if (dbPool) {
+            // A code gone from the pool without a receipt is held for a waiting document.
+            size_t held = 0;
+            for (const std::string& code : gone)
+                held += inReceipts.count(code) ? 0 : 1;
+            if (held > static_cast<size_t>(waiting()))
+                fail(std::to_string(held) + " codes gone from the pool for " +
+                     std::to_string(waiting()) + " waiting documents");
+            if (settled && held != 0)
+                fail(std::to_string(held) + " codes used on no document");
         }
         if (settled) {
             if (waiting() != 0)
@@ -149,24 +224,24 @@ struct Folder {
     }
 };
 
-} // namespace
-
-TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
+void runTrials(Pool kind) {
     const char* env = std::getenv("VORN_CRASH_TRIALS");
     const int trials = env && *env ? std::atoi(env) : 20;
     std::mt19937 random(std::random_device{}());
     // Enough codes for every document and more than 100, so no pool alert gets in the way.
-    Folder folder(200 + 3 * trials);
+    Folder folder(kind, 200 + 3 * trials);
     folder.add(12);
     int hits = 0, violations = 0;
     for (int trial = 1; trial <= trials; ++trial) {
-        const uintmax_t before = fs::exists(folder.used) ? fs::file_size(folder.used) : 0;
+        const uintmax_t before =
+            fs::exists(folder.firstWrite) ? fs::file_size(folder.firstWrite) : 0;
         auto p = folder.f.start("t.txt");
         Reaper r{p.get()};
         // Kill a random moment after the first code of this run was reserved.
         waitFor(
             [&] {
-                return (fs::exists(folder.used) && fs::file_size(folder.used) != before) ||
+                return (fs::exists(folder.firstWrite) &&
+                        fs::file_size(folder.firstWrite) != before) ||
                        p->poll().has_value();
             },
             120s);
@@ -205,4 +280,12 @@ TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) {
                 violations);
     // The kills must have hit take-overs, or the trial proved nothing.
     EXPECT_GT(hits, trials / 4);
+}
+
+} // namespace
+
+TEST(CrashTrial, SigkillDuringTakeOversLosesAndDoublesNothing) { runTrials(Pool::Market); }
+
+TEST(CrashTrial, SigkillDuringDatabasePoolTakeOversUsesNoCodeOnNoDocument) {
+    runTrials(Pool::Database);
 }

@@ -2,7 +2,9 @@
 // operator (F2, "Aggiorna i documenti in attesa"): a document whose receipt cannot be written
 // keeps the one code it took, with one log line and one alert mail; a name holding "\" stays
 // where it is with one log line; partner pools without a code file raise nothing at start-up;
-// the SMTP login without TLS is logged once. Mails go to the loopback sink.
+// the SMTP login without TLS is logged once; a production database that cannot be written holds
+// new documents back, said once, until it can; a metadata file over its limit is refused once
+// without being read. Mails go to the loopback sink.
 #include "support/program_folder.h"
 
 #include "platform/list_table.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 using namespace vorn::test::e2e;
 using vorn::test::TestFolder;
@@ -58,19 +62,19 @@ size_t countLines(const std::vector<std::string>& lines, const std::string& part
 }
 
 // A program folder whose mails go to the sink, addressed with a tag of the test, in manual
-// mode (no timer scans), with a MARKET pool of 150 codes.
+// mode (no timer scans) unless `impostazioni` says otherwise, with a MARKET pool of 150 codes.
 struct IntakeProgram {
     vt::MailSink sink = vt::mailSinkFromEnv();
     std::string tag = vt::uniqueTag("intake");
-    ProgramFolder f{
-        true,
-        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(sink.port) +
-            "\r\nsenderMAIL=" + sink.user + "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
-            "@test.invalid\r\nmailWNG1=" + tag + "@test.invalid\r\nnotifySTOP=1\r\n",
-        "avviARE=0\r\n"};
+    ProgramFolder f;
     fs::path intake = f.dir / "shares" / "intake" / "qmz_ftp";
 
-    IntakeProgram() {
+    explicit IntakeProgram(const std::string& impostazioni = "avviARE=0\r\n")
+        : f(true,
+            "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(sink.port) +
+                "\r\nsenderMAIL=" + sink.user + "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" +
+                tag + "@test.invalid\r\nmailWNG1=" + tag + "@test.invalid\r\nnotifySTOP=1\r\n",
+            impostazioni) {
         TestFolder::write(f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
                           marketPool(150));
     }
@@ -171,4 +175,152 @@ TEST(IntakeEndToEnd, ABackslashNameAbsentPartnerFilesAndTheLoginWithoutTls) {
     EXPECT_EQ(countLines(log, "SMTP: il server 127.0.0.1 non offre TLS, l'accesso " + p.sink.user +
                                   " viaggia in chiaro"),
               1u);
+}
+
+namespace {
+
+// Makes a file unwritable even for root (the immutable attribute) until destruction.
+struct ImmutableFile {
+    fs::path file;
+    explicit ImmutableFile(fs::path f) : file(std::move(f)) { set(true); }
+    ~ImmutableFile() { set(false); }
+    void set(bool on) const {
+        const auto r = vorn::test::runTool({"chattr", on ? "+i" : "-i", file.string()},
+                                           vorn::test::Stderr::Merge);
+        if (r.exitCode != 0)
+            ADD_FAILURE() << "chattr failed: " << r.out;
+    }
+};
+
+size_t countFiles(const fs::path& folder, const std::string& ending) {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename().string().ends_with(ending) ? 1 : 0;
+    return n;
+}
+
+// The peak resident memory of a running process, in bytes (VmHWM).
+uint64_t peakMemory(int pid) {
+    const std::string status = TestFolder::read("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
+}
+
+} // namespace
+
+TEST(IntakeEndToEnd, AnUnwritableProductionDatabaseHoldsTheDocumentsBackUntilItIsWritable) {
+    // Automatic mode: the timer scans every 2.5 s besides the start-up scan and the operator's.
+    IntakeProgram p("timerMS=2500\r\navviARE=1\r\nautoSFTP=0\r\n");
+    const fs::path db = p.f.dir / "VornSERVER_ZIRA.mdb";
+    ASSERT_EQ(vorn::test::shell("sqlite3 '" + db.string() +
+                                "' < '" VORN_SOURCE_DIR
+                                "/backoffice/schema/production_db.sql' && echo ok"),
+              "ok\n");
+    for (int n = 11; n <= 13; ++n)
+        newPair(p.intake, pairName(n, "JA", "JO"));
+    auto readOnly = std::make_unique<ImmutableFile>(db);
+
+    const fs::path clock = p.f.dir / "faketime.txt";
+    freezeClock(clock, "2026-03-10 10:00:00");
+    const fs::path dump = p.f.dir / "dump.txt";
+    TestFolder::write(p.f.dir / "actions.txt",
+                      "menu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\ndump " + dump.string() + "\n");
+    auto run = p.f.start("t.txt", "",
+                         {{"VORN_ACTIONS", (p.f.dir / "actions.txt").string()},
+                          {"LD_PRELOAD", kFaketime},
+                          {"FAKETIME_TIMESTAMP_FILE", clock.string()},
+                          {"FAKETIME_NO_CACHE", "1"},
+                          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+    Reaper reaper{run.get()};
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 90s)) << p.f.read("t.txt");
+    ASSERT_TRUE(fs::exists(dump)) << p.f.read("t.txt");
+    const auto warnings = [&] {
+        const auto s = p.subjects();
+        return std::count_if(s.begin(), s.end(), [](const std::string& subject) {
+            return subject.find("DATABASE DI PRODUZIONE NON SCRIVIBILE") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return warnings() >= 1; }, 60s))
+        << TestFolder::read(vorn::test::newestDailyLog(p.f.dir.path())) << p.f.read("t.txt");
+
+    // Held back: no receipt, no code spent, nothing listed; said once for all the scans.
+    EXPECT_EQ(countFiles(p.intake, ".001"), 0u);
+    EXPECT_EQ(p.used(), "");
+    const std::string pool = p.pool();
+    EXPECT_EQ(std::count(pool.begin(), pool.end(), '\n'), 150);
+    EXPECT_NE(p.f.read("dump.txt").find("[lvwFILE] rows=0\n"), std::string::npos);
+    EXPECT_EQ(countLines(p.f.log(), "database di produzione non scrivibile"), 1u);
+    EXPECT_EQ(countOf(p.f.read("t.txt"), "Il database di produzione non si pu"), 1u)
+        << p.f.read("t.txt");
+
+    // Writable again: the next scans take each document over once, with its row.
+    readOnly.reset();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return countFiles(p.intake, ".001") == 3 &&
+                   countLines(p.f.log(), "database di produzione di nuovo scrivibile") == 1;
+        },
+        60s))
+        << p.f.read("t.txt");
+    ::kill(run->pid(), SIGTERM);
+    ASSERT_TRUE(waitExit(*run, 60s).has_value());
+
+    const std::string used = p.used();
+    EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 3) << used;
+    EXPECT_EQ(vorn::test::sqlite3(db, "SELECT COUNT(*), COUNT(DISTINCT clsid), COUNT(DISTINCT "
+                                      "trackcode) FROM Posta_BACKUP"),
+              "3|3|3\n");
+    for (int n = 11; n <= 13; ++n) {
+        const std::string receipt = p.f.read("shares/intake/qmz_ftp/" + clsid(n) + ".001");
+        const std::string code = receipt.substr(receipt.find("\r\n") + 2, 12);
+        EXPECT_EQ(vorn::test::sqlite3(db, "SELECT trackcode FROM Posta_BACKUP WHERE clsid = '" +
+                                              clsid(n) + "'"),
+                  code + "\n");
+    }
+    const auto all = p.f.log();
+    EXPECT_EQ(countLines(all, "database di produzione non scrivibile"), 1u);
+    EXPECT_EQ(countLines(all, "database di produzione di nuovo scrivibile"), 1u);
+    EXPECT_EQ(warnings(), 1);
+}
+
+TEST(IntakeEndToEnd, AnOversizedMetadataFileIsRefusedOnceWithoutReadingIt) {
+    IntakeProgram p;
+    const std::string big = pairName(21, "JA", "JO");
+    newPair(p.intake, big);
+    // 2 GiB that read whole would fill the memory; sparse, so they cost no disk.
+    fs::resize_file(p.intake / (big + ".txt"), uint64_t{2} << 30);
+    newPair(p.intake, pairName(22, "JA", "JO"));
+    newPair(p.intake, pairName(23, "JA", "JO"));
+
+    const fs::path dump = p.f.dir / "dump.txt";
+    TestFolder::write(p.f.dir / "actions.txt",
+                      "menu f_LEGGI\nmenu f_LEGGI\ndump " + dump.string() + "\n");
+    auto run = p.f.start("t.txt", "", {{"VORN_ACTIONS", (p.f.dir / "actions.txt").string()}});
+    Reaper reaper{run.get()};
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 60s)) << p.f.read("t.txt");
+    ASSERT_TRUE(fs::exists(dump)) << p.f.read("t.txt");
+    const uint64_t peak = peakMemory(run->pid());
+    ::kill(run->pid(), SIGTERM);
+    ASSERT_TRUE(waitExit(*run, 60s).has_value());
+
+    // A whole read would hold the 2 GiB; the limit leaves the program's own size (more under
+    // the sanitizers).
+    std::printf("peak resident memory: %llu MB\n", static_cast<unsigned long long>(peak >> 20));
+    EXPECT_GT(peak, 0u);
+    EXPECT_LT(peak, uint64_t{400} << 20) << peak;
+    // The other pairs are taken over; the large one takes no code and stays as it is.
+    EXPECT_TRUE(fs::exists(p.intake / (clsid(22) + ".001")));
+    EXPECT_TRUE(fs::exists(p.intake / (clsid(23) + ".001")));
+    EXPECT_FALSE(fs::exists(p.intake / (clsid(21) + ".001")));
+    EXPECT_EQ(fs::file_size(p.intake / (big + ".txt")), uint64_t{2} << 30);
+    const std::string used = p.used();
+    EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 2) << used;
+    EXPECT_EQ(used.find(clsid(21)), std::string::npos);
+    EXPECT_NE(p.f.read("dump.txt").find("[lvwFILE] rows=2\n"), std::string::npos);
+    // Three scans (start-up and two by the operator), one line.
+    const auto log = p.f.log();
+    EXPECT_EQ(countLines(log, "ATTENZIONE ******************** leggiFILES_LOC: file dei metadati "
+                              "oltre il limite di 1.048.576 byte (metaMAXKB)"),
+              1u);
+    EXPECT_EQ(countLines(log, big + ".txt"), 1u);
 }

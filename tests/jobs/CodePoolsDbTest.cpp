@@ -1,5 +1,7 @@
 #include "jobs/code_pools_db.h"
 #include "platform/db/mariadb_test_env.h"
+#include "platform/file_layer.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +410,103 @@ TEST_F(CodePools, PeekReadsTheFirstCode) {
     EXPECT_EQ(cp.peekCodeMYSQL5(main.name(), "codici_racc_smart"), "00000000030");
     EXPECT_EQ(cp.peekCodeMYSQL5(main.name(), "nope").rfind("ERR [1146] ", 0), 0u);
     EXPECT_EQ(column(m, "SELECT COUNT(*) FROM codici_racc_smart"), std::vector<std::string>{"2"});
+}
+
+// The reservation journal of the takes, in a scratch folder; each "restart" reads it anew.
+struct Journal {
+    vorn::test::TestFolder dir;
+    platform::PathLayer paths{dir.path()};
+    platform::FileLayer files{paths};
+    std::string file = (dir.path() / "trk" / "riservati.dat").string();
+    std::unique_ptr<CodeReservations> open() {
+        return std::make_unique<CodeReservations>(files, file);
+    }
+    std::string text() const { return vorn::test::TestFolder::read(file); }
+};
+
+TEST_F(CodePools, AReservedCodeGoesToItsPdfAgainAfterARestartAndToNoOther) {
+    auto m = connMain();
+    m.exec("INSERT INTO codici_racc_smart VALUES (1, 123), (2, 124), (3, 125)");
+    Journal j;
+    auto journal = j.open();
+    CodePoolsDb cp = pools();
+    cp.setReservations(journal.get());
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "16-12-2025 07:00:00", "X:\\a.pdf"), "00000000123");
+    EXPECT_EQ(j.text(), "R;" + main.name() +
+                            ".codici_racc_smart;00000000123;123;16-12-2025 07:00:00;X:\\a.pdf\r\n"
+                            "C;" +
+                            main.name() + ".codici_racc_smart;X:\\a.pdf\r\n");
+
+    // A restart before the document got its receipt: the same PDF (letter case ignored) gets
+    // the same code without touching the pool; another PDF the next code.
+    journal = j.open();
+    CodePoolsDb again = pools();
+    again.setReservations(journal.get());
+    EXPECT_EQ(again.codTrackNEW_SM(1, "16-12-2025 07:05:00", "X:\\A.PDF"), "00000000123");
+    EXPECT_EQ(again.codTrackNEW_SM(1, "16-12-2025 07:05:00", "X:\\b.pdf"), "00000000124");
+    EXPECT_EQ(column(m, "SELECT numracc FROM codici_racc_smart"), std::vector<std::string>{"125"});
+    EXPECT_EQ(column(m, "SELECT numracc FROM codici_racc_smart_usati ORDER BY n"),
+              (std::vector<std::string>{"00000000123", "00000000124"}));
+
+    // Once its receipt is written the reservation is closed: the journal keeps only b's at the
+    // next start, and a new document of a's name draws a new code.
+    again.release("X:\\a.pdf");
+    journal = j.open();
+    EXPECT_FALSE(journal->find(main.name() + ".codici_racc_smart", "X:\\a.pdf"));
+    EXPECT_EQ(j.text().find("a.pdf"), std::string::npos) << j.text();
+    EXPECT_NE(j.text().find("b.pdf"), std::string::npos) << j.text();
+    CodePoolsDb third = pools();
+    third.setReservations(journal.get());
+    EXPECT_EQ(third.codTrackNEW_SM(1, "", "X:\\a.pdf"), "00000000125");
+}
+
+TEST_F(CodePools, ATakeKilledBeforeItsCommitMarkIsFinishedForItsPdf) {
+    // The two moments of a kill after the reservation: before the pool committed (the code is
+    // still in the pool) and after it (the code is gone and recorded, the mark is missing).
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        auto m = connMain();
+        m.exec("DELETE FROM codici_racc_smart");
+        m.exec("DELETE FROM codici_racc_smart_usati");
+        m.exec("INSERT INTO codici_racc_smart VALUES (1, 123), (2, 124), (3, 125)");
+        if (committed) {
+            m.exec("DELETE FROM codici_racc_smart WHERE numracc = 123");
+            m.exec("INSERT INTO codici_racc_smart_usati (numracc) VALUES ('00000000123')");
+        }
+        Journal j;
+        vorn::test::TestFolder::write(j.file, "R;" + main.name() +
+                                                  ".codici_racc_smart;00000000123;123;16-12-2025 "
+                                                  "07:00:00;X:\\a.pdf\r\n");
+        auto journal = j.open();
+        CodePoolsDb cp = pools();
+        cp.setReservations(journal.get());
+        // Another document never gets the code reserved for a.
+        EXPECT_EQ(cp.codTrackNEW_SM(1, "", "X:\\b.pdf"), "00000000124");
+        EXPECT_EQ(cp.codTrackNEW_SM(1, "", "X:\\a.pdf"), "00000000123");
+        EXPECT_EQ(cp.codTrackNEW_SM(1, "", "X:\\a.pdf"), "00000000123");
+        EXPECT_EQ(column(m, "SELECT numracc FROM codici_racc_smart"),
+                  std::vector<std::string>{"125"});
+        std::vector<std::string> used =
+            column(m, "SELECT numracc FROM codici_racc_smart_usati ORDER BY numracc");
+        EXPECT_EQ(used, (std::vector<std::string>{"00000000123", "00000000124"}));
+    }
+}
+
+TEST_F(CodePools, ATakeWhoseReservationCannotBeWrittenTakesNothing) {
+    auto m = connMain();
+    m.exec("INSERT INTO codici_racc_smart VALUES (1, 123)");
+    vorn::test::TestFolder dir;
+    platform::PathLayer paths{dir.path()};
+    platform::FileLayer files{paths};
+    vorn::test::TestFolder::write(dir.path() / "file", "");
+    // The journal's folder cannot be made: a file stands in its place.
+    CodeReservations journal(files, (dir.path() / "file" / "riservati.dat").string());
+    CodePoolsDb cp = pools();
+    cp.setReservations(&journal);
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", "X:\\a.pdf"), kCodeFailed);
+    EXPECT_EQ(column(m, "SELECT numracc FROM codici_racc_smart"), std::vector<std::string>{"123"});
+    EXPECT_EQ(column(m, "SELECT COUNT(*) FROM codici_racc_smart_usati"),
+              std::vector<std::string>{"0"});
 }
 
 TEST(CodePoolsConfigTest, EndpointFromSettingsOrFromAConnectionText) {

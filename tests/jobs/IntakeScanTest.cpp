@@ -5,6 +5,7 @@
 #include "intake_fixture.h"
 #include "support/tools.h"
 
+#include "platform/db/sqlite_db.h"
 #include "platform/vb_format.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,19 @@ protected:
         if (n == 11)
             return clsid(n) + "_2025040709000\xE8_" + tariff + "_" + client + "_lettera";
         return IntakeRig::docName(clsid(n), tariff, client);
+    }
+    // One JA/JO pair waiting, a MARKET pool of two codes and the production database of an
+    // installation (made by the sqlite3 tool); answers the database file.
+    fs::path onePairWithDatabase() {
+        rig.writeMarketPool({"98765432109", "12345678901"});
+        rig.writePair(name(1, "JA", "JO"), IntakeRig::fields(28));
+        rig.start(true);
+        const std::string schema =
+            std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
+        const fs::path db = rig.fx.dir / "VornSERVER_ZIRA.mdb";
+        EXPECT_EQ(std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()), 0);
+        rig.pools->codTrackLOAD_JO();
+        return db;
     }
     // The row of lvwFILE whose metadata file name is NAME.txt.
     const platform::ListRow* row(const std::string& name) {
@@ -250,6 +264,65 @@ TEST_F(IntakeScan, ARescanReadsAFileAgainExactlyWhenItChanged) {
     EXPECT_EQ(row(doc)->cell(9), "47900");
     EXPECT_EQ(row(doc)->cell(2), "5");
     EXPECT_NE(row(doc)->tag.find(";47900;"), std::string::npos);
+}
+
+TEST_F(IntakeScan, ALockedProductionDatabaseHoldsNewDocumentsBackSaidOnce) {
+    const fs::path db = onePairWithDatabase();
+    const auto said = [&](const std::string& what) { return rig.logContaining(what).size(); };
+    {
+        // Another program holds the database's write lock for two scans.
+        platform::db::SqliteDatabase other(db, platform::db::SqliteOpen::ReadWrite);
+        other.exec("BEGIN IMMEDIATE");
+        rig.intake->leggiFILES_LOC();
+        rig.intake->leggiFILES_LOC();
+        other.exec("ROLLBACK");
+    }
+    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u); // no code taken
+    EXPECT_EQ(rig.lvwFILE().count(), 0u);
+    EXPECT_EQ(said("database di produzione non scrivibile"), 1u);
+    const std::string transcript = rig.fx.transcript();
+    const std::string box = "Il database di produzione non si pu";
+    ASSERT_NE(transcript.find(box), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find(box, transcript.find(box) + 1), std::string::npos) << transcript;
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_EQ(rig.host.warnings[0].first, "DATABASE DI PRODUZIONE NON SCRIVIBILE");
+
+    // Free again: the document is taken over with its row, and the end is said once.
+    rig.intake->leggiFILES_LOC();
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("987654321091"));
+    EXPECT_EQ(vorn::test::sqlite3(db, "SELECT clsid, trackcode FROM Posta_BACKUP"),
+              clsid(1) + "|987654321091\n");
+    EXPECT_EQ(said("database di produzione di nuovo scrivibile"), 1u);
+    EXPECT_EQ(said("database di produzione non scrivibile"), 1u);
+    EXPECT_EQ(rig.host.warnings.size(), 1u);
+}
+
+TEST_F(IntakeScan, ARowThatCannotBeWrittenKeepsTheDocumentsCodeAndIsSaidOnce) {
+    const fs::path db = onePairWithDatabase();
+    // The file opens and takes writes, but the table of the row is missing.
+    vorn::test::sqlite3(db, "ALTER TABLE Posta_BACKUP RENAME TO Posta_BACKUP_old");
+    for (int scan = 0; scan < 3; ++scan)
+        rig.intake->leggiFILES_LOC();
+    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    EXPECT_EQ(rig.logContaining("database di produzione non scrivibile").size(), 1u);
+    EXPECT_EQ(rig.logContaining("dbLogADD").size(), 0u);
+    EXPECT_EQ(rig.host.warnings.size(), 1u);
+    for (const auto& [subject, body] : rig.host.mails)
+        EXPECT_EQ(subject.find("NON PRESO IN CARICO"), std::string::npos) << subject;
+    // The document holds the one code it took.
+    const fs::path used = rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat");
+    const std::string usedLines = IntakeRig::read(used);
+    EXPECT_EQ(usedLines.substr(0, 13), "987654321091;");
+    EXPECT_EQ(std::count(usedLines.begin(), usedLines.end(), '\n'), 1);
+
+    vorn::test::sqlite3(db, "ALTER TABLE Posta_BACKUP_old RENAME TO Posta_BACKUP");
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("987654321091"));
+    EXPECT_EQ(vorn::test::sqlite3(db, "SELECT clsid, trackcode FROM Posta_BACKUP"),
+              clsid(1) + "|987654321091\n");
+    EXPECT_EQ(rig.logContaining("database di produzione di nuovo scrivibile").size(), 1u);
 }
 
 TEST_F(IntakeScan, DeletingAReceiptTakesThePairOverAgainWithItsOwnCode) {

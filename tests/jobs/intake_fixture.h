@@ -46,7 +46,8 @@ class RecordingIntakeHost : public jobs::IntakeHost {
 public:
     std::vector<std::string> calls;    // every call but the progress bar, in order
     std::vector<std::string> progress; // wipWARN texts ("*" before a selected one)
-    std::vector<std::pair<std::string, std::string>> mails;
+    std::vector<std::pair<std::string, std::string>> mails;    // alert mails
+    std::vector<std::pair<std::string, std::string>> warnings; // warning mails
     bool timer = false;
     int hBARcalls = 0;
 
@@ -82,6 +83,10 @@ public:
         mails.emplace_back(subject, body);
         calls.push_back("mailSEND_ALERT");
     }
+    void mailSEND_WARNING(const std::string& subject, const std::string& body) override {
+        warnings.emplace_back(subject, body);
+        calls.push_back("mailSEND_WARNING");
+    }
 };
 
 // A database pool answering from a list; every call is recorded as "pages|time|pdf".
@@ -115,6 +120,8 @@ struct ListPools final : jobs::DbCodePools {
         return energy.take(p, t, f);
     }
     void beginScan() override { ++scans; }
+    void release(const std::string& pdf) override { released.push_back(pdf); }
+    std::vector<std::string> released;
 };
 
 class IntakeRig {

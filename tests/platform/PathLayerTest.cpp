@@ -244,6 +244,36 @@ TEST(FileLayer, OperationsOnPathTexts) {
     EXPECT_FALSE(f.space("Q:"));
 }
 
+TEST(FileLayer, AReadWithALimitStopsPastIt) {
+    TestFolder dir;
+    PathLayer p(dir.path());
+    FileLayer f(p);
+    const std::string file = (dir.path() / "f.txt").string();
+    struct Case {
+        uint64_t size;
+        size_t limit;
+        bool tooLarge;
+    };
+    // Below, at and just past the limit (over the 64 KiB chunks of a read), and a sparse 4 GiB
+    // file that a whole read could never hold.
+    const Case cases[] = {{0, 0, false},           {5, 4, true},
+                          {65536, 65536, false},   {65537, 65536, true},
+                          {200000, 200001, false}, {uint64_t{1} << 32, 1 << 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.limit));
+        TestFolder::write(file, "");
+        fs::resize_file(file, c.size);
+        bool over = !c.tooLarge;
+        const auto content = f.readAtMost(file, c.limit, over);
+        EXPECT_EQ(over, c.tooLarge);
+        EXPECT_EQ(content.has_value(), !c.tooLarge);
+        EXPECT_EQ(content.value_or("").size(), c.tooLarge ? 0 : c.size);
+    }
+    bool over = true;
+    EXPECT_FALSE(f.readAtMost((dir.path() / "missing").string(), 10, over));
+    EXPECT_FALSE(over);
+}
+
 TEST(FileLayer, MovesGoToNamesNotTaken) {
     Site s;
     PathLayer p(s.dir.path());

@@ -27,6 +27,7 @@ public:
     void delTEMPFILES() override {}
     void initJOBS() override {}
     void mailSEND_ALERT(const std::string&, const std::string&) override {}
+    void mailSEND_WARNING(const std::string&, const std::string&) override {}
 };
 
 // Database code pools that never answer a code (as with every database host down), for runs
@@ -46,6 +47,7 @@ public:
         return jobs::kCodeFailed;
     }
     void beginScan() override {}
+    void release(const std::string&) override {}
 };
 
 } // namespace vorn::test
