@@ -78,8 +78,10 @@ void JobRuns::jobMakeALL(bool ask) {
     win_.dtpJOB = svc_.clock().today();
     win_.changed();
 
-    // 4.
+    // 4. A job left unfinished is finished before any other is built.
     svc_.logWRITE("jobMakeALL", ": ", kStartStars);
+    builder_.beginRun();
+    builder_.resumeJobs();
     svc_.logWRITE("    leggiNewMAIL", ": ", kStartStars);
     host_.leggiNEWMAIL();
     svc_.logWRITE("    updateLIST", ": ", kStartStars);
@@ -100,6 +102,9 @@ void JobRuns::jobMakeALL(bool ask) {
         prepareLabels(run, *list, n);
         const std::string result = build(run, n, run.root);
         svc_.logWRITE("             ", std::string(": ") + run.logEnd + " ", result);
+        // A production database that takes no rows stops the run: the rest stays waiting.
+        if (builder_.summary().stopped)
+            break;
     }
 
     // 6-7.
@@ -135,6 +140,9 @@ void JobRuns::cmdEXP_MouseDown() {
         if (d.msgBox(box) != platform::Answer::OK)
             return;
     }
+    builder_.beginRun();
+    if (builder_.resumeJobs() > 0)
+        host_.leggiNEWMAIL();
     host_.updateLIST();
     std::string result;
     const int job = static_cast<int>(vb::Val(win_.cmdEXPTag));
