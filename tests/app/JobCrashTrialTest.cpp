@@ -37,28 +37,6 @@ constexpr Family kFamilies[] = {
     {"QA", "QS", 1, 1}, // QEMAR, cover sheets, duplex, MARKET postcards
 };
 
-std::vector<std::string> split(const std::string& text, const std::string& sep) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    for (;;) {
-        const size_t end = text.find(sep, at);
-        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos)
-            return out;
-        at = end + sep.size();
-    }
-}
-
-std::vector<fs::path> filesBelow(const fs::path& root) {
-    std::vector<fs::path> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec))
-            out.push_back(it->path());
-    return out;
-}
-
 // A print file: "000001_" + the document's PDF name, in a batch folder.
 bool isPrintFile(const fs::path& p) {
     const std::string n = p.filename().string();
@@ -111,7 +89,7 @@ struct Trials {
     }
     size_t printFiles() const {
         size_t n = 0;
-        for (const fs::path& p : filesBelow(outputs))
+        for (const fs::path& p : regularFilesBelow(outputs))
             n += isPrintFile(p) ? 1 : 0;
         return n;
     }
@@ -136,14 +114,14 @@ struct Trials {
         std::map<std::string, int> batchRows;
         std::set<std::string> handedJobs;
         std::string leftovers;
-        for (const fs::path& p : filesBelow(outputs))
+        for (const fs::path& p : regularFilesBelow(outputs))
             if (isPrintFile(p))
                 ++inOutputs[p.filename().string().substr(7)];
         for (const auto& set : fs::directory_iterator(hot)) {
             const std::string name = set.path().filename().string();
             if (name.starts_with("~"))
                 fail("copy left under its scratch name: " + name);
-            for (const fs::path& p : filesBelow(set.path())) {
+            for (const fs::path& p : regularFilesBelow(set.path())) {
                 const std::string n = p.filename().string();
                 if (isPrintFile(p))
                     ++inHot[n.substr(7)];
@@ -152,25 +130,26 @@ struct Trials {
                     const std::string job = p.parent_path().filename().string() + "/" + n;
                     if (!handedJobs.insert(job).second)
                         fail("job handed off twice: " + job);
-                    const auto lines = split(TestFolder::read(p), "\r\n");
+                    const auto lines = splitOn(TestFolder::read(p), "\r\n");
                     for (size_t i = 1; i < lines.size(); ++i)
                         if (!lines[i].empty())
-                            ++batchRows[split(lines[i], ";").at(34)];
+                            ++batchRows[splitOn(lines[i], ";").at(34)];
                 }
             }
         }
-        for (const fs::path& p : filesBelow(intake / "_backup")) {
+        for (const fs::path& p : regularFilesBelow(intake / "_backup")) {
             const std::string n = p.filename().string();
             ++(n.ends_with(".txt") ? backupMeta : backupPdf)[n];
         }
         std::map<std::string, int> generalRows;
-        for (const fs::path& p : filesBelow(outputs))
+        for (const fs::path& p : regularFilesBelow(outputs))
             if (p.filename() == "VornServerZIRA_DaStampare_CsvGenerale.csv")
-                for (const std::string& l : split(TestFolder::read(p), "\r\n"))
-                    if (!l.empty() && l.rfind("dest:", 0) != 0 && split(l, ";").size() > 34)
-                        ++generalRows[split(l, ";").at(34)];
+                for (const std::string& l : splitOn(TestFolder::read(p), "\r\n"))
+                    if (!l.empty() && l.rfind("dest:", 0) != 0 && splitOn(l, ";").size() > 34)
+                        ++generalRows[splitOn(l, ";").at(34)];
         std::set<std::string> rows;
-        for (const std::string& l : split(vorn::test::sqlite3(db, "SELECT clsid FROM Posta"), "\n"))
+        for (const std::string& l :
+             splitOn(vorn::test::sqlite3(db, "SELECT clsid FROM Posta"), "\n"))
             if (!l.empty() && !rows.insert(l).second)
                 fail("two Posta rows: " + l);
         for (const WaitingDocument& d : docs) {
@@ -187,7 +166,7 @@ struct Trials {
             if (d.cover ? receipts : !receipts)
                 fail(who + "receipts not as the cover rule has them");
             if (!d.cover) {
-                const auto r = split(TestFolder::read(intake / (d.clsid() + ".002")), "\r\n");
+                const auto r = splitOn(TestFolder::read(intake / (d.clsid() + ".002")), "\r\n");
                 if (r.size() < 3 || r[1] != d.code() || r[2] != "CONSEGNATO ALLE POSTE")
                     fail(who + "no .002");
             }
@@ -201,7 +180,7 @@ struct Trials {
                      std::to_string(batchRows[d.clsid()]) + " batch CSV rows handed off");
         }
         // Every job folder of the output roots was handed off.
-        for (const fs::path& p : filesBelow(outputs))
+        for (const fs::path& p : regularFilesBelow(outputs))
             if (p.filename().string().ends_with("_VornSeRVer.CSV") &&
                 !handedJobs.count(p.parent_path().filename().string() + "/" +
                                   p.filename().string()))
