@@ -1244,7 +1244,7 @@ void JobBuilder::rollBack(const JobJournal& j) {
     for (const char* batch : {"008", "009"}) {
         const std::string folder = j.jobFolder + "\\" + batch + "\\";
         for (const std::string& name : files.fileNames(folder, "*")) {
-            if (name.size() > 7 && name[6] == '_' && vb::IsNumeric(name.substr(0, 6))) {
+            if (name.size() > 7 && name[6] == '_' && name.find_first_not_of("0123456789") == 6) {
                 const size_t position = static_cast<size_t>(std::stoul(name.substr(0, 6)));
                 const JournalDocument* d = j.document(batch, position);
                 const std::string pdfName = name.substr(7);
