@@ -81,38 +81,45 @@ bool ServerJobProducts::pdf_addBLANK(const std::string& pdf) {
 
 // --- per job, after the documents ---
 
-void ServerJobProducts::xlsASSEMBLA(const std::string& folder, const std::string& firm,
+bool ServerJobProducts::xlsASSEMBLA(const std::string& folder, const std::string& firm,
                                     const std::string& order, const std::string& company) {
     platform::WindowState& w = server_.services().window();
-    print::xlsASSEMBLA(server_.services(), {.jobFolder = folder,
-                                            .firm = firm,
-                                            .numCOMMESSA = order,
-                                            .codAZIENDA = company,
-                                            .rep8 = w.lvwREP8,
-                                            .rep9 = w.lvwREP9,
-                                            .xls = w.lvwXLS,
-                                            .usaCSV = server_.settings().general.usaCSV,
-                                            .progress = &server_.window().pBAR});
+    const size_t listings = (w.lvwREP8.empty() ? 0u : 1u) + (w.lvwREP9.empty() ? 0u : 1u);
+    return listings ==
+           print::xlsASSEMBLA(server_.services(), {.jobFolder = folder,
+                                                   .firm = firm,
+                                                   .numCOMMESSA = order,
+                                                   .codAZIENDA = company,
+                                                   .rep8 = w.lvwREP8,
+                                                   .rep9 = w.lvwREP9,
+                                                   .xls = w.lvwXLS,
+                                                   .usaCSV = server_.settings().general.usaCSV,
+                                                   .progress = &server_.window().pBAR})
+               .size();
 }
 
-void ServerJobProducts::pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
+bool ServerJobProducts::pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
                                     const std::string& order, const std::string& company,
                                     int pageLimit) {
-    print::pdfASSEMBLA(print_.context(), {jobFolder, firm, order, company, pageLimit});
+    bool complete = true;
+    print::pdfASSEMBLA(print_.context(), {jobFolder, firm, order, company, pageLimit}, &complete);
+    return complete;
 }
 
-// A product that cannot write its file logs why and the job goes on without it.
-template <typename F> void ServerJobProducts::guarded(const char* name, const F& f) {
+// A product that cannot write its file logs why and answers false.
+template <typename F> bool ServerJobProducts::guarded(const char* name, const F& f) {
     try {
         f();
+        return true;
     } catch (const std::exception& e) {
         server_.services().logWRITE("ATTENZIONE", " ******************** ",
                                     std::string(name) + ": " + e.what());
+        return false;
     }
 }
 
-void ServerJobProducts::pdfSTAMPA_ETICHETTA(const std::string& file) {
-    guarded("pdfSTAMPA_ETICHETTA", [&] {
+bool ServerJobProducts::pdfSTAMPA_ETICHETTA(const std::string& file) {
+    return guarded("pdfSTAMPA_ETICHETTA", [&] {
         shell::Services& svc = server_.services();
         print::pdfSTAMPA_ETICHETTA(svc,
                                    {.table = svc.window().lvwDATA,
@@ -124,9 +131,9 @@ void ServerJobProducts::pdfSTAMPA_ETICHETTA(const std::string& file) {
     });
 }
 
-void ServerJobProducts::cards(platform::ListTable& list, const std::string& file,
+bool ServerJobProducts::cards(platform::ListTable& list, const std::string& file,
                               const std::string& tariff, bool smart) {
-    guarded(smart ? "pdfSTAMPA_CARTOLINA_SM" : "pdfSTAMPA_CARTOLINA", [&] {
+    return guarded(smart ? "pdfSTAMPA_CARTOLINA_SM" : "pdfSTAMPA_CARTOLINA", [&] {
         shell::Services& svc = server_.services();
         if (!pictures_)
             pictures_ = std::make_unique<print::BarcodePictures>(svc);
@@ -144,21 +151,27 @@ void ServerJobProducts::cards(platform::ListTable& list, const std::string& file
     });
 }
 
-void ServerJobProducts::pdfSTAMPA_CARTOLINA(platform::ListTable& list, const std::string& file) {
-    cards(list, file, "", false);
+bool ServerJobProducts::pdfSTAMPA_CARTOLINA(platform::ListTable& list, const std::string& file) {
+    return cards(list, file, "", false);
 }
 
-void ServerJobProducts::pdfSTAMPA_CARTOLINA_SM(platform::ListTable& list, const std::string& file,
+bool ServerJobProducts::pdfSTAMPA_CARTOLINA_SM(platform::ListTable& list, const std::string& file,
                                                const std::string& tariff) {
-    cards(list, file, tariff, true);
+    return cards(list, file, tariff, true);
 }
 
 bool ServerJobProducts::sendFOLDER_ToTrelPRINT(const std::string& company,
                                                const std::string& jobFolder,
                                                const std::string& tariff,
-                                               const std::string& reference, bool repair) {
+                                               const std::string& reference, bool repair,
+                                               jobs::HandOffSteps* steps, bool announce) {
     print::HandOffArgs a{jobFolder, jobs::jpAziendaESTESA(company),
                          jobs::jpTariffaESTESA(tariff, reference), state_().numCOMMESSA, repair};
+    a.announce = announce;
+    if (steps) {
+        a.copying = [steps](const std::string& name) { steps->copying(name); };
+        a.copied = [steps](const std::string& name) { steps->copied(name); };
+    }
     return print::sendFOLDER_ToTrelPRINT(print_.context(), a);
 }
 

@@ -1,7 +1,7 @@
 // The job builder's products on the running server: the cover page, padding, volume and hand-off
 // on the print context and its canvases; the box labels, postcards and listing on the job's
 // tables; the orders interface and the inserter job file of the back-office links. A label,
-// postcard or listing that cannot write its file logs why and the job goes on without it.
+// postcard, listing or volume that cannot write its file logs why and answers false.
 #pragma once
 
 #include "app/links_wiring.h"
@@ -26,18 +26,18 @@ public:
     bool pdfSTAMPA_FP(const jobs::CoverRequest& request) override;
     std::string logoPath(const std::string& logoCode) override;
     bool pdf_addBLANK(const std::string& pdf) override;
-    void xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
+    bool xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
                      const std::string& numCommessa, const std::string& company) override;
-    void pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
+    bool pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
                      const std::string& numCommessa, const std::string& company,
                      int pageLimit) override;
-    void pdfSTAMPA_ETICHETTA(const std::string& file) override;
-    void pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) override;
-    void pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
+    bool pdfSTAMPA_ETICHETTA(const std::string& file) override;
+    bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) override;
+    bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
                                 const std::string& tariff) override;
     bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string& jobFolder,
                                 const std::string& tariff, const std::string& reference,
-                                bool repair) override;
+                                bool repair, jobs::HandOffSteps* steps, bool announce) override;
     void initCartolineAR() override;
     void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
                               const std::string& firm, const std::string& account) override;
@@ -50,8 +50,8 @@ public:
     void i40ExpQUAD() override;
 
 private:
-    template <typename F> void guarded(const char* name, const F& f);
-    void cards(platform::ListTable& list, const std::string& file, const std::string& tariff,
+    template <typename F> bool guarded(const char* name, const F& f);
+    bool cards(platform::ListTable& list, const std::string& file, const std::string& tariff,
                bool smart);
 
     shell::Server& server_;

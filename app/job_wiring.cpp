@@ -76,6 +76,11 @@ void JobWiring::etichettaINIZIALIZZA_ALL() {
     products_.etichettaINIZIALIZZA(server_.services().window().lvwFILE, "NO", "", "");
 }
 
+void JobWiring::resumeJobs() {
+    ensure();
+    builder_->resumeJobs();
+}
+
 void JobWiring::ensure() {
     if (runs_)
         return;

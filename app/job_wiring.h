@@ -50,6 +50,7 @@ public:
     void cmdEXP_MouseDown() override;
     bool giornoDiINVIO() override;
     void etichettaINIZIALIZZA_ALL() override;
+    void resumeJobs() override;
 
 private:
     void ensure();

@@ -9,6 +9,7 @@
 #include "platform/replacing_file.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "print/handoff.h"
 #include "print/page_count.h"
 #include "shell/main_window_state.h"
 #include "shell/needed_settings.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -212,11 +214,9 @@ struct JobBuilder::Batch {
     platform::ListTable* cards = nullptr;
     std::string folder; // job folder + "\008\"
     std::string guNumber;
-    std::string guFile;
     std::vector<Document> docs;
     size_t boxPlace = 0, boxNumber = 0;
     size_t announced = 0, built = 0;
-    std::vector<std::string> guLines;
 };
 
 struct JobBuilder::Job {
@@ -235,6 +235,10 @@ struct JobBuilder::Job {
     std::optional<CardConstants> card;
     CardAccounts accounts;
     bool testMode = false;
+    std::string journal; // path text of the job's journal
+    JobJournal record;   // what the journal holds
+    bool stopped = false, csvIncomplete = false;
+    std::string stopResult;
 };
 
 JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
@@ -503,10 +507,24 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     progress("creo intestazione CSV");
     if (db_)
         job.db = db_->open();
+    // A production database that is there but cannot be opened takes no rows: nothing is built.
+    if (db_ && db_->present() && !job.db) {
+        stopJob(job, kResultDbFailed, "database di produzione non apribile",
+                "Impossibile aprire il database di produzione.");
+        return fail(job, kResultDbFailed, "", "");
+    }
     progress("apro il CSV generale delle attività");
     GeneralCsv general(svc_.files(), job.generalCsv);
-    if (!general.open())
+    if (!general.open()) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.generalCsv);
+        job.csvIncomplete = true;
+    }
+    // The journal before the first document: from here on the job is finished whatever stops it.
+    if (!createJobJournal(job)) {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.journal);
+        return fail(job, kResultJournal,
+                    "Impossibile scrivere il giornale del lavoro:\r\n" + job.journal, "extractCSV");
+    }
 
     // The batches.
     for (Batch* b : {&job.b008, &job.b009}) {
@@ -521,18 +539,27 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
                  {&w.lvw008, &w.lvw009, &w.lvwREP8, &w.lvwREP9, &w.lvwCAR8, &w.lvwCAR9})
                 l->setTag(ap.renamedCustomer);
         }
-        buildBatch(job, *b);
+        for (const platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9})
+            if (!job.stopped && !journalBatch(svc_.files(), job.journal,
+                                              TableImage{t->name(), t->tag(), t->toolTip(), {}}))
+                stopJob(job, kResultJournal,
+                        "giornale del lavoro non scritto (" + job.journal + ")",
+                        "Impossibile scrivere il giornale del lavoro.");
+        if (!job.stopped)
+            buildBatch(job, *b);
     }
-
-    // GU clean-up (the files are complete: each was written whole at its batch's end).
-    for (Batch* b : {&job.b008, &job.b009})
-        guCleanUp(svc_.files(), b->guFile, state_.codAZIENDA);
     job.db.reset();
 
-    result = afterDocuments(job);
+    // The acceptance files and their clean-up, and the job's closing steps.
+    const bool closed = closeJob(job.record, job.journal, false, job.csvIncomplete, result);
+    if (closed)
+        result = kResultDone;
+    if (job.stopped)
+        result = job.stopResult;
     summary_.built = job.b008.built + job.b009.built;
     summary_.pageTotal = job.pageTotal;
     summary_.waiting = job.list->count() - summary_.built;
+    summary_.stopped = job.stopped;
 
     // The timers restarted and the window released.
     progress("riavvio i timer");
@@ -652,28 +679,16 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
 
 void JobBuilder::buildBatch(Job& job, Batch& b) {
     b.announced = b.docs.size();
-    b.guFile =
-        job.jobFolder + "\\" +
-        guFileName(win_.dtpJOB, acceptanceFirm(job.params.firm), job.params.suffix, b.guNumber);
     b.boxPlace = 0;
     b.boxNumber = 0;
     if (!b.docs.empty()) {
         win_.hBAR.setBarMin(0);
         win_.hBAR.setBarMax(static_cast<int32_t>(b.docs.size()));
-        for (size_t i = 0; i < b.docs.size(); ++i)
+        for (size_t i = 0; i < b.docs.size() && !job.stopped; ++i)
             if (buildDocument(job, b, i))
                 ++b.built;
         win_.hBAR.setBarValue(0);
     }
-    // The GU file names the documents handed over: written whole once the batch is done, so
-    // its count is that of its lines.
-    std::string text = guFirstLine(b.guNumber, acceptanceFirm(job.params.firm), job.params.suffix,
-                                   b.built, win_.dtpJOB) +
-                       kCrLf;
-    for (const std::string& l : b.guLines)
-        text += l + kCrLf;
-    if (!svc_.files().writeAll(b.guFile, text))
-        svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + b.guFile);
 }
 
 bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
@@ -756,17 +771,32 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     cover.cover = state_.docFRONTESPIZIO;
     cover.reference = job.reference;
     cover.duplex = state_.docFRONTERETRO;
-    const bool written =
-        products_.pdfSTAMPA_FP(cover) && print::pdf_getPAGES(svc_, s.tools, cover.printFile) > 0;
-    if (!written) {
-        // Nothing of the document is handed on: it stays waiting for the next run.
-        svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
+    // Until its point of no return a document can be taken back whole: its print file goes and
+    // the job's counters are as they were before it.
+    const auto undo = [&] {
         svc_.files().removeFile(cover.printFile);
         job.inserter = inserterBefore;
         w.lstI40.remove(w.lstI40.count() - 1);
         w.lstBUSTA.remove(w.lstBUSTA.count() - 1);
         b.boxPlace = placeBefore;
         b.boxNumber = numberBefore;
+    };
+    const bool written =
+        products_.pdfSTAMPA_FP(cover) && print::pdf_getPAGES(svc_, s.tools, cover.printFile) > 0;
+    if (!written) {
+        // Nothing of the document is handed on: it stays waiting for the next run.
+        svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
+        undo();
+        return false;
+    }
+
+    // The row comes before anything leaves the intake folder: nothing is moved without it.
+    progress("aggiungo al db delle buste spedite");
+    if (db_ && job.db &&
+        !db_->dbLogADD(job.db.get(), r, total, csv[36], csv[20], backoffice::kTablePosta)) {
+        undo();
+        stopJob(job, kResultDbFailed, "database di produzione non scrivibile (" + d.pdfName + ")",
+                "Impossibile scrivere nel database di produzione.");
         return false;
     }
 
@@ -791,37 +821,8 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
                       "extractCSV: impossibile scrivere " + d.clsid + ".002" +
                           (link ? " (collegamento simbolico rifiutato)" : ""));
     }
-    b.guLines.push_back(guDocumentLine(r, job.params.letter));
-
-    // Source files: nothing moves when the backup folder holds a file of the PDF's name. Each
-    // backup name is resolved once: a name not there yet is looked for in every letter case,
-    // which lists the folder, and the folder grows with the job.
-    const std::string backupPdf = job.backupJob + "\\" + d.pdfName;
-    const std::optional<fs::path> backupPdfNative = svc_.files().native(backupPdf);
-    if (!(backupPdfNative && platform::FileLayer::isFileNative(*backupPdfNative))) {
-        if (state_.docFRONTESPIZIO == 1) {
-            if (backupPdfNative && svc_.files().moveFileToNative(source, *backupPdfNative)) {
-                // Every receipt CLSID.00? of the document: those listed at the job's start
-                // and the .002 just written, each by its literal name.
-                std::vector<std::string> receipts = d.receipts;
-                const std::string justWritten = d.clsid + ".002";
-                if (std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
-                        return vb::equalsNoCase(n, justWritten);
-                    }))
-                    receipts.push_back(justWritten);
-                for (const std::string& receipt : receipts)
-                    if (svc_.files().exists(pathFTP + receipt))
-                        svc_.files().removeFile(pathFTP + receipt);
-            } else {
-                svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupPdf);
-            }
-        } else {
-            svc_.files().removeFile(source);
-        }
-    }
 
     // Postcard and listing rows.
-    progress("creo la lista dei dati per le cartoline");
     if (std::optional<CardConstants> c =
             cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
         job.card = c;
@@ -831,83 +832,518 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         field(r, meta::kSenderTitle) + "§" + twoLineBlock(field(r, 17) + " " + field(r, 18)) + "§" +
         twoLineBlock(field(r, 19) + " " + field(r, 20)) + "§" + field(r, meta::kSenderCap) + " " +
         field(r, meta::kSenderTown) + " " + field(r, meta::kSenderProvince);
-    b.cards->add({pos, csv[0] + "§" + csv[1] + "§" + csv[2] + "§" + csv[3] + "§" + csv[4], boxText,
-                  card.serviceText, state_.omoLOTTO, csv[35],
-                  cardDataMatrix(card, r, i, state_.omoLOTTO, csv[35]), csv[35], s.print.etiCMP,
-                  vb::Format(win_.dtpJOB, "dd/mm/yyyy"), ret, state_.docRIFERIMENTO});
-    progress("creo il la lista dei dati per il tabulato Excel");
-    b.listing->add(
-        {pos, "'" + boxText, "'" + csv[35], csv[0], csv[1], "'" + csv[2], csv[3], csv[4]});
 
-    progress("aggiungo al db delle buste spedite");
-    if (db_ && job.db)
-        db_->dbLogADD(job.db.get(), r, total, csv[36], csv[20], backoffice::kTablePosta);
+    // The document's point of no return: from this line of the journal on, the job finishes it.
+    JournalDocument done;
+    done.batch = b.name;
+    done.position = i;
+    done.pdfName = d.pdfName;
+    done.metaName = d.metaName;
+    done.clsid = d.clsid;
+    done.cover = state_.docFRONTESPIZIO == 1;
+    done.pageTotal = total;
+    done.guLine = guDocumentLine(r, job.params.letter);
+    done.csvLine = csvLine(csv);
+    done.inserter = std::to_string(job.inserter);
+    done.cardRow = {pos,
+                    csv[0] + "§" + csv[1] + "§" + csv[2] + "§" + csv[3] + "§" + csv[4],
+                    boxText,
+                    card.serviceText,
+                    state_.omoLOTTO,
+                    csv[35],
+                    cardDataMatrix(card, r, i, state_.omoLOTTO, csv[35]),
+                    csv[35],
+                    s.print.etiCMP,
+                    vb::Format(win_.dtpJOB, "dd/mm/yyyy"),
+                    ret,
+                    state_.docRIFERIMENTO};
+    done.listingRow = {pos,    "'" + boxText, "'" + csv[35], csv[0],
+                       csv[1], "'" + csv[2],  csv[3],        csv[4]};
+    if (!journalDocument(svc_.files(), job.journal, done)) {
+        svc_.files().removeFile(pathFTP + receiptName);
+        undo();
+        stopJob(job, kResultJournal, "giornale del lavoro non scritto (" + job.journal + ")",
+                "Impossibile scrivere il giornale del lavoro.");
+        return false;
+    }
+    job.record.documents.push_back(done);
+
+    // Source files: nothing moves when the backup folder holds a file of the PDF's name.
+    std::vector<std::string> receipts = d.receipts;
+    if (std::none_of(receipts.begin(), receipts.end(),
+                     [&](const std::string& n) { return vb::equalsNoCase(n, receiptName); }))
+        receipts.push_back(receiptName);
+    releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false);
+
+    progress("creo la lista dei dati per le cartoline");
+    b.cards->add(done.cardRow);
+    progress("creo il la lista dei dati per il tabulato Excel");
+    b.listing->add(done.listingRow);
 
     // The CSV rows (field 6 already names the print file).
     BatchCsv batchCsv(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
                       job.newFile && i == 1);
-    if (!batchCsv.addRow(csv) || !svc_.files().append(job.generalCsv, csvLine(csv) + kCrLf))
+    if (!batchCsv.addRow(csv) || !svc_.files().append(job.generalCsv, csvLine(csv) + kCrLf)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
+        job.csvIncomplete = true;
+    }
     job.inserter = inserterAfter(total);
     job.pageTotal += total;
 
     // The metadata file to the backup job folder.
     progress("faccio il backup del documento elaborato");
-    const std::string meta = pathFTP + d.metaName;
-    if (svc_.fileEXISTS(meta) == "True") {
-        const std::string backupMeta = job.backupJob + "\\" + d.metaName;
-        if (const std::optional<fs::path> target = svc_.files().native(backupMeta);
-            target && !platform::FileLayer::isFileNative(*target))
-            svc_.files().moveFileToNative(meta, *target);
-    } else {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
-    }
+    releaseMetadata(job.backupJob, d.metaName, false);
     return true;
 }
 
-std::string JobBuilder::afterDocuments(Job& job) {
-    const std::string& firm = job.params.firm;
-    const std::string& num = state_.numCOMMESSA;
-    const std::string folder = job.jobFolder + "\\";
+void JobBuilder::stopJob(Job& job, const std::string& result, const std::string& what,
+                         const std::string& boxText) {
+    job.stopped = true;
+    job.stopResult = result;
+    if (dbFailureShown_)
+        return;
+    dbFailureShown_ = true;
+    svc_.logWRITE(kWarn, kStars,
+                  "extractCSV: " + what + ": il lavoro " + job.jobName +
+                      " si ferma, i documenti non lavorati restano in attesa");
+    platform::MessageBox box;
+    box.text = boxText + "\r\nIl lavoro " + job.jobName +
+               " si ferma: i documenti non lavorati restano in attesa.";
+    box.title = "extractCSV";
+    box.icon = platform::Icon::Critical;
+    svc_.dialogs().msgBox(box);
+}
 
-    progress("creo il tabulato Excel");
-    products_.xlsASSEMBLA(folder, firm, num, state_.codAZIENDA);
-    progress("creo il PDF unico di tutte le buste");
-    products_.pdfASSEMBLA(folder, firm, num, state_.codAZIENDA, 1800);
+// The PDF out of the intake folder (with a cover sheet to the backup job folder, and then its
+// receipts deleted by their literal names; without one deleted). A job taken up after a stop
+// finds some of it done already and does the rest; a copy in the backup folder of another size
+// than the PDF is a move cut short and is made again.
+void JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
+                                const std::string& clsid, bool cover,
+                                std::vector<std::string> receipts, bool resuming) {
+    platform::FileLayer& files = svc_.files();
+    const std::string& pathFTP = settings_.general.pathFTP;
+    const std::string source = pathFTP + pdfName;
+    const std::string backupPdf = backupJob + "\\" + pdfName;
+    // Each backup name is resolved once: a name not there yet is looked for in every letter
+    // case, which lists the folder, and the folder grows with the job.
+    const std::optional<fs::path> backupNative = files.native(backupPdf);
+    const std::optional<fs::path> sourceNative = files.native(source);
+    bool inIntake = sourceNative && platform::FileLayer::isFileNative(*sourceNative);
+    bool inBackup = backupNative && platform::FileLayer::isFileNative(*backupNative);
+    if (resuming && inIntake && inBackup) {
+        std::error_code e1, e2;
+        if (fs::file_size(*sourceNative, e1) == fs::file_size(*backupNative, e2) && !e1 && !e2) {
+            files.removeFile(source);
+            inIntake = false;
+        } else {
+            inBackup = !files.removeFile(backupPdf);
+        }
+    }
+    if (inIntake && !inBackup) {
+        if (!cover) {
+            files.removeFile(source);
+            return;
+        }
+        if (!(backupNative && files.moveFileToNative(source, *backupNative))) {
+            svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupPdf);
+            return;
+        }
+        inIntake = false;
+    }
+    if (!cover || inIntake)
+        return;
+    if (resuming)
+        receipts = files.fileNames(pathFTP, clsid + ".00?");
+    for (const std::string& receipt : receipts)
+        if (files.exists(pathFTP + receipt))
+            files.removeFile(pathFTP + receipt);
+}
 
-    progress("stampo le etichette per le scatole");
-    if (takesBoxLabels(job.client, job.params.jobCode, job.tariff))
-        products_.pdfSTAMPA_ETICHETTA(folder + job.jobName + "_eti" + ".pdf");
-    for (Batch* b : {&job.b008, &job.b009}) {
-        progress("stampo le cartoline a/r " + b->name);
-        if (b->cards->empty())
-            continue;
-        const std::string file = folder + job.jobName + "_car_" + b->name + ".pdf";
-        if (marketPostcards(job.params.jobCode, job.tariff))
-            products_.pdfSTAMPA_CARTOLINA(*b->cards, file);
-        else if (smartPostcards(job.params.jobCode, job.tariff))
-            products_.pdfSTAMPA_CARTOLINA_SM(*b->cards, file, job.tariff);
+void JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,
+                                 bool resuming) {
+    const std::string meta = settings_.general.pathFTP + metaName;
+    if (svc_.fileEXISTS(meta) == "True") {
+        const std::string backupMeta = backupJob + "\\" + metaName;
+        if (const std::optional<fs::path> target = svc_.files().native(backupMeta);
+            target && !platform::FileLayer::isFileNative(*target))
+            svc_.files().moveFileToNative(meta, *target);
+    } else if (!resuming) {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
+    }
+}
+
+bool JobBuilder::createJobJournal(Job& job) {
+    platform::WindowState& w = svc_.window();
+    JobJournal& j = job.record;
+    j.tariff = job.tariff;
+    j.client = job.client;
+    j.reference = job.reference;
+    j.jobCode = job.params.jobCode;
+    j.firm = job.params.firm;
+    j.suffix = job.params.suffix;
+    j.letter = job.params.letter;
+    j.codAZIENDA = state_.codAZIENDA;
+    j.numCOMMESSA = state_.numCOMMESSA;
+    j.jobAZIENDA = state_.jobAZIENDA;
+    j.jobName = job.jobName;
+    j.jobFolder = job.jobFolder;
+    j.tariffFolder = job.folder.tariffFolder;
+    j.backupJob = job.backupJob;
+    j.generalCsv = job.generalCsv;
+    j.jobDate = std::to_string(win_.dtpJOB.milliseconds());
+    j.testMode = job.testMode;
+    j.newFile = job.newFile;
+    j.gu008 = job.b008.guNumber;
+    j.gu009 = job.b009.guNumber;
+    for (Batch* b : {&job.b008, &job.b009})
+        (b == &job.b008 ? j.guFile008 : j.guFile009) =
+            job.jobFolder + "\\" +
+            guFileName(win_.dtpJOB, acceptanceFirm(job.params.firm), job.params.suffix,
+                       b->guNumber);
+    j.inserterJob = w.lstI40.tag();
+    j.order = state_.recCOMMESSA;
+    j.print = state_.recSTAMPA;
+    j.labels = tableImage(w.lvwDATA);
+    job.journal = journalPath(svc_.peRC(), j.jobCode, j.jobName);
+    return createJournal(svc_.files(), job.journal, j);
+}
+
+// --- closing a job ---------------------------------------------------------------------------
+
+void JobBuilder::restoreJob(const JobJournal& j) {
+    platform::WindowState& w = svc_.window();
+    state_.numCOMMESSA = j.numCOMMESSA;
+    state_.codAZIENDA = j.codAZIENDA;
+    state_.jobAZIENDA = j.jobAZIENDA;
+    state_.recCOMMESSA = j.order;
+    state_.recSTAMPA = j.print;
+    win_.dtpJOB = platform::DateTime::fromMilliseconds(std::stoll("0" + j.jobDate));
+    restoreTable(j.labels, w.lvwDATA);
+    for (platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9}) {
+        t->clear();
+        for (const TableImage& image : j.batchTables)
+            if (image.name == t->name()) {
+                t->setTag(image.tag);
+                t->setToolTip(image.toolTip);
+            }
+    }
+    for (const JournalDocument& d : j.documents) {
+        const bool first = d.batch == "008";
+        (first ? w.lvwCAR8 : w.lvwCAR9).add(d.cardRow);
+        (first ? w.lvwREP8 : w.lvwREP9).add(d.listingRow);
+    }
+    // Test mode keeps the inserter list as it is and writes no inserter file.
+    if (!j.testMode) {
+        w.lstI40.clear();
+        w.lstI40.setTag(j.inserterJob);
+        for (const JournalDocument& d : j.documents)
+            w.lstI40.add(d.inserter);
+    }
+}
+
+// The GU file names the documents handed over: written whole, so its count is that of its
+// lines; then the clean-up of an empty one and of the customers accepted through DU lists.
+bool JobBuilder::writeGuFiles(const JobJournal& j) {
+    bool ok = true;
+    for (const char* batch : {"008", "009"}) {
+        const bool first = std::string_view(batch) == "008";
+        const std::string& file = first ? j.guFile008 : j.guFile009;
+        std::string lines;
+        size_t built = 0;
+        for (const JournalDocument& d : j.documents)
+            if (d.batch == batch) {
+                lines += d.guLine + kCrLf;
+                ++built;
+            }
+        const std::string text = guFirstLine(first ? j.gu008 : j.gu009, acceptanceFirm(j.firm),
+                                             j.suffix, built, win_.dtpJOB) +
+                                 kCrLf + lines;
+        if (!svc_.files().replace(file, text)) {
+            svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + file);
+            ok = false;
+        }
+    }
+    for (const std::string* file : {&j.guFile008, &j.guFile009})
+        guCleanUp(svc_.files(), *file, j.codAZIENDA);
+    return ok;
+}
+
+// Every document's rows in the batch CSV and in the general CSV, each added where it is
+// missing (a job taken up after a stop, or a row that could not be written).
+bool JobBuilder::ensureCsvRows(const JobJournal& j) {
+    platform::FileLayer& files = svc_.files();
+    bool ok = true;
+    const auto ensure = [&](const std::string& path, const JournalDocument& d, std::string& text,
+                            const std::function<bool()>& header) {
+        if (text.find(d.csvLine + kCrLf) != std::string::npos)
+            return;
+        if (text.empty() && !header())
+            ok = false;
+        if (files.append(path, d.csvLine + kCrLf))
+            text += d.csvLine + kCrLf;
+        else
+            ok = false;
+    };
+    GeneralCsv general(files, j.generalCsv);
+    std::string generalText = files.readAll(j.generalCsv).value_or("");
+    std::map<std::string, std::string> batchTexts;
+    for (const JournalDocument& d : j.documents) {
+        const std::string path =
+            batchCsvPath(j.jobFolder + "\\" + d.batch + "\\", j.jobName, j.jobCode);
+        auto it = batchTexts.find(path);
+        if (it == batchTexts.end())
+            it = batchTexts.emplace(path, files.readAll(path).value_or("")).first;
+        ensure(path, d, it->second, [&] {
+            if (!j.newFile)
+                return true;
+            const bool wrote = files.append(path, batchCsvHeader() + kCrLf);
+            it->second += batchCsvHeader() + kCrLf;
+            return wrote;
+        });
+        ensure(j.generalCsv, d, generalText, [&] {
+            const bool opened = general.open();
+            generalText = files.readAll(j.generalCsv).value_or("");
+            return opened;
+        });
+    }
+    if (!ok)
+        svc_.logWRITE(kWarn, kStars, "extractCSV: righe CSV non scritte " + j.jobName);
+    return ok;
+}
+
+// The listings and volumes of an earlier attempt carry the time of their day in their names:
+// they go before the job's are made again, so no volume is handed off twice.
+void JobBuilder::removeEarlierOutputs(const JobJournal& j) {
+    platform::FileLayer& files = svc_.files();
+    const std::string folder = j.jobFolder + "\\";
+    for (const char* pattern :
+         {"*_doc_008_*.pdf", "*_doc_009_*.pdf", "*_tabulato_008.*", "*_tabulato_009.*", "~*"})
+        for (const std::string& name : files.fileNames(folder, pattern))
+            files.removeFile(folder + name);
+}
+
+namespace {
+// Each stage of the copy into the hot folder, in the journal.
+class JournalSteps final : public HandOffSteps {
+public:
+    JournalSteps(platform::FileLayer& files, const std::string& journal, JobJournal& j)
+        : files_(files), journal_(journal), j_(j) {}
+    void copying(const std::string& name) override {
+        journalCopying(files_, journal_, name);
+        j_.copying = name;
+    }
+    void copied(const std::string& name) override {
+        journalCopied(files_, journal_, name);
+        j_.copied = name;
+    }
+
+private:
+    platform::FileLayer& files_;
+    const std::string& journal_;
+    JobJournal& j_;
+};
+} // namespace
+
+bool JobBuilder::handOff(JobJournal& j, const std::string& journal) {
+    platform::FileLayer& files = svc_.files();
+    const std::string& hot = settings_.general.jobPATH;
+    const auto folderOf = [&](const std::string& name) {
+        return hot + name.substr(0, name.empty() ? 0 : name.size() - 1);
+    };
+    // A copy that was whole when the run stopped takes its name now, if it has not already.
+    if (!j.copied.empty()) {
+        const std::string scratch = folderOf(print::handOffScratchName(j.copied));
+        if (files.isFolder(scratch) && !files.exists(folderOf(j.copied)))
+            files.rename(scratch, folderOf(j.copied));
+        if (files.isFolder(folderOf(j.copied))) {
+            journalSent(files, journal);
+            return j.sent = true;
+        }
+    }
+    // A copy cut short is removed before the job is copied again.
+    for (const std::string* name : {&j.copying, &j.copied})
+        if (!name->empty() && files.isFolder(folderOf(print::handOffScratchName(*name))))
+            files.removeFolder(folderOf(print::handOffScratchName(*name)), true);
+
+    JournalSteps steps(files, journal, j);
+    const std::string company = j.client.empty() ? j.jobCode : j.client;
+    if (products_.sendFOLDER_ToTrelPRINT(company, j.jobFolder + "\\", j.tariff, j.reference, true,
+                                         &steps, !j.warned)) {
+        journalSent(files, journal);
+        return j.sent = true;
+    }
+    svc_.logWRITE(kWarn, kStars, "extractCSV: " + j.jobName + " non inviata!");
+    if (j.warned)
+        return false;
+    // The operator hears of it once; the hand-off is tried again at every run and start-up.
+    if (!j.testMode) {
+        platform::MessageBox box;
+        box.text = "La commessa " + j.jobName + " non è stata\r\ninviata alla produzione " +
+                   "(TrelPRINT).\r\n\r\nL'invio sarà ripetuto alla prossima elaborazione.";
+        box.title = "Invio commessa";
+        box.icon = platform::Icon::Critical;
+        svc_.dialogs().msgBox(box);
+    }
+    host_.mailSEND_WARNING("[JOB MAKER] COMMESSA NON INVIATA",
+                           "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                               " non è stato inviato alla produzione (" + hot +
+                               ").\r\nL'invio sarà ripetuto alla prossima elaborazione e "
+                               "all'avvio del server.");
+    journalWarned(files, journal);
+    j.warned = true;
+    return false;
+}
+
+bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restore, bool csvRows,
+                          std::string& result) {
+    const std::string folder = j.jobFolder + "\\";
+    if (restore)
+        restoreJob(j);
+    if (!j.closed) {
+        bool ok = writeGuFiles(j);
+        if (restore || csvRows)
+            ok = ensureCsvRows(j) && ok;
+        if (restore)
+            removeEarlierOutputs(j);
+        progress("creo il tabulato Excel");
+        ok = products_.xlsASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA) && ok;
+        progress("creo il PDF unico di tutte le buste");
+        ok = products_.pdfASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA, 1800) && ok;
+
+        progress("stampo le etichette per le scatole");
+        if (takesBoxLabels(j.client, j.jobCode, j.tariff))
+            ok = products_.pdfSTAMPA_ETICHETTA(folder + j.jobName + "_eti" + ".pdf") && ok;
+        platform::WindowState& w = svc_.window();
+        for (const char* batch : {"008", "009"}) {
+            platform::ListTable& cards = std::string_view(batch) == "008" ? w.lvwCAR8 : w.lvwCAR9;
+            progress(std::string("stampo le cartoline a/r ") + batch);
+            if (cards.empty())
+                continue;
+            const std::string file = folder + j.jobName + "_car_" + batch + ".pdf";
+            if (marketPostcards(j.jobCode, j.tariff))
+                ok = products_.pdfSTAMPA_CARTOLINA(cards, file) && ok;
+            else if (smartPostcards(j.jobCode, j.tariff))
+                ok = products_.pdfSTAMPA_CARTOLINA_SM(cards, file, j.tariff) && ok;
+        }
+        if (!ok) {
+            svc_.logWRITE(kWarn, kStars,
+                          "extractCSV: " + j.jobName +
+                              " file del lavoro non scritti, commessa non inviata");
+            result = kResultOutputsFailed;
+            return false;
+        }
+        journalClosed(svc_.files(), journal);
+        j.closed = true;
     }
 
     progress("invio a TrelPRINT");
-    std::string result = kResultDone;
-    const std::string company = job.client.empty() ? job.params.jobCode : job.client;
-    if (!products_.sendFOLDER_ToTrelPRINT(company, folder, job.tariff, job.reference, true)) {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: " + job.jobName + " non inviata!");
+    if (!j.sent && !handOff(j, journal)) {
         result = kResultNotSent;
+        return false;
     }
     progress("invio alla QUODIENT IL FILE JAF");
-    if (!job.testMode)
+    if (!j.testMode)
         products_.i40ExpQUAD();
     progress("elimino i files temporanei");
     shell::killTempFILES(svc_);
 
     progress("imposto il numero di pagine della cosa di lavoro");
-    state_.recSTAMPA.quantita = std::to_string(job.pageTotal);
+    int64_t pages = 0;
+    for (const JournalDocument& d : j.documents)
+        pages += d.pageTotal;
+    state_.recSTAMPA.quantita = std::to_string(pages);
     progress("aggiungo la stampa alla commessa mensile");
-    if (!job.testMode)
+    if (!j.testMode)
         products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA);
-    return result;
+    svc_.files().removeFile(journal);
+    return true;
+}
+
+// --- jobs taken up after a stop --------------------------------------------------------------
+
+// The documents that had not reached their point of no return go back to waiting: their print
+// files (and any scratch file of the engine) leave the batch folders and a .002 written for them
+// is deleted; a PDF already in the backup job folder goes back to the intake folder.
+void JobBuilder::rollBack(const JobJournal& j) {
+    platform::FileLayer& files = svc_.files();
+    const std::string& pathFTP = settings_.general.pathFTP;
+    for (const char* batch : {"008", "009"}) {
+        const std::string folder = j.jobFolder + "\\" + batch + "\\";
+        for (const std::string& name : files.fileNames(folder, "*")) {
+            if (name.size() > 7 && name[6] == '_' && name.find_first_not_of("0123456789") == 6) {
+                const size_t position = static_cast<size_t>(std::stoul(name.substr(0, 6)));
+                const JournalDocument* d = j.document(batch, position);
+                const std::string pdfName = name.substr(7);
+                if (d && d->pdfName == pdfName)
+                    continue;
+                if (!vb::equalsNoCase(vb::Right(name, 4), ".pdf"))
+                    continue;
+                const std::string clsid = vb::Left(pdfName, 36);
+                const std::string backupPdf = j.backupJob + "\\" + pdfName;
+                if (!files.isFile(pathFTP + pdfName) && files.isFile(backupPdf))
+                    files.moveFile(backupPdf, pathFTP + pdfName);
+                if (files.isFile(pathFTP + pdfName))
+                    for (const std::string& receipt : files.fileNames(pathFTP, clsid + ".002"))
+                        files.removeFile(pathFTP + receipt);
+                files.removeFile(folder + name);
+            } else if (!name.empty() && name[0] == '~') {
+                files.removeFile(folder + name);
+            }
+        }
+    }
+}
+
+void JobBuilder::resumeJob(const std::string& journal) {
+    std::optional<JobJournal> read = readJournal(svc_.files(), journal);
+    if (!read) {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: giornale del lavoro illeggibile " + journal);
+        return;
+    }
+    JobJournal& j = *read;
+    const platform::DateTime jobDate = win_.dtpJOB;
+    if (!j.closed) {
+        rollBack(j);
+        if (j.documents.empty()) {
+            // No document had passed its point of no return: the job leaves nothing behind.
+            svc_.files().removeFolder(j.jobFolder, true);
+            svc_.files().removeFolder(j.backupJob, false);
+            svc_.files().removeFile(journal);
+            svc_.logWRITE(kWarn, kStars,
+                          "extractCSV: lavoro interrotto " + j.jobName +
+                              " senza documenti lavorati: i documenti restano in attesa");
+            return;
+        }
+        for (const JournalDocument& d : j.documents) {
+            releaseSources(j.backupJob, d.pdfName, d.clsid, d.cover, {}, true);
+            releaseMetadata(j.backupJob, d.metaName, true);
+        }
+    }
+    std::string result;
+    const bool finished = closeJob(j, journal, true, true, result);
+    win_.dtpJOB = jobDate;
+    win_.changed();
+    if (!finished) {
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: lavoro interrotto " + j.jobName + " non completato: " + result);
+        return;
+    }
+    const std::string n = std::to_string(j.documents.size());
+    svc_.logWRITE(kWarn, kStars,
+                  "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
+                      " documenti)");
+    host_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
+                           "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                               " era rimasto incompleto: è stato completato e inviato alla "
+                               "produzione con " +
+                               n + " documenti.");
+}
+
+size_t JobBuilder::resumeJobs() {
+    const std::vector<std::string> journals = pendingJournals(svc_.files(), svc_.peRC());
+    for (const std::string& journal : journals)
+        resumeJob(journal);
+    return journals.size();
 }
 
 } // namespace vorn::jobs

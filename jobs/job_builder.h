@@ -15,10 +15,17 @@
 //    counter and the logo a warning mail); every document stays waiting;
 //  - a document whose PDF or metadata has gone by batch time, or whose print file cannot be
 //    written, stays waiting: no .002, no GU line, no CSV row, and the GU counts stay right;
-//  - a job never builds into an existing job folder: it waits for the next minute.
+//  - a job never builds into an existing job folder: it waits for the next minute;
+//  - a document whose production-database row cannot be written stays waiting, and the run
+//    stops there (one box and one log line per run);
+//  - a job is a unit that is finished after any interruption (job_journal.h): a kill, a closing
+//    output that could not be written or a failed hand-off leaves its journal, and
+//    resumeJobs() finishes it at start-up and before the next run. Such a job is not reported
+//    as "dati esportati correttamente".
 #pragma once
 
 #include "jobs/catalogue.h"
+#include "jobs/job_journal.h"
 #include "jobs/job_products.h"
 #include "platform/datetime.h"
 #include "platform/list_table.h"
@@ -72,6 +79,12 @@ inline constexpr const char* kResultLogoMissing = "(logo) manca il logo della so
 inline constexpr const char* kResultNoHotFolder =
     "(TrelPRINT) cartella di produzione non raggiungibile!";
 inline constexpr const char* kResultNotSent = "(TrelPRINT) commessa non inviata!";
+inline constexpr const char* kResultDbFailed =
+    "(DB) impossibile scrivere nel database di produzione!";
+inline constexpr const char* kResultOutputsFailed =
+    "(uscite) file del lavoro non scritti: commessa non inviata!";
+inline constexpr const char* kResultJournal =
+    "(lavoro) impossibile scrivere il giornale del lavoro!";
 
 // Installation data the postcards and box labels need per customer: [Cartoline] postcard
 // approval codes ("codice_<customer>") for SMART (the bureau's own SMART card), NORV, QEMAR,
@@ -140,6 +153,15 @@ public:
     std::string extractCSV(const std::string& tariff, bool newFile, const std::string& root,
                            const std::string& client, const std::string& reference);
 
+    // The jobs a kill, an output or a hand-off left unfinished (their journals), each taken up
+    // where it stopped: documents past their point of no return are finished, the others go
+    // back to waiting; the closing outputs are made and the job is handed off. A job finished
+    // so gets one log line and one warning mail. Start-up and every run call it first. Answers
+    // how many journals it found.
+    size_t resumeJobs();
+    // A run begins: the production database's failure is announced once per run.
+    void beginRun() { dbFailureShown_ = false; }
+
     JobState& state() { return state_; }
     const JobState& state() const { return state_; }
 
@@ -150,6 +172,7 @@ public:
         size_t built = 0;         // documents built
         size_t waiting = 0;       // documents left waiting
         int64_t pageTotal = 0;
+        bool stopped = false; // the production database could not be written: the run stops
     };
     const Summary& summary() const { return summary_; }
 
@@ -165,7 +188,25 @@ private:
     bool checkDocuments(Job& job, std::string& result);
     void buildBatch(Job& job, Batch& batch);
     bool buildDocument(Job& job, Batch& batch, size_t i);
-    std::string afterDocuments(Job& job);
+    void stopJob(Job& job, const std::string& result, const std::string& what,
+                 const std::string& boxText);
+    void releaseSources(const std::string& backupJob, const std::string& pdfName,
+                        const std::string& clsid, bool cover, std::vector<std::string> receipts,
+                        bool resuming);
+    void releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming);
+    bool createJobJournal(Job& job);
+    // The closing steps of a job from its journal: the acceptance files, the listing, volumes,
+    // box labels and postcards, the hand-off, the inserter file and the print registration.
+    // `restore` puts the job's tables and state back first (a job taken up after a stop).
+    bool closeJob(JobJournal& j, const std::string& journal, bool restore, bool csvRows,
+                  std::string& result);
+    void restoreJob(const JobJournal& j);
+    bool writeGuFiles(const JobJournal& j);
+    bool ensureCsvRows(const JobJournal& j);
+    void removeEarlierOutputs(const JobJournal& j);
+    bool handOff(JobJournal& j, const std::string& journal);
+    void resumeJob(const std::string& journal);
+    void rollBack(const JobJournal& j);
 
     shell::Services& svc_;
     shell::Settings& settings_;
@@ -175,6 +216,7 @@ private:
     backoffice::ProductionDb* db_;
     JobState state_;
     Summary summary_;
+    bool dbFailureShown_ = false;
 };
 
 } // namespace vorn::jobs

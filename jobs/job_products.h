@@ -76,6 +76,16 @@ struct CoverRequest {
     int duplex = 0;        // docFRONTERETRO
 };
 
+// What a hand-off tells its caller while it copies: the hot-folder name (with its closing "\")
+// before the copy begins under its scratch name, and again once the copy is whole and verified,
+// before it takes that name.
+class HandOffSteps {
+public:
+    virtual ~HandOffSteps() = default;
+    virtual void copying(const std::string& name) = 0;
+    virtual void copied(const std::string& name) = 0;
+};
+
 class JobProducts {
 public:
     virtual ~JobProducts() = default;
@@ -92,22 +102,26 @@ public:
     virtual bool pdf_addBLANK(const std::string& pdf) = 0;
 
     // --- per job, after the documents ---
-    virtual void xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
+    // Each answers whether its files could all be written (a job whose outputs are not all
+    // there is not handed off).
+    virtual bool xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
                              const std::string& numCommessa, const std::string& company) = 0;
-    virtual void pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
+    virtual bool pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
                              const std::string& numCommessa, const std::string& company,
                              int pageLimit) = 0;
     // The box labels of lvwDATA into the file.
-    virtual void pdfSTAMPA_ETICHETTA(const std::string& file) = 0;
+    virtual bool pdfSTAMPA_ETICHETTA(const std::string& file) = 0;
     // The postcards of a card list (lvwCAR8 or lvwCAR9) into the file; the SMART kind also
     // takes the job's tariff code.
-    virtual void pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) = 0;
-    virtual void pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
+    virtual bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) = 0;
+    virtual bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
                                         const std::string& tariff) = 0;
-    // Copies the job folder to print production; false when the copy failed.
+    // Copies the job folder to print production; false when the copy failed. `steps` is told
+    // the hot-folder name before the copy begins and once it is whole (see HandOffSteps);
+    // `announce` off keeps the failure's box of test mode from showing again for a retry.
     virtual bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string& jobFolder,
                                         const std::string& tariff, const std::string& reference,
-                                        bool repair) = 0;
+                                        bool repair, HandOffSteps* steps, bool announce) = 0;
 
     // --- set-up ---
     // The postcard layout read again from the INI file.

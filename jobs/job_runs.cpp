@@ -78,8 +78,11 @@ void JobRuns::jobMakeALL(bool ask) {
     win_.dtpJOB = svc_.clock().today();
     win_.changed();
 
-    // The intake read and the lists brought up to date first.
+    // A job left unfinished is finished before any other is built; then the intake read and
+    // the lists brought up to date.
     svc_.logWRITE("jobMakeALL", ": ", kStartStars);
+    builder_.beginRun();
+    builder_.resumeJobs();
     svc_.logWRITE("    leggiNewMAIL", ": ", kStartStars);
     host_.leggiNEWMAIL();
     svc_.logWRITE("    updateLIST", ": ", kStartStars);
@@ -100,6 +103,9 @@ void JobRuns::jobMakeALL(bool ask) {
         prepareLabels(run, *list, n);
         const std::string result = build(run, n, run.root);
         svc_.logWRITE("             ", std::string(": ") + run.logEnd + " ", result);
+        // A production database that takes no rows stops the run: the rest stays waiting.
+        if (builder_.summary().stopped)
+            break;
     }
 
     // The end of the run logged, the intake read again, automatic mode as it was.
@@ -135,6 +141,9 @@ void JobRuns::cmdEXP_MouseDown() {
         if (d.msgBox(box) != platform::Answer::OK)
             return;
     }
+    builder_.beginRun();
+    if (builder_.resumeJobs() > 0)
+        host_.leggiNEWMAIL();
     host_.updateLIST();
     std::string result;
     const int job = static_cast<int>(vb::Val(win_.cmdEXPTag));

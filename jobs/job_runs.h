@@ -1,5 +1,6 @@
-// The job runs: the daily run jobMakeALL (every job with documents, in the catalogue's fixed
-// order, with its log lines), the manual run of the job shown in the job panel (cmdEXP, with
+// The job runs: the daily run jobMakeALL (the jobs a stop left unfinished first, then every job
+// with documents, in the catalogue's fixed order, with its log lines; a production database that
+// takes no rows stops it), the manual run of the job shown in the job panel (cmdEXP, with
 // its date rules), and the shipping-day rule giornoDiINVIO the scheduler and the notification
 // mail ask.
 //

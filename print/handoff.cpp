@@ -7,6 +7,7 @@
 #include "print/source_door.h"
 #include "shell/services.h"
 
+#include <map>
 #include <system_error>
 
 namespace vorn::print {
@@ -28,20 +29,31 @@ std::string orderNumber(std::string_view order) {
     return vb::Format(value ? *value : 0.0, "000000");
 }
 
-// The bytes of every file below a folder.
-std::uint64_t folderBytes(const std::filesystem::path& folder) {
-    std::uint64_t total = 0;
+// Every file below the folder with its size, by its path relative to the folder.
+std::map<std::string, std::uintmax_t> treeFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::uintmax_t> out;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code e2;
         if (it->is_regular_file(e2))
-            total += it->file_size(e2);
+            out[std::filesystem::relative(it->path(), folder, e2).generic_string()] =
+                it->file_size(e2);
     }
+    return out;
+}
+
+// The bytes of every file below a folder.
+std::uint64_t folderBytes(const std::filesystem::path& folder) {
+    std::uint64_t total = 0;
+    for (const auto& [name, size] : treeFiles(folder))
+        total += size;
     return total;
 }
 
 } // namespace
+
+std::string handOffScratchName(const std::string& name) { return "~" + name; }
 
 std::string handOffFolderName(const platform::DateTime& now, const HandOffArgs& args) {
     return vb::Format(now, "yyyy-mm-dd") + "_" + vb::Format(now, "hh-mm-ss") + "_VornSERVER-" +
@@ -96,9 +108,25 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
     for (int n = 2; svc.files().exists(target); ++n)
         target = hot + name.substr(0, name.size() - 1) + "_" + std::to_string(n) + "\\";
     name = target.substr(hot.size());
-    const bool copied =
-        shell::isTrue(svc.folderEXISTS(hot)) &&
-        svc.fileUtils().shFileCOPY(job, target.substr(0, target.size() - 1), false, false, false);
+    // The copy goes to a scratch name and takes its own only when it is whole.
+    const std::string scratch = hot + handOffScratchName(name);
+    const std::string scratchFolder = scratch.substr(0, scratch.size() - 1);
+    bool copied = shell::isTrue(svc.folderEXISTS(hot));
+    if (copied) {
+        if (args.copying)
+            args.copying(name);
+        if (svc.files().exists(scratchFolder))
+            svc.files().removeFolder(scratchFolder, true);
+        copied = svc.fileUtils().shFileCOPY(job, scratchFolder, false, false, false);
+        const auto from = svc.files().native(job);
+        const auto to = svc.files().native(scratchFolder);
+        copied = copied && from && to && treeFiles(*from) == treeFiles(*to);
+        if (copied && args.copied)
+            args.copied(name);
+        copied = copied && svc.files().rename(scratchFolder, target.substr(0, target.size() - 1));
+        if (!copied && svc.files().exists(scratchFolder))
+            svc.files().removeFolder(scratchFolder, true);
+    }
     svc.dialogs().setBusyCursor(false);
     if (copied)
         return true;
@@ -108,12 +136,15 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
         vb::Format(static_cast<double>(native ? folderBytes(*native) : 0), "#,##0");
     const std::string order = orderNumber(args.order);
     if (ctx.host.modoTEST()) {
-        platform::MessageBox box;
-        box.text = "La commessa " + order + " non è stata\r\ninviata all produzione (TrelPRINT)." +
-                   "\r\n\r\n>> ERRORE NELLA COPIA DEI FILES <<";
-        box.icon = platform::Icon::Critical;
-        box.title = "Invio commessa";
-        svc.dialogs().msgBox(box);
+        if (args.announce) {
+            platform::MessageBox box;
+            box.text = "La commessa " + order +
+                       " non è stata\r\ninviata all produzione (TrelPRINT)." +
+                       "\r\n\r\n>> ERRORE NELLA COPIA DEI FILES <<";
+            box.icon = platform::Icon::Critical;
+            box.title = "Invio commessa";
+            svc.dialogs().msgBox(box);
+        }
         svc.logWRITE(name + " (" + bytes + " bytes totali)", "", "");
     } else {
         svc.logWRITE(name + " (" + bytes + " bytes totali) commessa " + order + " non inviata!", "",

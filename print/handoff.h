@@ -7,6 +7,7 @@
 #include "platform/datetime.h"
 #include "print/print_context.h"
 
+#include <functional>
 #include <string>
 
 namespace vorn::print {
@@ -17,7 +18,15 @@ struct HandOffArgs {
     std::string productName; // the job builder's jpTariffaESTESA of product and reference tariff
     std::string order;       // numCOMMESSA (eight digits)
     bool repair = true;
+    // Shows the test mode's box of a failed copy (a retried hand-off shows it only once).
+    bool announce = true;
+    // Told the hot-folder name (with its closing "\") before the copy begins under its scratch
+    // name, and again once the copy is whole and verified, before it takes that name.
+    std::function<void(const std::string&)> copying{}, copied{};
 };
+
+// The scratch name under which a hand-off copies into the hot folder: "~" + the folder name.
+std::string handOffScratchName(const std::string& name);
 
 // The folder name in the hot folder: "yyyy-mm-dd_hh-mm-ss_VornSERVER-" + company name + "[" +
 // product name + "]_" + the order as the number "000000" + "\". Characters that cannot stand
@@ -29,10 +38,12 @@ std::string handOffFolderName(const platform::DateTime& now, const HandOffArgs& 
 // engine, and what the engine cannot read goes to the outside tools), then copies. A repaired
 // file replaces the original only when the rewrite ended well and the page count is unchanged. When
 // a folder of the name is already in the hot folder (two hand-offs within one second), "_2", "_3"
-// ... is added to the name before its "\". A failed copy writes one log line: name + " (" + total
-// bytes as "#,##0" + " bytes totali) commessa " + order + " non inviata!"; in test mode the box
-// "Invio commessa" comes first and the line ends after "bytes totali)". Answers whether the copy
-// succeeded.
+// ... is added to the name before its "\". The copy is made under the scratch name and renamed to
+// the folder name only when every file is there with its size, so print production never
+// takes a part of a job; a copy that fails is removed. A failed copy writes one log line: name + "
+// (" + total bytes as "#,##0" + " bytes totali) commessa " + order + " non inviata!"; in test mode
+// the box "Invio commessa" comes first and the line ends after "bytes totali)". Answers whether the
+// copy succeeded.
 bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args);
 
 } // namespace vorn::print

@@ -31,9 +31,18 @@ struct Volume {
 
 std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view folder,
                                           std::string_view pattern, std::string_view baseName,
-                                          int pageLimit) {
+                                          int pageLimit, bool* complete) {
     shell::Services& svc = ctx.services;
     std::vector<std::string> written;
+    bool whole = true;
+    struct Report {
+        bool& whole;
+        bool* out;
+        ~Report() {
+            if (out && !whole)
+                *out = false;
+        }
+    } report{whole, complete};
     std::string dir(folder);
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/')
         dir += "\\";
@@ -53,7 +62,7 @@ std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view fo
         volume.pathText = stem + "_" + vb::Format(k, "000") + ".pdf";
         const auto native = svc.files().native(volume.pathText);
         if (!native)
-            return false;
+            return whole = false;
         volume.file = std::make_unique<OutputFile>(*native);
         volume.pdf = ctx.newEngine();
         volume.pdf->SetReaderDiagnostics(&ctx.readerDiagnostics);
@@ -64,6 +73,8 @@ std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view fo
         volume.pdf->EndDoc();
         if (volume.file->commit())
             written.push_back(volume.pathText);
+        else
+            whole = false;
     };
 
     try {
@@ -106,19 +117,25 @@ std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view fo
         }
         finish();
     } catch (const pdf::RuntimeError& e) {
+        whole = false;
         logEngineError(ctx, "pdf_mergeVOLUMES", e, volume.pathText);
     }
     return written;
 }
 
-std::vector<std::string> pdfASSEMBLA(PrintContext& ctx, const VolumeArgs& args) {
+std::vector<std::string> pdfASSEMBLA(PrintContext& ctx, const VolumeArgs& args, bool* complete) {
     shell::Services& svc = ctx.services;
     std::string job = args.jobFolder;
     if (job.empty() || (job.back() != '\\' && job.back() != '/'))
         job += "\\";
     std::vector<std::string> written;
-    if (!shell::isTrue(svc.folderEXISTS(job)))
+    if (complete)
+        *complete = true;
+    if (!shell::isTrue(svc.folderEXISTS(job))) {
+        if (complete)
+            *complete = false;
         return written;
+    }
     if (!lettersAndDigits(args.company) || !lettersAndDigits(args.order)) {
         svc.logWRITE("ATTENZIONE", " ******************** ",
                      "pdfASSEMBLA: codice azienda o commessa non valido [" + args.company + "|" +
@@ -128,7 +145,8 @@ std::vector<std::string> pdfASSEMBLA(PrintContext& ctx, const VolumeArgs& args) 
     for (const char* batch : {"008", "009"}) {
         const std::string base = job + vb::Format(svc.clock().now(), "yyyymmdd_hhmm") + "_" +
                                  args.order + "_" + args.company + "_doc_" + batch + ".pdf";
-        const auto volumes = pdf_mergeVOLUMES(ctx, job + batch, "*.pdf", base, args.pageLimit);
+        const auto volumes =
+            pdf_mergeVOLUMES(ctx, job + batch, "*.pdf", base, args.pageLimit, complete);
         written.insert(written.end(), volumes.begin(), volumes.end());
     }
     return written;

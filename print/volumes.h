@@ -25,14 +25,17 @@ struct VolumeArgs {
 // when each batch begins) + "_" + order + "_" + company + "_doc_" + batch + "_" + volume
 // number as "000" + ".pdf". Answers the path texts of the volumes written. Nothing for a
 // missing job folder; a company code with other characters is logged and nothing is written.
-std::vector<std::string> pdfASSEMBLA(PrintContext& ctx, const VolumeArgs& args);
+// `complete` (when given) tells whether every volume could be written.
+std::vector<std::string> pdfASSEMBLA(PrintContext& ctx, const VolumeArgs& args,
+                                     bool* complete = nullptr);
 
 // The volumes of the folder's files that match the pattern ("*.pdf", letter case ignored),
 // sorted by name: baseName without its last four characters + "_" + k as "000" + ".pdf".
 // A file that cannot be read even repaired is refused (see source_door.h) and left out; a
-// page that cannot be measured is left out.
+// page that cannot be measured is left out. `complete` (when given) is set false when a volume
+// could not be written (an unreachable folder, a full disk, an engine error).
 std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view folder,
                                           std::string_view pattern, std::string_view baseName,
-                                          int pageLimit);
+                                          int pageLimit, bool* complete = nullptr);
 
 } // namespace vorn::print

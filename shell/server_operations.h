@@ -54,9 +54,11 @@ public:
     virtual void cmdEXP_MouseDown() = 0;         // the job panel's manual run
     virtual bool giornoDiINVIO() = 0;            // the shipping-day rule
     virtual void etichettaINIZIALIZZA_ALL() = 0; // the box-label table reset from lvwFILE
+    virtual void resumeJobs() = 0;               // the jobs a stop left unfinished, finished
 
-    static constexpr std::array<std::string_view, 4> kOperations = {
-        "jobMakeALL", "cmdEXP_MouseDown", "giornoDiINVIO", "etichettaINIZIALIZZA_ALL"};
+    static constexpr std::array<std::string_view, 5> kOperations = {
+        "jobMakeALL", "cmdEXP_MouseDown", "giornoDiINVIO", "etichettaINIZIALIZZA_ALL",
+        "resumeJobs"};
 };
 
 // The mails of the running server.

@@ -278,8 +278,11 @@ void Sequence::showMainWindow() {
     svc_.dialogs().processEvents();
 }
 
-// Outside test mode: the first scan of the intake, and the start notice when notices are on.
+// The unfinished jobs; outside test mode the first scan of the intake, and the start notice when
+// notices are on.
 void Sequence::firstScanAndStartNotice() {
+    // A job a stop left unfinished is finished before the intake is read again.
+    step(ops_.jobs, "resumeJobs", [](JobOperations& j) { j.resumeJobs(); });
     splash("carica files in attesa di lavorazione");
     if (!server_.modoTEST)
         step(ops_.intake, "leggiNEWMAIL", [](IntakeOperations& in) { in.leggiNEWMAIL(); });

@@ -55,18 +55,6 @@ const std::map<int, std::string> kBackup = {
     {15, "V1/20251216_0703_00000000_VELM"}, {16, "SM/20251216_0702_00000000_OXEL"},
 };
 
-std::vector<std::string> split(const std::string& text, const std::string& sep) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    for (;;) {
-        const size_t end = text.find(sep, at);
-        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos)
-            return out;
-        at = end + sep.size();
-    }
-}
-
 // Files below `root`, as paths relative to it with "/".
 std::set<std::string> filesBelow(const fs::path& root) {
     std::set<std::string> out;
@@ -229,11 +217,11 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
             for (const auto& e : fs::directory_iterator(folder)) {
                 const std::string name = e.path().filename().string();
                 if (name.ends_with("_VornSeRVer.CSV")) {
-                    const auto lines = split(TestFolder::read(e.path()), "\r\n");
+                    const auto lines = splitOn(TestFolder::read(e.path()), "\r\n");
                     for (size_t i = 1; i < lines.size(); ++i)
                         if (!lines[i].empty()) {
                             ++rows;
-                            csvPages += std::atoi(split(lines[i], ";").at(5).c_str());
+                            csvPages += std::atoi(splitOn(lines[i], ";").at(5).c_str());
                         }
                 } else if (name.ends_with(".pdf")) {
                     ++printFiles;

@@ -120,4 +120,28 @@ inline std::vector<std::string> operatorRun(const TestFolder& dir, const std::st
     return env;
 }
 
+// The text cut at every `sep`.
+inline std::vector<std::string> splitOn(const std::string& text, const std::string& sep) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find(sep, at);
+        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            return out;
+        at = end + sep.size();
+    }
+}
+
+// Every regular file below `root` (none when it is missing).
+inline std::vector<fs::path> regularFilesBelow(const fs::path& root) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            out.push_back(it->path());
+    return out;
+}
+
 } // namespace vorn::test::e2e

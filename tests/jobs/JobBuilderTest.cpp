@@ -448,3 +448,80 @@ TEST(JobBuilderRules, BatchApprovalAndPostcards) {
 
 } // namespace
 } // namespace vorn::test
+
+namespace vorn::test {
+
+namespace {
+size_t callsStarting(const JobRig& rig, const std::string& prefix) {
+    return static_cast<size_t>(
+        std::count_if(rig.products.calls.begin(), rig.products.calls.end(),
+                      [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+size_t mailsOf(const JobRig& rig, const std::string& subject) {
+    return static_cast<size_t>(std::count_if(rig.host.mails.begin(), rig.host.mails.end(),
+                                             [&](const auto& m) { return m.first == subject; }));
+}
+bool journalLeft(const JobRig& rig) {
+    const fs::path folder = rig.fx.dir / "____lavori";
+    return fs::exists(folder) && !fs::is_empty(folder);
+}
+} // namespace
+
+// A closing output that cannot be written keeps the job from its hand-off and from the
+// success text; once it can be written, the job is finished from its journal.
+TEST(JobBuilder, AJobWhoseOutputsFailIsFinishedOnceTheyCanBeWritten) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    rig.addDocument(JobRig::Doc().withCover());
+    rig.catalogue->updateLIST();
+    rig.products.outputs = false;
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              jobs::kResultOutputsFailed);
+    EXPECT_EQ(callsStarting(rig, "send "), 0u);
+    EXPECT_TRUE(journalLeft(rig));
+    EXPECT_EQ(rig.builder->summary().built, 2u);
+
+    rig.products.outputs = true;
+    rig.products.calls.clear();
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(callsStarting(rig, "send "), 1u);
+    EXPECT_EQ(callsStarting(rig, "pdfASSEMBLA "), 1u);
+    EXPECT_FALSE(journalLeft(rig));
+    EXPECT_EQ(rig.logContaining(" completato e inviato (2 documenti)").size(), 1u);
+    EXPECT_EQ(mailsOf(rig, "[JOB MAKER] LAVORO INTERROTTO COMPLETATO"), 1u);
+    // Nothing is left to finish.
+    EXPECT_EQ(rig.builder->resumeJobs(), 0u);
+}
+
+// A failed hand-off is tried again at every resume until it succeeds; its box and mail come
+// once, and the closing outputs are not made again.
+TEST(JobBuilder, AFailedHandOffIsRetriedWithOneBoxAndOneMail) {
+    JobRig rig;
+    rig.host.test = false;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    rig.products.sends = false;
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultNotSent);
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(callsStarting(rig, "send "), 2u);
+    EXPECT_EQ(callsStarting(rig, "pdfASSEMBLA "), 1u);
+    EXPECT_EQ(mailsOf(rig, "[JOB MAKER] COMMESSA NON INVIATA"), 1u);
+    EXPECT_EQ(countOf(rig.fx.transcript(), "Invio commessa | La commessa "), 1u);
+    // The inserter file and the print registration wait for the hand-off.
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 0u);
+    EXPECT_TRUE(journalLeft(rig));
+
+    rig.products.sends = true;
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(callsStarting(rig, "send "), 3u);
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 1u);
+    EXPECT_FALSE(journalLeft(rig));
+}
+
+} // namespace vorn::test

@@ -22,6 +22,8 @@ public:
         : svc_(services), settings_(settings) {}
 
     std::vector<std::string> calls;
+    // What the closing outputs and the hand-off answer.
+    bool outputs = true, sends = true;
     // What logoPath answers for every logo code (the rig writes the file).
     std::string logo;
     // What the orders interface answers: the customer id and the new order's id.
@@ -41,28 +43,38 @@ public:
         makePdf(*svc_.files().native(pdf), pages + 1);
         return true;
     }
-    void xlsASSEMBLA(const std::string&, const std::string&, const std::string& order,
+    bool xlsASSEMBLA(const std::string&, const std::string&, const std::string& order,
                      const std::string&) override {
         calls.push_back("xlsASSEMBLA " + order);
+        return outputs;
     }
-    void pdfASSEMBLA(const std::string&, const std::string&, const std::string& order,
+    bool pdfASSEMBLA(const std::string&, const std::string&, const std::string& order,
                      const std::string&, int pageLimit) override {
         calls.push_back("pdfASSEMBLA " + order + " " + std::to_string(pageLimit));
+        return outputs;
     }
-    void pdfSTAMPA_ETICHETTA(const std::string&) override {
+    bool pdfSTAMPA_ETICHETTA(const std::string&) override {
         calls.push_back("pdfSTAMPA_ETICHETTA");
+        return outputs;
     }
-    void pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string&) override {
+    bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string&) override {
         calls.push_back("pdfSTAMPA_CARTOLINA " + cards.name());
+        return outputs;
     }
-    void pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string&,
+    bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string&,
                                 const std::string& tariff) override {
         calls.push_back("pdfSTAMPA_CARTOLINA_SM " + cards.name() + " " + tariff);
+        return outputs;
     }
     bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string&,
-                                const std::string& tariff, const std::string&, bool) override {
+                                const std::string& tariff, const std::string&, bool,
+                                jobs::HandOffSteps* steps, bool) override {
         calls.push_back("send " + company + " " + tariff);
-        return true;
+        if (steps && sends) {
+            steps->copying("hot\\");
+            steps->copied("hot\\");
+        }
+        return sends;
     }
     void initCartolineAR() override { calls.push_back("initCartolineAR"); }
     void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& code,

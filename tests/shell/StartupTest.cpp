@@ -303,7 +303,7 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
         none.logHas("    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
                     "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
                     "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
-                    "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, "
+                    "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, resumeJobs, "
                     "mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST, initJSON, i40logINIT, "
                     "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
                     "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "

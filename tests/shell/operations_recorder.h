@@ -35,6 +35,7 @@ public:
         std::function<void()> cmdEXP_MouseDown;
         std::function<bool()> giornoDiINVIO;
         std::function<void()> etichettaINIZIALIZZA_ALL;
+        std::function<void()> resumeJobs;
         std::function<void(const std::string&, const std::string&, int)> mailSEND_WARNING;
         std::function<void()> mailNOTIFICA;
         std::function<void()> sendREPORT_TEST;
@@ -130,6 +131,10 @@ public:
     void etichettaINIZIALIZZA_ALL() override {
         if (calls.etichettaINIZIALIZZA_ALL)
             calls.etichettaINIZIALIZZA_ALL();
+    }
+    void resumeJobs() override {
+        if (calls.resumeJobs)
+            calls.resumeJobs();
     }
     void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override {
         if (calls.mailSEND_WARNING)

@@ -78,6 +78,17 @@ int Program::stop(std::chrono::seconds limit) {
     return result();
 }
 
+void Program::kill() {
+    if (!running())
+        return;
+    ::kill(pid_, SIGKILL);
+    int st = 0;
+    if (::waitpid(pid_, &st, 0) == pid_) {
+        exited_ = true;
+        status_ = st;
+    }
+}
+
 int Program::result() const {
     if (WIFEXITED(status_))
         return WEXITSTATUS(status_);

@@ -39,6 +39,8 @@ public:
     // SIGTERM, then up to `limit` for the shut-down; the exit status, -1 when it did not end,
     // 128 + the signal when a signal ended it.
     int stop(std::chrono::seconds limit);
+    // SIGKILL, and the end awaited.
+    void kill();
     int result() const;
 
 private:

@@ -1,0 +1,284 @@
+#include "jobs/job_journal.h"
+
+#include "platform/file_layer.h"
+#include "platform/list_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vorn::jobs {
+
+namespace {
+
+std::string escape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> fields(std::string_view line) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            out.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            const char n = line[++i];
+            out.back() += n == 't' ? '\t' : n == 'r' ? '\r' : n == 'n' ? '\n' : n;
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+std::string line(std::initializer_list<std::string_view> parts,
+                 const std::vector<std::string>& more = {}) {
+    std::string out;
+    bool first = true;
+    for (std::string_view p : parts) {
+        if (!first)
+            out += '\t';
+        out += escape(p);
+        first = false;
+    }
+    for (const std::string& p : more)
+        out += '\t' + escape(p);
+    return out + '\n';
+}
+
+std::string tableLines(const TableImage& t) {
+    std::string out = line({"T", t.name, t.tag, t.toolTip});
+    for (const auto& [key, cells] : t.rows)
+        out += line({"R", t.name, key}, cells);
+    return out;
+}
+
+bool appendLine(platform::FileLayer& files, const std::string& path, const std::string& text) {
+    return files.append(path, text, true);
+}
+
+// The header fields by name, for the reader and the writer alike.
+template <typename J, typename F> void eachField(J& j, const F& f) {
+    f("tariff", j.tariff);
+    f("client", j.client);
+    f("reference", j.reference);
+    f("jobCode", j.jobCode);
+    f("firm", j.firm);
+    f("suffix", j.suffix);
+    f("letter", j.letter);
+    f("codAZIENDA", j.codAZIENDA);
+    f("numCOMMESSA", j.numCOMMESSA);
+    f("jobAZIENDA", j.jobAZIENDA);
+    f("jobName", j.jobName);
+    f("jobFolder", j.jobFolder);
+    f("tariffFolder", j.tariffFolder);
+    f("backupJob", j.backupJob);
+    f("generalCsv", j.generalCsv);
+    f("jobDate", j.jobDate);
+    f("gu008", j.gu008);
+    f("gu009", j.gu009);
+    f("guFile008", j.guFile008);
+    f("guFile009", j.guFile009);
+    f("inserterJob", j.inserterJob);
+    f("order.customer", j.order.customer);
+    f("order.sla", j.order.sla);
+    f("order.operatore", j.order.operatore);
+    f("order.descrizione", j.order.descrizione);
+    f("order.lavoro", j.order.lavoro);
+    f("print.idCommessa", j.print.idCommessa);
+    f("print.operatore", j.print.operatore);
+    f("print.note", j.print.note);
+    f("print.unita", j.print.unita);
+    f("print.tipoColore", j.print.tipoColore);
+    f("print.colore", j.print.colore);
+    f("print.soloFronte", j.print.soloFronte);
+}
+
+} // namespace
+
+TableImage tableImage(const platform::ListTable& table) {
+    TableImage t{table.name(), table.tag(), table.toolTip(), {}};
+    for (const platform::ListRow& r : table.rows())
+        t.rows.emplace_back(r.key, r.cells);
+    return t;
+}
+
+void restoreTable(const TableImage& image, platform::ListTable& table) {
+    table.clear();
+    table.setTag(image.tag);
+    table.setToolTip(image.toolTip);
+    for (const auto& [key, cells] : image.rows)
+        table.add(cells, key);
+}
+
+const JournalDocument* JobJournal::document(const std::string& batch, size_t position) const {
+    for (const JournalDocument& d : documents)
+        if (d.batch == batch && d.position == position)
+            return &d;
+    return nullptr;
+}
+
+std::string journalPath(const std::string& peRC, const std::string& jobCode,
+                        const std::string& jobName) {
+    return peRC + kJournalFolder + "\\" + jobCode + "_" + jobName + kJournalExtension;
+}
+
+std::vector<std::string> pendingJournals(platform::FileLayer& files, const std::string& peRC) {
+    const std::string folder = peRC + kJournalFolder + "\\";
+    std::vector<std::string> names;
+    for (const platform::FileInfo& f :
+         files.list(folder, std::string("*") + kJournalExtension, platform::FileLayer::Kind::Files))
+        names.push_back(f.name);
+    // Job names begin with the date and time: oldest first, whatever the job code.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const auto tail = [](const std::string& n) {
+            const size_t cut = n.find('_');
+            return cut == std::string::npos ? n : n.substr(cut + 1);
+        };
+        return std::make_pair(tail(a), a) < std::make_pair(tail(b), b);
+    });
+    std::vector<std::string> out;
+    for (const std::string& n : names)
+        out.push_back(folder + n);
+    return out;
+}
+
+bool createJournal(platform::FileLayer& files, const std::string& path, const JobJournal& j) {
+    std::string text = line({"JOB", "1"});
+    eachField(j, [&](const char* name, const std::string& value) {
+        text += line({"H", name, value});
+    });
+    text += line({"H", "testMode", j.testMode ? "1" : "0"});
+    text += line({"H", "newFile", j.newFile ? "1" : "0"});
+    text += tableLines(j.labels);
+    const size_t cut = path.find_last_of("\\/");
+    if (cut != std::string::npos && !files.createFolder(path.substr(0, cut)))
+        return false;
+    return files.replace(path, text);
+}
+
+std::optional<JobJournal> readJournal(const platform::FileLayer& files, const std::string& path) {
+    const std::optional<std::string> text = files.readAll(path);
+    if (!text || text->rfind("JOB\t", 0) != 0)
+        return std::nullopt;
+    JobJournal j;
+    size_t at = 0;
+    while (at < text->size()) {
+        const size_t end = text->find('\n', at);
+        if (end == std::string::npos)
+            break; // a line cut short
+        const std::vector<std::string> f = fields(std::string_view(*text).substr(at, end - at));
+        at = end + 1;
+        const std::string& kind = f[0];
+        if (kind == "H" && f.size() >= 3) {
+            if (f[1] == "testMode")
+                j.testMode = f[2] == "1";
+            else if (f[1] == "newFile")
+                j.newFile = f[2] == "1";
+            else
+                eachField(j, [&](const char* name, std::string& value) {
+                    if (f[1] == name)
+                        value = f[2];
+                });
+        } else if (kind == "T" && f.size() >= 4) {
+            TableImage t{f[1], f[2], f[3], {}};
+            if (t.name == j.labels.name || j.labels.name.empty())
+                j.labels = t;
+            else
+                j.batchTables.push_back(t);
+        } else if (kind == "R" && f.size() >= 3) {
+            TableImage* t = f[1] == j.labels.name   ? &j.labels
+                            : j.batchTables.empty() ? nullptr
+                                                    : &j.batchTables.back();
+            if (t && t->name == f[1])
+                t->rows.emplace_back(f[2], std::vector<std::string>(f.begin() + 3, f.end()));
+        } else if (kind == "D" && f.size() >= 11) {
+            JournalDocument d;
+            d.batch = f[1];
+            d.position = static_cast<size_t>(std::strtoul(f[2].c_str(), nullptr, 10));
+            d.pdfName = f[3];
+            d.metaName = f[4];
+            d.clsid = f[5];
+            d.cover = f[6] == "1";
+            d.pageTotal = std::atoi(f[7].c_str());
+            d.guLine = f[8];
+            d.csvLine = f[9];
+            d.inserter = f[10];
+            // Then the card row's cell count and cells, and the listing row's cells.
+            if (f.size() >= 12) {
+                const size_t cards = static_cast<size_t>(std::strtoul(f[11].c_str(), nullptr, 10));
+                const size_t from = 12, to = std::min(f.size(), from + cards);
+                d.cardRow.assign(f.begin() + static_cast<std::ptrdiff_t>(from),
+                                 f.begin() + static_cast<std::ptrdiff_t>(to));
+                d.listingRow.assign(f.begin() + static_cast<std::ptrdiff_t>(to), f.end());
+            }
+            j.documents.push_back(std::move(d));
+        } else if (kind == "C") {
+            j.closed = true;
+        } else if (kind == "W") {
+            j.warned = true;
+        } else if (kind == "S" && f.size() >= 2) {
+            j.copying = f[1];
+        } else if (kind == "K" && f.size() >= 2) {
+            j.copied = f[1];
+        } else if (kind == "X") {
+            j.sent = true;
+        }
+    }
+    if (j.jobName.empty() || j.jobFolder.empty())
+        return std::nullopt;
+    return j;
+}
+
+bool journalBatch(platform::FileLayer& files, const std::string& path, const TableImage& table) {
+    return appendLine(files, path, tableLines(table));
+}
+
+bool journalDocument(platform::FileLayer& files, const std::string& path,
+                     const JournalDocument& d) {
+    std::vector<std::string> more{std::to_string(d.cardRow.size())};
+    more.insert(more.end(), d.cardRow.begin(), d.cardRow.end());
+    more.insert(more.end(), d.listingRow.begin(), d.listingRow.end());
+    return appendLine(
+        files, path,
+        line({"D", d.batch, std::to_string(d.position), d.pdfName, d.metaName, d.clsid,
+              d.cover ? "1" : "0", std::to_string(d.pageTotal), d.guLine, d.csvLine, d.inserter},
+             more));
+}
+
+bool journalClosed(platform::FileLayer& files, const std::string& path) {
+    return appendLine(files, path, line({"C"}));
+}
+bool journalWarned(platform::FileLayer& files, const std::string& path) {
+    return appendLine(files, path, line({"W"}));
+}
+bool journalCopying(platform::FileLayer& files, const std::string& path, const std::string& name) {
+    return appendLine(files, path, line({"S", name}));
+}
+bool journalCopied(platform::FileLayer& files, const std::string& path, const std::string& name) {
+    return appendLine(files, path, line({"K", name}));
+}
+bool journalSent(platform::FileLayer& files, const std::string& path) {
+    return appendLine(files, path, line({"X"}));
+}
+
+} // namespace vorn::jobs

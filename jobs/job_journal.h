@@ -1,0 +1,99 @@
+// The journal of a job run: a small file in the program folder's "____lavori\" that makes a job
+// a unit that can be finished after any interruption (a kill, a failed hand-off, an output that
+// could not be written).
+//
+// It is written before the job's first document (everything the closing steps need that is not
+// in the files: names, folders, GU numbers, order, the box-label table), then one line for each
+// document once its print file, its production-database row and its .002 exist (the document's
+// point of no return: from there on the job finishes it), then one line per closing stage:
+// outputs written, hand-off announced as failed, copy begun under its scratch name, copy whole,
+// handed off. A job whose journal is gone is finished; start-up and every run finish the jobs
+// whose journal is still there (JobBuilder::resumeJobs).
+//
+// Lines are tab-separated fields ending in LF; a tab, CR, LF or backslash inside a field is
+// written as \t, \r, \n, \\. A last line cut short by a kill has no LF and is ignored.
+#pragma once
+
+#include "jobs/job_products.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn::platform {
+class FileLayer;
+class ListTable;
+} // namespace vorn::platform
+
+namespace vorn::jobs {
+
+// The folder of the journals below the program folder.
+inline constexpr const char* kJournalFolder = "____lavori";
+inline constexpr const char* kJournalExtension = ".lavoro";
+
+// A list table as the closing steps read it: its tag, tooltip and rows (cells and key).
+struct TableImage {
+    std::string name, tag, toolTip;
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows; // key, cells
+};
+TableImage tableImage(const platform::ListTable& table);
+// Puts the image's tag, tooltip and rows into the table (its columns stay).
+void restoreTable(const TableImage& image, platform::ListTable& table);
+
+// One document past its point of no return.
+struct JournalDocument {
+    std::string batch; // "008" or "009"
+    size_t position = 0;
+    std::string pdfName, metaName, clsid;
+    bool cover = false;
+    int pageTotal = 0;
+    std::string guLine, csvLine, inserter; // inserter: the lstI40 figure
+    std::vector<std::string> cardRow, listingRow;
+};
+
+struct JobJournal {
+    // --- written before the first document ---
+    std::string tariff, client, reference, jobCode, firm, suffix, letter;
+    std::string codAZIENDA, numCOMMESSA, jobAZIENDA;
+    std::string jobName, jobFolder, tariffFolder, backupJob, generalCsv;
+    std::string jobDate; // dtpJOB, "dd/mm/yyyy"
+    bool testMode = false, newFile = true;
+    std::string gu008, gu009, guFile008, guFile009;
+    std::string inserterJob; // lstI40's tag
+    OrderRecord order;
+    PrintRecord print;
+    TableImage labels; // lvwDATA
+    // --- appended ---
+    std::vector<TableImage> batchTables; // lvwCAR8/9, lvwREP8/9 as each batch set them (last wins)
+    std::vector<JournalDocument> documents;
+    bool closed = false; // the closing outputs are written
+    bool warned = false; // the failed hand-off has had its box and mail
+    std::string copying; // the hot-folder name of a copy begun
+    std::string copied;  // the hot-folder name of a copy that is whole (under its scratch name)
+    bool sent = false;   // handed off
+
+    const JournalDocument* document(const std::string& batch, size_t position) const;
+};
+
+// The journal file of a job (path text): peRC + "____lavori\" + job code + "_" + job name +
+// ".lavoro".
+std::string journalPath(const std::string& peRC, const std::string& jobCode,
+                        const std::string& jobName);
+// The journals waiting in the program folder (path texts), oldest name first.
+std::vector<std::string> pendingJournals(platform::FileLayer& files, const std::string& peRC);
+
+// Writes the first part durably (the folder is made when missing); false when it cannot.
+bool createJournal(platform::FileLayer& files, const std::string& path, const JobJournal& j);
+// The journal read back; nullopt when the file is missing or has no job in it.
+std::optional<JobJournal> readJournal(const platform::FileLayer& files, const std::string& path);
+
+// One line appended durably; false when it could not be written.
+bool journalBatch(platform::FileLayer& files, const std::string& path, const TableImage& table);
+bool journalDocument(platform::FileLayer& files, const std::string& path, const JournalDocument& d);
+bool journalClosed(platform::FileLayer& files, const std::string& path);
+bool journalWarned(platform::FileLayer& files, const std::string& path);
+bool journalCopying(platform::FileLayer& files, const std::string& path, const std::string& name);
+bool journalCopied(platform::FileLayer& files, const std::string& path, const std::string& name);
+bool journalSent(platform::FileLayer& files, const std::string& path);
+
+} // namespace vorn::jobs
