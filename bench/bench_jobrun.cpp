@@ -13,6 +13,7 @@
 // measure the work and not the waits.
 #include "app/wiring.h"
 #include "bench/letter_files.h"
+#include "bench/qpdf_pages.h"
 #include "pdf/vbpdf.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
@@ -116,17 +117,6 @@ int enginePages(const fs::path& p) {
     }
 }
 
-// qpdf's count; -1 when it fails.
-int qpdfPages(const fs::path& p) {
-    FILE* f = ::popen(("qpdf --show-npages '" + p.string() + "' 2>/dev/null").c_str(), "r");
-    if (!f)
-        return -1;
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, f) != nullptr;
-    const int status = ::pclose(f);
-    return read && status == 0 ? std::atoi(line) : -1;
-}
-
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -167,7 +157,7 @@ Outputs readOutputs(Checks& checks, const fs::path& w, const fs::path& j, const 
             const int n = enginePages(p);
             checks.expect(n > 0, "print file read back: " + p.string());
             if (sample++ % 97 == 0)
-                checks.expect(qpdfPages(p) == n, "qpdf page count: " + p.string());
+                checks.expect(bench::qpdfPages(p) == n, "qpdf page count: " + p.string());
             printPages[batch + "\\" + name] = n;
             batchPages[batch] += n;
             if (name.size() > 7 + 36)
@@ -177,7 +167,7 @@ Outputs readOutputs(Checks& checks, const fs::path& w, const fs::path& j, const 
             const std::string name = p.filename().string();
             const std::string batch = job + "\\" + name.substr(name.size() - 11, 3);
             const int n = enginePages(p);
-            checks.expect(n > 0 && qpdfPages(p) == n, "volume read back: " + p.string());
+            checks.expect(n > 0 && bench::qpdfPages(p) == n, "volume read back: " + p.string());
             volumePages[batch] += n;
             ++out.volumes;
         }

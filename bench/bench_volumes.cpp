@@ -5,6 +5,7 @@
 // volume's pages (and qpdf's output's) are counted by the engine and by qpdf, and the exit
 // status is 1 when they are not the letters' 1800. The assembly runs in a child process,
 // whose peak resident size is peak_rss_mb.
+#include "bench/qpdf_pages.h"
 #include "pdf/vbpdf.h"
 #include "print/barcode_pictures.h"
 #include "print/volumes.h"
@@ -64,16 +65,6 @@ void makeLetters(shell::Services& svc, const fs::path& batch, const std::string&
         }
         doc.EndDoc();
     }
-}
-
-// qpdf's page count of a file; -1 when it fails.
-int countWithQpdf(const fs::path& file) {
-    FILE* f = ::popen(("qpdf --show-npages '" + file.string() + "' 2>/dev/null").c_str(), "r");
-    if (!f)
-        return -1;
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, f) != nullptr;
-    return ::pclose(f) == 0 && read ? std::atoi(line) : -1;
 }
 
 } // namespace
@@ -142,16 +133,16 @@ int main() {
 
     // The volume holds every page of the letters, read back by the engine and by qpdf.
     std::uintmax_t volumeBytes = 0;
-    int volumePages = 0, qpdfPages = 0;
+    int volumePages = 0, volumePagesQpdf = 0;
     for (const auto& e : fs::directory_iterator(job))
         if (e.is_regular_file()) {
             volumeBytes += e.file_size();
             pdf::vbPDF reader;
             volumePages += reader.GetInfo(e.path().string());
-            qpdfPages += countWithQpdf(e.path());
+            volumePagesQpdf += bench::qpdfPages(e.path());
         }
-    const int failures = (volumePages != 2 * kLetters) + (qpdfPages != 2 * kLetters) +
-                         (countWithQpdf(root / "qpdf.pdf") != 2 * kLetters);
+    const int failures = (volumePages != 2 * kLetters) + (volumePagesQpdf != 2 * kLetters) +
+                         (bench::qpdfPages(root / "qpdf.pdf") != 2 * kLetters);
     std::cout << "pages 1800\n";
     std::cout << "ours_s " << ours << "\n";
     std::cout << "qpdf_s " << theirs << "\n";
@@ -161,7 +152,7 @@ int main() {
               << static_cast<double>(fs::file_size(root / "qpdf.pdf")) / 1048576.0 << "\n";
     std::cout << "peak_rss_mb " << static_cast<double>(usage.ru_maxrss) / 1024.0 << "\n";
     std::cout << "volume_pages " << volumePages << "\n";
-    std::cout << "volume_pages_qpdf " << qpdfPages << "\n";
+    std::cout << "volume_pages_qpdf " << volumePagesQpdf << "\n";
     std::cout << "speed_ratio " << theirs / ours << "\n";
     std::cout << "failures " << failures << "\n";
     if (std::getenv("BENCH_VOLUMES_KEEP"))
