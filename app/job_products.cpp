@@ -57,7 +57,6 @@ bool ServerJobProducts::pdfSTAMPA_FP(const jobs::CoverRequest& r) {
     a.approval = st.omoLOTTO;
     a.inserterJob = i40.tag();
     a.sheet = i40.count() ? static_cast<int>(vb::Val(i40.rows().back().text())) : 0;
-    a.intermediate = r.scratch;
     return print::pdfSTAMPA_FP(print_.context(), print_.pictures(), a);
 }
 

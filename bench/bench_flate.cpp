@@ -2,14 +2,14 @@
 // yardsticks) on the streams of real letters: the page contents and images of letters written
 // by the engine and rewritten by Ghostscript and cairo (letter_streams.h). Every output of
 // every encoder is inflated back by zlib and compared with its input. Rounds alternate between
-// the encoders and each keeps its fastest round, so a busy machine slows all alike.
+// the encoders and each keeps its fastest round, timed in the thread's CPU time, so a busy
+// machine slows all alike.
 // Prints "name value" lines: speed ratios (our throughput divided by the peer's) and size
 // ratios (our bytes divided by the peer's) for the content streams, the images and both, our
 // level 0 against the peers' level 1 and our level 5 against their level 9.
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,7 +20,6 @@
 #include "pdf/flate_encoder.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -49,10 +48,10 @@ bool RoundTrips(const Input& input, const Encoder& encode) {
 
 Result Once(const Input& input, const Encoder& encode, std::vector<std::uint8_t>& buf) {
     Result r;
-    const auto t0 = Clock::now();
+    const double t0 = bench::ThreadCpuSeconds();
     for (const auto* s : input)
         r.bytes += encode(*s, buf);
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.seconds = bench::ThreadCpuSeconds() - t0;
     return r;
 }
 

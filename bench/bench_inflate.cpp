@@ -3,13 +3,12 @@
 // letters written by the engine and rewritten by Ghostscript and cairo, as the files store
 // them (letter_streams.h). Every decoder's output is compared with the stream's decoded bytes.
 // zlib keeps one reset state and libdeflate one decompressor, as a careful user keeps them.
-// Rounds alternate between the decoders and each keeps its fastest round. Prints "name value"
-// lines; the last two are speed_ratio_real_zlib and speed_ratio_real_libdeflate (our
-// throughput divided by the peer's).
+// Rounds alternate between the decoders and each keeps its fastest round, timed in the
+// thread's CPU time. Prints "name value" lines; the last two are speed_ratio_real_zlib and
+// speed_ratio_real_libdeflate (our throughput divided by the peer's).
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -19,7 +18,6 @@
 #include "pdf/inflate.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 int main() {
     char tmpl[] = "/tmp/bench-inflate-XXXXXX";
@@ -86,10 +84,10 @@ int main() {
     double best[3] = {1e30, 1e30, 1e30};
     for (int round = 0; round < 25; ++round)
         for (int d = 0; d < 3; ++d) {
-            const auto t0 = Clock::now();
+            const double t0 = bench::ThreadCpuSeconds();
             for (const bench::Stream* s : streams)
                 decoders[d].decode(*s, out);
-            best[d] = std::min(best[d], std::chrono::duration<double>(Clock::now() - t0).count());
+            best[d] = std::min(best[d], bench::ThreadCpuSeconds() - t0);
         }
     inflateEnd(&zs);
     libdeflate_free_decompressor(ld);

@@ -3,11 +3,17 @@
 // over already, in a scratch program folder with its shares as local folders, a production
 // database and logos. The run goes through every output the build binds (receipts, GU files,
 // CSVs, covers and marks, volumes, listings, labels, postcards, hand-off to a local hot folder).
-// Prints one "name value" line per figure, ending with letters_per_second.
+// Beside the run, in the same process, the floor: the file work of the same letters with no PDF
+// made (letter_files.h), once before the run and once after it. Prints one "name value" line per
+// figure, ending with floor_fraction (the floor's CPU per letter over the run's) and failures:
+// the run's outputs are read back and checked, and the exit status is 1 when any is wrong.
 //
 // Jobs that share a backup folder (the two JOLB jobs) wait for the next minute; the run's clock
-// is the system's moved on by every wait, so the figures measure the work and not the waits.
+// is the system's moved on by every wait without waiting (skipped_wait_s), so the figures
+// measure the work and not the waits.
 #include "app/wiring.h"
+#include "bench/letter_files.h"
+#include "bench/qpdf_pages.h"
 #include "pdf/vbpdf.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -76,6 +83,177 @@ double peakRssMb() {
 
 std::string clsid(size_t n) {
     return "C0000000-0000-0000-0000-" + vb::Format(static_cast<int64_t>(n), "000000000000");
+}
+
+const Family& family(size_t n) { return kFamilies[n % (sizeof kFamilies / sizeof kFamilies[0])]; }
+
+struct Checks {
+    size_t failures = 0;
+    void fail(const std::string& what) {
+        if (failures++ < 20)
+            std::fprintf(stderr, "check failed: %s\n", what.c_str());
+    }
+    void expect(bool ok, const std::string& what) {
+        if (!ok)
+            fail(what);
+    }
+};
+
+// The engine's reading of a file: its page count, and every page measured; -1 when a page
+// cannot be.
+int enginePages(const fs::path& p) {
+    try {
+        pdf::vbPDF doc;
+        const int n = doc.GetInfo(p.string());
+        for (int k = 1; k <= n; ++k) {
+            float width = 0, height = 0;
+            std::int16_t rotation = 0;
+            if (!doc.GetInfoPage(p.string(), k, width, height, rotation) || width <= 0)
+                return -1;
+        }
+        return n;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool isBatch(const fs::path& folder) {
+    const std::string b = folder.filename().string();
+    return b == "008" || b == "009";
+}
+
+struct Outputs {
+    size_t built = 0, volumes = 0, handed = 0;
+    int64_t pages = 0;
+    std::map<std::string, std::uintmax_t> printBytes, paddedBytes; // by CLSID
+};
+
+// Reads back what the run wrote and checks it: every print file and volume through the
+// engine, a sample and every volume through qpdf; one general-CSV row per document whose page
+// total is its print file's; the volumes of a batch holding its print files' pages; one
+// database row per document; the ".002" left for each document without cover sheet (a
+// cover-sheet document loses its receipts); nothing left waiting; the hand-off's copies.
+Outputs readOutputs(Checks& checks, const fs::path& w, const fs::path& j, const fs::path& intake,
+                    const fs::path& db, size_t documents) {
+    Outputs out;
+    std::map<std::string, int> printPages;      // "job\batch\file" -> pages
+    std::map<std::string, int64_t> batchPages;  // "job\batch" -> pages of its print files
+    std::map<std::string, int64_t> volumePages; // the same, of its volumes
+    size_t sample = 0;
+    for (const auto& e : fs::recursive_directory_iterator(w)) {
+        const fs::path& p = e.path();
+        if (!e.is_regular_file() || p.extension() != ".pdf")
+            continue;
+        const std::string job = p.parent_path().filename().string();
+        if (isBatch(p.parent_path())) {
+            const std::string batch =
+                p.parent_path().parent_path().filename().string() + "\\" + job;
+            const std::string name = p.filename().string();
+            const int n = enginePages(p);
+            checks.expect(n > 0, "print file read back: " + p.string());
+            if (sample++ % 97 == 0)
+                checks.expect(bench::qpdfPages(p) == n, "qpdf page count: " + p.string());
+            printPages[batch + "\\" + name] = n;
+            batchPages[batch] += n;
+            if (name.size() > 7 + 36)
+                out.printBytes[name.substr(7, 36)] = e.file_size();
+            ++out.built;
+        } else if (p.string().find("_doc_00") != std::string::npos) {
+            const std::string name = p.filename().string();
+            const std::string batch = job + "\\" + name.substr(name.size() - 11, 3);
+            const int n = enginePages(p);
+            checks.expect(n > 0 && bench::qpdfPages(p) == n, "volume read back: " + p.string());
+            volumePages[batch] += n;
+            ++out.volumes;
+        }
+    }
+    // The sources a cover sheet moved to the backup folders, padded where duplex.
+    for (const auto& e : fs::recursive_directory_iterator(intake))
+        if (e.is_regular_file() && e.path().extension() == ".pdf" &&
+            e.path().filename().string().size() > 36)
+            out.paddedBytes[e.path().filename().string().substr(0, 36)] = e.file_size();
+    checks.expect(out.built == documents,
+                  "print files " + std::to_string(out.built) + " of " + std::to_string(documents));
+    checks.expect(volumePages == batchPages, "the volumes hold every print file's pages");
+
+    // The general CSVs: one row per document, its page total that of its print file.
+    std::map<std::string, int> rows;
+    for (const auto& e : fs::recursive_directory_iterator(w)) {
+        if (e.path().filename() != "VornServerZIRA_DaStampare_CsvGenerale.csv")
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const std::vector<std::string> f = vb::Split(line, ";");
+            if (f.size() < 51) {
+                checks.fail("short CSV row: " + line.substr(0, 80));
+                continue;
+            }
+            const int pages = static_cast<int>(vb::Val(f[5]));
+            out.pages += pages;
+            ++rows[f[34]];
+            const std::vector<std::string> folder = vb::Split(f[40], "\\");
+            const std::string key = folder.size() >= 3 ? folder[folder.size() - 3] + "\\" +
+                                                             folder[folder.size() - 2] + "\\" + f[6]
+                                                       : f[6];
+            const auto it = printPages.find(key);
+            checks.expect(it != printPages.end() && it->second == pages,
+                          "CSV page total of " + key);
+        }
+    }
+    checks.expect(rows.size() == documents, "CSV rows for " + std::to_string(rows.size()) +
+                                                " documents of " + std::to_string(documents));
+    for (const auto& [id, count] : rows)
+        checks.expect(count == 1, "one CSV row for " + id);
+
+    // One database row per document.
+    platform::db::SqliteDatabase database(db, platform::db::SqliteOpen::ReadOnly);
+    const platform::db::DbResult r =
+        database.query("SELECT COUNT(*), COUNT(DISTINCT clsid) FROM Posta");
+    const std::string expected = std::to_string(documents);
+    checks.expect(!r.rows.empty() && r.rows[0].size() == 2 && r.rows[0][0] == expected &&
+                      r.rows[0][1] == expected,
+                  "one database row per document");
+
+    // Receipts and what is left in the intake folder.
+    for (size_t n = 1; n <= documents; ++n) {
+        const std::string id = clsid(n);
+        const bool cover = family(n).cover;
+        const std::string receipt = readFile(intake / (id + ".002"));
+        if (cover) {
+            checks.expect(!fs::exists(intake / (id + ".001")) && receipt.empty(),
+                          "receipts removed: " + id);
+        } else {
+            const std::vector<std::string> lines = vb::Split(receipt, "\r\n");
+            checks.expect(lines.size() >= 3 && lines[1] == "98765432109" + std::to_string(n % 10) &&
+                              lines[2] == "CONSEGNATO ALLE POSTE",
+                          ".002 of " + id);
+        }
+    }
+    for (const auto& e : fs::directory_iterator(intake))
+        checks.expect(!e.is_regular_file() ||
+                          (e.path().extension() != ".pdf" && e.path().extension() != ".txt"),
+                      "left waiting: " + e.path().string());
+
+    // The hand-off: a copy of every print file in the hot folder.
+    size_t copies = 0;
+    for (const auto& e : fs::recursive_directory_iterator(j)) {
+        if (!e.is_regular_file())
+            continue;
+        ++out.handed;
+        if (e.path().extension() == ".pdf" && isBatch(e.path().parent_path()))
+            ++copies;
+    }
+    checks.expect(copies == out.built, "hand-off copies " + std::to_string(copies));
+    return out;
 }
 
 } // namespace
@@ -137,7 +315,7 @@ int main(int argc, char** argv) {
     }
     const auto prep0 = std::chrono::steady_clock::now();
     for (size_t n = 1; n <= documents; ++n) {
-        const Family& f = kFamilies[n % (sizeof kFamilies / sizeof kFamilies[0])];
+        const Family& f = family(n);
         const std::string id = clsid(n);
         const std::string base = id + "_20251216070000_" + f.tariff + "_" + f.client + "_doc";
         fs::copy_file(source, intake / (base + ".pdf"));
@@ -202,71 +380,86 @@ int main(int argc, char** argv) {
     server.dbPresent = true;
     app::Wiring wiring(server);
 
-    const double self0 = cpuSeconds(RUSAGE_SELF), tools0 = cpuSeconds(RUSAGE_CHILDREN);
+    // The floor before the run, with the sizes of a first guess; after the run again with the
+    // sizes the run's own files have. Both in this process, so the load of the machine is the
+    // same for run and floor within a few seconds.
+    const std::uintmax_t sourceBytes = fs::file_size(source);
+    std::vector<bench::FloorLetter> guess(documents);
+    for (size_t n = 1; n <= documents; ++n) {
+        const Family& f = family(n);
+        bench::FloorLetter& l = guess[n - 1];
+        l.sourceBytes = sourceBytes;
+        l.paddedBytes = f.duplex ? sourceBytes + 700 : 0;
+        l.printBytes = sourceBytes * 5 / 2;
+        l.cover = f.cover;
+    }
+    const bench::FloorResult floorBefore =
+        bench::LetterFiles(root / "floor_before", true).run(guess);
+
+    const double self0 = bench::processCpuSeconds(), tools0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     server.operations().jobs->jobMakeALL(false);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double selfSeconds = cpuSeconds(RUSAGE_SELF) - self0;
+    const double selfSeconds = bench::processCpuSeconds() - self0;
     const double toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
+    const double peakRun = peakRssMb();
 
-    // What the run built: print files in the batch folders, their pages.
-    size_t built = 0, handed = 0;
-    int64_t pages = 0;
-    for (const auto& e : fs::recursive_directory_iterator(w)) {
-        const fs::path& p = e.path();
-        if (!e.is_regular_file() || p.extension() != ".pdf")
-            continue;
-        const std::string batch = p.parent_path().filename().string();
-        if (batch == "008" || batch == "009")
-            ++built;
+    Checks checks;
+    const Outputs out = readOutputs(checks, w, j, intake, db, documents);
+
+    std::vector<bench::FloorLetter> measured = guess;
+    for (size_t n = 1; n <= documents; ++n) {
+        bench::FloorLetter& l = measured[n - 1];
+        if (const auto it = out.printBytes.find(clsid(n)); it != out.printBytes.end())
+            l.printBytes = it->second;
+        if (const auto it = out.paddedBytes.find(clsid(n));
+            l.paddedBytes && it != out.paddedBytes.end())
+            l.paddedBytes = it->second;
     }
-    for (const auto& e : fs::recursive_directory_iterator(j))
-        if (e.is_regular_file())
-            ++handed;
-    // Page totals from the general CSVs (field 5 of every row).
-    for (const fs::path& csv :
-         {w / "qmz_ftp" / "VornSeRVer" / "VornServerZIRA_DaStampare_CsvGenerale.csv",
-          w / "Norvesta" / "VornSeRVer" / "VornServerZIRA_DaStampare_CsvGenerale.csv",
-          w / "qmz_ftp" / "Zirvan" / "VornServerZIRA_DaStampare_CsvGenerale.csv"}) {
-        std::ifstream in(csv, std::ios::binary);
-        std::string line;
-        bool header = true;
-        while (std::getline(in, line)) {
-            if (header) {
-                header = false;
-                continue;
-            }
-            const std::vector<std::string> f = vb::Split(line, ";");
-            if (f.size() > 5)
-                pages += static_cast<int64_t>(vb::Val(f[5]));
-        }
-    }
+    const bench::FloorResult floorAfter =
+        bench::LetterFiles(root / "floor_after", true).run(measured);
+
+    const double letters = static_cast<double>(out.built);
+    const double cpu = selfSeconds + toolSeconds;
+    const double runMs = letters > 0 ? cpu * 1000 / letters : 0;
+    const double floorMs = (floorBefore.cpuSeconds + floorAfter.cpuSeconds) * 1000 /
+                           (2 * static_cast<double>(documents));
 
     std::printf("documents %zu\n", documents);
     std::printf("prepare_seconds %.2f\n", prepSeconds);
-    std::printf("built %zu\n", built);
-    std::printf("hot_folder_files %zu\n", handed);
-    std::printf("pages %lld\n", static_cast<long long>(pages));
+    std::printf("built %zu\n", out.built);
+    std::printf("volumes %zu\n", out.volumes);
+    std::printf("hot_folder_files %zu\n", out.handed);
+    std::printf("pages %lld\n", static_cast<long long>(out.pages));
     std::printf("run_seconds %.2f\n", seconds);
+    // The run's clock moves on by every wait for the next minute (the jobs that share a
+    // backup folder) without waiting: run_seconds leaves them out.
+    std::printf("skipped_wait_s %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
     // CPU time of the server itself and of the outside tools it ran (the hand-off's repairs);
     // the rest of run_seconds is waiting, mostly for the disk.
     std::printf("server_cpu_seconds %.2f\n", selfSeconds);
     std::printf("tool_cpu_seconds %.2f\n", toolSeconds);
-    std::printf("clock_waited_seconds %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
     std::printf("pages_per_second %.0f\n",
-                seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
-    std::printf("peak_rss_mb %.1f\n", peakRssMb());
-    // The same figure on the CPU time the run took (server and tools): what one core does when
-    // the machine is shared with other work.
-    const double cpu = selfSeconds + toolSeconds;
-    std::printf("letters_per_second_cpu %.0f\n", cpu > 0 ? static_cast<double>(built) / cpu : 0.0);
-    std::printf("letters_per_second %.0f\n",
-                seconds > 0 ? static_cast<double>(built) / seconds : 0.0);
+                seconds > 0 ? static_cast<double>(out.pages) / seconds : 0.0);
+    std::printf("peak_rss_mb %.1f\n", peakRun);
+    std::printf("cpu_ms_per_letter %.3f\n", runMs);
+    std::printf("floor_before_cpu_ms_per_letter %.3f\n",
+                floorBefore.cpuSeconds * 1000 / static_cast<double>(documents));
+    std::printf("floor_after_cpu_ms_per_letter %.3f\n",
+                floorAfter.cpuSeconds * 1000 / static_cast<double>(documents));
+    std::printf("letters_per_second %.0f\n", seconds > 0 ? letters / seconds : 0.0);
+    // What one core does when the machine is shared with other work: letters per second of
+    // the run's CPU time (server and tools), and of the floor's: the same file work for the
+    // same letters with no PDF made (letter_files.h), the mean of the two floor runs.
+    std::printf("letters_per_second_cpu %.0f\n", runMs > 0 ? 1000 / runMs : 0.0);
+    std::printf("floor_letters_per_second_cpu %.0f\n", floorMs > 0 ? 1000 / floorMs : 0.0);
+    std::printf("floor_fraction %.2f\n", runMs > 0 ? floorMs / runMs : 0.0);
+    std::printf("failures %zu\n", checks.failures);
     // "--keep" as second argument leaves the scratch folder for a look at the outputs.
     if (argc > 2 && std::string(argv[2]) == "--keep")
         std::printf("kept %s\n", root.c_str());
     else
         fs::remove_all(root);
-    return 0;
+    return checks.failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,11 @@
 // bench_volumes: 900 two-page letters (text, a logo, a barcode picture), made once by the
 // engine, assembled by pdfASSEMBLA into volumes of 1800 pages, against
 // "qpdf --empty --pages <files> -- out.pdf" on the same files in the same run.
-// Prints "name value" lines, ending with speed_ratio (qpdf's time divided by ours); the
-// assembly runs in a child process, whose peak resident size is peak_rss_mb.
+// Prints "name value" lines, then speed_ratio (qpdf's time divided by ours) and failures: the
+// volume's pages (and qpdf's output's) are counted by the engine and by qpdf, and the exit
+// status is 1 when they are not the letters' 1800. The assembly runs in a child process,
+// whose peak resident size is peak_rss_mb.
+#include "bench/qpdf_pages.h"
 #include "pdf/vbpdf.h"
 #include "print/barcode_pictures.h"
 #include "print/volumes.h"
@@ -128,10 +131,18 @@ int main() {
     t1 = Clock::now();
     const double theirs = seconds(t0, t1);
 
+    // The volume holds every page of the letters, read back by the engine and by qpdf.
     std::uintmax_t volumeBytes = 0;
+    int volumePages = 0, volumePagesQpdf = 0;
     for (const auto& e : fs::directory_iterator(job))
-        if (e.is_regular_file())
+        if (e.is_regular_file()) {
             volumeBytes += e.file_size();
+            pdf::vbPDF reader;
+            volumePages += reader.GetInfo(e.path().string());
+            volumePagesQpdf += bench::qpdfPages(e.path());
+        }
+    const int failures = (volumePages != 2 * kLetters) + (volumePagesQpdf != 2 * kLetters) +
+                         (bench::qpdfPages(root / "qpdf.pdf") != 2 * kLetters);
     std::cout << "pages 1800\n";
     std::cout << "ours_s " << ours << "\n";
     std::cout << "qpdf_s " << theirs << "\n";
@@ -140,10 +151,13 @@ int main() {
     std::cout << "qpdf_volume_mb "
               << static_cast<double>(fs::file_size(root / "qpdf.pdf")) / 1048576.0 << "\n";
     std::cout << "peak_rss_mb " << static_cast<double>(usage.ru_maxrss) / 1024.0 << "\n";
+    std::cout << "volume_pages " << volumePages << "\n";
+    std::cout << "volume_pages_qpdf " << volumePagesQpdf << "\n";
     std::cout << "speed_ratio " << theirs / ours << "\n";
+    std::cout << "failures " << failures << "\n";
     if (std::getenv("BENCH_VOLUMES_KEEP"))
         std::cerr << "kept " << root << "\n";
     else
         fs::remove_all(root);
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -29,6 +30,14 @@
 extern char** environ;
 
 namespace bench {
+
+// The CPU time this thread has used: what a timing on a shared machine can trust (the wall
+// clock also counts the other work the machine does).
+inline double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 struct Stream {
     std::string producer; // "vorn", "gs", "cairo"

@@ -25,7 +25,7 @@ bool validCompany(std::string_view code) {
            });
 }
 
-// The drawing of one intermediate document, in millimetres on A4.
+// The drawing of the cover page and of the first-page codes, in millimetres on A4.
 class CoverWriter {
 public:
     // A picture is drawn by its name; a null picture was not made and is left out.
@@ -34,14 +34,20 @@ public:
         const pdf::MemoryImage* image = nullptr;
     };
 
-    CoverWriter(const PrintContext& ctx, pdf::vbPDF& pdf, const CoverArgs& args,
-                const CoverStyle& style, Picture dmPicture, Picture itfPicture)
-        : ctx_(ctx), p_(ctx.settings.print), pdf_(pdf), args_(args), style_(style),
-          dm_(std::move(dmPicture)), itf_(std::move(itfPicture)), noBC_(ctx.host.noBC()) {}
+    CoverWriter(const PrintContext& ctx, const CoverArgs& args, const CoverStyle& style,
+                Picture dmPicture, Picture itfPicture)
+        : ctx_(ctx), p_(ctx.settings.print), args_(args), style_(style), dm_(std::move(dmPicture)),
+          itf_(std::move(itfPicture)), noBC_(ctx.host.noBC()) {}
 
+    // The document the next drawing goes to, in millimetres.
+    CoverWriter& draw(pdf::vbPDF& pdf) {
+        pdf_ = &pdf;
+        return *this;
+    }
+
+    // The cover, on the open page.
     void coverPage(const std::string& logo) {
-        pdf_.BeginPage();
-        pdf_.DrawImage(logo, p_.logoLEFT, p_.logoTOP, p_.logoWIDTH, p_.logoHEIGHT);
+        pdf_->DrawImage(logo, p_.logoLEFT, p_.logoTOP, p_.logoWIDTH, p_.logoHEIGHT);
         dataMatrix();
         if (!style_.registeredCover) {
             address(p_.PTindCAR, p_.PTindDIM, p_.PTindLEFT, p_.PTindTOP, p_.PTindINTERLINEA);
@@ -60,10 +66,6 @@ public:
             address(p_.indCAR, p_.indDIM, p_.indLEFT, p_.indTOP, p_.indINTERLINEA);
         }
         boxText();
-        pdf_.EndPage();
-        // The back of the cover sheet; the assembly takes it for duplex documents only.
-        pdf_.BeginPage();
-        pdf_.EndPage();
     }
 
     // The overlays of a document's first page (no cover sheet).
@@ -81,14 +83,14 @@ private:
 
     void dataMatrix() {
         if (!noBC_ && dm_.image)
-            pdf_.DrawImage(dm_.name, *dm_.image, p_.dmLEFT, p_.dmTOP, p_.dmWIDTH, p_.dmHEIGHT);
+            pdf_->DrawImage(dm_.name, *dm_.image, p_.dmLEFT, p_.dmTOP, p_.dmWIDTH, p_.dmHEIGHT);
     }
 
     // The ITF picture, the tracking code in text and the product mark.
     void codes(const std::string& mark, float shift) {
         if (itf_.image)
-            pdf_.DrawImage(itf_.name, *itf_.image, p_.bcodeLEFT, p_.bcodeTOP + shift, p_.bcodeWIDTH,
-                           p_.bcodeHEIGHT);
+            pdf_->DrawImage(itf_.name, *itf_.image, p_.bcodeLEFT, p_.bcodeTOP + shift,
+                            p_.bcodeWIDTH, p_.bcodeHEIGHT);
         text(p_.codCAR, p_.codDIM, p_.codLEFT, p_.codTOP + shift, trackingText(args_.tracking));
         text(p_.rkCAR, p_.rkDIM, p_.rkLEFT, p_.rkTOP + shift, mark);
     }
@@ -100,8 +102,8 @@ private:
 
     void text(const std::string& family, float size, float x, float y, const std::string& t,
               int align = 1) {
-        pdf_.SetFont(family, size, 0, 0);
-        pdf_.DrawText(x, y, t, align);
+        pdf_->SetFont(family, size, 0, 0);
+        pdf_->DrawText(x, y, t, align);
     }
 
     // The parts of the address text from the second on (the title line is not printed); a
@@ -110,18 +112,18 @@ private:
         const std::string all = args_.title + "\xA7" + args_.nameLines + "\xA7" +
                                 args_.streetLines + "\xA7" + args_.townLine;
         const auto parts = vb::Split(all, "\xA7");
-        pdf_.SetFont(family, size, 0, 0);
+        pdf_->SetFont(family, size, 0, 0);
         for (std::size_t k = 1; k < parts.size(); ++k) {
             if (vb::Trim(parts[k]).empty())
                 continue;
-            pdf_.DrawText(x, y, parts[k], 1);
+            pdf_->DrawText(x, y, parts[k], 1);
             y += step;
         }
     }
 
     const PrintContext& ctx_;
     const shell::PrintSettings& p_;
-    pdf::vbPDF& pdf_;
+    pdf::vbPDF* pdf_ = nullptr;
     const CoverArgs& args_;
     const CoverStyle& style_;
     Picture dm_, itf_;
@@ -131,6 +133,91 @@ private:
 void removeFile(const PrintContext& ctx, const std::string& pathText) {
     if (ctx.services.files().exists(pathText))
         ctx.services.files().removeFile(pathText);
+}
+
+// The number of pages from the first that the reader can measure: the document ends before
+// the first page it cannot.
+int measurablePages(pdf::vbPDF& pdf, const SourcePdf& source) {
+    int n = 0;
+    float width = 0, height = 0;
+    std::int16_t rotation = 0;
+    while (n < source.pages() &&
+           pdf.GetInfoPage(source.enginePath(), n + 1, width, height, rotation))
+        ++n;
+    return n;
+}
+
+// A document with a cover sheet, as pdf_merge2FILES assembles it: the cover page with the
+// first-page mark, in duplex its empty back with the next-page mark, the document's pages by
+// the page-copying rule, and a filler page after an odd duplex document.
+bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer) {
+    shell::Services& svc = ctx.services;
+    const std::string tag = routineTag("pdf_merge2FILES");
+    svc.logWRITE(tag, "AVVIO", "");
+    if (!shell::isTrue(svc.fileEXISTS(args.source))) {
+        svc.logWRITE(tag, "FILE NOT FOUND [fSRC2]", args.source);
+        return false;
+    }
+    const auto destination = svc.files().native(args.destination);
+    SourcePdf document(ctx, args.source);
+    if (!document.readable() || !destination) {
+        document.refuse("pdf_merge2FILES");
+        svc.logWRITE(tag, "FINE", "");
+        return false;
+    }
+    const MarkImages images = markImages(ctx, args.company == "XV");
+    const std::string logo = ctx.native(logoPATH(ctx, args.company, args.colour)).value_or("");
+    const bool written =
+        writeProduct(ctx, "pdf_merge2FILES", *destination, args.source, [&](pdf::vbPDF& pdf) {
+            merge2Pages(
+                pdf, ctx,
+                [&](pdf::vbPDF& out) {
+                    // The cover is drawn in millimetres, the pages copied in centimetres.
+                    setPrintA4(out);
+                    out.BeginPage();
+                    out.SetScale(2);
+                    writer.draw(out).coverPage(logo);
+                    out.SetScale(3);
+                    return true;
+                },
+                document.enginePath(), document.pages(), args.duplex, true, images);
+        });
+    svc.logWRITE(tag, "FINE", "");
+    return written;
+}
+
+// A document without cover sheet, as pdf_addOMR assembles it: its pages on A4 by the
+// page-copying rule, the first-page codes on page 1, the first-page mark on every page but
+// the last, which takes the next-page mark (in duplex only when its number is even), and an
+// unmarked filler page after an odd duplex document.
+bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer,
+                       const SourcePdf& source) {
+    shell::Services& svc = ctx.services;
+    const std::string tag = routineTag("pdf_addOMR");
+    const auto destination = svc.files().native(args.destination);
+    if (!destination)
+        return false;
+    const MarkImages images = markImages(ctx, false);
+    bool empty = false;
+    bool logged = false;
+    const bool written =
+        writeProduct(ctx, "pdfSTAMPA_FP", *destination, args.source, [&](pdf::vbPDF& pdf) {
+            pdf.SetScale(2);
+            const int n = measurablePages(pdf, source);
+            if (n < source.pages())
+                // The reader could not measure this page: the document ends here.
+                svc.logWRITE("ATTENZIONE", " ******************** ",
+                             "pdfSTAMPA_FP: pagina " + std::to_string(n + 1) +
+                                 " non misurabile, documento interrotto [" + args.source + "]");
+            svc.logWRITE(tag, "AVVIO", "");
+            logged = true;
+            empty = n == 0;
+            addOmrPages(pdf, ctx, source.enginePath(), n, PaperRule::A4, args.duplex, true, images,
+                        [&](pdf::vbPDF& out) { writer.draw(out).firstPage(); });
+        });
+    if (logged)
+        svc.logWRITE(tag, "FINE", "");
+    return written && !empty;
 }
 
 } // namespace
@@ -193,9 +280,18 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
         shell::Services& svc;
         ~Pointer() { svc.dialogs().setBusyCursor(false); }
     } pointer{svc};
+    // A document that is refused leaves no print file of an earlier run at its destination;
+    // one that is written replaces it.
+    struct Refused {
+        const PrintContext& ctx;
+        const std::string& destination;
+        bool written = false;
+        ~Refused() {
+            if (!written)
+                removeFile(ctx, destination);
+        }
+    } refused{ctx, args.destination};
 
-    removeFile(ctx, args.destination);
-    const std::string logo = logoPATH(ctx, args.company, args.colour);
     if (args.cover && !logoCHECK(ctx, args.company, args.colour))
         return false;
 
@@ -211,83 +307,28 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
         pictures.bcodeITFPICTURE(args.tracking, pictures.picBCOD, itfPath);
     pictures.dmCREA(args.inserterJob + "01" + vb::Format(args.sheet, "00"), temp, "dmcode_fp.bmp",
                     pictures.picDM);
+    CoverWriter writer(ctx, args, style, {dmPath, pictures.picture(dmPath)},
+                       {itfPath, pictures.picture(itfPath)});
 
-    const std::string intermediate =
-        args.intermediate.empty() ? temp + "VornServerZIRA_temp.temp" : args.intermediate;
-    const auto intermediateNative = ctx.native(intermediate);
-    SourcePdf source(ctx, args.cover ? std::string_view() : std::string_view(args.source));
-    if (!args.cover) {
+    // The print file is written in one pass, cover page or first-page codes, the document's
+    // pages and the marks together.
+    if (args.cover) {
+        refused.written = coverDocument(ctx, args, writer);
+    } else {
         if (!svc.files().isFile(args.source)) {
             svc.logWRITE(routineTag("pdfSTAMPA_FP"), "FILE NOT FOUND [fSRC]", args.source);
             return false;
         }
+        SourcePdf source(ctx, args.source);
         if (!source.readable()) {
             source.refuse("pdfSTAMPA_FP");
             return false;
         }
+        refused.written = firstPageDocument(ctx, args, writer, source);
     }
-    if (!intermediateNative)
-        return false;
-
-    // The intermediate is a scratch file read once by the merge below and written over for
-    // the next letter: it is written in place, with no flush to the disk. What a failure
-    // leaves of it is removed, so no merge can ever take another letter's page.
-    struct Scratch {
-        const std::string& file;
-        bool keep = false;
-        ~Scratch() {
-            if (!keep)
-                ::unlink(file.c_str());
-        }
-    } scratch{*intermediateNative};
-    try {
-        auto pdf = ctx.newEngine();
-        pdf->SetScale(2);
-        pdf->SetPaperSize(0);
-        pdf->SetMargins(0, 0, 0, 0, true);
-        pdf->SetPageView(0);
-        applyCompression(*pdf, ctx);
-        pdf->BeginDoc(*intermediateNative);
-        ensureOpen(*pdf);
-        CoverWriter writer(ctx, *pdf, args, style, {dmPath, pictures.picture(dmPath)},
-                           {itfPath, pictures.picture(itfPath)});
-        if (args.cover) {
-            writer.coverPage(ctx.native(logo).value_or(""));
-        } else {
-            for (int p = 1; p <= source.pages(); ++p) {
-                if (!copyPage(*pdf, source.enginePath(), p, PaperRule::A4)) {
-                    // The reader could not measure this page: the document ends here.
-                    svc.logWRITE("ATTENZIONE", " ******************** ",
-                                 "pdfSTAMPA_FP: pagina " + std::to_string(p) +
-                                     " non misurabile, documento interrotto [" + args.source + "]");
-                    break;
-                }
-                if (p == 1)
-                    writer.firstPage();
-                pdf->EndPage();
-            }
-        }
-        pdf->EndDoc();
-        scratch.keep = true;
-    } catch (const pdf::RuntimeError& e) {
-        logEngineError(ctx, "pdfSTAMPA_FP", e, args.cover ? intermediate : args.source);
-        return false;
-    }
-
-    bool written;
-    if (args.cover) {
-        MergeArgs m{intermediate, args.source, args.destination};
-        m.omr = args.company == "XV";
-        m.duplex = args.duplex;
-        written = pdf_merge2FILES(ctx, m);
-    } else {
-        OmrArgs o{intermediate, args.destination};
-        o.duplex = args.duplex;
-        written = pdf_addOMR(ctx, o);
-    }
-    if (written && args.show)
+    if (refused.written && args.show)
         svc.processes().shellOPEN(args.destination);
-    return written;
+    return refused.written;
 }
 
 } // namespace vorn::print

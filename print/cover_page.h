@@ -3,9 +3,9 @@
 // the DataMatrix the inserter reads, the recipient's address and, for registered products,
 // the Interleaved 2 of 5 code of the tracking code with the code in text, the product mark
 // "R" or "RK", the approval text and the box text. A document without cover sheet gets the
-// codes (no logo, no address) on its own first page. The routine writes an intermediate PDF
-// in the scratch folder and hands it to the assembly of inserter_marks.h, which writes the
-// print file into the batch folder.
+// codes (no logo, no address) on its own first page. The print file goes into the batch folder
+// in one pass: the cover page or the first-page codes, the document's pages and the inserter
+// marks as the assembly of inserter_marks.h places them, with no intermediate file.
 #pragma once
 
 #include "print/barcode_pictures.h"
@@ -37,8 +37,6 @@ struct CoverArgs {
     std::string approval;        // omoLOTTO, the approval text of the batch
     std::string inserterJob;     // the tag of lstI40 (the inserter job name)
     int sheet = 0;               // the last item of lstI40 (the document's sheet number)
-    // The intermediate file; "" for tempPERC + "VornServerZIRA_temp.temp".
-    std::string intermediate;
 };
 
 // peRC + "_norv\z_" + code + ".jpg" for a colour document, "_norv\z_bn_" + code + ".jpg"
@@ -75,8 +73,9 @@ std::string trackingText(std::string_view tracking);
 
 // Writes the document's print file. False when nothing was written: the logo of a cover is
 // missing (box and mail as logoCHECK), the source cannot be read even repaired (refused,
-// see source_door.h), or an engine error (an ATTENZIONE line). A print file of an earlier run
-// at the destination is removed first, so a refused document leaves none.
+// see source_door.h), no page of it can be measured, or an engine error (an ATTENZIONE line).
+// A print file of an earlier run at the destination is replaced by the new one, or removed
+// when nothing is written, so a refused document leaves none.
 bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs& args);
 
 } // namespace vorn::print

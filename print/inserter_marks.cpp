@@ -39,6 +39,53 @@ void drawMark(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& image
     pdf.DrawImage(image, p.bcLEFT * k, p.bcTOP * k, p.bcWIDTH * k, p.bcHEIGHT * k);
 }
 
+void merge2Pages(pdf::vbPDF& pdf, const PrintContext& ctx,
+                 const std::function<bool(pdf::vbPDF&)>& frontPage, const std::string& document,
+                 int n, bool duplex, bool filler, const MarkImages& images) {
+    const int total = (duplex ? 2 : 1) + n;
+    int w = 0;
+    if (frontPage(pdf)) {
+        drawMark(pdf, ctx, images.first);
+        ++w;
+        if (duplex) {
+            emptyPage(pdf);
+            drawMark(pdf, ctx, images.next);
+            ++w;
+        }
+    }
+    for (int p = 1; p <= n; ++p) {
+        if (!copyPage(pdf, document, p, PaperRule::OwnSize))
+            continue;
+        ++w;
+        const bool last = w == total && (!duplex || w % 2 == 0);
+        drawMark(pdf, ctx, last ? images.last : images.next);
+    }
+    if (filler && duplex && w % 2 != 0) {
+        emptyPage(pdf);
+        drawMark(pdf, ctx, w >= total ? images.last : images.next);
+    }
+}
+
+void addOmrPages(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& source, int n,
+                 PaperRule rule, bool duplex, bool filler, const MarkImages& images,
+                 const std::function<void(pdf::vbPDF&)>& firstPage) {
+    int w = 0;
+    for (int p = 1; p <= n; ++p) {
+        if (!copyPage(pdf, source, p, rule))
+            continue;
+        ++w;
+        if (w == 1 && firstPage)
+            firstPage(pdf);
+        const bool last = w == n && (!duplex || w % 2 == 0);
+        drawMark(pdf, ctx, last ? images.next : images.first);
+    }
+    if (filler && duplex && w % 2 != 0) {
+        emptyPage(pdf);
+        if (w + 1 < n)
+            drawMark(pdf, ctx, images.first);
+    }
+}
+
 bool pdf_merge2FILES(PrintContext& ctx, const MergeArgs& args) {
     const std::string tag = routineTag("pdf_merge2FILES");
     ctx.services.logWRITE(tag, "AVVIO", "");
@@ -59,31 +106,16 @@ bool pdf_merge2FILES(PrintContext& ctx, const MergeArgs& args) {
         return false;
     }
     const int n = document.pages();
-    const int total = (args.duplex ? 2 : 1) + n;
     const MarkImages images = args.marks ? markImages(ctx, args.omr) : MarkImages{};
     const bool written =
         writeProduct(ctx, "pdf_merge2FILES", *destination, args.document, [&](pdf::vbPDF& pdf) {
-            int w = 0;
-            if (cover.readable() && copyPage(pdf, cover.enginePath(), 1, PaperRule::OwnSize)) {
-                drawMark(pdf, ctx, images.first);
-                ++w;
-                if (args.duplex) {
-                    emptyPage(pdf);
-                    drawMark(pdf, ctx, images.next);
-                    ++w;
-                }
-            }
-            for (int p = 1; p <= n; ++p) {
-                if (!copyPage(pdf, document.enginePath(), p, PaperRule::OwnSize))
-                    continue;
-                ++w;
-                const bool last = w == total && (!args.duplex || w % 2 == 0);
-                drawMark(pdf, ctx, last ? images.last : images.next);
-            }
-            if (args.filler && args.duplex && w % 2 != 0) {
-                emptyPage(pdf);
-                drawMark(pdf, ctx, w >= total ? images.last : images.next);
-            }
+            merge2Pages(
+                pdf, ctx,
+                [&](pdf::vbPDF& out) {
+                    return cover.readable() &&
+                           copyPage(out, cover.enginePath(), 1, PaperRule::OwnSize);
+                },
+                document.enginePath(), n, args.duplex, args.filler, images);
         });
     ctx.services.logWRITE(tag, "FINE", "");
     return written;
@@ -107,19 +139,8 @@ bool pdf_addOMR(PrintContext& ctx, const OmrArgs& args) {
     const MarkImages images = args.marks ? markImages(ctx, args.omr) : MarkImages{};
     const bool written =
         writeProduct(ctx, "pdf_addOMR", *destination, args.source, [&](pdf::vbPDF& pdf) {
-            int w = 0;
-            for (int p = 1; p <= n; ++p) {
-                if (!copyPage(pdf, source.enginePath(), p, PaperRule::OwnSize))
-                    continue;
-                ++w;
-                const bool last = w == n && (!args.duplex || w % 2 == 0);
-                drawMark(pdf, ctx, last ? images.next : images.first);
-            }
-            if (args.filler && args.duplex && w % 2 != 0) {
-                emptyPage(pdf);
-                if (w + 1 < n)
-                    drawMark(pdf, ctx, images.first);
-            }
+            addOmrPages(pdf, ctx, source.enginePath(), n, PaperRule::OwnSize, args.duplex,
+                        args.filler, images, nullptr);
         });
     ctx.services.logWRITE(tag, "FINE", "");
     return written;

@@ -17,8 +17,10 @@
 #pragma once
 
 #include "pdf/vbpdf.h"
+#include "print/page_copy.h"
 #include "print/print_context.h"
 
+#include <functional>
 #include <string>
 
 namespace vorn::print {
@@ -33,6 +35,21 @@ MarkImages markImages(const PrintContext& ctx, bool omr);
 // Draws a mark picture on the open page at the mark position, unless the picture is "" or
 // noBC is on. The document may be in any unit.
 void drawMark(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& image);
+
+// The pages of pdf_merge2FILES into the open output document: `frontPage` begins and draws
+// the cover page (false: there is none), which takes the first-page mark, then in duplex its
+// empty back, pages 1 to n of `document` (engine path) by their own size and, with `filler`,
+// the filler page of an odd duplex document, each with its mark.
+void merge2Pages(pdf::vbPDF& pdf, const PrintContext& ctx,
+                 const std::function<bool(pdf::vbPDF&)>& frontPage, const std::string& document,
+                 int n, bool duplex, bool filler, const MarkImages& images);
+
+// The pages of pdf_addOMR into the open output document: pages 1 to n of `source` (engine
+// path) by `rule`, `firstPage` (may be empty) drawing on the first page written, the marks
+// and, with `filler`, the filler page of an odd duplex document.
+void addOmrPages(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& source, int n,
+                 PaperRule rule, bool duplex, bool filler, const MarkImages& images,
+                 const std::function<void(pdf::vbPDF&)>& firstPage);
 
 struct MergeArgs {
     std::string coverFile;   // path text of the file whose first page (two in duplex) is taken

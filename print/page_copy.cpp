@@ -26,6 +26,11 @@ void beginProductDoc(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string
     applyCompression(pdf, ctx);
 }
 
+void setPrintA4(pdf::vbPDF& pdf) {
+    const float k = 28.346457f / pdf.ScaleFactor();
+    pdf.SetPaperSize(255, 21.0f * k, 29.7f * k);
+}
+
 bool copyPage(pdf::vbPDF& pdf, const std::string& source, int page, PaperRule rule) {
     float width = 0, height = 0;
     std::int16_t rotation = 0;
@@ -34,17 +39,17 @@ bool copyPage(pdf::vbPDF& pdf, const std::string& source, int page, PaperRule ru
     pdf.BeginPage();
     const bool a4 = rule == PaperRule::A4;
     if (rotation == 90) {
-        a4 ? pdf.SetPaperSize(0) : pdf.SetPaperSize(255, height, width);
+        a4 ? setPrintA4(pdf) : pdf.SetPaperSize(255, height, width);
         pdf.BeginSpace(height, 0, 1, 1, -90);
         pdf.ImportPage(source, page, 0, 0, 0, 0);
         pdf.EndSpace();
     } else if (rotation == 270) {
-        a4 ? pdf.SetPaperSize(0) : pdf.SetPaperSize(255, height, width);
+        a4 ? setPrintA4(pdf) : pdf.SetPaperSize(255, height, width);
         pdf.BeginSpace(0, width, 1, 1, -270);
         pdf.ImportPage(source, page, 0, 0, 0, 0);
         pdf.EndSpace();
     } else {
-        a4 ? pdf.SetPaperSize(0) : pdf.SetPaperSize(255, width, height);
+        a4 ? setPrintA4(pdf) : pdf.SetPaperSize(255, width, height);
         pdf.ImportPage(source, page, 0, 0, 0, 0);
     }
     return true;

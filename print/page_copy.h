@@ -3,7 +3,7 @@
 //
 // Page-copying rule: a source page whose rotation is 90 or 270 is turned upright inside a
 // transformed space and gets the swapped paper size; any other page keeps its own size. The
-// cover routine puts every page on A4 instead.
+// print file of a document without cover sheet puts every page on A4 instead (setPrintA4).
 #pragma once
 
 #include "platform/replacing_file.h"
@@ -30,6 +30,9 @@ void ensureOpen(const pdf::vbPDF& pdf);
 void applyCompression(pdf::vbPDF& pdf, const PrintContext& ctx);
 
 enum class PaperRule { OwnSize, A4 };
+
+// The paper size of the A4 rule: 21.0 x 29.7 cm, set in the document's unit.
+void setPrintA4(pdf::vbPDF& pdf);
 
 // Measures page `page` of the source (engine path) and, when it can be measured, begins an
 // output page and draws the source page on it by the rule; the caller draws its marks and

@@ -398,3 +398,56 @@ TEST_F(CoverPage, ASourceThatCannotBeReadIsRefusedNotPrintedBlank) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CoverPage, ThePrintFileIsWrittenInOnePassOverAnEarlierOne) {
+    // A source whose second page lies on its side.
+    makePdf(docs / "doc.pdf", {vorn::test::PageSpec{}, vorn::test::PageSpec{841.89f, 595.28f, 90},
+                               vorn::test::PageSpec{}});
+    const std::vector<std::string> merged = {"    pdf_merge2FILESAVVIO", "    pdf_merge2FILESFINE"};
+    const std::vector<std::string> own = {"    pdf_addOMRAVVIO", "    pdf_addOMRFINE"};
+    struct Case {
+        bool cover, duplex;
+        int pages, firstDocumentPage;
+        const std::vector<std::string>& log;
+    };
+    const Case cases[] = {
+        {true, false, 4, 2, merged},
+        {true, true, 6, 3, merged}, // cover, its back, 3 pages, a filler
+        {false, false, 3, 1, own},
+        {false, true, 4, 1, own}, // 3 pages and a filler
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cover) + std::to_string(c.duplex));
+        TestFolder::write(out, "old print file");
+        const std::size_t logged = log().size();
+        auto a = args("NF", "RS", c.cover);
+        a.duplex = c.duplex;
+        ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
+        ASSERT_EQ(pageCount(out), c.pages);
+        EXPECT_TRUE(qpdfCheck(out));
+        // Page 1 on A4 (the cover, or the document's first page), every page upright.
+        const std::vector<std::string> sizes = pageSizes(out);
+        ASSERT_EQ(sizes.size(), static_cast<std::size_t>(c.pages));
+        EXPECT_EQ(sizes[0], "595.3 x 841.9");
+        for (const std::string& s : sizes)
+            EXPECT_LT(std::stod(s), std::stod(s.substr(s.find('x') + 1))) << s;
+        for (int p = 0; p < 3; ++p)
+            EXPECT_NE(
+                pageText(out, c.firstDocumentPage + p).find("pagina " + std::to_string(p + 1)),
+                std::string::npos);
+        // The routine's log lines, and no scratch file left beside the print file or in the
+        // scratch folder.
+        const std::vector<std::string> lines = log();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(logged),
+                                           lines.end()),
+                  c.log);
+        EXPECT_TRUE(fs::is_empty(fx.dir / "temp"));
+        for (const auto& e : fs::directory_iterator(docs))
+            EXPECT_TRUE(e.path().extension() != ".part" && e.path().extension() != ".temp")
+                << e.path();
+    }
+}
+
+} // namespace

@@ -82,21 +82,11 @@ bool flag(const std::vector<std::string>& args, std::size_t from, const char* na
 int cover(print::PrintContext& ctx, const std::vector<std::string>& args) {
     print::CoverArgs a;
     std::map<std::string, std::string*> texts = {
-        {"company", &a.company},
-        {"tracking", &a.tracking},
-        {"title", &a.title},
-        {"name", &a.nameLines},
-        {"street", &a.streetLines},
-        {"town", &a.townLine},
-        {"source", &a.source},
-        {"destination", &a.destination},
-        {"product", &a.product},
-        {"box", &a.boxText},
-        {"tariff", &a.referenceTariff},
-        {"reference", &a.reference},
-        {"approval", &a.approval},
-        {"job", &a.inserterJob},
-        {"intermediate", &a.intermediate},
+        {"company", &a.company},   {"tracking", &a.tracking},       {"title", &a.title},
+        {"name", &a.nameLines},    {"street", &a.streetLines},      {"town", &a.townLine},
+        {"source", &a.source},     {"destination", &a.destination}, {"product", &a.product},
+        {"box", &a.boxText},       {"tariff", &a.referenceTariff},  {"reference", &a.reference},
+        {"approval", &a.approval}, {"job", &a.inserterJob},
     };
     std::map<std::string, bool*> flags = {
         {"cover", &a.cover}, {"duplex", &a.duplex}, {"colour", &a.colour}, {"show", &a.show}};
