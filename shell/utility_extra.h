@@ -1,7 +1,6 @@
 // The shell library's text utilities: text encryption with a password (cryptAES), hex, Base64
 // and UTF-8 conversions, error texts, and the file conversion from UTF-8 to Windows-1252 in a
-// form that takes its own paths. The server's steps use none of them; they are here for
-// site tools built on the library.
+// form that takes its own paths. No step of the server calls them.
 //
 // Encryption: PBKDF2 with HMAC-SHA1 (1,000 iterations) over the password and the salt gives
 // 2 K + 2 bytes: the AES key (K bytes, 32 when the caller gives 0), an HMAC-SHA1 key (K bytes)
