@@ -18,7 +18,7 @@ TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
                                         "bakDayTIM=2300\r\n"
                                         "bakZipDIR=B:\\zip\\\r\n",
                               .sections = std::string("[Orari]\r\n"
-                                                      "timeRESET=1945\r\n") +
+                                                      "timeRESET=1925\r\n") +
                                           kClosedMail};
     const fs::path exe =
         installProgram(dir, settings.text(), {"backup"}, "[Drives]\r\nB:=backup\r\n");
@@ -36,14 +36,17 @@ TEST(IntakeArchiveEndToEnd, TheArchiveOf2000PacksTheListedDocuments) {
     TestFolder::write(intake / (stem + ".pdf"), "%PDF-1.4\n%%EOF\n");
     TestFolder::write(intake / (id + ".001"), "10-03-2026 19:00:00\r\nposta non tracciata\r\n");
     const fs::path clock = dir / "faketime.txt";
-    // Start-up marks the day's archive as done; the daily reset of 19:45 clears it.
-    setClock(clock, utc(2026, 3, 10, 19, 49, 56)); // a Tuesday
+    // Start-up marks the day's archive as done; the daily reset (19:25 to 19:35) clears it.
+    setClock(clock, utc(2026, 3, 10, 19, 26, 0)); // a Tuesday
     Program program(exe, faketimeEnv(dir.path(), clock));
     ASSERT_TRUE(program.started());
     const fs::path log = dir / "2026-03-10_VornServer_ZIRA.log";
     ASSERT_TRUE(waitFor(program, dir / "transcript.txt", "frmINTRO |  | Splash | unload", 120s))
         << TestFolder::read(dir / "stdout.txt");
-    std::this_thread::sleep_for(6s); // ticks inside the reset window
+    // The first pass at 19:30, inside the reset window, logs the hourly heartbeat (start-up left
+    // its latch clear): its line shows that a pass has cleared the latches.
+    setClock(clock, utc(2026, 3, 10, 19, 30, 0));
+    ASSERT_TRUE(waitFor(program, log, "I'M STILL ALIVE!", 60s)) << TestFolder::read(log);
     EXPECT_EQ(TestFolder::read(log).find("zipFOLDER"), std::string::npos);
 
     setClock(clock, utc(2026, 3, 10, 19, 59, 56));

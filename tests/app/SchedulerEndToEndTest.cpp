@@ -52,8 +52,9 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
     // Start-up set the daily latches: nothing of the backups yet.
     EXPECT_EQ(TestFolder::read(log).find("backupALL"), std::string::npos);
 
-    // Just before the reset window of 21:59; at 22:00 both backups run.
-    setClock(clock, utc(2026, 3, 10, 21, 59, 53));
+    // Inside the reset window (21:59), twenty seconds of passes before 22:00, when
+    // both backups run.
+    setClock(clock, utc(2026, 3, 10, 21, 59, 40));
     ASSERT_TRUE(waitFor(program, log, "backupDAY: COPIA OK", 120s)) << TestFolder::read(log);
     ASSERT_TRUE(waitFor(program, log, "backupALL: COPIA OK", 60s)) << TestFolder::read(log);
     const std::string text = TestFolder::read(log);

@@ -179,8 +179,8 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
         << tail(TestFolder::read(inst.log)) << tail(TestFolder::read(inst.dir / "stdout.txt"));
 
     // Start-up set the daily latches; the reset (21:58 to 21:59) clears them, the run follows at
-    // 22:00.
-    setClock(inst.clock, utc(2026, 3, 10, 21, 59, 50));
+    // 22:00: twenty seconds of passes inside the reset window first.
+    setClock(inst.clock, utc(2026, 3, 10, 21, 59, 40));
     ASSERT_TRUE(waitFor(program, inst.log, "MAIL SEND WARNING: FINE", 120s))
         << tail(TestFolder::read(inst.log)) << TestFolder::read(inst.dir / "transcript.txt")
         << tail(TestFolder::read(inst.dir / "stdout.txt"));
