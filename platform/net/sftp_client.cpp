@@ -246,7 +246,10 @@ struct SftpClient::Impl {
     std::map<std::string, sftp_file> files;
 
     ~Impl() {
-        // A server that stops answering holds the clean-up no longer than the idle time-out.
+        // A server that stops answering holds the clean-up no longer than the idle time-out;
+        // a closed connection has no socket left to watch.
+        if (!session || !ssh_is_connected(session))
+            watch.setSocket(-1);
         Armed armed(watch, idleMs, idleMs, stop);
         for (auto& [h, f] : files)
             sftp_close(f);
@@ -337,8 +340,12 @@ bool SftpClient::connect(const std::string& host, int port) {
     ssh_options_set(s, SSH_OPTIONS_TIMEOUT_USEC, &usec);
     {
         Armed armed(impl_->watch, connectTimeoutMs_, connectTimeoutMs_, stop_);
-        if (ssh_connect(s) != SSH_OK)
-            return watchedFail("connect", false);
+        if (ssh_connect(s) != SSH_OK) {
+            watchedFail("connect", false);
+            // libssh may have closed the socket already: its number is no longer ours.
+            impl_->watch.setSocket(-1);
+            return false;
+        }
     }
 
     ssh_key key = nullptr;
@@ -364,6 +371,7 @@ bool SftpClient::connect(const std::string& host, int port) {
                              : known == SSH_KNOWN_HOSTS_NOT_FOUND
                                  ? "the known-hosts file is missing"
                                  : "the host key cannot be checked";
+        impl_->watch.setSocket(-1);
         ssh_disconnect(s);
         return fail("connect: " + std::string(reason) + " (" + fingerprint_ + ")");
     }
