@@ -900,6 +900,7 @@ void JobBuilder::stopJob(Job& job, const std::string& result, const std::string&
                          const std::string& boxText) {
     job.stopped = true;
     job.stopResult = result;
+    summary_.stopped = true;
     if (dbFailureShown_)
         return;
     dbFailureShown_ = true;

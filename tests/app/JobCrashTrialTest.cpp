@@ -210,8 +210,6 @@ TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) {
     int duringDocuments = 0, duringClose = 0, duringStartup = 0;
     for (int trial = 1; trial <= trials; ++trial) {
         const size_t starts = t.runStarts();
-        const size_t before = t.printFiles();
-        const int waitingBefore = t.waitingCount();
         auto p = t.start(false);
         ASSERT_TRUE(p->started());
         std::string where;
@@ -223,6 +221,9 @@ TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) {
             ++duringStartup;
         } else {
             ASSERT_TRUE(waitFor([&] { return t.runStarts() > starts || !p->running(); }, 120s));
+            // Counted once start-up has taken back what an earlier kill left half-way.
+            const size_t before = t.printFiles();
+            const int waitingBefore = t.waitingCount();
             const size_t target = static_cast<size_t>(uniform(1, std::max(1, waitingBefore)));
             if (kind <= 7) {
                 waitFor([&] { return t.printFiles() >= before + target || !p->running(); }, 300s);

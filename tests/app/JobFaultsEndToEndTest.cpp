@@ -100,6 +100,18 @@ struct Site {
 
 const std::string kRun = "menu sTEST\nmenu f_JOBS\n";
 
+// A run once the production database takes rows again: every document built once, with one
+// row, and `sets` job folders handed off in all.
+void finishOnceTheDatabaseTakesRows(Site& site, size_t sets) {
+    auto p = site.start(kRun + "dump " + (site.dir / "d2.txt").string() + "\n", "text:dmo\nOK\n");
+    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", 240s)) << site.logText();
+    EXPECT_EQ(p->stop(20s), 0);
+    EXPECT_EQ(site.handedOffOnce(sets), "");
+    const std::string after = vorn::test::sqlite3(site.db, "SELECT clsid FROM Posta");
+    for (const WaitingDocument& d : site.docs)
+        EXPECT_EQ(countOf(after, d.clsid()), 1u) << d.stem();
+}
+
 } // namespace
 
 TEST(JobFaultsEndToEnd, AHotFolderGoneMidRunIsHandedOffOnceWhenItIsBack) {
@@ -271,12 +283,41 @@ TEST(JobFaultsEndToEnd, ALockedProductionDatabaseStopsTheRunBeforeADocumentMoves
     EXPECT_GE(producedNow, 1u);
     EXPECT_LT(producedNow, 6u);
 
-    // The database free again: the next run builds the rest.
-    auto p = site.start(kRun + "dump " + (site.dir / "d2.txt").string() + "\n", "text:dmo\nOK\n");
-    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", 240s)) << site.logText();
-    EXPECT_EQ(p->stop(20s), 0);
-    EXPECT_EQ(site.handedOffOnce(3), "");
-    const std::string after = vorn::test::sqlite3(site.db, "SELECT clsid FROM Posta");
+    finishOnceTheDatabaseTakesRows(site, 3);
+}
+
+TEST(JobFaultsEndToEnd, AReadOnlyProductionDatabaseMovesNoDocument) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    Site site(3, 1);
+    // The database on a file system mounted read-only (root writes through file modes).
+    const fs::path mnt = site.dir / "rodb";
+    fs::create_directories(mnt);
+    ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=4m"), 0)
+        << "mount a tmpfs (as root): " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mnt};
+    fs::copy_file(site.db, mnt / "db.mdb");
+    fs::remove(site.db);
+    fs::create_symlink(mnt / "db.mdb", site.db);
+    ASSERT_EQ(::mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=4m"), 0)
+        << std::strerror(errno);
+    {
+        auto p =
+            site.start(kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n");
+        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", 240s)) << site.logText();
+        EXPECT_EQ(p->stop(20s), 0);
+    }
+    const std::string log = site.logText();
+    EXPECT_EQ(countOf(TestFolder::read(site.transcript), "extractCSV | Impossibile "), 1u);
+    EXPECT_EQ(countOf(log, "             : SM (DB) impossibile scrivere nel database"), 1u) << log;
+    EXPECT_EQ(countOf(log, "extractCSV: JO START"), 0u) << log;
     for (const WaitingDocument& d : site.docs)
-        EXPECT_EQ(countOf(after, d.clsid()), 1u) << d.stem();
+        EXPECT_TRUE(site.waitingUntouched(d)) << d.stem();
+    EXPECT_TRUE(fs::is_empty(site.hot));
+
+    // Writable again (a copy in its place): every document is built once.
+    ASSERT_EQ(::mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT, "size=4m"), 0);
+    finishOnceTheDatabaseTakesRows(site, 2);
 }
