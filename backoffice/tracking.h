@@ -14,8 +14,8 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
