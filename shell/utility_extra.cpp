@@ -1,6 +1,7 @@
 #include "shell/utility_extra.h"
 
 #include "platform/codec.h"
+#include "platform/hex_digit.h"
 #include "shell/services.h"
 
 #include <openssl/evp.h>
@@ -37,16 +38,6 @@ const EVP_CIPHER* ecbFor(size_t keyBytes) {
 struct CipherCtxFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string hmacSHA1(std::string_view key, std::string_view data) {
     unsigned char mac[EVP_MAX_MD_SIZE];
@@ -128,8 +119,8 @@ std::string hexCONVERT(std::string_view text, std::string_view mode) {
     std::string out;
     if (mode == "T" || mode == "t") {
         for (size_t i = 0; i + 1 < text.size(); i += 2) {
-            const int hi = hexValue(text[i]);
-            const int lo = hexValue(text[i + 1]);
+            const int hi = platform::hexDigitValue(static_cast<unsigned char>(text[i]));
+            const int lo = platform::hexDigitValue(static_cast<unsigned char>(text[i + 1]));
             if (hi >= 0 && lo >= 0)
                 out += static_cast<char>(hi * 16 + lo);
         }
