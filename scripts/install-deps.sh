@@ -7,7 +7,12 @@ POLICY_CREATED=0
 if [ ! -e /usr/sbin/policy-rc.d ]; then
   printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d; chmod 755 /usr/sbin/policy-rc.d; POLICY_CREATED=1
 fi
-apt-get update -qq
+# Another apt client (a second suite installing at the same moment) may hold the lists' lock:
+# wait for it as the install below waits for dpkg's.
+tries=0
+until apt-get update -qq -o DPkg::Lock::Timeout=900; do
+  tries=$((tries + 1)); [ "$tries" -lt 60 ] || exit 1; sleep 5
+done
 apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock::Timeout=900 \
   build-essential cmake ninja-build pkg-config ca-certificates openssl \
   qt6-base-dev qt6-translations-l10n xvfb xauth openbox x11-utils \
