@@ -2,10 +2,10 @@
 // companion files of the same name into their multi-send folder under the intake share. Each
 // pass files every request's files into a time-stamped subfolder, forwards the files of three
 // customers to their processing folders, copies one sub-customer's zips to its broker's
-// inbox, removes the originals and counts the requests for the notification mails.
+// inbox, removes the dropped files and counts the requests for the notification mails.
 //
-// An original is removed only when each of its copies has been read back
-// equal to it; a copy that fails leaves the original where it was and is logged. Names found
+// A dropped file is removed only when each of its copies has been read back
+// equal to it; a copy that fails leaves the dropped file where it was and is logged. Names found
 // in the folders are used literally: they are never expanded as patterns, and a name that
 // holds a path separator is left alone.
 #pragma once
@@ -40,7 +40,7 @@ public:
     // numMULTI: processes one folder; the number of requests ("*.txt") found there.
     int numMULTI(const std::string& folder);
     // multiCOPY_CONNECT: forwards one file when its folder and kind call for it. False when a
-    // forwarding step failed (the caller then keeps the original).
+    // forwarding step failed (the caller then keeps the dropped file).
     bool multiCOPY_CONNECT(const std::string& fullPath, const std::string& name);
     // multiCOPY_TIPO: "FATT" (first file entry a ".csv"), "RACC" (a ".xls") or "NULL".
     std::string multiCOPY_TIPO(const std::string& zipPath) const;
