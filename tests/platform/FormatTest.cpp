@@ -159,6 +159,62 @@ TEST(Format, SectionsScalingAndLiterals) {
     EXPECT_EQ(Format(kT, "0"), "45754");      // a date under a number pattern
 }
 
+// Each part a number or date pattern can hold, in each place it can stand: literals around and
+// inside the grouped integer and the fraction, optional fraction digits, scaling and percent,
+// the sections, and every date token with the minute/month rule and the AM/PM forms.
+TEST(Format, EveryPartOfAPattern) {
+    const DateTime pm = DateTime::ymd(2025, 4, 7, 15, 0, 0);
+    const Case cases[] = {
+        {1234.5, "#,##0.0#", "1.234,5"},
+        {1234.567, "#,##0.0#", "1.234,57"},
+        {1.2, "0.00#", "1,20"},
+        {42.0, "#0.0#\" kg\"", "42,0 kg"},
+        {5.0, "0.00\" EUR\"", "5,00 EUR"},
+        {1234567.0, "\"EUR \"#,##0", "EUR 1.234.567"},
+        {1234.0, "#,##0\" pz\"", "1.234 pz"},
+        {1234.0, "0,0", "1.234"},
+        {1234567.0, "0,,", "1"},
+        {999.999, "#,##0.00", "1.000,00"},
+        {0.5, "0%", "50%"},
+        {1234.0, "#,##0%", "123.400%"},
+        {1.5, "0.0\\%", "1,5%"},
+        {123456.0, "00-00", "1234-56"},
+        {7.0, "0 \"x\" 0", "0 x 7"},
+        {-3.0, "\\(0\\)", "-(3)"},
+        {0.0, "#.#", ","},
+        {0.001, "0.00", "0,00"},
+        {-1234.5, "#,##0.00;(#,##0.00)", "(1.234,50)"},
+        {0.0, "0.0;-0.0;\"nulla\"", "nulla"},
+        {-7.0, "0;;\"z\"", "-7"},
+        {kT, "\"giorno\" d", "giorno 7"},
+        {kT, "\"unterminated", "unterminated"},
+        {kT, "hh\\hmm", "09h05"},
+        {kT, "q", "2"},
+        {kT, "y", "97"},
+        {kT, "yy", "25"},
+        {kT, "yyy", "2597"},
+        {kT, "w", "2"},
+        {kT, "ww", "15"},
+        {kT, "ddddd", "07/04/2025"},
+        {kT, "dddddd", "luned\xEC 7 aprile 2025"},
+        {kT, "mmmmm", "aprile4"},
+        {kT, "mmm m", "apr 4"},
+        {kT, "c", "07/04/2025 09:05:03"},
+        {kT, "h ttttt", "9 09:05:03"},
+        {kT, "d tt", "7 tt"},
+        {kT, "h:m", "9:5"},
+        {kT, "m:ss", "5:03"},
+        {kT, "m/d", "4/7"},
+        {kT, "d-m h.m.s", "7-4 9.5.3"},
+        {DateTime::ymd(2025, 4, 7, 0, 30, 0), "h:nn a/p", "12:30 a"},
+        {pm, "h AMPM", "3 PM"},
+        {pm, "h am/pm", "3 pm"},
+        {pm, "h A/P", "3 P"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c), c.expected) << "pattern \"" << c.pattern << "\"";
+}
+
 TEST(Format, AnyWholeNumberType) {
     const size_t count = 10000;
     EXPECT_EQ(Format(count, "#,##0"), "10.000");
