@@ -133,14 +133,18 @@ std::vector<std::string> splitSections(std::string_view pattern) {
     return out;
 }
 
+// Literal text appended to the tokens, joined to a literal token just before it.
+template <class T, class Kind>
+void appendLiteral(std::vector<T>& toks, Kind literal, std::string_view t) {
+    if (!toks.empty() && toks.back().kind == literal)
+        toks.back().text.append(t);
+    else
+        toks.push_back({literal, std::string(t)});
+}
+
 std::vector<Token> tokenizeNumber(std::string_view p) {
     std::vector<Token> toks;
-    auto literal = [&](std::string_view t) {
-        if (!toks.empty() && toks.back().kind == Tok::Literal)
-            toks.back().text.append(t);
-        else
-            toks.push_back({Tok::Literal, std::string(t)});
-    };
+    auto literal = [&](std::string_view t) { appendLiteral(toks, Tok::Literal, t); };
     for (size_t i = 0; i < p.size(); ++i) {
         const char c = p[i];
         switch (c) {
@@ -181,162 +185,180 @@ std::vector<Token> tokenizeNumber(std::string_view p) {
 
 bool isDigitTok(const Token& t) { return t.kind == Tok::Zero || t.kind == Tok::Hash; }
 
-std::string formatNumberSection(Decimal d, std::string_view section, bool showSign) {
+// A number section's placeholders parted at the decimal point, with what its commas and
+// percent signs ask for.
+struct NumberLayout {
+    bool hasPoint = false;
+    std::vector<Token> intToks;  // integer placeholders and literals, no comma or percent
+    std::vector<Token> fracToks; // fraction placeholders and literals
+    bool grouping = false;       // a comma between integer placeholders
+    int scale = 0;               // commas right after the last integer placeholder
+    bool percent = false;
+    int decimals = 0; // fraction placeholders
+};
+
+NumberLayout layOutNumber(std::string_view section) {
     const std::vector<Token> toks = tokenizeNumber(section);
+    NumberLayout out;
     size_t point = toks.size();
     for (size_t i = 0; i < toks.size(); ++i)
         if (toks[i].kind == Tok::Point) {
             point = i;
             break;
         }
-    // Integer part: placeholders, grouping and scaling commas.
-    std::vector<Token> intToks;
-    bool grouping = false;
-    int scale = 0;
-    bool percent = false;
+    out.hasPoint = point < toks.size();
     for (const Token& t : toks)
         if (t.kind == Tok::Percent)
-            percent = true;
-    {
-        // Commas right after the last integer placeholder scale by 1000 each.
-        size_t lastDigit = std::string::npos;
-        for (size_t i = 0; i < point; ++i)
-            if (isDigitTok(toks[i]))
-                lastDigit = i;
-        size_t firstDigit = std::string::npos;
-        for (size_t i = 0; i < point; ++i)
-            if (isDigitTok(toks[i])) {
-                firstDigit = i;
-                break;
-            }
-        for (size_t i = 0; i < point; ++i) {
-            const Token& t = toks[i];
-            if (t.kind == Tok::Comma) {
-                if (lastDigit != std::string::npos && i > lastDigit)
-                    ++scale;
-                else if (firstDigit != std::string::npos && i > firstDigit)
-                    grouping = true;
-                continue;
-            }
-            if (t.kind == Tok::Percent)
-                continue;
-            intToks.push_back(t);
+            out.percent = true;
+    // Commas right after the last integer placeholder scale by 1000 each; a comma after the
+    // first one asks for grouping.
+    size_t lastDigit = std::string::npos;
+    for (size_t i = 0; i < point; ++i)
+        if (isDigitTok(toks[i]))
+            lastDigit = i;
+    size_t firstDigit = std::string::npos;
+    for (size_t i = 0; i < point; ++i)
+        if (isDigitTok(toks[i])) {
+            firstDigit = i;
+            break;
         }
+    for (size_t i = 0; i < point; ++i) {
+        const Token& t = toks[i];
+        if (t.kind == Tok::Comma) {
+            if (lastDigit != std::string::npos && i > lastDigit)
+                ++out.scale;
+            else if (firstDigit != std::string::npos && i > firstDigit)
+                out.grouping = true;
+            continue;
+        }
+        if (t.kind == Tok::Percent)
+            continue;
+        out.intToks.push_back(t);
     }
-    std::vector<Token> fracToks;
     for (size_t i = point + 1; i < toks.size(); ++i)
         if (toks[i].kind != Tok::Comma && toks[i].kind != Tok::Percent &&
             toks[i].kind != Tok::Point)
-            fracToks.push_back(toks[i]);
-    int decimals = 0;
-    for (const Token& t : fracToks)
+            out.fracToks.push_back(toks[i]);
+    for (const Token& t : out.fracToks)
         if (isDigitTok(t))
-            ++decimals;
+            ++out.decimals;
+    return out;
+}
 
-    if (percent)
-        shift(d, 2);
-    if (scale)
-        shift(d, -3 * scale);
-    std::string intDigits, fracDigits;
-    roundTo(d, decimals, intDigits, fracDigits);
-
-    // Fraction: drop optional trailing digits that are zero.
+// The fraction's placeholders filled with its digits; optional trailing digits that are zero
+// are dropped.
+std::string formatFraction(const std::vector<Token>& fracToks, const std::string& fracDigits) {
+    std::vector<char> shown(fracDigits.begin(), fracDigits.end());
+    std::vector<bool> keep(shown.size(), true);
+    int k = static_cast<int>(shown.size()) - 1;
+    for (int ti = static_cast<int>(fracToks.size()) - 1; ti >= 0 && k >= 0; --ti) {
+        const Token& t = fracToks[static_cast<size_t>(ti)];
+        if (!isDigitTok(t))
+            continue;
+        if (t.kind == Tok::Hash && shown[static_cast<size_t>(k)] == '0') {
+            keep[static_cast<size_t>(k)] = false;
+            --k;
+            continue;
+        }
+        break;
+    }
     std::string fracOut;
-    {
-        std::vector<char> shown(fracDigits.begin(), fracDigits.end());
-        std::vector<bool> keep(shown.size(), true);
-        int k = static_cast<int>(shown.size()) - 1;
-        for (int ti = static_cast<int>(fracToks.size()) - 1; ti >= 0 && k >= 0; --ti) {
-            const Token& t = fracToks[static_cast<size_t>(ti)];
-            if (!isDigitTok(t))
-                continue;
-            if (t.kind == Tok::Hash && shown[static_cast<size_t>(k)] == '0') {
-                keep[static_cast<size_t>(k)] = false;
-                --k;
-                continue;
-            }
+    size_t di = 0;
+    for (const Token& t : fracToks) {
+        if (t.kind == Tok::Literal) {
+            fracOut += t.text;
+        } else {
+            if (keep[di])
+                fracOut.push_back(shown[di]);
+            ++di;
+        }
+    }
+    return fracOut;
+}
+
+// The integer digits with the thousands separator, padded with zeros to the placeholders from
+// the first "0" on, in place of the first placeholder; the literals stay where they are.
+std::string groupedInteger(const std::vector<Token>& intToks, const std::string& intDigits) {
+    size_t forced = 0;
+    bool seenZero = false;
+    for (const Token& t : intToks) {
+        if (!isDigitTok(t))
+            continue;
+        if (t.kind == Tok::Zero)
+            seenZero = true;
+        if (seenZero)
+            ++forced;
+    }
+    std::string digits = intDigits;
+    if (digits.size() < forced)
+        digits.insert(0, forced - digits.size(), '0');
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped.push_back(kThousands);
+        grouped.push_back(digits[i]);
+    }
+    std::string intOut;
+    bool placed = false;
+    for (const Token& t : intToks) {
+        if (t.kind == Tok::Literal) {
+            intOut += t.text;
+        } else if (!placed) {
+            intOut += grouped;
+            placed = true;
+        }
+    }
+    return intOut;
+}
+
+// The integer digits filled into the placeholders from the right; extra digits go to the
+// leftmost one, a "0" with no digit left shows 0.
+std::string placedInteger(const std::vector<Token>& intToks, const std::string& intDigits) {
+    std::vector<std::string> out(intToks.size());
+    int di = static_cast<int>(intDigits.size()) - 1;
+    size_t leftmost = intToks.size();
+    for (size_t i = 0; i < intToks.size(); ++i)
+        if (isDigitTok(intToks[i])) {
+            leftmost = i;
             break;
         }
-        size_t di = 0;
-        for (const Token& t : fracToks) {
-            if (t.kind == Tok::Literal) {
-                fracOut += t.text;
-            } else {
-                if (keep[di])
-                    fracOut.push_back(shown[di]);
-                ++di;
-            }
+    for (int i = static_cast<int>(intToks.size()) - 1; i >= 0; --i) {
+        const Token& t = intToks[static_cast<size_t>(i)];
+        if (t.kind == Tok::Literal) {
+            out[static_cast<size_t>(i)] = t.text;
+            continue;
         }
+        std::string cell;
+        if (di >= 0) {
+            cell.push_back(intDigits[static_cast<size_t>(di--)]);
+        } else if (t.kind == Tok::Zero) {
+            cell = "0";
+        }
+        if (static_cast<size_t>(i) == leftmost && di >= 0) {
+            cell.insert(0, intDigits.substr(0, static_cast<size_t>(di + 1)));
+            di = -1;
+        }
+        out[static_cast<size_t>(i)] = cell;
     }
-
-    // Integer part.
     std::string intOut;
-    size_t forced = 0;
-    {
-        bool seenZero = false;
-        for (const Token& t : intToks) {
-            if (!isDigitTok(t))
-                continue;
-            if (t.kind == Tok::Zero)
-                seenZero = true;
-            if (seenZero)
-                ++forced;
-        }
-    }
-    if (grouping) {
-        std::string digits = intDigits;
-        if (digits.size() < forced)
-            digits.insert(0, forced - digits.size(), '0');
-        std::string grouped;
-        for (size_t i = 0; i < digits.size(); ++i) {
-            if (i > 0 && (digits.size() - i) % 3 == 0)
-                grouped.push_back(kThousands);
-            grouped.push_back(digits[i]);
-        }
-        bool placed = false;
-        for (const Token& t : intToks) {
-            if (t.kind == Tok::Literal) {
-                intOut += t.text;
-            } else if (!placed) {
-                intOut += grouped;
-                placed = true;
-            }
-        }
-    } else {
-        // Fill the placeholders from the right; extra digits go to the leftmost one.
-        std::vector<std::string> out(intToks.size());
-        int di = static_cast<int>(intDigits.size()) - 1;
-        size_t leftmost = intToks.size();
-        for (size_t i = 0; i < intToks.size(); ++i)
-            if (isDigitTok(intToks[i])) {
-                leftmost = i;
-                break;
-            }
-        for (int i = static_cast<int>(intToks.size()) - 1; i >= 0; --i) {
-            const Token& t = intToks[static_cast<size_t>(i)];
-            if (t.kind == Tok::Literal) {
-                out[static_cast<size_t>(i)] = t.text;
-                continue;
-            }
-            std::string cell;
-            if (di >= 0) {
-                cell.push_back(intDigits[static_cast<size_t>(di--)]);
-            } else if (t.kind == Tok::Zero) {
-                cell = "0";
-            }
-            if (static_cast<size_t>(i) == leftmost && di >= 0) {
-                cell.insert(0, intDigits.substr(0, static_cast<size_t>(di + 1)));
-                di = -1;
-            }
-            out[static_cast<size_t>(i)] = cell;
-        }
-        for (const std::string& s : out)
-            intOut += s;
-    }
-    std::string result = intOut;
-    if (point < toks.size()) {
+    for (const std::string& s : out)
+        intOut += s;
+    return intOut;
+}
+
+std::string formatNumberSection(Decimal d, std::string_view section, bool showSign) {
+    const NumberLayout layout = layOutNumber(section);
+    if (layout.percent)
+        shift(d, 2);
+    if (layout.scale)
+        shift(d, -3 * layout.scale);
+    std::string intDigits, fracDigits;
+    roundTo(d, layout.decimals, intDigits, fracDigits);
+    std::string result = layout.grouping ? groupedInteger(layout.intToks, intDigits)
+                                         : placedInteger(layout.intToks, intDigits);
+    if (layout.hasPoint) {
         result.push_back(kDecimal);
-        result += fracOut;
+        result += formatFraction(layout.fracToks, fracDigits);
     }
     if (showSign && d.negative)
         result.insert(result.begin(), '-');
@@ -420,126 +442,96 @@ size_t countRun(std::string_view p, size_t i, char lower) {
     return n;
 }
 
-std::vector<DToken> tokenizeDate(std::string_view p) {
-    std::vector<DToken> toks;
-    auto literal = [&](std::string_view t) {
-        if (!toks.empty() && toks.back().kind == DTok::Literal)
-            toks.back().text.append(t);
-        else
-            toks.push_back({DTok::Literal, std::string(t)});
-    };
-    size_t i = 0;
-    while (i < p.size()) {
-        const char c = p[i];
-        const char l = LCaseChar(c);
-        if (c == '\\') {
-            if (i + 1 < p.size())
-                literal(p.substr(i + 1, 1));
-            i += 2;
-            continue;
+// The date token of the letter run at `i` (d, w, m, q, y, h, n, s, c, t) appended; answers
+// the characters it took. A run of "t" shorter than five and any other character are literal.
+size_t appendDateToken(std::vector<DToken>& toks, std::string_view p, size_t i) {
+    size_t n = 0;
+    switch (LCaseChar(p[i])) {
+    case 'd':
+        n = countRun(p, i, 'd');
+        if (n >= 6) {
+            toks.push_back({DTok::LongDate, {}});
+            n = 6;
+        } else if (n == 5) {
+            toks.push_back({DTok::ShortDate, {}});
+        } else if (n == 4) {
+            toks.push_back({DTok::DayName, {}});
+        } else if (n == 3) {
+            toks.push_back({DTok::DayAbbr, {}});
+        } else if (n == 2) {
+            toks.push_back({DTok::Day2, {}});
+        } else {
+            toks.push_back({DTok::Day, {}});
         }
-        if (c == '"') {
-            const size_t end = p.find('"', i + 1);
-            const size_t stop = end == std::string_view::npos ? p.size() : end;
-            literal(p.substr(i + 1, stop - i - 1));
-            i = stop + 1;
-            continue;
+        break;
+    case 'w':
+        n = countRun(p, i, 'w');
+        n = n >= 2 ? 2 : 1;
+        toks.push_back({n == 2 ? DTok::Week : DTok::Weekday, {}});
+        break;
+    case 'm':
+        n = countRun(p, i, 'm');
+        if (n >= 4) {
+            toks.push_back({DTok::MonthName, {}});
+            n = 4;
+        } else if (n == 3) {
+            toks.push_back({DTok::MonthAbbr, {}});
+        } else {
+            toks.push_back({n == 2 ? DTok::Month2 : DTok::Month, {}});
         }
-        if (startsWithNoCase(p.substr(i), "am/pm") || startsWithNoCase(p.substr(i), "a/p")) {
-            const size_t n = startsWithNoCase(p.substr(i), "am/pm") ? 5 : 3;
-            toks.push_back({DTok::AmPm, std::string(p.substr(i, n))});
-            i += n;
-            continue;
+        break;
+    case 'q':
+        n = 1;
+        toks.push_back({DTok::Quarter, {}});
+        break;
+    case 'y':
+        n = countRun(p, i, 'y');
+        if (n >= 4) {
+            toks.push_back({DTok::Year4, {}});
+            n = 4;
+        } else if (n >= 2) {
+            toks.push_back({DTok::Year2, {}});
+            n = 2;
+        } else {
+            toks.push_back({DTok::DayOfYear, {}});
         }
-        if (startsWithNoCase(p.substr(i), "ampm")) {
-            toks.push_back({DTok::AmPm, "AM/PM"});
-            i += 4;
-            continue;
+        break;
+    case 'h':
+        n = countRun(p, i, 'h') >= 2 ? 2 : 1;
+        toks.push_back({n == 2 ? DTok::Hour2 : DTok::Hour, {}});
+        break;
+    case 'n':
+        n = countRun(p, i, 'n') >= 2 ? 2 : 1;
+        toks.push_back({n == 2 ? DTok::Minute2 : DTok::Minute, {}});
+        break;
+    case 's':
+        n = countRun(p, i, 's') >= 2 ? 2 : 1;
+        toks.push_back({n == 2 ? DTok::Second2 : DTok::Second, {}});
+        break;
+    case 'c':
+        n = 1;
+        toks.push_back({DTok::GeneralDate, {}});
+        break;
+    case 't':
+        n = countRun(p, i, 't');
+        if (n >= 5) {
+            toks.push_back({DTok::LongTime, {}});
+            n = 5;
+        } else {
+            appendLiteral(toks, DTok::Literal, p.substr(i, n));
         }
-        size_t n = 0;
-        switch (l) {
-        case 'd':
-            n = countRun(p, i, 'd');
-            if (n >= 6) {
-                toks.push_back({DTok::LongDate, {}});
-                n = 6;
-            } else if (n == 5) {
-                toks.push_back({DTok::ShortDate, {}});
-            } else if (n == 4) {
-                toks.push_back({DTok::DayName, {}});
-            } else if (n == 3) {
-                toks.push_back({DTok::DayAbbr, {}});
-            } else if (n == 2) {
-                toks.push_back({DTok::Day2, {}});
-            } else {
-                toks.push_back({DTok::Day, {}});
-            }
-            break;
-        case 'w':
-            n = countRun(p, i, 'w');
-            n = n >= 2 ? 2 : 1;
-            toks.push_back({n == 2 ? DTok::Week : DTok::Weekday, {}});
-            break;
-        case 'm':
-            n = countRun(p, i, 'm');
-            if (n >= 4) {
-                toks.push_back({DTok::MonthName, {}});
-                n = 4;
-            } else if (n == 3) {
-                toks.push_back({DTok::MonthAbbr, {}});
-            } else {
-                toks.push_back({n == 2 ? DTok::Month2 : DTok::Month, {}});
-            }
-            break;
-        case 'q':
-            n = 1;
-            toks.push_back({DTok::Quarter, {}});
-            break;
-        case 'y':
-            n = countRun(p, i, 'y');
-            if (n >= 4) {
-                toks.push_back({DTok::Year4, {}});
-                n = 4;
-            } else if (n >= 2) {
-                toks.push_back({DTok::Year2, {}});
-                n = 2;
-            } else {
-                toks.push_back({DTok::DayOfYear, {}});
-            }
-            break;
-        case 'h':
-            n = countRun(p, i, 'h') >= 2 ? 2 : 1;
-            toks.push_back({n == 2 ? DTok::Hour2 : DTok::Hour, {}});
-            break;
-        case 'n':
-            n = countRun(p, i, 'n') >= 2 ? 2 : 1;
-            toks.push_back({n == 2 ? DTok::Minute2 : DTok::Minute, {}});
-            break;
-        case 's':
-            n = countRun(p, i, 's') >= 2 ? 2 : 1;
-            toks.push_back({n == 2 ? DTok::Second2 : DTok::Second, {}});
-            break;
-        case 'c':
-            n = 1;
-            toks.push_back({DTok::GeneralDate, {}});
-            break;
-        case 't':
-            n = countRun(p, i, 't');
-            if (n >= 5) {
-                toks.push_back({DTok::LongTime, {}});
-                n = 5;
-            } else {
-                literal(p.substr(i, n));
-            }
-            break;
-        default:
-            n = 1;
-            literal(p.substr(i, 1));
-            break;
-        }
-        i += n;
+        break;
+    default:
+        n = 1;
+        appendLiteral(toks, DTok::Literal, p.substr(i, 1));
+        break;
     }
-    // "m"/"mm" after an hour or before a seconds token is the minute.
+    return n;
+}
+
+// "m"/"mm" after an hour or before a seconds token (literals between them aside) is the
+// minute.
+void markMinutes(std::vector<DToken>& toks) {
     auto isHour = [](DTok k) { return k == DTok::Hour || k == DTok::Hour2; };
     auto isSecond = [](DTok k) { return k == DTok::Second || k == DTok::Second2; };
     for (size_t k = 0; k < toks.size(); ++k) {
@@ -562,6 +554,40 @@ std::vector<DToken> tokenizeDate(std::string_view p) {
         if (minute)
             toks[k].kind = toks[k].kind == DTok::Month ? DTok::Minute : DTok::Minute2;
     }
+}
+
+std::vector<DToken> tokenizeDate(std::string_view p) {
+    std::vector<DToken> toks;
+    size_t i = 0;
+    while (i < p.size()) {
+        const char c = p[i];
+        if (c == '\\') {
+            if (i + 1 < p.size())
+                appendLiteral(toks, DTok::Literal, p.substr(i + 1, 1));
+            i += 2;
+            continue;
+        }
+        if (c == '"') {
+            const size_t end = p.find('"', i + 1);
+            const size_t stop = end == std::string_view::npos ? p.size() : end;
+            appendLiteral(toks, DTok::Literal, p.substr(i + 1, stop - i - 1));
+            i = stop + 1;
+            continue;
+        }
+        if (startsWithNoCase(p.substr(i), "am/pm") || startsWithNoCase(p.substr(i), "a/p")) {
+            const size_t n = startsWithNoCase(p.substr(i), "am/pm") ? 5 : 3;
+            toks.push_back({DTok::AmPm, std::string(p.substr(i, n))});
+            i += n;
+            continue;
+        }
+        if (startsWithNoCase(p.substr(i), "ampm")) {
+            toks.push_back({DTok::AmPm, "AM/PM"});
+            i += 4;
+            continue;
+        }
+        i += appendDateToken(toks, p, i);
+    }
+    markMinutes(toks);
     return toks;
 }
 
@@ -581,6 +607,106 @@ std::string longTime(const platform::DateTime& d) {
     return two(d.hour()) + ":" + two(d.minute()) + ":" + two(d.second());
 }
 
+// The text of one date token of `d`; `hour` is the hour as shown (12-hour with an AM/PM token).
+void appendDatePart(std::string& out, const platform::DateTime& d, const DToken& t, int hour) {
+    switch (t.kind) {
+    case DTok::Literal:
+        out += t.text;
+        break;
+    case DTok::Day:
+        out += std::to_string(d.day());
+        break;
+    case DTok::Day2:
+        out += two(d.day());
+        break;
+    case DTok::DayAbbr:
+        out += weekdayNameIt(d.weekday(), true);
+        break;
+    case DTok::DayName:
+        out += weekdayNameIt(d.weekday(), false);
+        break;
+    case DTok::ShortDate:
+        out += shortDate(d);
+        break;
+    case DTok::LongDate:
+        out += weekdayNameIt(d.weekday(), false) + " " + std::to_string(d.day()) + " " +
+               monthNameIt(d.month(), false) + " " + std::to_string(d.year());
+        break;
+    case DTok::Weekday:
+        out += std::to_string(d.weekday());
+        break;
+    case DTok::Week: {
+        // Week of the year with weeks starting on Sunday, the first holding 1 January.
+        const auto jan1 = platform::DateTime::ymd(d.year(), 1, 1);
+        out += std::to_string((d.dayOfYear() + jan1.weekday() - 2) / 7 + 1);
+        break;
+    }
+    case DTok::Month:
+        out += std::to_string(d.month());
+        break;
+    case DTok::Month2:
+        out += two(d.month());
+        break;
+    case DTok::MonthAbbr:
+        out += monthNameIt(d.month(), true);
+        break;
+    case DTok::MonthName:
+        out += monthNameIt(d.month(), false);
+        break;
+    case DTok::Quarter:
+        out += std::to_string((d.month() - 1) / 3 + 1);
+        break;
+    case DTok::DayOfYear:
+        out += std::to_string(d.dayOfYear());
+        break;
+    case DTok::Year2:
+        out += two(d.year() % 100);
+        break;
+    case DTok::Year4: {
+        char b[8];
+        std::snprintf(b, sizeof b, "%04d", d.year());
+        out += b;
+        break;
+    }
+    case DTok::Hour:
+        out += std::to_string(hour);
+        break;
+    case DTok::Hour2:
+        out += two(hour);
+        break;
+    case DTok::Minute:
+        out += std::to_string(d.minute());
+        break;
+    case DTok::Minute2:
+        out += two(d.minute());
+        break;
+    case DTok::Second:
+        out += std::to_string(d.second());
+        break;
+    case DTok::Second2:
+        out += two(d.second());
+        break;
+    case DTok::AmPm: {
+        const bool pm = d.hour() >= 12;
+        std::string form = t.text;
+        if (form.size() == 5) { // AM/PM in the case written
+            const bool upper = form[0] == 'A' || form[0] == 'P';
+            out += upper ? (pm ? "PM" : "AM") : (pm ? "pm" : "am");
+        } else {
+            const bool upper = form[0] == 'A' || form[0] == 'P';
+            out += upper ? (pm ? "P" : "A") : (pm ? "p" : "a");
+        }
+        break;
+    }
+    case DTok::GeneralDate:
+        out += CStr(d);
+        break;
+    case DTok::LongTime:
+        out += longTime(d);
+        break;
+    }
+}
+
 std::string formatDatePattern(const platform::DateTime& d, std::string_view pattern) {
     const std::vector<DToken> toks = tokenizeDate(pattern);
     bool twelve = false;
@@ -594,104 +720,8 @@ std::string formatDatePattern(const platform::DateTime& d, std::string_view patt
             hour = 12;
     }
     std::string out;
-    for (const DToken& t : toks) {
-        switch (t.kind) {
-        case DTok::Literal:
-            out += t.text;
-            break;
-        case DTok::Day:
-            out += std::to_string(d.day());
-            break;
-        case DTok::Day2:
-            out += two(d.day());
-            break;
-        case DTok::DayAbbr:
-            out += weekdayNameIt(d.weekday(), true);
-            break;
-        case DTok::DayName:
-            out += weekdayNameIt(d.weekday(), false);
-            break;
-        case DTok::ShortDate:
-            out += shortDate(d);
-            break;
-        case DTok::LongDate:
-            out += weekdayNameIt(d.weekday(), false) + " " + std::to_string(d.day()) + " " +
-                   monthNameIt(d.month(), false) + " " + std::to_string(d.year());
-            break;
-        case DTok::Weekday:
-            out += std::to_string(d.weekday());
-            break;
-        case DTok::Week: {
-            // Week of the year with weeks starting on Sunday, the first holding 1 January.
-            const auto jan1 = platform::DateTime::ymd(d.year(), 1, 1);
-            out += std::to_string((d.dayOfYear() + jan1.weekday() - 2) / 7 + 1);
-            break;
-        }
-        case DTok::Month:
-            out += std::to_string(d.month());
-            break;
-        case DTok::Month2:
-            out += two(d.month());
-            break;
-        case DTok::MonthAbbr:
-            out += monthNameIt(d.month(), true);
-            break;
-        case DTok::MonthName:
-            out += monthNameIt(d.month(), false);
-            break;
-        case DTok::Quarter:
-            out += std::to_string((d.month() - 1) / 3 + 1);
-            break;
-        case DTok::DayOfYear:
-            out += std::to_string(d.dayOfYear());
-            break;
-        case DTok::Year2:
-            out += two(d.year() % 100);
-            break;
-        case DTok::Year4: {
-            char b[8];
-            std::snprintf(b, sizeof b, "%04d", d.year());
-            out += b;
-            break;
-        }
-        case DTok::Hour:
-            out += std::to_string(hour);
-            break;
-        case DTok::Hour2:
-            out += two(hour);
-            break;
-        case DTok::Minute:
-            out += std::to_string(d.minute());
-            break;
-        case DTok::Minute2:
-            out += two(d.minute());
-            break;
-        case DTok::Second:
-            out += std::to_string(d.second());
-            break;
-        case DTok::Second2:
-            out += two(d.second());
-            break;
-        case DTok::AmPm: {
-            const bool pm = d.hour() >= 12;
-            std::string form = t.text;
-            if (form.size() == 5) { // AM/PM in the case written
-                const bool upper = form[0] == 'A' || form[0] == 'P';
-                out += upper ? (pm ? "PM" : "AM") : (pm ? "pm" : "am");
-            } else {
-                const bool upper = form[0] == 'A' || form[0] == 'P';
-                out += upper ? (pm ? "P" : "A") : (pm ? "p" : "a");
-            }
-            break;
-        }
-        case DTok::GeneralDate:
-            out += CStr(d);
-            break;
-        case DTok::LongTime:
-            out += longTime(d);
-            break;
-        }
-    }
+    for (const DToken& t : toks)
+        appendDatePart(out, d, t, hour);
     return out;
 }
 
