@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
+
 using vorn::platform::net::isSafeEntryName;
 using vorn::platform::net::ZipArchive;
 using vorn::test::TestFolder;
@@ -140,4 +144,82 @@ TEST(ZipArchive, AnEntryNameWithControlBytesIsRefusedAndTheOthersExtracted) {
     EXPECT_EQ(r.refused, std::vector<std::string>{"forged\nline.csv"});
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "ok.csv"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "forged\nline.csv"));
+}
+
+// Where each entry lands when the target folder already holds links: a name with "\" becomes
+// folders, a folder entry is created, an entry through a link that points outside (a folder or
+// the file itself) is refused, a link to a file inside is replaced (the file it points to stays
+// as it was), and every file keeps the entry's time.
+TEST(ZipArchive, EntriesLandInsideTheFolderWhateverItHolds) {
+    namespace fs = std::filesystem;
+    TestFolder dir;
+    const fs::path out = dir / "out";
+    const fs::path outside = dir / "outside";
+    fs::create_directories(out);
+    fs::create_directories(outside);
+    TestFolder::write(outside / "kept.txt", "outside");
+    fs::create_directory_symlink(outside, out / "away");
+    fs::create_symlink(outside / "kept.txt", out / "planted.txt");
+    TestFolder::write(out / "real.txt", "real");
+    fs::create_symlink(out / "real.txt", out / "inlink.txt");
+    struct Case {
+        std::string name;
+        const char* content;
+        const char* landsAt; // relative to out, or nullptr when refused
+    };
+    const std::vector<Case> cases = {
+        {"plain.txt", "p", "plain.txt"}, {"sub\\deep\\b.txt", "b", "sub/deep/b.txt"},
+        {"empty/", "", "empty"},         {"away/escape.txt", "x", nullptr},
+        {"away/", "", nullptr},          {"../up.txt", "u", nullptr},
+        {"planted.txt", "new", nullptr}, {"inlink.txt", "new", "inlink.txt"},
+    };
+    std::string script = "import sys, zipfile\n"
+                         "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                         "for i in range(2, len(sys.argv), 2):\n"
+                         "    info = zipfile.ZipInfo(sys.argv[i], (2020, 1, 2, 3, 4, 6))\n"
+                         "    z.writestr(info, sys.argv[i + 1])\n"
+                         "z.close()\n";
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", script, (dir / "in.zip").string()};
+    for (const Case& c : cases) {
+        args.push_back(c.name);
+        args.push_back(c.content);
+    }
+    const auto made = vorn::test::runTool(args, vorn::test::Stderr::Merge);
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+
+    ZipArchive z;
+    ASSERT_TRUE(z.open(dir / "in.zip"));
+    const auto r = z.extractTo(out);
+    EXPECT_EQ(r.extracted, 3); // the files; folders are not counted
+    std::vector<std::string> refused;
+    std::tm when{};
+    when.tm_year = 120;
+    when.tm_mon = 0;
+    when.tm_mday = 2;
+    when.tm_hour = 3;
+    when.tm_min = 4;
+    when.tm_sec = 6;
+    when.tm_isdst = -1;
+    const std::time_t entryTime = std::mktime(&when);
+    for (const Case& c : cases) {
+        if (!c.landsAt) {
+            refused.push_back(c.name);
+            continue;
+        }
+        const fs::path at = out / c.landsAt;
+        if (c.name.back() == '/') {
+            EXPECT_TRUE(fs::is_directory(at)) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(fs::is_symlink(at)) << c.name;
+        EXPECT_EQ(TestFolder::read(at), c.content) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(at.c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mtime, entryTime) << c.name;
+    }
+    EXPECT_EQ(r.refused, refused);
+    EXPECT_EQ(TestFolder::read(outside / "kept.txt"), "outside");
+    EXPECT_EQ(TestFolder::read(out / "real.txt"), "real");
+    EXPECT_FALSE(fs::exists(outside / "escape.txt"));
+    EXPECT_FALSE(fs::exists(dir / "up.txt"));
 }
