@@ -209,6 +209,117 @@ void setTimes(const fs::path& file, time_t mtime) {
     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
 }
 
+// What the extraction of one archive carries from entry to entry.
+struct Extraction {
+    zip* archive;
+    fs::path root;  // the target folder, made absolute
+    uint64_t limit; // the largest entry written
+    std::vector<char> buffer;
+    std::vector<fs::path> written; // the files of this archive written so far
+    ExtractResult& result;
+};
+
+// The entry's bytes copied from `in` to `out` within the limit, its size and CRC counted; ""
+// or what went wrong.
+std::string copyEntry(Extraction& x, zip_file_t* in, std::FILE* out, const std::string& name,
+                      const std::string& scratch, uint64_t& total, uLong& crc) {
+    for (;;) {
+        const zip_int64_t got = zip_fread(in, x.buffer.data(), x.buffer.size());
+        if (got < 0)
+            return "entry " + name + ": " + zip_file_strerror(in);
+        if (got == 0)
+            return {};
+        total += static_cast<uint64_t>(got);
+        if (total > x.limit) {
+            // The directory may understate the size: the limit holds for what arrives.
+            return "entry " + name + " is larger than the limit of " + std::to_string(x.limit) +
+                   " bytes";
+        }
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(x.buffer.data()), static_cast<uInt>(got));
+        if (std::fwrite(x.buffer.data(), 1, static_cast<size_t>(got), out) !=
+            static_cast<size_t>(got))
+            return "cannot write " + scratch;
+    }
+}
+
+// A file entry written to `target` through a scratch file that replaces it only when the entry
+// is whole (its size and CRC as the directory says); a link in the target's place is replaced,
+// never written through. "" or what went wrong.
+std::string writeFileEntry(Extraction& x, zip_uint64_t index, const std::string& name,
+                           const fs::path& target) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(x.archive, index, 0, &st) != 0)
+        return zip_strerror(x.archive);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > x.limit)
+        return "entry " + name + " is larger than the limit of " + std::to_string(x.limit) +
+               " bytes";
+    zip_file_t* in = zip_fopen_index(x.archive, index, 0);
+    if (!in)
+        return zip_strerror(x.archive);
+    platform::ReplacingFile part(target);
+    std::FILE* out = std::fopen(part.scratchPath().c_str(), "wb");
+    if (!out) {
+        zip_fclose(in);
+        return "cannot write " + part.scratch() + ": " + std::strerror(errno);
+    }
+    uint64_t total = 0;
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    std::string error = copyEntry(x, in, out, name, part.scratch(), total, crc);
+    zip_fclose(in);
+    if (std::fclose(out) != 0 && error.empty())
+        error = "cannot write " + part.scratch();
+    if (error.empty() && (st.valid & ZIP_STAT_SIZE) && total != st.size)
+        error = "entry " + name + ": " + std::to_string(total) + " bytes instead of " +
+                std::to_string(st.size);
+    if (error.empty() && (st.valid & ZIP_STAT_CRC) && crc != st.crc)
+        error = "entry " + name + ": CRC error";
+    if (!error.empty())
+        return error;
+    if (!part.commit())
+        return "cannot write " + target.string();
+    x.written.push_back(target);
+    if (st.valid & ZIP_STAT_MTIME)
+        setTimes(target, st.mtime);
+    return {};
+}
+
+// One entry extracted: a name that would leave the folder refused, a folder created, a file
+// written. "" or what went wrong.
+std::string extractEntry(Extraction& x, zip_uint64_t index) {
+    const char* raw = zip_get_name(x.archive, index, ZIP_FL_ENC_GUESS);
+    if (!raw)
+        return zip_strerror(x.archive);
+    const std::string name = raw;
+    if (!isSafeEntryName(name)) {
+        x.result.refused.push_back(name);
+        return {};
+    }
+    std::string relative = name;
+    for (char& c : relative)
+        if (c == '\\')
+            c = '/';
+    const bool isFolder = relative.back() == '/';
+    const fs::path target = x.root / fs::path(relative).relative_path();
+    // A folder of the target tree may be a link that points elsewhere: follow the path as it
+    // would be written and refuse it when it ends outside the target folder.
+    if (!inside(x.root, target)) {
+        x.result.refused.push_back(name);
+        return {};
+    }
+    std::error_code ec;
+    if (isFolder) {
+        fs::create_directories(target, ec);
+        return ec ? "cannot create " + target.string() : std::string();
+    }
+    fs::create_directories(target.parent_path(), ec);
+    if (!inside(x.root, target.parent_path())) {
+        x.result.refused.push_back(name);
+        return {};
+    }
+    return writeFileEntry(x, index, name, target);
+}
+
 } // namespace
 
 ExtractResult ZipArchive::extractTo(const fs::path& folder, int64_t maxEntryBytes) {
@@ -224,114 +335,26 @@ ExtractResult ZipArchive::extractTo(const fs::path& folder, int64_t maxEntryByte
         fail("cannot create " + folder.string());
         return result;
     }
-    // The files of this archive written so far: a later failure removes them again, so an
-    // archive that cannot be extracted whole leaves nothing to read.
-    std::vector<fs::path> written;
-    auto abandon = [&](const std::string& text) {
-        fail(text);
-        for (const fs::path& f : written)
+    Extraction x{archive_,
+                 root,
+                 maxEntryBytes > 0 ? static_cast<uint64_t>(maxEntryBytes) : UINT64_MAX,
+                 std::vector<char>(64 * 1024),
+                 {},
+                 result};
+    const zip_int64_t n = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const std::string error = extractEntry(x, static_cast<zip_uint64_t>(i));
+        if (error.empty())
+            continue;
+        // A failure removes the files written so far, so an archive that cannot be extracted
+        // whole leaves nothing to read.
+        fail(error);
+        for (const fs::path& f : x.written)
             fs::remove(f, ec);
         return result;
-    };
-    const zip_int64_t n = zip_get_num_entries(archive_, 0);
-    std::vector<char> buffer(64 * 1024);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_GUESS);
-        if (!raw)
-            return abandon(zip_strerror(archive_));
-        const std::string name = raw;
-        if (!isSafeEntryName(name)) {
-            result.refused.push_back(name);
-            continue;
-        }
-        std::string relative = name;
-        for (char& c : relative)
-            if (c == '\\')
-                c = '/';
-        const bool isFolder = relative.back() == '/';
-        const fs::path target = root / fs::path(relative).relative_path();
-        // A folder of the target tree may be a link that points elsewhere: follow the path as
-        // it would be written and refuse it when it ends outside the target folder.
-        if (!inside(root, target)) {
-            result.refused.push_back(name);
-            continue;
-        }
-        if (isFolder) {
-            fs::create_directories(target, ec);
-            if (ec)
-                return abandon("cannot create " + target.string());
-            continue;
-        }
-        fs::create_directories(target.parent_path(), ec);
-        if (!inside(root, target.parent_path())) {
-            result.refused.push_back(name);
-            continue;
-        }
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive_, index, 0, &st) != 0)
-            return abandon(zip_strerror(archive_));
-        const uint64_t limit =
-            maxEntryBytes > 0 ? static_cast<uint64_t>(maxEntryBytes) : UINT64_MAX;
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > limit)
-            return abandon("entry " + name + " is larger than the limit of " +
-                           std::to_string(limit) + " bytes");
-        zip_file_t* in = zip_fopen_index(archive_, index, 0);
-        if (!in)
-            return abandon(zip_strerror(archive_));
-        // The scratch file replaces the target only when the entry is whole; a link in the
-        // target's place is replaced, never written through.
-        platform::ReplacingFile part(target);
-        std::FILE* out = std::fopen(part.scratchPath().c_str(), "wb");
-        if (!out) {
-            zip_fclose(in);
-            return abandon("cannot write " + part.scratch() + ": " + std::strerror(errno));
-        }
-        std::string error;
-        uint64_t total = 0;
-        uLong crc = ::crc32(0L, Z_NULL, 0);
-        for (;;) {
-            const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
-            if (got < 0) {
-                error = "entry " + name + ": " + zip_file_strerror(in);
-                break;
-            }
-            if (got == 0)
-                break;
-            total += static_cast<uint64_t>(got);
-            if (total > limit) {
-                // The directory may understate the size: the limit holds for what arrives.
-                error = "entry " + name + " is larger than the limit of " + std::to_string(limit) +
-                        " bytes";
-                break;
-            }
-            crc =
-                ::crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
-            if (std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) !=
-                static_cast<size_t>(got)) {
-                error = "cannot write " + part.scratch();
-                break;
-            }
-        }
-        zip_fclose(in);
-        if (std::fclose(out) != 0 && error.empty())
-            error = "cannot write " + part.scratch();
-        if (error.empty() && (st.valid & ZIP_STAT_SIZE) && total != st.size)
-            error = "entry " + name + ": " + std::to_string(total) + " bytes instead of " +
-                    std::to_string(st.size);
-        if (error.empty() && (st.valid & ZIP_STAT_CRC) && crc != st.crc)
-            error = "entry " + name + ": CRC error";
-        if (!error.empty())
-            return abandon(error);
-        if (!part.commit())
-            return abandon("cannot write " + target.string());
-        written.push_back(target);
-        if (st.valid & ZIP_STAT_MTIME)
-            setTimes(target, st.mtime);
     }
     error_.clear();
-    result.extracted = static_cast<int64_t>(written.size());
+    result.extracted = static_cast<int64_t>(x.written.size());
     return result;
 }
 
