@@ -25,6 +25,22 @@ public:
     int PlanEncodation(std::string_view text, std::vector<std::uint8_t>& plan);
 
 private:
+    // The tables sized for a text of n characters, every cost impossible, the end reached.
+    void ResetTables(int n);
+    // The prefix sums of the C40 and the Text values of the text's characters.
+    void SumTripleValues(const unsigned char* s, int n);
+    // A step of `chars` characters in mode m from i, written in `codewords`, followed by the
+    // cheapest continuation at its end; left impossible when nothing can follow it there.
+    void SetStep(int m, int i, int chars, int codewords);
+    // The C40 or Text step from i to j (none when j is 0 or less) over the prefix sums `sum`.
+    void SetTripleStep(int m, int i, int j, const std::int32_t* sum);
+    // The continuation after a step in each mode that ends at i: the cheapest mode possible
+    // there plus the switch into it, the first in mode order on a tie. Continuing a Base 256
+    // run past 249 characters needs a second length codeword.
+    void SetContinuations(int i);
+    // The runs read from the start into `plan`; answers the planned codewords.
+    int ReadPlan(int n, std::vector<std::uint8_t>& plan) const;
+
     // [position][mode], the text's end included.
     std::vector<std::int32_t> cost_; // codewords from here on in the mode; kImpossible: none
     std::vector<std::int32_t> run_;  // characters of the run
