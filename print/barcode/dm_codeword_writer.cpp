@@ -76,131 +76,161 @@ int X12Value(unsigned char c) {
     return -1;
 }
 
+// The codewords written so far, with the mode they leave the symbol in and the position reached
+// in the text.
+struct Writing {
+    const unsigned char* s;
+    int n;
+    int capacity;
+    std::vector<std::uint8_t>& out;
+    std::uint8_t current = kPlanAscii;
+    int pos = 0;
+
+    int Count() const { return static_cast<int>(out.size()); }
+    void Put(int v) { out.push_back(static_cast<std::uint8_t>(v)); }
+};
+
+// One ASCII step: a digit pair in one codeword, an extended character behind Upper Shift, any
+// other character as its code + 1; a triple mode is unlatched first.
+void WriteAsciiStep(Writing& w) {
+    const unsigned char* s = w.s;
+    if (IsTripleMode(w.current))
+        w.Put(kUnlatch);
+    if (w.pos + 1 < w.n && IsDigit(s[w.pos]) && IsDigit(s[w.pos + 1])) {
+        w.Put(130 + (s[w.pos] - '0') * 10 + (s[w.pos + 1] - '0'));
+        w.pos += 2;
+    } else if (IsExtended(s[w.pos])) {
+        w.Put(kUpperShift);
+        w.Put(s[w.pos] - 127);
+        ++w.pos;
+    } else {
+        w.Put(s[w.pos] + 1);
+        ++w.pos;
+    }
+    w.current = kPlanAscii;
+}
+
+// One C40, Text or X12 step: characters become values until none is pending or the text ends,
+// every three values two codewords, the latch before the first of them. False when a character
+// has no value in the mode or the text ends inside a triple that cannot be completed.
+bool WriteTripleStep(Writing& w, std::uint8_t mode) {
+    std::uint8_t values[64];
+    int pending = 0;
+    bool first = true;
+    auto writeTriple = [&](int a, int b, int c) {
+        if (first && w.current != mode) {
+            if (IsTripleMode(w.current))
+                w.Put(kUnlatch);
+            w.Put(mode == kPlanC40 ? kLatchC40 : mode == kPlanText ? kLatchText : kLatchX12);
+            w.current = mode;
+        }
+        first = false;
+        const int packed = 1600 * a + 40 * b + c + 1;
+        w.Put(packed >> 8);
+        w.Put(packed & 0xFF);
+    };
+    do {
+        const unsigned char c = w.s[w.pos++];
+        if (mode == kPlanX12) {
+            const int v = X12Value(c);
+            if (v < 0)
+                return false;
+            values[pending++] = static_cast<std::uint8_t>(v);
+        } else {
+            pending += TripleModeValues(c, mode == kPlanText, values + pending);
+        }
+        while (pending >= 3) {
+            writeTriple(values[0], values[1], values[2]);
+            for (int q = 3; q < pending; ++q)
+                values[q - 3] = values[q];
+            pending -= 3;
+        }
+    } while (pending > 0 && w.pos < w.n);
+    if (pending == 0)
+        return true;
+    // The text ends inside a triple: two values with exactly two codewords left for them (after
+    // a latch still to be written) are completed by a Shift 1; anything else cannot be written.
+    const int switching = (first && w.current != mode) ? (IsTripleMode(w.current) ? 2 : 1) : 0;
+    if (pending != 2 || w.capacity - w.Count() - switching != 2)
+        return false;
+    writeTriple(values[0], values[1], 0);
+    return true;
+}
+
+// The run of Base 256 characters from the position: the latch, the length (two codewords past
+// 249) and the bytes, each randomised by its 1-based codeword position in 255 states.
+void WriteBase256Run(Writing& w, const std::vector<std::uint8_t>& plan) {
+    int length = 0;
+    while (w.pos + length < w.n && plan[static_cast<std::size_t>(w.pos + length)] == kPlanB256)
+        ++length;
+    if (IsTripleMode(w.current))
+        w.Put(kUnlatch);
+    w.Put(kLatchB256);
+    auto putRandomised = [&](int value) {
+        const int p = w.Count() + 1;
+        int r = value + (149 * p) % 255 + 1;
+        if (r > 255)
+            r -= 256;
+        w.Put(r);
+    };
+    if (length <= 249) {
+        putRandomised(length);
+    } else {
+        putRandomised(length / 250 + 249);
+        putRandomised(length % 250);
+    }
+    for (int q = 0; q < length; ++q)
+        putRandomised(w.s[w.pos + q]);
+    w.pos += length;
+    w.current = kPlanAscii;
+}
+
+// The end of the data: the unlatch of a mode still open and the pads, the first plain, the
+// others randomised in 253 states, up to the capacity.
+void WritePadding(Writing& w) {
+    if (w.current != kPlanAscii && w.Count() < w.capacity)
+        w.Put(kUnlatch);
+    if (w.Count() < w.capacity)
+        w.Put(kPad);
+    while (w.Count() < w.capacity) {
+        const int p = w.Count() + 1;
+        int r = kPad + (149 * p) % 253 + 1;
+        if (r > 254)
+            r -= 254;
+        w.Put(r);
+    }
+}
+
 } // namespace
 
 bool WriteCodewords(std::string_view text, const std::vector<std::uint8_t>& plan, int capacity,
                     std::vector<std::uint8_t>& out) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const int n = static_cast<int>(text.size());
     out.clear();
     out.reserve(static_cast<std::size_t>(capacity) + 8);
-    auto k = [&] { return static_cast<int>(out.size()); };
-    auto put = [&](int v) { out.push_back(static_cast<std::uint8_t>(v)); };
-
-    std::uint8_t current = kPlanAscii;
-    int pos = 0;
-    while (pos < n && k() < capacity) {
+    Writing w{reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
+              capacity, out};
+    while (w.pos < w.n && w.Count() < capacity) {
         // End of symbol: with one codeword left a triple mode ends without its unlatch and the
         // last character goes into that codeword in ASCII. X12 follows the same rule: ending
         // X12 earlier, with two codewords left, would leave a last triple unwritable and would
         // make a decoder read two ASCII codewords as one X12 triple.
-        if (IsTripleMode(current) && capacity - k() <= 1)
-            current = kPlanAscii;
-
-        const std::uint8_t mode = plan[static_cast<std::size_t>(pos)];
+        if (IsTripleMode(w.current) && capacity - w.Count() <= 1)
+            w.current = kPlanAscii;
+        const std::uint8_t mode = plan[static_cast<std::size_t>(w.pos)];
         if (mode == kPlanAscii) {
-            if (IsTripleMode(current))
-                put(kUnlatch);
-            if (pos + 1 < n && IsDigit(s[pos]) && IsDigit(s[pos + 1])) {
-                put(130 + (s[pos] - '0') * 10 + (s[pos + 1] - '0'));
-                pos += 2;
-            } else if (IsExtended(s[pos])) {
-                put(kUpperShift);
-                put(s[pos] - 127);
-                ++pos;
-            } else {
-                put(s[pos] + 1);
-                ++pos;
-            }
-            current = kPlanAscii;
+            WriteAsciiStep(w);
         } else if (IsTripleMode(mode)) {
-            // One step: characters become values until none is pending or the text ends.
-            std::uint8_t values[64];
-            int pending = 0;
-            bool first = true;
-            auto writeTriple = [&](int a, int b, int c) {
-                if (first && current != mode) {
-                    if (IsTripleMode(current))
-                        put(kUnlatch);
-                    put(mode == kPlanC40 ? kLatchC40 : mode == kPlanText ? kLatchText : kLatchX12);
-                    current = mode;
-                }
-                first = false;
-                const int packed = 1600 * a + 40 * b + c + 1;
-                put(packed >> 8);
-                put(packed & 0xFF);
-            };
-            do {
-                const unsigned char c = s[pos++];
-                if (mode == kPlanX12) {
-                    const int v = X12Value(c);
-                    if (v < 0)
-                        return false;
-                    values[pending++] = static_cast<std::uint8_t>(v);
-                } else {
-                    pending += TripleModeValues(c, mode == kPlanText, values + pending);
-                }
-                while (pending >= 3) {
-                    writeTriple(values[0], values[1], values[2]);
-                    for (int q = 3; q < pending; ++q)
-                        values[q - 3] = values[q];
-                    pending -= 3;
-                }
-            } while (pending > 0 && pos < n);
-            if (pending > 0) {
-                // The text ends inside a triple: two values with exactly two codewords left
-                // for them (after a latch still to be written) are completed by a Shift 1;
-                // anything else cannot be written.
-                const int switching =
-                    (first && current != mode) ? (IsTripleMode(current) ? 2 : 1) : 0;
-                if (pending == 2 && capacity - k() - switching == 2)
-                    writeTriple(values[0], values[1], 0);
-                else
-                    return false;
-            }
+            if (!WriteTripleStep(w, mode))
+                return false;
         } else if (mode == kPlanB256) {
-            int length = 0;
-            while (pos + length < n && plan[static_cast<std::size_t>(pos + length)] == kPlanB256)
-                ++length;
-            if (IsTripleMode(current))
-                put(kUnlatch);
-            put(kLatchB256);
-            // 255-state randomising at the 1-based codeword position.
-            auto putRandomised = [&](int value) {
-                const int p = k() + 1;
-                int r = value + (149 * p) % 255 + 1;
-                if (r > 255)
-                    r -= 256;
-                put(r);
-            };
-            if (length <= 249) {
-                putRandomised(length);
-            } else {
-                putRandomised(length / 250 + 249);
-                putRandomised(length % 250);
-            }
-            for (int q = 0; q < length; ++q)
-                putRandomised(s[pos + q]);
-            pos += length;
-            current = kPlanAscii;
+            WriteBase256Run(w, plan);
         } else {
             return false; // a plan code no mode has
         }
     }
-    if (pos < n || k() > capacity)
+    if (w.pos < w.n || w.Count() > capacity)
         return false;
-
-    if (current != kPlanAscii && k() < capacity)
-        put(kUnlatch);
-    if (k() < capacity)
-        put(kPad);
-    while (k() < capacity) {
-        const int p = k() + 1; // 253-state randomising
-        int r = kPad + (149 * p) % 253 + 1;
-        if (r > 254)
-            r -= 254;
-        put(r);
-    }
+    WritePadding(w);
     return true;
 }
 
