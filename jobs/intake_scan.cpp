@@ -149,62 +149,68 @@ void Intake::leggiNEWMAIL() {
         host_.setTimAUTO(true);
 }
 
-void Intake::leggiFILES_LOC() {
-    const std::string& pathFTP = settings_.general.pathFTP;
-    platform::ListTable& list = services_.window().lvwFILE;
-    platform::FileLayer& files = services_.files();
-    const std::size_t metaLimit = metaFileLimit(settings_.general);
+// What one scan carries from step to step: the production database's session and what the scan
+// learned of it, the problems it found, and the name buffers the documents reuse.
+struct Intake::Scan {
+    std::unique_ptr<backoffice::ProductionDbSession> session;
+    std::string dbFault;    // why no row can be written in this scan
+    bool dbWrote = false;   // a write succeeded in this scan
+    bool dbChecked = false; // the write check was made in this scan
+    std::set<std::string> notedNow;
+    std::string metaName, metaPath, receipt;
+    int last = -1; // the progress bar's last position
+};
 
-    // The intake folder.
+// What the row shows of a document besides its record: fields 28 and 29 (the take-over's when
+// it took the document over now) and the metadata file's time texts.
+struct Intake::ShownFields {
+    std::string field28, field29;
+    bool takenOver = false;
+    std::string shownTime, sortTime;
+};
+
+bool Intake::reachIntakeFolder() {
+    const std::string& pathFTP = settings_.general.pathFTP;
     locFTP_ = shell::testPATHFTP(services_, settingsHost_, pathFTP);
     settings_.general.locFTP = locFTP_;
-    if (!locFTP_) {
-        services_.logWRITE(kAttention, kStars, "leggiFILES_LOC");
-        services_.logWRITE("    ", "pathFTP: ", pathFTP);
-        services_.logWRITE("    ", "locFTP: ", "False");
-        services_.logWRITE(kAttention, kStars, "");
-        return;
-    }
+    if (locFTP_)
+        return true;
+    services_.logWRITE(kAttention, kStars, "leggiFILES_LOC");
+    services_.logWRITE("    ", "pathFTP: ", pathFTP);
+    services_.logWRITE("    ", "locFTP: ", "False");
+    services_.logWRITE(kAttention, kStars, "");
+    return false;
+}
 
-    // The listing and the production database.
-    list.clear();
-    IntakeFolder& folder = folder_;
-    folder.read(files.native(pathFTP).value_or(std::filesystem::path()));
-    // A database that was there at start-up and cannot be written now holds every new
-    // document back: no receipt goes out without its row.
-    std::unique_ptr<backoffice::ProductionDbSession> session;
-    std::string dbFault;  // why no row can be written in this scan
-    bool dbWrote = false; // a write succeeded in this scan
-    if (productionDb_) {
-        productionDb_->detectPresence();
-        if (!productionDb_->present())
-            dbFault = "file non trovato";
-        else
-            session = productionDb_->open(dbFault);
+void Intake::openProductionDb(Scan& scan) {
+    if (!productionDb_)
+        return;
+    productionDb_->detectPresence();
+    if (!productionDb_->present())
+        scan.dbFault = "file non trovato";
+    else
+        scan.session = productionDb_->open(scan.dbFault);
+}
+
+bool Intake::dbWritable(Scan& scan) {
+    if (!productionDb_)
+        return true;
+    if (!scan.dbChecked && scan.session) {
+        scan.dbChecked = true;
+        scan.dbWrote = productionDb_->canWrite(*scan.session, scan.dbFault);
     }
-    bool dbChecked = false;
-    const auto dbWritable = [&] {
-        if (!productionDb_)
-            return true;
-        if (!dbChecked && session) {
-            dbChecked = true;
-            dbWrote = productionDb_->canWrite(*session, dbFault);
-        }
-        return dbFault.empty();
-    };
-    // While the database is held for unwritable, every scan looks whether that has ended.
-    if (dbDown_)
-        dbWritable();
-    // The PDFs that are files, in name order; the order of the last scan holds while the
-    // same PDFs are there.
+    return scan.dbFault.empty();
+}
+
+void Intake::orderWaitingPdfs() {
     ++scanNumber_;
     bool samePdfs = true;
     size_t listed = 0;
-    for (const IntakeFolder::Index i : folder.pdfs()) {
-        if (!folder.stamp(i))
+    for (const IntakeFolder::Index i : folder_.pdfs()) {
+        if (!folder_.stamp(i))
             continue; // a dangling link or a name gone meanwhile
         ++listed;
-        const std::string_view name = folder.name(i);
+        const std::string_view name = folder_.name(i);
         auto it = docs_.find(name);
         if (it == docs_.end()) {
             it = docs_.emplace(std::string(name), WaitingDoc{}).first;
@@ -213,211 +219,267 @@ void Intake::leggiFILES_LOC() {
         it->second.scan = scanNumber_;
         it->second.entry = i;
     }
-    if (!samePdfs || listed != order_.size()) {
-        std::erase_if(docs_, [this](const auto& e) { return e.second.scan != scanNumber_; });
-        order_.clear();
-        order_.reserve(docs_.size());
-        for (auto& e : docs_)
-            order_.push_back(&e);
-        std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) {
-            return platform::nameLess(a->first, b->first);
-        });
-    }
+    if (samePdfs && listed == order_.size())
+        return;
+    std::erase_if(docs_, [this](const auto& e) { return e.second.scan != scanNumber_; });
+    order_.clear();
+    order_.reserve(docs_.size());
+    for (auto& e : docs_)
+        order_.push_back(&e);
+    std::sort(order_.begin(), order_.end(),
+              [](const auto* a, const auto* b) { return platform::nameLess(a->first, b->first); });
+}
 
-    // The progress bar over the documents found.
-    const int last = static_cast<int>(order_.size()) - 1;
-    host_.hBAR(0, last, 0);
-    host_.wipWARN("creo la lista con i documenti da gestire (" +
-                      vb::Format(order_.size(), "#,##0") + ")",
-                  false);
-
-    // The row of the production database goes in before the receipt of each take-over.
-    if (session) {
-        takeOver_.setRowWriter([this, &session, &dbFault](const std::vector<std::string>& row,
-                                                          int pages) {
-            // The failure is told once for the condition, not logged at every scan.
-            std::string why;
-            if (productionDb_->dbLogADD(session.get(), row, pages, currentTariff_, currentClient_,
-                                        backoffice::kTablePostaBackup, &why))
-                return true;
-            dbFault =
-                std::string("riga non scritta in ") + backoffice::kTablePostaBackup + ": " + why;
-            return false;
-        });
-    } else {
+void Intake::bindRowWriter(Scan& scan) {
+    if (!scan.session) {
         takeOver_.setRowWriter(nullptr);
+        return;
     }
-    dbPools_.beginScan();
-    std::set<std::string> notedNow;
-    std::string metaName, metaPath, receipt;
+    takeOver_.setRowWriter([this, &scan](const std::vector<std::string>& row, int pages) {
+        // The failure is told once for the condition, not logged at every scan.
+        std::string why;
+        if (productionDb_->dbLogADD(scan.session.get(), row, pages, currentTariff_, currentClient_,
+                                    backoffice::kTablePostaBackup, &why))
+            return true;
+        scan.dbFault =
+            std::string("riga non scritta in ") + backoffice::kTablePostaBackup + ": " + why;
+        return false;
+    });
+}
 
-    // Each document in name order.
-    for (size_t n = 0; n < order_.size(); ++n) {
-        host_.hBAR(0, last, static_cast<int>(n));
-        const std::string& pdfName = order_[n]->first;
-        WaitingDoc& doc = order_[n]->second;
-        // A name the path texts cannot carry (a "\" would split it into folders, a ":" would
-        // name a drive) stays where it is.
-        if (!isPlainFileName(pdfName)) {
-            noteOnce(notedNow, "name|" + pdfName,
-                     "leggiFILES_LOC: nome di file non gestibile |" + pdfName +
-                         "|, il documento resta nella cartella");
-            continue;
-        }
-        // The metadata file's name and the document's CLSID.
-        const std::string_view docName(pdfName.data(), pdfName.size() - 4);
-        metaName.assign(docName).append(".txt");
-        metaPath.assign(pathFTP).append(metaName);
-        // The first 36 characters of the document's name; a shorter name is its own CLSID
-        // (never a piece of the extension, which would differ between the PDF and the
-        // metadata file and make the receipt unfindable).
-        const std::string_view clsid = docName.substr(0, 36);
-        // The record, kept while the metadata file stays as it is.
-        const auto metaEntry = folder.meta(metaName);
-        const std::optional<platform::FileStamp> metaStamp =
-            metaEntry ? folder.stamp(*metaEntry) : std::nullopt;
-        if (!(doc.read && metaStamp && doc.metaSize == metaStamp->size &&
-              doc.metaNs == metaStamp->modifiedNs)) {
-            // A metadata file over the limit is neither read nor taken over; while it stays as
-            // large, the listing's size alone says so at the next scans.
-            bool tooLarge = metaStamp && metaStamp->size > metaLimit;
-            std::string record =
-                tooLarge ? std::string() : extractMETA(files, metaPath, metaLimit, &tooLarge);
-            doc.read = false;
-            if (tooLarge) {
-                noteOnce(notedNow, "size|" + metaName,
-                         "leggiFILES_LOC: file dei metadati oltre il limite di " +
-                             vb::Format(metaLimit, "#,##0") +
-                             " byte (metaMAXKB), il documento resta nella cartella: " + metaPath);
-                continue;
-            }
-            if (record.starts_with(kMetaErrorPrefix)) {
-                if (!noted_.count("meta|" + metaName)) {
-                    services_.logWRITE("**ERRORE", "extractMETA TO ", metaPath);
-                    host_.wipWARN(record, true);
-                }
-                notedNow.insert("meta|" + metaName);
-                continue;
-            }
-            takeRecord(doc, std::move(record));
-            if (metaStamp) {
-                doc.read = true;
-                doc.metaSize = metaStamp->size;
-                doc.metaNs = metaStamp->modifiedNs;
-            }
-        }
-        // A record with too few fields stays waiting.
-        if (doc.fieldCount <= 6) {
-            noteOnce(notedNow, "record|" + metaName,
-                     "leggiFILES_LOC: record dei metadati non valido (" +
-                         std::to_string(doc.fieldCount - 3) + " \";\") in " + metaPath);
-            continue;
-        }
-        // The page count, kept while the PDF stays as it is.
-        const platform::FileStamp& pdfStamp = *folder.stamp(doc.entry);
-        if (!(doc.counted && doc.pdfSize == pdfStamp.size && doc.pdfNs == pdfStamp.modifiedNs)) {
-            doc.pages = print::pdf_getPAGES(services_, settings_.tools, pathFTP + pdfName,
-                                            folder.native(pdfName));
-            doc.counted = true;
-            doc.pdfSize = pdfStamp.size;
-            doc.pdfNs = pdfStamp.modifiedNs;
-        }
-        const int pages = doc.pages;
-        if (pages <= 0)
-            noteOnce(notedNow, "pages|" + pdfName,
-                     "leggiFILES_LOC: PDF illeggibile o vuoto (0 pagine) " + pathFTP + pdfName);
-        bool takenOver = false;
-        std::string field28 = doc.field28, field29 = doc.field29;
-        receipt.assign(clsid).append(".001");
-        if (!folder.hasReceipt(receipt)) {
-            // A document whose row cannot be written waits, unlisted, with no code taken.
-            if (!dbWritable())
-                continue;
-            currentTariff_ = vb::Mid(metaName, 53, 2);
-            currentClient_ = vb::Mid(metaName, 56, 2);
-            const TakeOverResult r = takeOver_.leggiFILES_Make001(metaName, pages);
-            dbWrote = dbWrote || (r.takenOver && session);
-            // A document that could not be taken over waits for the next scan, unlisted.
-            if (!r.takenOver)
-                continue;
-            takenOver = true;
-            field28 = std::string(clsid);
-            field29 = r.code;
-        }
-        // The metadata file's time: a file rewritten by the take-over has a new one. The
-        // time texts of a file unchanged since the last scan are kept with its record.
-        std::string shownTime, sortTime;
-        const auto formatTimes = [&](const std::optional<platform::DateTime>& t) {
-            if (t) {
-                shownTime = vb::Format(*t, "dd-mm-yyyy hh:mm:ss");
-                sortTime = vb::Format(*t, "yyyymmddhhmmss");
-            }
-        };
-        if (takenOver || !metaStamp) {
-            formatTimes(files.modified(metaPath));
-        } else {
-            if (!doc.timed) {
-                formatTimes(platform::localTimeOf(metaStamp->modified));
-                doc.shownTime = shownTime;
-                doc.sortTime = sortTime;
-                doc.timed = true;
-            }
-            shownTime = doc.shownTime;
-            sortTime = doc.sortTime;
-        }
-        std::string pageText = std::to_string(pages);
-        std::string basin = basins_.baciniORDINA(doc.field9);
-        if (doc.pageKeyPages != pages || doc.basin != basin) {
-            doc.pageKey = print::pagineORDINA(basin, pageText);
-            doc.basin = basin;
-            doc.pageKeyPages = pages;
-        }
-        platform::ListRow row;
-        row.cells.reserve(12);
-        row.cells.push_back(rowNumber(list.count() + 1));
-        row.cells.push_back(metaName);
-        row.cells.push_back(std::move(pageText));
-        row.cells.push_back(std::move(shownTime));
-        row.cells.push_back(vb::Mid(metaName, 53, 2));
-        row.cells.push_back(vb::Mid(metaName, 56, 2));
-        row.cells.push_back(std::move(field28));
-        row.cells.push_back(std::move(field29));
-        row.cells.push_back(std::move(basin));
-        row.cells.push_back(doc.field9);
-        row.cells.push_back(std::move(sortTime));
-        row.cells.push_back(doc.pageKey);
-        row.tag = doc.tag;
-        row.toolTip = std::to_string(n);
-        list.add(std::move(row));
-        // The row of a document taken over was written before its receipt.
+bool Intake::readRecord(Scan& scan, WaitingDoc& doc,
+                        const std::optional<platform::FileStamp>& metaStamp) {
+    if (doc.read && metaStamp && doc.metaSize == metaStamp->size &&
+        doc.metaNs == metaStamp->modifiedNs)
+        return true;
+    // A metadata file over the limit is neither read nor taken over; while it stays as large,
+    // the listing's size alone says so at the next scans.
+    const std::size_t metaLimit = metaFileLimit(settings_.general);
+    bool tooLarge = metaStamp && metaStamp->size > metaLimit;
+    std::string record = tooLarge
+                             ? std::string()
+                             : extractMETA(services_.files(), scan.metaPath, metaLimit, &tooLarge);
+    doc.read = false;
+    if (tooLarge) {
+        noteOnce(scan.notedNow, "size|" + scan.metaName,
+                 "leggiFILES_LOC: file dei metadati oltre il limite di " +
+                     vb::Format(metaLimit, "#,##0") +
+                     " byte (metaMAXKB), il documento resta nella cartella: " + scan.metaPath);
+        return false;
     }
-    takeOver_.setRowWriter(nullptr);
-    noteDatabase(dbFault, dbWrote);
+    if (record.starts_with(kMetaErrorPrefix)) {
+        if (!noted_.count("meta|" + scan.metaName)) {
+            services_.logWRITE("**ERRORE", "extractMETA TO ", scan.metaPath);
+            host_.wipWARN(record, true);
+        }
+        scan.notedNow.insert("meta|" + scan.metaName);
+        return false;
+    }
+    takeRecord(doc, std::move(record));
+    if (metaStamp) {
+        doc.read = true;
+        doc.metaSize = metaStamp->size;
+        doc.metaNs = metaStamp->modifiedNs;
+    }
+    return true;
+}
 
-    // Metadata files without their PDF are never listed: said once each, in name order.
+int Intake::countPages(Scan& scan, WaitingDoc& doc, const std::string& pdfName) {
+    const std::string& pathFTP = settings_.general.pathFTP;
+    const platform::FileStamp& pdfStamp = *folder_.stamp(doc.entry);
+    if (!(doc.counted && doc.pdfSize == pdfStamp.size && doc.pdfNs == pdfStamp.modifiedNs)) {
+        doc.pages = print::pdf_getPAGES(services_, settings_.tools, pathFTP + pdfName,
+                                        folder_.native(pdfName));
+        doc.counted = true;
+        doc.pdfSize = pdfStamp.size;
+        doc.pdfNs = pdfStamp.modifiedNs;
+    }
+    if (doc.pages <= 0)
+        noteOnce(scan.notedNow, "pages|" + pdfName,
+                 "leggiFILES_LOC: PDF illeggibile o vuoto (0 pagine) " + pathFTP + pdfName);
+    return doc.pages;
+}
+
+bool Intake::takeOverIfNew(Scan& scan, std::string_view clsid, int pages, ShownFields& shown) {
+    scan.receipt.assign(clsid).append(".001");
+    if (folder_.hasReceipt(scan.receipt))
+        return true;
+    // A document whose row cannot be written waits, unlisted, with no code taken.
+    if (!dbWritable(scan))
+        return false;
+    currentTariff_ = vb::Mid(scan.metaName, 53, 2);
+    currentClient_ = vb::Mid(scan.metaName, 56, 2);
+    const TakeOverResult r = takeOver_.leggiFILES_Make001(scan.metaName, pages);
+    scan.dbWrote = scan.dbWrote || (r.takenOver && scan.session);
+    // A document that could not be taken over waits for the next scan, unlisted.
+    if (!r.takenOver)
+        return false;
+    shown.takenOver = true;
+    shown.field28 = std::string(clsid);
+    shown.field29 = r.code;
+    return true;
+}
+
+void Intake::metaTimes(Scan& scan, WaitingDoc& doc,
+                       const std::optional<platform::FileStamp>& metaStamp, ShownFields& shown) {
+    // A file rewritten by the take-over has a new time. The time texts of a file unchanged
+    // since the last scan are kept with its record.
+    const auto formatTimes = [&](const std::optional<platform::DateTime>& t) {
+        if (t) {
+            shown.shownTime = vb::Format(*t, "dd-mm-yyyy hh:mm:ss");
+            shown.sortTime = vb::Format(*t, "yyyymmddhhmmss");
+        }
+    };
+    if (shown.takenOver || !metaStamp) {
+        formatTimes(services_.files().modified(scan.metaPath));
+        return;
+    }
+    if (!doc.timed) {
+        formatTimes(platform::localTimeOf(metaStamp->modified));
+        doc.shownTime = shown.shownTime;
+        doc.sortTime = shown.sortTime;
+        doc.timed = true;
+    }
+    shown.shownTime = doc.shownTime;
+    shown.sortTime = doc.sortTime;
+}
+
+void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownFields& shown) {
+    platform::ListTable& list = services_.window().lvwFILE;
+    std::string pageText = std::to_string(pages);
+    std::string basin = basins_.baciniORDINA(doc.field9);
+    if (doc.pageKeyPages != pages || doc.basin != basin) {
+        doc.pageKey = print::pagineORDINA(basin, pageText);
+        doc.basin = basin;
+        doc.pageKeyPages = pages;
+    }
+    platform::ListRow row;
+    row.cells.reserve(12);
+    row.cells.push_back(rowNumber(list.count() + 1));
+    row.cells.push_back(scan.metaName);
+    row.cells.push_back(std::move(pageText));
+    row.cells.push_back(std::move(shown.shownTime));
+    row.cells.push_back(vb::Mid(scan.metaName, 53, 2));
+    row.cells.push_back(vb::Mid(scan.metaName, 56, 2));
+    row.cells.push_back(std::move(shown.field28));
+    row.cells.push_back(std::move(shown.field29));
+    row.cells.push_back(std::move(basin));
+    row.cells.push_back(doc.field9);
+    row.cells.push_back(std::move(shown.sortTime));
+    row.cells.push_back(doc.pageKey);
+    row.tag = doc.tag;
+    row.toolTip = std::to_string(n);
+    list.add(std::move(row));
+}
+
+void Intake::listDocument(Scan& scan, size_t n) {
+    const std::string& pdfName = order_[n]->first;
+    WaitingDoc& doc = order_[n]->second;
+    // A name the path texts cannot carry (a "\" would split it into folders, a ":" would name
+    // a drive) stays where it is.
+    if (!isPlainFileName(pdfName)) {
+        noteOnce(scan.notedNow, "name|" + pdfName,
+                 "leggiFILES_LOC: nome di file non gestibile |" + pdfName +
+                     "|, il documento resta nella cartella");
+        return;
+    }
+    // The metadata file's name and the document's CLSID: the first 36 characters of the
+    // document's name; a shorter name is its own CLSID (never a piece of the extension, which
+    // would differ between the PDF and the metadata file and make the receipt unfindable).
+    const std::string_view docName(pdfName.data(), pdfName.size() - 4);
+    scan.metaName.assign(docName).append(".txt");
+    scan.metaPath.assign(settings_.general.pathFTP).append(scan.metaName);
+    const std::string_view clsid = docName.substr(0, 36);
+    // The record, kept while the metadata file stays as it is.
+    const auto metaEntry = folder_.meta(scan.metaName);
+    const std::optional<platform::FileStamp> metaStamp =
+        metaEntry ? folder_.stamp(*metaEntry) : std::nullopt;
+    if (!readRecord(scan, doc, metaStamp))
+        return;
+    // A record with too few fields stays waiting.
+    if (doc.fieldCount <= 6) {
+        noteOnce(scan.notedNow, "record|" + scan.metaName,
+                 "leggiFILES_LOC: record dei metadati non valido (" +
+                     std::to_string(doc.fieldCount - 3) + " \";\") in " + scan.metaPath);
+        return;
+    }
+    // The page count, kept while the PDF stays as it is.
+    const int pages = countPages(scan, doc, pdfName);
+    // The row of a document taken over is written before its receipt.
+    ShownFields shown;
+    shown.field28 = doc.field28;
+    shown.field29 = doc.field29;
+    if (!takeOverIfNew(scan, clsid, pages, shown))
+        return;
+    metaTimes(scan, doc, metaStamp, shown);
+    addRow(scan, n, doc, pages, shown);
+}
+
+void Intake::noteMetasWithoutPdf(Scan& scan) {
+    // Said once each, in name order.
     std::vector<std::string_view> alone;
-    for (const IntakeFolder::Index i : folder.metas()) {
-        const std::string_view name = folder.name(i);
-        if (!folder.hasPdfStem(name.substr(0, name.size() - 4)) && folder.stamp(i))
+    for (const IntakeFolder::Index i : folder_.metas()) {
+        const std::string_view name = folder_.name(i);
+        if (!folder_.hasPdfStem(name.substr(0, name.size() - 4)) && folder_.stamp(i))
             alone.push_back(name);
     }
     std::sort(alone.begin(), alone.end(), platform::nameLess);
     for (const std::string_view name : alone)
-        noteOnce(notedNow, "alone|" + std::string(name),
-                 "leggiFILES_LOC: file dei metadati senza il suo PDF " + pathFTP +
+        noteOnce(scan.notedNow, "alone|" + std::string(name),
+                 "leggiFILES_LOC: file dei metadati senza il suo PDF " + settings_.general.pathFTP +
                      std::string(name));
-    noted_.swap(notedNow);
+}
 
+void Intake::closeScan(Scan& scan) {
+    platform::ListTable& list = services_.window().lvwFILE;
     // The database session closed and the progress at its end.
-    session.reset();
-    host_.hBAR(0, last, last);
+    scan.session.reset();
+    host_.hBAR(0, scan.last, scan.last);
     services_.dialogs().processEvents();
     // The count of waiting documents in status panel 10.
     services_.dialogs().setStatusText(10, vb::Format(list.count(), "#,##0"));
     host_.delTEMPFILES();
-    host_.hBAR(0, last, 0);
+    host_.hBAR(0, scan.last, 0);
     if (list.count() > 0)
         daZIPPARE_ = true;
+}
+
+void Intake::leggiFILES_LOC() {
+    if (!reachIntakeFolder())
+        return;
+    // The listing and the production database. A database that was there at start-up and
+    // cannot be written now holds every new document back: no receipt goes out without its
+    // row. While the database is held for unwritable, every scan looks whether that has ended.
+    services_.window().lvwFILE.clear();
+    folder_.read(
+        services_.files().native(settings_.general.pathFTP).value_or(std::filesystem::path()));
+    Scan scan;
+    openProductionDb(scan);
+    if (dbDown_)
+        dbWritable(scan);
+    // The PDFs that are files, in name order; the order of the last scan holds while the same
+    // PDFs are there.
+    orderWaitingPdfs();
+    // The progress bar over the documents found.
+    scan.last = static_cast<int>(order_.size()) - 1;
+    host_.hBAR(0, scan.last, 0);
+    host_.wipWARN("creo la lista con i documenti da gestire (" +
+                      vb::Format(order_.size(), "#,##0") + ")",
+                  false);
+    // The row of the production database goes in before the receipt of each take-over.
+    bindRowWriter(scan);
+    dbPools_.beginScan();
+    // Each document in name order.
+    for (size_t n = 0; n < order_.size(); ++n) {
+        host_.hBAR(0, scan.last, static_cast<int>(n));
+        listDocument(scan, n);
+    }
+    takeOver_.setRowWriter(nullptr);
+    noteDatabase(scan.dbFault, scan.dbWrote);
+    // Metadata files without their PDF are never listed.
+    noteMetasWithoutPdf(scan);
+    noted_.swap(scan.notedNow);
+    closeScan(scan);
 }
 
 } // namespace vorn::jobs

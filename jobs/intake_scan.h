@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -98,6 +99,39 @@ private:
     // unwritable (`fault`) logs it, shows one box and sends one warning mail; the first scan
     // that writes to it again (`wrote`) logs that once.
     void noteDatabase(const std::string& fault, bool wrote);
+
+    // The steps of a scan, in their order.
+    struct Scan;
+    struct ShownFields;
+    // Looks for the intake folder (locFTP follows); false, logged, when it cannot be reached.
+    bool reachIntakeFolder();
+    // The production database's session for this scan, or the reason there is none.
+    void openProductionDb(Scan& scan);
+    // True when a row can be written; the write check is made once per scan, when first needed.
+    bool dbWritable(Scan& scan);
+    // Marks the PDFs of this reading and puts them in name order (kept while they are the same).
+    void orderWaitingPdfs();
+    // Binds the take-over's row writer to this scan's session (none without a session).
+    void bindRowWriter(Scan& scan);
+    // Takes over and lists the document at place `n` of the order, or says why it waits.
+    void listDocument(Scan& scan, size_t n);
+    // The metadata record of the document, read again only when its file changed; false (said
+    // once) when it is too large or cannot be read.
+    bool readRecord(Scan& scan, WaitingDoc& doc,
+                    const std::optional<platform::FileStamp>& metaStamp);
+    // The PDF's page count, counted again only when the file changed; 0 pages said once.
+    int countPages(Scan& scan, WaitingDoc& doc, const std::string& pdfName);
+    // Takes a document without a receipt over; false when it must wait unlisted.
+    bool takeOverIfNew(Scan& scan, std::string_view clsid, int pages, ShownFields& shown);
+    // The metadata file's time texts of the row.
+    void metaTimes(Scan& scan, WaitingDoc& doc, const std::optional<platform::FileStamp>& metaStamp,
+                   ShownFields& shown);
+    // The document's row of lvwFILE.
+    void addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownFields& shown);
+    // Metadata files whose PDF is missing, said once each.
+    void noteMetasWithoutPdf(Scan& scan);
+    // The session closed, the progress at its end, the waiting count shown.
+    void closeScan(Scan& scan);
 
     shell::Services& services_;
     shell::Settings& settings_;
