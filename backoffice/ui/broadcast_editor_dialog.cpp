@@ -296,7 +296,26 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::str
     QFont f = font();
     f.setPointSizeF(fontSize);
     setFont(f);
+    makeEditor(services, std::move(folderBroadcast));
+    bindCommands();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    buildMenus(*v);
+    buildToolBar(*v);
+    buildBody(*v);
+    buildStatusBar(*v);
+    connectText();
+    resize(720, 480);
+    if (parent) {
+        const QPoint c = parent->geometry().center();
+        move(c.x() - width() / 2, c.y() - height() / 2);
+    }
+    editor_->open();
+    sync();
+}
 
+void BroadcastEditorDialog::makeEditor(shell::Services& services, std::string folderBroadcast) {
     rtfMSG = new QTextEdit;
     rtfMSG->setObjectName("rtfMSG");
     rtfMSG->setAcceptRichText(true);
@@ -309,7 +328,9 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::str
     d.colour = [this](uint32_t c) { return colourDialog(c); };
     editor_ = std::make_unique<BroadcastEditor>(services, std::move(folderBroadcast), *box_,
                                                 std::move(d));
+}
 
+void BroadcastEditorDialog::bindCommands() {
     BroadcastEditor& e = *editor_;
     commands_ = {
         {"nuovo", [&e] { e.rtfNEW(); }},
@@ -329,13 +350,13 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::str
         {"mnuNUOVO", [&e] { e.rtfMsgNEW(); }},
         {"mnuCHIUDI", [this] { close(); }},
     };
-    auto bindAction = [this](QAction* a, const std::string& name) {
-        connect(a, &QAction::triggered, this, [this, name] { command(name); });
-    };
+}
 
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+void BroadcastEditorDialog::bindAction(QAction* a, const std::string& name) {
+    connect(a, &QAction::triggered, this, [this, name] { command(name); });
+}
+
+void BroadcastEditorDialog::buildMenus(QVBoxLayout& v) {
     auto* bar = new QMenuBar(this);
     QMenu* file = bar->addMenu(qs("&File"));
     bindAction(file->addAction(qs("&Nuovo")), "mnuNUOVO");
@@ -353,8 +374,10 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::str
         bindAction(mnuTOOLS->addAction(qs(caption)), name);
     mnuTOOLS->addSeparator();
     mnuTOOLS->addAction(qs("ripri&stina")); // does nothing
-    v->setMenuBar(bar);
+    v.setMenuBar(bar);
+}
 
+void BroadcastEditorDialog::buildToolBar(QVBoxLayout& v) {
     tBAR = new QToolBar(this);
     tBAR->setObjectName("tBAR");
     tBAR->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -364,8 +387,10 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::str
     bindAction(tBAR->addAction(qs("pubblica")), "pubblica");
     tBAR->addSeparator();
     bindAction(tBAR->addAction(qs("ripristina")), "ripristina");
-    v->addWidget(tBAR);
+    v.addWidget(tBAR);
+}
 
+void BroadcastEditorDialog::buildBody(QVBoxLayout& v) {
     auto* h = new QHBoxLayout;
     h->setSpacing(0);
     bSID = new QToolBar(this);
@@ -387,16 +412,20 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::str
     inner->setContentsMargins(5, 5, 5, 5); // 72 twips
     inner->addWidget(rtfMSG);
     h->addWidget(picRTF_, 1);
-    v->addLayout(h, 1);
+    v.addLayout(h, 1);
+}
 
+void BroadcastEditorDialog::buildStatusBar(QVBoxLayout& v) {
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     status->addWidget(new QLabel(this));
     cmbOLD = new QComboBox(this);
     cmbOLD->setObjectName("cmbOLD");
     status->addWidget(cmbOLD, 1);
-    v->addWidget(status);
+    v.addWidget(status);
+}
 
+void BroadcastEditorDialog::connectText() {
     rtfMSG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(rtfMSG, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuTOOLS->exec(rtfMSG->mapToGlobal(at)); });
@@ -406,14 +435,6 @@ BroadcastEditorDialog::BroadcastEditorDialog(shell::Services& services, std::str
             editor_->rtfLOAD(static_cast<size_t>(i));
         sync();
     });
-
-    resize(720, 480);
-    if (parent) {
-        const QPoint c = parent->geometry().center();
-        move(c.x() - width() / 2, c.y() - height() / 2);
-    }
-    editor_->open();
-    sync();
 }
 
 BroadcastEditorDialog::~BroadcastEditorDialog() = default;

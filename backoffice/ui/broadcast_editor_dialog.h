@@ -14,10 +14,12 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QComboBox;
 class QMenu;
 class QTextEdit;
 class QToolBar;
+class QVBoxLayout;
 
 namespace vorn::platform {
 class Dialogs;
@@ -79,6 +81,19 @@ protected:
     void reject() override; // Esc
 
 private:
+    // The steps of the window's construction, in their order: the text box and its editor, the
+    // commands by name, the menus (with the text's pop-up menu), the toolbar, the side toolbar
+    // beside the framed text, the status bar with the combo of earlier messages, and the text's
+    // and the combo's signals.
+    void makeEditor(shell::Services& services, std::string folderBroadcast);
+    void bindCommands();
+    void buildMenus(QVBoxLayout& v);
+    void buildToolBar(QVBoxLayout& v);
+    void buildBody(QVBoxLayout& v);
+    void buildStatusBar(QVBoxLayout& v);
+    void connectText();
+    // The action runs the command of that name.
+    void bindAction(QAction* a, const std::string& name);
     void layoutFrame();
     std::optional<CharFormat> fontDialog(const CharFormat& initial);
     std::optional<uint32_t> colourDialog(uint32_t initial);
