@@ -142,17 +142,13 @@ bool testPATHFTP(shell::Services& svc, SettingsHost& host, const std::string& fo
     return exists;
 }
 
-void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
-    const KeyIo io = keyIo(svc);
-    GeneralSettings& g = s.general;
-    g.sharesFILE = svc.peRC() + platform::PathLayer::kShareTableFile;
+namespace {
 
-    // Timers and panel 4.
+// Timers and panel 4, the modes and the switches.
+void readTimersAndModes(GeneralSettings& g, SettingsHost& host, const KeyIo& io) {
     readKeys(kGeneral, "timerMS", "timerMIN", g, io);
     host.setTimerInterval(g.timerMS, vb::Format(g.timerMS, "#,##0"));
     host.setPanel4ToolTip(vb::Format(g.timerMIN, "00"));
-
-    // Modes and switches.
     readKeys(kGeneral, "usaCSV", "avviARE", g, io);
     host.setAUTO(g.avviARE, true, kNotInContext);
     readKeys(kGeneral, "autoSFTP", "autoSFTP", g, io);
@@ -160,8 +156,10 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kGeneral, "autoJOB", "autoJOB", g, io);
     host.setSwitch(Switch::JAUTO, g.autoJOB);
     readKeys(kGeneral, "bustePerSCATOLA", "bustePerSCATOLA", g, io);
+}
 
-    // The intake share and the folders derived from it.
+// The intake share and the folders derived from it, the hand-off and job-output shares.
+void readSharesAndFolders(GeneralSettings& g, const KeyIo& io) {
     readKeys(kGeneral, "mapDRV", "PathFTP", g, io);
     g.pathFTP = withBackslash(joinPath(g.mapDRV, g.PathFTP));
     g.folder_BROADCAST = g.pathFTP + "broadcast\\";
@@ -178,8 +176,6 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     g.pathTRACKING_log = g.pathTRACKING + "log\\";
     io.info("impostazioni|pathTRACKING_temp", g.pathTRACKING_temp);
     io.info("impostazioni|pathTRACKING_log", g.pathTRACKING_log);
-
-    // Hand-off and job-output shares.
     readKeys(kGeneral, "jobDRV", "jobPATH", g, io);
     g.jobPATH = withBackslash(joinPath(g.jobDRV, g.jobPATH));
     io.info("impostazioni|jobPATH", g.jobPATH);
@@ -187,8 +183,11 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     g.vornBASE = joinPath(g.vornDRV, g.vornPAT);
     io.info("impostazioni|bakDIR", g.vornBASE);
     readKeys(kGeneral, "masPAT", "masPAT", g, io);
+}
 
-    // Times, notifications, the SFTP accounts, the counters and the print module.
+// Times, notifications, the SFTP accounts, the counters and the print module.
+void readSchedulesAndAccounts(Settings& s, shell::Services& svc, SettingsHost& host,
+                              const KeyIo& io) {
     readKeys(kOrari, "timeRESET", "dayToSEND", s.orari, io);
     readKeys(kNotifiche, "mailNOT1", "notifySTOP", s.notifiche, io);
     host.setSwitch(Switch::RUNSTOP, s.notifiche.notifySTOP);
@@ -196,18 +195,22 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     s.sftp.knownHOSTS = svc.peRC() + "VornSERVER_ZIRA_known_hosts";
     readKeys(kSftp, "TransferTimeoutMs", "guPSWD", s.sftp, io);
     readKeys(kCounters, "guDRV", "smFieldNAME", s.counters, io);
-    readKeys(kGeneral, "ptBACINI", "ptBACINI", g, io);
+    readKeys(kGeneral, "ptBACINI", "ptBACINI", s.general, io);
     readKeys(kPrint, "etiMODULO", "etiPAGINABIANCA", s.print, io);
+}
 
-    // The shares the server cannot work without.
+// The shares the server cannot work without.
+void mountShares(shell::Services& svc, const GeneralSettings& g, const KeyIo& io) {
     mountRequired(svc, g.mapDRV, g.mapDIR);
     io.info("  test LAN map", g.mapDRV + " | " + g.mapDIR);
     mountRequired(svc, g.vornDRV, g.vornDIR);
     io.info("  test VORN map", g.vornDRV + " | " + g.vornDIR);
     mountRequired(svc, g.jobDRV, g.jobDIR);
     io.info("  test JOB map", g.jobDRV + " | " + g.jobDIR);
+}
 
-    // The intake folder.
+// The intake folder looked for and logged; the automatic mode set again when it is on.
+void checkIntakeFolder(GeneralSettings& g, shell::Services& svc, SettingsHost& host) {
     svc.logWRITE("    ", "timTIME: ", vb::Format(g.timerMS, "#,##0"));
     svc.logWRITE("    ", "pathFTP: ", g.pathFTP);
     g.locFTP = testPATHFTP(svc, host, g.pathFTP);
@@ -216,8 +219,10 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     if (g.avviARE)
         host.setAUTO(true, true, kNotInContext);
     svc.logWRITE("INIZIALIZZA", ": ", "FINE");
+}
 
-    // Multi-send folders, inserter marks and the print keys of this pass.
+// Multi-send folders, inserter marks and the print keys of this pass.
+void readMultiAndPrintKeys(Settings& s, const KeyIo& io) {
     readKeys(kMulti, "pathMULTI", "pathMASSI000012", s.multi, io);
     PrintSettings& p = s.print;
     readKeys(kPrint, "bcUSA", "bc02", p, io);
@@ -227,28 +232,21 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     readKeys(kPrint, "omUL", "omHEIGHT", p, io);
     readKeys(kCounters, "guSMART", "guSMART", s.counters, io);
     readKeys(kPrint, "logoNAME", "etiMODULO", p, io);
+}
 
-    // The alert switch and the multi-send customers.
+// The alert switch and the multi-send customers.
+void readAlertAndCustomers(Settings& s, shell::Services& svc, SettingsHost& host, const KeyIo& io) {
     svc.logWRITE("    ", "INI params", "");
     svc.logWRITE("    ", "TRACK codes", "");
     readKeys(kNotifiche, "notifyALL", "mailALL", s.notifiche, io);
     host.setSwitch(Switch::ALERT, s.notifiche.notifyALL);
     svc.logWRITE("    ", "super NOTIFY", "");
     readKeys(kMulti, "eqRACC", "qeSPOTname", s.multi, io);
+}
 
-    // The print server and the rest of the general keys.
-    readI40Print(s, svc, host, io);
-    readKeys(kGeneral, "srvUNIT", "logGeneraleCSV_UsaXLSX", g, io);
-
-    // DU scratch folder and the two DU contracts.
-    readDuScratch(s, svc, io);
-    readKeys(kDuQE, "duSftpTYPE", "duAuthCODE", s.duQE, io);
-    readKeys(kDuVM, "duSftpTYPE", "duAuthCODE", s.duVM, io);
-
-    // The mail account.
-    readKeys(kNotifiche, "senderSMTP", "senderPSWD", s.notifiche, io);
-
-    // Site settings (no report rows, no log lines).
+// Site settings (no report rows, no log lines).
+void readSiteSettings(Settings& s, const KeyIo& io) {
+    GeneralSettings& g = s.general;
     MailSettings& m = s.notifiche;
     readKeys(kNotifiche, "senderPORT", "senderTLS", m, io);
     m.senderUSER = m.senderMAIL;
@@ -259,6 +257,31 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     s.i40.kyoCAFILE = g.tlsCAFILE;
     readKeys(kI40, "kyoCAFILE", "kyoCAFILE", s.i40, io);
     readKeys(kTools, "cmdPAGINE", "cmdAPRI", s.tools, io);
+}
+
+} // namespace
+
+void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
+    const KeyIo io = keyIo(svc);
+    GeneralSettings& g = s.general;
+    g.sharesFILE = svc.peRC() + platform::PathLayer::kShareTableFile;
+    readTimersAndModes(g, host, io);
+    readSharesAndFolders(g, io);
+    readSchedulesAndAccounts(s, svc, host, io);
+    mountShares(svc, g, io);
+    checkIntakeFolder(g, svc, host);
+    readMultiAndPrintKeys(s, io);
+    readAlertAndCustomers(s, svc, host, io);
+    // The print server and the rest of the general keys.
+    readI40Print(s, svc, host, io);
+    readKeys(kGeneral, "srvUNIT", "logGeneraleCSV_UsaXLSX", g, io);
+    // DU scratch folder and the two DU contracts.
+    readDuScratch(s, svc, io);
+    readKeys(kDuQE, "duSftpTYPE", "duAuthCODE", s.duQE, io);
+    readKeys(kDuVM, "duSftpTYPE", "duAuthCODE", s.duVM, io);
+    // The mail account.
+    readKeys(kNotifiche, "senderSMTP", "senderPSWD", s.notifiche, io);
+    readSiteSettings(s, io);
 }
 
 } // namespace vorn::shell
