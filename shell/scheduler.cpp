@@ -68,110 +68,130 @@ void Scheduler::notiFICA() {
     auto busy = switches_.mode().busy().hold();
     const platform::DateTime t = svc_.clock().now();
     const Now now = views(t.hour(), t.minute());
-    const int n = now.number;
-    const std::string lastTwo = now.text.substr(2);
-    SchedulerLatches& l = latches_;
-    const ScheduleSettings& o = settings_.orari;
-    const BackupSettings& b = settings_.backup;
-    const int warningCount = settings_.notifiche.mailWNG;
+    resetLatches(t, now);
+    sayAlive(now);
+    runTracking(now);
+    sendJobMail(now);
+    runJobs(now);
+    runBackups(now);
+    runArchive(now);
+    sendBulk(now);
+    copyLogs(now);
+}
 
+void Scheduler::resetLatches(const platform::DateTime& t, const Now& now) {
+    SchedulerLatches& l = latches_;
     // Daily reset: not latched, it repeats on every pass of its window.
-    if (inWindow(o.timeRESET, n)) {
+    if (inWindow(settings_.orari.timeRESET, now.number)) {
         l.tracking = l.mail = l.bulk = false;
         l.jobRun = l.fullBackup = l.dailyBackup = l.tac = l.archive = false;
         switches_.mode().view().setJobDate(t.date());
     }
-
     // Bulk requests every five minutes.
     if (now.lastDigit == '5' || now.lastDigit == '0')
         l.bulk = false;
+}
 
-    // Heartbeat, once an hour at minute 30.
-    if (lastTwo == "30" && !l.heartbeat) {
+void Scheduler::sayAlive(const Now& now) {
+    // Once an hour at minute 30.
+    if (now.text.substr(2) == "30" && !latches_.heartbeat) {
         svc_.logWRITE("  I'M STILL ALIVE!", ": ", "TIMER");
-        l.heartbeat = true;
+        latches_.heartbeat = true;
     }
     if (now.lastDigit == '9')
-        l.heartbeat = false;
+        latches_.heartbeat = false;
+}
 
-    // Tracking run.
-    if (inWindow(o.timeSFTP, n) && !l.tracking) {
-        if (switches_.sftp()) {
-            const std::string failed = tasks_.trackUPDATEALL();
-            std::string body = std::string("Vorn Server ZIRA") + kCrLf;
-            if (failed.empty())
-                body += "tracking data updated!";
-            else
-                body += std::string("tracking data NOT updated, the download stopped at:") + kCrLf +
-                        failed;
-            tasks_.mailSEND_WARNING("[PT SFTP]", body, warningCount);
-        }
-        l.tracking = true;
+void Scheduler::runTracking(const Now& now) {
+    if (!inWindow(settings_.orari.timeSFTP, now.number) || latches_.tracking)
+        return;
+    if (switches_.sftp()) {
+        const std::string failed = tasks_.trackUPDATEALL();
+        std::string body = std::string("Vorn Server ZIRA") + kCrLf;
+        if (failed.empty())
+            body += "tracking data updated!";
+        else
+            body +=
+                std::string("tracking data NOT updated, the download stopped at:") + kCrLf + failed;
+        tasks_.mailSEND_WARNING("[PT SFTP]", body, settings_.notifiche.mailWNG);
     }
+    latches_.tracking = true;
+}
 
-    // Job-notification mail.
-    if (inWindow(o.timeMAIL, n) && !l.mail) {
+void Scheduler::sendJobMail(const Now& now) {
+    if (inWindow(settings_.orari.timeMAIL, now.number) && !latches_.mail) {
         tasks_.mailSEND_2();
-        l.mail = true;
+        latches_.mail = true;
     }
+}
 
-    // Job run, on working days that the send-day rule allows, announced ("JOBS SENDED")
-    // and followed by the database export; on other days the latch stays clear and the test
-    // repeats without effect.
-    if (inWindow(o.timeJOBS, n) && !l.jobRun) {
-        const bool sendDay = tasks_.giornoDiINVIO();
-        if (svc_.isWORKDAY() && sendDay) {
-            tasks_.jobMakeALL(false);
-            l.jobRun = true;
-            tasks_.mailSEND_WARNING("[JOB MAKER]",
-                                    std::string("Vorn® SERVER ZIRA") + kCrLf + kCrLf +
-                                        "JOBS SENDED TO " + settings_.notifiche.pathJOBMAKER,
-                                    warningCount);
-            tasks_.inviaMDB();
-        }
-    }
+void Scheduler::runJobs(const Now& now) {
+    // On working days that the send-day rule allows, announced ("JOBS SENDED") and followed by
+    // the database export; on other days the latch stays clear and the test repeats without
+    // effect.
+    if (!inWindow(settings_.orari.timeJOBS, now.number) || latches_.jobRun)
+        return;
+    const bool sendDay = tasks_.giornoDiINVIO();
+    if (!svc_.isWORKDAY() || !sendDay)
+        return;
+    tasks_.jobMakeALL(false);
+    latches_.jobRun = true;
+    tasks_.mailSEND_WARNING("[JOB MAKER]",
+                            std::string("Vorn® SERVER ZIRA") + kCrLf + kCrLf + "JOBS SENDED TO " +
+                                settings_.notifiche.pathJOBMAKER,
+                            settings_.notifiche.mailWNG);
+    tasks_.inviaMDB();
+}
 
+void Scheduler::runBackups(const Now& now) {
+    const BackupSettings& b = settings_.backup;
     // Full backup at the first minute after the reset whose last two digits are bakTIM.
-    if (lastTwo == b.bakTIM && !l.fullBackup) {
+    if (now.text.substr(2) == b.bakTIM && !latches_.fullBackup) {
         if (switches_.backup())
             tasks_.backupALL(false);
-        l.fullBackup = true;
+        latches_.fullBackup = true;
     }
-
     // Daily backup: "hhmm" >= bakDayTIM as texts, and below bakDayTIM + 10 as numbers.
-    if (now.text >= b.bakDayTIM && n < vb::Val(b.bakDayTIM) + 10 && !l.dailyBackup) {
+    if (now.text >= b.bakDayTIM && now.number < vb::Val(b.bakDayTIM) + 10 &&
+        !latches_.dailyBackup) {
         if (switches_.backup())
             tasks_.backupDAY(false);
-        l.dailyBackup = true;
+        latches_.dailyBackup = true;
     }
+}
 
-    // Archive, 20:00 to 20:10; zipFOLDER itself tests whether documents were listed.
-    if (n >= 2000 && n <= 2010 && !l.archive) {
+void Scheduler::runArchive(const Now& now) {
+    // 20:00 to 20:10; zipFOLDER itself tests whether documents were listed.
+    if (now.number >= 2000 && now.number <= 2010 && !latches_.archive) {
         tasks_.zipFOLDER(false);
-        l.archive = true;
+        latches_.archive = true;
     }
+}
 
-    // Bulk requests at minutes ending in 2 and 7, with the change notice.
-    if ((now.lastDigit == '2' || now.lastDigit == '7') && !l.bulk) {
-        tasks_.mailSEND_MULTI();
-        const size_t rows = svc_.window().lvwFILE.count();
-        if (rows != rememberedCount_ && switches_.alert()) {
-            rememberedCount_ = rows;
-            tasks_.mailSEND_superALERT();
-        }
-        l.bulk = true;
+void Scheduler::sendBulk(const Now& now) {
+    // At minutes ending in 2 and 7, with the change notice.
+    if ((now.lastDigit != '2' && now.lastDigit != '7') || latches_.bulk)
+        return;
+    tasks_.mailSEND_MULTI();
+    const size_t rows = svc_.window().lvwFILE.count();
+    if (rows != rememberedCount_ && switches_.alert()) {
+        rememberedCount_ = rows;
+        tasks_.mailSEND_superALERT();
     }
+    latches_.bulk = true;
+}
 
+void Scheduler::copyLogs(const Now& now) {
+    SchedulerLatches& l = latches_;
     // Print-server log when the hhmm number is a multiple of 15 (01:05, not 01:00).
-    if (n % 15 != 0 || !switches_.kyo()) {
+    if (now.number % 15 != 0 || !switches_.kyo()) {
         l.kyo = false;
     } else if (!l.kyo) {
         tasks_.kyolOGGA();
         l.kyo = true;
     }
-
     // TAC log copy when the hhmm number is a multiple of 20.
-    if (n % 20 != 0 || !switches_.tac()) {
+    if (now.number % 20 != 0 || !switches_.tac()) {
         l.tac = false;
     } else {
         tasks_.backupTAC();

@@ -17,6 +17,10 @@
 #include <cstddef>
 #include <string>
 
+namespace vorn::platform {
+class DateTime;
+}
+
 namespace vorn::shell {
 
 class Services;
@@ -107,6 +111,18 @@ public:
     static bool inWindow(const std::string& setting, int hhmm);
 
 private:
+    // The steps of a notiFICA pass, in their order: the daily and five-minute latch resets, the
+    // hourly heartbeat, the tracking run, the job-notification mail, the job run, the full and
+    // daily backups, the archive, the bulk requests, the print-server and TAC logs.
+    void resetLatches(const platform::DateTime& t, const Now& now);
+    void sayAlive(const Now& now);
+    void runTracking(const Now& now);
+    void sendJobMail(const Now& now);
+    void runJobs(const Now& now);
+    void runBackups(const Now& now);
+    void runArchive(const Now& now);
+    void sendBulk(const Now& now);
+    void copyLogs(const Now& now);
     // Runs a tick's work unless the busy guard is held.
     template <typename F> void tick(F&& work);
 
