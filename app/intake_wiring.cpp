@@ -147,8 +147,10 @@ void IntakeWiring::ensure() {
     basins_ = std::make_unique<backoffice::BasinTable>(svc);
     filePools_ = std::make_unique<jobs::FilePools>(svc, settings, *host_);
     shell::Server* server = &server_;
+    jobs::CodePoolsConfig pools = jobs::codePoolsConfig(settings);
+    pools.stop = &svc.stopRequest();
     codePools_ = std::make_unique<jobs::CodePoolsDb>(
-        jobs::codePoolsConfig(settings), [server] { return server->modoTEST; }, &svc.dialogs());
+        std::move(pools), [server] { return server->modoTEST; }, &svc.dialogs());
     reservations_ = std::make_unique<jobs::CodeReservations>(
         svc.files(), svc.peRC() + jobs::kDbReservationsFile);
     codePools_->setReservations(reservations_.get());

@@ -137,12 +137,21 @@ int main(int argc, char** argv) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         stopRequest = &server.services().stopRequest();
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &dialogs] {
             char buf[16];
             [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
             // The shut-down's own steps (the stop notice) run with their usual limits.
             stopRequest->clear();
-            window.closeConfirmed();
+            // No box holds the close: the open ones are dismissed, later ones are not shown.
+            const bool boxesOpen = dialogs.openBoxes() > 0;
+            dialogs.dismissAll();
+            if (!boxesOpen) {
+                window.closeConfirmed();
+                return;
+            }
+            // This runs inside a box's own loop, which ends when this returns: the close
+            // follows once the loop is back from it.
+            QTimer::singleShot(0, &window, [&window] { window.closeConfirmed(); });
         });
         struct sigaction sa {};
         sa.sa_handler = onSignal;

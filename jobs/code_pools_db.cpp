@@ -171,6 +171,7 @@ platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
         mysqlEndpoint(link, database, config_.connectTimeoutSec, config_.readTimeoutSec);
     ep.tlsCaFile = config_.tlsCaFile;
     ep.tlsRequired = config_.tlsRequired;
+    ep.stop = config_.stop;
     return ep;
 }
 

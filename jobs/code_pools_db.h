@@ -69,6 +69,8 @@ struct CodePoolsConfig {
     // TLS towards every pool server (see MariaDbEndpoint).
     std::string tlsCaFile;
     bool tlsRequired = false;
+    // The close request, which ends a wait on a silent server at once (see MariaDbEndpoint).
+    const platform::StopRequest* stop = nullptr;
 
     unsigned connectTimeoutSec = 10;
     unsigned readTimeoutSec = 30;

@@ -1,12 +1,12 @@
 #include "jobs/multisend.h"
 
+#include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 
 #include <zip.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace vorn::jobs {
 namespace fs = std::filesystem;
@@ -29,30 +29,6 @@ std::string reduceDoubled(std::string s) {
 
 bool containsNoCase(const std::string& s, const char* what) {
     return vb::InStr(s, what, vb::Compare::Text) > 0;
-}
-
-// The two files hold the same bytes.
-bool sameContent(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    auto sa = fs::file_size(a, ec);
-    if (ec)
-        return false;
-    auto sb = fs::file_size(b, ec);
-    if (ec || sa != sb)
-        return false;
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb)
-        return false;
-    char ba[65536], bb[65536];
-    while (fa && fb) {
-        fa.read(ba, sizeof ba);
-        fb.read(bb, sizeof bb);
-        if (fa.gcount() != fb.gcount())
-            return false;
-        if (!std::equal(ba, ba + fa.gcount(), bb))
-            return false;
-    }
-    return fa.eof() && fb.eof();
 }
 
 // An archive entry that stays inside the folder it would be extracted to: relative, no ".."
@@ -125,6 +101,11 @@ int MultiSend::numMULTI(const std::string& folderIn) {
     }
     if (missing_->erase(folderIn))
         services_.logWRITE("        path ok", ": ", "|" + folderIn + "|");
+    // A customer's folder that is a link would have other folders' files filed and removed.
+    if (isLink(folderIn)) {
+        logLink(folderIn);
+        return 0;
+    }
     std::vector<std::string> names = listFiles(folderIn);
     std::vector<std::string> requests;
     for (const auto& n : names)
@@ -143,6 +124,12 @@ int MultiSend::numMULTI(const std::string& folderIn) {
                 members.push_back(n);
 
         std::string sub = folder + vb::Format(services_.clock().now(), "yyyymmddhhmmss");
+        // The folder the request is filed in lies in a folder the customer writes to: a link
+        // planted at its name would take the copies anywhere.
+        if (isLink(sub)) {
+            logLink(sub);
+            continue;
+        }
         if (!files_.isFolder(sub) && !files_.createFolder(sub)) {
             logError("mkdir " + sub + "|");
             continue; // nothing copied, nothing removed: the request waits for the next pass
@@ -152,17 +139,19 @@ int MultiSend::numMULTI(const std::string& folderIn) {
         std::vector<std::string> verified;
         for (const auto& name : members) {
             const std::string path = folder + name;
+            linkRefused_ = false;
             bool ok = copyVerified(path, subFolder + name);
+            if (sourceLink_)
+                continue; // said once; the link stays where it is and nothing is read through it
             if (!multiCOPY_CONNECT(path, name))
                 ok = false;
             if (containsNoCase(name, "_LD_") && vb::endsWithNoCase(name, ".ZIP"))
                 if (!copyVerified(path, inbox + name))
                     ok = false;
-            if (ok) {
+            if (ok)
                 verified.push_back(name);
-            } else {
+            else if (!linkRefused_)
                 logError("kept " + path + "|");
-            }
         }
         for (const auto& name : verified) {
             const std::string path = folder + name;
@@ -258,12 +247,38 @@ std::string MultiSend::multiCOPY_TIPO(const std::string& zipPath) const {
 }
 
 bool MultiSend::copyVerified(const std::string& from, const std::string& to) {
-    auto src = files_.native(from), dst = files_.native(to);
-    bool ok = src && dst && files_.isFile(from) && files_.copyFile(from, to, true) &&
-              sameContent(*src, *dst);
-    if (!ok)
-        logError("copy " + from + "|" + to + "|");
-    return ok;
+    using End = platform::FileLayer::CopyEnd;
+    sourceLink_ = false;
+    switch (files_.copyNoLinks(from, to)) {
+    case End::Copied:
+        return true;
+    case End::SourceLink:
+        sourceLink_ = linkRefused_ = true;
+        logLink(from);
+        return false;
+    case End::TargetLink:
+        linkRefused_ = true;
+        logLink(to);
+        return false;
+    case End::Failed:
+        break;
+    }
+    logError("copy " + from + "|" + to + "|");
+    return false;
+}
+
+bool MultiSend::isLink(const std::string& path) const {
+    const auto native = files_.native(path);
+    std::error_code ec;
+    return native && fs::is_symlink(*native, ec);
+}
+
+void MultiSend::logLink(const std::string& path) {
+    // Said once per name: a link left in place is refused again at every pass.
+    if (!linksNoted_.insert(path).second)
+        return;
+    logError("link " + platform::escapeControlBytes(path) +
+             "| (collegamento simbolico rifiutato: non seguito)");
 }
 
 // The folder's files in listing order. A name that could not stand as one path component

@@ -5,7 +5,8 @@
 // inbox, removes the dropped files and counts the requests for the notification mails.
 //
 // A dropped file is removed only when each of its copies has been read back
-// equal to it; a copy that fails leaves the dropped file where it was and is logged. Names found
+// equal to it; a copy that fails leaves the dropped file where it was and is logged. No copy
+// follows a symbolic link, neither a dropped link nor one planted where a copy goes. Names found
 // in the folders are used literally: they are never expanded as patterns, and a name that
 // holds a path separator is left alone.
 #pragma once
@@ -55,7 +56,11 @@ private:
         std::string name;
     };
     bool forwardTarget(const std::string& fullPath, const std::string& name, Target& out) const;
+    // Copies and reads the copy back; a symbolic link at either name is refused with one log
+    // line and not followed (sourceLink_ / linkRefused_ then tell which).
     bool copyVerified(const std::string& from, const std::string& to);
+    bool isLink(const std::string& path) const;
+    void logLink(const std::string& path);
     std::vector<std::string> listFiles(const std::string& folder) const;
     void logError(const std::string& text) const;
 
@@ -67,6 +72,9 @@ private:
     platform::FileLayer& files_;
     backoffice::MultiSendCounts counts_;
     std::shared_ptr<std::set<std::string>> missing_;
+    bool sourceLink_ = false;          // the last copy's source was a link
+    bool linkRefused_ = false;         // a copy of the current file met a link
+    std::set<std::string> linksNoted_; // the links the log has named
 };
 
 // Whether a name read from a folder or an archive can be joined to a folder as one component:

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -285,6 +286,94 @@ bool FileLayer::copyFile(std::string_view from, std::string_view to, bool overwr
     return a && b && copyNative(*a, *b, overwrite);
 }
 
+namespace {
+
+// Closes the descriptor when it goes.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads exactly `size` bytes at `offset`; false on an error or an early end.
+bool readExactly(int fd, char* into, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, into, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// The copy's bytes equal the source's, and the copy ends where the source does.
+bool sameBytes(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    constexpr std::size_t kChunk = 65536;
+    std::string ba(kChunk, '\0'), bb(kChunk, '\0');
+    for (off_t at = 0; at < sa.st_size;) {
+        const auto n = static_cast<std::size_t>(std::min<off_t>(kChunk, sa.st_size - at));
+        if (!readExactly(a, ba.data(), n, at) || !readExactly(b, bb.data(), n, at) ||
+            std::memcmp(ba.data(), bb.data(), n) != 0)
+            return false;
+        at += static_cast<off_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+FileLayer::CopyEnd FileLayer::copyNoLinks(std::string_view from, std::string_view to) {
+    const auto a = native(from);
+    const auto b = native(to);
+    if (!a || !b)
+        return CopyEnd::Failed;
+    // O_NONBLOCK: a FIFO planted at either name answers at once instead of holding the copy.
+    Descriptor src{::open(a->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+    if (src.fd < 0)
+        return errno == ELOOP ? CopyEnd::SourceLink : CopyEnd::Failed;
+    struct stat st {};
+    if (::fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return CopyEnd::Failed;
+    // Not truncated at the open: the target might be the source itself under another name.
+    Descriptor dst{::open(b->c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666)};
+    if (dst.fd < 0)
+        return errno == ELOOP ? CopyEnd::TargetLink : CopyEnd::Failed;
+    struct stat dt {};
+    if (::fstat(dst.fd, &dt) != 0 || !S_ISREG(dt.st_mode) ||
+        (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino) || ::ftruncate(dst.fd, 0) != 0)
+        return CopyEnd::Failed;
+    std::string buffer(65536, '\0');
+    for (;;) {
+        const ssize_t n = ::read(src.fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return CopyEnd::Failed;
+        if (n == 0)
+            break;
+        if (!writeFully(dst.fd, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return CopyEnd::Failed;
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)::futimens(dst.fd, times);
+    if (!sameBytes(src.fd, dst.fd))
+        return CopyEnd::Failed;
+    const int fd = dst.fd;
+    dst.fd = -1;
+    return ::close(fd) == 0 ? CopyEnd::Copied : CopyEnd::Failed;
+}
+
 std::optional<std::string> FileLayer::readAll(std::string_view path) const {
     const auto p = native(path);
     if (!p)
@@ -313,7 +402,9 @@ bool FileLayer::writeAll(std::string_view path, std::string_view bytes) {
 }
 
 bool FileLayer::writeAllNative(const fs::path& file, std::string_view bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A link at the name is refused, not followed (see appendNative).
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return false;
     const bool ok = writeFully(fd, bytes);
@@ -321,7 +412,10 @@ bool FileLayer::writeAllNative(const fs::path& file, std::string_view bytes) {
 }
 
 bool FileLayer::appendNative(const fs::path& file, std::string_view bytes, bool durable) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // No link is followed: a log or list in a folder that others can write to never grows
+    // the file a planted link names.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -80,12 +80,26 @@ public:
     // old content or the whole copy, never a part (the copy keeps the modification time).
     bool copyWhole(std::string_view from, std::string_view to);
 
+    // What a copy that follows no link ended in.
+    enum class CopyEnd {
+        Copied,     // the target holds the source's bytes, read back equal
+        SourceLink, // the source name is a symbolic link: nothing was read
+        TargetLink, // the target name is a symbolic link: nothing was written
+        Failed      // anything else (not a regular file, the same file, a read or write error)
+    };
+    // Copies one regular file to the target (created, or an existing file overwritten in
+    // place), keeping its modification time, and reads the copy back against the source.
+    // A symbolic link at either name is refused and never followed, so a copy between folders
+    // that others can write to never reads or writes the file a planted link names.
+    CopyEnd copyNoLinks(std::string_view from, std::string_view to);
+
     std::optional<std::string> readAll(std::string_view path) const;
     // The file's bytes when it holds at most `limit` of them, read no further than limit + 1
     // bytes; nullopt when it cannot be read or is larger (`tooLarge` then tells which).
     std::optional<std::string> readAtMost(std::string_view path, std::size_t limit,
                                           bool& tooLarge) const;
-    // Creates or truncates the file and writes the bytes.
+    // Creates or truncates the file and writes the bytes; a symbolic link at the name is
+    // refused (false), never followed.
     bool writeAll(std::string_view path, std::string_view bytes);
     // Replaces the file's content durably: the bytes go to a temporary file in the same
     // folder, which is flushed to the disk and renamed over the file, and the folder is
@@ -96,7 +110,8 @@ public:
                  std::optional<unsigned> mode = std::nullopt);
     // Appends the bytes with one write to a file opened for appending (created when
     // missing). A write that stops short is taken back, so the file never ends in a part of
-    // the bytes. With `durable` the line is on the disk when the call answers true.
+    // the bytes. With `durable` the line is on the disk when the call answers true. A
+    // symbolic link at the name is refused (false), never followed.
     bool append(std::string_view path, std::string_view bytes, bool durable = false);
     // True when the file can be opened for writing; the file is not changed (no truncation).
     bool canOpenForWriting(std::string_view path) const;

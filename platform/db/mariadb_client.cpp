@@ -2,6 +2,11 @@
 
 #include <mysql.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -26,10 +31,59 @@ void libraryInit() {
 
 constexpr unsigned long kInitialColumnBuffer = 256;
 
+// The close request of the connection working on this thread. The client library's wait hook
+// has no argument of its own, and a connection is used by one thread at a time.
+thread_local const platform::StopRequest* tCurrentStop = nullptr;
+
+// Sets the close request seen by the waits of the calls made while it lives.
+class StopScope {
+public:
+    explicit StopScope(const platform::StopRequest* stop) : saved_(tCurrentStop) {
+        tCurrentStop = stop;
+    }
+    ~StopScope() { tCurrentStop = saved_; }
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+private:
+    const platform::StopRequest* saved_;
+};
+
+// The client library's wait on its socket (poll semantics: > 0 ready, 0 time-out, < 0 error):
+// the wait runs in slices of 100 ms, and a close request set meanwhile ends it as an error,
+// which the library reports as a lost connection.
+int waitOnSocket(my_socket fd, my_bool forRead, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kSliceMs = 100;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    pollfd p{};
+    p.fd = fd;
+    p.events = forRead ? POLLIN : POLLOUT;
+    for (;;) {
+        if (platform::stopRequested(tCurrentStop)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        int slice = kSliceMs;
+        if (timeoutMs >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            if (left <= 0)
+                return 0;
+            slice = static_cast<int>(std::min<long long>(left, kSliceMs));
+        }
+        const int rc = ::poll(&p, 1, slice);
+        if (rc > 0 || (rc < 0 && errno != EINTR))
+            return rc;
+    }
+}
+
 } // namespace
 
 struct MariaDbStatement::Impl {
     MYSQL_STMT* stmt = nullptr;
+    const platform::StopRequest* stop = nullptr;
     // Parameter storage must outlive mysql_stmt_execute.
     std::vector<MYSQL_BIND> params;
     std::vector<unsigned long> paramLengths;
@@ -46,6 +100,7 @@ struct MariaDbStatement::Impl {
     bool haveResult = false;
 
     ~Impl() {
+        const StopScope scope(stop);
         if (stmt)
             mysql_stmt_close(stmt);
     }
@@ -58,6 +113,7 @@ MariaDbStatement::~MariaDbStatement() = default;
 
 void MariaDbStatement::execute(const DbParams& values) {
     Impl& d = *impl_;
+    const StopScope scope(d.stop);
     if (d.haveResult) {
         mysql_stmt_free_result(d.stmt);
         d.haveResult = false;
@@ -131,6 +187,7 @@ void MariaDbStatement::execute(const DbParams& values) {
 
 bool MariaDbStatement::fetch(DbRow& row) {
     Impl& d = *impl_;
+    const StopScope scope(d.stop);
     if (!d.haveResult)
         return false;
     const int rc = mysql_stmt_fetch(d.stmt);
@@ -187,8 +244,9 @@ std::string allowedAuthPlugins(const MariaDbEndpoint& ep) {
     return plugins;
 }
 
-MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
+MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) : stop_(ep.stop) {
     libraryInit();
+    const StopScope scope(stop_);
     mysql_ = mysql_init(nullptr);
     if (!mysql_)
         throw DbError(DbEngine::MariaDb, 2008, "HY000", "out of memory");
@@ -209,6 +267,8 @@ MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
         const my_bool enforce = 1;
         mysql_options(mysql_, MYSQL_OPT_SSL_ENFORCE, &enforce);
     }
+    // Every wait on the server goes through the hook, which also sees the close request.
+    mysql_options(mysql_, MARIADB_OPT_IO_WAIT, reinterpret_cast<const void*>(&waitOnSocket));
     const std::string plugins = allowedAuthPlugins(ep);
     mysql_options(mysql_, MARIADB_OPT_RESTRICTED_AUTH, plugins.c_str());
     // No option files: a connection is made from its endpoint alone.
@@ -225,12 +285,15 @@ MariaDbConnection::MariaDbConnection(const MariaDbEndpoint& ep) {
 }
 
 MariaDbConnection::~MariaDbConnection() {
+    const StopScope scope(stop_);
     if (mysql_)
         mysql_close(mysql_);
 }
 
 MariaDbStatement MariaDbConnection::prepare(std::string_view sql) {
+    const StopScope scope(stop_);
     auto impl = std::make_unique<MariaDbStatement::Impl>();
+    impl->stop = stop_;
     impl->stmt = mysql_stmt_init(mysql_);
     if (!impl->stmt)
         throwConn(mysql_);
@@ -252,16 +315,21 @@ std::uint64_t MariaDbConnection::exec(std::string_view sql, const DbParams& para
 }
 
 void MariaDbConnection::begin() {
+    const StopScope scope(stop_);
     static constexpr std::string_view kBegin = "START TRANSACTION";
     if (mysql_real_query(mysql_, kBegin.data(), kBegin.size()))
         throwConn(mysql_);
 }
 
 void MariaDbConnection::commit() {
+    const StopScope scope(stop_);
     if (mysql_commit(mysql_))
         throwConn(mysql_);
 }
 
-void MariaDbConnection::rollback() noexcept { mysql_rollback(mysql_); }
+void MariaDbConnection::rollback() noexcept {
+    const StopScope scope(stop_);
+    mysql_rollback(mysql_);
+}
 
 } // namespace vorn::platform::db

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/db_types.h"
+#include "platform/stop_request.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,10 @@ struct MariaDbEndpoint {
     // between) that asks for the password in clear gets a refusal, not the password.
     std::string tlsCaFile;
     bool tlsRequired = false;
+    // The close request: while it is set, every wait of the connection on its server (connect,
+    // login, query, result) ends at once as a lost connection, so a server that went silent
+    // holds a step no longer than the close request takes to be seen.
+    const platform::StopRequest* stop = nullptr;
 };
 
 // The authentication plugins the endpoint allows, as Connector/C's restricted-auth list.
@@ -92,6 +97,7 @@ public:
 
 private:
     st_mysql* mysql_ = nullptr;
+    const platform::StopRequest* stop_ = nullptr;
 };
 
 // Begins a transaction; rolls it back when destroyed without commit().

@@ -492,7 +492,12 @@ bool SftpClient::downloadFile(const std::string& fileHandle, const std::filesyst
     if (!ready("download"))
         return false;
     platform::ReplacingFile part(local);
-    std::FILE* out = std::fopen(part.scratchPath().c_str(), "wb");
+    // The scratch name was just cleared: a link planted there since is refused, not followed.
+    const int fd = ::open(part.scratchPath().c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (fd >= 0 && !out)
+        ::close(fd);
     if (!out)
         return fail("download: cannot write " + part.scratch());
     std::unique_ptr<char[]> buf(new char[kChunk]);

@@ -517,8 +517,9 @@ void MainWindow::mainWindowShow() {
 }
 
 void MainWindow::closeConfirmed() {
-    // A close request that arrives while start-up runs is served when start-up has ended.
-    if (!state_.startupDone) {
+    // A close request that arrives while start-up runs is served when start-up has ended; one
+    // that arrives while a shut-down runs (its question is open), when that one has returned.
+    if (!state_.startupDone || shuttingDown_) {
         pendingClose_ = true;
         return;
     }
@@ -551,6 +552,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     if (!ended) {
         e->ignore();
         queueSync();
+        if (pendingClose_) {
+            pendingClose_ = false;
+            QTimer::singleShot(0, this, [this] { closeConfirmed(); });
+        }
         return;
     }
     syncTimers();

@@ -3,10 +3,14 @@
 #include "shell/ui/look.h"
 #include "shell/ui/qt_text.h"
 
+#include "platform/file_layer.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include <cstdlib>
 
 namespace vorn::shell::ui {
 
@@ -67,7 +71,36 @@ struct OpenBox {
 } // namespace
 
 QtDialogs::QtDialogs(std::unique_ptr<platform::ScriptedDialogs> scripted)
-    : scripted_(std::move(scripted)) {}
+    : scripted_(std::move(scripted)) {
+    if (const char* t = std::getenv("VORN_TRANSCRIPT"); t && !scripted_)
+        transcript_ = t;
+}
+
+void QtDialogs::dismissAll() {
+    dismissing_ = true;
+    for (QDialog* d : shown_)
+        d->reject();
+}
+
+int QtDialogs::show(QDialog& d, const std::string& title, const std::string& text,
+                    const char* kind) {
+    if (dismissing_)
+        return QDialog::Rejected;
+    transcribe(title, text, kind, "(open)");
+    shown_.push_back(&d);
+    const int result = d.exec();
+    shown_.pop_back();
+    return result;
+}
+
+void QtDialogs::transcribe(const std::string& title, const std::string& text, const char* kind,
+                           const std::string& answer) const {
+    if (transcript_.empty())
+        return;
+    platform::FileLayer::appendNative(transcript_, platform::transcriptField(title) + " | " +
+                                                       platform::transcriptField(text) + " | " +
+                                                       kind + " | " + answer + "\n");
+}
 
 Answer QtDialogs::msgBox(const platform::MessageBox& box) {
     OpenBox open(openBoxes_);
@@ -82,15 +115,21 @@ Answer QtDialogs::msgBox(const platform::MessageBox& box) {
     const size_t def = static_cast<size_t>(std::max(1, box.defaultButton)) - 1;
     m.setDefaultButton(set[std::min(def, set.size() - 1)].qt);
     italianButtons(m);
-    const int pressed = m.exec();
-    for (const auto& b : set)
-        if (b.qt == pressed)
-            return b.answer;
-    // Closed without a button (Escape): the box's cancel, else its last button.
-    for (const auto& b : set)
-        if (b.answer == Answer::Cancel || b.answer == Answer::No)
-            return b.answer;
-    return set.back().answer;
+    const char* kind = platform::buttonsName(box.buttons);
+    const int pressed = show(m, box.title, box.text, kind);
+    const Answer answer = [&] {
+        for (const auto& b : set)
+            if (b.qt == pressed)
+                return b.answer;
+        // Closed without a button (Escape, the close request): the box's cancel, else its
+        // last button.
+        for (const auto& b : set)
+            if (b.answer == Answer::Cancel || b.answer == Answer::No)
+                return b.answer;
+        return set.back().answer;
+    }();
+    transcribe(box.title, box.text, kind, platform::answerName(answer));
+    return answer;
 }
 
 std::optional<std::string> QtDialogs::inputBox(std::string_view prompt, std::string_view title,
@@ -103,9 +142,14 @@ std::optional<std::string> QtDialogs::inputBox(std::string_view prompt, std::str
     d.setLabelText(qs(prompt));
     d.setTextValue(qs(defaultText));
     italianButtons(d);
-    if (d.exec() != QDialog::Accepted)
+    const std::string text(prompt);
+    if (show(d, std::string(title), text, "Input") != QDialog::Accepted) {
+        transcribe(std::string(title), text, "Input", "Cancel");
         return std::nullopt;
-    return cp(d.textValue());
+    }
+    std::string value = cp(d.textValue());
+    transcribe(std::string(title), text, "Input", "text:" + platform::transcriptField(value));
+    return value;
 }
 
 std::string QtDialogs::browseFolder(std::string_view title, std::string_view startFolder) {
@@ -116,9 +160,14 @@ std::string QtDialogs::browseFolder(std::string_view title, std::string_view sta
     d.setFileMode(QFileDialog::Directory);
     d.setOption(QFileDialog::ShowDirsOnly);
     italianButtons(d);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+    const std::string name(title);
+    if (show(d, name, "", "Folder") != QDialog::Accepted || d.selectedFiles().isEmpty()) {
+        transcribe(name, "", "Folder", "Cancel");
         return {};
-    return cp(d.selectedFiles().front());
+    }
+    std::string folder = cp(d.selectedFiles().front());
+    transcribe(name, "", "Folder", "folder:" + platform::transcriptField(folder));
+    return folder;
 }
 
 void QtDialogs::processEvents() {

@@ -6,18 +6,23 @@
 
 #include "platform/dialogs.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vorn::shell::ui {
 
 class QtDialogs final : public platform::Dialogs {
 public:
     // `scripted` (may be null) answers every box instead of the Qt dialogs.
+    // Without a script, the boxes shown are written to the transcript file (VORN_TRANSCRIPT,
+    // when set) as the scripted ones are: one line with the answer "(open)" when a box is
+    // shown, one with the button that closed it when it is closed.
     explicit QtDialogs(std::unique_ptr<platform::ScriptedDialogs> scripted = nullptr);
 
     void setOwner(QWidget* owner) { owner_ = owner; }
@@ -51,6 +56,12 @@ public:
     // Boxes open at this moment (timer ticks hold back while one is).
     int openBoxes() const { return openBoxes_; }
 
+    // The close request: every box open now is closed as dismissed (as Escape closes it), and
+    // from now on a box is not shown at all and answers as dismissed at once, so nothing the
+    // operations still ask holds the shut-down.
+    void dismissAll();
+    bool dismissing() const { return dismissing_; }
+
     // The window follows panel texts and the progress panel through these.
     std::function<void(int panel)> onStatusText;
     std::function<void(bool visible)> onProgressPanel;
@@ -65,6 +76,15 @@ private:
     bool busy_ = false;
     int openBoxes_ = 0;
     int pumping_ = 0;
+    bool dismissing_ = false;
+    std::vector<QDialog*> shown_; // the real boxes open, innermost last
+    std::string transcript_;
+
+    // Shows the dialog modally unless the close request dismisses it; its exec() result, or
+    // QDialog::Rejected when it was not shown.
+    int show(QDialog& d, const std::string& title, const std::string& text, const char* kind);
+    void transcribe(const std::string& title, const std::string& text, const char* kind,
+                    const std::string& answer) const;
 };
 
 } // namespace vorn::shell::ui

@@ -33,21 +33,6 @@ std::string pairName(int n, const std::string& tariff, const std::string& client
     return clsid(n) + "_20251216070000_" + tariff + "_" + client + "_doc";
 }
 
-// A new pair: an empty-page PDF and a 28-field record.
-void newPair(const fs::path& intake, const std::string& name) {
-    std::string names = "data_invio", record = "07/04/2025";
-    for (int i = 1; i < 28; ++i) {
-        names += ";c" + std::to_string(i);
-        record += ";f" + std::to_string(i);
-    }
-    TestFolder::write(intake / (name + ".pdf"),
-                      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
-                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n3 0 obj\n<< /Type "
-                      "/Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\ntrailer\n<< "
-                      "/Root 1 0 R >>\n%%EOF\n");
-    TestFolder::write(intake / (name + ".txt"), names + "\r\n" + record + "\r\n");
-}
-
 std::string marketPool(int count) {
     std::string out;
     for (int i = 0; i < count; ++i)
@@ -107,7 +92,7 @@ struct IntakeProgram {
 TEST(IntakeEndToEnd, AStuckReceiptUsesOneCodeHoweverManyScansPass) {
     IntakeProgram p;
     const std::string stuck = pairName(1, "JA", "JO");
-    newPair(p.intake, stuck);
+    writeWaitingPair(p.intake, stuck);
     fs::create_directories(p.intake / (clsid(1) + ".001")); // a folder in the receipt's way
     // Start-up scans once, the operator four times more.
     p.run("menu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\ndump " +
@@ -137,9 +122,9 @@ TEST(IntakeEndToEnd, AStuckReceiptUsesOneCodeHoweverManyScansPass) {
 TEST(IntakeEndToEnd, ABackslashNameAbsentPartnerFilesAndTheLoginWithoutTls) {
     IntakeProgram p;
     const std::string odd = clsid(2) + "\\x_20251216070000_JA_JO_doc";
-    newPair(p.intake, odd);
+    writeWaitingPair(p.intake, odd);
     const std::string plain = pairName(3, "JA", "JO");
-    newPair(p.intake, plain);
+    writeWaitingPair(p.intake, plain);
     p.run("menu f_LEGGI\nmenu f_LEGGI\ndump " + (p.f.dir / "dump.txt").string() + "\n");
 
     // The plain pair is taken over once; the "\" pair is left where it is, said once.
@@ -199,13 +184,6 @@ size_t countFiles(const fs::path& folder, const std::string& ending) {
     return n;
 }
 
-// The peak resident memory of a running process, in bytes (VmHWM).
-uint64_t peakMemory(int pid) {
-    const std::string status = TestFolder::read("/proc/" + std::to_string(pid) + "/status");
-    const size_t at = status.find("VmHWM:");
-    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
-}
-
 } // namespace
 
 TEST(IntakeEndToEnd, AnUnwritableProductionDatabaseHoldsTheDocumentsBackUntilItIsWritable) {
@@ -217,7 +195,7 @@ TEST(IntakeEndToEnd, AnUnwritableProductionDatabaseHoldsTheDocumentsBackUntilItI
                                 "/backoffice/schema/production_db.sql' && echo ok"),
               "ok\n");
     for (int n = 11; n <= 13; ++n)
-        newPair(p.intake, pairName(n, "JA", "JO"));
+        writeWaitingPair(p.intake, pairName(n, "JA", "JO"));
     auto readOnly = std::make_unique<ImmutableFile>(db);
 
     const fs::path clock = p.f.dir / "faketime.txt";
@@ -286,11 +264,11 @@ TEST(IntakeEndToEnd, AnUnwritableProductionDatabaseHoldsTheDocumentsBackUntilItI
 TEST(IntakeEndToEnd, AnOversizedMetadataFileIsRefusedOnceWithoutReadingIt) {
     IntakeProgram p;
     const std::string big = pairName(21, "JA", "JO");
-    newPair(p.intake, big);
+    writeWaitingPair(p.intake, big);
     // 2 GiB that read whole would fill the memory; sparse, so they cost no disk.
     fs::resize_file(p.intake / (big + ".txt"), uint64_t{2} << 30);
-    newPair(p.intake, pairName(22, "JA", "JO"));
-    newPair(p.intake, pairName(23, "JA", "JO"));
+    writeWaitingPair(p.intake, pairName(22, "JA", "JO"));
+    writeWaitingPair(p.intake, pairName(23, "JA", "JO"));
 
     const fs::path dump = p.f.dir / "dump.txt";
     TestFolder::write(p.f.dir / "actions.txt",

@@ -1,10 +1,15 @@
 // A customer who can write to the intake folder plants a symbolic link at the name of a
 // document's .002 receipt, pointing at a file of the server's: the real program's job run
 // (test mode, "Estrai tutti i lavori") refuses to write through the link with one log line,
-// leaves the file it names untouched, and builds that document and the next one as usual.
+// leaves the file it names untouched, and builds that document and the next one as usual. The
+// multi-send filing copies no dropped link and writes through no planted one, one log line
+// each, and files the other files of the requests.
 #include "tests/app/job_documents.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
 
 using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
@@ -43,4 +48,73 @@ TEST(ReceiptLinkEndToEnd, APlantedReceiptLinkIsRefusedWithOneLogLine) {
     // Both documents are built: the other one's receipt is written, nothing is left waiting.
     EXPECT_EQ(TestFolder::read(intake / (plain.clsid() + ".002")).rfind("16-12-2025", 0), 0u);
     EXPECT_NE(TestFolder::read(dump).find("[lvwFILE] rows=0\n"), std::string::npos);
+}
+
+TEST(ReceiptLinkEndToEnd, MultiSendCopiesFollowNoLinkInTheIntakeFolder) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    // The scheduler files the multi-send requests at minutes ending in 2: the clock stands at
+    // 10:02:00, so the request folder's name is known.
+    ProgramFolder f(true, kClosedMail, "timerMS=2500\r\navviARE=1\r\nautoSFTP=0\r\n");
+    const fs::path multi = f.dir / "shares" / "intake" / "qmz_ftp" / "Oxel" / "VornSENDER_MULTI";
+    // Two files of the server's that no customer may read or write.
+    const fs::path secret = f.dir / "private" / "passwords.ini";
+    const fs::path victim = f.dir / "private" / "recipients.dat";
+    const std::string secretBytes = "pool-password=Secret-71", victimBytes = "recipients";
+    TestFolder::write(secret, secretBytes);
+    TestFolder::write(victim, victimBytes);
+    // A: the dropped PDF is a link to the server's passwords. B: a link waits where B's copy
+    // goes. C: plain files.
+    for (const char* request : {"A", "B", "C"})
+        TestFolder::write(multi / (std::string(request) + ".txt"),
+                          std::string("request ") + request);
+    fs::create_symlink(secret, multi / "A.pdf");
+    TestFolder::write(multi / "B.pdf", "pdf B");
+    fs::create_directories(multi / "20260310100200");
+    fs::create_symlink(victim, multi / "20260310100200" / "B.pdf");
+    TestFolder::write(multi / "C.pdf", "pdf C");
+
+    const fs::path clock = f.dir / "faketime.txt";
+    freezeClock(clock, "2026-03-10 10:02:00");
+    auto run = f.start("t.txt", "",
+                       {{"LD_PRELOAD", kFaketime},
+                        {"FAKETIME_TIMESTAMP_FILE", clock.string()},
+                        {"FAKETIME_NO_CACHE", "1"},
+                        {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+    Reaper reaper{run.get()};
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(multi / "C.pdf") || run->poll(); }, 120s))
+        << f.read("t.txt");
+    ASSERT_FALSE(run->poll().has_value());
+    ::kill(run->pid(), SIGTERM);
+    ASSERT_TRUE(waitExit(*run, 60s).has_value());
+
+    // Neither file a link names was read into the intake or written.
+    EXPECT_EQ(TestFolder::read(secret), secretBytes);
+    EXPECT_EQ(TestFolder::read(victim), victimBytes);
+    const fs::path sub = multi / "20260310100200";
+    EXPECT_FALSE(fs::exists(sub / "A.pdf"));
+    EXPECT_TRUE(fs::is_symlink(sub / "B.pdf"));
+    // The links and the file that could not be copied stay; the rest is filed and removed.
+    EXPECT_TRUE(fs::is_symlink(multi / "A.pdf"));
+    EXPECT_EQ(TestFolder::read(multi / "B.pdf"), "pdf B");
+    for (const char* name : {"A.txt", "B.txt", "C.txt", "C.pdf"}) {
+        EXPECT_TRUE(fs::is_regular_file(sub / name)) << name;
+        EXPECT_FALSE(fs::exists(multi / name)) << name;
+    }
+    EXPECT_EQ(TestFolder::read(sub / "C.pdf"), "pdf C");
+    // One line for each link, naming it.
+    const auto log = f.log();
+    for (const std::string& name : {std::string("VornSENDER_MULTI\\A.pdf|"),
+                                    std::string("VornSENDER_MULTI\\20260310100200\\B.pdf|")}) {
+        const auto lines = std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l.find("**ERROR** numMULTI: link ") != std::string::npos &&
+                   l.find(name + " (collegamento simbolico rifiutato: non seguito)") !=
+                       std::string::npos;
+        });
+        EXPECT_EQ(lines, 1) << name << "\n" << ::testing::PrintToString(log);
+    }
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) {
+                                return l.find("numMULTI: link ") != std::string::npos;
+                            }),
+              2);
 }

@@ -8,6 +8,7 @@
 
 #include "backoffice/http_stub.h"
 #include "backoffice/i40_site.h"
+#include "support/gzip_bomb.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 using namespace vorn;
 using namespace vorn::backoffice;
@@ -69,32 +69,6 @@ std::map<std::string, std::string> readingAnswers() {
         {"/live/api/v5/jobs/processing", none},
         {"/live/api/v5/jobs/archived", none},
     };
-}
-
-// A gzip stream of `inflated` blanks, made a piece at a time: small on the wire, huge once
-// decoded.
-std::string gzipBomb(size_t inflated) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<unsigned char> in(1 << 20, ' '), out(1 << 20);
-    std::string gz;
-    for (size_t left = inflated; left > 0 || z.avail_in > 0;) {
-        const size_t n = std::min(left, in.size());
-        left -= n;
-        z.next_in = in.data();
-        z.avail_in = static_cast<uInt>(n);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            deflate(&z, flush);
-            gz.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
-        } while (z.avail_out == 0);
-        if (flush == Z_FINISH)
-            break;
-    }
-    deflateEnd(&z);
-    return gz;
 }
 
 // The peak resident memory of this process so far, in bytes.
@@ -246,7 +220,7 @@ TEST(PrintServerLog, AFailedRequestStopsTheReading) {
 
 TEST(PrintServerLog, AnAnswerThatInflatesPastItsLimitIsRefusedWhileItArrives) {
     // 1 GiB once decoded, against the default limit of 64 MiB.
-    Rig rig({}, 200, "/live/api/v5/consumables", gzipBomb(size_t{1} << 30));
+    Rig rig({}, 200, "/live/api/v5/consumables", test::gzipBomb(size_t{1} << 30));
     const size_t before = peakMemory();
     rig.kyo.kyolOGGA();
     EXPECT_LT(peakMemory() - before, size_t{200} << 20);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -376,4 +378,77 @@ TEST(MultiSendMail, AlertAndNotificationReportTheFoldersOnDisk) {
         << body;
     EXPECT_EQ(body.find("Bavrelli"), std::string::npos);
     EXPECT_EQ(Rig::names(rig.folder("Norvesta") / "20250314091000"), Names{"N3.txt"});
+}
+
+TEST(MultiSend, NoCopyFollowsALinkAndEachLinkIsNamedOnce) {
+    const std::string multi = "X:\\qmz_ftp\\\\Oxel\\VornSENDER_MULTI";
+    struct Case {
+        const char* what;
+        // Plants the link in the rig; answers the path text the log line names.
+        std::function<std::string(Rig&, const fs::path& victim)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a dropped file that is a link",
+         [&](Rig& rig, const fs::path& victim) {
+             fs::create_symlink(victim, rig.folder("Oxel") / "A.pdf");
+             return multi + "\\A.pdf";
+         }},
+        {"a link planted where the copy goes",
+         [&](Rig& rig, const fs::path& victim) {
+             rig.put(rig.folder("Oxel") / "A.pdf", "pdf A");
+             fs::create_directories(rig.folder("Oxel") / "20250314090500");
+             fs::create_symlink(victim, rig.folder("Oxel") / "20250314090500" / "A.pdf");
+             return multi + "\\20250314090500\\A.pdf";
+         }},
+        {"a link planted at the request's folder",
+         [&](Rig& rig, const fs::path& victim) {
+             rig.put(rig.folder("Oxel") / "A.pdf", "pdf A");
+             fs::create_symlink(victim.parent_path(), rig.folder("Oxel") / "20250314090500");
+             return multi + "\\20250314090500";
+         }},
+        {"a customer folder that is a link",
+         [&](Rig& rig, const fs::path& victim) {
+             rig.put(victim.parent_path() / "A.txt", "not a request");
+             fs::create_directories(rig.folder("Oxel").parent_path());
+             fs::create_symlink(victim.parent_path(), rig.folder("Oxel"));
+             return multi;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        const fs::path victim = rig.root / "prog" / "secret" / "VornSERVER_ZIRA.ini";
+        rig.put(victim, "password=secret");
+        if (std::string(c.what) != "a customer folder that is a link")
+            rig.put(rig.folder("Oxel") / "A.txt", "request A");
+        const std::string named = c.plant(rig, victim);
+        const auto victimFolder = Rig::names(victim.parent_path());
+
+        rig.multi->massivaAlertTEST();
+        rig.multi->massivaAlertTEST(); // the same link at the next pass
+        // The file the link names is neither read into the intake nor written nor removed.
+        EXPECT_EQ(Rig::read(victim), "password=secret");
+        EXPECT_EQ(Rig::names(victim.parent_path()), victimFolder);
+        for (const auto& e : fs::recursive_directory_iterator(rig.x)) {
+            if (e.is_regular_file() && !e.is_symlink()) {
+                EXPECT_NE(Rig::read(e.path()), "password=secret") << e.path();
+            }
+        }
+        // One line names the link, its bytes as they are; the link stays.
+        const auto lines = rig.logLines();
+        const std::string line = "        **ERROR** numMULTI: link " + named +
+                                 "| (collegamento simbolico rifiutato: non seguito)";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1)
+            << ::testing::PrintToString(lines);
+        for (const auto& l : lines)
+            EXPECT_EQ(l.find("kept"), std::string::npos) << l;
+    }
+    // The other files of a request go on: the request itself is filed beside a refused link.
+    Rig rig;
+    rig.put(rig.root / "outside.pdf", "outside");
+    rig.put(rig.folder("Oxel") / "A.txt", "request A");
+    fs::create_symlink(rig.root / "outside.pdf", rig.folder("Oxel") / "A.pdf");
+    EXPECT_EQ(rig.multi->massivaAlertTEST(), 1);
+    EXPECT_EQ(Rig::names(rig.folder("Oxel") / "20250314090500"), Names{"A.txt"});
+    EXPECT_EQ(Rig::names(rig.folder("Oxel")), (Names{"20250314090500", "A.pdf"}));
 }

@@ -95,6 +95,15 @@ int Program::result() const {
     return WIFSIGNALED(status_) ? 128 + WTERMSIG(status_) : -1;
 }
 
+std::uint64_t peakMemory(pid_t pid) {
+    const fs::path file = "/proc/" + std::to_string(pid) + "/status";
+    if (!fs::exists(file))
+        return 0;
+    const std::string status = TestFolder::read(file);
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 6)) * 1024;
+}
+
 bool waitFor(Program& p, const fs::path& file, const std::string& text,
              std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -6,6 +6,7 @@
 #include "platform/process.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -48,6 +49,9 @@ private:
     bool exited_ = false;
     int status_ = 0;
 };
+
+// The peak resident memory of a running process, in bytes (VmHWM); 0 when it cannot be read.
+std::uint64_t peakMemory(pid_t pid);
 
 // Waits until the file holds the text (or the program ends or the time runs out).
 bool waitFor(Program& p, const fs::path& file, const std::string& text, std::chrono::seconds limit);

@@ -132,9 +132,31 @@ std::vector<std::string> dumpBlock(const std::string& dump, const std::string& t
     return out;
 }
 
+void writeWaitingPair(const fs::path& intake, const std::string& name) {
+    std::string names = "data_invio", record = "07/04/2025";
+    for (int i = 1; i < 28; ++i) {
+        names += ";c" + std::to_string(i);
+        record += ";f" + std::to_string(i);
+    }
+    TestFolder::write(intake / (name + ".pdf"),
+                      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n"
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n3 0 obj\n<< /Type "
+                      "/Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\ntrailer\n<< "
+                      "/Root 1 0 R >>\n%%EOF\n");
+    TestFolder::write(intake / (name + ".txt"), names + "\r\n" + record + "\r\n");
+}
+
 ProgramFolder::ProgramFolder(bool withIni, const std::string& extraIni,
-                             const std::string& impostazioni) {
-    installProgram(dir, withIni ? ProgramIni{impostazioni, "", "", "", extraIni}.text() : "");
+                             const std::string& impostazioni)
+    : ProgramFolder(withIni ? ProgramIni{impostazioni, "", "", "", extraIni} : ProgramIni{}, {},
+                    "") {
+    if (!withIni)
+        fs::remove(dir / "VornSERVER_ZIRA.ini");
+}
+
+ProgramFolder::ProgramFolder(const ProgramIni& ini, const std::vector<std::string>& folders,
+                             const std::string& moreShares) {
+    installProgram(dir, ini.text(), folders, moreShares);
     makeBasinTable(dir);
     fs::create_directories(dir / "xdg");
     fs::permissions(dir / "xdg", fs::perms::owner_all);

@@ -82,6 +82,10 @@ size_t countOf(const std::string& text, const std::string& what);
 // The action lines ("action | ...") of a transcript.
 std::vector<std::string> actionLines(const std::string& transcript);
 
+// A waiting pair in the intake folder: NAME.pdf, an empty page, and NAME.txt, a 28-field
+// record (column names and one line).
+void writeWaitingPair(const fs::path& intake, const std::string& name);
+
 // The block of one table in a state dump: its header line ("[name] rows=N") and its rows.
 std::vector<std::string> dumpBlock(const std::string& dump, const std::string& table);
 
@@ -92,6 +96,9 @@ public:
     // `impostazioni` adds keys to [Impostazioni], `extraIni` whole sections at the end.
     explicit ProgramFolder(bool withIni = true, const std::string& extraIni = "",
                            const std::string& impostazioni = "");
+    // With the whole INI, the folders and the shares beside the five (see installProgram).
+    ProgramFolder(const ProgramIni& ini, const std::vector<std::string>& folders,
+                  const std::string& moreShares);
 
     // Starts the server with its own transcript file.
     std::unique_ptr<platform::RunningProcess>

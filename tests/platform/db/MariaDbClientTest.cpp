@@ -3,6 +3,7 @@
 
 #include "platform/process.h"
 #include "support/program.h"
+#include "support/stalling_mariadb.h"
 #include "support/test_folder.h"
 #include "support/tools.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 using namespace vorn::platform::db;
 using vorn::testenv::ScratchDatabase;
@@ -245,4 +247,46 @@ TEST(MariaDbAuth, APeerThatAsksForTheClearTextPasswordIsRefusedAndNeverGetsIt) {
     checked.tlsCaFile = "/etc/ssl/certs/ca-certificates.crt";
     checked.tlsRequired = true;
     EXPECT_NE(allowedAuthPlugins(checked).find("mysql_clear_password"), std::string::npos);
+}
+
+TEST(MariaDbStall, TheCloseRequestEndsTheWaitOnASilentServerAndTheLimitsStillHold) {
+    struct Case {
+        const char* mode;     // how the peer goes silent
+        bool stop;            // the close request is set once it has
+        unsigned timeoutSec;  // connect, read and write limits
+        const char* endsWith; // what ends the wait
+    };
+    for (const Case c : {Case{"silent", true, 120, "the close request"},
+                         Case{"login", true, 120, "the close request"},
+                         Case{"login", false, 2, "the read limit"}}) {
+        SCOPED_TRACE(std::string(c.mode) + ", ended by " + c.endsWith);
+        vorn::test::StallingMariaDbPeer peer(c.mode);
+        vorn::platform::StopRequest stop;
+        MariaDbEndpoint ep;
+        ep.host = "127.0.0.1";
+        ep.port = peer.port;
+        ep.user = "vorn";
+        ep.password = "pw";
+        ep.connectTimeoutSec = ep.readTimeoutSec = ep.writeTimeoutSec = c.timeoutSec;
+        ep.stop = &stop;
+        std::thread setter([&] {
+            if (c.stop && vorn::test::waitFor([&] { return peer.silentConnections() > 0; }))
+                stop.request();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(
+            {
+                MariaDbConnection conn(ep);
+                conn.query("SELECT 1");
+            },
+            DbError);
+        const auto took = std::chrono::steady_clock::now() - start;
+        setter.join();
+        EXPECT_EQ(peer.silentConnections(), 1);
+        // Ended by the close request, not by the far limits; or by its own limit, not before.
+        if (c.stop)
+            EXPECT_LT(took, std::chrono::seconds(60));
+        else
+            EXPECT_GE(took, std::chrono::seconds(c.timeoutSec) - std::chrono::milliseconds(100));
+    }
 }
