@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -256,117 +257,130 @@ Outputs readOutputs(Checks& checks, const fs::path& w, const fs::path& j, const 
     return out;
 }
 
-} // namespace
+// The scratch folders of one run.
+struct Folders {
+    fs::path root, prog, x, w, j, intake, source;
+    std::string db;
+};
 
-int main(int argc, char** argv) {
-    const size_t documents = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 1000;
-    const fs::path root = fs::temp_directory_path() / ("bench_jobrun_" + std::to_string(getpid()));
-    fs::remove_all(root);
-    const fs::path prog = root / "prog", x = root / "x", w = root / "w", j = root / "j";
-    const fs::path intake = x / "qmz_ftp";
+Folders makeFolders() {
+    Folders f;
+    f.root = fs::temp_directory_path() / ("bench_jobrun_" + std::to_string(getpid()));
+    fs::remove_all(f.root);
+    f.prog = f.root / "prog";
+    f.x = f.root / "x";
+    f.w = f.root / "w";
+    f.j = f.root / "j";
+    f.intake = f.x / "qmz_ftp";
+    f.source = f.root / "source.pdf";
+    f.db = (f.prog / "VornSERVER_ZIRA.mdb").string();
     for (const fs::path& p :
-         {prog, prog / "temp", intake, w / "qmz_ftp", w / "Norvesta", j / "hot"})
+         {f.prog, f.prog / "temp", f.intake, f.w / "qmz_ftp", f.w / "Norvesta", f.j / "hot"})
         fs::create_directories(p);
+    return f;
+}
 
-    // Logos of every family's company code, colour and black and white.
+// Logos of every family's company code, colour and black and white; the pictures the settings
+// name by default (inserter marks, postcard fronts, the box-label form), so every page carries
+// what a bureau's would; the production database from the shipped schema; the settings file.
+bool fillProgramFolder(const Folders& f) {
     const std::string logo =
         std::string(VORN_SOURCE_DIR) + "/tests/pdf/fixtures/images/jpeg_600x300.jpg";
-    fs::create_directories(prog / "_norv");
-    for (const Family& f : kFamilies)
+    fs::create_directories(f.prog / "_norv");
+    for (const Family& family : kFamilies)
         for (const char* kind : {"z_", "z_bn_"})
-            fs::copy_file(logo, prog / "_norv" / (std::string(kind) + f.client + ".jpg"),
+            fs::copy_file(logo, f.prog / "_norv" / (std::string(kind) + family.client + ".jpg"),
                           fs::copy_options::overwrite_existing);
-    // The pictures the settings name by default: inserter marks (Code 39 and OMR), postcard
-    // fronts and the box-label form, so every page carries what a bureau's would.
     for (const char* picture :
          {"____misc/Code39_Pg1_IMBUSTA.jpg", "____misc/Code39_Pg2_PROSEGUI.jpg",
           "____misc/OMR_Pg1_IMBUSTA.jpg", "____misc/OMR_Pg2_PROSEGUI.jpg",
           "____misc/AR-MARKET_210x302_P1.jpg", "____misc/AR-MARKET_210x302_P2.jpg",
           "____misc/AR-SMART_210x302_P1.jpg", "____misc/AR-SMART_210x302_P2.jpg",
           "____misc/OXEL_ModuloEtichette.jpg", "OXEL_ModuloEtichette.jpg"}) {
-        fs::create_directories((prog / picture).parent_path());
-        fs::copy_file(logo, prog / picture, fs::copy_options::overwrite_existing);
+        fs::create_directories((f.prog / picture).parent_path());
+        fs::copy_file(logo, f.prog / picture, fs::copy_options::overwrite_existing);
     }
-    // The production database from the shipped schema.
-    const std::string db = (prog / "VornSERVER_ZIRA.mdb").string();
     if (std::system(
-            ("sqlite3 '" + db + "' < '" VORN_SOURCE_DIR "/backoffice/schema/production_db.sql'")
+            ("sqlite3 '" + f.db + "' < '" VORN_SOURCE_DIR "/backoffice/schema/production_db.sql'")
                 .c_str()) != 0) {
         std::fprintf(stderr, "sqlite3 failed\n");
-        return 1;
+        return false;
     }
-    write(prog / "VornSERVER_ZIRA.ini", "[Impostazioni]\r\n");
+    write(f.prog / "VornSERVER_ZIRA.ini", "[Impostazioni]\r\n");
+    return true;
+}
 
-    // One three-page source, copied for every document.
-    const fs::path source = root / "source.pdf";
-    {
-        pdf::vbPDF doc;
-        doc.BeginDoc(source.string());
-        for (int p = 1; p <= 3; ++p) {
-            doc.BeginPage();
-            doc.SetFont("Arial", 11);
-            for (int l = 0; l < 40; ++l)
-                doc.DrawText(20, static_cast<float>(20 + l * 6),
-                             "Gentile cliente, riga " + std::to_string(l) + " della pagina " +
-                                 std::to_string(p));
-            doc.EndPage();
-        }
-        doc.EndDoc();
+// One three-page source, copied for every document.
+void writeSource(const fs::path& source) {
+    pdf::vbPDF doc;
+    doc.BeginDoc(source.string());
+    for (int p = 1; p <= 3; ++p) {
+        doc.BeginPage();
+        doc.SetFont("Arial", 11);
+        for (int l = 0; l < 40; ++l)
+            doc.DrawText(20, static_cast<float>(20 + l * 6),
+                         "Gentile cliente, riga " + std::to_string(l) + " della pagina " +
+                             std::to_string(p));
+        doc.EndPage();
     }
-    const auto prep0 = std::chrono::steady_clock::now();
-    for (size_t n = 1; n <= documents; ++n) {
-        const Family& f = family(n);
-        const std::string id = clsid(n);
-        const std::string base = id + "_20251216070000_" + f.tariff + "_" + f.client + "_doc";
-        fs::copy_file(source, intake / (base + ".pdf"));
-        std::vector<std::string> r(30);
-        r[0] = "16/12/2025";
-        r[4] = "Sig.";
-        r[5] = "CLIENTE NUMERO " + std::to_string(n);
-        r[7] = "VIA DELLE PROVE " + std::to_string(n);
-        r[9] = vb::Format(static_cast<int64_t>(10000 + n % 90000), "00000");
-        r[10] = "MILANO";
-        r[11] = "MI";
-        r[12] = "IT";
-        r[13] = base + ".pdf";
-        r[14] = f.tariff;
-        r[15] = f.client;
-        r[16] = "Spett.";
-        r[17] = "MITTENTE SRL";
-        r[19] = "VIA VERDI 2";
-        r[21] = "10121";
-        r[22] = "TORINO";
-        r[23] = "TO";
-        r[24] = "IT";
-        r[25] = n % 3 == 0 ? "1" : "0";
-        r[26] = f.duplex ? "1" : "0";
-        r[27] = f.cover ? "1" : "0";
-        r[28] = id;
-        r[29] = "98765432109" + std::to_string(n % 10);
-        std::string line;
-        for (size_t i = 0; i < r.size(); ++i)
-            line += (i ? ";" : "") + r[i];
-        write(intake / (base + ".txt"), "names\r\n" + line + "\r\n\r\n\r\n\r\n\r\n\r\n");
-        write(intake / (id + ".001"),
-              "16-12-2025 07:00:00\r\n" + r[29] + "\r\nPRESO IN CARICO\r\n");
-    }
-    const double prepSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - prep0).count();
+    doc.EndDoc();
+}
 
+// Document n waiting in the intake folder, taken over already: its PDF, its metadata and its
+// ".001" receipt.
+void writeWaitingDocument(const Folders& folders, size_t n) {
+    const Family& f = family(n);
+    const std::string id = clsid(n);
+    const std::string base = id + "_20251216070000_" + f.tariff + "_" + f.client + "_doc";
+    fs::copy_file(folders.source, folders.intake / (base + ".pdf"));
+    std::vector<std::string> r(30);
+    r[0] = "16/12/2025";
+    r[4] = "Sig.";
+    r[5] = "CLIENTE NUMERO " + std::to_string(n);
+    r[7] = "VIA DELLE PROVE " + std::to_string(n);
+    r[9] = vb::Format(static_cast<int64_t>(10000 + n % 90000), "00000");
+    r[10] = "MILANO";
+    r[11] = "MI";
+    r[12] = "IT";
+    r[13] = base + ".pdf";
+    r[14] = f.tariff;
+    r[15] = f.client;
+    r[16] = "Spett.";
+    r[17] = "MITTENTE SRL";
+    r[19] = "VIA VERDI 2";
+    r[21] = "10121";
+    r[22] = "TORINO";
+    r[23] = "TO";
+    r[24] = "IT";
+    r[25] = n % 3 == 0 ? "1" : "0";
+    r[26] = f.duplex ? "1" : "0";
+    r[27] = f.cover ? "1" : "0";
+    r[28] = id;
+    r[29] = "98765432109" + std::to_string(n % 10);
+    std::string line;
+    for (size_t i = 0; i < r.size(); ++i)
+        line += (i ? ";" : "") + r[i];
+    write(folders.intake / (base + ".txt"), "names\r\n" + line + "\r\n\r\n\r\n\r\n\r\n\r\n");
+    write(folders.intake / (id + ".001"),
+          "16-12-2025 07:00:00\r\n" + r[29] + "\r\nPRESO IN CARICO\r\n");
+}
+
+// The server in test mode over the scratch folders, its shares bound to local folders.
+std::unique_ptr<shell::Server> makeServer(const Folders& f, const SteppingClock*& steps) {
     shell::Server::Options o;
-    o.programFolder = prog;
+    o.programFolder = f.prog;
     auto clock = std::make_unique<SteppingClock>();
-    const SteppingClock* steps = clock.get();
+    steps = clock.get();
     o.clock = std::move(clock);
     o.dialogs = std::make_unique<platform::ScriptedDialogs>(std::vector<std::string>{}, "",
                                                             [](int code) { std::exit(code); });
-    shell::Server server(std::move(o));
-    shell::Services& svc = server.services();
+    auto server = std::make_unique<shell::Server>(std::move(o));
+    shell::Services& svc = server->services();
     svc.ini().setFileINI(svc.peRC() + "VornSERVER_ZIRA.ini");
-    svc.paths().bindFixedDrive('X', x);
-    svc.paths().bindFixedDrive('W', w);
-    svc.paths().bindFixedDrive('J', j);
-    shell::Settings& s = server.settings();
+    svc.paths().bindFixedDrive('X', f.x);
+    svc.paths().bindFixedDrive('W', f.w);
+    svc.paths().bindFixedDrive('J', f.j);
+    shell::Settings& s = server->settings();
     s.general.pathFTP = "X:\\qmz_ftp\\";
     s.general.vornDRV = "W:";
     s.general.vornPAT = "\\qmz_ftp";
@@ -376,14 +390,13 @@ int main(int argc, char** argv) {
     // BENCH_NO_REPAIR=1 leaves the hand-off's repair tool out, to see what it costs.
     if (const char* v = std::getenv("BENCH_NO_REPAIR"); v && std::string(v) == "1")
         s.tools.cmdRIPARA = s.tools.cmdRIPARA2 = "false";
-    server.modoTEST = true;
-    server.dbPresent = true;
-    app::Wiring wiring(server);
+    server->modoTEST = true;
+    server->dbPresent = true;
+    return server;
+}
 
-    // The floor before the run, with the sizes of a first guess; after the run again with the
-    // sizes the run's own files have. Both in this process, so the load of the machine is the
-    // same for run and floor within a few seconds.
-    const std::uintmax_t sourceBytes = fs::file_size(source);
+// The floor's letters with the sizes of a first guess.
+std::vector<bench::FloorLetter> guessedLetters(size_t documents, std::uintmax_t sourceBytes) {
     std::vector<bench::FloorLetter> guess(documents);
     for (size_t n = 1; n <= documents; ++n) {
         const Family& f = family(n);
@@ -393,35 +406,45 @@ int main(int argc, char** argv) {
         l.printBytes = sourceBytes * 5 / 2;
         l.cover = f.cover;
     }
-    const bench::FloorResult floorBefore =
-        bench::LetterFiles(root / "floor_before", true).run(guess);
+    return guess;
+}
 
-    const double self0 = bench::processCpuSeconds(), tools0 = cpuSeconds(RUSAGE_CHILDREN);
-    const auto t0 = std::chrono::steady_clock::now();
-    server.operations().jobs->jobMakeALL(false);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double selfSeconds = bench::processCpuSeconds() - self0;
-    const double toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
-    const double peakRun = peakRssMb();
-
-    Checks checks;
-    const Outputs out = readOutputs(checks, w, j, intake, db, documents);
-
-    std::vector<bench::FloorLetter> measured = guess;
-    for (size_t n = 1; n <= documents; ++n) {
-        bench::FloorLetter& l = measured[n - 1];
+// The floor's letters with the sizes the run's own files have.
+std::vector<bench::FloorLetter> measuredLetters(std::vector<bench::FloorLetter> letters,
+                                                const Outputs& out) {
+    for (size_t n = 1; n <= letters.size(); ++n) {
+        bench::FloorLetter& l = letters[n - 1];
         if (const auto it = out.printBytes.find(clsid(n)); it != out.printBytes.end())
             l.printBytes = it->second;
         if (const auto it = out.paddedBytes.find(clsid(n));
             l.paddedBytes && it != out.paddedBytes.end())
             l.paddedBytes = it->second;
     }
-    const bench::FloorResult floorAfter =
-        bench::LetterFiles(root / "floor_after", true).run(measured);
+    return letters;
+}
 
+// What the run cost.
+struct RunCost {
+    double seconds = 0, selfSeconds = 0, toolSeconds = 0, peakRssMb = 0;
+};
+
+RunCost runJobs(shell::Server& server) {
+    RunCost c;
+    const double self0 = bench::processCpuSeconds(), tools0 = cpuSeconds(RUSAGE_CHILDREN);
+    const auto t0 = std::chrono::steady_clock::now();
+    server.operations().jobs->jobMakeALL(false);
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    c.selfSeconds = bench::processCpuSeconds() - self0;
+    c.toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
+    c.peakRssMb = peakRssMb();
+    return c;
+}
+
+void printFigures(size_t documents, double prepSeconds, const Outputs& out, const RunCost& run,
+                  double skippedWaitS, const bench::FloorResult& floorBefore,
+                  const bench::FloorResult& floorAfter, size_t failures) {
     const double letters = static_cast<double>(out.built);
-    const double cpu = selfSeconds + toolSeconds;
+    const double cpu = run.selfSeconds + run.toolSeconds;
     const double runMs = letters > 0 ? cpu * 1000 / letters : 0;
     const double floorMs = (floorBefore.cpuSeconds + floorAfter.cpuSeconds) * 1000 /
                            (2 * static_cast<double>(documents));
@@ -432,34 +455,71 @@ int main(int argc, char** argv) {
     std::printf("volumes %zu\n", out.volumes);
     std::printf("hot_folder_files %zu\n", out.handed);
     std::printf("pages %lld\n", static_cast<long long>(out.pages));
-    std::printf("run_seconds %.2f\n", seconds);
+    std::printf("run_seconds %.2f\n", run.seconds);
     // The run's clock moves on by every wait for the next minute (the jobs that share a
     // backup folder) without waiting: run_seconds leaves them out.
-    std::printf("skipped_wait_s %.0f\n", static_cast<double>(steps->waited()) / 1000.0);
+    std::printf("skipped_wait_s %.0f\n", skippedWaitS);
     // CPU time of the server itself and of the outside tools it ran (the hand-off's repairs);
     // the rest of run_seconds is waiting, mostly for the disk.
-    std::printf("server_cpu_seconds %.2f\n", selfSeconds);
-    std::printf("tool_cpu_seconds %.2f\n", toolSeconds);
+    std::printf("server_cpu_seconds %.2f\n", run.selfSeconds);
+    std::printf("tool_cpu_seconds %.2f\n", run.toolSeconds);
     std::printf("pages_per_second %.0f\n",
-                seconds > 0 ? static_cast<double>(out.pages) / seconds : 0.0);
-    std::printf("peak_rss_mb %.1f\n", peakRun);
+                run.seconds > 0 ? static_cast<double>(out.pages) / run.seconds : 0.0);
+    std::printf("peak_rss_mb %.1f\n", run.peakRssMb);
     std::printf("cpu_ms_per_letter %.3f\n", runMs);
     std::printf("floor_before_cpu_ms_per_letter %.3f\n",
                 floorBefore.cpuSeconds * 1000 / static_cast<double>(documents));
     std::printf("floor_after_cpu_ms_per_letter %.3f\n",
                 floorAfter.cpuSeconds * 1000 / static_cast<double>(documents));
-    std::printf("letters_per_second %.0f\n", seconds > 0 ? letters / seconds : 0.0);
+    std::printf("letters_per_second %.0f\n", run.seconds > 0 ? letters / run.seconds : 0.0);
     // What one core does when the machine is shared with other work: letters per second of
     // the run's CPU time (server and tools), and of the floor's: the same file work for the
     // same letters with no PDF made (letter_files.h), the mean of the two floor runs.
     std::printf("letters_per_second_cpu %.0f\n", runMs > 0 ? 1000 / runMs : 0.0);
     std::printf("floor_letters_per_second_cpu %.0f\n", floorMs > 0 ? 1000 / floorMs : 0.0);
     std::printf("floor_fraction %.2f\n", runMs > 0 ? floorMs / runMs : 0.0);
-    std::printf("failures %zu\n", checks.failures);
+    std::printf("failures %zu\n", failures);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const size_t documents = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 1000;
+    const Folders folders = makeFolders();
+    if (!fillProgramFolder(folders))
+        return 1;
+    writeSource(folders.source);
+    const auto prep0 = std::chrono::steady_clock::now();
+    for (size_t n = 1; n <= documents; ++n)
+        writeWaitingDocument(folders, n);
+    const double prepSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - prep0).count();
+
+    const SteppingClock* steps = nullptr;
+    const std::unique_ptr<shell::Server> server = makeServer(folders, steps);
+    app::Wiring wiring(*server);
+
+    // The floor before the run, with the sizes of a first guess; after the run again with the
+    // sizes the run's own files have. Both in this process, so the load of the machine is the
+    // same for run and floor within a few seconds.
+    const std::vector<bench::FloorLetter> guess =
+        guessedLetters(documents, fs::file_size(folders.source));
+    const bench::FloorResult floorBefore =
+        bench::LetterFiles(folders.root / "floor_before", true).run(guess);
+    const RunCost run = runJobs(*server);
+
+    Checks checks;
+    const Outputs out =
+        readOutputs(checks, folders.w, folders.j, folders.intake, folders.db, documents);
+    const bench::FloorResult floorAfter =
+        bench::LetterFiles(folders.root / "floor_after", true).run(measuredLetters(guess, out));
+
+    printFigures(documents, prepSeconds, out, run, static_cast<double>(steps->waited()) / 1000.0,
+                 floorBefore, floorAfter, checks.failures);
     // "--keep" as second argument leaves the scratch folder for a look at the outputs.
     if (argc > 2 && std::string(argv[2]) == "--keep")
-        std::printf("kept %s\n", root.c_str());
+        std::printf("kept %s\n", folders.root.c_str());
     else
-        fs::remove_all(root);
+        fs::remove_all(folders.root);
     return checks.failures == 0 ? 0 : 1;
 }

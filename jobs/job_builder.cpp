@@ -199,7 +199,7 @@ int inserterAfter(int total) { return static_cast<int>(vb::Round(total / 2.0)); 
 // --- the build -------------------------------------------------------------------------------
 
 // One document of a batch, read once when the batches are made.
-struct Document {
+struct JobBuilder::Document {
     std::string metaName, pdfName, clsid;
     std::vector<std::string> record;
     std::string basinKey;              // column 8 of the row
@@ -235,8 +235,9 @@ struct JobBuilder::Job {
     std::optional<CardConstants> card;
     CardAccounts accounts;
     bool testMode = false;
-    std::string journal; // path text of the job's journal
-    JobJournal record;   // what the journal holds
+    FolderNames backupNames; // the backup job folder's names
+    std::string journal;     // path text of the job's journal
+    JobJournal record;       // what the journal holds
     bool stopped = false, csvIncomplete = false;
     std::string stopResult;
 };
@@ -293,7 +294,6 @@ std::string JobBuilder::fail(Job& job, const std::string& result, const std::str
 std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
                                    const std::string& root, const std::string& client,
                                    const std::string& reference) {
-    platform::WindowState& w = svc_.window();
     summary_ = Summary{};
     Job job;
     job.tariff = tariffIn;
@@ -301,8 +301,33 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     job.reference = reference;
     job.newFile = newFile;
     job.testMode = host_.modoTEST();
+    job.root = withSlash(root);
 
-    // Set-up.
+    setUpJob(job);
+    if (std::optional<std::string> stop = readJobParameters(job))
+        return *stop;
+    openOrder(job);
+    // Automatic mode off again (the box of the order may have switched it back on).
+    job.automatic = host_.automatic();
+    host_.setAUTO(false, true, shell::kNotInContext);
+    host_.setTimALL(false);
+    progress("pulisco le liste dei documenti");
+    platform::WindowState& w = svc_.window();
+    for (platform::ListTable* l :
+         {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
+        l->clear();
+    if (std::optional<std::string> stop = prepareJobFolders(job))
+        return *stop;
+    if (std::optional<std::string> stop = takeGuNumbers(job))
+        return *stop;
+    if (std::optional<std::string> stop = openJobOutputs(job))
+        return *stop;
+    buildBatches(job);
+    return closeBuiltJob(job);
+}
+
+void JobBuilder::setUpJob(Job& job) {
+    platform::WindowState& w = svc_.window();
     progress("fermo i timer");
     job.automaticAtStart = host_.automatic();
     host_.setAUTO(false, true, shell::kNotInContext);
@@ -312,7 +337,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     products_.initCartolineAR();
     w.lstBUSTA.clear();
     job.accounts = cardAccountsFromIni(svc_);
-    shell::logEmptyNeededSettings(svc_, settings_, tariffIn, "extractCSV: ");
+    shell::logEmptyNeededSettings(svc_, settings_, job.tariff, "extractCSV: ");
     if (!job.testMode) {
         products_.initJSON();
         shell::initINI_I40(settings_, svc_);
@@ -320,14 +345,16 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
         state_.recSTAMPA = PrintRecord{};
     }
     win_.wipSIGN(true);
+}
 
-    // Parameters.
-    const std::optional<JobParameters> params = jobParameters(job.tariff, client, reference);
+std::optional<std::string> JobBuilder::readJobParameters(Job& job) {
+    const std::optional<JobParameters> params =
+        jobParameters(job.tariff, job.client, job.reference);
     job.automatic = job.automaticAtStart;
     if (!params) {
         svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: nessun parametro per (" + job.tariff + "|" + client + "|" +
-                          reference + ")");
+                      "extractCSV: nessun parametro per (" + job.tariff + "|" + job.client + "|" +
+                          job.reference + ")");
         return fail(job, kResultNoParameters, "", "");
     }
     job.params = *params;
@@ -338,7 +365,8 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     state_.recSTAMPA.note = params->printNote;
 
     // The folder table (used here already: the job name must not name an existing folder).
-    if (std::optional<JobFolder> f = jobFolder(params->jobCode, job.tariff, client, reference)) {
+    if (std::optional<JobFolder> f =
+            jobFolder(params->jobCode, job.tariff, job.client, job.reference)) {
         job.folder = *f;
     } else if (params->jobCode == "EQ") {
         // The customer EQ has no folder row: its documents are routed into lvwEQ, and it is
@@ -347,76 +375,63 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     } else {
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: nessuna cartella per (" + params->jobCode + "|" + job.tariff +
-                          "|" + client + "|" + reference + ")");
+                          "|" + job.client + "|" + job.reference + ")");
         return fail(job, kResultNoParameters, "", "");
     }
-    job.list = w.find(job.folder.list);
+    job.list = svc_.window().find(job.folder.list);
     if (!job.list)
         return fail(job, kResultNoParameters, "", "");
+    return std::nullopt;
+}
 
-    // Order.
+// The order of the job in the order system, outside test mode.
+void JobBuilder::openOrder(Job& job) {
+    platform::WindowState& w = svc_.window();
+    const JobParameters& params = job.params;
     progress("inizializzo JSON");
     state_.numCOMMESSA = "00000000";
-    if (!job.testMode) {
-        const std::string title =
-            params->panelTitle +
-            std::to_string(w.find(params->titleList) ? w.find(params->titleList)->count()
-                                                     : job.list->count()) +
-            ")";
-        products_.jsonGETDATALIST();
-        state_.txtCLI = products_.jsonFINDCUSTOMER(params->firm);
-        state_.txtSLA = "1";
-        state_.txtOPE = "100";
-        state_.txtLAV = title;
-        state_.txtDES = params->panelDescription;
-        win_.changed();
-        if (state_.txtCLI.empty()) {
-            platform::MessageBox box;
-            box.text = "Impossibile trovare il cliente:\r\n'" + params->firm + "'";
-            box.title = "ATTENZIONE!";
-            box.buttons = platform::Buttons::OK;
-            box.icon = platform::Icon::Critical;
-            svc_.dialogs().msgBox(box);
-            host_.setAUTO(job.automaticAtStart, true, shell::kNotInContext);
-        }
-        svc_.dialogs().setBusyCursor(true);
-        if (job.tariff != "PT") {
-            progress("creo la commessa");
-            const std::string id = products_.jsonCOMMESSA(state_.recCOMMESSA);
-            state_.numCOMMESSA = vb::Format(id, "00000000");
-            if (state_.numCOMMESSA.empty())
-                state_.numCOMMESSA = "00000000";
-            state_.recSTAMPA.idCommessa = state_.numCOMMESSA;
-            progress("numero commessa: [" + state_.numCOMMESSA + "]");
-        } else {
-            progress("POSTA TIME: non creo la commessa");
-        }
-        progress("inizializzo la lista degli elementi per il file JAF");
-        w.lstI40.clear();
-        w.lstI40.setTag(products_.I40nomeJAF(state_.numCOMMESSA));
+    if (job.testMode)
+        return;
+    const std::string title =
+        params.panelTitle +
+        std::to_string(w.find(params.titleList) ? w.find(params.titleList)->count()
+                                                : job.list->count()) +
+        ")";
+    products_.jsonGETDATALIST();
+    state_.txtCLI = products_.jsonFINDCUSTOMER(params.firm);
+    state_.txtSLA = "1";
+    state_.txtOPE = "100";
+    state_.txtLAV = title;
+    state_.txtDES = params.panelDescription;
+    win_.changed();
+    if (state_.txtCLI.empty()) {
+        platform::MessageBox box;
+        box.text = "Impossibile trovare il cliente:\r\n'" + params.firm + "'";
+        box.title = "ATTENZIONE!";
+        box.buttons = platform::Buttons::OK;
+        box.icon = platform::Icon::Critical;
+        svc_.dialogs().msgBox(box);
+        host_.setAUTO(job.automaticAtStart, true, shell::kNotInContext);
     }
+    svc_.dialogs().setBusyCursor(true);
+    if (job.tariff != "PT") {
+        progress("creo la commessa");
+        const std::string id = products_.jsonCOMMESSA(state_.recCOMMESSA);
+        state_.numCOMMESSA = vb::Format(id, "00000000");
+        if (state_.numCOMMESSA.empty())
+            state_.numCOMMESSA = "00000000";
+        state_.recSTAMPA.idCommessa = state_.numCOMMESSA;
+        progress("numero commessa: [" + state_.numCOMMESSA + "]");
+    } else {
+        progress("POSTA TIME: non creo la commessa");
+    }
+    progress("inizializzo la lista degli elementi per il file JAF");
+    w.lstI40.clear();
+    w.lstI40.setTag(products_.I40nomeJAF(state_.numCOMMESSA));
+}
 
-    // Automatic mode off again (the box above may have switched it back on).
-    job.automatic = host_.automatic();
-    host_.setAUTO(false, true, shell::kNotInContext);
-    host_.setTimALL(false);
-    progress("pulisco le liste dei documenti");
-    for (platform::ListTable* l :
-         {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
-        l->clear();
-
-    // Folders.
-    std::string result;
-    const shell::Settings& s = settings_;
-    job.backupRoot = s.general.pathFTP + "_backup";
-    progress("verifico il percorso di destinazione (" + job.backupRoot + ")");
-    if (!folderStep(job.backupRoot, "0", "impossibile creare il percorso di destinazione!", result))
-        return fail(job, result, "", "");
-
-    job.root = withSlash(root);
-    job.tariffFolder = job.root + job.folder.tariffFolder;
-    job.backupCode = job.backupRoot + "\\" + params->jobCode;
-    // The job name, taken once; a job never builds into the folder of an earlier one.
+// The job name, taken once; a job never builds into the folder of an earlier one.
+void JobBuilder::nameJob(Job& job) {
     for (;;) {
         job.jobName = vb::Format(svc_.clock().now(), "yyyymmdd_hhmm") + "_" + state_.numCOMMESSA +
                       "_" + state_.codAZIENDA;
@@ -429,11 +444,24 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
         host_.pause(1000);
         svc_.dialogs().processEvents();
     }
-    job.generalCsv = generalCsvPath(job.root, s.general.logGeneraleCSV_UsaXLSX);
+    job.generalCsv = generalCsvPath(job.root, settings_.general.logGeneraleCSV_UsaXLSX);
     summary_.jobName = job.jobName;
     summary_.jobFolder = job.jobFolder;
     summary_.backupFolder = job.backupJob;
     summary_.generalCsv = job.generalCsv;
+}
+
+// The backup and output folders, the job's name, its batches and the check of their documents.
+std::optional<std::string> JobBuilder::prepareJobFolders(Job& job) {
+    std::string result;
+    job.backupRoot = settings_.general.pathFTP + "_backup";
+    progress("verifico il percorso di destinazione (" + job.backupRoot + ")");
+    if (!folderStep(job.backupRoot, "0", "impossibile creare il percorso di destinazione!", result))
+        return fail(job, result, "", "");
+
+    job.tariffFolder = job.root + job.folder.tariffFolder;
+    job.backupCode = job.backupRoot + "\\" + job.params.jobCode;
+    nameJob(job);
 
     progress("creo la root del percorso di destinazione (" + job.root + ")");
     if (!folderStep(job.root, "1", "(rootFOLDER) impossibile creare il percorso di destinazione!",
@@ -444,7 +472,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
                     result))
         return fail(job, result, "", "");
 
-    progress("imposto i parametri legati alla tariffa  (" + params->jobCode + ")");
+    progress("imposto i parametri legati alla tariffa  (" + job.params.jobCode + ")");
     state_.jobAZIENDA = job.list->tag();
     const std::string& tip = job.list->toolTip();
     state_.omo008 = vb::Left(tip, 9);
@@ -459,6 +487,7 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     if (!folderStep(job.backupJob, "3", "(bakLOC) impossibile creare il percorso di destinazione!",
                     result))
         return fail(job, result, "", "");
+    job.backupNames.open(svc_.files(), job.backupJob);
     progress("entro nel percorso della tariffa (" + job.tariffFolder + ")\"");
     if (!folderStep(job.tariffFolder, "1",
                     "(dstTAR) impossibile creare il percorso di destinazione!", result))
@@ -475,8 +504,11 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     if (!folderStep(job.b009.folder, "4",
                     "(dst009) impossibile creare il percorso di destinazione!", result))
         return fail(job, result, "", "");
+    return std::nullopt;
+}
 
-    // Both GU numbers before any document is handled.
+// Both GU numbers before any document is handled.
+std::optional<std::string> JobBuilder::takeGuNumbers(Job& job) {
     if (job.testMode) {
         job.b008.guNumber = "S9991";
         job.b009.guNumber = "S9992";
@@ -502,8 +534,11 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     }
     summary_.gu008 = job.b008.guNumber;
     summary_.gu009 = job.b009.guNumber;
+    return std::nullopt;
+}
 
-    // General CSV and database.
+// The production database session, the general CSV's header and the job's journal.
+std::optional<std::string> JobBuilder::openJobOutputs(Job& job) {
     progress("creo intestazione CSV");
     if (db_)
         job.db = db_->open();
@@ -525,12 +560,15 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
         return fail(job, kResultJournal,
                     "Impossibile scrivere il giornale del lavoro:\r\n" + job.journal, "extractCSV");
     }
+    return std::nullopt;
+}
 
-    // The batches.
+void JobBuilder::buildBatches(Job& job) {
+    platform::WindowState& w = svc_.window();
     for (Batch* b : {&job.b008, &job.b009}) {
         progress("imposto le variabili per " + b->name);
         const BatchApproval ap =
-            batchApproval(b->name, job.tariff, client, state_.omo008, settings_.print);
+            batchApproval(b->name, job.tariff, job.client, state_.omo008, settings_.print);
         state_.omoLOTTO = ap.omoLOTTO;
         if (!ap.renamedCustomer.empty()) {
             state_.jobAZIENDA = ap.renamedCustomer;
@@ -549,8 +587,12 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
             buildBatch(job, *b);
     }
     job.db.reset();
+}
 
-    // The acceptance files and their clean-up, and the job's closing steps.
+// The acceptance files and their clean-up, the job's closing steps, the timers restarted and the
+// window released; the job's result text.
+std::string JobBuilder::closeBuiltJob(Job& job) {
+    std::string result;
     const bool closed = closeJob(job.record, job.journal, false, job.csvIncomplete, result);
     if (closed)
         result = kResultDone;
@@ -561,7 +603,6 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     summary_.waiting = job.list->count() - summary_.built;
     summary_.stopped = job.stopped;
 
-    // The timers restarted and the window released.
     progress("riavvio i timer");
     host_.setAUTO(job.automatic, true, shell::kNotInContext);
     svc_.dialogs().setBusyCursor(false);
@@ -691,70 +732,129 @@ void JobBuilder::buildBatch(Job& job, Batch& b) {
     }
 }
 
+// Where a document goes in its job: the inserter figure and the box, with the counters as they
+// were before it so that a document that cannot be finished gives its place back.
+struct JobBuilder::Placement {
+    int inserterBefore = 0;
+    size_t placeBefore = 0, numberBefore = 0;
+    std::string boxText;
+    std::string printFile;
+};
+
 bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
-    platform::WindowState& w = svc_.window();
-    const shell::Settings& s = settings_;
-    const std::string& pathFTP = s.general.pathFTP;
     Document& d = b.docs[index];
     const size_t i = index + 1;
-    const std::vector<std::string>& r = d.record;
     win_.hBAR.setBarValue(static_cast<int32_t>(i));
     svc_.logWRITE("    srcPDF:", "[" + d.pdfName + "]",
                   "extractCSV: For M = 1 To lvwS.ListItems.Count");
     progress("creo il CSV della busta in lavorazione");
 
-    const std::string source = pathFTP + d.pdfName;
+    const std::string source = settings_.general.pathFTP + d.pdfName;
     // The PDF may have left the intake folder since the batches were made.
     if (svc_.fileEXISTS(source) != "True") {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
         return false;
     }
+    readDocumentFlags(d.record);
+    const int total = countPages(source);
+    progress("imposto le variabili locali");
 
+    CsvDocument cd;
+    cd.record = &d.record;
+    cd.pageTotal = total;
+    cd.position = i;
+    cd.pdfName = d.pdfName;
+    cd.batchFolder = batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name);
+    const CsvRow csv = csvFields(cd);
+
+    Placement place = placeDocument(job, b, d);
+    place.printFile = b.folder + vb::Format(static_cast<int64_t>(i), "000000") + "_" + d.pdfName;
+    if (!writePrintFile(job, b, d, csv, place, source))
+        return false;
+    // The row comes before anything leaves the intake folder: nothing is moved without it.
+    progress("aggiungo al db delle buste spedite");
+    if (db_ && job.db &&
+        !db_->dbLogADD(job.db.get(), d.record, total, csv[36], csv[20], backoffice::kTablePosta)) {
+        undoDocument(job, b, place);
+        stopJob(job, kResultDbFailed, "database di produzione non scrivibile (" + d.pdfName + ")",
+                "Impossibile scrivere nel database di produzione.");
+        return false;
+    }
+    const std::string receiptName = writeReceipt(d);
+
+    // The document's point of no return: from this line of the journal on, the job finishes it.
+    JournalDocument done = journalEntry(job, b, d, i, csv, total, place.boxText);
+    if (!journalDocument(svc_.files(), job.journal, done)) {
+        svc_.files().removeFile(settings_.general.pathFTP + receiptName);
+        undoDocument(job, b, place);
+        stopJob(job, kResultJournal, "giornale del lavoro non scritto (" + job.journal + ")",
+                "Impossibile scrivere il giornale del lavoro.");
+        return false;
+    }
+    finishDocument(job, b, d, std::move(done), csv, receiptName);
+    return true;
+}
+
+void JobBuilder::readDocumentFlags(const std::vector<std::string>& r) {
     state_.docRIFERIMENTO = vb::Trim(field(r, meta::kSpare2));
     state_.docCOLORE = field(r, meta::kColour) == "1" ? 1 : 0;
     state_.docFRONTERETRO = field(r, meta::kDuplex) == "1" ? 1 : 0;
     state_.docFRONTESPIZIO = field(r, meta::kCover) == "1" ? 1 : 0;
+}
 
+int JobBuilder::countPages(const std::string& source) {
     // Page total, with the duplex padding of the source.
-    const int pages = print::pdf_getPAGES(svc_, s.tools, source);
+    const int pages = print::pdf_getPAGES(svc_, settings_.tools, source);
     bool pad = false;
     int total = pageTotal(pages, state_.docFRONTESPIZIO == 1, state_.docFRONTERETRO == 1, &pad);
     // A blank page that could not be added (the source is kept as it was) is not counted.
     if (pad && !products_.pdf_addBLANK(source))
         --total;
-    progress("imposto le variabili locali");
+    return total;
+}
 
-    CsvDocument cd;
-    cd.record = &r;
-    cd.pageTotal = total;
-    cd.position = i;
-    cd.pdfName = d.pdfName;
-    cd.batchFolder = batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name);
-    CsvRow csv = csvFields(cd);
-
-    // Inserter figure and box.
+JobBuilder::Placement JobBuilder::placeDocument(Job& job, Batch& b, const Document& d) {
+    platform::WindowState& w = svc_.window();
     progress("assemblo il pdf");
     progress("aggiungo il numero di pagina alla lista per il file JAF");
-    const int inserterBefore = job.inserter;
+    Placement place;
+    place.inserterBefore = job.inserter;
     ++job.inserter;
     w.lstI40.add(std::to_string(job.inserter));
-    const size_t perBox =
-        s.general.bustePerSCATOLA > 0 ? static_cast<size_t>(s.general.bustePerSCATOLA) : 250;
-    const size_t placeBefore = b.boxPlace, numberBefore = b.boxNumber;
+    const int perBoxSetting = settings_.general.bustePerSCATOLA;
+    const size_t perBox = perBoxSetting > 0 ? static_cast<size_t>(perBoxSetting) : 250;
+    place.placeBefore = b.boxPlace;
+    place.numberBefore = b.boxNumber;
     if (b.boxPlace == 0 || b.boxPlace >= perBox) {
         b.boxPlace = 0;
         ++b.boxNumber;
     }
     ++b.boxPlace;
-    const std::string boxText = vb::Left(d.basinKey, 2) + " " + std::to_string(b.boxPlace) + " - " +
-                                std::to_string(b.boxNumber);
-    w.lstBUSTA.add(boxText);
+    place.boxText = vb::Left(d.basinKey, 2) + " " + std::to_string(b.boxPlace) + " - " +
+                    std::to_string(b.boxNumber);
+    w.lstBUSTA.add(place.boxText);
+    return place;
+}
 
+// Until its point of no return a document can be taken back whole: its print file goes and the
+// job's counters are as they were before it.
+void JobBuilder::undoDocument(Job& job, Batch& b, const Placement& place) {
+    platform::WindowState& w = svc_.window();
+    svc_.files().removeFile(place.printFile);
+    job.inserter = place.inserterBefore;
+    w.lstI40.remove(w.lstI40.count() - 1);
+    w.lstBUSTA.remove(w.lstBUSTA.count() - 1);
+    b.boxPlace = place.placeBefore;
+    b.boxNumber = place.numberBefore;
+}
+
+bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const CsvRow& csv,
+                                const Placement& place, const std::string& source) {
     progress("creo il PDF con il frontespizio");
     CoverRequest cover;
     cover.logo = vb::UCase(csv[20]);
     cover.trackCode = csv[35];
-    cover.title = field(r, meta::kTitle);
+    cover.title = field(d.record, meta::kTitle);
     cover.name = csv[0];
     cover.careOf = csv[11];
     cover.nameBlock = csv[1];
@@ -764,51 +864,34 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     cover.scratch = svc_.tempPERC() + "VornServerZIRA_temp.temp";
     cover.scratchCompressed = svc_.tempPERC() + "VornServerZIRA_tempCOMPR.temp";
     cover.sourcePdf = source;
-    cover.printFile = b.folder + vb::Format(static_cast<int64_t>(i), "000000") + "_" + d.pdfName;
+    cover.printFile = place.printFile;
     cover.tariff = csv[24];
     cover.clsid = csv[34];
-    cover.boxText = boxText;
+    cover.boxText = place.boxText;
     cover.cover = state_.docFRONTESPIZIO;
     cover.reference = job.reference;
     cover.duplex = state_.docFRONTERETRO;
-    // Until its point of no return a document can be taken back whole: its print file goes and
-    // the job's counters are as they were before it.
-    const auto undo = [&] {
-        svc_.files().removeFile(cover.printFile);
-        job.inserter = inserterBefore;
-        w.lstI40.remove(w.lstI40.count() - 1);
-        w.lstBUSTA.remove(w.lstBUSTA.count() - 1);
-        b.boxPlace = placeBefore;
-        b.boxNumber = numberBefore;
-    };
-    const bool written =
-        products_.pdfSTAMPA_FP(cover) && print::pdf_getPAGES(svc_, s.tools, cover.printFile) > 0;
-    if (!written) {
-        // Nothing of the document is handed on: it stays waiting for the next run.
-        svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
-        undo();
-        return false;
-    }
+    if (products_.pdfSTAMPA_FP(cover) &&
+        print::pdf_getPAGES(svc_, settings_.tools, cover.printFile) > 0)
+        return true;
+    // Nothing of the document is handed on: it stays waiting for the next run.
+    svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
+    undoDocument(job, b, place);
+    return false;
+}
 
-    // The row comes before anything leaves the intake folder: nothing is moved without it.
-    progress("aggiungo al db delle buste spedite");
-    if (db_ && job.db &&
-        !db_->dbLogADD(job.db.get(), r, total, csv[36], csv[20], backoffice::kTablePosta)) {
-        undo();
-        stopJob(job, kResultDbFailed, "database di produzione non scrivibile (" + d.pdfName + ")",
-                "Impossibile scrivere nel database di produzione.");
-        return false;
-    }
-
-    // The receipt for the sender's program, now that the print file exists.
+// The receipt for the sender's program, now that the print file exists; the name it was
+// written under.
+std::string JobBuilder::writeReceipt(const Document& d) {
     progress("creo il file 002 (consegna alle poste)");
+    const std::string& pathFTP = settings_.general.pathFTP;
     // It goes to the name it has in the intake folder in whatever letter case (the job's
     // listing of the receipts knows it), so the folder is not searched at every document.
     std::string receiptName = d.clsid + ".002";
     for (const std::string& n : d.receipts)
         if (vb::equalsNoCase(n, receiptName))
             receiptName = n;
-    const std::string receiptText = receipt002(win_.dtpJOB, field(r, meta::kTrack));
+    const std::string receiptText = receipt002(win_.dtpJOB, field(d.record, meta::kTrack));
     // The intake folder is the customers': a link planted at the receipt's name is refused.
     const auto intake = svc_.files().native(pathFTP);
     const auto receiptFile =
@@ -821,19 +904,26 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
                       "extractCSV: impossibile scrivere " + d.clsid + ".002" +
                           (link ? " (collegamento simbolico rifiutato)" : ""));
     }
+    return receiptName;
+}
 
+// What the journal keeps of a built document: enough for the job's closing steps to make its
+// postcard, listing, GU and CSV rows again.
+JournalDocument JobBuilder::journalEntry(Job& job, const Batch& b, const Document& d, size_t i,
+                                         const CsvRow& csv, int total, const std::string& boxText) {
+    const shell::Settings& s = settings_;
+    const std::vector<std::string>& r = d.record;
     // Postcard and listing rows.
     if (std::optional<CardConstants> c =
             cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
         job.card = c;
     const std::string pos = vb::Format(static_cast<int64_t>(i), "000000");
     const CardConstants card = job.card.value_or(CardConstants{});
-    std::string ret =
+    const std::string ret =
         field(r, meta::kSenderTitle) + "§" + twoLineBlock(field(r, 17) + " " + field(r, 18)) + "§" +
         twoLineBlock(field(r, 19) + " " + field(r, 20)) + "§" + field(r, meta::kSenderCap) + " " +
         field(r, meta::kSenderTown) + " " + field(r, meta::kSenderProvince);
 
-    // The document's point of no return: from this line of the journal on, the job finishes it.
     JournalDocument done;
     done.batch = b.name;
     done.position = i;
@@ -859,41 +949,48 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
                     state_.docRIFERIMENTO};
     done.listingRow = {pos,    "'" + boxText, "'" + csv[35], csv[0],
                        csv[1], "'" + csv[2],  csv[3],        csv[4]};
-    if (!journalDocument(svc_.files(), job.journal, done)) {
-        svc_.files().removeFile(pathFTP + receiptName);
-        undo();
-        stopJob(job, kResultJournal, "giornale del lavoro non scritto (" + job.journal + ")",
-                "Impossibile scrivere il giornale del lavoro.");
-        return false;
-    }
-    job.record.documents.push_back(done);
+    return done;
+}
+
+// Past its point of no return: the sources leave the intake folder, the postcard, listing and
+// CSV rows are added, the metadata goes to the backup job folder.
+void JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument done,
+                                const CsvRow& csv, const std::string& receiptName) {
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name.
     std::vector<std::string> receipts = d.receipts;
     if (std::none_of(receipts.begin(), receipts.end(),
                      [&](const std::string& n) { return vb::equalsNoCase(n, receiptName); }))
         receipts.push_back(receiptName);
-    releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false);
+    releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false,
+                   &job.backupNames);
 
+    // The postcard and listing rows live in their tables from here on; the job's record keeps
+    // what its closing steps read (the journal on disk keeps them all for a resume).
     progress("creo la lista dei dati per le cartoline");
-    b.cards->add(done.cardRow);
+    b.cards->add(std::move(done.cardRow));
     progress("creo il la lista dei dati per il tabulato Excel");
-    b.listing->add(done.listingRow);
+    b.listing->add(std::move(done.listingRow));
 
     // The CSV rows (field 6 already names the print file).
     BatchCsv batchCsv(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
-                      job.newFile && i == 1);
-    if (!batchCsv.addRow(csv) || !svc_.files().append(job.generalCsv, csvLine(csv) + kCrLf)) {
+                      job.newFile && done.position == 1);
+    if (!batchCsv.addRow(csv) || !svc_.files().append(job.generalCsv, done.csvLine + kCrLf)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
         job.csvIncomplete = true;
     }
-    job.inserter = inserterAfter(total);
-    job.pageTotal += total;
+    job.inserter = inserterAfter(done.pageTotal);
+    job.pageTotal += done.pageTotal;
 
     // The metadata file to the backup job folder.
     progress("faccio il backup del documento elaborato");
-    releaseMetadata(job.backupJob, d.metaName, false);
-    return true;
+    releaseMetadata(job.backupJob, d.metaName, false, &job.backupNames);
+    done.cardRow.clear();
+    done.listingRow.clear();
+    job.record.documents.push_back(std::move(done));
+    // The document's own record is not read again.
+    d.record = {};
+    d.receipts = {};
 }
 
 void JobBuilder::stopJob(Job& job, const std::string& result, const std::string& what,
@@ -921,14 +1018,18 @@ void JobBuilder::stopJob(Job& job, const std::string& result, const std::string&
 // than the PDF is a move cut short and is made again.
 void JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
                                 const std::string& clsid, bool cover,
-                                std::vector<std::string> receipts, bool resuming) {
+                                std::vector<std::string> receipts, bool resuming,
+                                FolderNames* backupNames) {
     platform::FileLayer& files = svc_.files();
     const std::string& pathFTP = settings_.general.pathFTP;
     const std::string source = pathFTP + pdfName;
     const std::string backupPdf = backupJob + "\\" + pdfName;
-    // Each backup name is resolved once: a name not there yet is looked for in every letter
-    // case, which lists the folder, and the folder grows with the job.
-    const std::optional<fs::path> backupNative = files.native(backupPdf);
+    // Each backup name is resolved once, through the job's own index of the backup folder when
+    // it has one: a name not there yet is otherwise looked for in every letter case, which
+    // lists the folder, and the folder grows with the job.
+    const std::optional<fs::path> backupNative = backupNames && backupNames->isOpen()
+                                                     ? backupNames->target(pdfName)
+                                                     : files.native(backupPdf);
     const std::optional<fs::path> sourceNative = files.native(source);
     bool inIntake = sourceNative && platform::FileLayer::isFileNative(*sourceNative);
     bool inBackup = backupNative && platform::FileLayer::isFileNative(*backupNative);
@@ -950,6 +1051,9 @@ void JobBuilder::releaseSources(const std::string& backupJob, const std::string&
             svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupPdf);
             return;
         }
+        if (backupNames)
+            backupNames->add(
+                platform::PathLayer::fromNativeName(backupNative->filename().native()));
         inIntake = false;
     }
     if (!cover || inIntake)
@@ -962,13 +1066,16 @@ void JobBuilder::releaseSources(const std::string& backupJob, const std::string&
 }
 
 void JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,
-                                 bool resuming) {
+                                 bool resuming, FolderNames* backupNames) {
     const std::string meta = settings_.general.pathFTP + metaName;
     if (svc_.fileEXISTS(meta) == "True") {
         const std::string backupMeta = backupJob + "\\" + metaName;
-        if (const std::optional<fs::path> target = svc_.files().native(backupMeta);
-            target && !platform::FileLayer::isFileNative(*target))
-            svc_.files().moveFileToNative(meta, *target);
+        const std::optional<fs::path> target = backupNames && backupNames->isOpen()
+                                                   ? backupNames->target(metaName)
+                                                   : svc_.files().native(backupMeta);
+        if (target && !platform::FileLayer::isFileNative(*target) &&
+            svc_.files().moveFileToNative(meta, *target) && backupNames)
+            backupNames->add(platform::PathLayer::fromNativeName(target->filename().native()));
     } else if (!resuming) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
     }

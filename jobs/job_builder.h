@@ -25,6 +25,7 @@
 #pragma once
 
 #include "jobs/catalogue.h"
+#include "jobs/job_files.h"
 #include "jobs/job_journal.h"
 #include "jobs/job_products.h"
 #include "platform/datetime.h"
@@ -179,21 +180,44 @@ public:
 private:
     struct Job;
     struct Batch;
+    struct Document;
+    struct Placement;
     void progress(std::string_view text);
     bool folderStep(const std::string& folder, const char* boxText, const char* result,
                     std::string& out);
     std::string fail(Job& job, const std::string& result, const std::string& boxText,
                      const std::string& boxTitle);
+    void setUpJob(Job& job);
+    std::optional<std::string> readJobParameters(Job& job);
+    void openOrder(Job& job);
+    void nameJob(Job& job);
+    std::optional<std::string> prepareJobFolders(Job& job);
+    std::optional<std::string> takeGuNumbers(Job& job);
+    std::optional<std::string> openJobOutputs(Job& job);
+    void buildBatches(Job& job);
+    std::string closeBuiltJob(Job& job);
     void splitBatches(Job& job);
     bool checkDocuments(Job& job, std::string& result);
     void buildBatch(Job& job, Batch& batch);
     bool buildDocument(Job& job, Batch& batch, size_t i);
+    void readDocumentFlags(const std::vector<std::string>& record);
+    int countPages(const std::string& source);
+    Placement placeDocument(Job& job, Batch& batch, const Document& d);
+    void undoDocument(Job& job, Batch& batch, const Placement& place);
+    bool writePrintFile(Job& job, Batch& batch, const Document& d, const CsvRow& csv,
+                        const Placement& place, const std::string& source);
+    std::string writeReceipt(const Document& d);
+    JournalDocument journalEntry(Job& job, const Batch& batch, const Document& d, size_t i,
+                                 const CsvRow& csv, int total, const std::string& boxText);
+    void finishDocument(Job& job, Batch& batch, Document& d, JournalDocument done,
+                        const CsvRow& csv, const std::string& receiptName);
     void stopJob(Job& job, const std::string& result, const std::string& what,
                  const std::string& boxText);
     void releaseSources(const std::string& backupJob, const std::string& pdfName,
                         const std::string& clsid, bool cover, std::vector<std::string> receipts,
-                        bool resuming);
-    void releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming);
+                        bool resuming, FolderNames* backupNames = nullptr);
+    void releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming,
+                         FolderNames* backupNames = nullptr);
     bool createJobJournal(Job& job);
     // The closing steps of a job from its journal: the acceptance files, the listing, volumes,
     // box labels and postcards, the hand-off, the inserter file and the print registration.

@@ -13,6 +13,9 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,6 +183,25 @@ private:
     LineFile file_;
     bool newFile_;
     size_t rows_ = 0;
+};
+
+// The names in a folder the job fills itself (its backup job folder), listed once and kept up to
+// date by the job's own moves into it: the name a file goes to is found in whatever letter case
+// it has there without listing the folder at every document, as the folder grows with the job.
+class FolderNames {
+public:
+    // Lists the folder; false when it cannot be resolved or listed.
+    bool open(const platform::FileLayer& files, std::string_view folder);
+    bool isOpen() const { return folder_.has_value(); }
+    // The native path a file of this name takes in the folder: the name there in another letter
+    // case, else the name as written.
+    std::optional<std::filesystem::path> target(std::string_view name) const;
+    // A name the job has just put into the folder.
+    void add(std::string_view name);
+
+private:
+    std::optional<std::filesystem::path> folder_;
+    std::map<std::string, std::string, std::less<>> names_; // in capitals -> as in the folder
 };
 
 } // namespace vorn::jobs

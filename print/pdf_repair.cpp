@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace vorn::print {
@@ -59,15 +60,21 @@ struct Entry {
     bool used = false;
 };
 
+// The file is read in pieces (its end, its table and trailer, one object at a time), so a
+// volume of thousands of documents is checked without being held in memory whole.
 class Checker {
 public:
-    explicit Checker(std::string bytes) : f_(std::move(bytes)) {}
+    Checker(int fd, std::size_t size) : fd_(fd), size_(size) {}
 
     bool sound() {
-        const std::string_view s = f_;
-        if (s.substr(0, 7) != "%PDF-1." && s.substr(0, 7) != "%PDF-2.")
+        if (read(0, 7, head_) != "%PDF-1." && head_ != "%PDF-2.")
             return false;
-        // The end: "startxref", the table's offset, "%%EOF" and at most a line end after it.
+        // The end: "startxref", the table's offset, "%%EOF" and at most a line end after it;
+        // all of it lies in the last 128 bytes of a file that has it.
+        const std::size_t base = size_ > 128 ? size_ - 128 : 0;
+        const std::string_view s = read(base, size_ - base, end_);
+        if (s.size() != size_ - base)
+            return false;
         const std::size_t eof = s.rfind("%%EOF");
         if (eof == std::string_view::npos || s.size() - eof > 7)
             return false;
@@ -93,10 +100,13 @@ private:
     // One classic table, its trailer without /Prev, /XRefStm or /Encrypt, with /Root and a
     // /Size that covers exactly the table.
     bool table() {
-        const std::string_view s = f_;
-        if (xref_ >= s.size() || s.substr(xref_, 4) != "xref")
+        if (xref_ >= size_)
             return false;
-        std::size_t at = xref_ + 4;
+        // The table and the trailer, from the table's offset to the end of the file.
+        const std::string_view s = read(xref_, size_ - xref_, tail_);
+        if (s.size() != size_ - xref_ || s.substr(0, 4) != "xref")
+            return false;
+        std::size_t at = 4;
         skipSpace(s, at);
         while (at < s.size() && isDigit(s[at])) {
             const auto first = number(s, at);
@@ -167,7 +177,8 @@ private:
             const std::size_t begin = static_cast<std::size_t>(e.offset);
             const auto next = std::upper_bound(starts.begin(), starts.end(), begin);
             const std::size_t end = next == starts.end() ? xref_ : *next;
-            if (!object(n, e.gen, std::string_view(f_).substr(begin, end - begin)))
+            const std::string_view o = read(begin, end - begin, object_);
+            if (o.size() != end - begin || !object(n, e.gen, o))
                 return false;
         }
         return true;
@@ -245,8 +256,14 @@ private:
         const std::size_t n = static_cast<std::size_t>(*value);
         if (n >= entries_.size() || !entries_[n].used || entries_[n].gen != *refGen)
             return std::nullopt;
-        const std::string_view s = f_;
-        std::size_t at = static_cast<std::size_t>(entries_[n].offset);
+        // The object that holds the length, read up to a window's size: a length that the
+        // window cuts off is not taken, and the file counts as unsound.
+        const std::size_t offset = static_cast<std::size_t>(entries_[n].offset);
+        const std::size_t wanted = std::min<std::size_t>(kLengthWindow, size_ - offset);
+        const std::string_view s = read(offset, wanted, length_);
+        if (s.size() != wanted)
+            return std::nullopt;
+        std::size_t at = 0;
         if (!number(s, at))
             return std::nullopt;
         skipSpace(s, at);
@@ -257,10 +274,32 @@ private:
             return std::nullopt;
         at += 3;
         skipSpace(s, at);
-        return number(s, at);
+        const auto length = number(s, at);
+        if (at >= s.size() && wanted < size_ - offset)
+            return std::nullopt;
+        return length;
     }
 
-    std::string f_;
+    // Up to `length` bytes from `offset` into `buffer`; fewer when the file is shorter or
+    // cannot be read.
+    std::string_view read(std::size_t offset, std::size_t length, std::string& buffer) const {
+        buffer.resize(length);
+        std::size_t got = 0;
+        while (got < length) {
+            const ssize_t n =
+                ::pread(fd_, buffer.data() + got, length - got, static_cast<off_t>(offset + got));
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        buffer.resize(got);
+        return buffer;
+    }
+
+    static constexpr std::size_t kLengthWindow = 4096;
+    int fd_;
+    std::size_t size_;
+    std::string head_, end_, tail_, object_, length_;
     std::size_t xref_ = 0;
     std::vector<Entry> entries_;
 };
@@ -272,11 +311,12 @@ bool pdfStructureSound(const std::filesystem::path& file) {
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size == 0 || size > kMaxChecked)
         return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return Checker(std::move(bytes)).sound();
+    const bool sound = Checker(fd, static_cast<std::size_t>(size)).sound();
+    ::close(fd);
+    return sound;
 }
 
 bool rewritePdf(PrintContext& ctx, const std::filesystem::path& in,

@@ -1,6 +1,8 @@
 // The acceptance file and the two CSV files of a job, byte for byte against files written by
 // hand from their layouts.
 #include "jobs/job_files.h"
+#include "platform/file_layer.h"
+#include "platform/path_layer.h"
 #include "shell/shell_fixture.h"
 #include "support/test_folder.h"
 
@@ -283,4 +285,40 @@ TEST(JobFiles, PathsOfTheFiles) {
               "W:\\x\\SM\\J\\008\\J_SM_VornSeRVer.CSV");
     EXPECT_EQ(batchFolderRelative("PE", "20251216_0702_00000000_OXEL", "009"),
               "PE\\20251216_0702_00000000_OXEL\\009\\");
+}
+
+// The backup folder's names kept by the job: a name goes to the letter case it already has there
+// (the lesser of two), else as written; a name the job adds is found afterwards in any case, as
+// the file system's own lookup finds it.
+TEST(JobFiles, FolderNamesFindTheLetterCaseTheFolderHas) {
+    TestFolder dir;
+    platform::PathLayer paths{dir.path()};
+    platform::FileLayer files{paths};
+    for (const char* name : {"ABC.pdf", "Doc.TXT", "doc.txt", "sub"}) {
+        if (std::string_view(name) == "sub")
+            fs::create_directories(dir / name);
+        else
+            TestFolder::write(dir / name, "x");
+    }
+    FolderNames names;
+    EXPECT_FALSE(names.target("x.pdf"));
+    EXPECT_FALSE(names.open(files, (dir / "missing").string()));
+    ASSERT_TRUE(names.open(files, dir.text()));
+    names.add("New.PDF");
+    const struct {
+        const char* asked;
+        const char* found;
+    } cases[] = {
+        {"abc.PDF", "ABC.pdf"}, {"DOC.txt", "Doc.TXT"},     {"SUB", "sub"},
+        {"new.pdf", "New.PDF"}, {"other.pdf", "other.pdf"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<fs::path> target = names.target(c.asked);
+        ASSERT_TRUE(target) << c.asked;
+        EXPECT_EQ(*target, dir.path() / c.found) << c.asked;
+        // The same answer as the path layer's own search of the folder, for names there.
+        if (fs::exists(dir / c.found)) {
+            EXPECT_EQ(*target, *files.native(dir.text() + c.asked)) << c.asked;
+        }
+    }
 }

@@ -315,3 +315,64 @@ TEST_F(HandOff, NamesOfTheHotFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// A one-page file whose content stream takes its /Length from object 5, which says `length`.
+std::string indirectLengthPdf(const std::string& data, std::size_t length) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+        "<< /Length 5 0 R >>\nstream\n" + data + "\nendstream",
+        std::to_string(length),
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 6\n0000000000 65535 f \n";
+    for (const std::size_t o : offsets) {
+        const std::string digits = std::to_string(o);
+        pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    return pdf + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
+           "\n%%EOF\n";
+}
+
+} // namespace
+
+// The check reads the file in pieces: a stream far larger than any piece, and a length kept in
+// an object of its own, are judged as a whole reading would judge them.
+TEST(StructureCheck, StreamLengthsAreCheckedWhateverTheirSizeAndWhereverTheyAre) {
+    TestFolder dir;
+    const std::string small = "0 0 m 100 100 l S";
+    const std::string large(300000, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool sound;
+    } cases[] = {
+        {"small.pdf", indirectLengthPdf(small, small.size()), true},
+        {"large.pdf", indirectLengthPdf(large, large.size()), true},
+        {"short.pdf", indirectLengthPdf(large, large.size() - 1), false},
+        {"long.pdf", indirectLengthPdf(small, small.size() + 5), false},
+    };
+    for (const auto& c : cases) {
+        TestFolder::write(dir / c.name, c.bytes);
+        EXPECT_EQ(print::pdfStructureSound(dir / c.name), c.sound) << c.name;
+        if (c.sound) {
+            EXPECT_TRUE(PrintRig::qpdfCheck(dir / c.name)) << c.name;
+        }
+    }
+    // A file cut anywhere in its table or trailer is not sound.
+    const std::string whole = indirectLengthPdf(small, small.size());
+    for (const std::size_t cut :
+         {whole.size() - 3, whole.rfind("trailer"), whole.find("xref\n0 6") + 30}) {
+        TestFolder::write(dir / "cut.pdf", whole.substr(0, cut));
+        EXPECT_FALSE(print::pdfStructureSound(dir / "cut.pdf")) << cut;
+    }
+}
