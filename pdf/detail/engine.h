@@ -249,6 +249,9 @@ public:
     // Writes one text line; `text` is cleaned in place under justification (flag 64).
     void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
                    std::int32_t flags, bool newLine);
+    // Underline, overline and strike-through of the current font style under a line that
+    // starts at `startPoints` (points) on baseline y.
+    void DrawTextDecorations(float startPoints, float y, float lineWidth);
     // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
     // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
     // Failures are recorded as "vbPDF.DrawImage" with the path.
