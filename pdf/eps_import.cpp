@@ -280,7 +280,7 @@ private:
 void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, float& height) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
-        SetError("DrawImage", path, err::kFileNotFound, "File not found");
+        errors_.Record("DrawImage", path, err::kFileNotFound, "File not found");
         return;
     }
     std::ostringstream ss;
@@ -293,7 +293,7 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
         const float scale = st_.scale;
         if (extW == 0 || extH == 0 || scale == 0) {
             // The factors are undefined: nothing is drawn.
-            SetError("DrawImage", path, err::kDivisionByZero, "Division by zero");
+            errors_.Record("DrawImage", path, err::kDivisionByZero, "Division by zero");
             return;
         }
         if (width == 0 && height == 0) {
@@ -307,10 +307,10 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
         const float sx = static_cast<float>(scale * width / extW);
         const float sy = static_cast<float>(scale * height / extH);
         AddToContent("q");
-        AddToContent(FormatNumber(sx) + " 0 0 " + FormatNumber(sy) + " " + FormatCoord(x) + " " +
-                     FormatCoord(y) + " cm");
-        AddToContent("1 0 0 -1 " + FormatNumber(static_cast<float>(-m.llx)) + " " +
-                     FormatNumber(static_cast<float>(m.ury)) + " cm");
+        AddToContent(writer_.FormatNumber(sx) + " 0 0 " + writer_.FormatNumber(sy) + " " +
+                     FormatCoord(x) + " " + FormatCoord(y) + " cm");
+        AddToContent("1 0 0 -1 " + writer_.FormatNumber(static_cast<float>(-m.llx)) + " " +
+                     writer_.FormatNumber(static_cast<float>(m.ury)) + " cm");
     } else {
         // Without a bounding box the file is replayed as it stands, still inside q/Q so that
         // its colours and widths do not leak into the page.

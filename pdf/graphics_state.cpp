@@ -10,7 +10,7 @@ void Engine::SetLineWidth(float Width) {
     if (Width < 0)
         return;
     st_.gs.lineWidth = Width * st_.scale;
-    AddToContent(FormatNumber(st_.gs.lineWidth) + " w");
+    AddToContent(writer_.FormatNumber(st_.gs.lineWidth) + " w");
 }
 
 void Engine::AxisRotation(float anGLE) {
@@ -19,15 +19,15 @@ void Engine::AxisRotation(float anGLE) {
     const double theta = static_cast<double>(anGLE) * 0.0174532925199433;
     const float c = static_cast<float>(std::cos(theta));
     const float s = static_cast<float>(std::sin(theta));
-    AddToContent(FormatNumber(c) + " " + FormatNumber(-s) + " " + FormatNumber(s) + " " +
-                 FormatNumber(c) + " 0 0 cm");
+    AddToContent(writer_.FormatNumber(c) + " " + writer_.FormatNumber(-s) + " " +
+                 writer_.FormatNumber(s) + " " + writer_.FormatNumber(c) + " 0 0 cm");
 }
 
 void Engine::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE) {
     PushState();
     AddToContent("q");
     if (!(NewX == 0 && NewY == 0 && ScaleX == 1 && ScaleY == 1))
-        AddToContent(FormatNumber(ScaleX) + " 0 0 " + FormatNumber(ScaleY) + " " +
+        AddToContent(writer_.FormatNumber(ScaleX) + " 0 0 " + writer_.FormatNumber(ScaleY) + " " +
                      FormatCoord(NewX) + " " + FormatCoord(NewY) + " cm");
     if (anGLE != 0)
         AxisRotation(anGLE);

@@ -212,14 +212,14 @@ void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Dec
     std::string fileBytes;
     if (!path.empty()) {
         if (const std::int32_t e = ReadImageFile(path, fileBytes)) {
-            pdf.SetError(method, path, e, ErrorText(e));
+            pdf.errors().Record(method, path, e, ErrorText(e));
             return;
         }
         bytes = fileBytes;
     }
     const DecodeResult result = decode(AsBytes(bytes));
     if (result.errorNumber != 0)
-        pdf.SetError(method, path, result.errorNumber, ErrorText(result.errorNumber));
+        pdf.errors().Record(method, path, result.errorNumber, ErrorText(result.errorNumber));
     if (result.image)
         EmbedImage(pdf, *result.image);
 }

@@ -90,7 +90,7 @@ void AlignLine(const Engine& e, std::int32_t mode, float boxWidth, float wordSpa
         if (p.blanks > 0) {
             const float extra = boxWidth - c - static_cast<float>(p.blanks) * p.blankWidth;
             p.prefix = e.FormatCoord(extra / static_cast<float>(p.blanks)) + " Tw ";
-            p.suffix = " " + e.FormatNumber(wordSpacing) + " Tw";
+            p.suffix = " " + e.writer().FormatNumber(wordSpacing) + " Tw";
             p.lineWidth += extra;
         }
         break;
@@ -98,8 +98,8 @@ void AlignLine(const Engine& e, std::int32_t mode, float boxWidth, float wordSpa
     case 256:
         // A text that measures nothing has nothing to compress or stretch.
         if (c > 0 && (boxWidth < c || mode == 256)) {
-            p.prefix = e.FormatNumber(100 * boxWidth / c) + " Tz ";
-            p.suffix = (boxWidth < c ? " " : "  ") + e.FormatNumber(savedScaling) + " Tz";
+            p.prefix = e.writer().FormatNumber(100 * boxWidth / c) + " Tz ";
+            p.suffix = (boxWidth < c ? " " : "  ") + e.writer().FormatNumber(savedScaling) + " Tz";
         }
         break;
     default:
@@ -148,9 +148,10 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     if (colourChanged)
         EmitFillColor(gs.text, gs.textSecondary);
     AddToContent("BT");
-    AddToContent("/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(size) + " Tf ");
-    AddToContent("1 0 0 -1 " + FormatNumber(scale * (x + p.offset)) + " " + FormatCoord(y) + " Tm");
-    AddToContent(p.prefix + "(" + EscapeString(text) + ") Tj" + p.suffix);
+    AddToContent("/" + st_.resourcePrefix + gs.fontKey + " " + writer_.FormatNumber(size) + " Tf ");
+    AddToContent("1 0 0 -1 " + writer_.FormatNumber(scale * (x + p.offset)) + " " + FormatCoord(y) +
+                 " Tm");
+    AddToContent(p.prefix + "(" + ObjectWriter::EscapeString(text) + ") Tj" + p.suffix);
     AddToContent("ET");
     if (gs.fontStyle & (4 | 8 | 16))
         DrawTextDecorations(scale * (x + p.offset), y, p.lineWidth);
@@ -181,14 +182,14 @@ void Engine::DrawTextDecorations(float startPoints, float y, float lineWidth) {
     AddToContent("q");
     if (gs.line != gs.text || gs.lineSecondary != gs.textSecondary)
         EmitStrokeColor(gs.text, gs.textSecondary);
-    AddToContent(FormatNumber(size / 16) + " w ");
-    AddToContent("1 0 0 1 " + FormatNumber(startPoints) + " " + FormatCoord(y) + " cm");
+    AddToContent(writer_.FormatNumber(size / 16) + " w ");
+    AddToContent("1 0 0 1 " + writer_.FormatNumber(startPoints) + " " + FormatCoord(y) + " cm");
     const std::pair<std::int32_t, float> lines[] = {
         {4, size / 8}, {8, -0.8f * size}, {16, -0.3f * size}};
     for (const auto& [bit, d] : lines)
         if (gs.fontStyle & bit)
-            AddToContent("0 " + FormatNumber(d) + " m " + FormatCoord(lineWidth) + " " +
-                         FormatNumber(d) + " l S");
+            AddToContent("0 " + writer_.FormatNumber(d) + " m " + FormatCoord(lineWidth) + " " +
+                         writer_.FormatNumber(d) + " l S");
     AddToContent("Q");
 }
 

@@ -455,7 +455,7 @@ void Engine::PaintRichBackground(const RichRun& run, float extra) {
     EmitFillColor(run.backColor, none);
     const float t = run.spaceAfterClosingTag ? run.trailingSpaceWidth : 0;
     const float h = GetTextHeight();
-    AddToContent(FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
+    AddToContent(writer_.FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
                  FormatCoord(run.width + extra - t) + " " + FormatCoord(-h) + " re");
     PaintPath(5);
     gs.x = keptX;

@@ -22,7 +22,7 @@ inline float InnerPageHeight(const DocumentState& st) {
 
 [[noreturn]] inline void Fail(Engine& pdf, const std::string& member, std::int32_t number) {
     const RuntimeError e(number);
-    pdf.SetError(member, "", e);
+    pdf.errors().Record(member, "", e);
     throw e;
 }
 

@@ -34,17 +34,17 @@ void Engine::SetTextMode(std::int32_t Mode) {
 
 void Engine::SetWordSpacing(float w) {
     st_.gs.wordSpacing = w;
-    AddToContent(FormatNumber(w) + " Tw");
+    AddToContent(writer_.FormatNumber(w) + " Tw");
 }
 
 void Engine::SetCharSpacing(float w) {
     st_.gs.charSpacing = w;
-    AddToContent(FormatNumber(w) + " Tc");
+    AddToContent(writer_.FormatNumber(w) + " Tc");
 }
 
 void Engine::SetTextHorizontalScaling(float Percent) {
     st_.gs.horizontalScaling = Percent;
-    AddToContent(FormatNumber(Percent) + " Tz");
+    AddToContent(writer_.FormatNumber(Percent) + " Tz");
 }
 
 void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize) {

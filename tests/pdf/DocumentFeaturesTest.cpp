@@ -11,6 +11,7 @@
 
 using vorn::pdf::test_access::Internals;
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using enginetest::Q;
@@ -50,7 +51,7 @@ void WriteSample(vbPDF& pdf, const std::string& path) {
         lots += "\r" + std::to_string(i % 50) + " " + std::to_string(i) + " m 10 10 l S";
     Internals(pdf).AddToContent(lots);
     pdf.EndPage();
-    Internals(pdf).AddStreamObject(""); // empty data still makes a complete stream object
+    Writer(pdf).AddStreamObject(""); // empty data still makes a complete stream object
     pdf.EndDoc();
 }
 
@@ -262,7 +263,7 @@ TEST(DocumentFeatures, LzwIsNotAppliedUnderPdfA) {
     vbPDF pdf(enginetest::FixedHooks());
     const std::string file = dir / "a.pdf";
     pdf.SetCompression(4, 4, 4);
-    State(pdf).pdfa = true;
+    Writer(pdf).SetPdfa(true);
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     pdf.EndDoc();
