@@ -290,7 +290,7 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
 
     if (m.boxLine >= 0) {
         const double extW = m.urx - m.llx, extH = m.ury - m.lly;
-        const float scale = st_.scale;
+        const float scale = geometry_.scale();
         if (extW == 0 || extH == 0 || scale == 0) {
             // The factors are undefined: nothing is drawn.
             errors_.Record("DrawImage", path, err::kDivisionByZero, "Division by zero");

@@ -9,7 +9,7 @@ namespace vorn::pdf {
 void Engine::SetLineWidth(float Width) {
     if (Width < 0)
         return;
-    st_.gs.lineWidth = Width * st_.scale;
+    st_.gs.lineWidth = Width * geometry_.scale();
     AddToContent(writer_.FormatNumber(st_.gs.lineWidth) + " w");
 }
 
@@ -45,7 +45,7 @@ void Engine::EndSpace() {
 void Engine::PushState() {
     StateRecord r;
     const GraphicsState& g = st_.gs;
-    r.scale = st_.scale;
+    r.scale = geometry_.scale();
     r.x = g.x;
     r.y = g.y;
     r.fill = g.fill;
@@ -73,7 +73,7 @@ void Engine::PopState() {
     GraphicsState& g = st_.gs;
     g.x = r.x;
     g.y = r.y;
-    st_.scale = r.scale;
+    geometry_.RestoreScale(r.scale);
     g.line = r.line;
     g.lineSecondary = r.lineSecondary;
     g.lineDisabled = r.lineDisabled;
@@ -85,8 +85,8 @@ void Engine::PopState() {
     g.text = r.text;
     g.textSecondary = r.textSecondary;
     g.textDisabled = r.textDisabled;
-    if (st_.scale != 0)
-        SetLineWidth(r.lineWidth / st_.scale);
+    if (geometry_.scale() != 0)
+        SetLineWidth(r.lineWidth / geometry_.scale());
     SetFont(r.fontFamily, r.fontSize, r.fontStyle, r.fontCharset);
 }
 

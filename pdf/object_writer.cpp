@@ -274,7 +274,9 @@ std::string ObjectWriter::FormatNumber(float x) const {
     return out;
 }
 
-std::string Engine::FormatCoord(float x) const { return writer_.FormatNumber(x * st_.scale); }
+std::string Engine::FormatCoord(float x) const {
+    return writer_.FormatNumber(x * geometry_.scale());
+}
 
 std::string ObjectWriter::EscapeString(std::string_view t) {
     std::string out;

@@ -36,8 +36,8 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     e.level = level;
     e.page = st_.currentPage > 0 ? st_.currentPage : 1;
     // View text.
-    const float s = st_.scale;
-    const float h = st_.pageHeight;
+    const float s = geometry_.scale();
+    const float h = geometry_.pageHeight();
     switch (TypeOfBookmark) {
     case 0:
         e.view = "/FitB";

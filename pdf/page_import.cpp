@@ -583,7 +583,7 @@ void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float
     if (page.width == 0 || page.height == 0)
         throw RuntimeError(err::kDivisionByZero, "Division by zero");
     SetXY(DestX, DestY);
-    const float scale = st_.scale;
+    const float scale = geometry_.scale();
     if (xDim == 0 && YDim == 0) {
         xDim = page.width / scale;
         YDim = page.height / scale;
@@ -600,7 +600,7 @@ void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float
     AddToContent("/" + name + " Do");
     AddToContent("Q");
     const float left = st_.gs.x;
-    const float top = st_.pageHeight - st_.gs.y;
+    const float top = geometry_.pageHeight() - st_.gs.y;
     SetLastRect(left, top, left + scale * xDim, top - scale * YDim);
 }
 

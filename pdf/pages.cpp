@@ -88,11 +88,16 @@ void Engine::EndPage() {
 // The page's content: the transformation onto PDF's page space, the optional clip, then what
 // was drawn.
 std::string Engine::PageContentText() const {
-    std::string content = "1 0 0 -1 " + writer_.FormatNumber(st_.marginLeft) + " " +
-                          writer_.FormatNumber(st_.pageHeight - st_.marginTop) + " cm \r";
-    if (st_.clip) {
-        content += "0 0 " + writer_.FormatNumber(st_.pageWidth - st_.marginRight - st_.marginLeft) +
-                   " " + writer_.FormatNumber(st_.pageHeight - st_.marginBottom - st_.marginTop) +
+    std::string content = "1 0 0 -1 " + writer_.FormatNumber(geometry_.marginLeft()) + " " +
+                          writer_.FormatNumber(geometry_.pageHeight() - geometry_.marginTop()) +
+                          " cm \r";
+    if (geometry_.clip()) {
+        content += "0 0 " +
+                   writer_.FormatNumber(geometry_.pageWidth() - geometry_.marginRight() -
+                                        geometry_.marginLeft()) +
+                   " " +
+                   writer_.FormatNumber(geometry_.pageHeight() - geometry_.marginBottom() -
+                                        geometry_.marginTop()) +
                    " re W n\r";
     }
     content += GetBufferText(st_.pageContent);
@@ -165,8 +170,8 @@ std::string Engine::WidgetKeys(const FieldRecord& f) {
 
 // The page dictionary body, with the size in force now and the page's scripts.
 std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t closeScript) const {
-    const std::string w = writer_.FormatNumber(st_.pageWidth);
-    const std::string h = writer_.FormatNumber(st_.pageHeight);
+    const std::string w = writer_.FormatNumber(geometry_.pageWidth());
+    const std::string h = writer_.FormatNumber(geometry_.pageHeight());
     std::string body = "/Parent 1 0 R \r";
     switch (st_.pageView) {
     case 1:

@@ -20,7 +20,7 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
     }
     const float width = sum + static_cast<float>(blanks) * gs.wordSpacing +
                         static_cast<float>(text.size()) * gs.charSpacing;
-    return width * gs.horizontalScaling / 100 / st_.scale;
+    return width * gs.horizontalScaling / 100 / geometry_.scale();
 }
 
 float Engine::GetTextWidth(const std::string& Phrase) const {
@@ -32,7 +32,7 @@ float Engine::GetTextHeight() const {
     if (index <= 0 || static_cast<std::size_t>(index) > st_.fonts.size())
         return 0;
     return st_.gs.fontSize * st_.fonts[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
-           st_.scale;
+           geometry_.scale();
 }
 
 void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
@@ -115,7 +115,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
     const FontRecord& font = st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)];
-    const float scale = st_.scale;
+    const float scale = geometry_.scale();
     const float size = gs.fontSize;
 
     // Measurement; fitting measures at 100 % scaling.
@@ -139,9 +139,9 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     // Box of the item, page space.
     const float descent = size * static_cast<float>(font.descent) / 1000;
     const float height = GetTextHeight();
-    SetLastRect(scale * (x + p.offset), st_.pageHeight - scale * y + descent,
+    SetLastRect(scale * (x + p.offset), geometry_.pageHeight() - scale * y + descent,
                 scale * (x + p.offset + p.width),
-                st_.pageHeight + descent + scale * (height * gs.lineSpacing - y));
+                geometry_.pageHeight() + descent + scale * (height * gs.lineSpacing - y));
 
     // The text object, in the text colour.
     const bool colourChanged = gs.text != gs.fill || gs.textSecondary != gs.fillSecondary;

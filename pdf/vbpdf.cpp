@@ -87,6 +87,7 @@ void Engine::Abort() {
     }
     // The error texts survive a reset; only the number is cleared.
     st_ = DocumentState{};
+    geometry_.Reset();
     errors_.ClearNumber();
 
     // Document properties.
@@ -146,60 +147,15 @@ std::string Engine::BeginDoc(const std::string& Filename) {
 }
 
 void Engine::SetScale(std::int32_t ScaleMode, float UserFactor) {
-    switch (ScaleMode) {
-    case 0:
-        st_.scale = 1;
-        break;
-    case 1:
-        st_.scale = 72;
-        break;
-    case 2:
-        st_.scale = 2.8346455f;
-        break;
-    case 3:
-        st_.scale = 28.346457f;
-        break;
-    case 255:
-        st_.scale = UserFactor;
-        break;
-    default:
-        break;
-    }
+    geometry_.SetScale(ScaleMode, UserFactor);
 }
 
 void Engine::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
-    struct Size {
-        std::int32_t code;
-        float w, h;
-    };
-    static const Size kSizes[] = {
-        {0, 596, 842},    {1, 842, 596},    {2, 421, 596},    {3, 596, 421},    {4, 298, 421},
-        {5, 421, 298},    {6, 210, 298},    {7, 298, 210},    {8, 612, 792},    {9, 792, 612},
-        {10, 792, 1224},  {11, 1224, 792},  {12, 612, 1008},  {13, 1008, 612},  {14, 396, 612},
-        {15, 612, 396},   {16, 522, 756},   {17, 756, 522},   {-1, 1192, 842},  {-2, 842, 1192},
-        {-3, 1685, 1192}, {-4, 1192, 1685}, {-5, 2384, 1685}, {-6, 1685, 2384}, {-7, 3371, 2384},
-        {-8, 2384, 3371},
-    };
-    if (PaperSize == 255) {
-        st_.pageWidth = UserWidth * st_.scale;
-        st_.pageHeight = UserHeight * st_.scale;
-        return;
-    }
-    for (const Size& s : kSizes) {
-        if (s.code == PaperSize) {
-            st_.pageWidth = s.w;
-            st_.pageHeight = s.h;
-            return;
-        }
-    }
+    geometry_.SetPaperSize(PaperSize, UserWidth, UserHeight);
 }
 
 void Engine::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
-    st_.marginLeft = Left * st_.scale;
-    st_.marginRight = Right * st_.scale;
-    st_.marginTop = Top * st_.scale;
-    st_.marginBottom = Bottom * st_.scale;
-    st_.clip = ClipPage;
+    geometry_.SetMargins(Left, Right, Top, Bottom, ClipPage);
 }
 
 void Engine::SetPageView(std::int32_t ViewMode) {
@@ -226,8 +182,8 @@ void Engine::SetDocProperty(const std::string& DocTitle, const std::string& DocS
 }
 
 void Engine::SetXY(float X, float Y) {
-    st_.gs.x = X * st_.scale;
-    st_.gs.y = Y * st_.scale;
+    st_.gs.x = X * geometry_.scale();
+    st_.gs.y = Y * geometry_.scale();
 }
 
 } // namespace vorn::pdf

@@ -280,7 +280,7 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
                            static_cast<unsigned char>(data[3]) == 0x9A;
     std::size_t p = placeable ? 40 : 18;
 
-    const float scale = st_.scale;
+    const float scale = geometry_.scale();
     MetafilePlayer player(*this, scale);
     std::string transform;
 

@@ -227,11 +227,7 @@ struct DocumentState {
     std::string creationDate;
     std::string fileIdSource; // CreationDate at the last reset
 
-    // Page geometry (points)
-    float pageWidth = 596, pageHeight = 842;
-    float scale = 1;
-    float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-    bool clip = false;
+    // Page views
     std::int32_t defaultView = 0;
     std::int32_t pageView = 0;
 

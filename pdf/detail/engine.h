@@ -13,6 +13,7 @@
 #include "pdf/detail/document_state.h"
 #include "pdf/detail/error_record.h"
 #include "pdf/detail/object_writer.h"
+#include "pdf/detail/page_geometry.h"
 #include "pdf/errors.h"
 #include "pdf/flate_encoder.h"
 #include "pdf/image_decoders.h"
@@ -69,7 +70,7 @@ public:
     const std::string& ErrDescription() const { return errors_.description(); }
     std::int32_t FileSize() const { return writer_.FileSize(); }
     bool IsFileOpen() const { return writer_.IsOpen(); }
-    float ScaleFactor() const { return st_.scale; }
+    float ScaleFactor() const { return geometry_.scale(); }
     std::string Version() const { return "2022.1"; }
 
     std::int32_t BeginPage(std::int32_t PageNumber = 0);
@@ -239,6 +240,8 @@ public:
     const ErrorRecord& errors() const { return errors_; }
     ObjectWriter& writer() { return writer_; }
     const ObjectWriter& writer() const { return writer_; }
+    PageGeometry& geometry() { return geometry_; }
+    const PageGeometry& geometry() const { return geometry_; }
 
     // Writer building blocks. AddToContent appends an operator line to the content being
     // recorded: the open page, else the form object, else the tiling pattern.
@@ -407,6 +410,7 @@ private:
     EngineHooks hooks_;
     ErrorRecord errors_;
     ObjectWriter writer_;
+    PageGeometry geometry_;
     DocumentState st_;
     std::function<double()> defaultRandom_;
     ReaderDiagnostics* readerDiagnostics_ = nullptr;

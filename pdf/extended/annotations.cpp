@@ -118,8 +118,8 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
         throw RuntimeError(err::kSubscript);
 
     // The note box in page space.
-    const float s = st_.scale;
-    const float left = s * x, top = st_.pageHeight - s * y;
+    const float s = geometry_.scale();
+    const float left = s * x, top = geometry_.pageHeight() - s * y;
     std::string t = "<< /Type /Annot /Subtype /FreeText\r" +
                     BoxRect(*this, left, top, s * Width, s * Height) + "\r /F " +
                     std::to_string(Flag);
@@ -166,8 +166,8 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
 
 void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
                              float Width, float Height, std::int32_t Flag) {
-    const float s = st_.scale;
-    const float left = s * x, top = st_.pageHeight - s * y;
+    const float s = geometry_.scale();
+    const float left = s * x, top = geometry_.pageHeight() - s * y;
     const std::string point = BoxRect(*this, left, top, 0, 0);
     std::string t = "<< /Type /Annot\r/F " + std::to_string(Flag);
     const std::string fill = EnabledComponents(st_.gs.fill, st_.gs.fillDisabled);

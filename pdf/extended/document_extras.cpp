@@ -50,18 +50,18 @@ std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
 
 } // namespace
 
-float Engine::GetX() const { return st_.gs.x / st_.scale; }
+float Engine::GetX() const { return st_.gs.x / geometry_.scale(); }
 
-float Engine::GetY() const { return st_.gs.y / st_.scale; }
+float Engine::GetY() const { return st_.gs.y / geometry_.scale(); }
 
 float Engine::GetPageWidth(bool KeepMargins) const {
-    const float margins = KeepMargins ? st_.marginLeft + st_.marginRight : 0.0f;
-    return (st_.pageWidth - margins) / st_.scale;
+    const float margins = KeepMargins ? geometry_.marginLeft() + geometry_.marginRight() : 0.0f;
+    return (geometry_.pageWidth() - margins) / geometry_.scale();
 }
 
 float Engine::GetPageHeight(bool KeepMargins) const {
-    const float margins = KeepMargins ? st_.marginTop + st_.marginBottom : 0.0f;
-    return (st_.pageHeight - margins) / st_.scale;
+    const float margins = KeepMargins ? geometry_.marginTop() + geometry_.marginBottom() : 0.0f;
+    return (geometry_.pageHeight() - margins) / geometry_.scale();
 }
 
 void Engine::SetPrecision(std::int32_t w) {

@@ -142,9 +142,9 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     const FieldOptions opt{static_cast<std::uint32_t>(Options)};
 
     // Page space.
-    const float s = st_.scale;
+    const float s = geometry_.scale();
     const float x1 = s * x;
-    const float y1 = st_.pageHeight - s * y;
+    const float y1 = geometry_.pageHeight() - s * y;
 
     std::int32_t version = 0;
     const std::int64_t flags = FieldFlags(opt, version);

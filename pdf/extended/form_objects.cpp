@@ -74,10 +74,11 @@ void Engine::EndObject() {
     const std::int32_t n = writer_.StartObject(0);
     const std::string name = st_.resourcePrefix + NameText(rec.alias);
     writer_.WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" +
-                      writer_.FormatNumber(-2 * st_.pageWidth) + " " +
-                      writer_.FormatNumber(-2 * st_.pageHeight) + " " +
-                      writer_.FormatNumber(2 * st_.pageWidth) + " " +
-                      writer_.FormatNumber(2 * st_.pageHeight) + "]\r/Matrix [1 0 0 1 0 0]");
+                      writer_.FormatNumber(-2 * geometry_.pageWidth()) + " " +
+                      writer_.FormatNumber(-2 * geometry_.pageHeight()) + " " +
+                      writer_.FormatNumber(2 * geometry_.pageWidth()) + " " +
+                      writer_.FormatNumber(2 * geometry_.pageHeight()) +
+                      "]\r/Matrix [1 0 0 1 0 0]");
     writer_.WriteStream(std::move(data), n, "", 0, kStreamText);
     writer_.WriteEndObj();
     DropResourceEntry(st_.xobjectResources, name);

@@ -46,14 +46,16 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
 
     // Inside a form object the Y values count from the bottom of the margin box.
     if (st_.formObjectOpen) {
-        const float height = (st_.pageHeight - (st_.marginTop + st_.marginBottom)) / st_.scale;
+        const float height =
+            (geometry_.pageHeight() - (geometry_.marginTop() + geometry_.marginBottom())) /
+            geometry_.scale();
         YStart = height - YStart;
         YEnd = height - YEnd;
     }
 
     // One line of text for the whole pattern.
     std::string t = "<</Type /Pattern /PatternType 2 /Matrix [ 1 0 0 -1 0 " +
-                    writer_.FormatNumber(st_.pageHeight) + "] /Shading <<\r\n";
+                    writer_.FormatNumber(geometry_.pageHeight()) + "] /Shading <<\r\n";
     t += std::string("/ColorSpace ") + space + "\r";
     if (Style == 1)
         t += "/ShadingType 3 /Coords [" + FormatCoord(XStart) + " " + FormatCoord(YStart) + " " +

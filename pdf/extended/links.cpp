@@ -148,9 +148,9 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                     throw RuntimeError(err::kSubscript);
                 d.page = static_cast<std::int32_t>(position);
             }
-            const float s = st_.scale;
-            d.view = " " + ViewText(*this, TypeOfLink, s * x, st_.pageHeight - s * y, s * Width,
-                                    s * Height, Zoom);
+            const float s = geometry_.scale();
+            d.view = " " + ViewText(*this, TypeOfLink, s * x, geometry_.pageHeight() - s * y,
+                                    s * Width, s * Height, Zoom);
         } else {
             // The target of an outline entry; entries that are actions have no page to go to.
             const double entry = lexical::LeadingNumber(Destination.substr(10));
@@ -173,9 +173,9 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
 void Engine::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
                        float Width, float Height, float Zoom) {
     // A zero coordinate takes the current position.
-    const float s = st_.scale;
+    const float s = geometry_.scale();
     const float left = x == 0 ? st_.gs.x : s * x;
-    const float top = y == 0 ? st_.pageHeight - st_.gs.y : st_.pageHeight - s * y;
+    const float top = y == 0 ? geometry_.pageHeight() - st_.gs.y : geometry_.pageHeight() - s * y;
     // The destination, on the current page.
     DestinationRecord d;
     d.page = st_.currentPage;

@@ -77,7 +77,7 @@ void Engine::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Optio
     PaintPath(Options);
     SetXY(X2, Y2);
     // The box spans the two end points, so a link over the line covers it.
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * X1, h - s * Y1, s * X2, h - s * Y2);
 }
 
@@ -159,7 +159,7 @@ void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opt
         PaintPath(Options);
     }
     SetXY(x, y);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * x, h - s * y, s * x + s * xDim, h - s * y - s * YDim);
 }
 
@@ -175,7 +175,7 @@ void Engine::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t 
     AddToContent(text);
     PaintPath(Options);
     SetXY(x, y);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * (x - XRay), h - s * (y - YRay), s * (x + XRay), h - s * (y + YRay));
 }
 
@@ -212,7 +212,7 @@ void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAng
     if (Pie)
         AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " l");
     PaintPath(Options);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * (x - Ray), h - s * (y - Ray), s * (x + Ray), h - s * (y + Ray));
     SetXY(x, y);
 }
@@ -259,7 +259,7 @@ void Engine::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::i
     }
     AddToContent(text);
     PaintPath(Options | 2);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * (x - d), h - s * (y - d), s * (x + d), h - s * (y + d));
     SetXY(x, y);
 }
@@ -270,7 +270,7 @@ void Engine::DrawPolyline(const std::vector<float>& Points, std::int32_t Options
         errors_.Record("DrawPolyline", "", err::kSubscript, ErrorText(err::kSubscript));
         return;
     }
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     std::string text;
     float left = 0, top = 0, right = 0, bottom = 0;
     for (std::size_t i = 0; i < Points.size(); i += 2) {

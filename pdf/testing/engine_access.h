@@ -11,6 +11,7 @@ inline DocumentState& State(vbPDF& pdf) { return Internals(pdf).state(); }
 inline const DocumentState& State(const vbPDF& pdf) { return Internals(pdf).state(); }
 inline ErrorRecord& Errors(vbPDF& pdf) { return Internals(pdf).errors(); }
 inline ObjectWriter& Writer(vbPDF& pdf) { return Internals(pdf).writer(); }
+inline PageGeometry& Geometry(vbPDF& pdf) { return Internals(pdf).geometry(); }
 inline SecurityState& Security(vbPDF& pdf) { return Writer(pdf).security().state(); }
 
 } // namespace vorn::pdf::test_access

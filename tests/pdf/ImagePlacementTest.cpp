@@ -14,6 +14,7 @@
 #include "pdf_test_tools.h"
 
 using vorn::pdf::test_access::Errors;
+using vorn::pdf::test_access::Geometry;
 using vorn::pdf::test_access::Internals;
 using vorn::pdf::test_access::State;
 
@@ -336,7 +337,7 @@ TEST_F(ImagePlacement, DrawnSizes) {
         const std::string& content = State(pdf).pageContent.text;
         EXPECT_NE(content.find(std::string("\r") + c.op + " /ATEST+IMG_1 Do Q"), std::string::npos)
             << content;
-        EXPECT_FLOAT_EQ(State(pdf).gs.x, c.x * State(pdf).scale);
+        EXPECT_FLOAT_EQ(State(pdf).gs.x, c.x * Geometry(pdf).scale());
     }
 }
 
