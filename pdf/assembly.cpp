@@ -126,7 +126,7 @@ std::string Engine::BuildXmpMetadata() const {
     lines.push_back("    <xap:CreateDate>" + d + "</xap:CreateDate>");
     lines.push_back("    <xap:CreatorTool>" + XmlText(st_.creator) + "</xap:CreatorTool>");
     lines.push_back("  </rdf:Description>");
-    if (st_.pdfa) {
+    if (writer_.pdfa()) {
         lines.push_back("  <rdf:Description rdf:about='' xmlns:pdfaid='" + pdfaNs + "'>");
         lines.push_back("    <pdfaid:part>1</pdfaid:part>");
         lines.push_back("    <pdfaid:conformance>B</pdfaid:conformance>");
@@ -147,7 +147,7 @@ void Engine::EndDoc() {
     // The sources' files are closed with the document, also when it fails: a later document
     // opens them again, since a source may be replaced once this output is written.
     const SourceFilesCloser closeSources{st_.sources};
-    EnsureFile();
+    writer_.EnsureFile();
     AssemblyObjects o;
     FinishOpenContent();
     if (st_.outline.size() >= 2)
@@ -164,7 +164,7 @@ void Engine::EndDoc() {
     o.catalog = WriteCatalog(o);
     o.info = WriteInfoDictionary();
     WriteXrefAndTrailer(o);
-    FinishFile();
+    writer_.Finish();
 }
 
 // At least one page, none left open, and every form object recorded.
@@ -180,8 +180,8 @@ void Engine::FinishOpenContent() {
 std::int32_t Engine::WriteDestinations() {
     if (st_.destinations.empty())
         return 0;
-    const std::int32_t dests = StartObject(0);
-    WriteLine("<<");
+    const std::int32_t dests = writer_.StartObject(0);
+    writer_.WriteLine("<<");
     const std::int32_t count = st_.pageCount;
     for (const DestinationRecord& d : st_.destinations) {
         std::int32_t page = d.page;
@@ -205,27 +205,30 @@ std::int32_t Engine::WriteDestinations() {
         // A position without a page object is left out rather than pointing nowhere.
         const std::int32_t target = PageObjectAt(page);
         if (target == 0) {
-            SetError("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
+            errors_.Record("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
             continue;
         }
-        WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
+        writer_.WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
     }
-    WriteLine(">>");
-    WriteEndObj();
+    writer_.WriteLine(">>");
+    writer_.WriteEndObj();
     return dests;
 }
 
 // The standard security handler's dictionary under protection; 0 without protection.
 std::int32_t Engine::WriteEncryptionDictionary() {
-    if (!st_.security.on)
+    if (!writer_.security().state().on)
         return 0;
-    const std::int32_t encrypt = StartObject(0);
-    std::string line = "<< /Filter /Standard \r/O (" + EscapeString(st_.security.ownerValue) +
-                       ")\r/U (" + EscapeString(st_.security.userValue) + ")\r/P " +
-                       std::to_string(st_.security.permissions) + "\r";
-    line += st_.security.keyLength == 16 ? "/V 2 /R 3 /Length 128 >>" : "/V 1 /R 2 >>";
-    WriteLine(line);
-    WriteEndObj();
+    const std::int32_t encrypt = writer_.StartObject(0);
+    std::string line = "<< /Filter /Standard \r/O (" +
+                       ObjectWriter::EscapeString(writer_.security().state().ownerValue) +
+                       ")\r/U (" +
+                       ObjectWriter::EscapeString(writer_.security().state().userValue) + ")\r/P " +
+                       std::to_string(writer_.security().state().permissions) + "\r";
+    line +=
+        writer_.security().state().keyLength == 16 ? "/V 2 /R 3 /Length 128 >>" : "/V 1 /R 2 >>";
+    writer_.WriteLine(line);
+    writer_.WriteEndObj();
     return encrypt;
 }
 
@@ -233,23 +236,23 @@ std::int32_t Engine::WriteEncryptionDictionary() {
 void Engine::WriteDocumentScripts(AssemblyObjects& o) {
     const ScriptTexts& sc = st_.scripts;
     if (!sc.docOpen.empty())
-        o.docOpen = AddStreamObject(sc.docOpen);
+        o.docOpen = writer_.AddStreamObject(sc.docOpen);
     if (!sc.willClose.empty())
-        o.willClose = AddStreamObject(sc.willClose);
+        o.willClose = writer_.AddStreamObject(sc.willClose);
     if (!sc.willSave.empty())
-        o.willSave = AddStreamObject(sc.willSave);
+        o.willSave = writer_.AddStreamObject(sc.willSave);
     if (!sc.didSave.empty())
-        o.didSave = AddStreamObject(sc.didSave);
+        o.didSave = writer_.AddStreamObject(sc.didSave);
     if (!sc.willPrint.empty())
-        o.willPrint = AddStreamObject(sc.willPrint);
+        o.willPrint = writer_.AddStreamObject(sc.willPrint);
     if (!sc.didPrint.empty())
-        o.didPrint = AddStreamObject(sc.didPrint);
+        o.didPrint = writer_.AddStreamObject(sc.didPrint);
     if (!sc.global.empty()) {
-        o.global = AddStreamObject(sc.global);
-        o.globalNames = StartObject(0);
-        WriteLine("<< /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
-                  std::to_string(o.global) + " 0 R >> ] >> >>");
-        WriteEndObj();
+        o.global = writer_.AddStreamObject(sc.global);
+        o.globalNames = writer_.StartObject(0);
+        writer_.WriteLine("<< /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+                          std::to_string(o.global) + " 0 R >> ] >> >>");
+        writer_.WriteEndObj();
     }
 }
 
@@ -260,20 +263,20 @@ void Engine::WriteLayers(AssemblyObjects& o) {
         return;
     for (std::size_t i = 0; i < st_.layers.size(); ++i) {
         LayerRecord& layer = st_.layers[i];
-        std::int32_t u = StartObject(0);
-        WriteLine("<</Type /OCG /Name " + FormatString(layer.name));
+        std::int32_t u = writer_.StartObject(0);
+        writer_.WriteLine("<</Type /OCG /Name " + writer_.FormatString(layer.name));
         bool on = layer.on;
         if (layer.name == "SCREEN") {
-            WriteLine("/Usage <</Print <</PrintState /OFF>> /View <</ViewState /ON>> >>");
+            writer_.WriteLine("/Usage <</Print <</PrintState /OFF>> /View <</ViewState /ON>> >>");
             on = true;
             o.screenLayer = u;
         } else if (layer.name == "PRINTER") {
-            WriteLine("/Usage <</Print <</PrintState /ON>> /View <</ViewState /OFF>> >>");
+            writer_.WriteLine("/Usage <</Print <</PrintState /ON>> /View <</ViewState /OFF>> >>");
             on = false;
             o.printerLayer = u;
         }
-        WriteLine(">>");
-        WriteEndObj();
+        writer_.WriteLine(">>");
+        writer_.WriteEndObj();
         layer.objectNumber = u;
         const std::string ref = std::to_string(u) + " 0 R ";
         st_.propertiesResources +=
@@ -286,7 +289,7 @@ void Engine::WriteLayers(AssemblyObjects& o) {
     for (const LayerRecord& layer : st_.layers)
         if (layer.parent.empty() && layer.listed)
             o.order += std::to_string(layer.objectNumber) + " 0 R " + layer.children;
-    RequireVersion(2);
+    writer_.RequireVersion(2);
 }
 
 // A membership dictionary per layer group, with the layers it names that exist.
@@ -306,29 +309,29 @@ void Engine::WriteLayerGroups() {
                     break;
                 }
         }
-        std::int32_t n = StartObject(0);
-        WriteLine("<</Type /OCMD");
+        std::int32_t n = writer_.StartObject(0);
+        writer_.WriteLine("<</Type /OCMD");
         // Without a matched layer the membership has no /OCGs, which makes it visible.
         if (!refs.empty())
-            WriteLine("/OCGs [" + refs + "]");
+            writer_.WriteLine("/OCGs [" + refs + "]");
         static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
                                                   "/P /AllOff"};
         if (g.visibility >= 0 && g.visibility <= 3)
-            WriteLine(kVisibility[g.visibility]);
-        WriteLine(">>");
-        WriteEndObj();
+            writer_.WriteLine(kVisibility[g.visibility]);
+        writer_.WriteLine(">>");
+        writer_.WriteEndObj();
         st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +
                                    " " + std::to_string(n) + " 0 R ";
     }
-    RequireVersion(2);
+    writer_.RequireVersion(2);
 }
 
 // The XMP metadata stream, never filtered.
 std::int32_t Engine::WriteMetadata() {
-    const std::int32_t metadata = StartObject(0);
-    WriteLine("<< /Type /Metadata /Subtype /XML");
-    WriteStream(BuildXmpMetadata(), 0, "none", 0, kStreamText);
-    WriteEndObj();
+    const std::int32_t metadata = writer_.StartObject(0);
+    writer_.WriteLine("<< /Type /Metadata /Subtype /XML");
+    writer_.WriteStream(BuildXmpMetadata(), 0, "none", 0, kStreamText);
+    writer_.WriteEndObj();
     return metadata;
 }
 
@@ -347,18 +350,18 @@ void Engine::WriteSharedResources() {
         res += "/XObject <<\r" + st_.xobjectResources + ">>\r";
     if (!st_.extGStateResources.empty())
         res += "/ExtGState << " + st_.extGStateResources + " >>\r";
-    StartObject(3);
-    WriteLine(res + ">>");
-    WriteEndObj();
+    writer_.StartObject(3);
+    writer_.WriteLine(res + ">>");
+    writer_.WriteEndObj();
 
     std::string res2 = res;
     if (!st_.patternResources.empty())
         res2 += "/ColorSpace << /CS-RGB [ /Pattern /DeviceRGB ] /CS-CMYK [ /Pattern /DeviceCMYK ] "
                 "/CS-GRAY [ /Pattern /DeviceGray ] >> \r/Pattern <<\r" +
                 st_.patternResources + ">>\r";
-    StartObject(2);
-    WriteLine(res2 + ">>");
-    WriteEndObj();
+    writer_.StartObject(2);
+    writer_.WriteLine(res2 + ">>");
+    writer_.WriteEndObj();
 }
 
 // The page objects in page order, then object 1, the page tree.
@@ -370,88 +373,90 @@ void Engine::WritePages() {
             continue;
         const PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
         const std::int32_t p = rec.objectNumber;
-        StartObject(p);
+        writer_.StartObject(p);
         if (rec.extraContents.empty())
-            WriteLine("<< /Type /Page /Contents " + std::to_string(p + 1) + " 0 R ");
+            writer_.WriteLine("<< /Type /Page /Contents " + std::to_string(p + 1) + " 0 R ");
         else
-            WriteLine("<< /Type /Page /Contents [" + std::to_string(p + 1) + " 0 R " +
-                      rec.extraContents + "] ");
+            writer_.WriteLine("<< /Type /Page /Contents [" + std::to_string(p + 1) + " 0 R " +
+                              rec.extraContents + "] ");
         if (!rec.annotations.empty())
-            WriteLine("/Annots [ " + rec.annotations + " ] ");
-        WriteLine(rec.body);
-        WriteEndObj();
+            writer_.WriteLine("/Annots [ " + rec.annotations + " ] ");
+        writer_.WriteLine(rec.body);
+        writer_.WriteEndObj();
         kids += std::to_string(p) + " 0 R ";
     }
 
-    StartObject(1);
-    WriteLine("<<\r/Type /Pages /Count " + std::to_string(st_.pageCount) + "\r/Kids [" + kids +
-              "] \r>>");
-    WriteEndObj();
+    writer_.StartObject(1);
+    writer_.WriteLine("<<\r/Type /Pages /Count " + std::to_string(st_.pageCount) + "\r/Kids [" +
+                      kids + "] \r>>");
+    writer_.WriteEndObj();
 }
 
 // The PDF/A output intent and, as the next object, its colour profile; 0 without PDF/A.
 std::int32_t Engine::WriteOutputIntent() {
-    if (!st_.pdfa)
+    if (!writer_.pdfa())
         return 0;
-    const std::int32_t intent = StartObject(0);
-    WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
-              "/Info (AdobeRGB1998) /DestOutputProfile " +
-              std::to_string(intent + 1) + " 0 R\r>>");
-    WriteEndObj();
-    StartObject(intent + 1);
-    WriteLine("<</N 3 ");
-    WriteStream(DecodeHex(kIccProfileHex), 0, "", 0, kStreamText);
-    WriteEndObj();
+    const std::int32_t intent = writer_.StartObject(0);
+    writer_.WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
+                      "/Info (AdobeRGB1998) /DestOutputProfile " +
+                      std::to_string(intent + 1) + " 0 R\r>>");
+    writer_.WriteEndObj();
+    writer_.StartObject(intent + 1);
+    writer_.WriteLine("<</N 3 ");
+    writer_.WriteStream(DecodeHex(kIccProfileHex), 0, "", 0, kStreamText);
+    writer_.WriteEndObj();
     return intent;
 }
 
 // The catalog: the page tree and every document-wide object written before it.
 std::int32_t Engine::WriteCatalog(const AssemblyObjects& o) {
-    const std::int32_t catalog = StartObject(0);
+    const std::int32_t catalog = writer_.StartObject(0);
     // Formatted while the catalog is the current object: under protection the names are
     // encrypted with its key.
     if (!st_.attachments.empty())
         st_.embeddedFiles = FormatAttachmentNames();
-    WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
+    writer_.WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
     if (o.outputIntent)
-        WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
+        writer_.WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
     if (o.outlineRoot)
-        WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
+        writer_.WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
     if (o.destinations)
-        WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
+        writer_.WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
     const std::string labels = st_.pageLabels + FormatPageLabels();
     if (!labels.empty())
-        WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
-    WriteLine("/Metadata " + std::to_string(o.metadata) + " 0 R");
+        writer_.WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
+    writer_.WriteLine("/Metadata " + std::to_string(o.metadata) + " 0 R");
     WriteCatalogNames(o);
     if (!st_.acroFormFields.empty())
-        WriteLine("/AcroForm <</NeedAppearances true /Fields [" + st_.acroFormFields + "] /CO [" +
-                  st_.calculationOrder + "] /DR << /Font <<\r" + st_.fontResources + ">> >> >>");
+        writer_.WriteLine("/AcroForm <</NeedAppearances true /Fields [" + st_.acroFormFields +
+                          "] /CO [" + st_.calculationOrder + "] /DR << /Font <<\r" +
+                          st_.fontResources + ">> >> >>");
     WriteCatalogActions(o);
     WriteCatalogLayers(o);
     WriteCatalogViewerSettings();
-    WriteLine(">>");
-    WriteEndObj();
+    writer_.WriteLine(">>");
+    writer_.WriteEndObj();
     return catalog;
 }
 
 // The catalog's name dictionary: attachments and the global script, together or alone.
 void Engine::WriteCatalogNames(const AssemblyObjects& o) {
     if (!st_.embeddedFiles.empty() && o.globalNames) {
-        WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +
-                  " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
-                  std::to_string(o.global) + " 0 R >> ] >> >>");
+        writer_.WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +
+                          " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+                          std::to_string(o.global) + " 0 R >> ] >> >>");
     } else if (!st_.embeddedFiles.empty()) {
-        WriteLine("/Names <</EmbeddedFiles << /Names [ " + st_.embeddedFiles + " ] >> >>");
+        writer_.WriteLine("/Names <</EmbeddedFiles << /Names [ " + st_.embeddedFiles + " ] >> >>");
     } else if (o.globalNames) {
-        WriteLine("/Names " + std::to_string(o.globalNames) + " 0 R");
+        writer_.WriteLine("/Names " + std::to_string(o.globalNames) + " 0 R");
     }
 }
 
 // The open action and the additional actions of the document scripts.
 void Engine::WriteCatalogActions(const AssemblyObjects& o) {
     if (o.docOpen)
-        WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(o.docOpen) + " 0 R >> ");
+        writer_.WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(o.docOpen) +
+                          " 0 R >> ");
     if (o.willClose || o.willSave || o.didSave || o.willPrint || o.didPrint) {
         std::string aa = "\n/AA <<";
         auto action = [&](const char* key, std::int32_t n) {
@@ -464,7 +469,7 @@ void Engine::WriteCatalogActions(const AssemblyObjects& o) {
         action("DS", o.didSave);
         action("WP", o.willPrint);
         action("DP", o.didPrint);
-        WriteLine(aa + ">> ");
+        writer_.WriteLine(aa + ">> ");
     }
 }
 
@@ -484,8 +489,8 @@ void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
     if (o.screenLayer)
         oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
     oc += "]\n/ON [" + o.onGroups + "] \n/OFF [" + o.offGroups + "] \n/Order [" +
-          FormatString(st_.title) + " " + o.order + "]>>  >>";
-    WriteLine(oc);
+          writer_.FormatString(st_.title) + " " + o.order + "]>>  >>";
+    writer_.WriteLine(oc);
 }
 
 // Page layout, page mode and viewer preferences from the SetViewerPreferences word.
@@ -493,35 +498,35 @@ void Engine::WriteCatalogViewerSettings() {
     const std::uint32_t word = st_.viewerPreferences;
     switch (word & 0xFFFFE000u) {
     case 0x4000u:
-        WriteLine("/PageLayout /OneColumn");
+        writer_.WriteLine("/PageLayout /OneColumn");
         break;
     case 0xFFFF8000u:
-        WriteLine("/PageLayout /TwoColumnLeft");
+        writer_.WriteLine("/PageLayout /TwoColumnLeft");
         break;
     case 0x10000u:
-        WriteLine("/PageLayout /TwoColumnRight");
+        writer_.WriteLine("/PageLayout /TwoColumnRight");
         break;
     default:
         break;
     }
     switch (word & 31u) {
     case 1:
-        WriteLine("/PageMode /FullScreen");
+        writer_.WriteLine("/PageMode /FullScreen");
         break;
     case 2:
         if (st_.outline.size() >= 2)
-            WriteLine("/PageMode /UseOutlines");
+            writer_.WriteLine("/PageMode /UseOutlines");
         break;
     case 4:
-        WriteLine("/PageMode /UseThumbs");
+        writer_.WriteLine("/PageMode /UseThumbs");
         break;
     case 8:
-        WriteLine("/PageMode /UseOC");
-        RequireVersion(2);
+        writer_.WriteLine("/PageMode /UseOC");
+        writer_.RequireVersion(2);
         break;
     case 16:
-        WriteLine("/PageMode /UseAttachments");
-        RequireVersion(3);
+        writer_.WriteLine("/PageMode /UseAttachments");
+        writer_.RequireVersion(3);
         break;
     default:
         break;
@@ -535,42 +540,34 @@ void Engine::WriteCatalogViewerSettings() {
         prefs += "/HideWindowUI true ";
     if (word & 0x100u) {
         prefs += "/DisplayDocTitle true ";
-        RequireVersion(1);
+        writer_.RequireVersion(1);
     }
     if (word & 0x200u)
         prefs += "/CenterWindow true ";
     if (word & 0x1000u)
         prefs += "/FitWindow true ";
-    WriteLine(prefs + " >>");
+    writer_.WriteLine(prefs + " >>");
 }
 
 // The information dictionary with the document properties.
 std::int32_t Engine::WriteInfoDictionary() {
-    const std::int32_t info = StartObject(0);
-    WriteLine("<<\r/Title " + FormatString(st_.title) + "\r/Author " + FormatString(st_.author) +
-              "\r/Creator " + FormatString(st_.creator) + "\r/Producer " +
-              FormatString(st_.producer) + "\r/CreationDate " + FormatString(st_.creationDate) +
-              "\r/Subject " + FormatString(st_.subject) + "\r/Keywords " +
-              FormatString(st_.keywords) + "\r>>");
-    WriteEndObj();
+    const std::int32_t info = writer_.StartObject(0);
+    writer_.WriteLine(
+        "<<\r/Title " + writer_.FormatString(st_.title) + "\r/Author " +
+        writer_.FormatString(st_.author) + "\r/Creator " + writer_.FormatString(st_.creator) +
+        "\r/Producer " + writer_.FormatString(st_.producer) + "\r/CreationDate " +
+        writer_.FormatString(st_.creationDate) + "\r/Subject " + writer_.FormatString(st_.subject) +
+        "\r/Keywords " + writer_.FormatString(st_.keywords) + "\r>>");
+    writer_.WriteEndObj();
     return info;
 }
 
 // The cross-reference table of every object number, then the trailer with the file
 // identifier (the creation date's bytes in hexadecimal, twice).
 void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
-    const std::int64_t xref = st_.position;
-    const std::int32_t highest = st_.objects.highest;
-    std::string table = "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f\r\n";
-    for (std::int32_t n = 1; n <= highest; ++n) {
-        const std::string& line = static_cast<std::size_t>(n) < st_.objects.lines.size()
-                                      ? st_.objects.lines[static_cast<std::size_t>(n)]
-                                      : std::string();
-        // A number set aside and never written is listed as free.
-        table += line.empty() ? std::string("0000000000 65535 f\r") : line;
-        table += "\n";
-    }
-    WriteRaw(table);
+    const std::int64_t xref = writer_.position();
+    const std::int32_t highest = writer_.highestObject();
+    writer_.WriteRaw(writer_.XrefTable());
 
     std::string id;
     static const char kDigits[] = "0123456789ABCDEF";
@@ -585,26 +582,7 @@ void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
     if (o.encryption)
         trailer += "/Encrypt " + std::to_string(o.encryption) + " 0 R \n";
     trailer += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    WriteRaw(trailer);
-}
-
-// The header's version raised in place (same length) when a feature needs it, then the file
-// closed; its size is kept for FileSize.
-void Engine::FinishFile() {
-    if (std::fflush(st_.file) != 0)
-        throw RuntimeError(err::kDeviceIo);
-    if (st_.versionLevel > 0) {
-        const std::int32_t level = std::min(st_.versionLevel, kMaxVersionLevel);
-        const std::string first = "%PDF-1." + std::to_string(3 + level) + "\n";
-        if (std::fseek(st_.file, 0, SEEK_SET) != 0 ||
-            std::fwrite(first.data(), 1, first.size(), st_.file) != first.size())
-            throw RuntimeError(err::kDeviceIo);
-    }
-    st_.finalSize = static_cast<std::int32_t>(st_.position);
-    int rc = std::fclose(st_.file);
-    st_.file = nullptr;
-    if (rc != 0)
-        throw RuntimeError(err::kDeviceIo);
+    writer_.WriteRaw(trailer);
 }
 
 } // namespace vorn::pdf

@@ -67,10 +67,10 @@ std::string Engine::ConvertHexColor(std::string_view hex) const {
             break;
         v = v * 16 + static_cast<std::uint32_t>(d);
     }
-    const float r = RoundNumber(static_cast<float>((v >> 16) & 255) / 255.0f);
-    const float g = RoundNumber(static_cast<float>((v >> 8) & 255) / 255.0f);
-    const float b = RoundNumber(static_cast<float>(v & 255) / 255.0f);
-    return FormatNumber(r) + " " + FormatNumber(g) + " " + FormatNumber(b);
+    const float r = writer_.RoundNumber(static_cast<float>((v >> 16) & 255) / 255.0f);
+    const float g = writer_.RoundNumber(static_cast<float>((v >> 8) & 255) / 255.0f);
+    const float b = writer_.RoundNumber(static_cast<float>(v & 255) / 255.0f);
+    return writer_.FormatNumber(r) + " " + writer_.FormatNumber(g) + " " + writer_.FormatNumber(b);
 }
 
 void Engine::ParseColor(std::string& c, std::string& secondary) const {
@@ -94,8 +94,8 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
     }
     // A percentage of black.
     if (c[0] == '%') {
-        c = "%" +
-            FormatNumber(static_cast<float>((100.0 - lexical::LeadingNumber(c.substr(1))) / 100.0));
+        c = "%" + writer_.FormatNumber(
+                      static_cast<float>((100.0 - lexical::LeadingNumber(c.substr(1))) / 100.0));
         return;
     }
     // CMYK in per cent, or RGB 0..255.
@@ -107,7 +107,8 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
             for (std::size_t i = 0; i < 4; ++i) {
                 if (i)
                     out += " ";
-                out += FormatNumber(static_cast<float>(lexical::LeadingNumber(parts[i]) / 100.0));
+                out += writer_.FormatNumber(
+                    static_cast<float>(lexical::LeadingNumber(parts[i]) / 100.0));
             }
             c = out;
         } else if (parts.size() == 3) {
@@ -115,7 +116,8 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
             for (std::size_t i = 0; i < 3; ++i) {
                 if (i)
                     out += " ";
-                out += FormatNumber(static_cast<float>(lexical::LeadingNumber(parts[i]) / 255.0));
+                out += writer_.FormatNumber(
+                    static_cast<float>(lexical::LeadingNumber(parts[i]) / 255.0));
             }
             c = out;
         } else {

@@ -1,5 +1,6 @@
 // Compression settings and the filter chain that WriteStream applies.
 #include "pdf/detail/engine.h"
+#include "pdf/detail/object_writer.h"
 #include "pdf/encoders.h"
 
 namespace vorn::pdf {
@@ -7,14 +8,12 @@ namespace vorn::pdf {
 void Engine::SetCompression(std::int32_t ForText, std::int32_t ForImage,
                             std::int32_t ForEmbeddedFile) {
     const std::int32_t values[3] = {ForText, ForImage, ForEmbeddedFile};
-    for (int k = 0; k < 3; ++k) {
-        st_.compression[static_cast<std::size_t>(k)].filters = values[k] & 0xFF;
-        st_.compression[static_cast<std::size_t>(k)].level = (values[k] >> 8) & 0x0F;
-    }
+    for (std::int32_t k = 0; k < 3; ++k)
+        writer_.SetCompression(k, values[k]);
     // The Deflate tables are constant data of the encoder; nothing to fill here.
 }
 
-std::string Engine::EncodeFlate(std::string_view data, int level) {
+std::string ObjectWriter::EncodeFlate(std::string_view data, int level) {
     if (level < 0)
         level = 0;
     if (level > 5)
@@ -22,15 +21,15 @@ std::string Engine::EncodeFlate(std::string_view data, int level) {
     return flate_.Encode(data, level);
 }
 
-std::string Engine::ApplyFilters(std::string& data, std::string_view callerFilter,
-                                 std::int32_t kind) {
+std::string ObjectWriter::ApplyFilters(std::string& data, std::string_view callerFilter,
+                                       std::int32_t kind) {
     // "none" (the metadata stream) means the data is written exactly as given: no filter at
     // all, so that the packet stays readable to tools that scan files for it.
     if (callerFilter == "none")
         return "none";
     CompressionSetting setting{};
     if (kind >= 0 && kind <= 2)
-        setting = st_.compression[static_cast<std::size_t>(kind)];
+        setting = compression_[static_cast<std::size_t>(kind)];
     std::string filterText(callerFilter);
     if (filterText.empty()) {
         if (setting.filters & kCompressRunLength) {
@@ -41,7 +40,7 @@ std::string Engine::ApplyFilters(std::string& data, std::string_view callerFilte
             data = EncodeFlate(data, setting.level);
             filterText = "/FlateDecode " + filterText;
         }
-        if ((setting.filters & kCompressLzw) && !st_.pdfa) {
+        if ((setting.filters & kCompressLzw) && !pdfa_) {
             data = EncodeLzw(data, setting.level > 3 ? 3 : setting.level);
             filterText = "/LZWDecode " + filterText;
         }

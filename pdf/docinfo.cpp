@@ -44,49 +44,124 @@ bool FileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// The header's version digit (the "n" of "%PDF-1.n", less 3); CR and LF before the header are
+// skipped, and `lead` is set to their count plus one.
+void ReadHeaderVersion(SourceDocument& doc, SourceFile& file, std::int64_t& lead) {
+    std::int64_t p = 0;
+    int c;
+    do {
+        c = file.Byte(p++);
+    } while (c == '\r' || c == '\n');
+    lead = p;
+    if (c < 0)
+        throw RuntimeError(err::kInputPastEnd, "Input past end of file");
+    std::string v = file.Read(p, 8);
+    const std::size_t at = v.find("PDF-1.");
+    if (at != std::string::npos)
+        v.erase(at, 6);
+    const double n = ConvertNumber(v);
+    doc.version = static_cast<std::int32_t>(std::nearbyint(n)) - 3;
+}
+
+// The offset of the newest cross-reference section, from the tail of the file.
+std::int64_t FindNewestXref(SourceFile& file, std::int64_t lead) {
+    const std::int64_t size = file.Size();
+    const std::int64_t from = size > 65 ? size - 65 : 0;
+    const std::string tail = file.Read(from, 65);
+    std::size_t a = tail.find("startxref");
+    a = a == std::string::npos ? tail.size() : a + 9;
+    std::size_t b = tail.find("%%EOF", a);
+    if (b == std::string::npos)
+        b = tail.size();
+    const double v = ConvertNumber(tail.substr(a, b - a));
+    if (v < 0 || v > 9.0e15)
+        throw RuntimeError(err::kOverflow, "Overflow");
+    return static_cast<std::int64_t>(v) + (lead - 1);
+}
+
+void ReadInfoStrings(SourceDocument& doc, SourceReader& reader) {
+    const std::string text = doc.infoObject ? reader.GetObjectText(doc.infoObject) : "";
+    ParserBuffer b(text, &reader);
+    struct {
+        const char* key;
+        std::string* field;
+    } keys[] = {{"Title", &doc.title},
+                {"Author", &doc.author},
+                {"Creator", &doc.creator},
+                {"Producer", &doc.producer},
+                {"Subject", &doc.subject}};
+    for (auto& k : keys)
+        if (b.FindKey(k.key, 0))
+            *k.field = b.ReadValue(false);
+}
+
+// Walks the page tree of the catalog and keeps the root's /Count. A walk that met a broken
+// reference, or found another number of pages than the root's /Count says, cannot be
+// trusted: the count is 0, so that the caller asks the page-count tool, and the error says
+// why.
+void ReadPages(SourceDocument& doc, SourceReader& reader, const std::string& catalog) {
+    ParserBuffer b(catalog, &reader);
+    if (b.FindKey("Pages", 0)) {
+        const std::int32_t pages = b.ReadRef();
+        if (pages > 0) {
+            reader.ReadPageTree(pages);
+            ParserBuffer root(reader.GetObjectText(pages), &reader);
+            if (root.FindKey("Count", 0)) {
+                const std::string v = root.ReadValue(true);
+                if (!v.empty()) {
+                    const double n = ConvertNumber(v);
+                    if (n >= 0 && n <= 0x7FFFFFFF)
+                        doc.declaredPages = static_cast<std::int32_t>(n);
+                }
+            }
+        }
+    }
+    doc.walkedPages = doc.pageCount;
+    if (doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.pageCount)) {
+        doc.pageCount = 0;
+        doc.pages.clear();
+        throw RuntimeError(err::kInvalidFormat, "Invalid file format");
+    }
+}
+
+// The PDF/A mark: the metadata's pdfaid name space, else a GTS_PDFA1 output intent.
+void ReadPdfaMark(SourceDocument& doc, SourceReader& reader, const std::string& catalog) {
+    ParserBuffer b(catalog, &reader);
+    std::int32_t metadata = 0;
+    if (b.FindKey("Metadata", 0))
+        metadata = b.ReadRef();
+    if (metadata > 0) {
+        const SourceObject m = reader.ReadObject(metadata, true);
+        doc.pdfa = m.stream.find("xmlns:pdfaid=") != std::string::npos;
+        return;
+    }
+    if (!b.FindKey("OutputIntents", 0))
+        return;
+    std::string t = b.ReadValue(true);
+    if (t.find("<<") != std::string::npos) {
+        doc.pdfa = t.find("/GTS_PDFA1") != std::string::npos;
+        return;
+    }
+    std::string inner;
+    for (char c : t)
+        if (c != '[' && c != ']')
+            inner.push_back(c);
+    ParserBuffer ib(inner, &reader);
+    const std::int32_t r = ib.ReadRef();
+    if (r > 0)
+        doc.pdfa = reader.GetObjectText(r).find("/GTS_PDFA1") != std::string::npos;
+}
+
 // Indexes the open file into `doc`: header version, newest cross-reference section,
 // information strings, page tree, PDF/A mark. Each failing step goes to `onError` and is
 // skipped; an encrypted file is left as soon as the cross-reference tells it.
 void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagnostics,
                  const std::function<void(const RuntimeError&)>& onError) {
     SourceReader reader(doc, file, diagnostics);
-
-    // Header: CR and LF before it are skipped and counted.
     std::int64_t lead = 0;
-    Step(onError, [&] {
-        std::int64_t p = 0;
-        int c;
-        do {
-            c = file.Byte(p++);
-        } while (c == '\r' || c == '\n');
-        lead = p;
-        if (c < 0)
-            throw RuntimeError(err::kInputPastEnd, "Input past end of file");
-        std::string v = file.Read(p, 8);
-        const std::size_t at = v.find("PDF-1.");
-        if (at != std::string::npos)
-            v.erase(at, 6);
-        const double n = ConvertNumber(v);
-        doc.version = static_cast<std::int32_t>(std::nearbyint(n)) - 3;
-    });
-
-    // The newest cross-reference section, from the tail of the file.
+    Step(onError, [&] { ReadHeaderVersion(doc, file, lead); });
     std::int64_t startxref = 0;
-    Step(onError, [&] {
-        const std::int64_t size = file.Size();
-        const std::int64_t from = size > 65 ? size - 65 : 0;
-        const std::string tail = file.Read(from, 65);
-        std::size_t a = tail.find("startxref");
-        a = a == std::string::npos ? tail.size() : a + 9;
-        std::size_t b = tail.find("%%EOF", a);
-        if (b == std::string::npos)
-            b = tail.size();
-        const double v = ConvertNumber(tail.substr(a, b - a));
-        if (v < 0 || v > 9.0e15)
-            throw RuntimeError(err::kOverflow, "Overflow");
-        startxref = static_cast<std::int64_t>(v) + (lead - 1);
-    });
-
+    Step(onError, [&] { startxref = FindNewestXref(file, lead); });
     const auto forgetXref = [&] {
         doc.entries.clear();
         doc.rootObject = 0;
@@ -96,26 +171,9 @@ void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagn
         doc.entries.clear();
         reader.ReadXref(startxref, doc.rootObject, doc.infoObject);
     });
-
     if (doc.encrypted)
         return;
-
-    Step(onError, [&] {
-        const std::string text = doc.infoObject ? reader.GetObjectText(doc.infoObject) : "";
-        ParserBuffer b(text, &reader);
-        struct {
-            const char* key;
-            std::string* field;
-        } keys[] = {{"Title", &doc.title},
-                    {"Author", &doc.author},
-                    {"Creator", &doc.creator},
-                    {"Producer", &doc.producer},
-                    {"Subject", &doc.subject}};
-        for (auto& k : keys)
-            if (b.FindKey(k.key, 0))
-                *k.field = b.ReadValue(false);
-    });
-
+    Step(onError, [&] { ReadInfoStrings(doc, reader); });
     std::string catalog;
     const auto forgetPages = [&] {
         doc.pageCount = 0;
@@ -123,57 +181,9 @@ void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagn
     };
     Step(onError, forgetPages, [&] {
         catalog = reader.GetObjectText(doc.rootObject);
-        ParserBuffer b(catalog, &reader);
-        if (b.FindKey("Pages", 0)) {
-            const std::int32_t pages = b.ReadRef();
-            if (pages > 0) {
-                reader.ReadPageTree(pages);
-                ParserBuffer root(reader.GetObjectText(pages), &reader);
-                if (root.FindKey("Count", 0)) {
-                    const std::string v = root.ReadValue(true);
-                    if (!v.empty()) {
-                        const double n = ConvertNumber(v);
-                        if (n >= 0 && n <= 0x7FFFFFFF)
-                            doc.declaredPages = static_cast<std::int32_t>(n);
-                    }
-                }
-            }
-        }
-        // A walk that met a broken reference, or found another number of pages than the
-        // root's /Count says, cannot be trusted: the count is 0, so that the caller asks
-        // the page-count tool, and the error says why.
-        doc.walkedPages = doc.pageCount;
-        if (doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.pageCount)) {
-            doc.pageCount = 0;
-            doc.pages.clear();
-            throw RuntimeError(err::kInvalidFormat, "Invalid file format");
-        }
+        ReadPages(doc, reader, catalog);
     });
-
-    Step(onError, [&] {
-        ParserBuffer b(catalog, &reader);
-        std::int32_t metadata = 0;
-        if (b.FindKey("Metadata", 0))
-            metadata = b.ReadRef();
-        if (metadata > 0) {
-            const SourceObject m = reader.ReadObject(metadata, true);
-            doc.pdfa = m.stream.find("xmlns:pdfaid=") != std::string::npos;
-        } else if (b.FindKey("OutputIntents", 0)) {
-            std::string t = b.ReadValue(true);
-            if (t.find("<<") != std::string::npos) {
-                doc.pdfa = t.find("/GTS_PDFA1") != std::string::npos;
-            } else {
-                std::string inner;
-                for (char c : t)
-                    if (c != '[' && c != ']')
-                        inner.push_back(c);
-                ParserBuffer ib(inner, &reader);
-                const std::int32_t r = ib.ReadRef();
-                if (r > 0)
-                    doc.pdfa = reader.GetObjectText(r).find("/GTS_PDFA1") != std::string::npos;
-            }
-        }
-    });
+    Step(onError, [&] { ReadPdfaMark(doc, reader, catalog); });
 }
 
 // Forwards the reader's diagnostics and tells whether there were any.

@@ -11,7 +11,7 @@ std::int32_t Engine::GetInfo(const std::string& Filename, std::string& PDFTitle,
     DocumentInfo info;
     const std::int32_t pages =
         ReadDocumentInfo(st_.sources, st_.currentSource, Filename, info, readerDiagnostics_,
-                         [&](const RuntimeError& e) { SetError("GetInfo", Filename, e); });
+                         [&](const RuntimeError& e) { errors_.Record("GetInfo", Filename, e); });
     if (st_.currentSource != 0) {
         PDFTitle = info.title;
         PDFSubject = info.subject;
@@ -32,8 +32,8 @@ std::int32_t Engine::GetInfo(const std::string& Filename) {
 bool Engine::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
                          float& Height, std::int16_t& Rotate) {
     GetInfo(Filename);
-    return ReadPageGeometry(st_.sources, st_.currentSource, Filename, PageNumber, st_.scale, Width,
-                            Height, Rotate, readerDiagnostics_);
+    return ReadPageGeometry(st_.sources, st_.currentSource, Filename, PageNumber, geometry_.scale(),
+                            Width, Height, Rotate, readerDiagnostics_);
 }
 
 } // namespace vorn::pdf

@@ -4,7 +4,9 @@
 // open is closed before the importer's own "Q".
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 #include "pdf/detail/engine.h"
 
@@ -162,57 +164,136 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The markers of an EPS file, each at its last occurrence (-1 = none), and its bounding box.
+// Only one bounding box is used (a header may defer it to the trailer with "(atend)"): the
+// last one that holds four numbers.
+struct EpsMarkers {
+    long endSetup = -1, endProlog = -1, boxLine = -1, pageTrailer = -1, showpage = -1;
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+};
+
+void ReadBoundingBox(const std::string& l, long at, EpsMarkers& m) {
+    std::istringstream f(l.substr(14));
+    std::vector<std::string> fields;
+    std::string w;
+    while (f >> w)
+        fields.push_back(w);
+    if (fields.size() < 4 || fields[0].find_first_of("0123456789") == std::string::npos)
+        return;
+    m.llx = LeadingNumber(fields[0]);
+    m.lly = LeadingNumber(fields[1]);
+    m.urx = LeadingNumber(fields[2]);
+    m.ury = LeadingNumber(fields[3]);
+    m.boxLine = at;
+}
+
+EpsMarkers FindEpsMarkers(const std::vector<std::string>& lines) {
+    EpsMarkers m;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const long at = static_cast<long>(i);
+        if (StartsWith(l, "showpage"))
+            m.showpage = at;
+        if (l.empty() || l[0] != '%')
+            continue;
+        if (StartsWith(l, "%%BoundingBox:"))
+            ReadBoundingBox(l, at, m);
+        else if (StartsWith(l, "%%EndSetup"))
+            m.endSetup = at;
+        else if (StartsWith(l, "%%EndProlog"))
+            m.endProlog = at;
+        else if (StartsWith(l, "%%PageTrailer"))
+            m.pageTrailer = at;
+    }
+    return m;
+}
+
+// The operator at the end of a line of the file's body: one or two characters after a
+// blank (or the whole line of one character); "" for any other line.
+std::string TrailingOperator(const std::string& l) {
+    const std::size_t n = l.size();
+    if (n == 1 || (n >= 2 && l[n - 2] == ' '))
+        return l.substr(n - 1);
+    if (n > 2 && l[n - 3] == ' ')
+        return l.substr(n - 2);
+    return {};
+}
+
+// Replays the path and colour operators of the file's body into the content. Every line goes
+// through the check: the file's operators stay inside the importer's q/Q pair and never
+// reach the page's text state.
+class EpsReplay {
+public:
+    explicit EpsReplay(std::function<void(const std::string&)> add) : add_(std::move(add)) {}
+
+    void Line(std::string l) {
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\t'))
+            l.pop_back();
+        if (l.empty() || l[0] == '%' || l[0] == '/' || l[0] == '(')
+            return;
+        const std::string op = TrailingOperator(l);
+        if (op.empty())
+            return;
+        if (op.size() == 1 && std::string("mlvyckKgGJjwMdn").find(op[0]) != std::string::npos) {
+            Copy(l);
+            pathOpen_ = true;
+            painted_ = false;
+        } else if (op == "s" || op == "S") {
+            if (!painted_)
+                Copy(l);
+        } else if (op == "Y" || op == "N" || op == "L" || op == "C" || op == "V") {
+            Copy(Lower(l));
+            pathOpen_ = true;
+        } else if (op == "f" || op == "F" || op == "b" || op == "B") {
+            if (pathOpen_ && !painted_)
+                add_(op == "f" || op == "F" ? std::string("f*") : op + "*");
+            pathOpen_ = false;
+            painted_ = true;
+        } else if (op == "Xa") {
+            Copy(l.substr(0, l.size() - 2) + "rg");
+        } else if (op == "XR") {
+            Copy(l.substr(0, l.size() - 2) + "G");
+        }
+    }
+
+    // Closes the file's own "q" still open, then the importer's.
+    void Finish() {
+        for (; depth_ > 0; --depth_)
+            add_("Q");
+        add_("Q");
+    }
+
+private:
+    void Copy(const std::string& line) {
+        const std::string checked = CheckedLine(line, depth_);
+        if (!checked.empty())
+            add_(checked);
+    }
+
+    std::function<void(const std::string&)> add_;
+    bool pathOpen_ = false, painted_ = false;
+    int depth_ = 0; // the file's own "q" still open
+};
+
 } // namespace
 
 void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, float& height) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
-        SetError("DrawImage", path, err::kFileNotFound, "File not found");
+        errors_.Record("DrawImage", path, err::kFileNotFound, "File not found");
         return;
     }
     std::ostringstream ss;
     ss << in.rdbuf();
     const std::vector<std::string> lines = ReadLines(ss.str());
+    const EpsMarkers m = FindEpsMarkers(lines);
 
-    // First pass: the markers, each remembered at its last occurrence. Only one bounding box
-    // is used (a header may defer it to the trailer with "(atend)"): the last one that holds
-    // four numbers.
-    long endSetup = -1, endProlog = -1, boxLine = -1, pageTrailer = -1, showpage = -1;
-    double llx = 0, lly = 0, urx = 0, ury = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        if (StartsWith(l, "showpage"))
-            showpage = static_cast<long>(i);
-        if (l.empty() || l[0] != '%')
-            continue;
-        if (StartsWith(l, "%%BoundingBox:")) {
-            std::istringstream f(l.substr(14));
-            std::vector<std::string> fields;
-            std::string w;
-            while (f >> w)
-                fields.push_back(w);
-            if (fields.size() >= 4 && fields[0].find_first_of("0123456789") != std::string::npos) {
-                llx = LeadingNumber(fields[0]);
-                lly = LeadingNumber(fields[1]);
-                urx = LeadingNumber(fields[2]);
-                ury = LeadingNumber(fields[3]);
-                boxLine = static_cast<long>(i);
-            }
-        } else if (StartsWith(l, "%%EndSetup")) {
-            endSetup = static_cast<long>(i);
-        } else if (StartsWith(l, "%%EndProlog")) {
-            endProlog = static_cast<long>(i);
-        } else if (StartsWith(l, "%%PageTrailer")) {
-            pageTrailer = static_cast<long>(i);
-        }
-    }
-
-    if (boxLine >= 0) {
-        const double extW = urx - llx, extH = ury - lly;
-        const float scale = st_.scale;
+    if (m.boxLine >= 0) {
+        const double extW = m.urx - m.llx, extH = m.ury - m.lly;
+        const float scale = geometry_.scale();
         if (extW == 0 || extH == 0 || scale == 0) {
             // The factors are undefined: nothing is drawn.
-            SetError("DrawImage", path, err::kDivisionByZero, "Division by zero");
+            errors_.Record("DrawImage", path, err::kDivisionByZero, "Division by zero");
             return;
         }
         if (width == 0 && height == 0) {
@@ -226,72 +307,23 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
         const float sx = static_cast<float>(scale * width / extW);
         const float sy = static_cast<float>(scale * height / extH);
         AddToContent("q");
-        AddToContent(FormatNumber(sx) + " 0 0 " + FormatNumber(sy) + " " + FormatCoord(x) + " " +
-                     FormatCoord(y) + " cm");
-        AddToContent("1 0 0 -1 " + FormatNumber(static_cast<float>(-llx)) + " " +
-                     FormatNumber(static_cast<float>(ury)) + " cm");
+        AddToContent(writer_.FormatNumber(sx) + " 0 0 " + writer_.FormatNumber(sy) + " " +
+                     FormatCoord(x) + " " + FormatCoord(y) + " cm");
+        AddToContent("1 0 0 -1 " + writer_.FormatNumber(static_cast<float>(-m.llx)) + " " +
+                     writer_.FormatNumber(static_cast<float>(m.ury)) + " cm");
     } else {
         // Without a bounding box the file is replayed as it stands, still inside q/Q so that
         // its colours and widths do not leak into the page.
         AddToContent("q");
     }
 
-    long from = endSetup >= 0 ? endSetup : endProlog >= 0 ? endProlog : boxLine;
-    const long to = pageTrailer >= 0 ? pageTrailer : showpage;
-    bool pathOpen = false, painted = false;
-    int depth = 0; // the file's own "q" still open
-    // Every line goes through the check: the file's operators stay inside the importer's
-    // q/Q pair and never reach the page's text state.
-    auto copy = [&](const std::string& line) {
-        const std::string checked = CheckedLine(line, depth);
-        if (!checked.empty())
-            AddToContent(checked);
-    };
-    if (to >= 0) {
-        for (long i = from + 1; i < to && i < static_cast<long>(lines.size()); ++i) {
-            std::string l = lines[static_cast<std::size_t>(i)];
-            while (!l.empty() && (l.back() == ' ' || l.back() == '\t'))
-                l.pop_back();
-            if (l.empty() || l[0] == '%' || l[0] == '/' || l[0] == '(')
-                continue;
-            std::string op;
-            const std::size_t n = l.size();
-            if (n == 1 || l[n - 2] == ' ')
-                op = l.substr(n - 1);
-            else if (n > 2 && l[n - 3] == ' ')
-                op = l.substr(n - 2);
-            else
-                continue;
-            if (op.size() == 1 && std::string("mlvyckKgGJjwMdn").find(op[0]) != std::string::npos) {
-                copy(l);
-                pathOpen = true;
-                painted = false;
-            } else if (op == "s" || op == "S") {
-                if (!painted)
-                    copy(l);
-            } else if (op == "Y" || op == "N" || op == "L" || op == "C" || op == "V") {
-                copy(Lower(l));
-                pathOpen = true;
-            } else if (op == "f" || op == "F") {
-                if (pathOpen && !painted)
-                    AddToContent("f*");
-                pathOpen = false;
-                painted = true;
-            } else if (op == "b" || op == "B") {
-                if (pathOpen && !painted)
-                    AddToContent(op + "*");
-                pathOpen = false;
-                painted = true;
-            } else if (op == "Xa") {
-                copy(l.substr(0, n - 2) + "rg");
-            } else if (op == "XR") {
-                copy(l.substr(0, n - 2) + "G");
-            }
-        }
-    }
-    for (; depth > 0; --depth)
-        AddToContent("Q");
-    AddToContent("Q");
+    const long from = m.endSetup >= 0 ? m.endSetup : m.endProlog >= 0 ? m.endProlog : m.boxLine;
+    const long to = m.pageTrailer >= 0 ? m.pageTrailer : m.showpage;
+    EpsReplay replay([this](const std::string& line) { AddToContent(line); });
+    if (to >= 0)
+        for (long i = from + 1; i < to && i < static_cast<long>(lines.size()); ++i)
+            replay.Line(lines[static_cast<std::size_t>(i)]);
+    replay.Finish();
 }
 
 } // namespace vorn::pdf

@@ -297,60 +297,30 @@ template <class Emit> void ScanCodeLengths(const std::uint8_t* lengths, int last
     }
 }
 
-} // namespace
+// The tree builder's symbol limit (286 literal/length or 19 code-length symbols and room).
+constexpr int kMaxTreeSymbols = 320;
+using SymbolKeys = std::array<std::uint64_t, kMaxTreeSymbols>;
 
-int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
-                     std::span<std::uint8_t> lengths) {
-    const int n = lastSymbol + 1;
-    constexpr int kMaxSymbols = 320;
-    if (n > kMaxSymbols)
-        return -1;
-    int used = 0;
-    for (int s = 0; s < n; ++s) {
-        lengths[static_cast<std::size_t>(s)] = 0;
-        used += freq[static_cast<std::size_t>(s)] != 0;
-    }
-    if (used == 0)
-        return -1;
-    if (used == 1) {
-        for (int s = 0; s < n; ++s)
-            if (freq[static_cast<std::size_t>(s)] == 0) {
-                freq[static_cast<std::size_t>(s)] = 1;
-                break;
-            }
-    }
-    // A node is named by its first symbol; the merged node keeps the name of the smaller of
-    // the two. Each node has one key: its frequency above its name's complement, so the
-    // smallest key is the node of lowest frequency and, of equal frequencies, of the later
-    // name; the two nodes of smallest key are merged at every step. Nodes 0..n-1 are the
-    // leaves, n.. the merged nodes; a symbol's length is the depth of its leaf, one bit for
-    // every merge its node took part in. The leaves wait sorted by key; the merged nodes in a
-    // second sorted queue, which a new node joins at the back or just before the nodes of its
-    // frequency with larger keys (merged frequencies never decrease, and every node made later
-    // has a larger frequency than both it was made of), so the smallest key is always at the
-    // front of one of the two.
-    std::array<std::uint64_t, kMaxSymbols> leaves;
-    std::array<std::uint64_t, kMaxSymbols> merged;
-    std::array<std::uint16_t, kMaxSymbols> nodeOf;     // name -> current node
-    std::array<std::uint16_t, 2 * kMaxSymbols> parent; // node -> merged node
-    std::array<std::uint8_t, 2 * kMaxSymbols> depth;
-    auto key = [](std::uint64_t f, int sym) {
-        return (f << 9) | static_cast<std::uint64_t>(511 - sym);
-    };
+// A node's key: its frequency above its name's complement, so the smallest key is the node
+// of lowest frequency and, of equal frequencies, of the later name.
+std::uint64_t NodeKey(std::uint64_t f, int sym) {
+    return (f << 9) | static_cast<std::uint64_t>(511 - sym);
+}
+
+// The keys of the used symbols, sorted; answers their count.
+std::size_t SortLeaves(std::span<const std::uint32_t> freq, int n, int used, SymbolKeys& leaves) {
     std::size_t leafCount = 0;
     std::uint32_t maxFreq = 0;
-    for (int s = 0; s < n; ++s) {
-        nodeOf[static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(s);
+    for (int s = 0; s < n; ++s)
         maxFreq = std::max(maxFreq, freq[static_cast<std::size_t>(s)]);
-    }
     if (used > 64 && maxFreq < 65536) {
         // Two stable counting passes, on the frequency's low byte then its high byte, over the
         // symbols taken from the last: equal frequencies stay in key order (later names first).
-        std::array<std::uint64_t, kMaxSymbols> tmp;
+        SymbolKeys tmp;
         std::uint32_t lo[256] = {}, hi[256] = {};
         for (int s = n - 1; s >= 0; --s)
             if (freq[static_cast<std::size_t>(s)]) {
-                tmp[leafCount++] = key(freq[static_cast<std::size_t>(s)], s);
+                tmp[leafCount++] = NodeKey(freq[static_cast<std::size_t>(s)], s);
                 ++lo[freq[static_cast<std::size_t>(s)] & 0xFF];
                 ++hi[freq[static_cast<std::size_t>(s)] >> 8];
             }
@@ -371,9 +341,24 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
     } else {
         for (int s = 0; s < n; ++s)
             if (freq[static_cast<std::size_t>(s)])
-                leaves[leafCount++] = key(freq[static_cast<std::size_t>(s)], s);
+                leaves[leafCount++] = NodeKey(freq[static_cast<std::size_t>(s)], s);
         std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leafCount));
     }
+    return leafCount;
+}
+
+// Merges the two nodes of smallest key until one is left and sets every node's parent;
+// answers the number of nodes. The leaves wait sorted by key; the merged nodes in a second
+// sorted queue, which a new node joins at the back or just before the nodes of its frequency
+// with larger keys (merged frequencies never decrease, and every node made later has a larger
+// frequency than both it was made of), so the smallest key is always at the front of one of
+// the two.
+int MergeNodes(const SymbolKeys& leaves, std::size_t leafCount, int n,
+               std::array<std::uint16_t, 2 * kMaxTreeSymbols>& parent) {
+    SymbolKeys merged;
+    std::array<std::uint16_t, kMaxTreeSymbols> nodeOf; // name -> current node
+    for (int s = 0; s < n; ++s)
+        nodeOf[static_cast<std::size_t>(s)] = static_cast<std::uint16_t>(s);
     std::size_t leafAt = 0, mergedAt = 0, mergedEnd = 0;
     auto take = [&]() {
         if (mergedAt == mergedEnd || (leafAt < leafCount && leaves[leafAt] < merged[mergedAt]))
@@ -390,13 +375,21 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
         parent[nodeOf[static_cast<std::size_t>(b)]] = static_cast<std::uint16_t>(nodes);
         nodeOf[static_cast<std::size_t>(a)] = static_cast<std::uint16_t>(nodes);
         ++nodes;
-        const std::uint64_t k = key((ka >> 9) + (kb >> 9), a);
+        const std::uint64_t k = NodeKey((ka >> 9) + (kb >> 9), a);
         std::size_t i = mergedEnd++;
         for (; i > mergedAt && merged[i - 1] > k; --i)
             merged[i] = merged[i - 1];
         merged[i] = k;
     }
+    return nodes;
+}
+
+// Each used symbol's length, the depth of its leaf; answers the largest.
+int LeafDepths(std::span<const std::uint32_t> freq, int n, int nodes,
+               const std::array<std::uint16_t, 2 * kMaxTreeSymbols>& parent,
+               std::span<std::uint8_t> lengths) {
     // Depths from the root (the last merged node) down: a node's parent was made after it.
+    std::array<std::uint8_t, 2 * kMaxTreeSymbols> depth;
     depth[static_cast<std::size_t>(nodes - 1)] = 0;
     for (int v = nodes - 2; v >= n; --v)
         depth[static_cast<std::size_t>(v)] =
@@ -408,10 +401,13 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
                 static_cast<std::uint8_t>(depth[parent[static_cast<std::size_t>(s)]] + 1);
             maxLen = std::max<int>(maxLen, lengths[static_cast<std::size_t>(s)]);
         }
-    if (maxLen <= limit)
-        return 0;
-    // Length limit (ITU-T T.81 Annex K.3).
-    std::array<int, kMaxSymbols + 2> count{};
+    return maxLen;
+}
+
+// Cuts the lengths to `limit` (ITU-T T.81 Annex K.3) and hands them out again, shortest
+// first, in the order of the unlimited lengths (then of the symbols).
+void LimitLengths(int n, int maxLen, int limit, std::span<std::uint8_t> lengths) {
+    std::array<int, kMaxTreeSymbols + 2> count{};
     for (int s = 0; s < n; ++s)
         ++count[lengths[static_cast<std::size_t>(s)]];
     count[0] = 0;
@@ -426,10 +422,8 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
             count[static_cast<std::size_t>(j)] -= 1;
         }
     }
-    // Hand the lengths out again, shortest first, in the order of the unlimited lengths (then
-    // of the symbols).
-    std::array<std::uint16_t, kMaxSymbols> order;
-    std::array<int, kMaxSymbols + 2> start{};
+    std::array<std::uint16_t, kMaxTreeSymbols> order;
+    std::array<int, kMaxTreeSymbols + 2> start{};
     for (int s = 0; s < n; ++s)
         if (lengths[static_cast<std::size_t>(s)])
             ++start[lengths[static_cast<std::size_t>(s)] + 1];
@@ -443,6 +437,39 @@ int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
     for (int len = 1; len <= limit; ++len)
         for (int c = 0; c < count[static_cast<std::size_t>(len)]; ++c)
             lengths[order[k++]] = static_cast<std::uint8_t>(len);
+}
+
+} // namespace
+
+int BuildHuffmanTree(std::span<std::uint32_t> freq, int lastSymbol, int limit,
+                     std::span<std::uint8_t> lengths) {
+    const int n = lastSymbol + 1;
+    if (n > kMaxTreeSymbols)
+        return -1;
+    int used = 0;
+    for (int s = 0; s < n; ++s) {
+        lengths[static_cast<std::size_t>(s)] = 0;
+        used += freq[static_cast<std::size_t>(s)] != 0;
+    }
+    if (used == 0)
+        return -1;
+    if (used == 1) {
+        for (int s = 0; s < n; ++s)
+            if (freq[static_cast<std::size_t>(s)] == 0) {
+                freq[static_cast<std::size_t>(s)] = 1;
+                break;
+            }
+    }
+    // A node is named by its first symbol; the merged node keeps the name of the smaller of
+    // the two. Nodes 0..n-1 are the leaves, n.. the merged nodes; a symbol's length is the
+    // depth of its leaf, one bit for every merge its node took part in.
+    SymbolKeys leaves;
+    const std::size_t leafCount = SortLeaves(freq, n, used, leaves);
+    std::array<std::uint16_t, 2 * kMaxTreeSymbols> parent; // node -> merged node
+    const int nodes = MergeNodes(leaves, leafCount, n, parent);
+    const int maxLen = LeafDepths(freq, n, nodes, parent, lengths);
+    if (maxLen > limit)
+        LimitLengths(n, maxLen, limit, lengths);
     return 0;
 }
 

@@ -129,19 +129,19 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
 std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_view fontFile,
                                      std::int32_t fontFileLength, const std::string& descriptor) {
     const FontRecord& r = st_.fonts.back();
-    const std::int32_t n = StartObject(0);
+    const std::int32_t n = writer_.StartObject(0);
     st_.fontResources += "/" + st_.resourcePrefix + fontName + " " + std::to_string(n) + " 0 R ";
-    WriteLine(std::string("<< /Type /Font /Subtype /") + (r.trueType ? "TrueType" : "Type1") +
-              " /Name /" + st_.resourcePrefix + fontName + " /BaseFont /" + r.baseFont +
-              " /FirstChar 32 /LastChar 255");
+    writer_.WriteLine(std::string("<< /Type /Font /Subtype /") +
+                      (r.trueType ? "TrueType" : "Type1") + " /Name /" + st_.resourcePrefix +
+                      fontName + " /BaseFont /" + r.baseFont + " /FirstChar 32 /LastChar 255");
     const std::string base = lexical::UpperAscii(r.baseFont);
     if (base != "ZAPFDINGBATS" && base != "SYMBOL")
-        WriteLine("/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
-                  (r.differences.empty() ? std::string() : "/Differences " + r.differences) +
-                  " >>");
+        writer_.WriteLine(
+            "/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
+            (r.differences.empty() ? std::string() : "/Differences " + r.differences) + " >>");
     if (!r.trueType) {
-        WriteLine(" >>");
-        WriteEndObj();
+        writer_.WriteLine(" >>");
+        writer_.WriteEndObj();
         return n;
     }
 
@@ -151,25 +151,26 @@ std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_vi
         if (code % 16 == 15)
             widths += '\r';
     }
-    WriteLine(widths + "]\r>>");
-    WriteEndObj();
+    writer_.WriteLine(widths + "]\r>>");
+    writer_.WriteEndObj();
 
-    const std::int32_t d = StartObject(0);
-    WriteLine("<< /Type /FontDescriptor /FontName /" + r.baseFont + " " + descriptor + " ");
+    const std::int32_t d = writer_.StartObject(0);
+    writer_.WriteLine("<< /Type /FontDescriptor /FontName /" + r.baseFont + " " + descriptor + " ");
     const std::size_t embed =
         fontFileLength > 0
             ? std::min<std::size_t>(fontFile.size(), static_cast<std::size_t>(fontFileLength))
             : 0;
     if (embed > 0) {
-        WriteLine("/FontFile2 " + std::to_string(d + 1) + " 0 R >>");
-        WriteEndObj();
-        StartObject(0);
-        WriteLine("<<");
-        WriteStream(std::string(fontFile.substr(0, embed)), 0, "", fontFileLength, kStreamEmbedded);
-        WriteEndObj();
+        writer_.WriteLine("/FontFile2 " + std::to_string(d + 1) + " 0 R >>");
+        writer_.WriteEndObj();
+        writer_.StartObject(0);
+        writer_.WriteLine("<<");
+        writer_.WriteStream(std::string(fontFile.substr(0, embed)), 0, "", fontFileLength,
+                            kStreamEmbedded);
+        writer_.WriteEndObj();
     } else {
-        WriteLine(" >>");
-        WriteEndObj();
+        writer_.WriteLine(" >>");
+        writer_.WriteEndObj();
     }
     return n;
 }

@@ -9,8 +9,8 @@ namespace vorn::pdf {
 void Engine::SetLineWidth(float Width) {
     if (Width < 0)
         return;
-    st_.gs.lineWidth = Width * st_.scale;
-    AddToContent(FormatNumber(st_.gs.lineWidth) + " w");
+    st_.gs.lineWidth = Width * geometry_.scale();
+    AddToContent(writer_.FormatNumber(st_.gs.lineWidth) + " w");
 }
 
 void Engine::AxisRotation(float anGLE) {
@@ -19,15 +19,15 @@ void Engine::AxisRotation(float anGLE) {
     const double theta = static_cast<double>(anGLE) * 0.0174532925199433;
     const float c = static_cast<float>(std::cos(theta));
     const float s = static_cast<float>(std::sin(theta));
-    AddToContent(FormatNumber(c) + " " + FormatNumber(-s) + " " + FormatNumber(s) + " " +
-                 FormatNumber(c) + " 0 0 cm");
+    AddToContent(writer_.FormatNumber(c) + " " + writer_.FormatNumber(-s) + " " +
+                 writer_.FormatNumber(s) + " " + writer_.FormatNumber(c) + " 0 0 cm");
 }
 
 void Engine::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE) {
     PushState();
     AddToContent("q");
     if (!(NewX == 0 && NewY == 0 && ScaleX == 1 && ScaleY == 1))
-        AddToContent(FormatNumber(ScaleX) + " 0 0 " + FormatNumber(ScaleY) + " " +
+        AddToContent(writer_.FormatNumber(ScaleX) + " 0 0 " + writer_.FormatNumber(ScaleY) + " " +
                      FormatCoord(NewX) + " " + FormatCoord(NewY) + " cm");
     if (anGLE != 0)
         AxisRotation(anGLE);
@@ -45,7 +45,7 @@ void Engine::EndSpace() {
 void Engine::PushState() {
     StateRecord r;
     const GraphicsState& g = st_.gs;
-    r.scale = st_.scale;
+    r.scale = geometry_.scale();
     r.x = g.x;
     r.y = g.y;
     r.fill = g.fill;
@@ -73,7 +73,7 @@ void Engine::PopState() {
     GraphicsState& g = st_.gs;
     g.x = r.x;
     g.y = r.y;
-    st_.scale = r.scale;
+    geometry_.RestoreScale(r.scale);
     g.line = r.line;
     g.lineSecondary = r.lineSecondary;
     g.lineDisabled = r.lineDisabled;
@@ -85,8 +85,8 @@ void Engine::PopState() {
     g.text = r.text;
     g.textSecondary = r.textSecondary;
     g.textDisabled = r.textDisabled;
-    if (st_.scale != 0)
-        SetLineWidth(r.lineWidth / st_.scale);
+    if (geometry_.scale() != 0)
+        SetLineWidth(r.lineWidth / geometry_.scale());
     SetFont(r.fontFamily, r.fontSize, r.fontStyle, r.fontCharset);
 }
 

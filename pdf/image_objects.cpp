@@ -10,12 +10,12 @@ std::int32_t Engine::WriteImageObject(ColorModel model, const std::vector<std::u
                                       const std::string& resourceName,
                                       const std::string& colorSpace, const std::string& filter,
                                       const std::string& mask) {
-    const std::int32_t n = StartObject(0);
+    const std::int32_t n = writer_.StartObject(0);
     const std::string paletteRef = " " + std::to_string(n + 1) + " 0 R]";
-    WriteLine("<< /Type /XObject /Subtype /Image /Name " + resourceName + " /Width " +
-              std::to_string(width) + " /Height " + std::to_string(height));
+    writer_.WriteLine("<< /Type /XObject /Subtype /Image /Name " + resourceName + " /Width " +
+                      std::to_string(width) + " /Height " + std::to_string(height));
     if (!mask.empty())
-        WriteLine("/Mask [" + mask + "]");
+        writer_.WriteLine("/Mask [" + mask + "]");
     const std::string base =
         (model == ColorModel::Jpeg || model == ColorModel::Png) ? colorSpace : "DeviceRGB";
     const bool indexedModel = model == ColorModel::Raw || model == ColorModel::Gif ||
@@ -23,26 +23,28 @@ std::int32_t Engine::WriteImageObject(ColorModel model, const std::vector<std::u
     bool writePalette = false;
     if (filter != "/FlateDecode") {
         if (bits == 24 || model == ColorModel::Jpeg || model == ColorModel::Targa || bits > 8) {
-            WriteLine("/BitsPerComponent 8 /ColorSpace /" + base);
+            writer_.WriteLine("/BitsPerComponent 8 /ColorSpace /" + base);
         } else {
             // The high value is the full range of the index width, whatever the palette holds.
-            WriteLine("/BitsPerComponent " + std::to_string(bits) + " /ColorSpace [/Indexed /" +
-                      base + " " + std::to_string((1 << bits) - 1) + paletteRef);
+            writer_.WriteLine("/BitsPerComponent " + std::to_string(bits) +
+                              " /ColorSpace [/Indexed /" + base + " " +
+                              std::to_string((1 << bits) - 1) + paletteRef);
             writePalette = indexedModel;
         }
     } else {
         if (model == ColorModel::PngIndexed) {
-            WriteLine("/BitsPerComponent " + std::to_string(bits) +
-                      " /ColorSpace [/Indexed /DeviceRGB " +
-                      std::to_string(static_cast<int>(palette.size() / 3) - 1) + paletteRef);
+            writer_.WriteLine(
+                "/BitsPerComponent " + std::to_string(bits) + " /ColorSpace [/Indexed /DeviceRGB " +
+                std::to_string(static_cast<int>(palette.size() / 3) - 1) + paletteRef);
             writePalette = true;
         } else {
-            WriteLine("/BitsPerComponent " + std::to_string(bits) + " /ColorSpace /" + colorSpace);
+            writer_.WriteLine("/BitsPerComponent " + std::to_string(bits) + " /ColorSpace /" +
+                              colorSpace);
         }
         // The ASCII filters of the image setting go in front of the Flate data, so the
         // predictor parameters then belong to the last filter of an array.
         std::string nulls;
-        const std::int32_t ascii = st_.compression[kStreamImage].filters;
+        const std::int32_t ascii = writer_.compression(kStreamImage).filters;
         if (ascii & kCompressAscii85)
             nulls += "null ";
         if (ascii & kCompressAsciiHex)
@@ -51,26 +53,26 @@ std::int32_t Engine::WriteImageObject(ColorModel model, const std::vector<std::u
                                   std::string(colorSpace == "DeviceRGB" ? "3" : "1") +
                                   " /BitsPerComponent " + std::to_string(bits) + " /Columns " +
                                   std::to_string(width) + ">>";
-        WriteLine("/DecodeParms " + (nulls.empty() ? parms : "[" + nulls + parms + "]"));
+        writer_.WriteLine("/DecodeParms " + (nulls.empty() ? parms : "[" + nulls + parms + "]"));
     }
-    WriteStream(std::string(samples.begin(), samples.end()), 0, filter, 0, kStreamImage);
-    WriteEndObj();
+    writer_.WriteStream(std::string(samples.begin(), samples.end()), 0, filter, 0, kStreamImage);
+    writer_.WriteEndObj();
 
     if (writePalette) {
         // The lookup must cover the whole index range the colour space names.
         std::string lookup(palette.begin(), palette.end());
         if (model != ColorModel::PngIndexed && bits <= 8)
             lookup.resize(std::max<std::size_t>(lookup.size(), std::size_t{3} << bits), '\0');
-        StartObject(n + 1);
-        WriteLine("<<");
-        WriteStream(std::move(lookup), 0, "", 0, kStreamImage);
-        WriteEndObj();
+        writer_.StartObject(n + 1);
+        writer_.WriteLine("<<");
+        writer_.WriteStream(std::move(lookup), 0, "", 0, kStreamImage);
+        writer_.WriteEndObj();
     }
     return n;
 }
 
 std::string Engine::FormatColorByte(std::uint8_t value) const {
-    return FormatNumber(static_cast<float>(value) / 255.0f);
+    return writer_.FormatNumber(static_cast<float>(value) / 255.0f);
 }
 
 } // namespace vorn::pdf

@@ -69,7 +69,7 @@ void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float 
     // The size in user units.
     const float pw = static_cast<float>(r.width);
     const float ph = static_cast<float>(r.height);
-    const float s = st.scale;
+    const float s = pdf.geometry().scale();
     float w = ImgWidth, h = ImgHeight;
     if (w == 0 && h == 0) {
         w = pw / s;
@@ -86,7 +86,7 @@ void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float 
     }
 
     // The box of the item, page space.
-    const float x = st.gs.x, y = st.gs.y, pageH = st.pageHeight;
+    const float x = st.gs.x, y = st.gs.y, pageH = pdf.geometry().pageHeight();
     pdf.SetLastRect(x, pageH - y, x + w * s, pageH - y - h * s);
 
     // The placing operator: rows stored top first are drawn with a negative height.
@@ -212,14 +212,14 @@ void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Dec
     std::string fileBytes;
     if (!path.empty()) {
         if (const std::int32_t e = ReadImageFile(path, fileBytes)) {
-            pdf.SetError(method, path, e, ErrorText(e));
+            pdf.errors().Record(method, path, e, ErrorText(e));
             return;
         }
         bytes = fileBytes;
     }
     const DecodeResult result = decode(AsBytes(bytes));
     if (result.errorNumber != 0)
-        pdf.SetError(method, path, result.errorNumber, ErrorText(result.errorNumber));
+        pdf.errors().Record(method, path, result.errorNumber, ErrorText(result.errorNumber));
     if (result.image)
         EmbedImage(pdf, *result.image);
 }

@@ -98,111 +98,113 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
     return t;
 }();
 
-// Builds the decode table of `n` code lengths with `rootBits` primary bits into `table`
-// (room for the primary table and every sub-table); `meaning` gives each symbol's entry.
-//
-// The primary table is filled length by length in canonical order: before the codes of
-// length L are written, the first 2^(L-1) entries (complete for the shorter codes) are copied
-// behind themselves, which repeats every shorter code at each of its 2^L positions; entries
-// that no code reaches stay 0.
-Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n, int rootBits,
-                        const std::uint32_t* meaning) {
-    // The lengths are taken in four quarters side by side, each with its own tally and, below,
-    // its own sort positions: runs of equal lengths would otherwise make every step wait for
-    // the memory write of the one before.
-    const int quarter = n / 4;
-    const std::uint8_t* const part[4] = {lengths, lengths + quarter, lengths + 2 * quarter,
-                                         lengths + 3 * quarter};
-    const int partLen[4] = {quarter, quarter, quarter, n - 3 * quarter};
+// The code lengths of a table counted per length, in four quarters side by side, each with
+// its own tally and its own sort positions: runs of equal lengths would otherwise make every
+// step wait for the memory write of the one before.
+struct LengthTally {
+    int quarter = 0;
+    const std::uint8_t* part[4] = {};
+    int partLen[4] = {};
     std::array<std::array<std::uint16_t, kMaxBits + 1>, 4> tally{};
-    for (int j = 0; j < quarter; ++j) {
-        ++tally[0][part[0][j]];
-        ++tally[1][part[1][j]];
-        ++tally[2][part[2][j]];
-        ++tally[3][part[3][j]];
-    }
-    for (int j = quarter; j < partLen[3]; ++j)
-        ++tally[3][part[3][j]];
-    std::array<int, kMaxBits + 1> count;
-    for (int len = 0; len <= kMaxBits; ++len)
-        count[static_cast<std::size_t>(len)] =
-            tally[0][static_cast<std::size_t>(len)] + tally[1][static_cast<std::size_t>(len)] +
-            tally[2][static_cast<std::size_t>(len)] + tally[3][static_cast<std::size_t>(len)];
-    count[0] = 0;
-    int left = 1;
-    for (int len = 1; len <= kMaxBits; ++len) {
-        left = (left << 1) - count[static_cast<std::size_t>(len)];
-        if (left < 0)
-            return Build::OverSubscribed;
-    }
-    const Build result = left == 0 ? Build::Complete : Build::Incomplete;
-    int maxLen = 0;
-    for (int len = kMaxBits; len >= 1; --len)
-        if (count[static_cast<std::size_t>(len)]) {
-            maxLen = len;
-            break;
-        }
-    const std::size_t rootSize = std::size_t{1} << rootBits;
-    if (maxLen == 0) {
-        std::memset(table, 0, rootSize * sizeof *table);
-        return result;
-    }
+    std::array<int, kMaxBits + 1> count{}; // all quarters; count[0] = 0
+};
 
-    // Symbols sorted by (length, symbol): canonical code order. Unused symbols (length 0) go
-    // behind the others, so that the loop needs no branch. Each quarter's symbols of a length
-    // follow those of the quarters before.
+void TallyLengths(const std::uint8_t* lengths, int n, LengthTally& t) {
+    const int quarter = n / 4;
+    t.quarter = quarter;
+    for (int q = 0; q < 4; ++q) {
+        t.part[q] = lengths + q * quarter;
+        t.partLen[q] = q < 3 ? quarter : n - 3 * quarter;
+    }
+    for (int j = 0; j < quarter; ++j) {
+        ++t.tally[0][t.part[0][j]];
+        ++t.tally[1][t.part[1][j]];
+        ++t.tally[2][t.part[2][j]];
+        ++t.tally[3][t.part[3][j]];
+    }
+    for (int j = quarter; j < t.partLen[3]; ++j)
+        ++t.tally[3][t.part[3][j]];
+    for (int len = 0; len <= kMaxBits; ++len)
+        t.count[static_cast<std::size_t>(len)] =
+            t.tally[0][static_cast<std::size_t>(len)] + t.tally[1][static_cast<std::size_t>(len)] +
+            t.tally[2][static_cast<std::size_t>(len)] + t.tally[3][static_cast<std::size_t>(len)];
+    t.count[0] = 0;
+}
+
+// Symbols sorted by (length, symbol): canonical code order. Unused symbols (length 0) go
+// behind the others, so that the loop needs no branch. Each quarter's symbols of a length
+// follow those of the quarters before.
+void SortSymbols(const LengthTally& t, std::array<std::uint16_t, 288>& sorted) {
     std::array<std::array<int, kMaxBits + 1>, 4> offs;
     offs[0][1] = 0;
     for (int len = 1; len < kMaxBits; ++len)
         offs[0][static_cast<std::size_t>(len + 1)] =
-            offs[0][static_cast<std::size_t>(len)] + count[static_cast<std::size_t>(len)];
-    offs[0][0] = offs[0][kMaxBits] + count[kMaxBits];
+            offs[0][static_cast<std::size_t>(len)] + t.count[static_cast<std::size_t>(len)];
+    offs[0][0] = offs[0][kMaxBits] + t.count[kMaxBits];
     for (int q = 1; q < 4; ++q)
         for (int len = 0; len <= kMaxBits; ++len)
             offs[static_cast<std::size_t>(q)][static_cast<std::size_t>(len)] =
                 offs[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(len)] +
-                tally[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(len)];
-    std::array<std::uint16_t, 288> sorted;
+                t.tally[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(len)];
+    const int quarter = t.quarter;
     for (int j = 0; j < quarter; ++j) {
-        sorted[static_cast<std::size_t>(offs[0][part[0][j]]++)] = static_cast<std::uint16_t>(j);
-        sorted[static_cast<std::size_t>(offs[1][part[1][j]]++)] =
+        sorted[static_cast<std::size_t>(offs[0][t.part[0][j]]++)] = static_cast<std::uint16_t>(j);
+        sorted[static_cast<std::size_t>(offs[1][t.part[1][j]]++)] =
             static_cast<std::uint16_t>(quarter + j);
-        sorted[static_cast<std::size_t>(offs[2][part[2][j]]++)] =
+        sorted[static_cast<std::size_t>(offs[2][t.part[2][j]]++)] =
             static_cast<std::uint16_t>(2 * quarter + j);
-        sorted[static_cast<std::size_t>(offs[3][part[3][j]]++)] =
+        sorted[static_cast<std::size_t>(offs[3][t.part[3][j]]++)] =
             static_cast<std::uint16_t>(3 * quarter + j);
     }
-    for (int j = quarter; j < partLen[3]; ++j)
-        sorted[static_cast<std::size_t>(offs[3][part[3][j]]++)] =
+    for (int j = quarter; j < t.partLen[3]; ++j)
+        sorted[static_cast<std::size_t>(offs[3][t.part[3][j]]++)] =
             static_cast<std::uint16_t>(3 * quarter + j);
+}
 
-    auto reversed = [](unsigned code, int len) {
-        return ((static_cast<unsigned>(kReversed[code & 0xFF]) << 8) |
-                kReversed[(code >> 8) & 0xFF]) >>
-               (16 - len);
-    };
+// A code of `len` bits, least significant bit first (the order the bit reader sees it).
+unsigned ReversedCode(unsigned code, int len) {
+    return ((static_cast<unsigned>(kReversed[code & 0xFF]) << 8) | kReversed[(code >> 8) & 0xFF]) >>
+           (16 - len);
+}
 
+// Where FillPrimaryTable left the canonical walk for the sub-tables.
+struct CanonicalWalk {
     unsigned code = 0; // canonical code, most significant bit first
     int k = 0;         // next symbol of `sorted`
+};
+
+// The primary table, filled length by length in canonical order: before the codes of length
+// L are written, the first 2^(L-1) entries (complete for the shorter codes) are copied behind
+// themselves, which repeats every shorter code at each of its 2^L positions; entries that no
+// code reaches stay 0.
+CanonicalWalk FillPrimaryTable(std::uint32_t* table, const LengthTally& t,
+                               const std::array<std::uint16_t, 288>& sorted, int maxLen,
+                               int rootBits, const std::uint32_t* meaning) {
+    CanonicalWalk w;
+    const std::size_t rootSize = std::size_t{1} << rootBits;
     table[0] = 0;
     std::size_t filled = 1; // entries valid for codes up to the current length
     const int rootTop = std::min(maxLen, rootBits);
     for (int len = 1; len <= rootTop; ++len) {
         std::memcpy(table + filled, table, filled * sizeof *table);
         filled <<= 1;
-        for (int c = count[static_cast<std::size_t>(len)]; c > 0; --c, ++k, ++code)
-            table[reversed(code, len)] =
-                meaning[sorted[static_cast<std::size_t>(k)]] | static_cast<std::uint32_t>(len);
-        code <<= 1;
+        for (int c = t.count[static_cast<std::size_t>(len)]; c > 0; --c, ++w.k, ++w.code)
+            table[ReversedCode(w.code, len)] =
+                meaning[sorted[static_cast<std::size_t>(w.k)]] | static_cast<std::uint32_t>(len);
+        w.code <<= 1;
     }
     for (; filled < rootSize; filled <<= 1)
         std::memcpy(table + filled, table, filled * sizeof *table);
-    if (maxLen <= rootBits)
-        return result;
+    return w;
+}
 
-    // Longer codes: each run of codes sharing the primary bits gets a sub-table of as many bits
-    // as those codes need.
-    std::array<int, kMaxBits + 1> remaining = count;
+// Longer codes: each run of codes sharing the primary bits gets a sub-table of as many bits
+// as those codes need, behind the primary table.
+void FillSubTables(std::uint32_t* table, const LengthTally& t,
+                   const std::array<std::uint16_t, 288>& sorted, int maxLen, int rootBits,
+                   const std::uint32_t* meaning, CanonicalWalk w) {
+    std::array<int, kMaxBits + 1> remaining = t.count;
+    const std::size_t rootSize = std::size_t{1} << rootBits;
     std::size_t end = rootSize;
     std::size_t subOffset = 0;
     int subBits = 0;
@@ -210,8 +212,8 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
     const unsigned rootMask = static_cast<unsigned>(rootSize - 1);
     for (int len = rootBits + 1; len <= maxLen; ++len) {
         for (; remaining[static_cast<std::size_t>(len)] > 0;
-             --remaining[static_cast<std::size_t>(len)], ++k, ++code) {
-            const unsigned rev = reversed(code, len);
+             --remaining[static_cast<std::size_t>(len)], ++w.k, ++w.code) {
+            const unsigned rev = ReversedCode(w.code, len);
             const unsigned prefix = rev & rootMask;
             if (prefix != curPrefix) {
                 subBits = len - rootBits;
@@ -232,13 +234,43 @@ Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n
                 curPrefix = prefix;
             }
             const std::uint32_t entry =
-                meaning[sorted[static_cast<std::size_t>(k)]] | static_cast<std::uint32_t>(len);
+                meaning[sorted[static_cast<std::size_t>(w.k)]] | static_cast<std::uint32_t>(len);
             const unsigned step = 1u << (len - rootBits);
             for (unsigned i = rev >> rootBits; i < (1u << subBits); i += step)
                 table[subOffset + i] = entry;
         }
-        code <<= 1;
+        w.code <<= 1;
     }
+}
+
+// Builds the decode table of `n` code lengths with `rootBits` primary bits into `table`
+// (room for the primary table and every sub-table); `meaning` gives each symbol's entry.
+Build BuildHuffmanTable(std::uint32_t* table, const std::uint8_t* lengths, int n, int rootBits,
+                        const std::uint32_t* meaning) {
+    LengthTally t;
+    TallyLengths(lengths, n, t);
+    int left = 1;
+    for (int len = 1; len <= kMaxBits; ++len) {
+        left = (left << 1) - t.count[static_cast<std::size_t>(len)];
+        if (left < 0)
+            return Build::OverSubscribed;
+    }
+    const Build result = left == 0 ? Build::Complete : Build::Incomplete;
+    int maxLen = 0;
+    for (int len = kMaxBits; len >= 1; --len)
+        if (t.count[static_cast<std::size_t>(len)]) {
+            maxLen = len;
+            break;
+        }
+    if (maxLen == 0) {
+        std::memset(table, 0, (std::size_t{1} << rootBits) * sizeof *table);
+        return result;
+    }
+    std::array<std::uint16_t, 288> sorted;
+    SortSymbols(t, sorted);
+    const CanonicalWalk w = FillPrimaryTable(table, t, sorted, maxLen, rootBits, meaning);
+    if (maxLen > rootBits)
+        FillSubTables(table, t, sorted, maxLen, rootBits, meaning, w);
     return result;
 }
 

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/detail/object_writer.h"
+
 #include "pdf/detail/engine.h"
+#include "pdf/errors.h"
 #include "pdf/lexical.h"
 #include "platform/hex_digit.h"
 
@@ -17,23 +20,128 @@ constexpr double kPowers10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 } // namespace
 
-void Engine::EnsureFile() const {
-    if (!st_.file)
+ObjectWriter::~ObjectWriter() { CloseAsItStands(); }
+
+void ObjectWriter::Reset() {
+    CloseAsItStands();
+    path_.clear();
+    position_ = 0;
+    finalSize_ = 0;
+    objects_ = ObjectTable{};
+    compression_ = {};
+    versionLevel_ = 0;
+    precision_ = 3;
+    pdfa_ = false;
+    security_.Reset();
+}
+
+bool ObjectWriter::Create(const std::string& path) {
+    CloseAsItStands();
+    path_ = path;
+    position_ = 0;
+    file_ = std::fopen(path.c_str(), "w+b");
+    if (!file_)
+        return false;
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    return true;
+}
+
+void ObjectWriter::CloseAsItStands() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+std::int32_t ObjectWriter::FileSize() const {
+    if (file_)
+        return static_cast<std::int32_t>(position_);
+    return finalSize_;
+}
+
+void ObjectWriter::Finish() {
+    if (std::fflush(file_) != 0)
+        throw RuntimeError(err::kDeviceIo);
+    if (versionLevel_ > 0) {
+        const std::int32_t level = std::min(versionLevel_, kMaxVersionLevel);
+        const std::string first = "%PDF-1." + std::to_string(3 + level) + "\n";
+        if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+            std::fwrite(first.data(), 1, first.size(), file_) != first.size())
+            throw RuntimeError(err::kDeviceIo);
+    }
+    finalSize_ = static_cast<std::int32_t>(position_);
+    int rc = std::fclose(file_);
+    file_ = nullptr;
+    if (rc != 0)
+        throw RuntimeError(err::kDeviceIo);
+}
+
+void ObjectWriter::RequireVersion(std::int32_t level) {
+    // Finish rewrites the 9-byte first line "%PDF-1.n" in place: a level taken from a source
+    // header such as "%PDF-1.13" must still fit one digit.
+    level = std::min(level, kMaxVersionLevel);
+    if (level > versionLevel_)
+        versionLevel_ = level;
+}
+
+std::int32_t ObjectWriter::ReserveObjectNumber() {
+    ObjectTable& t = objects_;
+    ++t.highest;
+    if (static_cast<std::size_t>(t.highest) >= t.lines.size())
+        t.lines.resize(static_cast<std::size_t>(t.highest + 1));
+    return t.highest;
+}
+
+void ObjectWriter::ReserveFirstObjects(std::int32_t count) {
+    if (objects_.highest < count)
+        objects_.highest = count;
+    if (objects_.lines.size() < static_cast<std::size_t>(count + 1))
+        objects_.lines.resize(static_cast<std::size_t>(count + 1));
+}
+
+bool ObjectWriter::AnyObjectWritten() const {
+    for (std::size_t n = 1; n < objects_.lines.size(); ++n)
+        if (!objects_.lines[n].empty())
+            return true;
+    return false;
+}
+
+std::string ObjectWriter::XrefTable() const {
+    const std::int32_t highest = objects_.highest;
+    std::string table = "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f\r\n";
+    for (std::int32_t n = 1; n <= highest; ++n) {
+        const std::string& line = static_cast<std::size_t>(n) < objects_.lines.size()
+                                      ? objects_.lines[static_cast<std::size_t>(n)]
+                                      : std::string();
+        // A number set aside and never written is listed as free.
+        table += line.empty() ? std::string("0000000000 65535 f\r") : line;
+        table += "\n";
+    }
+    return table;
+}
+
+void ObjectWriter::SetCompression(std::int32_t kind, std::int32_t value) {
+    compression_[static_cast<std::size_t>(kind)].filters = value & 0xFF;
+    compression_[static_cast<std::size_t>(kind)].level = (value >> 8) & 0x0F;
+}
+
+void ObjectWriter::EnsureFile() const {
+    if (!file_)
         throw RuntimeError(err::kBadFileNumber);
 }
 
-void Engine::WriteRaw(std::string_view bytes) {
+void ObjectWriter::WriteRaw(std::string_view bytes) {
     EnsureFile();
     if (bytes.empty())
         return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), st_.file) != bytes.size()) {
-        std::clearerr(st_.file);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        std::clearerr(file_);
         throw RuntimeError(errno == ENOSPC ? err::kDiskFull : err::kDeviceIo);
     }
-    st_.position += static_cast<std::int64_t>(bytes.size());
+    position_ += static_cast<std::int64_t>(bytes.size());
 }
 
-void Engine::WriteLine(std::string_view text) {
+void ObjectWriter::WriteLine(std::string_view text) {
     EnsureFile();
     std::string line;
     line.reserve(text.size() + 1);
@@ -42,11 +150,9 @@ void Engine::WriteLine(std::string_view text) {
     WriteRaw(line);
 }
 
-void Engine::WriteEndObj() { WriteLine("endobj"); }
-
-std::int32_t Engine::StartObject(std::int32_t number) {
+std::int32_t ObjectWriter::StartObject(std::int32_t number) {
     EnsureFile();
-    ObjectTable& t = st_.objects;
+    ObjectTable& t = objects_;
     if (number <= 0)
         number = t.highest + 1;
     if (number > t.highest)
@@ -54,7 +160,7 @@ std::int32_t Engine::StartObject(std::int32_t number) {
     if (static_cast<std::size_t>(number) >= t.lines.size())
         t.lines.resize(static_cast<std::size_t>(number + 1));
     char offset[16];
-    auto pos = static_cast<unsigned long long>(st_.position);
+    auto pos = static_cast<unsigned long long>(position_);
     std::snprintf(offset, sizeof offset, "%010llu", pos % 10000000000ULL);
     t.lines[static_cast<std::size_t>(number)] = std::string(offset) + " 00000 n\r";
     WriteLine(std::to_string(number) + " 0 obj");
@@ -62,14 +168,13 @@ std::int32_t Engine::StartObject(std::int32_t number) {
     return number;
 }
 
-void Engine::WriteStream(std::string data, std::int32_t number, std::string_view filter,
-                         std::int32_t length1, std::int32_t kind) {
+void ObjectWriter::WriteStream(std::string data, std::int32_t number, std::string_view filter,
+                               std::int32_t length1, std::int32_t kind) {
     EnsureFile();
     // Empty data still gets a complete stream (with the filters' encoding of nothing), so the
     // caller's open dictionary is always closed.
     std::string filterText = ApplyFilters(data, filter, kind);
-    if (st_.security.on && st_.security.cipher)
-        st_.security.cipher(data, number == 0 ? st_.objects.current : number);
+    security_.Encrypt(data, number == 0 ? objects_.current : number);
     if (!filterText.empty() && filterText != "none") {
         if (filterText.find(' ') != std::string::npos)
             filterText = "[" + filterText + "]";
@@ -83,7 +188,7 @@ void Engine::WriteStream(std::string data, std::int32_t number, std::string_view
     WriteLine("endstream");
 }
 
-std::int32_t Engine::AddStreamObject(const std::string& text) {
+std::int32_t ObjectWriter::AddStreamObject(const std::string& text) {
     std::int32_t n = StartObject(0);
     WriteLine("<<");
     WriteStream(text, 0, "", 0, kStreamText);
@@ -105,8 +210,8 @@ void Engine::AddToContent(std::string_view text) {
     target->text.append(text);
 }
 
-float Engine::RoundNumber(float x) const {
-    int p = st_.precision;
+float ObjectWriter::RoundNumber(float x) const {
+    int p = precision_;
     if (p < 0)
         p = 0;
     if (p > 6)
@@ -118,7 +223,7 @@ float Engine::RoundNumber(float x) const {
     return static_cast<float>(r);
 }
 
-std::string Engine::FormatNumber(float x) const {
+std::string ObjectWriter::FormatNumber(float x) const {
     float r = RoundNumber(x);
     if (!std::isfinite(r))
         return "0";
@@ -169,9 +274,11 @@ std::string Engine::FormatNumber(float x) const {
     return out;
 }
 
-std::string Engine::FormatCoord(float x) const { return FormatNumber(x * st_.scale); }
+std::string Engine::FormatCoord(float x) const {
+    return writer_.FormatNumber(x * geometry_.scale());
+}
 
-std::string Engine::EscapeString(std::string_view t) {
+std::string ObjectWriter::EscapeString(std::string_view t) {
     std::string out;
     out.reserve(t.size() + 8);
     for (char c : t) {
@@ -198,12 +305,12 @@ std::string Engine::EscapeString(std::string_view t) {
     return out;
 }
 
-std::string Engine::FormatString(const std::string& t) {
+std::string ObjectWriter::FormatString(const std::string& t) const {
     if (t.empty())
         return "()";
-    if (st_.security.on && st_.security.cipher) {
+    if (security_.encrypting()) {
         std::string bytes = t;
-        st_.security.cipher(bytes, st_.objects.current);
+        security_.Encrypt(bytes, objects_.current);
         return "(" + EscapeString(bytes) + ")";
     }
     return "(" + EscapeString(t) + ")";

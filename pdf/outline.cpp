@@ -36,45 +36,46 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     e.level = level;
     e.page = st_.currentPage > 0 ? st_.currentPage : 1;
     // View text.
-    const float s = st_.scale;
-    const float h = st_.pageHeight;
+    const float s = geometry_.scale();
+    const float h = geometry_.pageHeight();
     switch (TypeOfBookmark) {
     case 0:
         e.view = "/FitB";
         break;
     case 1:
-        e.view = "/FitV " + FormatNumber(s * Param1);
+        e.view = "/FitV " + writer_.FormatNumber(s * Param1);
         break;
     case 2:
-        e.view = "/FitH " + FormatNumber(h - s * Param1);
+        e.view = "/FitH " + writer_.FormatNumber(h - s * Param1);
         break;
     case 3: {
         const float left = s * Param1;
         const float top = h - s * Param2;
         const float right = left + s * Param3;
         const float bottom = top - s * Param4;
-        e.view = "/FitR " + FormatNumber(left) + " " + FormatNumber(top) + " " +
-                 FormatNumber(right) + " " + FormatNumber(bottom);
+        e.view = "/FitR " + writer_.FormatNumber(left) + " " + writer_.FormatNumber(top) + " " +
+                 writer_.FormatNumber(right) + " " + writer_.FormatNumber(bottom);
         break;
     }
     case 4:
-        e.view = "/XYZ " + FormatNumber(s * Param1) + " " + FormatNumber(h - s * Param2) + " " +
-                 FormatNumber(Param3 / 100);
+        e.view = "/XYZ " + writer_.FormatNumber(s * Param1) + " " +
+                 writer_.FormatNumber(h - s * Param2) + " " + writer_.FormatNumber(Param3 / 100);
         break;
     case 5: {
         // A link: an action object written at once, or a script.
         auto startsWith = [&](const char* p) { return LinkParam.rfind(p, 0) == 0; };
         if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
-            std::int32_t n = StartObject(0);
+            std::int32_t n = writer_.StartObject(0);
             if (startsWith("file:"))
-                WriteLine("<< /Type /Action /S /GoToR /F " + FormatString(LinkParam.substr(5)) +
-                          " /D [-1 /XYZ 0 0 0] >> ");
+                writer_.WriteLine("<< /Type /Action /S /GoToR /F " +
+                                  writer_.FormatString(LinkParam.substr(5)) +
+                                  " /D [-1 /XYZ 0 0 0] >> ");
             else
-                WriteLine("<< /S /URI /URI " + FormatString(LinkParam) + " >> ");
-            WriteEndObj();
+                writer_.WriteLine("<< /S /URI /URI " + writer_.FormatString(LinkParam) + " >> ");
+            writer_.WriteEndObj();
             e.view = "/A " + std::to_string(n) + " 0 R ";
         } else if (startsWith("script:")) {
-            std::int32_t n = AddStreamObject(LinkParam.substr(7));
+            std::int32_t n = writer_.AddStreamObject(LinkParam.substr(7));
             e.view = "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>";
         }
         break;
@@ -87,7 +88,7 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
         std::string c = Color, secondary;
         ParseColor(c, secondary);
         e.color = c.empty() ? "" : c.substr(1);
-        RequireVersion(1);
+        writer_.RequireVersion(1);
     }
     // Style.
     if (FontStyle != 0) {
@@ -95,7 +96,7 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
             e.style |= 1;
         if (FontStyle & 1)
             e.style |= 2;
-        RequireVersion(1);
+        writer_.RequireVersion(1);
     }
     st_.outline.push_back(std::move(e));
     // The entry's reference.
@@ -108,7 +109,7 @@ std::int32_t Engine::WriteOutlines() {
     if (n < 2)
         return 0;
     // Numbers: the root, then entry j (1-based) as root + j.
-    const std::int32_t root = st_.objects.highest + 1;
+    const std::int32_t root = writer_.highestObject() + 1;
     for (std::size_t j = 0; j < n; ++j) {
         OutlineEntry& e = ol[j];
         e.self = root + static_cast<std::int32_t>(j) + 1;
@@ -146,15 +147,15 @@ std::int32_t Engine::WriteOutlines() {
             ++topCount;
     }
     // The root.
-    StartObject(root);
-    WriteLine("<< /Count 1 /First " + std::to_string(root + 1) + " 0 R /Last " +
-              std::to_string(root + 1) + " 0 R >>");
-    WriteEndObj();
+    writer_.StartObject(root);
+    writer_.WriteLine("<< /Count 1 /First " + std::to_string(root + 1) + " 0 R /Last " +
+                      std::to_string(root + 1) + " 0 R >>");
+    writer_.WriteEndObj();
     // The entries.
     for (std::size_t j = 0; j < n; ++j) {
         const OutlineEntry& e = ol[j];
-        StartObject(e.self);
-        std::string line = "<< /Title " + FormatString(e.caption) + "\r/Parent " +
+        writer_.StartObject(e.self);
+        std::string line = "<< /Title " + writer_.FormatString(e.caption) + "\r/Parent " +
                            std::to_string(e.parent) + " 0 R\r";
         if (e.first)
             line += "/First " + std::to_string(e.first) + " 0 R\r";
@@ -177,8 +178,8 @@ std::int32_t Engine::WriteOutlines() {
         if (e.style)
             line += "/F " + std::to_string(e.style) + "\r";
         line += ">>";
-        WriteLine(line);
-        WriteEndObj();
+        writer_.WriteLine(line);
+        writer_.WriteEndObj();
     }
     return root;
 }

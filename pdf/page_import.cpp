@@ -327,14 +327,6 @@ std::vector<std::int32_t> RawReferences(std::string_view value) {
     return refs;
 }
 
-std::int32_t Engine::ReserveObjectNumber() {
-    ObjectTable& t = st_.objects;
-    ++t.highest;
-    if (static_cast<std::size_t>(t.highest) >= t.lines.size())
-        t.lines.resize(static_cast<std::size_t>(t.highest + 1));
-    return t.highest;
-}
-
 std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
                                   std::int32_t ownerObject) {
     SourceDocument& doc = reader.document();
@@ -351,17 +343,17 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
             const std::string type = reader.ReadObject(n, false).type;
             if (type == "Page" || type == "Pages")
                 return "null";
-            e.outputNumber = ReserveObjectNumber();
+            e.outputNumber = writer_.ReserveObjectNumber();
             queue.emplace_back(n, e.outputNumber);
         }
         return std::to_string(e.outputNumber) + " 0 R";
     };
     std::int32_t owner = ownerObject;
     std::function<std::string(const std::string&)> mapString;
-    if (st_.security.on && st_.security.cipher)
+    if (writer_.security().encrypting())
         mapString = [&](const std::string& bytes) {
             std::string b = bytes;
-            st_.security.cipher(b, owner);
+            writer_.security().Encrypt(b, owner);
             return HexString(b);
         };
     const std::string result = RewriteObjectText(text, mapRef, mapString);
@@ -370,20 +362,20 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
         const SourceObject o = reader.ReadObject(source, true);
         owner = out;
         const std::string body = RewriteObjectText(o.raw, mapRef, mapString);
-        StartObject(out);
-        WriteLine(body);
+        writer_.StartObject(out);
+        writer_.WriteLine(body);
         if (o.hasStream) {
             // Written in pieces: the data, often the largest part, is not copied again.
             std::string ciphered;
-            if (st_.security.on && st_.security.cipher) {
+            if (writer_.security().encrypting()) {
                 ciphered = o.stream;
-                st_.security.cipher(ciphered, out);
+                writer_.security().Encrypt(ciphered, out);
             }
-            WriteRaw("stream\r\n");
-            WriteRaw(st_.security.on && st_.security.cipher ? ciphered : o.stream);
-            WriteRaw("\rendstream\n");
+            writer_.WriteRaw("stream\r\n");
+            writer_.WriteRaw(writer_.security().encrypting() ? ciphered : o.stream);
+            writer_.WriteRaw("\rendstream\n");
         }
-        WriteEndObj();
+        writer_.WriteEndObj();
     }
     return result;
 }
@@ -480,7 +472,7 @@ void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, fl
     // Drawing, also when the form existed already.
     DrawPageForm(doc.pages[static_cast<std::size_t>(PageNumber - 1)], name, DestX, DestY, xDim,
                  YDim);
-    RequireVersion(doc.version);
+    writer_.RequireVersion(doc.version);
 }
 
 // The source document of the file, read (or found) as the current source, with the page.
@@ -492,7 +484,7 @@ SourceDocument& Engine::ImportSource(const std::string& Filename, std::int32_t P
         DocumentInfo info;
         ReadDocumentInfo(st_.sources, st_.currentSource, Filename, info, readerDiagnostics_,
                          [&](const RuntimeError& e) {
-                             SetError("GetInfo", Filename, e);
+                             errors_.Record("GetInfo", Filename, e);
                              failure = e;
                          });
     }
@@ -531,7 +523,7 @@ void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const s
     const std::vector<std::int32_t> streams = ContentStreams(reader, pageObj);
     ImportedContent content = ReadContent(reader, streams);
 
-    const std::int32_t form = ReserveObjectNumber();
+    const std::int32_t form = writer_.ReserveObjectNumber();
     resources = ImportObjects(reader, resources, form);
     if (!content.decodeParms.empty())
         content.decodeParms = ImportObjects(reader, content.decodeParms, form);
@@ -554,33 +546,34 @@ void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const s
 void Engine::WriteFormObject(std::int32_t form, const float box[4], const std::string& resources,
                              std::string& content, const std::string& filter,
                              const std::string& decodeParms, bool hasContent) {
-    StartObject(form);
-    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");
-    WriteLine("   /BBox [" + FormatNumber(box[0]) + " " + FormatNumber(box[1]) + " " +
-              FormatNumber(box[2]) + " " + FormatNumber(box[3]) + " ]");
+    writer_.StartObject(form);
+    writer_.WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");
+    writer_.WriteLine("   /BBox [" + writer_.FormatNumber(box[0]) + " " +
+                      writer_.FormatNumber(box[1]) + " " + writer_.FormatNumber(box[2]) + " " +
+                      writer_.FormatNumber(box[3]) + " ]");
     // A MediaBox that does not start at 0, 0: the form's origin is moved to its corner.
     if (box[0] != 0 || box[1] != 0)
-        WriteLine("   /Matrix [1 0 0 1 " + FormatNumber(-box[0]) + " " + FormatNumber(-box[1]) +
-                  "]");
-    WriteLine("   /Resources " + resources);
+        writer_.WriteLine("   /Matrix [1 0 0 1 " + writer_.FormatNumber(-box[0]) + " " +
+                          writer_.FormatNumber(-box[1]) + "]");
+    writer_.WriteLine("   /Resources " + resources);
     if (hasContent) {
-        WriteLine("   /Length " + std::to_string(content.size()));
+        writer_.WriteLine("   /Length " + std::to_string(content.size()));
         if (!filter.empty())
-            WriteLine("   /Filter " + filter);
+            writer_.WriteLine("   /Filter " + filter);
         if (!decodeParms.empty())
-            WriteLine("   /DecodeParms " + decodeParms);
-        WriteLine(">>");
-        if (st_.security.on && st_.security.cipher)
-            st_.security.cipher(content, form);
-        WriteRaw("stream\r\n");
-        WriteRaw(content);
-        WriteRaw("\rendstream\n");
+            writer_.WriteLine("   /DecodeParms " + decodeParms);
+        writer_.WriteLine(">>");
+        if (writer_.security().encrypting())
+            writer_.security().Encrypt(content, form);
+        writer_.WriteRaw("stream\r\n");
+        writer_.WriteRaw(content);
+        writer_.WriteRaw("\rendstream\n");
     } else {
-        WriteLine("   /Length 0");
-        WriteLine(">>");
-        WriteLine("stream\r\nendstream");
+        writer_.WriteLine("   /Length 0");
+        writer_.WriteLine(">>");
+        writer_.WriteLine("stream\r\nendstream");
     }
-    WriteEndObj();
+    writer_.WriteEndObj();
 }
 
 // The page's form drawn at DestX, DestY, xDim by YDim (a missing dimension keeps the page's
@@ -590,7 +583,7 @@ void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float
     if (page.width == 0 || page.height == 0)
         throw RuntimeError(err::kDivisionByZero, "Division by zero");
     SetXY(DestX, DestY);
-    const float scale = st_.scale;
+    const float scale = geometry_.scale();
     if (xDim == 0 && YDim == 0) {
         xDim = page.width / scale;
         YDim = page.height / scale;
@@ -602,12 +595,12 @@ void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float
     const float sx = xDim * scale / page.width;
     const float sy = YDim * scale / page.height;
     AddToContent("q");
-    AddToContent(FormatNumber(sx) + " 0 0 " + FormatNumber(-sy) + " " + FormatCoord(DestX) + " " +
-                 FormatCoord(DestY + YDim) + " cm");
+    AddToContent(writer_.FormatNumber(sx) + " 0 0 " + writer_.FormatNumber(-sy) + " " +
+                 FormatCoord(DestX) + " " + FormatCoord(DestY + YDim) + " cm");
     AddToContent("/" + name + " Do");
     AddToContent("Q");
     const float left = st_.gs.x;
-    const float top = st_.pageHeight - st_.gs.y;
+    const float top = geometry_.pageHeight() - st_.gs.y;
     SetLastRect(left, top, left + scale * xDim, top - scale * YDim);
 }
 

@@ -65,16 +65,16 @@ void Engine::EndPage() {
     // Page scripts.
     std::int32_t openScript = 0, closeScript = 0;
     if (!st_.scripts.pageOpen.empty())
-        openScript = AddStreamObject(st_.scripts.pageOpen);
+        openScript = writer_.AddStreamObject(st_.scripts.pageOpen);
     if (!st_.scripts.pageClose.empty())
-        closeScript = AddStreamObject(st_.scripts.pageClose);
+        closeScript = writer_.AddStreamObject(st_.scripts.pageClose);
     WritePageWidgets();
     // The content stream; the page object takes the number before it.
-    const std::int32_t contentNumber = st_.objects.highest + 2;
-    StartObject(contentNumber);
-    WriteLine("<<");
-    WriteStream(content, 0, "", 0, kStreamText);
-    WriteEndObj();
+    const std::int32_t contentNumber = writer_.highestObject() + 2;
+    writer_.StartObject(contentNumber);
+    writer_.WriteLine("<<");
+    writer_.WriteStream(content, 0, "", 0, kStreamText);
+    writer_.WriteEndObj();
     // The page record and its place in the page order.
     PageRecord& rec = st_.pages[static_cast<std::size_t>(st_.pageCount - 1)];
     rec.objectNumber = contentNumber - 1;
@@ -88,11 +88,17 @@ void Engine::EndPage() {
 // The page's content: the transformation onto PDF's page space, the optional clip, then what
 // was drawn.
 std::string Engine::PageContentText() const {
-    std::string content = "1 0 0 -1 " + FormatNumber(st_.marginLeft) + " " +
-                          FormatNumber(st_.pageHeight - st_.marginTop) + " cm \r";
-    if (st_.clip) {
-        content += "0 0 " + FormatNumber(st_.pageWidth - st_.marginRight - st_.marginLeft) + " " +
-                   FormatNumber(st_.pageHeight - st_.marginBottom - st_.marginTop) + " re W n\r";
+    std::string content = "1 0 0 -1 " + writer_.FormatNumber(geometry_.marginLeft()) + " " +
+                          writer_.FormatNumber(geometry_.pageHeight() - geometry_.marginTop()) +
+                          " cm \r";
+    if (geometry_.clip()) {
+        content += "0 0 " +
+                   writer_.FormatNumber(geometry_.pageWidth() - geometry_.marginRight() -
+                                        geometry_.marginLeft()) +
+                   " " +
+                   writer_.FormatNumber(geometry_.pageHeight() - geometry_.marginBottom() -
+                                        geometry_.marginTop()) +
+                   " re W n\r";
     }
     content += GetBufferText(st_.pageContent);
     return content;
@@ -103,9 +109,9 @@ std::string Engine::PageContentText() const {
 // which follows the last widget.
 void Engine::WritePageWidgets() {
     const std::int32_t pageObject =
-        st_.objects.highest + static_cast<std::int32_t>(st_.pageFields.size()) + 1;
+        writer_.highestObject() + static_cast<std::int32_t>(st_.pageFields.size()) + 1;
     for (const FieldRecord& f : st_.pageFields) {
-        std::int32_t w = StartObject(0);
+        std::int32_t w = writer_.StartObject(0);
         std::string add = WidgetKeys(f);
         if (!f.additionalActions.empty())
             add += " /AA << " + f.additionalActions + " >> ";
@@ -113,8 +119,8 @@ void Engine::WritePageWidgets() {
             st_.calculationOrder += std::to_string(w) + " 0 R ";
         if (!f.action.empty())
             add += f.action;
-        WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) + " 0 R >>");
-        WriteEndObj();
+        writer_.WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) + " 0 R >>");
+        writer_.WriteEndObj();
         st_.acroFormFields += std::to_string(w) + " 0 R ";
         if (!st_.formObjectOpen)
             st_.pageAnnotations += std::to_string(w) + " 0 R ";
@@ -124,19 +130,20 @@ void Engine::WritePageWidgets() {
 
 // A widget's appearance, name, tool tip and the keys of its field type's value.
 std::string Engine::WidgetKeys(const FieldRecord& f) {
-    std::string add = " /DA " + FormatString(f.defaultAppearance) + " /T " + FormatString(f.name);
+    std::string add =
+        " /DA " + writer_.FormatString(f.defaultAppearance) + " /T " + writer_.FormatString(f.name);
     if (!f.tooltip.empty())
-        add += " /TU " + FormatString(f.tooltip);
+        add += " /TU " + writer_.FormatString(f.tooltip);
     switch (f.type) {
     case 0: {
-        std::string v = FormatString(f.value);
+        std::string v = writer_.FormatString(f.value);
         add += " /MK <<" + f.appearanceParts + ">> \r /V " + v + " /DV " + v + " ";
         break;
     }
     case 1:
     case 4:
     case 5:
-        add += " /MK << /CA " + FormatString(f.caption) + " " + f.appearanceParts + ">> ";
+        add += " /MK << /CA " + writer_.FormatString(f.caption) + " " + f.appearanceParts + ">> ";
         break;
     case 2:
     case 3: {
@@ -145,7 +152,7 @@ std::string Engine::WidgetKeys(const FieldRecord& f) {
         add += " /MK <<" + f.appearanceParts + ">> /Opt [ ";
         std::vector<std::string> formatted;
         for (const std::string& o : options) {
-            formatted.push_back(FormatString(o));
+            formatted.push_back(writer_.FormatString(o));
             add += formatted.back();
         }
         add += " ] ";
@@ -163,8 +170,8 @@ std::string Engine::WidgetKeys(const FieldRecord& f) {
 
 // The page dictionary body, with the size in force now and the page's scripts.
 std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t closeScript) const {
-    const std::string w = FormatNumber(st_.pageWidth);
-    const std::string h = FormatNumber(st_.pageHeight);
+    const std::string w = writer_.FormatNumber(geometry_.pageWidth());
+    const std::string h = writer_.FormatNumber(geometry_.pageHeight());
     std::string body = "/Parent 1 0 R \r";
     switch (st_.pageView) {
     case 1:
@@ -184,7 +191,8 @@ std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t clo
     body += "/BleedBox [0 0 " + w + " " + h + "]\r";
     body += "/Resources 2 0 R";
     if (!st_.pageTransition.empty())
-        body += "\r/Dur " + FormatNumber(st_.pageDuration) + " /Trans " + st_.pageTransition;
+        body +=
+            "\r/Dur " + writer_.FormatNumber(st_.pageDuration) + " /Trans " + st_.pageTransition;
     if (openScript || closeScript) {
         body += "\n/AA <<";
         if (openScript)

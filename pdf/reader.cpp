@@ -45,6 +45,32 @@ std::size_t FindKeyword(const std::string& text, std::string_view kw, std::size_
     }
 }
 
+// The place just past "obj" at `headerEnd` and the line end after it.
+std::size_t TextStartAfterHeader(const std::string& raw, std::size_t headerEnd) {
+    std::size_t at = headerEnd + 3;
+    if (at + 1 < raw.size() && raw[at] == '\r' && raw[at + 1] == '\n')
+        return at + 2;
+    if (at < raw.size() && IsEol(raw[at]))
+        return at + 1;
+    return at;
+}
+
+// The header's first word as the object number it claims. A word of more than nine
+// characters is no object number (and is not converted at all: twenty digits overflow).
+std::int32_t HeaderWordNumber(const std::string& raw) {
+    const std::size_t sp = raw.find(' ');
+    const std::string word = raw.substr(0, std::min(sp, raw.size()));
+    if (word.empty() || word.size() >= 10)
+        return 0;
+    std::int32_t n = 0;
+    for (char c : word) {
+        if (!IsDigit(static_cast<unsigned char>(c)))
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 // Drops a space that stands just before CR or LF (the reader's text form of an object).
 std::string DropSpaceBeforeEol(std::string_view raw) {
     std::string out;
@@ -134,6 +160,97 @@ std::int64_t ReadDigits(SourceFile& f, std::int64_t& p) {
     return v;
 }
 
+// The /W field widths of a cross-reference stream (each 0..8 bytes).
+void ReadFieldWidths(ParserBuffer& b, int (&w)[3]) {
+    if (!b.FindKey("W", 0))
+        return;
+    ParserBuffer wb(b.ReadValue(false));
+    if (wb.CharAt(0) == '[')
+        wb.Advance(1);
+    for (int& x : w) {
+        const float v = wb.ReadNumber();
+        if (v < 0 || v > 8)
+            throw RuntimeError(err::kOverflow, "Overflow");
+        x = static_cast<int>(v);
+    }
+}
+
+// The /Index pairs (first object, count) of a cross-reference stream; one pair over the
+// whole /Size without it.
+std::vector<std::int64_t> ReadIndexPairs(ParserBuffer& b, std::int64_t size) {
+    std::vector<std::int64_t> index;
+    if (b.FindKey("Index", 0)) {
+        ParserBuffer ib(b.ReadValue(false));
+        if (ib.CharAt(0) == '[')
+            ib.Advance(1);
+        while (ib.GetPos() < ib.GetLength() && ib.CharAt(ib.GetPos()) != ']') {
+            const std::size_t before = ib.GetPos();
+            index.push_back(Whole(ib.ReadNumber()));
+            if (ib.GetPos() == before)
+                break;
+        }
+        if (index.size() % 2)
+            index.pop_back();
+    }
+    if (index.empty())
+        index = {0, size};
+    return index;
+}
+
+// The rows of a cross-reference stream's data: with /Columns, PNG row predictors (one byte
+// per pixel) undone; the layout's stride is set to the row length.
+std::vector<std::uint8_t> RestoreRows(const std::string& data, std::int64_t columns,
+                                      XrefRowLayout& layout) {
+    layout.stride = static_cast<std::size_t>(layout.rowSize());
+    if (columns <= 0)
+        return {data.begin(), data.end()};
+    if (columns > (1 << 20))
+        throw RuntimeError(err::kOverflow, "Overflow");
+    const std::size_t stride = static_cast<std::size_t>(columns);
+    layout.stride = stride;
+    const std::size_t stored = stride + 1;
+    const std::size_t n = data.size() / stored;
+    std::vector<std::uint8_t> rows(n * stride, 0);
+    std::vector<std::uint8_t> above(stride, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(data.data()) + r * stored;
+        std::uint8_t* out = rows.data() + r * stride;
+        const int ft = in[0];
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int x = in[i + 1];
+            const int left = i ? out[i - 1] : 0;
+            const int up = above[i];
+            const int ul = i ? above[i - 1] : 0;
+            // A row of another filter type restores as zeros.
+            out[i] = static_cast<std::uint8_t>(std::max(0, PngRestore(ft, x, left, up, ul)));
+        }
+        std::memcpy(above.data(), out, stride);
+    }
+    return rows;
+}
+
+// The entry one row of a cross-reference stream gives; false for a row to skip (an object
+// stream place beyond the numbers the reader takes).
+bool EntryFromRow(const std::uint8_t* r, const int (&w)[3], SourceXrefEntry& e) {
+    const std::uint64_t f1 = w[0] ? Field(r, w[0]) : 1;
+    const std::uint64_t f2 = Field(r + w[0], w[1]);
+    const std::uint64_t f3 = Field(r + w[0] + w[1], w[2]);
+    if (f1 == 0) {
+        e.type = SourceXrefEntry::kFree;
+        return true;
+    }
+    e.type = static_cast<std::int16_t>(std::min<std::uint64_t>(f1, 255));
+    if (f1 == 1) {
+        e.offset = static_cast<std::int64_t>(std::min<std::uint64_t>(f2, std::uint64_t{1} << 50));
+    } else if (f1 == 2) {
+        if (f2 > 0x7FFFFFFF || f3 > 0x7FFFFFFF)
+            return false;
+        e.objStream = static_cast<std::int32_t>(f2);
+        e.index = w[2] ? static_cast<std::int32_t>(f3) : 0;
+    }
+    return true;
+}
+
 } // namespace
 
 std::size_t SourceReader::MaxEntries(std::int64_t fileSize) {
@@ -178,146 +295,137 @@ std::string SourceReader::InflateStream(const std::string& bytes) const {
 }
 
 SourceObject SourceReader::ReadObject(std::int32_t number, bool wantStream, std::int64_t offset) {
-    SourceObject o;
     std::int64_t start = offset;
     if (number != 0) {
         if (number < 0 || static_cast<std::size_t>(number) >= doc_.entries.size())
-            return o;
+            return {};
         const SourceXrefEntry e = doc_.entries[static_cast<std::size_t>(number)];
-        if (e.type == 2) {
-            LoadObjStream(e.objStream);
-            auto it = doc_.objectStreams.find(e.objStream);
-            if (it == doc_.objectStreams.end())
-                return o;
-            const SourceObjectStream& os = it->second;
-            const std::int64_t idx = os.memberCount == 1 ? 0 : e.index;
-            if (idx < 0 || idx >= os.memberCount)
-                return o;
-            const std::int64_t size = static_cast<std::int64_t>(os.body.size());
-            const std::int64_t b =
-                std::clamp<std::int64_t>(os.memberOffsets[static_cast<std::size_t>(idx)], 0, size);
-            const std::int64_t en = std::clamp<std::int64_t>(
-                os.memberOffsets[static_cast<std::size_t>(idx + 1)], b, size);
-            o.raw = os.body.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(en - b));
-            o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
-            o.type = TypeOf(o.text);
-            return o;
-        }
+        if (e.type == 2)
+            return ReadObjectStreamMember(e);
         if (e.type != 1)
-            return o;
+            return {};
         start = e.offset;
     }
     if (start < 0 || start >= file_.Size())
-        return o;
+        return {};
+    const ObjectBytes bytes = ReadObjectBytes(start);
+    SourceObject o = ObjectFromBytes(bytes);
+    if (wantStream && bytes.isStream)
+        ReadStreamData(o, start, bytes.kwPos);
+    return o;
+}
 
+SourceObject SourceReader::ReadObjectStreamMember(const SourceXrefEntry& e) {
+    SourceObject o;
+    LoadObjStream(e.objStream);
+    auto it = doc_.objectStreams.find(e.objStream);
+    if (it == doc_.objectStreams.end())
+        return o;
+    const SourceObjectStream& os = it->second;
+    const std::int64_t idx = os.memberCount == 1 ? 0 : e.index;
+    if (idx < 0 || idx >= os.memberCount)
+        return o;
+    const std::int64_t size = static_cast<std::int64_t>(os.body.size());
+    const std::int64_t b =
+        std::clamp<std::int64_t>(os.memberOffsets[static_cast<std::size_t>(idx)], 0, size);
+    const std::int64_t en =
+        std::clamp<std::int64_t>(os.memberOffsets[static_cast<std::size_t>(idx + 1)], b, size);
+    o.raw = os.body.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(en - b));
+    o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
+    o.type = TypeOf(o.text);
+    return o;
+}
+
+SourceReader::ObjectBytes SourceReader::ReadObjectBytes(std::int64_t start) {
     // Read pieces until the end of the dictionary (the keyword "endobj" or "stream").
-    std::string raw;
-    std::size_t headerEnd = std::string::npos;
-    std::size_t textStart = 0;
-    std::size_t kwPos = std::string::npos;
-    bool isStream = false;
+    ObjectBytes b;
     std::size_t searchFrom = 0;
     std::size_t piece = kFirstPiece;
     for (;;) {
         const std::size_t got =
-            file_.ReadAppend(start + static_cast<std::int64_t>(raw.size()), piece, raw);
+            file_.ReadAppend(start + static_cast<std::int64_t>(b.raw.size()), piece, b.raw);
         piece = std::min(piece * 2, kLargestPiece);
         const bool atEnd = got == 0 ||
-                           start + static_cast<std::int64_t>(raw.size()) >= file_.Size() ||
-                           raw.size() >= kMaxObjectText;
-        if (headerEnd == std::string::npos) {
-            headerEnd = raw.find("obj");
-            if (headerEnd != std::string::npos) {
-                textStart = headerEnd + 3;
-                if (textStart + 1 < raw.size() && raw[textStart] == '\r' &&
-                    raw[textStart + 1] == '\n')
-                    textStart += 2;
-                else if (textStart < raw.size() && IsEol(raw[textStart]))
-                    textStart += 1;
-                searchFrom = textStart;
+                           start + static_cast<std::int64_t>(b.raw.size()) >= file_.Size() ||
+                           b.raw.size() >= kMaxObjectText;
+        if (b.headerEnd == std::string::npos) {
+            b.headerEnd = b.raw.find("obj");
+            if (b.headerEnd != std::string::npos) {
+                b.textStart = TextStartAfterHeader(b.raw, b.headerEnd);
+                searchFrom = b.textStart;
             } else if (!atEnd) {
                 continue;
             }
         }
-        if (headerEnd != std::string::npos) {
-            // The first of the two keywords: "endobj" is looked for only before "stream" (a
-            // stream's data may be long).
-            bool p1 = false, p2 = false;
-            const std::size_t s = FindKeyword(raw, "stream", searchFrom, "\r\n", p2);
-            const std::size_t a = FindKeyword(raw, "endobj", searchFrom, "\n\r ", p1, s);
-            if (a != std::string::npos || s != std::string::npos) {
-                if (s != std::string::npos && (a == std::string::npos || s < a)) {
-                    kwPos = s;
-                    isStream = true;
-                } else {
-                    kwPos = a;
-                }
-                break;
-            }
-            if (atEnd) {
-                if (p1)
-                    kwPos = raw.size() - 6; // "endobj" as the last bytes of the file
-                break;
-            }
-            searchFrom = std::max(textStart, raw.size() >= 7 ? raw.size() - 7 : 0);
-        } else if (atEnd) {
+        if (b.headerEnd == std::string::npos || FindClosingKeyword(b, atEnd, searchFrom))
             break;
-        }
     }
+    return b;
+}
 
-    // The header's first word is the object number it claims. A word of more than nine
-    // characters is no object number (and is not converted at all: twenty digits overflow).
-    {
-        const std::size_t sp = raw.find(' ');
-        const std::string word = raw.substr(0, std::min(sp, raw.size()));
-        std::int32_t n = 0;
-        bool ok = !word.empty() && word.size() < 10;
-        for (std::size_t i = 0; ok && i < word.size(); ++i) {
-            if (!IsDigit(static_cast<unsigned char>(word[i])))
-                ok = false;
-            else
-                n = n * 10 + (word[i] - '0');
+bool SourceReader::FindClosingKeyword(ObjectBytes& b, bool atEnd, std::size_t& searchFrom) {
+    // The first of the two keywords: "endobj" is looked for only before "stream" (a stream's
+    // data may be long).
+    bool p1 = false, p2 = false;
+    const std::size_t s = FindKeyword(b.raw, "stream", searchFrom, "\r\n", p2);
+    const std::size_t a = FindKeyword(b.raw, "endobj", searchFrom, "\n\r ", p1, s);
+    if (a != std::string::npos || s != std::string::npos) {
+        if (s != std::string::npos && (a == std::string::npos || s < a)) {
+            b.kwPos = s;
+            b.isStream = true;
+        } else {
+            b.kwPos = a;
         }
-        o.headerNumber = ok ? n : 0;
-        o.declaredNumber = DeclaredNumber(raw);
+        return true;
     }
-    if (headerEnd == std::string::npos)
-        textStart = 0;
-    std::size_t end = kwPos == std::string::npos ? raw.size() : kwPos;
+    if (atEnd) {
+        if (p1)
+            b.kwPos = b.raw.size() - 6; // "endobj" as the last bytes of the file
+        return true;
+    }
+    searchFrom = std::max(b.textStart, b.raw.size() >= 7 ? b.raw.size() - 7 : 0);
+    return false;
+}
+
+SourceObject SourceReader::ObjectFromBytes(const ObjectBytes& b) {
+    SourceObject o;
+    o.headerNumber = HeaderWordNumber(b.raw);
+    o.declaredNumber = DeclaredNumber(b.raw);
+    const std::size_t textStart = b.headerEnd == std::string::npos ? 0 : b.textStart;
+    std::size_t end = b.kwPos == std::string::npos ? b.raw.size() : b.kwPos;
     end = std::max(end, textStart);
-    if (end >= textStart + 2 && raw[end - 2] == '\r' && raw[end - 1] == '\n')
+    if (end >= textStart + 2 && b.raw[end - 2] == '\r' && b.raw[end - 1] == '\n')
         end -= 2;
-    if (end >= textStart + 1 && raw[end - 1] == '\r')
+    if (end >= textStart + 1 && b.raw[end - 1] == '\r')
         end -= 1;
-    o.raw = raw.substr(textStart, end - textStart);
+    o.raw = b.raw.substr(textStart, end - textStart);
     o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
     o.type = TypeOf(o.text);
-
-    if (wantStream && isStream) {
-        ParserBuffer b(o.text, this);
-        if (b.FindKey("Filter", 0))
-            o.filter = b.ReadValue(false);
-        if (b.FindKey("Length ", 0)) {
-            const std::string lv = b.ReadResolved();
-            std::int64_t length = 0;
-            if (!lv.empty()) {
-                const double d = ConvertNumber(lv);
-                length = d < 0 ? 0 : (d > kLargestWhole ? std::int64_t{9} << 50 : Whole(d));
-            }
-            // The line end after "stream" is read from the file: it may lie past the bytes
-            // read for the dictionary.
-            const std::int64_t kwEnd = start + static_cast<std::int64_t>(kwPos + 6);
-            const std::int64_t fileAt =
-                kwEnd + (file_.Byte(kwEnd) == '\r' && file_.Byte(kwEnd + 1) == '\n' ? 2 : 1);
-            // The length is never taken beyond the end of the file.
-            length =
-                std::min<std::int64_t>(length, std::max<std::int64_t>(0, file_.Size() - fileAt));
-            if (length >= 1)
-                o.stream = file_.Read(fileAt, static_cast<std::size_t>(length));
-            o.hasStream = true;
-        }
-    }
     return o;
+}
+
+void SourceReader::ReadStreamData(SourceObject& o, std::int64_t start, std::size_t kwPos) {
+    ParserBuffer b(o.text, this);
+    if (b.FindKey("Filter", 0))
+        o.filter = b.ReadValue(false);
+    if (!b.FindKey("Length ", 0))
+        return;
+    const std::string lv = b.ReadResolved();
+    std::int64_t length = 0;
+    if (!lv.empty()) {
+        const double d = ConvertNumber(lv);
+        length = d < 0 ? 0 : (d > kLargestWhole ? std::int64_t{9} << 50 : Whole(d));
+    }
+    // The line end after "stream" is read from the file: it may lie past the bytes read for
+    // the dictionary.
+    const std::int64_t kwEnd = start + static_cast<std::int64_t>(kwPos + 6);
+    const std::int64_t fileAt =
+        kwEnd + (file_.Byte(kwEnd) == '\r' && file_.Byte(kwEnd + 1) == '\n' ? 2 : 1);
+    // The length is never taken beyond the end of the file.
+    length = std::min<std::int64_t>(length, std::max<std::int64_t>(0, file_.Size() - fileAt));
+    if (length >= 1)
+        o.stream = file_.Read(fileAt, static_cast<std::size_t>(length));
+    o.hasStream = true;
 }
 
 std::string SourceReader::GetObjectText(std::int32_t number) {
@@ -466,119 +574,53 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
     }
     if (b.FindKey("Encrypt", 0))
         doc_.encrypted = true;
-    int w[3] = {0, 0, 0};
-    if (b.FindKey("W", 0)) {
-        ParserBuffer wb(b.ReadValue(false));
-        if (wb.CharAt(0) == '[')
-            wb.Advance(1);
-        for (int& x : w) {
-            const float v = wb.ReadNumber();
-            if (v < 0 || v > 8)
-                throw RuntimeError(err::kOverflow, "Overflow");
-            x = static_cast<int>(v);
-        }
-    }
+    XrefRowLayout layout;
+    ReadFieldWidths(b, layout.widths);
     std::int64_t columns = 0;
     if (b.FindKey("DecodeParms", 0)) {
         ParserBuffer pb(b.ReadValue(true));
         if (pb.FindKey("Columns", 0))
             columns = Whole(pb.ReadNumber());
     }
-    std::vector<std::int64_t> index;
-    if (b.FindKey("Index", 0)) {
-        ParserBuffer ib(b.ReadValue(false));
-        if (ib.CharAt(0) == '[')
-            ib.Advance(1);
-        while (ib.GetPos() < ib.GetLength() && ib.CharAt(ib.GetPos()) != ']') {
-            const std::size_t before = ib.GetPos();
-            index.push_back(Whole(ib.ReadNumber()));
-            if (ib.GetPos() == before)
-                break;
-        }
-        if (index.size() % 2)
-            index.pop_back();
-    }
-    if (index.empty())
-        index = {0, size};
+    const std::vector<std::int64_t> index = ReadIndexPairs(b, size);
 
     // The data is Flate-compressed unless the stream names no filter at all.
-    std::string data = obj.filter.empty() ? obj.stream : InflateStream(obj.stream);
-    const int rowSize = w[0] + w[1] + w[2];
-    std::vector<std::uint8_t> rows;
-    std::size_t stride = static_cast<std::size_t>(rowSize);
-    if (columns > 0) {
-        // PNG row predictors, one byte per pixel.
-        if (columns > (1 << 20))
-            throw RuntimeError(err::kOverflow, "Overflow");
-        stride = static_cast<std::size_t>(columns);
-        const std::size_t stored = stride + 1;
-        const std::size_t n = data.size() / stored;
-        rows.assign(n * stride, 0);
-        std::vector<std::uint8_t> above(stride, 0);
-        for (std::size_t r = 0; r < n; ++r) {
-            const std::uint8_t* in =
-                reinterpret_cast<const std::uint8_t*>(data.data()) + r * stored;
-            std::uint8_t* out = rows.data() + r * stride;
-            const int ft = in[0];
-            for (std::size_t i = 0; i < stride; ++i) {
-                const int x = in[i + 1];
-                const int left = i ? out[i - 1] : 0;
-                const int up = above[i];
-                const int ul = i ? above[i - 1] : 0;
-                // A row of another filter type restores as zeros.
-                out[i] = static_cast<std::uint8_t>(std::max(0, PngRestore(ft, x, left, up, ul)));
-            }
-            std::memcpy(above.data(), out, stride);
-        }
-    } else {
-        rows.assign(data.begin(), data.end());
-    }
-    if (rowSize > 0 && stride >= static_cast<std::size_t>(rowSize)) {
-        const std::size_t nRows = rows.size() / stride;
-        std::size_t row = 0;
-        for (std::size_t k = 0; k + 1 < index.size() && row < nRows; k += 2) {
-            const std::int64_t first = index[k];
-            const std::int64_t count =
-                std::min<std::int64_t>(index[k + 1], static_cast<std::int64_t>(nRows - row));
-            if (first < 0 || count <= 0)
-                continue;
-            Grow(first + count - 1);
-            for (std::int64_t j = 0; j < count; ++j, ++row) {
-                const std::int64_t num = first + j;
-                if (num == 0)
-                    continue; // the head of the free list
-                const std::uint8_t* r = rows.data() + row * stride;
-                const std::uint64_t f1 = w[0] ? Field(r, w[0]) : 1;
-                const std::uint64_t f2 = Field(r + w[0], w[1]);
-                const std::uint64_t f3 = Field(r + w[0] + w[1], w[2]);
-                SourceXrefEntry e;
-                if (f1 == 0) {
-                    // Free: the object is deleted for the older sections. The stream of a
-                    // hybrid file lists free rows for the objects its table defines, which
-                    // are set already; it deletes nothing of the older sections.
-                    if (!followPrev)
-                        continue;
-                    e.type = SourceXrefEntry::kFree;
-                    SetEntry(num, e);
-                    continue;
-                }
-                e.type = static_cast<std::int16_t>(std::min<std::uint64_t>(f1, 255));
-                if (f1 == 1) {
-                    e.offset = static_cast<std::int64_t>(
-                        std::min<std::uint64_t>(f2, std::uint64_t{1} << 50));
-                } else if (f1 == 2) {
-                    if (f2 > 0x7FFFFFFF || f3 > 0x7FFFFFFF)
-                        continue;
-                    e.objStream = static_cast<std::int32_t>(f2);
-                    e.index = w[2] ? static_cast<std::int32_t>(f3) : 0;
-                }
-                SetEntry(num, e);
-            }
-        }
-    }
+    const std::string data = obj.filter.empty() ? obj.stream : InflateStream(obj.stream);
+    const std::vector<std::uint8_t> rows = RestoreRows(data, columns, layout);
+    if (layout.rowSize() > 0 && layout.stride >= static_cast<std::size_t>(layout.rowSize()))
+        SetStreamEntries(rows, layout, index, followPrev);
     if (followPrev && b.FindKey("Prev", 0)) {
         const float prev = b.ReadNumber();
         ReadXrefSection(Whole(prev), root, info, true);
+    }
+}
+
+void SourceReader::SetStreamEntries(const std::vector<std::uint8_t>& rows,
+                                    const XrefRowLayout& layout,
+                                    const std::vector<std::int64_t>& index, bool followPrev) {
+    const std::size_t nRows = rows.size() / layout.stride;
+    std::size_t row = 0;
+    for (std::size_t k = 0; k + 1 < index.size() && row < nRows; k += 2) {
+        const std::int64_t first = index[k];
+        const std::int64_t count =
+            std::min<std::int64_t>(index[k + 1], static_cast<std::int64_t>(nRows - row));
+        if (first < 0 || count <= 0)
+            continue;
+        Grow(first + count - 1);
+        for (std::int64_t j = 0; j < count; ++j, ++row) {
+            const std::int64_t num = first + j;
+            if (num == 0)
+                continue; // the head of the free list
+            SourceXrefEntry e;
+            if (!EntryFromRow(rows.data() + row * layout.stride, layout.widths, e))
+                continue;
+            // Free: the object is deleted for the older sections. The stream of a hybrid file
+            // lists free rows for the objects its table defines, which are set already; it
+            // deletes nothing of the older sections.
+            if (e.type == SourceXrefEntry::kFree && !followPrev)
+                continue;
+            SetEntry(num, e);
+        }
     }
 }
 

@@ -32,6 +32,14 @@ struct SourceObject {
     std::string filter;     // /Filter value ("/FlateDecode" or an array text)
 };
 
+// The row layout of a cross-reference stream: the /W field widths and the length of a row as
+// stored after its predictor is undone.
+struct XrefRowLayout {
+    int widths[3] = {0, 0, 0};
+    std::size_t stride = 0;
+    int rowSize() const { return widths[0] + widths[1] + widths[2]; }
+};
+
 class SourceReader : public ObjectTextSource {
 public:
     SourceReader(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagnostics)
@@ -57,9 +65,28 @@ public:
     static std::size_t MaxEntries(std::int64_t fileSize);
 
 private:
+    // The bytes of an object from its header to the first of its closing keywords.
+    struct ObjectBytes {
+        std::string raw;
+        std::size_t headerEnd = std::string::npos; // place of "obj"
+        std::size_t textStart = 0;                 // after "obj" and its line end
+        std::size_t kwPos = std::string::npos;     // place of "stream" or "endobj"
+        bool isStream = false;
+    };
+    // ReadObject's steps.
+    SourceObject ReadObjectStreamMember(const SourceXrefEntry& e);
+    ObjectBytes ReadObjectBytes(std::int64_t start);
+    // Looks for the closing keyword in the bytes read so far; false while more are needed.
+    static bool FindClosingKeyword(ObjectBytes& b, bool atEnd, std::size_t& searchFrom);
+    static SourceObject ObjectFromBytes(const ObjectBytes& b);
+    void ReadStreamData(SourceObject& o, std::int64_t start, std::size_t kwPos);
+
     void ReadXrefSection(std::int64_t offset, std::int32_t& root, std::int32_t& info,
                          bool followPrev);
     void ReadClassicTable(std::int64_t at, std::int32_t& root, std::int32_t& info, bool followPrev);
+    // Sets the entries of a cross-reference stream's rows, by its /Index pairs.
+    void SetStreamEntries(const std::vector<std::uint8_t>& rows, const XrefRowLayout& layout,
+                          const std::vector<std::int64_t>& index, bool followPrev);
     void ReadXrefStream(std::int64_t offset, std::int32_t& root, std::int32_t& info,
                         bool followPrev);
     void XrefError(std::int64_t offset, std::int32_t root, std::int32_t info);

@@ -20,7 +20,7 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
     }
     const float width = sum + static_cast<float>(blanks) * gs.wordSpacing +
                         static_cast<float>(text.size()) * gs.charSpacing;
-    return width * gs.horizontalScaling / 100 / st_.scale;
+    return width * gs.horizontalScaling / 100 / geometry_.scale();
 }
 
 float Engine::GetTextWidth(const std::string& Phrase) const {
@@ -32,7 +32,7 @@ float Engine::GetTextHeight() const {
     if (index <= 0 || static_cast<std::size_t>(index) > st_.fonts.size())
         return 0;
     return st_.gs.fontSize * st_.fonts[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
-           st_.scale;
+           geometry_.scale();
 }
 
 void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
@@ -40,111 +40,121 @@ void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Al
     PlaceText(x, y, 0, text, 0, Align & 7, false);
 }
 
-void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
-                       std::int32_t flags, bool newLine) {
-    GraphicsState& gs = st_.gs;
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
-        throw RuntimeError(err::kSubscript);
-    const FontRecord& font = st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)];
-    const float scale = st_.scale;
-    const float size = gs.fontSize;
-    const std::int32_t mode = flags & 455;
+namespace {
 
-    // Measurement.
-    float a = 0, b = 0, lineWidth = 0;
+// A text line as measured and aligned for PlaceText (user units).
+struct LinePlacement {
+    float glyphs = 0;     // the glyphs' width (without blanks under justification)
+    float blankWidth = 0; // one blank's width under justification
+    float lineWidth = 0;  // the drawn line, for the decorations and the next position
     std::int64_t blanks = 0;
-    bool scalingSaved = false;
-    const float savedScaling = gs.horizontalScaling;
-    if (flags & 64) {
-        std::string::size_type at;
-        while ((at = text.find("  ")) != std::string::npos)
-            text.erase(at, 1);
-        if (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        const float unit = size / 1000 * gs.horizontalScaling / 100 / scale;
-        for (const char c : text) {
-            const auto code = static_cast<unsigned char>(c);
-            if (code == 32)
-                ++blanks;
-            else
-                a += static_cast<float>(font.widths[code]) * unit;
-        }
-        b = static_cast<float>(font.widths[32]) * unit;
-        lineWidth = a + b * static_cast<float>(blanks);
-    } else {
-        if (flags & (128 | 256)) {
-            gs.horizontalScaling = 100;
-            scalingSaved = true;
-        }
-        a = GetTextWidth(text);
-        lineWidth = a;
-    }
-    const float c = a + indent;
+    float width = 0;            // glyphs and indent
+    float offset = 0;           // from x to the line's start
+    std::string prefix, suffix; // word-spacing or scaling operators around the string
+};
 
-    // Mode.
-    float offset = 0;
-    std::string prefix, suffix;
+// Justification measures glyphs and blanks apart, with double blanks and a last blank gone
+// from the text.
+void MeasureJustified(const FontRecord& font, const GraphicsState& gs, float scale,
+                      std::string& text, LinePlacement& p) {
+    std::string::size_type at;
+    while ((at = text.find("  ")) != std::string::npos)
+        text.erase(at, 1);
+    if (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    const float unit = gs.fontSize / 1000 * gs.horizontalScaling / 100 / scale;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code == 32)
+            ++p.blanks;
+        else
+            p.glyphs += static_cast<float>(font.widths[code]) * unit;
+    }
+    p.blankWidth = static_cast<float>(font.widths[32]) * unit;
+    p.lineWidth = p.glyphs + p.blankWidth * static_cast<float>(p.blanks);
+}
+
+// The offset and operators of an alignment mode (2 right, 4 centre, 64 justify, 128 shrink
+// to fit, 256 fit), given the width to fill and the scaling in force before the call.
+void AlignLine(const Engine& e, std::int32_t mode, float boxWidth, float wordSpacing,
+               float savedScaling, LinePlacement& p) {
+    const float c = p.width;
     switch (mode) {
     case 2:
-        offset = boxWidth - c;
+        p.offset = boxWidth - c;
         break;
     case 4:
-        offset = (boxWidth - c) / 2;
+        p.offset = (boxWidth - c) / 2;
         break;
     case 64:
-        if (blanks > 0) {
-            const float extra = boxWidth - c - static_cast<float>(blanks) * b;
-            prefix = FormatCoord(extra / static_cast<float>(blanks)) + " Tw ";
-            suffix = " " + FormatNumber(gs.wordSpacing) + " Tw";
-            lineWidth += extra;
+        if (p.blanks > 0) {
+            const float extra = boxWidth - c - static_cast<float>(p.blanks) * p.blankWidth;
+            p.prefix = e.FormatCoord(extra / static_cast<float>(p.blanks)) + " Tw ";
+            p.suffix = " " + e.writer().FormatNumber(wordSpacing) + " Tw";
+            p.lineWidth += extra;
         }
         break;
     case 128:
     case 256:
         // A text that measures nothing has nothing to compress or stretch.
         if (c > 0 && (boxWidth < c || mode == 256)) {
-            prefix = FormatNumber(100 * boxWidth / c) + " Tz ";
-            suffix = (boxWidth < c ? " " : "  ") + FormatNumber(savedScaling) + " Tz";
+            p.prefix = e.writer().FormatNumber(100 * boxWidth / c) + " Tz ";
+            p.suffix = (boxWidth < c ? " " : "  ") + e.writer().FormatNumber(savedScaling) + " Tz";
         }
         break;
     default:
         break;
     }
-    offset += indent;
+}
+
+} // namespace
+
+void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
+                       std::int32_t flags, bool newLine) {
+    GraphicsState& gs = st_.gs;
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
+        throw RuntimeError(err::kSubscript);
+    const FontRecord& font = st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)];
+    const float scale = geometry_.scale();
+    const float size = gs.fontSize;
+
+    // Measurement; fitting measures at 100 % scaling.
+    LinePlacement p;
+    bool scalingSaved = false;
+    const float savedScaling = gs.horizontalScaling;
+    if (flags & 64) {
+        MeasureJustified(font, gs, scale, text, p);
+    } else {
+        if (flags & (128 | 256)) {
+            gs.horizontalScaling = 100;
+            scalingSaved = true;
+        }
+        p.glyphs = GetTextWidth(text);
+        p.lineWidth = p.glyphs;
+    }
+    p.width = p.glyphs + indent;
+    AlignLine(*this, flags & 455, boxWidth, gs.wordSpacing, savedScaling, p);
+    p.offset += indent;
 
     // Box of the item, page space.
     const float descent = size * static_cast<float>(font.descent) / 1000;
     const float height = GetTextHeight();
-    SetLastRect(scale * (x + offset), st_.pageHeight - scale * y + descent,
-                scale * (x + offset + c),
-                st_.pageHeight + descent + scale * (height * gs.lineSpacing - y));
+    SetLastRect(scale * (x + p.offset), geometry_.pageHeight() - scale * y + descent,
+                scale * (x + p.offset + p.width),
+                geometry_.pageHeight() + descent + scale * (height * gs.lineSpacing - y));
 
     // The text object, in the text colour.
     const bool colourChanged = gs.text != gs.fill || gs.textSecondary != gs.fillSecondary;
     if (colourChanged)
         EmitFillColor(gs.text, gs.textSecondary);
     AddToContent("BT");
-    AddToContent("/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(size) + " Tf ");
-    AddToContent("1 0 0 -1 " + FormatNumber(scale * (x + offset)) + " " + FormatCoord(y) + " Tm");
-    AddToContent(prefix + "(" + EscapeString(text) + ") Tj" + suffix);
+    AddToContent("/" + st_.resourcePrefix + gs.fontKey + " " + writer_.FormatNumber(size) + " Tf ");
+    AddToContent("1 0 0 -1 " + writer_.FormatNumber(scale * (x + p.offset)) + " " + FormatCoord(y) +
+                 " Tm");
+    AddToContent(p.prefix + "(" + ObjectWriter::EscapeString(text) + ") Tj" + p.suffix);
     AddToContent("ET");
-
-    // Underline, overline and strike-through over the width of the line.
-    if (gs.fontStyle & (4 | 8 | 16)) {
-        AddToContent("q");
-        if (gs.line != gs.text || gs.lineSecondary != gs.textSecondary)
-            EmitStrokeColor(gs.text, gs.textSecondary);
-        AddToContent(FormatNumber(size / 16) + " w ");
-        AddToContent("1 0 0 1 " + FormatNumber(scale * (x + offset)) + " " + FormatCoord(y) +
-                     " cm");
-        const std::pair<std::int32_t, float> lines[] = {
-            {4, size / 8}, {8, -0.8f * size}, {16, -0.3f * size}};
-        for (const auto& [bit, d] : lines)
-            if (gs.fontStyle & bit)
-                AddToContent("0 " + FormatNumber(d) + " m " + FormatCoord(lineWidth) + " " +
-                             FormatNumber(d) + " l S");
-        AddToContent("Q");
-    }
+    if (gs.fontStyle & (4 | 8 | 16))
+        DrawTextDecorations(scale * (x + p.offset), y, p.lineWidth);
 
     // The fill colour again.
     if (colourChanged)
@@ -156,13 +166,31 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
         gs.x = 0;
         gs.y = scale * y + scale * height * gs.lineSpacing;
     } else {
-        gs.x = scale * (x + lineWidth);
+        gs.x = scale * (x + p.lineWidth);
         gs.y = scale * y;
     }
 
     // The scaling in force before the measurement.
     if (scalingSaved)
         gs.horizontalScaling = savedScaling;
+}
+
+void Engine::DrawTextDecorations(float startPoints, float y, float lineWidth) {
+    // Underline, overline and strike-through over the width of the line.
+    GraphicsState& gs = st_.gs;
+    const float size = gs.fontSize;
+    AddToContent("q");
+    if (gs.line != gs.text || gs.lineSecondary != gs.textSecondary)
+        EmitStrokeColor(gs.text, gs.textSecondary);
+    AddToContent(writer_.FormatNumber(size / 16) + " w ");
+    AddToContent("1 0 0 1 " + writer_.FormatNumber(startPoints) + " " + FormatCoord(y) + " cm");
+    const std::pair<std::int32_t, float> lines[] = {
+        {4, size / 8}, {8, -0.8f * size}, {16, -0.3f * size}};
+    for (const auto& [bit, d] : lines)
+        if (gs.fontStyle & bit)
+            AddToContent("0 " + writer_.FormatNumber(d) + " m " + FormatCoord(lineWidth) + " " +
+                         writer_.FormatNumber(d) + " l S");
+    AddToContent("Q");
 }
 
 } // namespace vorn::pdf

@@ -54,9 +54,7 @@ Engine::Engine(EngineHooks hooks) : hooks_(std::move(hooks)) {
 }
 
 Engine::~Engine() {
-    // An unfinished document is left as written; the handle is released.
-    if (st_.file)
-        std::fclose(st_.file);
+    // An unfinished document is left as written (the writer releases its handle).
     if (st_.sourceFile)
         std::fclose(st_.sourceFile);
 }
@@ -82,21 +80,15 @@ double Engine::NextRandom() {
 
 void Engine::Abort() {
     // An open output file is closed as it stands.
-    if (st_.file) {
-        std::fclose(st_.file);
-        st_.file = nullptr;
-    }
+    writer_.Reset();
     if (st_.sourceFile) {
         std::fclose(st_.sourceFile);
         st_.sourceFile = nullptr;
     }
     // The error texts survive a reset; only the number is cleared.
-    LastError keptError = st_.error;
     st_ = DocumentState{};
-    st_.error.source = keptError.source;
-    st_.error.description = keptError.description;
-    st_.error.serial = keptError.serial;
-    st_.error.number = 0;
+    geometry_.Reset();
+    errors_.ClearNumber();
 
     // Document properties.
     LocalDateTime now = Now();
@@ -129,99 +121,41 @@ std::string Engine::BeginDoc(const std::string& Filename) {
     const char* method = "BeginDoc";
     // The random number for a temporary name.
     auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
-    // A file already open is closed.
-    if (st_.file) {
-        std::fclose(st_.file);
-        st_.file = nullptr;
-    }
     // The sources' files of an unfinished document are not carried into this one.
     CloseSourceFiles(st_.sources);
     // A name of our own when none is given.
     std::string path = Filename;
     if (path.empty())
         path = "~" + lexical::LastChars("000000" + lexical::HexDigits(n), 6) + ".pdf";
-    // Open for writing, replacing an existing file.
-    st_.path = path;
-    st_.position = 0;
-    st_.file = std::fopen(path.c_str(), "w+b");
-    if (!st_.file) {
+    // Open for writing, replacing an existing file (one already open is closed first).
+    if (!writer_.Create(path)) {
         std::int32_t num = OpenErrorNumber(errno);
-        SetError(method, path, num, ErrorText(num));
-    } else {
-        std::setvbuf(st_.file, nullptr, _IOFBF, 1 << 16);
+        errors_.Record(method, path, num, ErrorText(num));
     }
     // The header, three lines; each failing write is recorded.
     static const char* const kHeader[] = {"%PDF-1.3", "%\xFF\xFF\xFF\xFF", "% LarkPDF Lib 2022.1"};
     for (const char* line : kHeader) {
         try {
-            WriteLine(line);
+            writer_.WriteLine(line);
         } catch (const RuntimeError& e) {
-            SetError(method, path, e);
+            errors_.Record(method, path, e);
         }
     }
     // Objects 1, 2 and 3 are reserved for EndDoc.
-    if (st_.objects.highest < 3)
-        st_.objects.highest = 3;
-    if (st_.objects.lines.size() < 4)
-        st_.objects.lines.resize(4);
+    writer_.ReserveFirstObjects(3);
     return path;
 }
 
 void Engine::SetScale(std::int32_t ScaleMode, float UserFactor) {
-    switch (ScaleMode) {
-    case 0:
-        st_.scale = 1;
-        break;
-    case 1:
-        st_.scale = 72;
-        break;
-    case 2:
-        st_.scale = 2.8346455f;
-        break;
-    case 3:
-        st_.scale = 28.346457f;
-        break;
-    case 255:
-        st_.scale = UserFactor;
-        break;
-    default:
-        break;
-    }
+    geometry_.SetScale(ScaleMode, UserFactor);
 }
 
 void Engine::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
-    struct Size {
-        std::int32_t code;
-        float w, h;
-    };
-    static const Size kSizes[] = {
-        {0, 596, 842},    {1, 842, 596},    {2, 421, 596},    {3, 596, 421},    {4, 298, 421},
-        {5, 421, 298},    {6, 210, 298},    {7, 298, 210},    {8, 612, 792},    {9, 792, 612},
-        {10, 792, 1224},  {11, 1224, 792},  {12, 612, 1008},  {13, 1008, 612},  {14, 396, 612},
-        {15, 612, 396},   {16, 522, 756},   {17, 756, 522},   {-1, 1192, 842},  {-2, 842, 1192},
-        {-3, 1685, 1192}, {-4, 1192, 1685}, {-5, 2384, 1685}, {-6, 1685, 2384}, {-7, 3371, 2384},
-        {-8, 2384, 3371},
-    };
-    if (PaperSize == 255) {
-        st_.pageWidth = UserWidth * st_.scale;
-        st_.pageHeight = UserHeight * st_.scale;
-        return;
-    }
-    for (const Size& s : kSizes) {
-        if (s.code == PaperSize) {
-            st_.pageWidth = s.w;
-            st_.pageHeight = s.h;
-            return;
-        }
-    }
+    geometry_.SetPaperSize(PaperSize, UserWidth, UserHeight);
 }
 
 void Engine::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
-    st_.marginLeft = Left * st_.scale;
-    st_.marginRight = Right * st_.scale;
-    st_.marginTop = Top * st_.scale;
-    st_.marginBottom = Bottom * st_.scale;
-    st_.clip = ClipPage;
+    geometry_.SetMargins(Left, Right, Top, Bottom, ClipPage);
 }
 
 void Engine::SetPageView(std::int32_t ViewMode) {
@@ -248,34 +182,8 @@ void Engine::SetDocProperty(const std::string& DocTitle, const std::string& DocS
 }
 
 void Engine::SetXY(float X, float Y) {
-    st_.gs.x = X * st_.scale;
-    st_.gs.y = Y * st_.scale;
-}
-
-std::int32_t Engine::FileSize() const {
-    if (st_.file)
-        return static_cast<std::int32_t>(st_.position);
-    return st_.finalSize;
-}
-
-void Engine::RequireVersion(std::int32_t level) {
-    // EndDoc rewrites the 9-byte first line "%PDF-1.n" in place: a level taken from a source
-    // header such as "%PDF-1.13" must still fit one digit.
-    level = std::min(level, kMaxVersionLevel);
-    if (level > st_.versionLevel)
-        st_.versionLevel = level;
-}
-
-void Engine::SetError(const std::string& method, const std::string& path, std::int32_t number,
-                      const std::string& description) {
-    st_.error.number = number;
-    st_.error.source = "vbPDF." + method;
-    st_.error.description = path.empty() ? description : description + " - " + path;
-    ++st_.error.serial;
-}
-
-void Engine::SetError(const std::string& method, const std::string& path, const RuntimeError& e) {
-    SetError(method, path, e.number(), e.description());
+    st_.gs.x = X * geometry_.scale();
+    st_.gs.y = Y * geometry_.scale();
 }
 
 } // namespace vorn::pdf

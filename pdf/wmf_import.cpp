@@ -187,7 +187,7 @@ void MetafilePlayer::SelectObject(const Params& pr) {
                 pdf_.AddToContent(dashes[o.style]);
             nullPen_ = false;
             pdf_.AddToContent(Color(o, "RG"));
-            pdf_.AddToContent(pdf_.FormatNumber(o.width) + " w");
+            pdf_.AddToContent(pdf_.writer().FormatNumber(o.width) + " w");
         }
     }
 }
@@ -240,7 +240,7 @@ void MetafilePlayer::NewObject(const MetafileObject& o) {
 void MetafilePlayer::Points(const Params& pr, std::size_t first, std::size_t count) {
     for (std::size_t k = count; k-- > 0;) {
         const float px = pr.S16(first + 2 * k), py = pr.S16(first + 2 * k + 1);
-        pdf_.AddToContent(pdf_.FormatNumber(px) + " " + pdf_.FormatNumber(py) +
+        pdf_.AddToContent(pdf_.writer().FormatNumber(px) + " " + pdf_.writer().FormatNumber(py) +
                           (k + 1 == count ? " m" : " l"));
     }
 }
@@ -258,8 +258,9 @@ std::string MetafilePlayer::Paint(bool closed) const {
 }
 
 std::string MetafilePlayer::Color(const MetafileObject& o, const char* op) const {
-    return pdf_.FormatNumber(o.red / 255.0f) + " " + pdf_.FormatNumber(o.green / 255.0f) + " " +
-           pdf_.FormatNumber(o.blue / 255.0f) + " " + op;
+    return pdf_.writer().FormatNumber(o.red / 255.0f) + " " +
+           pdf_.writer().FormatNumber(o.green / 255.0f) + " " +
+           pdf_.writer().FormatNumber(o.blue / 255.0f) + " " + op;
 }
 
 } // namespace
@@ -267,7 +268,7 @@ std::string MetafilePlayer::Color(const MetafileObject& o, const char* op) const
 void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, float& height) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
-        SetError("DrawImage", path, err::kFileNotFound, "File not found");
+        errors_.Record("DrawImage", path, err::kFileNotFound, "File not found");
         return;
     }
     std::ostringstream ss;
@@ -279,7 +280,7 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
                            static_cast<unsigned char>(data[3]) == 0x9A;
     std::size_t p = placeable ? 40 : 18;
 
-    const float scale = st_.scale;
+    const float scale = geometry_.scale();
     MetafilePlayer player(*this, scale);
     std::string transform;
 
@@ -305,7 +306,7 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
         if (player.orgSeen && player.extSeen && !player.drawing) {
             const float extX = player.extX, extY = player.extY;
             if (player.extX == 0 || player.extY == 0 || scale == 0) {
-                SetError("DrawImage", path, err::kDivisionByZero, "Division by zero");
+                errors_.Record("DrawImage", path, err::kDivisionByZero, "Division by zero");
             } else {
                 if (width == 0 && height == 0) {
                     width = 20.0f * extX / (72.0f * scale);
@@ -316,9 +317,10 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
                     height = width * extY / extX;
                 }
                 const float sx = scale * width / extX, sy = scale * height / extY;
-                transform = FormatNumber(sx) + " 0 0 " + FormatNumber(sy) + " " + FormatCoord(x) +
-                            " " + FormatCoord(y) + " cm\r1 0 0 1 " + FormatNumber(-player.orgX) +
-                            " " + FormatNumber(-player.orgY) + " cm";
+                transform = writer_.FormatNumber(sx) + " 0 0 " + writer_.FormatNumber(sy) + " " +
+                            FormatCoord(x) + " " + FormatCoord(y) + " cm\r1 0 0 1 " +
+                            writer_.FormatNumber(-player.orgX) + " " +
+                            writer_.FormatNumber(-player.orgY) + " cm";
             }
             player.orgSeen = player.extSeen = false;
         }
@@ -332,7 +334,7 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
         try {
             player.Play(function, pr);
         } catch (const RuntimeError& e) {
-            SetError("DrawImage", path, e);
+            errors_.Record("DrawImage", path, e);
             player.RecordFailed(function);
         }
         if (length > data.size() - p)

@@ -10,54 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/detail/object_writer.h"
 #include "pdf/font_record.h"
 #include "pdf/image_record.h"
 #include "pdf/source_document.h"
 
 namespace vorn::pdf {
 
-// Kind of stream (argument of WriteStream): selects the compression setting.
-enum StreamKind : std::int32_t {
-    kStreamText = 0,     // page contents, form objects, scripts, metadata, ICC profile
-    kStreamImage = 1,    // images and their palettes
-    kStreamEmbedded = 2, // embedded files and font files
-};
-
-// Filter bits of a compression setting.
-enum CompressionBits : std::int32_t {
-    kCompressRunLength = 1,
-    kCompressFlate = 2,
-    kCompressLzw = 4,
-    kCompressAscii85 = 8,
-    kCompressAsciiHex = 16,
-};
-
-struct CompressionSetting {
-    std::int32_t filters = 0; // the low byte of the setting
-    std::int32_t level = 0;   // bits 8..11 of the setting
-};
-
 // A growable text that collects content operators.
 struct ContentBuffer {
     std::string text;
-};
-
-// Cross-reference table of the output file.
-struct ObjectTable {
-    // Index = object number; each entry the 19-character xref line (10-digit offset,
-    // " 00000 n", CR); empty for a number that was reserved and never written.
-    std::vector<std::string> lines;
-    std::int32_t highest = 0;
-    std::int32_t current = 0;
-};
-
-// The error triple.
-struct LastError {
-    std::int32_t number = 0;
-    std::string source;
-    std::string description;
-    // Counts every recording, so that a caller can tell whether a call recorded one.
-    std::uint32_t serial = 0;
 };
 
 // A widget field recorded on the open page (filled by the extended DrawField).
@@ -166,23 +128,6 @@ struct DestinationRecord {
     std::string pageText;  // "+n", "-n", "#FIRST", "#LAST", "#NEXT", "#PREV" or ""
 };
 
-// State of the standard security handler (filled by the extended SetProtection).
-struct SecurityState {
-    bool on = false;
-    std::string fileKey;          // the document encryption key
-    std::string ownerValue;       // /O bytes
-    std::string userValue;        // /U bytes
-    std::int32_t permissions = 0; // /P
-    std::int32_t keyLength = 0;   // object-key length: 10 for 40-bit, 16 for 128-bit keys
-    // The RC4 key of the object it was computed for, kept for the next use.
-    std::int32_t cachedObject = 0;
-    std::string cachedKey;
-    // Encrypts bytes in place under the key of an object number. Installed by the security
-    // handler together with the keys; the writer calls it for every string and stream while
-    // protection is on.
-    std::function<void(std::string& bytes, std::int32_t objectNumber)> cipher;
-};
-
 // Script texts of the document and the open page.
 struct ScriptTexts {
     std::string docOpen, willClose, willSave, didSave, willPrint, didPrint, global;
@@ -273,12 +218,6 @@ struct AttachmentRecord {
 
 // Everything an instance holds. Abort returns it to its defaults.
 struct DocumentState {
-    // Output file
-    std::FILE* file = nullptr;
-    std::string path;
-    std::int64_t position = 0; // bytes written so far (the offset of the next byte)
-    std::int32_t finalSize = 0;
-
     // Document properties
     std::string title = "(senza titolo)";
     std::string subject, keywords;
@@ -288,24 +227,13 @@ struct DocumentState {
     std::string creationDate;
     std::string fileIdSource; // CreationDate at the last reset
 
-    // Page geometry (points)
-    float pageWidth = 596, pageHeight = 842;
-    float scale = 1;
-    float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-    bool clip = false;
+    // Page views
     std::int32_t defaultView = 0;
     std::int32_t pageView = 0;
 
     // Output form
-    std::int32_t versionLevel = 0;
-    std::int32_t precision = 3;
     std::int32_t growthFactor = 1;
     std::uint32_t viewerPreferences = 0x2000;
-    bool pdfa = false;
-    SecurityState security;
-
-    // Objects
-    ObjectTable objects;
 
     // Pages
     std::vector<PageRecord> pages;       // by creation order, [0] = first page begun
@@ -355,16 +283,10 @@ struct DocumentState {
     // Scripts
     ScriptTexts scripts;
 
-    // Compression: text, image, embedded file
-    std::array<CompressionSetting, 3> compression{};
-
     // Reader
     std::vector<SourceDocument> sources;
     std::int32_t currentSource = 0; // 1-based index of the source GetInfo indexed, 0 = none
     std::FILE* sourceFile = nullptr;
-
-    // Errors
-    LastError error;
 
     // Text boxes (box style of the extended text writer)
     float firstLineIndent = 0;                                          // points

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "pdf/detail/document_state.h"
+#include "pdf/detail/error_record.h"
+#include "pdf/detail/object_writer.h"
+#include "pdf/detail/page_geometry.h"
 #include "pdf/errors.h"
 #include "pdf/flate_encoder.h"
 #include "pdf/image_decoders.h"
@@ -62,12 +65,12 @@ public:
                         const std::string& DocAuthor, const std::string& DocCreator,
                         const std::string& DocProducer, const std::string& DocKeywords);
     void SetXY(float X, float Y);
-    std::int32_t ErrNumber() const { return st_.error.number; }
-    const std::string& ErrSource() const { return st_.error.source; }
-    const std::string& ErrDescription() const { return st_.error.description; }
-    std::int32_t FileSize() const;
-    bool IsFileOpen() const { return st_.file != nullptr; }
-    float ScaleFactor() const { return st_.scale; }
+    std::int32_t ErrNumber() const { return errors_.number(); }
+    const std::string& ErrSource() const { return errors_.source(); }
+    const std::string& ErrDescription() const { return errors_.description(); }
+    std::int32_t FileSize() const { return writer_.FileSize(); }
+    bool IsFileOpen() const { return writer_.IsOpen(); }
+    float ScaleFactor() const { return geometry_.scale(); }
     std::string Version() const { return "2022.1"; }
 
     std::int32_t BeginPage(std::int32_t PageNumber = 0);
@@ -232,23 +235,28 @@ public:
     DocumentState& state() { return st_; }
     const DocumentState& state() const { return st_; }
     EngineHooks& hooks() { return hooks_; }
+    // The components the document holds.
+    ErrorRecord& errors() { return errors_; }
+    const ErrorRecord& errors() const { return errors_; }
+    ObjectWriter& writer() { return writer_; }
+    const ObjectWriter& writer() const { return writer_; }
+    PageGeometry& geometry() { return geometry_; }
+    const PageGeometry& geometry() const { return geometry_; }
 
     // Writer building blocks. AddToContent appends an operator line to the content being
     // recorded: the open page, else the form object, else the tiling pattern.
     void AddToContent(std::string_view text);
-    // A number at the document's precision; a coordinate in user units written in points.
-    std::string FormatNumber(float x) const;
+    // A coordinate in user units written in points.
     std::string FormatCoord(float x) const;
-    // A string object "(...)" with its escapes, encrypted with the current object's key
-    // under protection.
-    std::string FormatString(const std::string& t);
-    static std::string FormatBoolean(bool value) { return value ? "true" : "false"; }
     // A colour text made canonical ("#r g b", "@c m y k", "%g", an upper-case pattern name,
     // or "" for none); `secondary` takes the colour of an uncoloured pattern.
     void ParseColor(std::string& color, std::string& secondary) const;
     // Writes one text line; `text` is cleaned in place under justification (flag 64).
     void PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
                    std::int32_t flags, bool newLine);
+    // Underline, overline and strike-through of the current font style under a line that
+    // starts at `startPoints` (points) on baseline y.
+    void DrawTextDecorations(float startPoints, float y, float lineWidth);
     // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file
     // in the box (x, y) width x height (user units; 0 sizes follow the file's extent).
     // Failures are recorded as "vbPDF.DrawImage" with the path.
@@ -326,24 +334,7 @@ public:
     void FinishFormObjects();
     void CutLayerCycles();
 
-    // Document object. The level is clamped to kMaxVersionLevel (the header's one digit).
-    static constexpr std::int32_t kMaxVersionLevel = 6;
-    void RequireVersion(std::int32_t level);
-    // Records a run-time error in the error triple (source "vbPDF." + method; the path, when
-    // given, is appended to the description after " - ").
-    void SetError(const std::string& method, const std::string& path, std::int32_t number,
-                  const std::string& description);
-    void SetError(const std::string& method, const std::string& path, const RuntimeError& e);
-    // Object writer
-    void WriteLine(std::string_view text);
-    void WriteRaw(std::string_view bytes);
-    void WriteEndObj();
-    std::int32_t StartObject(std::int32_t number = 0);
-    void WriteStream(std::string data, std::int32_t number, std::string_view filter,
-                     std::int32_t length1, std::int32_t kind);
-    std::int32_t AddStreamObject(const std::string& text);
-    float RoundNumber(float x) const;
-    static std::string EscapeString(std::string_view t);
+    // Text helpers.
     static std::string ReplaceText(const std::string& text, const std::string& find,
                                    const std::string& replacement, std::int32_t start = 1,
                                    std::int32_t count = -1);
@@ -353,9 +344,6 @@ public:
     static void ResetBuffer(ContentBuffer& b) { b.text.clear(); }
     static void AppendToBuffer(ContentBuffer& b, std::string_view t) { b.text.append(t); }
     static const std::string& GetBufferText(const ContentBuffer& b) { return b.text; }
-    // Applies the stream filters of a kind to data (no caller filter); returns the filter text
-    // ("/ASCII85Decode /FlateDecode " ...).
-    std::string ApplyFilters(std::string& data, std::string_view callerFilter, std::int32_t kind);
     std::string ConvertHexColor(std::string_view hex) const;
     void EmitFillColor(const ColorSpec& spec, std::string& secondary);
     void EmitStrokeColor(const ColorSpec& spec, std::string& secondary);
@@ -384,7 +372,6 @@ public:
     void WriteCatalogViewerSettings();
     std::int32_t WriteInfoDictionary();
     void WriteXrefAndTrailer(const AssemblyObjects& o);
-    void FinishFile();
     std::string BuildXmpMetadata() const;
     // The file position of a 1-based page position's page object.
     std::int32_t PageObjectAt(std::int32_t position) const;
@@ -413,29 +400,18 @@ public:
     // output (each source object once per document) and rewrites the references.
     std::string ImportObjects(SourceReader& reader, const std::string& text,
                               std::int32_t ownerObject);
-    // A fresh output object number, written later with StartObject(number).
-    std::int32_t ReserveObjectNumber();
-    // Security handler (security_members.cpp). ComputeObjectKey: 0 = the current object
-    // (the number is then filled in). EncryptRc4: last 0 = the whole data.
-    std::string ComputeObjectKey(std::int32_t& number) const;
-    std::string EncryptRc4(const std::string& key, const std::string& data, std::int32_t last = 0);
-    static std::string ComputeMd5(const std::string& bytes);
-    // Installs the RC4 cipher of the standard handler for the keys in st_.security; called
-    // by SetProtection after it has set them.
-    void InstallSecurityHandler();
-    // Encoders (compression.cpp): data replaced by its encoded form.
-    std::string EncodeFlate(std::string_view data, int level);
     // The page-label entries of SetLabel, formatted for the object being written.
     std::string FormatPageLabels();
 
 private:
     LocalDateTime Now() const;
     double NextRandom();
-    void EnsureFile() const;
 
     EngineHooks hooks_;
+    ErrorRecord errors_;
+    ObjectWriter writer_;
+    PageGeometry geometry_;
     DocumentState st_;
-    FlateEncoder flate_;
     std::function<double()> defaultRandom_;
     ReaderDiagnostics* readerDiagnostics_ = nullptr;
 };

@@ -48,17 +48,19 @@ void WriteEmbeddedFile(Engine& pdf, std::int32_t number, std::string bytes,
                        const std::string& path) {
     const std::string size = std::to_string(bytes.size());
     const std::string date = extended::FileModDate(path);
-    pdf.StartObject(number);
-    pdf.WriteLine("<< /Type /EmbeddedFile /Params << /Size " + size +
-                  (date.empty() ? "" : " /ModDate " + pdf.FormatString(date)) + " >> ");
-    pdf.WriteStream(std::move(bytes), 0, "", 0, kStreamEmbedded);
-    pdf.WriteEndObj();
+    pdf.writer().StartObject(number);
+    pdf.writer().WriteLine("<< /Type /EmbeddedFile /Params << /Size " + size +
+                           (date.empty() ? "" : " /ModDate " + pdf.writer().FormatString(date)) +
+                           " >> ");
+    pdf.writer().WriteStream(std::move(bytes), 0, "", 0, kStreamEmbedded);
+    pdf.writer().WriteEndObj();
 }
 
 // "/Rect [...]" of a box whose top-left corner is (left, top) in page space.
 std::string BoxRect(const Engine& pdf, float left, float top, float width, float height) {
-    return "/Rect [" + pdf.FormatNumber(left) + " " + pdf.FormatNumber(top) + " " +
-           pdf.FormatNumber(left + width) + " " + pdf.FormatNumber(top - height) + "]";
+    return "/Rect [" + pdf.writer().FormatNumber(left) + " " + pdf.writer().FormatNumber(top) +
+           " " + pdf.writer().FormatNumber(left + width) + " " +
+           pdf.writer().FormatNumber(top - height) + "]";
 }
 
 } // namespace
@@ -75,27 +77,27 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
     }
 
     // The annotation object.
-    const std::int32_t n = StartObject(0);
+    const std::int32_t n = writer_.StartObject(0);
     // The strings take the key of this object.
     if (!title.empty())
-        text += " /T " + FormatString(title);
+        text += " /T " + writer_.FormatString(title);
     if (!contents.empty())
-        text += " /Contents " + FormatString(contents);
+        text += " /Contents " + writer_.FormatString(contents);
     if (!appearance.empty())
-        text += " /DA " + FormatString(appearance);
+        text += " /DA " + writer_.FormatString(appearance);
     // The embedded file, or the action of a link.
     if (embed) {
-        text += " /FS << /Type /Filespec /F " + FormatString(extended::FileNamePart(path)) +
+        text += " /FS << /Type /Filespec /F " + writer_.FormatString(extended::FileNamePart(path)) +
                 " /EF << /F " + std::to_string(n + 1) + " 0 R >> >>";
     } else if (!path.empty()) {
         if (path.rfind("file:", 0) == 0)
-            text += " /A << /Type /Action /S /GoToR /F " + FormatString(path.substr(5)) +
+            text += " /A << /Type /Action /S /GoToR /F " + writer_.FormatString(path.substr(5)) +
                     " /D [-1 /XYZ 0 0 0] >> ";
         else
-            text += " /A << /S /URI /URI " + FormatString(path) + " >> ";
+            text += " /A << /S /URI /URI " + writer_.FormatString(path) + " >> ";
     }
-    WriteLine(text + " >>");
-    WriteEndObj();
+    writer_.WriteLine(text + " >>");
+    writer_.WriteEndObj();
     // The embedded file right after it.
     if (embed)
         WriteEmbeddedFile(*this, n + 1, std::move(bytes), path);
@@ -116,8 +118,8 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
         throw RuntimeError(err::kSubscript);
 
     // The note box in page space.
-    const float s = st_.scale;
-    const float left = s * x, top = st_.pageHeight - s * y;
+    const float s = geometry_.scale();
+    const float left = s * x, top = geometry_.pageHeight() - s * y;
     std::string t = "<< /Type /Annot /Subtype /FreeText\r" +
                     BoxRect(*this, left, top, s * Width, s * Height) + "\r /F " +
                     std::to_string(Flag);
@@ -127,7 +129,8 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
     else if (TextAlign == 4)
         t += "\r/Q 1";
     // Font and text colour.
-    std::string da = "/" + st_.resourcePrefix + g.fontKey + " " + FormatNumber(g.fontSize) + " Tf";
+    std::string da =
+        "/" + st_.resourcePrefix + g.fontKey + " " + writer_.FormatNumber(g.fontSize) + " Tf";
     const std::string line = EnabledComponents(g.line, g.lineDisabled);
     if (!line.empty())
         da += " " + line + ColorOperatorSuffix(g.line[0]);
@@ -136,13 +139,14 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
     if (!fill.empty())
         t += "\r/C [" + fill + "]";
     // Border.
-    t += "\r/BS << /Type /Border /W " + FormatNumber(g.lineWidth);
+    t += "\r/BS << /Type /Border /W " + writer_.FormatNumber(g.lineWidth);
     switch (Border) {
     case 0:
         t += "/S /S";
         break;
     case 1:
-        t += "/S /D /D [" + FormatNumber(DashOn) + " " + FormatNumber(DashOff) + "]";
+        t +=
+            "/S /D /D [" + writer_.FormatNumber(DashOn) + " " + writer_.FormatNumber(DashOff) + "]";
         break;
     case 2:
         t += "/S /B";
@@ -162,8 +166,8 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
 
 void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
                              float Width, float Height, std::int32_t Flag) {
-    const float s = st_.scale;
-    const float left = s * x, top = st_.pageHeight - s * y;
+    const float s = geometry_.scale();
+    const float left = s * x, top = geometry_.pageHeight() - s * y;
     const std::string point = BoxRect(*this, left, top, 0, 0);
     std::string t = "<< /Type /Annot\r/F " + std::to_string(Flag);
     const std::string fill = EnabledComponents(st_.gs.fill, st_.gs.fillDisabled);
@@ -192,7 +196,7 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
         if (Content.empty() || !std::filesystem::exists(Content, ec))
             return;
         // PDF/A files may not embed files.
-        if (st_.pdfa)
+        if (writer_.pdfa())
             return;
         t += "\r/Subtype /FileAttachment \r" + point + nameText;
         path = Content;
@@ -205,30 +209,30 @@ bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
                        const std::string& Description) {
     const char* method = "AddAttach";
     // PDF/A allows no attachment.
-    if (st_.pdfa)
+    if (writer_.pdfa())
         return false;
     // The file is read first; one that cannot be read attaches nothing.
     std::string bytes;
     if (const std::int32_t e = extended::ReadWholeFile(FilePath, bytes)) {
-        SetError(method, FilePath, e, ErrorText(e));
+        errors_.Record(method, FilePath, e, ErrorText(e));
         return false;
     }
     // The file's own name when none is given.
     if (Filename.empty())
         Filename = extended::FileNamePart(FilePath);
     // The /Filespec object naming the embedded file.
-    const std::int32_t n = StartObject(0);
-    WriteLine("<< /Type /Filespec /F " + FormatString(Filename) + " /EF <</F " +
-              std::to_string(n + 1) + " 0 R>>");
+    const std::int32_t n = writer_.StartObject(0);
+    writer_.WriteLine("<< /Type /Filespec /F " + writer_.FormatString(Filename) + " /EF <</F " +
+                      std::to_string(n + 1) + " 0 R>>");
     if (!Description.empty())
-        WriteLine("/Desc " + FormatString(Description));
-    WriteLine(">>");
-    WriteEndObj();
+        writer_.WriteLine("/Desc " + writer_.FormatString(Description));
+    writer_.WriteLine(">>");
+    writer_.WriteEndObj();
     // The embedded file with its size and date.
     WriteEmbeddedFile(*this, n + 1, std::move(bytes), FilePath);
     // The name joins the catalog's list when EndDoc writes it (under the catalog's key).
     st_.attachments.push_back(AttachmentRecord{Filename, n});
-    RequireVersion(1);
+    writer_.RequireVersion(1);
     return true;
 }
 
@@ -246,7 +250,7 @@ std::string Engine::FormatAttachmentNames() {
         });
     std::string list;
     for (const AttachmentRecord* a : sorted)
-        list += FormatString(a->name) + " " + std::to_string(a->objectNumber) + " 0 R ";
+        list += writer_.FormatString(a->name) + " " + std::to_string(a->objectNumber) + " 0 R ";
     return list;
 }
 

@@ -102,7 +102,7 @@ void BarRectangle(Engine& pdf, float x, float y, float width, float height) {
 // The bar height: Height less the text gap, or the default; never below one narrow width.
 float BarHeight(const Engine& pdf, float Height, float textGap, float defaultPoints, float z,
                 float narrow) {
-    const float h = Height != 0 ? Height - textGap : defaultPoints * z / pdf.state().scale;
+    const float h = Height != 0 ? Height - textGap : defaultPoints * z / pdf.geometry().scale();
     return h <= 0 ? narrow : h;
 }
 
@@ -170,8 +170,8 @@ float DrawEanSymbol(Engine& pdf, const std::vector<int>& digits, std::size_t fir
                     std::string_view leftSets, float x, float y, bool ShowCode, float ZoomFactor,
                     float Height, float defaultHeight, std::initializer_list<EanText> texts) {
     const float z = ClampZoom(ZoomFactor);
-    const float X = 0.936f * z / pdf.state().scale;
-    const float t = ShowCode ? 4.68f * z / pdf.state().scale : 0;
+    const float X = 0.936f * z / pdf.geometry().scale();
+    const float t = ShowCode ? 4.68f * z / pdf.geometry().scale() : 0;
     const float h = BarHeight(pdf, Height, t, defaultHeight, z, X);
     std::string modules = "g0g";
     for (std::size_t i = 0; i < leftSets.size(); ++i)
@@ -226,8 +226,8 @@ float Engine::DrawEan8(const std::string& code, float x, float y, bool ShowCode,
 float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
                                   float ZoomFactor, float Height, bool AddCheck) {
     const float z = ClampZoom(ZoomFactor);
-    const float N = 0.72f * z / st_.scale;
-    const float t = ShowCode ? 4.68f * z / st_.scale : 0;
+    const float N = 0.72f * z / geometry_.scale();
+    const float t = ShowCode ? 4.68f * z / geometry_.scale() : 0;
     const float h = BarHeight(*this, Height, t, 14.4f, z, N);
     std::string digits;
     for (std::size_t i = 0; i < code.size(); ++i)
@@ -271,7 +271,7 @@ float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, boo
 float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCode,
                           float ZoomFactor) {
     const float z = ClampZoom(ZoomFactor);
-    const float unit = z / st_.scale;
+    const float unit = z / geometry_.scale();
     const float barWidth = 1.44f * unit, pitch = 3.6f * unit;
     const float full = 9 * unit, half = 3.6f * unit;
     const float t = ShowCode ? 4.68f * unit : 0;
@@ -323,8 +323,8 @@ float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCod
             expanded += Code39Pair(c);
     }
     const float z = ClampZoom(ZoomFactor);
-    const float N = 0.72f * z / st_.scale;
-    const float t = ShowCode ? 4.68f * z / st_.scale : 0;
+    const float N = 0.72f * z / geometry_.scale();
+    const float t = ShowCode ? 4.68f * z / geometry_.scale() : 0;
     const float h = BarHeight(*this, Height, t, 14.4f, z, N);
 
     std::string symbol = "*" + expanded;
@@ -355,7 +355,7 @@ float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCod
         }
         at += N; // the inter-character gap
     }
-    AddToContent(FormatNumber(st_.gs.lineWidth) + " w");
+    AddToContent(writer_.FormatNumber(st_.gs.lineWidth) + " w");
     // The right quiet zone of 10 N holds the last gap.
     const float width = at + 9 * N - x;
     if (ShowCode) {
@@ -414,8 +414,8 @@ float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCo
     values.push_back(106);
 
     const float z = ClampZoom(ZoomFactor);
-    const float X = 0.72f * z / st_.scale;
-    const float t = ShowCode ? 4.68f * z / st_.scale : 0;
+    const float X = 0.72f * z / geometry_.scale();
+    const float t = ShowCode ? 4.68f * z / geometry_.scale() : 0;
     const float h = BarHeight(*this, Height, t, 14.4f, z, X);
     float at = x + 10 * X;
     for (const int v : values) {

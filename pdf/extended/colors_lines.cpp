@@ -76,7 +76,7 @@ void Engine::SetLineStyle(std::int32_t Style, float MiterLimit) {
     AddToContent(std::to_string(cap) + " J");
     AddToContent(std::to_string(join) + " j");
     if (MiterLimit >= 1)
-        AddToContent(FormatNumber(MiterLimit) + " M");
+        AddToContent(writer_.FormatNumber(MiterLimit) + " M");
 }
 
 void Engine::SetDash(const std::string& Pattern, float Phase) {
@@ -107,7 +107,7 @@ void Engine::SetDash(const std::string& Pattern, float Phase) {
             lengths += " " + text;
         }
         if (negative || allZero) {
-            SetError("SetDash", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+            errors_.Record("SetDash", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
             lengths.clear();
             Phase = 0;
         }
@@ -122,22 +122,22 @@ static void UseGraphicsState(Engine& pdf, bool& written, const std::string& name
     DocumentState& st = pdf.state();
     if (!written) {
         written = true;
-        const std::int32_t n = pdf.StartObject(0);
-        pdf.WriteLine(objectText);
-        pdf.WriteEndObj();
+        const std::int32_t n = pdf.writer().StartObject(0);
+        pdf.writer().WriteLine(objectText);
+        pdf.writer().WriteEndObj();
         st.extGStateResources += "/" + name + " " + std::to_string(n) + " 0 R ";
     }
     pdf.AddToContent("/" + name + " gs");
-    pdf.RequireVersion(1);
+    pdf.writer().RequireVersion(1);
 }
 
 // Opacity of fill and stroke ("GS_", /ca and /CA), fill ("GSF_", /ca) or stroke ("GSL_", /CA).
 static void SetOpacity(Engine& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
     DocumentState& st = pdf.state();
-    if (st.pdfa)
+    if (pdf.writer().pdfa())
         return;
     const std::int32_t v = Clamp(value, 0, 100);
-    const std::string a = pdf.FormatNumber(static_cast<float>(v) / 100.0f);
+    const std::string a = pdf.writer().FormatNumber(static_cast<float>(v) / 100.0f);
     auto& written = fill && stroke ? st.drawing.alphaWritten
                     : fill         ? st.drawing.alphaFillWritten
                                    : st.drawing.alphaLineWritten;
@@ -157,7 +157,7 @@ void Engine::SetAlphaFill(std::int32_t value) { SetOpacity(*this, value, "GSF_",
 void Engine::SetAlphaLine(std::int32_t value) { SetOpacity(*this, value, "GSL_", false, true); }
 
 void Engine::SetBlend(std::int32_t Mode) {
-    if (st_.pdfa)
+    if (writer_.pdfa())
         return;
     const std::int32_t m = Clamp(Mode, 0, 15);
     UseGraphicsState(*this, st_.drawing.blendWritten[static_cast<std::size_t>(m)],

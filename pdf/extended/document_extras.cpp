@@ -50,23 +50,23 @@ std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
 
 } // namespace
 
-float Engine::GetX() const { return st_.gs.x / st_.scale; }
+float Engine::GetX() const { return st_.gs.x / geometry_.scale(); }
 
-float Engine::GetY() const { return st_.gs.y / st_.scale; }
+float Engine::GetY() const { return st_.gs.y / geometry_.scale(); }
 
 float Engine::GetPageWidth(bool KeepMargins) const {
-    const float margins = KeepMargins ? st_.marginLeft + st_.marginRight : 0.0f;
-    return (st_.pageWidth - margins) / st_.scale;
+    const float margins = KeepMargins ? geometry_.marginLeft() + geometry_.marginRight() : 0.0f;
+    return (geometry_.pageWidth() - margins) / geometry_.scale();
 }
 
 float Engine::GetPageHeight(bool KeepMargins) const {
-    const float margins = KeepMargins ? st_.marginTop + st_.marginBottom : 0.0f;
-    return (st_.pageHeight - margins) / st_.scale;
+    const float margins = KeepMargins ? geometry_.marginTop() + geometry_.marginBottom() : 0.0f;
+    return (geometry_.pageHeight() - margins) / geometry_.scale();
 }
 
 void Engine::SetPrecision(std::int32_t w) {
     if (w >= 0 && w <= 6)
-        st_.precision = w;
+        writer_.SetPrecision(w);
 }
 
 void Engine::SetMemoryUsage(std::int32_t value) {
@@ -79,7 +79,7 @@ void Engine::SetMemoryUsage(std::int32_t value) {
 void Engine::BeginOnPage(std::int32_t& PageNumber) {
     // A position outside the page order has no page to reopen: nothing changes.
     if (PageNumber < 1 || PageNumber > st_.pageCount) {
-        SetError("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
+        errors_.Record("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
         throw RuntimeError(err::kSubscript);
     }
     // An open page is ended first.
@@ -125,10 +125,10 @@ void Engine::EndOnPage() {
     if (index < 1 || static_cast<std::size_t>(index) > st_.pages.size())
         throw RuntimeError(err::kSubscript);
     // The added content, run after the page's first stream and under its transform.
-    const std::int32_t n = StartObject(0);
-    WriteLine("<<");
-    WriteStream(GetBufferText(st_.pageContent), 0, "", 0, kStreamText);
-    WriteEndObj();
+    const std::int32_t n = writer_.StartObject(0);
+    writer_.WriteLine("<<");
+    writer_.WriteStream(GetBufferText(st_.pageContent), 0, "", 0, kStreamText);
+    writer_.WriteEndObj();
     // The page record gains the added content and annotations.
     PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
     rec.annotations += st_.pageAnnotations;
@@ -177,7 +177,7 @@ std::string Engine::FormatPageLabels() {
     for (const PageLabelRange& r : st_.pageLabelRanges) {
         std::string keys = r.style;
         if (!r.prefix.empty())
-            keys += " /P " + FormatString(r.prefix);
+            keys += " /P " + writer_.FormatString(r.prefix);
         if (r.firstValue != -1)
             keys += " /St " + std::to_string(r.firstValue);
         text += std::to_string(r.index) + " << " + keys + " >> ";
@@ -190,11 +190,11 @@ void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float Tr
     // balanced, and the error is recorded.
     std::string text;
     if (Transition < 0 || Transition >= kTransitionCount) {
-        SetError("SetPageTransition", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
-        text = "<< /Type /Trans /D " + FormatNumber(TransTime) + " >> ";
+        errors_.Record("SetPageTransition", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        text = "<< /Type /Trans /D " + writer_.FormatNumber(TransTime) + " >> ";
     } else if (Transition != 0) {
-        text =
-            "<< /Type /Trans /D " + FormatNumber(TransTime) + " " + kTransitionStyles[Transition];
+        text = "<< /Type /Trans /D " + writer_.FormatNumber(TransTime) + " " +
+               kTransitionStyles[Transition];
     }
     // The transition of the open page, or of the next one.
     if (st_.pageOpen) {
@@ -208,7 +208,7 @@ void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float Tr
 
 void Engine::SetViewerPreferences(std::int32_t Mode) {
     auto word = static_cast<std::uint32_t>(Mode);
-    if (st_.pdfa)
+    if (writer_.pdfa())
         word &= kPdfaViewerMask;
     st_.viewerPreferences = word;
 }

@@ -82,9 +82,10 @@ std::int64_t FieldFlags(const FieldOptions& opt, std::int32_t& version) {
 // The start of the widget's dictionary: its rectangle (page space) and annotation flags.
 std::string WidgetRectangle(const Engine& pdf, const FieldOptions& opt, float x1, float y1,
                             float width, float height) {
-    std::string dict = "<< /Type /Annot /Subtype /Widget \r /Rect [ " + pdf.FormatNumber(x1) + " " +
-                       pdf.FormatNumber(y1) + " " + pdf.FormatNumber(x1 + width) + " " +
-                       pdf.FormatNumber(y1 - height) + "]";
+    std::string dict = "<< /Type /Annot /Subtype /Widget \r /Rect [ " +
+                       pdf.writer().FormatNumber(x1) + " " + pdf.writer().FormatNumber(y1) + " " +
+                       pdf.writer().FormatNumber(x1 + width) + " " +
+                       pdf.writer().FormatNumber(y1 - height) + "]";
     const bool hidden = opt.has(1), noPrint = opt.has(2);
     if (!(noPrint && !hidden)) {
         const int annotFlags = hidden && noPrint ? 2 : hidden ? 6 : 4;
@@ -141,14 +142,14 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     const FieldOptions opt{static_cast<std::uint32_t>(Options)};
 
     // Page space.
-    const float s = st_.scale;
+    const float s = geometry_.scale();
     const float x1 = s * x;
-    const float y1 = st_.pageHeight - s * y;
+    const float y1 = geometry_.pageHeight() - s * y;
 
     std::int32_t version = 0;
     const std::int64_t flags = FieldFlags(opt, version);
     if (version)
-        RequireVersion(version);
+        writer_.RequireVersion(version);
     const float fontSize = opt.has(8192) ? 0.0f : gs.fontSize;
 
     FieldRecord f;
@@ -163,7 +164,7 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     f.tooltip = Tooltip;
     f.type = FieldType;
     f.defaultAppearance =
-        "/" + st_.resourcePrefix + gs.fontKey + " " + FormatNumber(fontSize) + " Tf ";
+        "/" + st_.resourcePrefix + gs.fontKey + " " + writer_.FormatNumber(fontSize) + " Tf ";
     std::string components;
     const char* op = nullptr;
     if (ColorComponents(gs.text, components, &op))
@@ -215,7 +216,7 @@ void Engine::AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t Fi
         f.caption = value;
         dict += " /FT /Btn /Ff " + std::to_string(flags + 65536);
         if (!Param.empty())
-            f.action = " /A " + JavaScriptAction(AddStreamObject(Param));
+            f.action = " /A " + JavaScriptAction(writer_.AddStreamObject(Param));
         break;
     default:
         break;
@@ -225,12 +226,12 @@ void Engine::AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t Fi
 void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
                           const std::string& Action) {
     // Events outside the table are ignored like the other cases, before a script is stored.
-    if (st_.pdfa || st_.pageFields.empty() || Action.empty())
+    if (writer_.pdfa() || st_.pageFields.empty() || Action.empty())
         return;
     if (OnEvent < 0 || OnEvent > 9)
         return;
     // The script, a stream object of its own.
-    const std::string action = JavaScriptAction(AddStreamObject(Action));
+    const std::string action = JavaScriptAction(writer_.AddStreamObject(Action));
     // The field and its children, from the last drawn to the first.
     static const char* const kKeys[] = {" /A ",  " /D ", " /E ", " /X ", " /Fo ",
                                         " /Bl ", " /K ", " /V ", " /C ", " /F "};
@@ -251,7 +252,7 @@ void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
 
 void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script,
                         std::int32_t ResetScript) {
-    if (st_.pdfa || EventType < 0 || EventType > 8)
+    if (writer_.pdfa() || EventType < 0 || EventType > 8)
         return;
     ScriptTexts& sc = st_.scripts;
     std::string* const slots[] = {&sc.pageOpen,  &sc.pageClose, &sc.docOpen,
@@ -263,7 +264,7 @@ void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script,
     else
         slot = Script;
     if (EventType >= 3 && EventType <= 7)
-        RequireVersion(1);
+        writer_.RequireVersion(1);
 }
 
 } // namespace vorn::pdf

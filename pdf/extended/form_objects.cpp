@@ -71,14 +71,16 @@ void Engine::EndObject() {
         return;
     const FormObjectRecord& rec = st_.formObjects.back();
     std::string data = GetBufferText(st_.formContent);
-    const std::int32_t n = StartObject(0);
+    const std::int32_t n = writer_.StartObject(0);
     const std::string name = st_.resourcePrefix + NameText(rec.alias);
-    WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" +
-              FormatNumber(-2 * st_.pageWidth) + " " + FormatNumber(-2 * st_.pageHeight) + " " +
-              FormatNumber(2 * st_.pageWidth) + " " + FormatNumber(2 * st_.pageHeight) +
-              "]\r/Matrix [1 0 0 1 0 0]");
-    WriteStream(std::move(data), n, "", 0, kStreamText);
-    WriteEndObj();
+    writer_.WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" +
+                      writer_.FormatNumber(-2 * geometry_.pageWidth()) + " " +
+                      writer_.FormatNumber(-2 * geometry_.pageHeight()) + " " +
+                      writer_.FormatNumber(2 * geometry_.pageWidth()) + " " +
+                      writer_.FormatNumber(2 * geometry_.pageHeight()) +
+                      "]\r/Matrix [1 0 0 1 0 0]");
+    writer_.WriteStream(std::move(data), n, "", 0, kStreamText);
+    writer_.WriteEndObj();
     DropResourceEntry(st_.xobjectResources, name);
     st_.xobjectResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
     st_.formObjectOpen = false;
@@ -98,7 +100,7 @@ void Engine::EndObject() {
 void Engine::DrawObject(const std::string& Name) {
     // An object drawn inside its own recording would contain itself.
     if (st_.formObjectOpen && !st_.formObjects.empty() && st_.formObjects.back().alias == Name) {
-        SetError("DrawObject", Name, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        errors_.Record("DrawObject", Name, err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
     std::string annotations = "##" + Name + "## ";
@@ -133,7 +135,7 @@ void Engine::BeginTiling(const std::string& Alias, float XMin, float YMin, float
         // A step of 0 is not allowed (readers would tile without end): it is recorded and
         // the cell's own extent (1 when that is empty too) is used instead.
         if (XStep == 0 || YStep == 0) {
-            SetError("BeginTiling", Alias, err::kInvalidCall, ErrorText(err::kInvalidCall));
+            errors_.Record("BeginTiling", Alias, err::kInvalidCall, ErrorText(err::kInvalidCall));
             if (XStep == 0)
                 XStep = XMax != XMin ? XMax - XMin : 1;
             if (YStep == 0)
@@ -159,10 +161,10 @@ void Engine::EndTiling() {
     std::string data = GetBufferText(st_.tilingContent);
     st_.tilingOpen = false;
     st_.uncolouredTiling = false;
-    const std::int32_t n = StartObject(0);
-    WriteLine(st_.drawing.tilingDictionary);
-    WriteStream(std::move(data), n, "", 0, kStreamText);
-    WriteEndObj();
+    const std::int32_t n = writer_.StartObject(0);
+    writer_.WriteLine(st_.drawing.tilingDictionary);
+    writer_.WriteStream(std::move(data), n, "", 0, kStreamText);
+    writer_.WriteEndObj();
     const std::string name = st_.resourcePrefix + NameText(st_.drawing.tilingName);
     DropResourceEntry(st_.patternResources, name);
     st_.patternResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
@@ -183,7 +185,7 @@ void Engine::FinishFormObjects() {
                         [&](const FormObjectRecord& f) { return f.alias == name; });
         if (recorded)
             continue;
-        SetError("DrawObject", name, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        errors_.Record("DrawObject", name, err::kInvalidCall, ErrorText(err::kInvalidCall));
         BeginObject(name, 0);
         EndObject();
     }
@@ -194,13 +196,13 @@ void Engine::FinishFormObjects() {
         const std::string key = "/" + st_.resourcePrefix + NameText(pattern) + " ";
         if (("\r" + st_.patternResources).find("\r" + key) != std::string::npos)
             continue;
-        SetError("SetColorFill", pattern, err::kInvalidCall, ErrorText(err::kInvalidCall));
-        const std::int32_t n = StartObject(0);
-        WriteLine(std::string("<< /Type /Pattern /PatternType 1 /PaintType ") +
-                  (uncoloured ? "2" : "1") +
-                  "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
-        WriteStream("", n, "", 0, kStreamText);
-        WriteEndObj();
+        errors_.Record("SetColorFill", pattern, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        const std::int32_t n = writer_.StartObject(0);
+        writer_.WriteLine(std::string("<< /Type /Pattern /PatternType 1 /PaintType ") +
+                          (uncoloured ? "2" : "1") +
+                          "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
+        writer_.WriteStream("", n, "", 0, kStreamText);
+        writer_.WriteEndObj();
         st_.patternResources += key + std::to_string(n) + " 0 R \r";
     }
     st_.drawing.usedPatterns.clear();

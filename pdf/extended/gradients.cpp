@@ -39,21 +39,23 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
         for (double v : extended::ConvertColor(end[0], extended::ColorComponents(end), kind)) {
             if (!endComponents.empty())
                 endComponents += " ";
-            endComponents += FormatNumber(static_cast<float>(v));
+            endComponents += writer_.FormatNumber(static_cast<float>(v));
         }
     }
     const char* space = kind == '#' ? "/DeviceRGB" : kind == '@' ? "/DeviceCMYK" : "/DeviceGray";
 
     // Inside a form object the Y values count from the bottom of the margin box.
     if (st_.formObjectOpen) {
-        const float height = (st_.pageHeight - (st_.marginTop + st_.marginBottom)) / st_.scale;
+        const float height =
+            (geometry_.pageHeight() - (geometry_.marginTop() + geometry_.marginBottom())) /
+            geometry_.scale();
         YStart = height - YStart;
         YEnd = height - YEnd;
     }
 
     // One line of text for the whole pattern.
     std::string t = "<</Type /Pattern /PatternType 2 /Matrix [ 1 0 0 -1 0 " +
-                    FormatNumber(st_.pageHeight) + "] /Shading <<\r\n";
+                    writer_.FormatNumber(geometry_.pageHeight()) + "] /Shading <<\r\n";
     t += std::string("/ColorSpace ") + space + "\r";
     if (Style == 1)
         t += "/ShadingType 3 /Coords [" + FormatCoord(XStart) + " " + FormatCoord(YStart) + " " +
@@ -62,14 +64,15 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
     else
         t += "/ShadingType 2 /Coords [" + FormatCoord(XStart) + " " + FormatCoord(YStart) + " " +
              FormatCoord(XEnd) + " " + FormatCoord(YEnd) + "]\r";
-    t += "/Extend [" + FormatBoolean(ExtendBefore) + " " + FormatBoolean(ExtendAfter) + "] \r";
+    t += "/Extend [" + ObjectWriter::FormatBoolean(ExtendBefore) + " " +
+         ObjectWriter::FormatBoolean(ExtendAfter) + "] \r";
     t += "/Function \r<< /FunctionType 3 /Domain [0.000 1.000] /Bounds [] /Encode [0 1 ] \r";
     t += "/Functions [\r<< /FunctionType 2 /Domain [0.000 1.000] /C0 [" + start.substr(1) +
          "] /C1 [" + endComponents + "] /N 1 >>]\r";
     t += ">>\r>>\r>>";
-    const std::int32_t n = StartObject(0);
-    WriteLine(t);
-    WriteEndObj();
+    const std::int32_t n = writer_.StartObject(0);
+    writer_.WriteLine(t);
+    writer_.WriteEndObj();
 
     // The pattern joins the page's resources.
     st_.patternResources += "/" + st_.resourcePrefix + alias + " " + std::to_string(n) + " 0 R \r";

@@ -48,7 +48,7 @@ void EndSection(Engine& pdf) {
 
 void Engine::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
                         const std::string& Parent) {
-    if (st_.pdfa)
+    if (writer_.pdfa())
         return;
     // A layer is known by its name whatever the letter case; it keeps its first settings.
     const std::string wanted = lexical::UpperAscii(Layer);
@@ -67,18 +67,19 @@ void Engine::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLi
 }
 
 void Engine::EndLayer() {
-    if (st_.pdfa || st_.layers.empty())
+    if (writer_.pdfa() || st_.layers.empty())
         return;
     EndSection(*this);
 }
 
 void Engine::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
-    if (st_.pdfa)
+    if (writer_.pdfa())
         return;
     // A rule outside the four is recorded; the membership is then written without /P, which
     // readers take as "any on".
     if (Visibility < 0 || Visibility > 3)
-        SetError("BeginConditionalLayer", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        errors_.Record("BeginConditionalLayer", "", err::kInvalidCall,
+                       ErrorText(err::kInvalidCall));
     LayerGroupRecord rec;
     rec.visibility = Visibility;
     rec.layers = Layers;
@@ -87,7 +88,7 @@ void Engine::BeginConditionalLayer(const std::string& Layers, std::int32_t Visib
 }
 
 void Engine::EndConditionalLayer() {
-    if (st_.pdfa || st_.layerGroups.empty())
+    if (writer_.pdfa() || st_.layerGroups.empty())
         return;
     EndSection(*this);
 }

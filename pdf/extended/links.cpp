@@ -15,15 +15,16 @@ std::string ViewText(const Engine& pdf, std::int32_t type, float left, float top
                      float height, float zoom) {
     switch (type) {
     case 1:
-        return "/FitV " + pdf.FormatNumber(left);
+        return "/FitV " + pdf.writer().FormatNumber(left);
     case 2:
-        return "/FitH " + pdf.FormatNumber(top);
+        return "/FitH " + pdf.writer().FormatNumber(top);
     case 3:
-        return "/FitR " + pdf.FormatNumber(left) + " " + pdf.FormatNumber(top) + " " +
-               pdf.FormatNumber(left + width) + " " + pdf.FormatNumber(top - height);
+        return "/FitR " + pdf.writer().FormatNumber(left) + " " + pdf.writer().FormatNumber(top) +
+               " " + pdf.writer().FormatNumber(left + width) + " " +
+               pdf.writer().FormatNumber(top - height);
     case 4:
-        return "/XYZ " + pdf.FormatNumber(left) + " " + pdf.FormatNumber(top) + " " +
-               pdf.FormatNumber(zoom / 100);
+        return "/XYZ " + pdf.writer().FormatNumber(left) + " " + pdf.writer().FormatNumber(top) +
+               " " + pdf.writer().FormatNumber(zoom / 100);
     default:
         return "/FitB";
     }
@@ -88,8 +89,9 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
     auto startsWith = [&](const char* p) { return Destination.rfind(p, 0) == 0; };
     // The last drawn box.
     const GraphicsState& g = st_.gs;
-    const std::string box = FormatNumber(g.lastLeft) + " " + FormatNumber(g.lastTop) + " " +
-                            FormatNumber(g.lastRight) + " " + FormatNumber(g.lastBottom);
+    const std::string box =
+        writer_.FormatNumber(g.lastLeft) + " " + writer_.FormatNumber(g.lastTop) + " " +
+        writer_.FormatNumber(g.lastRight) + " " + writer_.FormatNumber(g.lastBottom);
     // Border and highlighting.
     std::string border = BorderWidth != 0 ? "/Border [ 0 0 " + std::to_string(BorderWidth) + "]\r"
                                           : "/Border [ 0 0 0] ";
@@ -116,7 +118,7 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
     if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
         WriteAnnotation(head, "", "", "", Destination, false);
     } else if (startsWith("script:")) {
-        const std::int32_t n = AddStreamObject(Destination.substr(7));
+        const std::int32_t n = writer_.AddStreamObject(Destination.substr(7));
         WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>", "", "",
                         "", "", false);
     } else if (startsWith("ref:")) {
@@ -126,7 +128,7 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
     } else if (startsWith("layer:")) {
         std::string spec = Destination.substr(6);
         std::erase(spec, ' ');
-        const std::int32_t n = AddStreamObject(LayerScript(spec));
+        const std::int32_t n = writer_.AddStreamObject(LayerScript(spec));
         WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >> ", "", "",
                         "", "", false);
     } else if (startsWith("page:") || startsWith("bookmark:@")) {
@@ -146,9 +148,9 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                     throw RuntimeError(err::kSubscript);
                 d.page = static_cast<std::int32_t>(position);
             }
-            const float s = st_.scale;
-            d.view = " " + ViewText(*this, TypeOfLink, s * x, st_.pageHeight - s * y, s * Width,
-                                    s * Height, Zoom);
+            const float s = geometry_.scale();
+            d.view = " " + ViewText(*this, TypeOfLink, s * x, geometry_.pageHeight() - s * y,
+                                    s * Width, s * Height, Zoom);
         } else {
             // The target of an outline entry; entries that are actions have no page to go to.
             const double entry = lexical::LeadingNumber(Destination.substr(10));
@@ -171,9 +173,9 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
 void Engine::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
                        float Width, float Height, float Zoom) {
     // A zero coordinate takes the current position.
-    const float s = st_.scale;
+    const float s = geometry_.scale();
     const float left = x == 0 ? st_.gs.x : s * x;
-    const float top = y == 0 ? st_.pageHeight - st_.gs.y : st_.pageHeight - s * y;
+    const float top = y == 0 ? geometry_.pageHeight() - st_.gs.y : geometry_.pageHeight() - s * y;
     // The destination, on the current page.
     DestinationRecord d;
     d.page = st_.currentPage;

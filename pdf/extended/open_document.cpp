@@ -46,10 +46,10 @@ void CollectEndedOpeners() {
 } // namespace
 
 void Engine::OpenDoc() {
-    if (st_.path.empty())
+    if (writer_.path().empty())
         return;
     std::string program = hooks_.opener.empty() ? std::string("xdg-open") : hooks_.opener;
-    std::string path = st_.path;
+    std::string path = writer_.path();
     char* argv[] = {program.data(), path.data(), nullptr};
 
     posix_spawnattr_t attr;

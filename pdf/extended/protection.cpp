@@ -65,19 +65,17 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
     const char* method = "SetProtection";
     // Strings and streams already in the file would stay plain, and a reader would decrypt
     // them into garbage: protection is switched on before the first object only.
-    for (std::size_t n = 1; n < st_.objects.lines.size(); ++n) {
-        if (!st_.objects.lines[n].empty()) {
-            SetError(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
-            throw RuntimeError(err::kInvalidCall);
-        }
+    if (writer_.AnyObjectWritten()) {
+        errors_.Record(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        throw RuntimeError(err::kInvalidCall);
     }
     if (Mode & kReservedModeBits) {
-        SetError(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        errors_.Record(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         Mode &= ~kReservedModeBits;
     }
     // An empty owner password takes the user password.
     const std::string owner = lexical::TrimBlanks(OwnerPwd).empty() ? UserPwd : OwnerPwd;
-    SecurityState& s = st_.security;
+    SecurityState& s = writer_.security().state();
     s.on = true;
     const std::string& id = st_.fileIdSource;
     const std::string padUser = Pad(UserPwd);
@@ -86,7 +84,7 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
     if (Mode & 4096) {
         // Revision 3, 128-bit keys.
         s.keyLength = 16;
-        RequireVersion(1);
+        writer_.RequireVersion(1);
         // The permission bits plus 0xF0C0, widened with the sign of the 16-bit value.
         s.permissions = static_cast<std::int16_t>((Mode & 4095) - 3904);
         const std::string ownerKey = Md5Fifty(padOwner);
@@ -105,15 +103,15 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
         s.userValue = rc4.Encrypt(s.fileKey, PasswordFiller());
     }
     // From now on every string and stream is encrypted with its object's key.
-    InstallSecurityHandler();
+    writer_.security().InstallCipher();
 }
 
 void Engine::SetPDFa(std::int32_t value) {
     // Any value other than False switches it on, the LZW filter included: PDF/A-1 allows
     // no LZW at all.
-    st_.pdfa = value != 0;
-    if (st_.pdfa)
-        RequireVersion(1);
+    writer_.SetPdfa(value != 0);
+    if (writer_.pdfa())
+        writer_.RequireVersion(1);
 }
 
 } // namespace vorn::pdf

@@ -93,10 +93,10 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
                 content += ContentBytes(reader, s, kInflateDefaultLimit - content.size());
         }
     } catch (const RuntimeError& e) {
-        SetError("GetContentPage", Filename, e);
+        errors_.Record("GetContentPage", Filename, e);
         return {};
     } catch (const std::bad_alloc&) {
-        SetError("GetContentPage", Filename, err::kOutOfMemory, ErrorText(err::kOutOfMemory));
+        errors_.Record("GetContentPage", Filename, err::kOutOfMemory, ErrorText(err::kOutOfMemory));
         return {};
     }
     return ReplaceText(content, "\r\n", "\n");
@@ -110,7 +110,7 @@ void Engine::CopyReferencedObjects(std::string& text) {
     // Every reference of the text, wherever it stands, is copied and rewritten by the
     // import copier (a scan that stopped at the first " R" of another kind would leave later
     // references pointing at the source's numbers).
-    text = ImportObjects(reader, text, st_.objects.current);
+    text = ImportObjects(reader, text, writer_.currentObject());
 }
 
 } // namespace vorn::pdf

@@ -98,7 +98,7 @@ void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
     line.width += run.width;
 
     const FontRecord& font = st_.fonts[static_cast<std::size_t>(e.fontIndex - 1)];
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     LineHeight = (LineNumber > 1 ? st_.gs.lineSpacing : 1) * e.size *
                  static_cast<float>(font.lineHeight) / 1000 / k;
     Descent = e.size * static_cast<float>(font.descent) / 1000 / k;
@@ -130,16 +130,16 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
                                  const std::string& Text, std::int32_t Align,
                                  std::int32_t Options) {
     GraphicsState& gs = st_.gs;
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     RichLayout r;
 
     // Geometry.
     r.indent = st_.firstLineIndent / k;
     if (Width == 0)
-        Width = layout::InnerPageWidth(st_) - x;
+        Width = layout::InnerPageWidth(*this) - x;
     const bool fitHeight = Height == 0;
     r.room = Width - (st_.innerLeft + st_.innerRight) / k;
-    r.area = (fitHeight ? layout::InnerPageHeight(st_) - y : Height) -
+    r.area = (fitHeight ? layout::InnerPageHeight(*this) - y : Height) -
              (st_.innerTop + st_.innerBottom) / k;
     st_.richLines.clear();
 
@@ -387,7 +387,7 @@ void Engine::RestoreRichCallFont(const RichLayout& r) {
 // all did) and leaves `baseline` below the last line drawn (points).
 std::string Engine::DrawRichLines(RichLayout& r, float x, float y, std::int32_t Align, float height,
                                   const std::string& Text, float& baseline) {
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     // Vertical placement.
     float offset = 0;
     if (Align & 32)
@@ -415,7 +415,7 @@ std::string Engine::DrawRichLines(RichLayout& r, float x, float y, std::int32_t 
 void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float baseline,
                           std::int32_t Align) {
     GraphicsState& gs = st_.gs;
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     float left = x + st_.innerLeft / k;
     const float spare = r.room - line.width;
     float perSpace = 0;
@@ -447,7 +447,7 @@ void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float ba
 // the position and the fill colour stay as they were.
 void Engine::PaintRichBackground(const RichRun& run, float extra) {
     GraphicsState& gs = st_.gs;
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     const float keptX = gs.x, keptY = gs.y;
     const ColorSpec fill = gs.fill, fillSecondary = gs.fillSecondary;
     const bool fillDisabled = gs.fillDisabled;
@@ -455,7 +455,7 @@ void Engine::PaintRichBackground(const RichRun& run, float extra) {
     EmitFillColor(run.backColor, none);
     const float t = run.spaceAfterClosingTag ? run.trailingSpaceWidth : 0;
     const float h = GetTextHeight();
-    AddToContent(FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
+    AddToContent(writer_.FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
                  FormatCoord(run.width + extra - t) + " " + FormatCoord(-h) + " re");
     PaintPath(5);
     gs.x = keptX;

@@ -36,11 +36,11 @@ void Engine::PaintPath(std::int32_t Options) {
 
 void Engine::AxisScaling(float ScaleX, float ScaleY) {
     // A factor written as 0 would collapse the axes: everything drawn later would vanish.
-    if (RoundNumber(ScaleX) == 0 || RoundNumber(ScaleY) == 0) {
-        SetError("AxisScaling", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+    if (writer_.RoundNumber(ScaleX) == 0 || writer_.RoundNumber(ScaleY) == 0) {
+        errors_.Record("AxisScaling", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    AddToContent(FormatNumber(ScaleX) + " 0 0 " + FormatNumber(ScaleY) + " 0 0 cm");
+    AddToContent(writer_.FormatNumber(ScaleX) + " 0 0 " + writer_.FormatNumber(ScaleY) + " 0 0 cm");
 }
 
 void Engine::AxisSkewing(float AngleX, float AngleY) {
@@ -48,11 +48,11 @@ void Engine::AxisSkewing(float AngleX, float AngleY) {
     const auto ty = static_cast<float>(std::tan(static_cast<double>(AngleY) * kRadiansPerDegree));
     // Skews whose written matrix is singular (1 - tan x tan y = 0, as at 45 and 45 degrees)
     // would collapse the axes likewise.
-    if (1.0 - static_cast<double>(RoundNumber(tx)) * RoundNumber(ty) == 0) {
-        SetError("AxisSkewing", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+    if (1.0 - static_cast<double>(writer_.RoundNumber(tx)) * writer_.RoundNumber(ty) == 0) {
+        errors_.Record("AxisSkewing", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    AddToContent("1 " + FormatNumber(tx) + " " + FormatNumber(ty) + " 1 0 0 cm");
+    AddToContent("1 " + writer_.FormatNumber(tx) + " " + writer_.FormatNumber(ty) + " 1 0 0 cm");
 }
 
 void Engine::AxisTranslation(float TranslateX, float TranslateY) {
@@ -77,7 +77,7 @@ void Engine::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Optio
     PaintPath(Options);
     SetXY(X2, Y2);
     // The box spans the two end points, so a link over the line covers it.
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * X1, h - s * Y1, s * X2, h - s * Y2);
 }
 
@@ -159,7 +159,7 @@ void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opt
         PaintPath(Options);
     }
     SetXY(x, y);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * x, h - s * y, s * x + s * xDim, h - s * y - s * YDim);
 }
 
@@ -175,7 +175,7 @@ void Engine::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t 
     AddToContent(text);
     PaintPath(Options);
     SetXY(x, y);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * (x - XRay), h - s * (y - YRay), s * (x + XRay), h - s * (y + YRay));
 }
 
@@ -191,7 +191,7 @@ void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAng
     if (Quality == 0 || (static_cast<double>(EndAngle) - StartAngle) / Quality > kMaxSteps ||
         static_cast<float>(StartAngle + static_cast<float>(Quality)) == StartAngle ||
         static_cast<float>(EndAngle + static_cast<float>(Quality)) == EndAngle) {
-        SetError("DrawArc", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        errors_.Record("DrawArc", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
     AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " m");
@@ -212,7 +212,7 @@ void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAng
     if (Pie)
         AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " l");
     PaintPath(Options);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * (x - Ray), h - s * (y - Ray), s * (x + Ray), h - s * (y + Ray));
     SetXY(x, y);
 }
@@ -232,7 +232,7 @@ void Engine::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, flo
         break;
     default:
         // No segment: painting a path that has none would be a content error.
-        SetError("DrawCurve", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        errors_.Record("DrawCurve", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
     PaintPath(Options);
@@ -240,12 +240,12 @@ void Engine::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, flo
 
 void Engine::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options) {
     if (Sides == 0) {
-        SetError("DrawPolygon", "", err::kDivisionByZero, ErrorText(err::kDivisionByZero));
+        errors_.Record("DrawPolygon", "", err::kDivisionByZero, ErrorText(err::kDivisionByZero));
         return;
     }
     // The side count is a 16-bit integer; more sides would not even advance the angle.
     if (Sides > 32767 || Sides < -32768) {
-        SetError("DrawPolygon", "", err::kOverflow, ErrorText(err::kOverflow));
+        errors_.Record("DrawPolygon", "", err::kOverflow, ErrorText(err::kOverflow));
         return;
     }
     const float step = 360.0f / static_cast<float>(Sides);
@@ -259,7 +259,7 @@ void Engine::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::i
     }
     AddToContent(text);
     PaintPath(Options | 2);
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     SetLastRect(s * (x - d), h - s * (y - d), s * (x + d), h - s * (y + d));
     SetXY(x, y);
 }
@@ -267,15 +267,16 @@ void Engine::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::i
 void Engine::DrawPolyline(const std::vector<float>& Points, std::int32_t Options) {
     // Every x needs its y, and a path needs a point.
     if (Points.empty() || Points.size() % 2 != 0) {
-        SetError("DrawPolyline", "", err::kSubscript, ErrorText(err::kSubscript));
+        errors_.Record("DrawPolyline", "", err::kSubscript, ErrorText(err::kSubscript));
         return;
     }
-    const float s = st_.scale, h = st_.pageHeight;
+    const float s = geometry_.scale(), h = geometry_.pageHeight();
     std::string text;
     float left = 0, top = 0, right = 0, bottom = 0;
     for (std::size_t i = 0; i < Points.size(); i += 2) {
         const float px = s * Points[i], py = s * Points[i + 1];
-        text += FormatNumber(px) + " " + FormatNumber(py) + " " + (i == 0 ? "m" : "l") + "\r";
+        text += writer_.FormatNumber(px) + " " + writer_.FormatNumber(py) + " " +
+                (i == 0 ? "m" : "l") + "\r";
         const float pageY = h - py;
         if (i == 0 || px < left)
             left = px;

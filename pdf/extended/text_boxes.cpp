@@ -153,7 +153,7 @@ bool BreakBoxParagraph(Engine& pdf, const std::vector<std::string>& paragraphs, 
 void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
                          float PaddingRight, float PaddingBottom, std::int32_t BoxBorder,
                          float Ray) {
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     if (LineSpacing >= 0)
         st_.gs.lineSpacing = LineSpacing;
     st_.firstLineIndent = Indentation * k;
@@ -168,15 +168,15 @@ void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft
 std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
                                 const std::string& Text, std::int32_t Align, std::int32_t Options) {
     GraphicsState& gs = st_.gs;
-    const float k = st_.scale;
+    const float k = geometry_.scale();
 
     // Geometry.
     if (Width == 0)
-        Width = layout::InnerPageWidth(st_) - x;
+        Width = layout::InnerPageWidth(*this) - x;
     const float left = x + st_.innerLeft / k;
     const float room = Width - (st_.innerLeft + st_.innerRight) / k;
     const float top = y + st_.innerTop / k;
-    const float available = (Height != 0 ? Height : layout::InnerPageHeight(st_) - y) -
+    const float available = (Height != 0 ? Height : layout::InnerPageHeight(*this) - y) -
                             (st_.innerTop + st_.innerBottom) / k;
     const float indent = st_.firstLineIndent / k;
     const float pitch = k * GetTextHeight() * gs.lineSpacing;
@@ -234,7 +234,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
     }
 
     // The box of the text block, and the position below it.
-    const float page = st_.pageHeight;
+    const float page = geometry_.pageHeight();
     SetLastRect(k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
     SetXY(x, Options == 1 ? y + count * pitch / k : y + Height);
     return result;

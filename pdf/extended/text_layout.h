@@ -12,17 +12,13 @@
 namespace vorn::pdf::layout {
 
 // Page width and height inside the margins, user units.
-inline float InnerPageWidth(const DocumentState& st) {
-    return (st.pageWidth - (st.marginLeft + st.marginRight)) / st.scale;
-}
+inline float InnerPageWidth(const Engine& pdf) { return pdf.geometry().InnerWidth(); }
 
-inline float InnerPageHeight(const DocumentState& st) {
-    return (st.pageHeight - (st.marginTop + st.marginBottom)) / st.scale;
-}
+inline float InnerPageHeight(const Engine& pdf) { return pdf.geometry().InnerHeight(); }
 
 [[noreturn]] inline void Fail(Engine& pdf, const std::string& member, std::int32_t number) {
     const RuntimeError e(number);
-    pdf.SetError(member, "", e);
+    pdf.errors().Record(member, "", e);
     throw e;
 }
 

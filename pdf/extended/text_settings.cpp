@@ -34,17 +34,17 @@ void Engine::SetTextMode(std::int32_t Mode) {
 
 void Engine::SetWordSpacing(float w) {
     st_.gs.wordSpacing = w;
-    AddToContent(FormatNumber(w) + " Tw");
+    AddToContent(writer_.FormatNumber(w) + " Tw");
 }
 
 void Engine::SetCharSpacing(float w) {
     st_.gs.charSpacing = w;
-    AddToContent(FormatNumber(w) + " Tc");
+    AddToContent(writer_.FormatNumber(w) + " Tc");
 }
 
 void Engine::SetTextHorizontalScaling(float Percent) {
     st_.gs.horizontalScaling = Percent;
-    AddToContent(FormatNumber(Percent) + " Tz");
+    AddToContent(writer_.FormatNumber(Percent) + " Tz");
 }
 
 void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize) {
@@ -52,7 +52,7 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
         throw RuntimeError(err::kSubscript);
     const SizeAndLineGuard guard{gs, gs.fontSize, gs.y};
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     const float size = gs.fontSize;
     float h = 0;
     if (TextStyle != 0) {
@@ -73,14 +73,14 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
 }
 
 void Engine::WriteTextLn(const std::string& Text) {
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     std::string text = Text;
     PlaceText(st_.gs.x / k, st_.gs.y / k, 0, text, 0, 1, true);
 }
 
 void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Text,
                               float StartAngle, std::int32_t Align) {
-    const float k = st_.scale;
+    const float k = geometry_.scale();
     if (!Text.empty()) {
         // Without a font the first character would raise inside its space, leaving it open.
         if (st_.gs.fontIndex <= 0 || static_cast<std::size_t>(st_.gs.fontIndex) > st_.fonts.size())
@@ -121,7 +121,7 @@ void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Te
             EndSpace();
         }
     }
-    const float p = st_.pageHeight;
+    const float p = geometry_.pageHeight();
     SetLastRect(k * (x - Ray), p - k * (y - Ray), k * (x + Ray), p - k * (y + Ray));
     SetXY(x, y);
 }

@@ -53,7 +53,7 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
     const char* method = "AddFont";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(TTFFile, ec)) {
-        SetError(method, TTFFile, err::kFileNotFound, ErrorText(err::kFileNotFound));
+        errors_.Record(method, TTFFile, err::kFileNotFound, ErrorText(err::kFileNotFound));
         return "";
     }
     std::string bytes;
@@ -62,12 +62,12 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
         if (in)
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (!in && !in.eof()) {
-            SetError(method, TTFFile, err::kPathFileAccess, ErrorText(err::kPathFileAccess));
+            errors_.Record(method, TTFFile, err::kPathFileAccess, ErrorText(err::kPathFileAccess));
             return "";
         }
     }
-    const std::int32_t charset = st_.pdfa ? 0 : encoding;
-    const bool embed = st_.pdfa || Embedded == -1;
+    const std::int32_t charset = writer_.pdfa() ? 0 : encoding;
+    const bool embed = writer_.pdfa() || Embedded == -1;
 
     // The whole font is read and checked before anything is recorded: a damaged file is
     // refused with its error and leaves no record and no object.
@@ -110,7 +110,7 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
                      text(Scaled(yMin, u)) + " " + text(Scaled(xMax, u)) + " " +
                      text(Scaled(yMax, u)) + "]" + " /MissingWidth " + text(missing) + " /StemV " +
                      text(bold ? 120 : 70) + " /ItalicAngle " +
-                     FormatNumber(static_cast<float>(font.italicAngle)) + " /CapHeight " +
+                     writer_.FormatNumber(static_cast<float>(font.italicAngle)) + " /CapHeight " +
                      text(ascent) + " /XHeight " +
                      text(static_cast<std::int16_t>(lexical::RoundHalfEven(ascent / 2.0))) +
                      " /Ascent " + text(ascent) + " /Descent " + text(descent) + " /MaxWidth " +
@@ -130,7 +130,7 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
         record.descent = descent;
         record.charset = charset;
     } catch (const RuntimeError& e) {
-        SetError(method, TTFFile, e);
+        errors_.Record(method, TTFFile, e);
         return "";
     }
 
@@ -158,13 +158,13 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
         // A record without its font object would let text name a font that does not exist.
         st_.fonts.pop_back();
         st_.fontResources = resources;
-        SetError(method, TTFFile, e);
+        errors_.Record(method, TTFFile, e);
         return "";
     }
     try {
         SetFont(name, 0, 0, charset);
     } catch (const RuntimeError& e) {
-        SetError(method, TTFFile, e);
+        errors_.Record(method, TTFFile, e);
     }
     return name;
 }

@@ -9,8 +9,10 @@
 #include "engine_test_util.h"
 #include "pdf/testing/engine_access.h"
 
+using vorn::pdf::test_access::Geometry;
 using vorn::pdf::test_access::Internals;
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using enginetest::Q;
@@ -50,7 +52,7 @@ void WriteSample(vbPDF& pdf, const std::string& path) {
         lots += "\r" + std::to_string(i % 50) + " " + std::to_string(i) + " m 10 10 l S";
     Internals(pdf).AddToContent(lots);
     pdf.EndPage();
-    Internals(pdf).AddStreamObject(""); // empty data still makes a complete stream object
+    Writer(pdf).AddStreamObject(""); // empty data still makes a complete stream object
     pdf.EndDoc();
 }
 
@@ -94,22 +96,23 @@ TEST(DocumentFeatures, PdfinfoShowsSizesRotationAndProperties) {
 TEST(DocumentFeatures, DocumentSettingsEdgeCases) {
     vbPDF pdf(enginetest::FixedHooks());
     DocumentState& st = State(pdf);
+    const PageGeometry& geometry = Geometry(pdf);
     pdf.SetScale(7, 3);
-    EXPECT_EQ(st.scale, 1);
+    EXPECT_EQ(geometry.scale(), 1);
     pdf.SetPaperSize(255, 210, 297);
-    EXPECT_EQ(st.pageWidth, 210);
+    EXPECT_EQ(geometry.pageWidth(), 210);
     pdf.SetScale(2);
     pdf.SetPaperSize(255, 210, 297);
-    EXPECT_NEAR(st.pageWidth, 595.28, 0.01);
-    EXPECT_NEAR(st.pageHeight, 841.89, 0.01);
+    EXPECT_NEAR(geometry.pageWidth(), 595.28, 0.01);
+    EXPECT_NEAR(geometry.pageHeight(), 841.89, 0.01);
     pdf.SetPaperSize(18);
-    EXPECT_NEAR(st.pageWidth, 595.28, 0.01);
+    EXPECT_NEAR(geometry.pageWidth(), 595.28, 0.01);
     pdf.SetPaperSize(-2);
-    EXPECT_EQ(st.pageWidth, 842);
-    EXPECT_EQ(st.pageHeight, 1192);
+    EXPECT_EQ(geometry.pageWidth(), 842);
+    EXPECT_EQ(geometry.pageHeight(), 1192);
     pdf.SetMargins(10, 0, 0, 0, true);
     pdf.SetScale(255, 0.5f);
-    EXPECT_NEAR(st.marginLeft, 28.346, 0.001); // not converted again
+    EXPECT_NEAR(geometry.marginLeft(), 28.346, 0.001); // not converted again
     pdf.SetXY(10, 4);
     EXPECT_EQ(st.gs.x, 5);
     EXPECT_EQ(st.gs.y, 2);
@@ -262,7 +265,7 @@ TEST(DocumentFeatures, LzwIsNotAppliedUnderPdfA) {
     vbPDF pdf(enginetest::FixedHooks());
     const std::string file = dir / "a.pdf";
     pdf.SetCompression(4, 4, 4);
-    State(pdf).pdfa = true;
+    Writer(pdf).SetPdfa(true);
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     pdf.EndDoc();

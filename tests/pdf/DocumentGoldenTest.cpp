@@ -7,6 +7,7 @@
 #include "pdf/testing/engine_access.h"
 
 using vorn::pdf::test_access::Internals;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using enginetest::TempDir;
@@ -134,8 +135,8 @@ TEST(DocumentGolden, VersionLevelRewritesOnlyTheFirstLine) {
     TempDir dir;
     vbPDF pdf(enginetest::FixedHooks());
     pdf.BeginDoc(dir / "v15.pdf");
-    Internals(pdf).RequireVersion(2);
-    Internals(pdf).RequireVersion(1); // levels are only raised
+    Writer(pdf).RequireVersion(2);
+    Writer(pdf).RequireVersion(1); // levels are only raised
     pdf.EndDoc();
     std::string expected = HandMadeOnePage();
     expected.replace(0, 8, "%PDF-1.5");

@@ -13,6 +13,8 @@
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
 
+using vorn::pdf::test_access::Errors;
+using vorn::pdf::test_access::Geometry;
 using vorn::pdf::test_access::Internals;
 using vorn::pdf::test_access::State;
 
@@ -335,7 +337,7 @@ TEST_F(ImagePlacement, DrawnSizes) {
         const std::string& content = State(pdf).pageContent.text;
         EXPECT_NE(content.find(std::string("\r") + c.op + " /ATEST+IMG_1 Do Q"), std::string::npos)
             << content;
-        EXPECT_FLOAT_EQ(State(pdf).gs.x, c.x * State(pdf).scale);
+        EXPECT_FLOAT_EQ(State(pdf).gs.x, c.x * Geometry(pdf).scale());
     }
 }
 
@@ -354,9 +356,9 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing) {
     EXPECT_EQ(pdf.ErrSource(), "vbPDF.DrawImage");
     EXPECT_EQ(pdf.ErrDescription(), "File not found - " + missing);
     // The failed entry stays: the file is not read again in this document.
-    const auto serial = State(pdf).error.serial;
+    const auto serial = Errors(pdf).serial();
     pdf.DrawImage(missing, 20, 20, 50, 50);
-    EXPECT_EQ(State(pdf).error.serial, serial);
+    EXPECT_EQ(Errors(pdf).serial(), serial);
 
     pdf.DrawImage(notBmp.string(), 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 53);
@@ -365,7 +367,7 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing) {
     EXPECT_EQ(pdf.ErrNumber(), 321);
     EXPECT_EQ(pdf.ErrDescription(), "Invalid file format - " + FixturePath("png_truncated.png"));
     // Refused variants and unknown extensions record nothing and draw nothing.
-    State(pdf).error.number = 0;
+    Errors(pdf).ClearNumber();
     pdf.DrawImage(FixturePath("png_rgba.png"), 10, 10);
     const auto jpeg = dir / "logo.jpeg";
     WriteFile(jpeg, ReadFile(FixturePath("jpeg_gray.jpg")));

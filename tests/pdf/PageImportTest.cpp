@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 using test::Quote;
 using test::RunTool;
 using test_access::Internals;
+using test_access::Security;
 using test_access::State;
+using test_access::Writer;
 
 fs::path Fixture(const std::string& name) { return test::FixtureDir() / "reader" / name; }
 
@@ -374,10 +376,10 @@ TEST(PageImport, ProtectedOutputEncryptsFormsAndCopiedStrings) {
     {
         vbPDF pdf(Hooks());
         pdf.BeginDoc(out.string());
-        State(pdf).security.on = true;
-        State(pdf).security.fileKey = fileKey;
-        State(pdf).security.keyLength = 10;
-        Internals(pdf).InstallSecurityHandler();
+        Security(pdf).on = true;
+        Security(pdf).fileKey = fileKey;
+        Security(pdf).keyLength = 10;
+        Writer(pdf).security().InstallCipher();
         pdf.BeginPage(0);
         pdf.ImportPage(src, 1, 0, 0, 0, 0);
         pdf.ImportPage(src, 4, 0, 0, 0, 0);

@@ -6,6 +6,7 @@
 
 using vorn::pdf::test_access::Internals;
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 
@@ -39,17 +40,17 @@ TEST(WriterFormats, FormatNumberRoundsHalfAwayFromZeroWithSevenDigitsAtMost) {
         {1e-9f, "0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Internals(pdf).FormatNumber(c.value), c.text) << c.value;
+        EXPECT_EQ(Writer(pdf).FormatNumber(c.value), c.text) << c.value;
     // Precision changes the decimals kept.
-    State(pdf).precision = 0;
-    EXPECT_EQ(Internals(pdf).FormatNumber(2.5f), "3");
-    EXPECT_EQ(Internals(pdf).FormatNumber(-2.5f), "-3");
-    EXPECT_EQ(Internals(pdf).FormatNumber(0.4f), "0");
-    State(pdf).precision = 6;
-    EXPECT_EQ(Internals(pdf).FormatNumber(1.0f / 3), "0.333333");
-    EXPECT_EQ(Internals(pdf).FormatNumber(0.000001f), "0.000001"); // never exponent notation
-    EXPECT_EQ(Internals(pdf).FormatNumber(1234.56789f), "1234.568");
-    State(pdf).precision = 3;
+    Writer(pdf).SetPrecision(0);
+    EXPECT_EQ(Writer(pdf).FormatNumber(2.5f), "3");
+    EXPECT_EQ(Writer(pdf).FormatNumber(-2.5f), "-3");
+    EXPECT_EQ(Writer(pdf).FormatNumber(0.4f), "0");
+    Writer(pdf).SetPrecision(6);
+    EXPECT_EQ(Writer(pdf).FormatNumber(1.0f / 3), "0.333333");
+    EXPECT_EQ(Writer(pdf).FormatNumber(0.000001f), "0.000001"); // never exponent notation
+    EXPECT_EQ(Writer(pdf).FormatNumber(1234.56789f), "1234.568");
+    Writer(pdf).SetPrecision(3);
     pdf.SetScale(2);
     EXPECT_EQ(Internals(pdf).FormatCoord(10), "28.346");
     EXPECT_EQ(Internals(pdf).FormatCoord(297), "841.89");
@@ -57,10 +58,10 @@ TEST(WriterFormats, FormatNumberRoundsHalfAwayFromZeroWithSevenDigitsAtMost) {
 
 TEST(WriterFormats, StringsAndTextHelpers) {
     vbPDF pdf(enginetest::FixedHooks());
-    EXPECT_EQ(Internals(pdf).FormatString("a(b)\\c"), "(a\\(b\\)\\\\c)");
-    EXPECT_EQ(Internals(pdf).FormatString("x\ry\nz"), "(x\\ry\\nz)");
-    EXPECT_EQ(Internals(pdf).FormatString(""), "()");
-    EXPECT_EQ(Internals(pdf).FormatString("\xAE"), "(\xAE)");
+    EXPECT_EQ(Writer(pdf).FormatString("a(b)\\c"), "(a\\(b\\)\\\\c)");
+    EXPECT_EQ(Writer(pdf).FormatString("x\ry\nz"), "(x\\ry\\nz)");
+    EXPECT_EQ(Writer(pdf).FormatString(""), "()");
+    EXPECT_EQ(Writer(pdf).FormatString("\xAE"), "(\xAE)");
     EXPECT_EQ(Engine::SplitText("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(Engine::SplitText("", "|"), (std::vector<std::string>{""}));
     EXPECT_EQ(Engine::SplitText("abc", "|"), (std::vector<std::string>{"abc"}));

@@ -9,7 +9,9 @@
 #include "pdf/extended/annotations_links_tools.h"
 #include "pdf/testing/engine_access.h"
 
+using vorn::pdf::test_access::Security;
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -299,7 +301,7 @@ TEST(Attachments, RefusedUnderPdfA) {
     WriteFile(dir / "x.txt", "x");
     vbPDF pdf(enginetest::FixedHooks());
     pdf.BeginDoc(file);
-    State(pdf).pdfa = true;
+    Writer(pdf).SetPdfa(true);
     std::string name;
     EXPECT_FALSE(pdf.AddAttach((dir / "x.txt").string(), name, ""));
     EXPECT_EQ(pdf.ErrNumber(), 0);
@@ -377,8 +379,8 @@ TEST(Attachments, NamesTakeTheCatalogKey) {
     vbPDF pdf(enginetest::FixedHooks());
     pdf.BeginDoc(file);
     // A stand-in cipher that shows which object's key a string got.
-    State(pdf).security.on = true;
-    State(pdf).security.cipher = [](std::string& bytes, std::int32_t object) {
+    Security(pdf).on = true;
+    Security(pdf).cipher = [](std::string& bytes, std::int32_t object) {
         for (char& c : bytes)
             c = static_cast<char>(c ^ (object & 0x7F));
     };

@@ -7,6 +7,7 @@
 #include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -125,7 +126,7 @@ TEST_F(ColorsLines, TransparencyIsLeftOutUnderPdfA) {
     {
         vbPDF doc;
         doc.BeginDoc(path.string());
-        State(doc).pdfa = true;
+        Writer(doc).SetPdfa(true);
         doc.BeginPage(0);
         doc.SetAlpha(50);
         doc.SetAlphaFill(10);

@@ -12,6 +12,7 @@
 #include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -384,11 +385,11 @@ TEST(FormFields, IgnoredUnderPdfaAndRefusedWithoutFont) {
     }
     pdf.SetFont("Arial", 10);
     pdf.DrawField("x", 0, 10, 10, 50, 15, "", "", "", 0);
-    State(pdf).pdfa = true;
+    Writer(pdf).SetPdfa(true);
     pdf.OnFieldEvent(1, "x", "never();");
     pdf.OnDocEvent(2, "never();", 0);
     pdf.OnDocEvent(0, "never();", 0);
-    State(pdf).pdfa = false;
+    Writer(pdf).SetPdfa(false);
     pdf.EndDoc();
     ExpectQpdfClean(file);
     EXPECT_EQ(FormDump(file), "field|x|/Tx|0||||0|4\nANNOTS|1|1\nCO|\n");

@@ -9,6 +9,7 @@
 
 using vorn::pdf::test_access::Internals;
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -118,10 +119,9 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
         doc.BeginObject("LOGO", 0);
         doc.DrawRect(0, 0, 10, 10, 5, 15, 0);
         // An annotation made while recording, as the annotation writer records it.
-        note = Internals(doc).StartObject(0);
-        Internals(doc).WriteLine(
-            "<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
-        Internals(doc).WriteEndObj();
+        note = Writer(doc).StartObject(0);
+        Writer(doc).WriteLine("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
+        Writer(doc).WriteEndObj();
         State(doc).formObjects.back().annotations += std::to_string(note) + " 0 R ";
         doc.EndObject();
         doc.DrawObject("LOGO");

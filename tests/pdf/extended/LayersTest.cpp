@@ -8,6 +8,7 @@
 #include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -192,7 +193,7 @@ TEST_F(Layers, NoOptionalContentUnderPdfA) {
     {
         vbPDF doc;
         doc.BeginDoc(path.string());
-        State(doc).pdfa = true;
+        Writer(doc).SetPdfa(true);
         doc.BeginPage(0);
         doc.BeginLayer("Sea", true, true, "");
         doc.DrawRect(10, 10, 50, 50, 5, 15, 0);

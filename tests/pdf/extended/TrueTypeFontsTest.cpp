@@ -15,6 +15,7 @@
 #include "pdf/vbpdf.h"
 
 using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Writer;
 
 namespace {
 
@@ -252,7 +253,7 @@ Loaded Load(const std::string& font, const std::string& alias = "", std::int32_t
     const std::string out = (dir / "out.pdf").string();
     pdf.BeginDoc(out);
     pdf.BeginPage(0);
-    State(pdf).pdfa = pdfa;
+    Writer(pdf).SetPdfa(pdfa);
     Loaded l;
     l.name = pdf.AddFont(file, alias, embedded, charset);
     l.error = pdf.ErrNumber();

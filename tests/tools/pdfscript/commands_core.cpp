@@ -58,12 +58,14 @@ Registrar core({
     // Internal routines, for checking the formats one value at a time.
     {"FormatNumber",
      [](Context& c, const Call& a) {
-         c.Print("FormatNumber", c.engine.FormatNumber(Single(a, 0)));
+         c.Print("FormatNumber", c.engine.writer().FormatNumber(Single(a, 0)));
      }},
     {"FormatCoord",
      [](Context& c, const Call& a) { c.Print("FormatCoord", c.engine.FormatCoord(Single(a, 0))); }},
     {"FormatString",
-     [](Context& c, const Call& a) { c.Print("FormatString", c.engine.FormatString(Text(a, 0))); }},
+     [](Context& c, const Call& a) {
+         c.Print("FormatString", c.engine.writer().FormatString(Text(a, 0)));
+     }},
     {"ParseColor",
      [](Context& c, const Call& a) {
          std::string color = Text(a, 0), secondary;

@@ -64,7 +64,7 @@ Registrar imagesMemory({
      }},
     {"FormatBoolean",
      [](Context& c, const Call& a) {
-         c.Print("FormatBoolean", vorn::pdf::Engine::FormatBoolean(Flag(a, 0)));
+         c.Print("FormatBoolean", vorn::pdf::ObjectWriter::FormatBoolean(Flag(a, 0)));
      }},
 });
 

@@ -28,7 +28,8 @@ Registrar textSettings({
     {"ShowPosition",
      [](Context& c, const Call&) {
          const auto& st = c.engine.state();
-         c.Print("ShowPosition", Num(st.gs.x / st.scale) + " " + Num(st.gs.y / st.scale));
+         const float scale = c.engine.geometry().scale();
+         c.Print("ShowPosition", Num(st.gs.x / scale) + " " + Num(st.gs.y / scale));
      }},
     // ShowLastRect: the last drawn box, page space in points.
     {"ShowLastRect",

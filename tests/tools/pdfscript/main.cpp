@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
             pdf = std::make_unique<vorn::pdf::vbPDF>(hooks);
             ctx = std::make_unique<Context>(*pdf, std::cout);
         }
-        const std::uint32_t serial = ctx->engine.state().error.serial;
+        const std::uint32_t serial = ctx->engine.errors().serial();
         try {
             it->second(*ctx, call);
         } catch (const vorn::pdf::RuntimeError& e) {
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
             status = 2;
             break;
         }
-        if (ctx->engine.state().error.serial != serial) {
+        if (ctx->engine.errors().serial() != serial) {
             std::cout << "Error: " << pdf->ErrNumber() << " | " << pdf->ErrSource() << " | "
                       << vorn::pdf::CodePageToUtf8(pdf->ErrDescription(), 0) << "\n";
         }
