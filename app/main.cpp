@@ -89,7 +89,7 @@ private:
     void write(const std::string& text, const char* answer) {
         if (transcript_.empty())
             return;
-        vorn::platform::FileLayer::appendNative(
+        vorn::platform::FileLayer::appendNamedNative(
             transcript_,
             "frmINTRO | " + vorn::platform::transcriptField(text) + " | Splash | " + answer + "\n");
     }

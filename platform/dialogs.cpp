@@ -149,7 +149,7 @@ void ScriptedDialogs::record(const Entry& e) {
                                                : buttonsName(e.box.buttons);
     const std::string line = transcriptField(e.box.title) + " | " + transcriptField(e.box.text) +
                              " | " + buttons + " | " + transcriptField(e.answer) + "\n";
-    FileLayer::appendNative(transcriptPath_, line);
+    FileLayer::appendNamedNative(transcriptPath_, line);
 }
 
 void ScriptedDialogs::fail(Entry e) {

@@ -411,17 +411,16 @@ bool FileLayer::writeAllNative(const fs::path& file, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-bool FileLayer::appendNative(const fs::path& file, std::string_view bytes, bool durable) {
-    // No link is followed: a log or list in a folder that others can write to never grows
-    // the file a planted link names.
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+namespace {
+
+bool appendOpened(const fs::path& file, std::string_view bytes, bool durable, int flags) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | flags, 0666);
     if (fd < 0)
         return false;
     struct stat st {};
     const bool sized = ::fstat(fd, &st) == 0;
     bool ok = writeFully(fd, bytes);
-    if (!ok && sized)
+    if (!ok && sized && S_ISREG(st.st_mode))
         (void)::ftruncate(fd, st.st_size); // take back the part that was written
     if (ok && durable && ::fsync(fd) != 0)
         ok = false;
@@ -430,6 +429,18 @@ bool FileLayer::appendNative(const fs::path& file, std::string_view bytes, bool 
     if (ok && durable && !sized)
         syncFolderOf(file);
     return ok;
+}
+
+} // namespace
+
+bool FileLayer::appendNative(const fs::path& file, std::string_view bytes, bool durable) {
+    // No link is followed: a log or list in a folder that others can write to never grows
+    // the file a planted link names.
+    return appendOpened(file, bytes, durable, O_NOFOLLOW);
+}
+
+bool FileLayer::appendNamedNative(const fs::path& file, std::string_view bytes) {
+    return appendOpened(file, bytes, false, 0);
 }
 
 bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,

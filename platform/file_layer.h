@@ -123,6 +123,9 @@ public:
                            bool overwrite);
     static bool appendNative(const std::filesystem::path& file, std::string_view bytes,
                              bool durable = false);
+    // appendNative for a file the operator names on purpose (the transcript of VORN_TRANSCRIPT),
+    // which may well be a link such as /dev/stderr: the link is followed.
+    static bool appendNamedNative(const std::filesystem::path& file, std::string_view bytes);
     static bool writeAllNative(const std::filesystem::path& file, std::string_view bytes);
     static bool replaceNative(const std::filesystem::path& file, std::string_view bytes,
                               std::optional<unsigned> mode = std::nullopt);

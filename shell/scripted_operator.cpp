@@ -162,8 +162,8 @@ std::unique_ptr<ScriptedOperator> ScriptedOperator::fromEnvironment(Server& serv
 void ScriptedOperator::write(const std::string& line, const std::string& answer) {
     if (transcript_.empty())
         return;
-    platform::FileLayer::appendNative(transcript_, "action | " + platform::transcriptField(line) +
-                                                       " |  | " + answer + "\n");
+    platform::FileLayer::appendNamedNative(
+        transcript_, "action | " + platform::transcriptField(line) + " |  | " + answer + "\n");
 }
 
 ScriptedOperator::Step ScriptedOperator::next() {

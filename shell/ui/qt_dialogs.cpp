@@ -97,9 +97,9 @@ void QtDialogs::transcribe(const std::string& title, const std::string& text, co
                            const std::string& answer) const {
     if (transcript_.empty())
         return;
-    platform::FileLayer::appendNative(transcript_, platform::transcriptField(title) + " | " +
-                                                       platform::transcriptField(text) + " | " +
-                                                       kind + " | " + answer + "\n");
+    platform::FileLayer::appendNamedNative(transcript_, platform::transcriptField(title) + " | " +
+                                                            platform::transcriptField(text) +
+                                                            " | " + kind + " | " + answer + "\n");
 }
 
 Answer QtDialogs::msgBox(const platform::MessageBox& box) {
@@ -121,11 +121,12 @@ Answer QtDialogs::msgBox(const platform::MessageBox& box) {
         for (const auto& b : set)
             if (b.qt == pressed)
                 return b.answer;
-        // Closed without a button (Escape, the close request): the box's cancel, else its
-        // last button.
-        for (const auto& b : set)
-            if (b.answer == Answer::Cancel || b.answer == Answer::No)
-                return b.answer;
+        // Closed without a button (Escape, the close request): the answer that goes no
+        // further, the box's Cancel, else its No or Abort, else its last button.
+        for (const Answer a : {Answer::Cancel, Answer::No, Answer::Abort})
+            for (const auto& b : set)
+                if (b.answer == a)
+                    return a;
         return set.back().answer;
     }();
     transcribe(box.title, box.text, kind, platform::answerName(answer));

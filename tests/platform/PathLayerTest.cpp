@@ -372,6 +372,19 @@ TEST(FileLayer, AppendNeverLeavesPartOfARecord) {
     EXPECT_FALSE(FileLayer::appendNative(dir / "no" / "log.txt", "x"));
 }
 
+TEST(FileLayer, AppendFollowsALinkOnlyForAFileTheOperatorNames) {
+    TestFolder dir;
+    const fs::path target = dir / "elsewhere.txt";
+    TestFolder::write(target, "kept\r\n");
+    fs::create_symlink(target, dir / "planted.txt");
+    // A link at a log's name in a shared folder is refused and the file it names is untouched.
+    EXPECT_FALSE(FileLayer::appendNative(dir / "planted.txt", "forged\r\n"));
+    EXPECT_EQ(TestFolder::read(target), "kept\r\n");
+    // The transcript the operator names may be a link (/dev/stderr is one): it is followed.
+    EXPECT_TRUE(FileLayer::appendNamedNative(dir / "planted.txt", "line\n"));
+    EXPECT_EQ(TestFolder::read(target), "kept\r\nline\n");
+}
+
 TEST(FileLayer, ReplaceIsWholeKeepsTheModeAndLeavesNoTemporaryFile) {
     Site s;
     PathLayer p(s.dir.path());
