@@ -182,11 +182,16 @@ TEST(Install, AProgramFolderThatStartsAndAUnitSystemdAccepts) {
     ASSERT_FALSE(cookie.empty());
     EXPECT_EQ(modeOf(cookie), 0600u);
     const auto entries = x11({"xauth", "-f", cookie.string(), "list"}, "", "");
-    std::smatch m;
+    // The runner writes an entry for display :0 before Xvfb has picked its number and the real
+    // display's entry after it: the last entry names the display (another suite's Xvfb may hold
+    // :0).
     const std::string listed = entries.text();
-    ASSERT_TRUE(std::regex_search(listed, m, std::regex("/unix(:[0-9]+) +MIT-MAGIC-COOKIE-1")))
-        << listed;
-    const std::string display = m[1];
+    const std::regex entry("/unix(:[0-9]+) +MIT-MAGIC-COOKIE-1");
+    std::string display;
+    for (auto it = std::sregex_iterator(listed.begin(), listed.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        display = (*it)[1];
+    ASSERT_FALSE(display.empty()) << listed;
     const auto refused = x11({"xdpyinfo"}, display, "/dev/null");
     EXPECT_FALSE(refused.succeeded()) << refused.text();
     EXPECT_NE(refused.text().find("unable to open display"), std::string::npos) << refused.text();

@@ -89,6 +89,15 @@ TEST(OutsidePeersEndToEnd, TheCloseRequestEndsATakeOverWaitingOnASilentCodePool)
 
 namespace {
 
+// The bound on the program's peak memory. AddressSanitizer's shadow memory and quarantine add
+// about 400 MB to the resident set of the program it is built into, so that build allows as much
+// more; an answer held whole (512 MiB) exceeds either bound.
+#ifdef __SANITIZE_ADDRESS__
+constexpr uint64_t kPeakLimit = uint64_t{700} << 20;
+#else
+constexpr uint64_t kPeakLimit = uint64_t{200} << 20;
+#endif
+
 // Runs the program's actions with the fake clock frozen at 2026-03-10 10:00:00, answering from
 // `answers`; the peak memory once the state dump after the actions is written, then SIGTERM.
 // The program must still be running then and close normally.
@@ -157,7 +166,7 @@ TEST(OutsidePeersEndToEnd, APrintServerAnswerInflatingPastItsLimitIsRefusedAndTh
     // The whole answer would be 512 MB; the limit keeps the program's own size (more under the
     // sanitizers).
     EXPECT_GT(peak, 0u);
-    EXPECT_LT(peak, uint64_t{200} << 20) << peak;
+    EXPECT_LT(peak, kPeakLimit) << peak;
     const auto log = f.log();
     EXPECT_EQ(countLines(log, "kyoLOGGAErrore durante la connessione a [" + stub.url() +
                                   "/live/api/v5/status]"),
@@ -203,7 +212,7 @@ TEST(OutsidePeersEndToEnd, ATimedMailEntryLargerThanItsLimitIsNotExtractedNorPar
     const uint64_t peak = runActions(f, "menu t_PTIME\n", "OK\n");
 
     EXPECT_GT(peak, 0u);
-    EXPECT_LT(peak, uint64_t{200} << 20) << peak;
+    EXPECT_LT(peak, kPeakLimit) << peak;
     const auto log = f.log();
     EXPECT_EQ(countLines(log, "unzippaFILE|ERRORE: |entry 20260310_big.csv is larger than the "
                               "limit of 1048576 bytes|"),
