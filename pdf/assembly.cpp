@@ -82,16 +82,16 @@ std::string XmlText(const std::string& text) {
 } // namespace
 
 std::int32_t Engine::PageObjectAt(std::int32_t position) const {
-    if (position < 1 || position > st_.pageCount)
+    if (position < 1 || position > pages_.count())
         return 0;
-    std::int32_t index = st_.pageOrder[static_cast<std::size_t>(position - 1)];
-    if (index < 1 || index > static_cast<std::int32_t>(st_.pages.size()))
+    std::int32_t index = pages_.order()[static_cast<std::size_t>(position - 1)];
+    if (index < 1 || index > static_cast<std::int32_t>(pages_.records().size()))
         return 0;
-    return st_.pages[static_cast<std::size_t>(index - 1)].objectNumber;
+    return pages_.records()[static_cast<std::size_t>(index - 1)].objectNumber;
 }
 
 std::string Engine::BuildXmpMetadata() const {
-    const std::string& cd = st_.creationDate;
+    const std::string& cd = props_.creationDate();
     // "D:yyyymmddhhmmss+01'00'" -> "yyyy-mm-ddThh:mm:ss+01:00"
     std::string d;
     if (cd.size() >= 16)
@@ -110,21 +110,21 @@ std::string Engine::BuildXmpMetadata() const {
     lines.push_back("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>");
     lines.push_back("<rdf:RDF xmlns:rdf='" + rdfNs + "' xmlns:iX='" + ixNs + "'>");
     lines.push_back(description(dcNs, "dc"));
-    lines.push_back("     <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" + XmlText(st_.title) +
-                    "</rdf:li></rdf:Alt></dc:title>");
+    lines.push_back("     <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" +
+                    XmlText(props_.title()) + "</rdf:li></rdf:Alt></dc:title>");
     lines.push_back("     <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
-                    XmlText(st_.subject) + "</rdf:li></rdf:Alt></dc:description>");
-    lines.push_back("     <dc:creator><rdf:Seq><rdf:li>" + XmlText(st_.author) +
+                    XmlText(props_.subject()) + "</rdf:li></rdf:Alt></dc:description>");
+    lines.push_back("     <dc:creator><rdf:Seq><rdf:li>" + XmlText(props_.author()) +
                     "</rdf:li></rdf:Seq></dc:creator>");
     lines.push_back("  </rdf:Description>");
     lines.push_back(description(pdfNs, "pdf"));
-    lines.push_back("     <pdf:Producer>" + XmlText(st_.producer) + "</pdf:Producer>");
-    lines.push_back("     <pdf:Keywords>" + XmlText(st_.keywords) + "</pdf:Keywords>");
+    lines.push_back("     <pdf:Producer>" + XmlText(props_.producer()) + "</pdf:Producer>");
+    lines.push_back("     <pdf:Keywords>" + XmlText(props_.keywords()) + "</pdf:Keywords>");
     lines.push_back("  </rdf:Description>");
     lines.push_back(description(xapNs, "xap"));
     lines.push_back("    <xap:MetadataDate>" + d + "</xap:MetadataDate>");
     lines.push_back("    <xap:CreateDate>" + d + "</xap:CreateDate>");
-    lines.push_back("    <xap:CreatorTool>" + XmlText(st_.creator) + "</xap:CreatorTool>");
+    lines.push_back("    <xap:CreatorTool>" + XmlText(props_.creator()) + "</xap:CreatorTool>");
     lines.push_back("  </rdf:Description>");
     if (writer_.pdfa()) {
         lines.push_back("  <rdf:Description rdf:about='' xmlns:pdfaid='" + pdfaNs + "'>");
@@ -146,11 +146,11 @@ std::string Engine::BuildXmpMetadata() const {
 void Engine::EndDoc() {
     // The sources' files are closed with the document, also when it fails: a later document
     // opens them again, since a source may be replaced once this output is written.
-    const SourceFilesCloser closeSources{st_.sources};
+    const SourceFilesCloser closeSources{sources_.documents()};
     writer_.EnsureFile();
     AssemblyObjects o;
     FinishOpenContent();
-    if (st_.outline.size() >= 2)
+    if (navigation_.outline().size() >= 2)
         o.outlineRoot = WriteOutlines();
     o.destinations = WriteDestinations();
     o.encryption = WriteEncryptionDictionary();
@@ -169,21 +169,21 @@ void Engine::EndDoc() {
 
 // At least one page, none left open, and every form object recorded.
 void Engine::FinishOpenContent() {
-    if (st_.pageCount == 0)
+    if (pages_.count() == 0)
         BeginPage(0);
-    if (st_.pageOpen)
+    if (pages_.open())
         EndPage();
     FinishFormObjects();
 }
 
 // The named destinations, each resolved to the page object of its position; 0 without any.
 std::int32_t Engine::WriteDestinations() {
-    if (st_.destinations.empty())
+    if (navigation_.destinations().empty())
         return 0;
     const std::int32_t dests = writer_.StartObject(0);
     writer_.WriteLine("<<");
-    const std::int32_t count = st_.pageCount;
-    for (const DestinationRecord& d : st_.destinations) {
+    const std::int32_t count = pages_.count();
+    for (const DestinationRecord& d : navigation_.destinations()) {
         std::int32_t page = d.page;
         const std::string& t = d.pageText;
         if (t == "#FIRST")
@@ -234,7 +234,7 @@ std::int32_t Engine::WriteEncryptionDictionary() {
 
 // A stream per document script, and the name tree of the global script.
 void Engine::WriteDocumentScripts(AssemblyObjects& o) {
-    const ScriptTexts& sc = st_.scripts;
+    const ScriptTexts& sc = interactive_.scripts();
     if (!sc.docOpen.empty())
         o.docOpen = writer_.AddStreamObject(sc.docOpen);
     if (!sc.willClose.empty())
@@ -259,10 +259,10 @@ void Engine::WriteDocumentScripts(AssemblyObjects& o) {
 // An optional-content group per layer (the SCREEN and PRINTER layers with their usage), the
 // layers' resource names, and the order text of the catalog.
 void Engine::WriteLayers(AssemblyObjects& o) {
-    if (st_.layers.empty())
+    if (layers_.records().empty())
         return;
-    for (std::size_t i = 0; i < st_.layers.size(); ++i) {
-        LayerRecord& layer = st_.layers[i];
+    for (std::size_t i = 0; i < layers_.records().size(); ++i) {
+        LayerRecord& layer = layers_.records()[i];
         std::int32_t u = writer_.StartObject(0);
         writer_.WriteLine("<</Type /OCG /Name " + writer_.FormatString(layer.name));
         bool on = layer.on;
@@ -279,14 +279,14 @@ void Engine::WriteLayers(AssemblyObjects& o) {
         writer_.WriteEndObj();
         layer.objectNumber = u;
         const std::string ref = std::to_string(u) + " 0 R ";
-        st_.propertiesResources +=
-            "/" + st_.resourcePrefix + "LAY_" + std::to_string(i + 1) + " " + ref;
+        layers_.resources() +=
+            "/" + props_.resourcePrefix() + "LAY_" + std::to_string(i + 1) + " " + ref;
         o.allGroups += ref;
         (on ? o.onGroups : o.offGroups) += ref;
     }
     CutLayerCycles();
     BuildLayerOrder("");
-    for (const LayerRecord& layer : st_.layers)
+    for (const LayerRecord& layer : layers_.records())
         if (layer.parent.empty() && layer.listed)
             o.order += std::to_string(layer.objectNumber) + " 0 R " + layer.children;
     writer_.RequireVersion(2);
@@ -294,15 +294,15 @@ void Engine::WriteLayers(AssemblyObjects& o) {
 
 // A membership dictionary per layer group, with the layers it names that exist.
 void Engine::WriteLayerGroups() {
-    if (st_.layerGroups.empty())
+    if (layers_.groups().empty())
         return;
-    for (std::size_t i = 0; i < st_.layerGroups.size(); ++i) {
-        const LayerGroupRecord& g = st_.layerGroups[i];
+    for (std::size_t i = 0; i < layers_.groups().size(); ++i) {
+        const LayerGroupRecord& g = layers_.groups()[i];
         // A group without layers still gets its membership: the content names it.
         std::string refs;
         for (const std::string& part : SplitText(g.layers, ",")) {
             const std::string want = lexical::UpperAscii(lexical::TrimBlanks(part));
-            for (const LayerRecord& layer : st_.layers)
+            for (const LayerRecord& layer : layers_.records())
                 if (lexical::UpperAscii(lexical::TrimBlanks(layer.name)) == want &&
                     layer.objectNumber) {
                     refs += std::to_string(layer.objectNumber) + " 0 R ";
@@ -320,8 +320,8 @@ void Engine::WriteLayerGroups() {
             writer_.WriteLine(kVisibility[g.visibility]);
         writer_.WriteLine(">>");
         writer_.WriteEndObj();
-        st_.propertiesResources += "/" + st_.resourcePrefix + "GRLAY_" + std::to_string(i + 1) +
-                                   " " + std::to_string(n) + " 0 R ";
+        layers_.resources() += "/" + props_.resourcePrefix() + "GRLAY_" + std::to_string(i + 1) +
+                               " " + std::to_string(n) + " 0 R ";
     }
     writer_.RequireVersion(2);
 }
@@ -338,27 +338,27 @@ std::int32_t Engine::WriteMetadata() {
 // Object 3, the resources without the patterns, and object 2, the same with the patterns.
 void Engine::WriteSharedResources() {
     std::string res = "<< ";
-    if (!st_.fonts.empty())
-        res += "/Font <<\r" + st_.fontResources + ">>\r";
+    if (!fonts_.records().empty())
+        res += "/Font <<\r" + fonts_.resources() + ">>\r";
     res += "/ProcSet [/PDF /Text";
-    if (!st_.images.empty() || !st_.sources.empty())
+    if (!images_.records().empty() || !sources_.documents().empty())
         res += " /ImageB /ImageC /ImageI";
     res += "]\r";
-    if (!st_.propertiesResources.empty())
-        res += "/Properties <<" + st_.propertiesResources + ">>\r";
-    if (!st_.xobjectResources.empty())
-        res += "/XObject <<\r" + st_.xobjectResources + ">>\r";
-    if (!st_.extGStateResources.empty())
-        res += "/ExtGState << " + st_.extGStateResources + " >>\r";
+    if (!layers_.resources().empty())
+        res += "/Properties <<" + layers_.resources() + ">>\r";
+    if (!images_.resources().empty())
+        res += "/XObject <<\r" + images_.resources() + ">>\r";
+    if (!drawing_.extGStateResources().empty())
+        res += "/ExtGState << " + drawing_.extGStateResources() + " >>\r";
     writer_.StartObject(3);
     writer_.WriteLine(res + ">>");
     writer_.WriteEndObj();
 
     std::string res2 = res;
-    if (!st_.patternResources.empty())
+    if (!drawing_.patternResources().empty())
         res2 += "/ColorSpace << /CS-RGB [ /Pattern /DeviceRGB ] /CS-CMYK [ /Pattern /DeviceCMYK ] "
                 "/CS-GRAY [ /Pattern /DeviceGray ] >> \r/Pattern <<\r" +
-                st_.patternResources + ">>\r";
+                drawing_.patternResources() + ">>\r";
     writer_.StartObject(2);
     writer_.WriteLine(res2 + ">>");
     writer_.WriteEndObj();
@@ -367,11 +367,11 @@ void Engine::WriteSharedResources() {
 // The page objects in page order, then object 1, the page tree.
 void Engine::WritePages() {
     std::string kids;
-    for (std::int32_t pos = 1; pos <= st_.pageCount; ++pos) {
-        std::int32_t index = st_.pageOrder[static_cast<std::size_t>(pos - 1)];
+    for (std::int32_t pos = 1; pos <= pages_.count(); ++pos) {
+        std::int32_t index = pages_.order()[static_cast<std::size_t>(pos - 1)];
         if (index < 1)
             continue;
-        const PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
+        const PageRecord& rec = pages_.records()[static_cast<std::size_t>(index - 1)];
         const std::int32_t p = rec.objectNumber;
         writer_.StartObject(p);
         if (rec.extraContents.empty())
@@ -387,7 +387,7 @@ void Engine::WritePages() {
     }
 
     writer_.StartObject(1);
-    writer_.WriteLine("<<\r/Type /Pages /Count " + std::to_string(st_.pageCount) + "\r/Kids [" +
+    writer_.WriteLine("<<\r/Type /Pages /Count " + std::to_string(pages_.count()) + "\r/Kids [" +
                       kids + "] \r>>");
     writer_.WriteEndObj();
 }
@@ -413,8 +413,8 @@ std::int32_t Engine::WriteCatalog(const AssemblyObjects& o) {
     const std::int32_t catalog = writer_.StartObject(0);
     // Formatted while the catalog is the current object: under protection the names are
     // encrypted with its key.
-    if (!st_.attachments.empty())
-        st_.embeddedFiles = FormatAttachmentNames();
+    if (!interactive_.attachments().empty())
+        interactive_.embeddedFiles() = FormatAttachmentNames();
     writer_.WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
     if (o.outputIntent)
         writer_.WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
@@ -422,15 +422,15 @@ std::int32_t Engine::WriteCatalog(const AssemblyObjects& o) {
         writer_.WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
     if (o.destinations)
         writer_.WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
-    const std::string labels = st_.pageLabels + FormatPageLabels();
+    const std::string labels = pages_.labels() + FormatPageLabels();
     if (!labels.empty())
         writer_.WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
     writer_.WriteLine("/Metadata " + std::to_string(o.metadata) + " 0 R");
     WriteCatalogNames(o);
-    if (!st_.acroFormFields.empty())
-        writer_.WriteLine("/AcroForm <</NeedAppearances true /Fields [" + st_.acroFormFields +
-                          "] /CO [" + st_.calculationOrder + "] /DR << /Font <<\r" +
-                          st_.fontResources + ">> >> >>");
+    if (!interactive_.formFields().empty())
+        writer_.WriteLine("/AcroForm <</NeedAppearances true /Fields [" +
+                          interactive_.formFields() + "] /CO [" + interactive_.calculationOrder() +
+                          "] /DR << /Font <<\r" + fonts_.resources() + ">> >> >>");
     WriteCatalogActions(o);
     WriteCatalogLayers(o);
     WriteCatalogViewerSettings();
@@ -441,12 +441,13 @@ std::int32_t Engine::WriteCatalog(const AssemblyObjects& o) {
 
 // The catalog's name dictionary: attachments and the global script, together or alone.
 void Engine::WriteCatalogNames(const AssemblyObjects& o) {
-    if (!st_.embeddedFiles.empty() && o.globalNames) {
-        writer_.WriteLine("/Names << /EmbeddedFiles << /Names [ " + st_.embeddedFiles +
+    if (!interactive_.embeddedFiles().empty() && o.globalNames) {
+        writer_.WriteLine("/Names << /EmbeddedFiles << /Names [ " + interactive_.embeddedFiles() +
                           " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
                           std::to_string(o.global) + " 0 R >> ] >> >>");
-    } else if (!st_.embeddedFiles.empty()) {
-        writer_.WriteLine("/Names <</EmbeddedFiles << /Names [ " + st_.embeddedFiles + " ] >> >>");
+    } else if (!interactive_.embeddedFiles().empty()) {
+        writer_.WriteLine("/Names <</EmbeddedFiles << /Names [ " + interactive_.embeddedFiles() +
+                          " ] >> >>");
     } else if (o.globalNames) {
         writer_.WriteLine("/Names " + std::to_string(o.globalNames) + " 0 R");
     }
@@ -476,7 +477,7 @@ void Engine::WriteCatalogActions(const AssemblyObjects& o) {
 // The optional-content properties: the groups, their default states, the automatic print
 // and view usage of the PRINTER and SCREEN layers, and the order under the title.
 void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
-    if (st_.layers.empty())
+    if (layers_.records().empty())
         return;
     std::string u;
     if (o.printerLayer)
@@ -489,13 +490,13 @@ void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
     if (o.screenLayer)
         oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
     oc += "]\n/ON [" + o.onGroups + "] \n/OFF [" + o.offGroups + "] \n/Order [" +
-          writer_.FormatString(st_.title) + " " + o.order + "]>>  >>";
+          writer_.FormatString(props_.title()) + " " + o.order + "]>>  >>";
     writer_.WriteLine(oc);
 }
 
 // Page layout, page mode and viewer preferences from the SetViewerPreferences word.
 void Engine::WriteCatalogViewerSettings() {
-    const std::uint32_t word = st_.viewerPreferences;
+    const std::uint32_t word = props_.viewerPreferences();
     switch (word & 0xFFFFE000u) {
     case 0x4000u:
         writer_.WriteLine("/PageLayout /OneColumn");
@@ -514,7 +515,7 @@ void Engine::WriteCatalogViewerSettings() {
         writer_.WriteLine("/PageMode /FullScreen");
         break;
     case 2:
-        if (st_.outline.size() >= 2)
+        if (navigation_.outline().size() >= 2)
             writer_.WriteLine("/PageMode /UseOutlines");
         break;
     case 4:
@@ -552,12 +553,13 @@ void Engine::WriteCatalogViewerSettings() {
 // The information dictionary with the document properties.
 std::int32_t Engine::WriteInfoDictionary() {
     const std::int32_t info = writer_.StartObject(0);
-    writer_.WriteLine(
-        "<<\r/Title " + writer_.FormatString(st_.title) + "\r/Author " +
-        writer_.FormatString(st_.author) + "\r/Creator " + writer_.FormatString(st_.creator) +
-        "\r/Producer " + writer_.FormatString(st_.producer) + "\r/CreationDate " +
-        writer_.FormatString(st_.creationDate) + "\r/Subject " + writer_.FormatString(st_.subject) +
-        "\r/Keywords " + writer_.FormatString(st_.keywords) + "\r>>");
+    writer_.WriteLine("<<\r/Title " + writer_.FormatString(props_.title()) + "\r/Author " +
+                      writer_.FormatString(props_.author()) + "\r/Creator " +
+                      writer_.FormatString(props_.creator()) + "\r/Producer " +
+                      writer_.FormatString(props_.producer()) + "\r/CreationDate " +
+                      writer_.FormatString(props_.creationDate()) + "\r/Subject " +
+                      writer_.FormatString(props_.subject()) + "\r/Keywords " +
+                      writer_.FormatString(props_.keywords()) + "\r>>");
     writer_.WriteEndObj();
     return info;
 }
@@ -571,7 +573,7 @@ void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
 
     std::string id;
     static const char kDigits[] = "0123456789ABCDEF";
-    for (char c : st_.fileIdSource) {
+    for (char c : props_.fileIdSource()) {
         auto b = static_cast<unsigned char>(c);
         id.push_back(kDigits[b >> 4]);
         id.push_back(kDigits[b & 15]);

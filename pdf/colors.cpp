@@ -175,25 +175,25 @@ std::string ColorOperator(const std::string& spec, std::string& secondary, bool 
 } // namespace
 
 void Engine::EmitFillColor(const ColorSpec& spec, std::string& secondary) {
-    if (st_.uncolouredTiling && st_.tilingOpen)
+    if (content_.uncolouredTiling() && content_.tilingOpen())
         return;
     if (spec.empty()) {
-        st_.gs.fillDisabled = true;
+        graphics_.current().fillDisabled = true;
         return;
     }
-    AddToContent(ColorOperator(spec, secondary, false, st_.resourcePrefix));
-    st_.gs.fillDisabled = false;
+    AddToContent(ColorOperator(spec, secondary, false, props_.resourcePrefix()));
+    graphics_.current().fillDisabled = false;
 }
 
 void Engine::EmitStrokeColor(const ColorSpec& spec, std::string& secondary) {
-    if (st_.uncolouredTiling && st_.tilingOpen)
+    if (content_.uncolouredTiling() && content_.tilingOpen())
         return;
     if (spec.empty()) {
-        st_.gs.lineDisabled = true;
+        graphics_.current().lineDisabled = true;
         return;
     }
-    AddToContent(ColorOperator(spec, secondary, true, st_.resourcePrefix));
-    st_.gs.lineDisabled = false;
+    AddToContent(ColorOperator(spec, secondary, true, props_.resourcePrefix()));
+    graphics_.current().lineDisabled = false;
 }
 
 } // namespace vorn::pdf

@@ -9,10 +9,10 @@ std::int32_t Engine::GetInfo(const std::string& Filename, std::string& PDFTitle,
                              std::int16_t& PDFEncrypted, std::int16_t& PDFa,
                              std::int16_t& PDFVersion) {
     DocumentInfo info;
-    const std::int32_t pages =
-        ReadDocumentInfo(st_.sources, st_.currentSource, Filename, info, readerDiagnostics_,
-                         [&](const RuntimeError& e) { errors_.Record("GetInfo", Filename, e); });
-    if (st_.currentSource != 0) {
+    const std::int32_t pages = ReadDocumentInfo(
+        sources_.documents(), sources_.current(), Filename, info, readerDiagnostics_,
+        [&](const RuntimeError& e) { errors_.Record("GetInfo", Filename, e); });
+    if (sources_.current() != 0) {
         PDFTitle = info.title;
         PDFSubject = info.subject;
         PDFAuthor = info.author;
@@ -32,8 +32,8 @@ std::int32_t Engine::GetInfo(const std::string& Filename) {
 bool Engine::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
                          float& Height, std::int16_t& Rotate) {
     GetInfo(Filename);
-    return ReadPageGeometry(st_.sources, st_.currentSource, Filename, PageNumber, geometry_.scale(),
-                            Width, Height, Rotate, readerDiagnostics_);
+    return ReadPageGeometry(sources_.documents(), sources_.current(), Filename, PageNumber,
+                            geometry_.scale(), Width, Height, Rotate, readerDiagnostics_);
 }
 
 } // namespace vorn::pdf

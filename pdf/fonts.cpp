@@ -40,7 +40,7 @@ Canonical CanonicalFamily(const std::string& given) {
 
 void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
                      std::int32_t Charset) {
-    GraphicsState& gs = st_.gs;
+    GraphicsState& gs = graphics_.current();
     gs.fontFamily = Family;
     gs.fontCharset = Charset;
     gs.fontStyle = Style;
@@ -64,8 +64,8 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
 
     const std::string key = lexical::UpperAscii(fontName);
     std::int32_t index = 0;
-    for (std::size_t i = 0; i < st_.fonts.size(); ++i) {
-        const FontRecord& r = st_.fonts[i];
+    for (std::size_t i = 0; i < fonts_.records().size(); ++i) {
+        const FontRecord& r = fonts_.records()[i];
         if (r.key.size() == key.size() && r.key == key && r.charset == Charset) {
             index = static_cast<std::int32_t>(i + 1);
             break;
@@ -73,7 +73,7 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
     }
 
     if (index == 0) {
-        FontRecord& r = st_.fonts.emplace_back();
+        FontRecord& r = fonts_.records().emplace_back();
         r.charset = Charset;
         if (canonical.family != Family::Symbol && canonical.family != Family::ZapfDingbats &&
             Charset != 0)
@@ -101,7 +101,7 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
         // taken already by the record of another charset; the resource names must differ.
         r.name = fontName;
         const auto taken = [&](const std::string& name) {
-            return std::any_of(st_.fonts.begin(), st_.fonts.end() - 1,
+            return std::any_of(fonts_.records().begin(), fonts_.records().end() - 1,
                                [&](const FontRecord& o) { return o.name == name; });
         };
         if (taken(r.name)) {
@@ -109,30 +109,31 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
             while (taken(r.name))
                 r.name += "_";
         }
-        index = static_cast<std::int32_t>(st_.fonts.size());
+        index = static_cast<std::int32_t>(fonts_.records().size());
         // The record stays only when its font object was written: a record without one
         // would let later text name a font that does not exist.
-        const std::string resources = st_.fontResources;
+        const std::string resources = fonts_.resources();
         try {
             WriteFontObject(r.name, {}, 0, {});
         } catch (...) {
-            st_.fonts.pop_back();
-            st_.fontResources = resources;
+            fonts_.records().pop_back();
+            fonts_.resources() = resources;
             throw;
         }
     }
 
-    gs.fontKey = st_.fonts[static_cast<std::size_t>(index - 1)].name;
+    gs.fontKey = fonts_.records()[static_cast<std::size_t>(index - 1)].name;
     gs.fontIndex = index;
 }
 
 std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_view fontFile,
                                      std::int32_t fontFileLength, const std::string& descriptor) {
-    const FontRecord& r = st_.fonts.back();
+    const FontRecord& r = fonts_.records().back();
     const std::int32_t n = writer_.StartObject(0);
-    st_.fontResources += "/" + st_.resourcePrefix + fontName + " " + std::to_string(n) + " 0 R ";
+    fonts_.resources() +=
+        "/" + props_.resourcePrefix() + fontName + " " + std::to_string(n) + " 0 R ";
     writer_.WriteLine(std::string("<< /Type /Font /Subtype /") +
-                      (r.trueType ? "TrueType" : "Type1") + " /Name /" + st_.resourcePrefix +
+                      (r.trueType ? "TrueType" : "Type1") + " /Name /" + props_.resourcePrefix() +
                       fontName + " /BaseFont /" + r.baseFont + " /FirstChar 32 /LastChar 255");
     const std::string base = lexical::UpperAscii(r.baseFont);
     if (base != "ZAPFDINGBATS" && base != "SYMBOL")

@@ -9,8 +9,8 @@ namespace vorn::pdf {
 void Engine::SetLineWidth(float Width) {
     if (Width < 0)
         return;
-    st_.gs.lineWidth = Width * geometry_.scale();
-    AddToContent(writer_.FormatNumber(st_.gs.lineWidth) + " w");
+    graphics_.current().lineWidth = Width * geometry_.scale();
+    AddToContent(writer_.FormatNumber(graphics_.current().lineWidth) + " w");
 }
 
 void Engine::AxisRotation(float anGLE) {
@@ -36,7 +36,7 @@ void Engine::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, floa
 
 void Engine::EndSpace() {
     // Without an open space there is nothing to close: a "Q" there would unbalance the page.
-    if (st_.stateStack.empty())
+    if (graphics_.saved().empty())
         return;
     AddToContent("Q");
     PopState();
@@ -44,7 +44,7 @@ void Engine::EndSpace() {
 
 void Engine::PushState() {
     StateRecord r;
-    const GraphicsState& g = st_.gs;
+    const GraphicsState& g = graphics_.current();
     r.scale = geometry_.scale();
     r.x = g.x;
     r.y = g.y;
@@ -62,15 +62,15 @@ void Engine::PushState() {
     r.fontSize = g.fontSize;
     r.fontCharset = g.fontCharset;
     r.lineWidth = g.lineWidth;
-    st_.stateStack.push_back(std::move(r));
+    graphics_.saved().push_back(std::move(r));
 }
 
 void Engine::PopState() {
-    if (st_.stateStack.empty())
+    if (graphics_.saved().empty())
         return;
-    StateRecord r = std::move(st_.stateStack.back());
-    st_.stateStack.pop_back();
-    GraphicsState& g = st_.gs;
+    StateRecord r = std::move(graphics_.saved().back());
+    graphics_.saved().pop_back();
+    GraphicsState& g = graphics_.current();
     g.x = r.x;
     g.y = r.y;
     geometry_.RestoreScale(r.scale);
@@ -91,10 +91,10 @@ void Engine::PopState() {
 }
 
 void Engine::SetLastRect(float left, float top, float right, float bottom) {
-    st_.gs.lastLeft = left;
-    st_.gs.lastTop = top;
-    st_.gs.lastRight = right;
-    st_.gs.lastBottom = bottom;
+    graphics_.current().lastLeft = left;
+    graphics_.current().lastTop = top;
+    graphics_.current().lastRight = right;
+    graphics_.current().lastBottom = bottom;
 }
 
 } // namespace vorn::pdf

@@ -24,10 +24,10 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 // taken exactly as given: two names that differ in letter case are two files here, and one
 // customer's picture must never stand in for another's. Images registered from memory are
 // found by their alias' file name, in upper case.
-std::size_t CachedImage(const DocumentState& st, const std::string& name, std::int32_t frame) {
+std::size_t CachedImage(const ImageSet& images, const std::string& name, std::int32_t frame) {
     const std::string alias = extended::RegisteredImageKey(name);
-    for (std::size_t i = 0; i < st.images.size(); ++i) {
-        const ImageRecord& r = st.images[i];
+    for (std::size_t i = 0; i < images.records().size(); ++i) {
+        const ImageRecord& r = images.records()[i];
         if ((r.registered ? r.name == alias : r.name == name) && r.frame == frame)
             return i + 1;
     }
@@ -37,32 +37,30 @@ std::size_t CachedImage(const DocumentState& st, const std::string& name, std::i
 // The image object of a decoded picture, filled into the newest image record, and its entry
 // in the XObject resource list.
 void EmbedImage(Engine& pdf, const DecodedImage& img) {
-    DocumentState& st = pdf.state();
-    if (st.images.empty())
-        st.images.emplace_back();
-    const std::size_t index = st.images.size();
-    const std::string name = "/" + st.resourcePrefix + "IMG_" + std::to_string(index);
+    if (pdf.images().records().empty())
+        pdf.images().records().emplace_back();
+    const std::size_t index = pdf.images().records().size();
+    const std::string name = "/" + pdf.props().resourcePrefix() + "IMG_" + std::to_string(index);
     const std::int32_t n =
         pdf.WriteImageObject(img.model, img.samples, img.palette, img.width, img.height, img.bits,
                              name, img.colorSpace, img.filter, img.mask);
-    ImageRecord& r = st.images.back();
+    ImageRecord& r = pdf.images().records().back();
     r.width = img.width;
     r.height = img.height;
     r.kind = img.kind;
     r.frame = img.frame;
     r.objectNumber = n;
-    st.xobjectResources += name + " " + std::to_string(n) + " 0 R ";
+    pdf.images().resources() += name + " " + std::to_string(n) + " 0 R ";
 }
 
 // Places cache entry `index` (1-based) with its top-left corner at (DestX, DestY).
 void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float ImgWidth,
                 float ImgHeight, bool MantainRatio) {
     pdf.SetXY(DestX, DestY);
-    const DocumentState& st = pdf.state();
 
     // An entry without an image object (missing, unknown or damaged file) draws nothing: a
     // reference to a resource that was never written would make the page invalid.
-    const ImageRecord& r = st.images[index - 1];
+    const ImageRecord& r = pdf.images().records()[index - 1];
     if (r.objectNumber == 0 || r.width <= 0 || r.height <= 0)
         return;
 
@@ -86,11 +84,12 @@ void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float 
     }
 
     // The box of the item, page space.
-    const float x = st.gs.x, y = st.gs.y, pageH = pdf.geometry().pageHeight();
+    const float x = pdf.graphics().current().x, y = pdf.graphics().current().y,
+                pageH = pdf.geometry().pageHeight();
     pdf.SetLastRect(x, pageH - y, x + w * s, pageH - y - h * s);
 
     // The placing operator: rows stored top first are drawn with a negative height.
-    const std::string name = "/" + st.resourcePrefix + "IMG_" + std::to_string(index);
+    const std::string name = "/" + pdf.props().resourcePrefix() + "IMG_" + std::to_string(index);
     const bool topFirst = r.kind == ImageKind::JpegOrPng || r.kind == ImageKind::Raw;
     if (topFirst)
         pdf.AddToContent("q " + pdf.FormatCoord(w) + " 0 0 " + pdf.FormatCoord(-h) + " " +
@@ -151,13 +150,13 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
     }
 
     // The cache: one entry per path and frame.
-    std::size_t index = CachedImage(st_, Filename, FrameNumber);
+    std::size_t index = CachedImage(images_, Filename, FrameNumber);
     // A new entry, decoded by the last four characters of the name.
     if (index == 0) {
-        ImageRecord& r = st_.images.emplace_back();
+        ImageRecord& r = images_.records().emplace_back();
         r.name = Filename;
         r.frame = static_cast<std::int16_t>(FrameNumber);
-        index = st_.images.size();
+        index = images_.records().size();
         if (EndsWith(upper, ".GIF"))
             LoadGIF(Filename, {}, FrameNumber);
         else if (EndsWith(upper, ".BMP"))
@@ -175,12 +174,12 @@ void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, fl
 
 void Engine::DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
                        float ImgWidth, float ImgHeight) {
-    std::size_t index = CachedImage(st_, Name, 1);
+    std::size_t index = CachedImage(images_, Name, 1);
     if (index == 0) {
         const DecodedImage img = AsDecodedBmp(Image); // checked before the record is made
-        ImageRecord& r = st_.images.emplace_back();
+        ImageRecord& r = images_.records().emplace_back();
         r.name = Name;
-        index = st_.images.size();
+        index = images_.records().size();
         EmbedImage(*this, img);
     }
     PlaceImage(*this, index, DestX, DestY, ImgWidth, ImgHeight, false);

@@ -196,19 +196,7 @@ std::int32_t ObjectWriter::AddStreamObject(const std::string& text) {
     return n;
 }
 
-void Engine::AddToContent(std::string_view text) {
-    ContentBuffer* target = nullptr;
-    if (st_.pageOpen && !st_.formObjectOpen && !st_.tilingOpen)
-        target = &st_.pageContent;
-    else if (st_.formObjectOpen)
-        target = &st_.formContent;
-    else if (st_.tilingOpen)
-        target = &st_.tilingContent;
-    if (!target)
-        return;
-    target->text.push_back('\r');
-    target->text.append(text);
-}
+void Engine::AddToContent(std::string_view text) { content_.Append(pages_.open(), text); }
 
 float ObjectWriter::RoundNumber(float x) const {
     int p = precision_;

@@ -14,10 +14,10 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     if (Level > 254)
         return "";
     std::int32_t level;
-    if (st_.outline.empty()) {
+    if (navigation_.outline().empty()) {
         level = 1;
     } else {
-        const std::int32_t previous = st_.outline.back().level;
+        const std::int32_t previous = navigation_.outline().back().level;
         if (Level == -1)
             level = previous + 1;
         else if (Level == 0)
@@ -34,7 +34,7 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     e.viewType = TypeOfBookmark;
     e.caption = Caption;
     e.level = level;
-    e.page = st_.currentPage > 0 ? st_.currentPage : 1;
+    e.page = pages_.current() > 0 ? pages_.current() : 1;
     // View text.
     const float s = geometry_.scale();
     const float h = geometry_.pageHeight();
@@ -98,13 +98,13 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
             e.style |= 2;
         writer_.RequireVersion(1);
     }
-    st_.outline.push_back(std::move(e));
+    navigation_.outline().push_back(std::move(e));
     // The entry's reference.
-    return "@" + std::to_string(st_.outline.size());
+    return "@" + std::to_string(navigation_.outline().size());
 }
 
 std::int32_t Engine::WriteOutlines() {
-    std::vector<OutlineEntry>& ol = st_.outline;
+    std::vector<OutlineEntry>& ol = navigation_.outline();
     const std::size_t n = ol.size();
     if (n < 2)
         return 0;
@@ -185,13 +185,13 @@ std::int32_t Engine::WriteOutlines() {
 }
 
 void Engine::DrawAutoObjects(bool foreground) {
-    const std::int32_t page = st_.currentPage;
-    for (const FormObjectRecord& f : st_.formObjects) {
+    const std::int32_t page = pages_.current();
+    for (const FormObjectRecord& f : images_.forms()) {
         const std::int32_t bits = f.placement;
         if (bits == 0)
             continue;
         // The object being recorded is not drawn into itself.
-        if (st_.formObjectOpen && &f == &st_.formObjects.back())
+        if (content_.formOpen() && &f == &images_.forms().back())
             continue;
         if (((bits & 16) != 0) != foreground)
             continue;
@@ -201,8 +201,8 @@ void Engine::DrawAutoObjects(bool foreground) {
                     ((bits & 2) && page % 2 == 0) || ((bits & 1) && page == 1);
         if (!draw)
             continue;
-        AddToContent("q /" + st_.resourcePrefix + NameText(f.alias) + " Do Q");
-        st_.pageAnnotations += f.annotations;
+        AddToContent("q /" + props_.resourcePrefix() + NameText(f.alias) + " Do Q");
+        pages_.annotations() += f.annotations;
     }
 }
 
@@ -212,16 +212,16 @@ std::string Engine::BuildLayerOrder(const std::string& parent) {
     std::function<std::string(const std::string&, std::size_t)> build =
         [&](const std::string& name, std::size_t depth) -> std::string {
         std::string text;
-        if (depth > st_.layers.size())
+        if (depth > layers_.records().size())
             return text;
-        for (std::size_t i = 0; i < st_.layers.size(); ++i) {
-            if (st_.layers[i].parent != name)
+        for (std::size_t i = 0; i < layers_.records().size(); ++i) {
+            if (layers_.records()[i].parent != name)
                 continue;
-            text += std::to_string(st_.layers[i].objectNumber) + " 0 R ";
-            std::string children = build(st_.layers[i].name, depth + 1);
+            text += std::to_string(layers_.records()[i].objectNumber) + " 0 R ";
+            std::string children = build(layers_.records()[i].name, depth + 1);
             if (!children.empty()) {
-                st_.layers[i].children = "[" + children + "] ";
-                text += st_.layers[i].children;
+                layers_.records()[i].children = "[" + children + "] ";
+                text += layers_.records()[i].children;
             }
         }
         return text;

@@ -465,8 +465,8 @@ ImportedContent ReadContent(SourceReader& reader, const std::vector<std::int32_t
 void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
                         float DestY, float xDim, float YDim) {
     SourceDocument& doc = ImportSource(Filename, PageNumber);
-    const std::string name = st_.resourcePrefix + "PDF_" + std::to_string(st_.currentSource) + "." +
-                             std::to_string(PageNumber);
+    const std::string name = props_.resourcePrefix() + "PDF_" + std::to_string(sources_.current()) +
+                             "." + std::to_string(PageNumber);
     if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0)
         WritePageForm(doc, PageNumber, name);
     // Drawing, also when the form existed already.
@@ -482,15 +482,16 @@ SourceDocument& Engine::ImportSource(const std::string& Filename, std::int32_t P
     std::optional<RuntimeError> failure;
     {
         DocumentInfo info;
-        ReadDocumentInfo(st_.sources, st_.currentSource, Filename, info, readerDiagnostics_,
-                         [&](const RuntimeError& e) {
+        ReadDocumentInfo(sources_.documents(), sources_.current(), Filename, info,
+                         readerDiagnostics_, [&](const RuntimeError& e) {
                              errors_.Record("GetInfo", Filename, e);
                              failure = e;
                          });
     }
-    if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
+    if (sources_.current() <= 0 ||
+        static_cast<std::size_t>(sources_.current()) > sources_.documents().size())
         throw failure ? *failure : RuntimeError(err::kInvalidFormat);
-    SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
+    SourceDocument& doc = sources_.documents()[static_cast<std::size_t>(sources_.current() - 1)];
     if (doc.encrypted)
         throw RuntimeError(err::kInvalidFormat);
     if (doc.pageCount == 0) {
@@ -506,7 +507,7 @@ SourceDocument& Engine::ImportSource(const std::string& Filename, std::int32_t P
 // The page as a Form XObject of the output, its resources and what they reference copied;
 // the page record then holds the form's size, rotation and origin.
 void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const std::string& name) {
-    SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
+    SourceReader reader(doc, OpenSourceFile(sources_.documents(), doc), readerDiagnostics_);
     SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
     const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
     std::string resources = InheritedResources(reader, pageObj, page.objectNumber);
@@ -532,7 +533,7 @@ void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const s
     WriteFormObject(form, box, resources, content.data, content.filter, content.decodeParms,
                     !streams.empty());
 
-    st_.xobjectResources += "/" + name + " " + std::to_string(form) + " 0 R \r";
+    images_.resources() += "/" + name + " " + std::to_string(form) + " 0 R \r";
     page.objectNumber = -page.objectNumber;
     page.width = width;
     page.height = height;
@@ -599,8 +600,8 @@ void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float
                  FormatCoord(DestX) + " " + FormatCoord(DestY + YDim) + " cm");
     AddToContent("/" + name + " Do");
     AddToContent("Q");
-    const float left = st_.gs.x;
-    const float top = geometry_.pageHeight() - st_.gs.y;
+    const float left = graphics_.current().x;
+    const float top = geometry_.pageHeight() - graphics_.current().y;
     SetLastRect(left, top, left + scale * xDim, top - scale * YDim);
 }
 

@@ -6,68 +6,68 @@ namespace vorn::pdf {
 
 std::int32_t Engine::BeginPage(std::int32_t PageNumber) {
     // An open page is ended first.
-    if (st_.pageOpen)
+    if (pages_.open())
         EndPage();
     if (PageNumber < 0)
         throw RuntimeError(err::kSubscript);
     // A number beyond the end appends, so the page list never has gaps.
-    ++st_.pageCount;
-    if (PageNumber == 0 || PageNumber > st_.pageCount)
-        PageNumber = st_.pageCount;
+    ++pages_.count();
+    if (PageNumber == 0 || PageNumber > pages_.count())
+        PageNumber = pages_.count();
     // Lists grow with the count.
-    st_.pages.resize(static_cast<std::size_t>(st_.pageCount));
-    st_.pageOrder.resize(static_cast<std::size_t>(st_.pageCount), 0);
+    pages_.records().resize(static_cast<std::size_t>(pages_.count()));
+    pages_.order().resize(static_cast<std::size_t>(pages_.count()), 0);
     // Inserting moves the later positions one place up.
-    if (PageNumber < st_.pageCount) {
-        for (std::int32_t pos = st_.pageCount; pos > PageNumber; --pos)
-            st_.pageOrder[static_cast<std::size_t>(pos - 1)] =
-                st_.pageOrder[static_cast<std::size_t>(pos - 2)];
-        st_.pageOrder[static_cast<std::size_t>(PageNumber - 1)] = 0;
+    if (PageNumber < pages_.count()) {
+        for (std::int32_t pos = pages_.count(); pos > PageNumber; --pos)
+            pages_.order()[static_cast<std::size_t>(pos - 1)] =
+                pages_.order()[static_cast<std::size_t>(pos - 2)];
+        pages_.order()[static_cast<std::size_t>(PageNumber - 1)] = 0;
     }
     // The page is open, empty.
-    st_.currentPage = PageNumber;
-    st_.pageAnnotations.clear();
-    st_.scripts.pageOpen.clear();
-    st_.scripts.pageClose.clear();
-    ResetBuffer(st_.pageContent);
-    st_.pageOpen = true;
+    pages_.current() = PageNumber;
+    pages_.annotations().clear();
+    interactive_.scripts().pageOpen.clear();
+    interactive_.scripts().pageClose.clear();
+    ResetBuffer(content_.page());
+    pages_.open() = true;
     // Background form objects.
-    if (!st_.formObjects.empty())
+    if (!images_.forms().empty())
         DrawAutoObjects(false);
     // Text settings and position start afresh; colours, width and font carry over.
-    st_.gs.charSpacing = 0;
-    st_.gs.wordSpacing = 0;
-    st_.gs.horizontalScaling = 100;
-    st_.gs.x = 0;
-    st_.gs.y = 0;
-    st_.gs.lineSpacing = 1;
-    st_.pageView = st_.defaultView;
-    st_.pageTransition = st_.defaultTransition;
-    st_.pageDuration = st_.defaultDuration;
-    st_.pageFields.clear();
+    graphics_.current().charSpacing = 0;
+    graphics_.current().wordSpacing = 0;
+    graphics_.current().horizontalScaling = 100;
+    graphics_.current().x = 0;
+    graphics_.current().y = 0;
+    graphics_.current().lineSpacing = 1;
+    props_.pageView() = props_.defaultView();
+    pages_.transition() = pages_.defaultTransition();
+    pages_.duration() = pages_.defaultDuration();
+    pages_.fields().clear();
     return PageNumber;
 }
 
 void Engine::EndPage() {
     // A reopened page is closed as such: its added content goes to its own page.
-    if (!st_.pageOpen)
+    if (!pages_.open())
         return;
-    if (st_.pageReopened) {
+    if (pages_.reopened()) {
         EndOnPage();
         return;
     }
     // Foreground form objects.
-    if (!st_.formObjects.empty())
+    if (!images_.forms().empty())
         DrawAutoObjects(true);
     // The page is closed.
-    st_.pageOpen = false;
+    pages_.open() = false;
     const std::string content = PageContentText();
     // Page scripts.
     std::int32_t openScript = 0, closeScript = 0;
-    if (!st_.scripts.pageOpen.empty())
-        openScript = writer_.AddStreamObject(st_.scripts.pageOpen);
-    if (!st_.scripts.pageClose.empty())
-        closeScript = writer_.AddStreamObject(st_.scripts.pageClose);
+    if (!interactive_.scripts().pageOpen.empty())
+        openScript = writer_.AddStreamObject(interactive_.scripts().pageOpen);
+    if (!interactive_.scripts().pageClose.empty())
+        closeScript = writer_.AddStreamObject(interactive_.scripts().pageClose);
     WritePageWidgets();
     // The content stream; the page object takes the number before it.
     const std::int32_t contentNumber = writer_.highestObject() + 2;
@@ -76,13 +76,13 @@ void Engine::EndPage() {
     writer_.WriteStream(content, 0, "", 0, kStreamText);
     writer_.WriteEndObj();
     // The page record and its place in the page order.
-    PageRecord& rec = st_.pages[static_cast<std::size_t>(st_.pageCount - 1)];
+    PageRecord& rec = pages_.records()[static_cast<std::size_t>(pages_.count() - 1)];
     rec.objectNumber = contentNumber - 1;
-    st_.pageOrder[static_cast<std::size_t>(st_.currentPage - 1)] = st_.pageCount;
+    pages_.order()[static_cast<std::size_t>(pages_.current() - 1)] = pages_.count();
     // The record takes the body and the page's annotations.
     rec.body = PageDictionaryBody(openScript, closeScript);
-    rec.annotations = st_.pageAnnotations;
-    rec.placeholder = st_.pageAnnotations.find("##") != std::string::npos;
+    rec.annotations = pages_.annotations();
+    rec.placeholder = pages_.annotations().find("##") != std::string::npos;
 }
 
 // The page's content: the transformation onto PDF's page space, the optional clip, then what
@@ -100,7 +100,7 @@ std::string Engine::PageContentText() const {
                                         geometry_.marginTop()) +
                    " re W n\r";
     }
-    content += GetBufferText(st_.pageContent);
+    content += GetBufferText(content_.page());
     return content;
 }
 
@@ -109,23 +109,23 @@ std::string Engine::PageContentText() const {
 // which follows the last widget.
 void Engine::WritePageWidgets() {
     const std::int32_t pageObject =
-        writer_.highestObject() + static_cast<std::int32_t>(st_.pageFields.size()) + 1;
-    for (const FieldRecord& f : st_.pageFields) {
+        writer_.highestObject() + static_cast<std::int32_t>(pages_.fields().size()) + 1;
+    for (const FieldRecord& f : pages_.fields()) {
         std::int32_t w = writer_.StartObject(0);
         std::string add = WidgetKeys(f);
         if (!f.additionalActions.empty())
             add += " /AA << " + f.additionalActions + " >> ";
         if (f.calculate)
-            st_.calculationOrder += std::to_string(w) + " 0 R ";
+            interactive_.calculationOrder() += std::to_string(w) + " 0 R ";
         if (!f.action.empty())
             add += f.action;
         writer_.WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) + " 0 R >>");
         writer_.WriteEndObj();
-        st_.acroFormFields += std::to_string(w) + " 0 R ";
-        if (!st_.formObjectOpen)
-            st_.pageAnnotations += std::to_string(w) + " 0 R ";
+        interactive_.formFields() += std::to_string(w) + " 0 R ";
+        if (!content_.formOpen())
+            pages_.annotations() += std::to_string(w) + " 0 R ";
     }
-    st_.pageFields.clear();
+    pages_.fields().clear();
 }
 
 // A widget's appearance, name, tool tip and the keys of its field type's value.
@@ -173,7 +173,7 @@ std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t clo
     const std::string w = writer_.FormatNumber(geometry_.pageWidth());
     const std::string h = writer_.FormatNumber(geometry_.pageHeight());
     std::string body = "/Parent 1 0 R \r";
-    switch (st_.pageView) {
+    switch (props_.pageView()) {
     case 1:
         body += "/Rotate 270\r";
         break;
@@ -190,9 +190,9 @@ std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t clo
     body += "/CropBox [0 0 " + w + " " + h + "]\r";
     body += "/BleedBox [0 0 " + w + " " + h + "]\r";
     body += "/Resources 2 0 R";
-    if (!st_.pageTransition.empty())
+    if (!pages_.transition().empty())
         body +=
-            "\r/Dur " + writer_.FormatNumber(st_.pageDuration) + " /Trans " + st_.pageTransition;
+            "\r/Dur " + writer_.FormatNumber(pages_.duration()) + " /Trans " + pages_.transition();
     if (openScript || closeScript) {
         body += "\n/AA <<";
         if (openScript)

@@ -6,10 +6,10 @@ namespace vorn::pdf {
 float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float size) const {
     if (fontIndex <= 0)
         return 0;
-    if (static_cast<std::size_t>(fontIndex) > st_.fonts.size())
+    if (static_cast<std::size_t>(fontIndex) > fonts_.records().size())
         throw RuntimeError(err::kSubscript);
-    const auto& widths = st_.fonts[static_cast<std::size_t>(fontIndex - 1)].widths;
-    const GraphicsState& gs = st_.gs;
+    const auto& widths = fonts_.records()[static_cast<std::size_t>(fontIndex - 1)].widths;
+    const GraphicsState& gs = graphics_.current();
     float sum = 0;
     std::int64_t blanks = 0;
     for (const char c : text) {
@@ -24,14 +24,15 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
 }
 
 float Engine::GetTextWidth(const std::string& Phrase) const {
-    return MeasureText(Phrase, st_.gs.fontIndex, st_.gs.fontSize);
+    return MeasureText(Phrase, graphics_.current().fontIndex, graphics_.current().fontSize);
 }
 
 float Engine::GetTextHeight() const {
-    const std::int32_t index = st_.gs.fontIndex;
-    if (index <= 0 || static_cast<std::size_t>(index) > st_.fonts.size())
+    const std::int32_t index = graphics_.current().fontIndex;
+    if (index <= 0 || static_cast<std::size_t>(index) > fonts_.records().size())
         return 0;
-    return st_.gs.fontSize * st_.fonts[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
+    return graphics_.current().fontSize *
+           fonts_.records()[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
            geometry_.scale();
 }
 
@@ -111,10 +112,10 @@ void AlignLine(const Engine& e, std::int32_t mode, float boxWidth, float wordSpa
 
 void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
                        std::int32_t flags, bool newLine) {
-    GraphicsState& gs = st_.gs;
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
+    GraphicsState& gs = graphics_.current();
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
         throw RuntimeError(err::kSubscript);
-    const FontRecord& font = st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)];
+    const FontRecord& font = fonts_.records()[static_cast<std::size_t>(gs.fontIndex - 1)];
     const float scale = geometry_.scale();
     const float size = gs.fontSize;
 
@@ -148,7 +149,8 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
     if (colourChanged)
         EmitFillColor(gs.text, gs.textSecondary);
     AddToContent("BT");
-    AddToContent("/" + st_.resourcePrefix + gs.fontKey + " " + writer_.FormatNumber(size) + " Tf ");
+    AddToContent("/" + props_.resourcePrefix() + gs.fontKey + " " + writer_.FormatNumber(size) +
+                 " Tf ");
     AddToContent("1 0 0 -1 " + writer_.FormatNumber(scale * (x + p.offset)) + " " + FormatCoord(y) +
                  " Tm");
     AddToContent(p.prefix + "(" + ObjectWriter::EscapeString(text) + ") Tj" + p.suffix);
@@ -177,7 +179,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
 
 void Engine::DrawTextDecorations(float startPoints, float y, float lineWidth) {
     // Underline, overline and strike-through over the width of the line.
-    GraphicsState& gs = st_.gs;
+    GraphicsState& gs = graphics_.current();
     const float size = gs.fontSize;
     AddToContent("q");
     if (gs.line != gs.text || gs.lineSecondary != gs.textSecondary)

@@ -53,11 +53,8 @@ Engine::Engine(EngineHooks hooks) : hooks_(std::move(hooks)) {
     Abort();
 }
 
-Engine::~Engine() {
-    // An unfinished document is left as written (the writer releases its handle).
-    if (st_.sourceFile)
-        std::fclose(st_.sourceFile);
-}
+// An unfinished document is left as written (the writer releases its handle).
+Engine::~Engine() = default;
 
 LocalDateTime Engine::Now() const {
     if (hooks_.clock)
@@ -81,40 +78,48 @@ double Engine::NextRandom() {
 void Engine::Abort() {
     // An open output file is closed as it stands.
     writer_.Reset();
-    if (st_.sourceFile) {
-        std::fclose(st_.sourceFile);
-        st_.sourceFile = nullptr;
-    }
-    // The error texts survive a reset; only the number is cleared.
-    st_ = DocumentState{};
+    // Every component returns to a new document's state; the error texts survive a reset,
+    // only the number is cleared.
     geometry_.Reset();
+    props_.Reset();
+    pages_.Reset();
+    content_.Reset();
+    graphics_.Reset();
+    fonts_.Reset();
+    images_.Reset();
+    sources_.Reset();
+    navigation_.Reset();
+    layers_.Reset();
+    interactive_.Reset();
+    frames_.Reset();
+    drawing_.Reset();
     errors_.ClearNumber();
 
     // Document properties.
     LocalDateTime now = Now();
-    st_.creationDate = "D:" + std::to_string(now.year) + TwoDigits(now.month) + TwoDigits(now.day) +
-                       TwoDigits(now.hour) + TwoDigits(now.minute) + TwoDigits(now.second) +
-                       "+01'00'";
-    st_.creator = kCreator;
+    props_.creationDate() = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
+                            TwoDigits(now.day) + TwoDigits(now.hour) + TwoDigits(now.minute) +
+                            TwoDigits(now.second) + "+01'00'";
+    props_.creator() = kCreator;
     // Unit and paper.
     SetScale(0);
     SetPaperSize(0);
     // File identifier source.
-    st_.fileIdSource = st_.creationDate;
+    props_.fileIdSource() = props_.creationDate();
     // Resource prefix.
     if (hooks_.fixedPrefix) {
-        st_.resourcePrefix = *hooks_.fixedPrefix;
+        props_.resourcePrefix() = *hooks_.fixedPrefix;
     } else {
         auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
-        st_.resourcePrefix = "A" + lexical::HexDigits(n) + "+";
+        props_.resourcePrefix() = "A" + lexical::HexDigits(n) + "+";
     }
     // Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
     OutlineEntry title;
-    title.caption = st_.title;
+    title.caption = props_.title();
     title.level = 1;
     title.page = 1;
     title.view = "/FitB";
-    st_.outline.push_back(title);
+    navigation_.outline().push_back(title);
 }
 
 std::string Engine::BeginDoc(const std::string& Filename) {
@@ -122,7 +127,7 @@ std::string Engine::BeginDoc(const std::string& Filename) {
     // The random number for a temporary name.
     auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
     // The sources' files of an unfinished document are not carried into this one.
-    CloseSourceFiles(st_.sources);
+    CloseSourceFiles(sources_.documents());
     // A name of our own when none is given.
     std::string path = Filename;
     if (path.empty())
@@ -159,31 +164,31 @@ void Engine::SetMargins(float Left, float Right, float Top, float Bottom, bool C
 }
 
 void Engine::SetPageView(std::int32_t ViewMode) {
-    if (st_.pageOpen)
-        st_.pageView = ViewMode;
+    if (pages_.open())
+        props_.pageView() = ViewMode;
     else
-        st_.defaultView = ViewMode;
+        props_.defaultView() = ViewMode;
 }
 
 void Engine::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
                             const std::string& DocAuthor, const std::string& DocCreator,
                             const std::string& DocProducer, const std::string& DocKeywords) {
-    st_.title = DocTitle;
-    st_.subject = DocSubject;
-    st_.keywords = DocKeywords;
-    if (!st_.outline.empty())
-        st_.outline[0].caption = DocTitle;
+    props_.title() = DocTitle;
+    props_.subject() = DocSubject;
+    props_.keywords() = DocKeywords;
+    if (!navigation_.outline().empty())
+        navigation_.outline()[0].caption = DocTitle;
     if (!DocAuthor.empty())
-        st_.author = DocAuthor;
+        props_.author() = DocAuthor;
     if (!DocCreator.empty())
-        st_.creator = DocCreator;
+        props_.creator() = DocCreator;
     if (!DocProducer.empty())
-        st_.producer = DocProducer;
+        props_.producer() = DocProducer;
 }
 
 void Engine::SetXY(float X, float Y) {
-    st_.gs.x = X * geometry_.scale();
-    st_.gs.y = Y * geometry_.scale();
+    graphics_.current().x = X * geometry_.scale();
+    graphics_.current().y = Y * geometry_.scale();
 }
 
 } // namespace vorn::pdf

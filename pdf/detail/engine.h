@@ -10,10 +10,21 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/detail/document_state.h"
+#include "pdf/detail/content_recorder.h"
+#include "pdf/detail/document_properties.h"
+#include "pdf/detail/drawing_resources.h"
 #include "pdf/detail/error_record.h"
+#include "pdf/detail/font_set.h"
+#include "pdf/detail/graphics_stack.h"
+#include "pdf/detail/image_set.h"
+#include "pdf/detail/interactive_parts.h"
+#include "pdf/detail/layer_set.h"
+#include "pdf/detail/navigation.h"
 #include "pdf/detail/object_writer.h"
 #include "pdf/detail/page_geometry.h"
+#include "pdf/detail/page_tree.h"
+#include "pdf/detail/source_set.h"
+#include "pdf/detail/text_frames.h"
 #include "pdf/errors.h"
 #include "pdf/flate_encoder.h"
 #include "pdf/image_decoders.h"
@@ -200,8 +211,8 @@ public:
     float GetY() const;
     float GetPageWidth(bool KeepMargins) const;
     float GetPageHeight(bool KeepMargins) const;
-    std::int32_t GetPage() const { return st_.currentPage; }
-    std::int32_t GetPages() const { return st_.pageCount; }
+    std::int32_t GetPage() const { return pages_.current(); }
+    std::int32_t GetPages() const { return pages_.count(); }
     void SetPrecision(std::int32_t w);
     void SetMemoryUsage(std::int32_t value);
     void OpenDoc();
@@ -230,10 +241,8 @@ public:
 
     // ======== Internal routines, shared by the engine's parts ========
 
-    // The document state and the hooks (the engine's tests reach them through
+    // The hooks (the engine's tests reach them and the components through
     // pdf/testing/engine_access.h).
-    DocumentState& state() { return st_; }
-    const DocumentState& state() const { return st_; }
     EngineHooks& hooks() { return hooks_; }
     // The components the document holds.
     ErrorRecord& errors() { return errors_; }
@@ -242,6 +251,30 @@ public:
     const ObjectWriter& writer() const { return writer_; }
     PageGeometry& geometry() { return geometry_; }
     const PageGeometry& geometry() const { return geometry_; }
+    DocumentProperties& props() { return props_; }
+    const DocumentProperties& props() const { return props_; }
+    PageTree& pages() { return pages_; }
+    const PageTree& pages() const { return pages_; }
+    ContentRecorder& content() { return content_; }
+    const ContentRecorder& content() const { return content_; }
+    GraphicsStack& graphics() { return graphics_; }
+    const GraphicsStack& graphics() const { return graphics_; }
+    FontSet& fonts() { return fonts_; }
+    const FontSet& fonts() const { return fonts_; }
+    ImageSet& images() { return images_; }
+    const ImageSet& images() const { return images_; }
+    SourceSet& sources() { return sources_; }
+    const SourceSet& sources() const { return sources_; }
+    NavigationParts& navigation() { return navigation_; }
+    const NavigationParts& navigation() const { return navigation_; }
+    LayerSet& layers() { return layers_; }
+    const LayerSet& layers() const { return layers_; }
+    InteractiveParts& interactive() { return interactive_; }
+    const InteractiveParts& interactive() const { return interactive_; }
+    TextFrames& frames() { return frames_; }
+    const TextFrames& frames() const { return frames_; }
+    DrawingResources& drawing() { return drawing_; }
+    const DrawingResources& drawing() const { return drawing_; }
 
     // Writer building blocks. AddToContent appends an operator line to the content being
     // recorded: the open page, else the form object, else the tiling pattern.
@@ -317,7 +350,7 @@ public:
     // copier; throws RuntimeError 9 without a source); the text last loaded into the reader's
     // parser (the page dictionary of GetContentPage).
     void CopyReferencedObjects(std::string& text);
-    const std::string& zzPrsGetText() const { return st_.parserText; }
+    const std::string& zzPrsGetText() const { return sources_.parserText(); }
     // The drawers behind DrawBarCode (extended/barcodes.cpp); each answers its width.
     float DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
                     float Height);
@@ -411,7 +444,18 @@ private:
     ErrorRecord errors_;
     ObjectWriter writer_;
     PageGeometry geometry_;
-    DocumentState st_;
+    DocumentProperties props_;
+    PageTree pages_;
+    ContentRecorder content_;
+    GraphicsStack graphics_;
+    FontSet fonts_;
+    ImageSet images_;
+    SourceSet sources_;
+    NavigationParts navigation_;
+    LayerSet layers_;
+    InteractiveParts interactive_;
+    TextFrames frames_;
+    DrawingResources drawing_;
     std::function<double()> defaultRandom_;
     ReaderDiagnostics* readerDiagnostics_ = nullptr;
 };

@@ -103,17 +103,17 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
         WriteEmbeddedFile(*this, n + 1, std::move(bytes), path);
     // Annotations made while a form object is recorded reach every page that draws it.
     const std::string ref = std::to_string(n) + " 0 R ";
-    if (st_.formObjectOpen && !st_.formObjects.empty())
-        st_.formObjects.back().annotations += ref;
+    if (content_.formOpen() && !images_.forms().empty())
+        images_.forms().back().annotations += ref;
     else
-        st_.pageAnnotations += ref;
+        pages_.annotations() += ref;
 }
 
 void Engine::DrawNote(const std::string& Text, float x, float y, float Width, float Height,
                       std::int32_t TextAlign, std::int32_t Border, float DashOn, float DashOff,
                       std::int32_t Flag) {
     // The default appearance needs a font, as text does.
-    const GraphicsState& g = st_.gs;
+    const GraphicsState& g = graphics_.current();
     if (g.fontIndex <= 0 || g.fontKey.empty())
         throw RuntimeError(err::kSubscript);
 
@@ -130,7 +130,7 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
         t += "\r/Q 1";
     // Font and text colour.
     std::string da =
-        "/" + st_.resourcePrefix + g.fontKey + " " + writer_.FormatNumber(g.fontSize) + " Tf";
+        "/" + props_.resourcePrefix() + g.fontKey + " " + writer_.FormatNumber(g.fontSize) + " Tf";
     const std::string line = EnabledComponents(g.line, g.lineDisabled);
     if (!line.empty())
         da += " " + line + ColorOperatorSuffix(g.line[0]);
@@ -161,7 +161,7 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
         break;
     }
     t += ">>\r";
-    WriteAnnotation(t, Text, st_.author, da, "", false);
+    WriteAnnotation(t, Text, props_.author(), da, "", false);
 }
 
 void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
@@ -170,7 +170,8 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
     const float left = s * x, top = geometry_.pageHeight() - s * y;
     const std::string point = BoxRect(*this, left, top, 0, 0);
     std::string t = "<< /Type /Annot\r/F " + std::to_string(Flag);
-    const std::string fill = EnabledComponents(st_.gs.fill, st_.gs.fillDisabled);
+    const std::string fill =
+        EnabledComponents(graphics_.current().fill, graphics_.current().fillDisabled);
     if (!fill.empty())
         t += "\r/C [" + fill + "]";
     const std::string name = PlaceHolderName(PlaceHolder);
@@ -202,7 +203,7 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
         path = Content;
         embed = true;
     }
-    WriteAnnotation(t, contents, st_.author, "", path, embed);
+    WriteAnnotation(t, contents, props_.author(), "", path, embed);
 }
 
 bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
@@ -231,14 +232,14 @@ bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
     // The embedded file with its size and date.
     WriteEmbeddedFile(*this, n + 1, std::move(bytes), FilePath);
     // The name joins the catalog's list when EndDoc writes it (under the catalog's key).
-    st_.attachments.push_back(AttachmentRecord{Filename, n});
+    interactive_.attachments().push_back(AttachmentRecord{Filename, n});
     writer_.RequireVersion(1);
     return true;
 }
 
 std::string Engine::FormatAttachmentNames() {
     std::vector<const AttachmentRecord*> sorted;
-    for (const AttachmentRecord& a : st_.attachments)
+    for (const AttachmentRecord& a : interactive_.attachments())
         sorted.push_back(&a);
     std::stable_sort(
         sorted.begin(), sorted.end(), [](const AttachmentRecord* a, const AttachmentRecord* b) {

@@ -355,7 +355,7 @@ float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCod
         }
         at += N; // the inter-character gap
     }
-    AddToContent(writer_.FormatNumber(st_.gs.lineWidth) + " w");
+    AddToContent(writer_.FormatNumber(graphics_.current().lineWidth) + " w");
     // The right quiet zone of 10 N holds the last gap.
     const float width = at + 9 * N - x;
     if (ShowCode) {

@@ -20,21 +20,21 @@ std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t high) {
 }
 
 // Notes a colour that names a pattern, so that EndDoc can tell whether it was defined.
-void NotePattern(DocumentState& st, const ColorSpec& spec, const std::string& secondary) {
+void NotePattern(DrawingResources& drawing, const ColorSpec& spec, const std::string& secondary) {
     if (spec.empty() || spec[0] == '#' || spec[0] == '@' || spec[0] == '%')
         return;
-    for (const auto& used : st.drawing.usedPatterns)
+    for (const auto& used : drawing.usedPatterns())
         if (used.first == spec)
             return;
-    st.drawing.usedPatterns.emplace_back(spec, !secondary.empty());
+    drawing.usedPatterns().emplace_back(spec, !secondary.empty());
 }
 
 } // namespace
 
 // Fill or line colour: written at once and kept as the current one.
 static void SetPathColor(Engine& pdf, const std::string& color, bool stroke) {
-    GraphicsState& gs = pdf.state().gs;
-    if (pdf.state().uncolouredTiling)
+    GraphicsState& gs = pdf.graphics().current();
+    if (pdf.content().uncolouredTiling())
         return;
     if (color.empty()) {
         (stroke ? gs.lineDisabled : gs.fillDisabled) = true;
@@ -42,7 +42,7 @@ static void SetPathColor(Engine& pdf, const std::string& color, bool stroke) {
     }
     std::string spec = color, secondary;
     pdf.ParseColor(spec, secondary);
-    NotePattern(pdf.state(), spec, secondary);
+    NotePattern(pdf.drawing(), spec, secondary);
     if (stroke)
         pdf.EmitStrokeColor(spec, secondary);
     else
@@ -56,18 +56,18 @@ void Engine::SetColorFill(const std::string& Color) { SetPathColor(*this, Color,
 void Engine::SetColorLine(const std::string& Color) { SetPathColor(*this, Color, true); }
 
 void Engine::SetColorText(const std::string& Color) {
-    if (st_.uncolouredTiling)
+    if (content_.uncolouredTiling())
         return;
     if (Color.empty()) {
-        st_.gs.textDisabled = true;
+        graphics_.current().textDisabled = true;
         return;
     }
     std::string spec = Color, secondary;
     ParseColor(spec, secondary);
-    NotePattern(st_, spec, secondary);
-    st_.gs.text = spec;
-    st_.gs.textSecondary = secondary;
-    st_.gs.textDisabled = false;
+    NotePattern(drawing_, spec, secondary);
+    graphics_.current().text = spec;
+    graphics_.current().textSecondary = secondary;
+    graphics_.current().textDisabled = false;
 }
 
 void Engine::SetLineStyle(std::int32_t Style, float MiterLimit) {
@@ -119,13 +119,12 @@ void Engine::SetDash(const std::string& Pattern, float Phase) {
 // name in the content. Ignored under PDF/A, which forbids transparency.
 static void UseGraphicsState(Engine& pdf, bool& written, const std::string& name,
                              const std::string& objectText) {
-    DocumentState& st = pdf.state();
     if (!written) {
         written = true;
         const std::int32_t n = pdf.writer().StartObject(0);
         pdf.writer().WriteLine(objectText);
         pdf.writer().WriteEndObj();
-        st.extGStateResources += "/" + name + " " + std::to_string(n) + " 0 R ";
+        pdf.drawing().extGStateResources() += "/" + name + " " + std::to_string(n) + " 0 R ";
     }
     pdf.AddToContent("/" + name + " gs");
     pdf.writer().RequireVersion(1);
@@ -133,21 +132,21 @@ static void UseGraphicsState(Engine& pdf, bool& written, const std::string& name
 
 // Opacity of fill and stroke ("GS_", /ca and /CA), fill ("GSF_", /ca) or stroke ("GSL_", /CA).
 static void SetOpacity(Engine& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
-    DocumentState& st = pdf.state();
     if (pdf.writer().pdfa())
         return;
     const std::int32_t v = Clamp(value, 0, 100);
     const std::string a = pdf.writer().FormatNumber(static_cast<float>(v) / 100.0f);
-    auto& written = fill && stroke ? st.drawing.alphaWritten
-                    : fill         ? st.drawing.alphaFillWritten
-                                   : st.drawing.alphaLineWritten;
+    auto& written = fill && stroke ? pdf.drawing().alphaWritten()
+                    : fill         ? pdf.drawing().alphaFillWritten()
+                                   : pdf.drawing().alphaLineWritten();
     std::string text = "<</Type /ExtGState ";
     if (fill)
         text += "/ca " + a + " ";
     if (stroke)
         text += "/CA " + a + " ";
     UseGraphicsState(pdf, written[static_cast<std::size_t>(v)],
-                     st.resourcePrefix + tag + std::to_string(v), text + "/BM /Normal >>");
+                     pdf.props().resourcePrefix() + tag + std::to_string(v),
+                     text + "/BM /Normal >>");
 }
 
 void Engine::SetAlpha(std::int32_t value) { SetOpacity(*this, value, "GS_", true, true); }
@@ -160,8 +159,8 @@ void Engine::SetBlend(std::int32_t Mode) {
     if (writer_.pdfa())
         return;
     const std::int32_t m = Clamp(Mode, 0, 15);
-    UseGraphicsState(*this, st_.drawing.blendWritten[static_cast<std::size_t>(m)],
-                     st_.resourcePrefix + "GSB_" + std::to_string(m),
+    UseGraphicsState(*this, drawing_.blendWritten()[static_cast<std::size_t>(m)],
+                     props_.resourcePrefix() + "GSB_" + std::to_string(m),
                      std::string("<</Type /ExtGState /BM /") +
                          kBlendModes[static_cast<std::size_t>(m)] + " >>");
 }

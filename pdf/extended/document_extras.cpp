@@ -50,9 +50,9 @@ std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
 
 } // namespace
 
-float Engine::GetX() const { return st_.gs.x / geometry_.scale(); }
+float Engine::GetX() const { return graphics_.current().x / geometry_.scale(); }
 
-float Engine::GetY() const { return st_.gs.y / geometry_.scale(); }
+float Engine::GetY() const { return graphics_.current().y / geometry_.scale(); }
 
 float Engine::GetPageWidth(bool KeepMargins) const {
     const float margins = KeepMargins ? geometry_.marginLeft() + geometry_.marginRight() : 0.0f;
@@ -73,25 +73,25 @@ void Engine::SetMemoryUsage(std::int32_t value) {
     // The tables are vectors that grow by themselves; the factor is kept as the document's
     // setting.
     if (value >= 1 && value <= 10)
-        st_.growthFactor = value;
+        props_.growthFactor() = value;
 }
 
 void Engine::BeginOnPage(std::int32_t& PageNumber) {
     // A position outside the page order has no page to reopen: nothing changes.
-    if (PageNumber < 1 || PageNumber > st_.pageCount) {
+    if (PageNumber < 1 || PageNumber > pages_.count()) {
         errors_.Record("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
         throw RuntimeError(err::kSubscript);
     }
     // An open page is ended first.
-    if (st_.pageOpen)
+    if (pages_.open())
         EndPage();
     // The page is open again, its added content empty.
-    st_.currentPage = PageNumber;
-    ResetBuffer(st_.pageContent);
-    st_.pageOpen = true;
-    st_.pageReopened = true;
+    pages_.current() = PageNumber;
+    ResetBuffer(content_.page());
+    pages_.open() = true;
+    pages_.reopened() = true;
     // Fill, line and text colour become black; fill and line are written at once.
-    GraphicsState& g = st_.gs;
+    GraphicsState& g = graphics_.current();
     for (ColorSpec* color : {&g.fill, &g.line, &g.text})
         *color = "Black";
     for (std::string* secondary : {&g.fillSecondary, &g.lineSecondary, &g.textSecondary})
@@ -109,51 +109,51 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
     g.x = 0;
     g.y = 0;
     g.lineSpacing = 1;
-    st_.pageAnnotations.clear();
+    pages_.annotations().clear();
 }
 
 void Engine::EndOnPage() {
-    if (!st_.pageOpen)
+    if (!pages_.open())
         return;
-    st_.pageOpen = false;
-    st_.pageReopened = false;
+    pages_.open() = false;
+    pages_.reopened() = false;
     // The page record of the position, looked up before anything is written.
-    const std::size_t pos = static_cast<std::size_t>(st_.currentPage - 1);
-    if (st_.currentPage < 1 || pos >= st_.pageOrder.size())
+    const std::size_t pos = static_cast<std::size_t>(pages_.current() - 1);
+    if (pages_.current() < 1 || pos >= pages_.order().size())
         throw RuntimeError(err::kSubscript);
-    const std::int32_t index = st_.pageOrder[pos];
-    if (index < 1 || static_cast<std::size_t>(index) > st_.pages.size())
+    const std::int32_t index = pages_.order()[pos];
+    if (index < 1 || static_cast<std::size_t>(index) > pages_.records().size())
         throw RuntimeError(err::kSubscript);
     // The added content, run after the page's first stream and under its transform.
     const std::int32_t n = writer_.StartObject(0);
     writer_.WriteLine("<<");
-    writer_.WriteStream(GetBufferText(st_.pageContent), 0, "", 0, kStreamText);
+    writer_.WriteStream(GetBufferText(content_.page()), 0, "", 0, kStreamText);
     writer_.WriteEndObj();
     // The page record gains the added content and annotations.
-    PageRecord& rec = st_.pages[static_cast<std::size_t>(index - 1)];
-    rec.annotations += st_.pageAnnotations;
-    if (st_.pageAnnotations.find("##") != std::string::npos)
+    PageRecord& rec = pages_.records()[static_cast<std::size_t>(index - 1)];
+    rec.annotations += pages_.annotations();
+    if (pages_.annotations().find("##") != std::string::npos)
         rec.placeholder = true;
     rec.extraContents += std::to_string(n) + " 0 R ";
-    st_.pageAnnotations.clear();
+    pages_.annotations().clear();
 }
 
 void Engine::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
     // Two distinct pages of the document, or nothing.
-    if (FirstPage < 1 || SecondPage < 1 || FirstPage > st_.pageCount ||
-        SecondPage > st_.pageCount || FirstPage == SecondPage)
+    if (FirstPage < 1 || SecondPage < 1 || FirstPage > pages_.count() ||
+        SecondPage > pages_.count() || FirstPage == SecondPage)
         return;
     // An open page has no entry yet (or, reopened, is closed at its position): its
     // position follows the swap, so that closing it fills the entry where it now stands.
-    std::swap(st_.pageOrder[static_cast<std::size_t>(FirstPage - 1)],
-              st_.pageOrder[static_cast<std::size_t>(SecondPage - 1)]);
-    if (st_.pageOpen)
-        st_.currentPage = Swapped(st_.currentPage, FirstPage, SecondPage);
+    std::swap(pages_.order()[static_cast<std::size_t>(FirstPage - 1)],
+              pages_.order()[static_cast<std::size_t>(SecondPage - 1)]);
+    if (pages_.open())
+        pages_.current() = Swapped(pages_.current(), FirstPage, SecondPage);
     // Destinations and outline entries follow their pages.
-    for (DestinationRecord& d : st_.destinations)
+    for (DestinationRecord& d : navigation_.destinations())
         d.page = Swapped(d.page, FirstPage, SecondPage);
-    if (st_.outline.size() >= 2)
-        for (OutlineEntry& e : st_.outline)
+    if (navigation_.outline().size() >= 2)
+        for (OutlineEntry& e : navigation_.outline())
             e.page = Swapped(e.page, FirstPage, SecondPage);
 }
 
@@ -168,13 +168,13 @@ void Engine::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
     range.prefix = LabelPrefix;
     range.firstValue = FirstValue;
     // The range starts at the open page, or at the next one.
-    range.index = st_.pageOpen ? st_.currentPage - 1 : st_.currentPage;
-    st_.pageLabelRanges.push_back(std::move(range));
+    range.index = pages_.open() ? pages_.current() - 1 : pages_.current();
+    pages_.labelRanges().push_back(std::move(range));
 }
 
 std::string Engine::FormatPageLabels() {
     std::string text;
-    for (const PageLabelRange& r : st_.pageLabelRanges) {
+    for (const PageLabelRange& r : pages_.labelRanges()) {
         std::string keys = r.style;
         if (!r.prefix.empty())
             keys += " /P " + writer_.FormatString(r.prefix);
@@ -197,12 +197,12 @@ void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float Tr
                kTransitionStyles[Transition];
     }
     // The transition of the open page, or of the next one.
-    if (st_.pageOpen) {
-        st_.pageTransition = text;
-        st_.pageDuration = ShowTime;
+    if (pages_.open()) {
+        pages_.transition() = text;
+        pages_.duration() = ShowTime;
     } else {
-        st_.defaultTransition = text;
-        st_.defaultDuration = ShowTime;
+        pages_.defaultTransition() = text;
+        pages_.defaultDuration() = ShowTime;
     }
 }
 
@@ -210,7 +210,7 @@ void Engine::SetViewerPreferences(std::int32_t Mode) {
     auto word = static_cast<std::uint32_t>(Mode);
     if (writer_.pdfa())
         word &= kPdfaViewerMask;
-    st_.viewerPreferences = word;
+    props_.viewerPreferences() = word;
 }
 
 } // namespace vorn::pdf

@@ -134,7 +134,7 @@ std::string WidgetAppearance(const FieldOptions& opt, const GraphicsState& gs, s
 void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
                        float xDim, float YDim, const std::string& value, const std::string& Param,
                        const std::string& Tooltip, std::int32_t Options) {
-    const GraphicsState& gs = st_.gs;
+    const GraphicsState& gs = graphics_.current();
     // The default appearance names the current font: without one the widget would name a
     // resource that does not exist.
     if (gs.fontIndex < 1 || gs.fontKey.empty())
@@ -164,12 +164,12 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     f.tooltip = Tooltip;
     f.type = FieldType;
     f.defaultAppearance =
-        "/" + st_.resourcePrefix + gs.fontKey + " " + writer_.FormatNumber(fontSize) + " Tf ";
+        "/" + props_.resourcePrefix() + gs.fontKey + " " + writer_.FormatNumber(fontSize) + " Tf ";
     std::string components;
     const char* op = nullptr;
     if (ColorComponents(gs.text, components, &op))
         f.defaultAppearance += components + op;
-    st_.pageFields.push_back(std::move(f));
+    pages_.fields().push_back(std::move(f));
 }
 
 // The keys of the field type, and what the record keeps of it (caption, default index, the
@@ -226,7 +226,7 @@ void Engine::AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t Fi
 void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
                           const std::string& Action) {
     // Events outside the table are ignored like the other cases, before a script is stored.
-    if (writer_.pdfa() || st_.pageFields.empty() || Action.empty())
+    if (writer_.pdfa() || pages_.fields().empty() || Action.empty())
         return;
     if (OnEvent < 0 || OnEvent > 9)
         return;
@@ -236,7 +236,7 @@ void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
     static const char* const kKeys[] = {" /A ",  " /D ", " /E ", " /X ", " /Fo ",
                                         " /Bl ", " /K ", " /V ", " /C ", " /F "};
     const std::string childPrefix = FieldName + ".";
-    for (auto it = st_.pageFields.rbegin(); it != st_.pageFields.rend(); ++it) {
+    for (auto it = pages_.fields().rbegin(); it != pages_.fields().rend(); ++it) {
         FieldRecord& f = *it;
         if (f.name != FieldName && f.name.compare(0, childPrefix.size(), childPrefix) != 0)
             continue;
@@ -254,7 +254,7 @@ void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script,
                         std::int32_t ResetScript) {
     if (writer_.pdfa() || EventType < 0 || EventType > 8)
         return;
-    ScriptTexts& sc = st_.scripts;
+    ScriptTexts& sc = interactive_.scripts();
     std::string* const slots[] = {&sc.pageOpen,  &sc.pageClose, &sc.docOpen,
                                   &sc.willClose, &sc.willPrint, &sc.willSave,
                                   &sc.didPrint,  &sc.didSave,   &sc.global};

@@ -54,25 +54,25 @@ void DropResourceEntry(std::string& list, const std::string& name) {
 } // namespace
 
 void Engine::BeginObject(const std::string& Alias, std::int32_t Options) {
-    if (st_.formObjectOpen)
+    if (content_.formOpen())
         return;
-    st_.formObjectOpen = true;
+    content_.formOpen() = true;
     FormObjectRecord rec;
     rec.alias = Alias;
     rec.placement = Options;
-    st_.formObjects.push_back(std::move(rec));
-    ResetBuffer(st_.formContent);
+    images_.forms().push_back(std::move(rec));
+    ResetBuffer(content_.form());
 }
 
 void Engine::EndObject() {
     // Without a recording there is nothing to write: closing the last object again would
     // define its resource name twice.
-    if (!st_.formObjectOpen || st_.formObjects.empty())
+    if (!content_.formOpen() || images_.forms().empty())
         return;
-    const FormObjectRecord& rec = st_.formObjects.back();
-    std::string data = GetBufferText(st_.formContent);
+    const FormObjectRecord& rec = images_.forms().back();
+    std::string data = GetBufferText(content_.form());
     const std::int32_t n = writer_.StartObject(0);
-    const std::string name = st_.resourcePrefix + NameText(rec.alias);
+    const std::string name = props_.resourcePrefix() + NameText(rec.alias);
     writer_.WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" +
                       writer_.FormatNumber(-2 * geometry_.pageWidth()) + " " +
                       writer_.FormatNumber(-2 * geometry_.pageHeight()) + " " +
@@ -81,57 +81,57 @@ void Engine::EndObject() {
                       "]\r/Matrix [1 0 0 1 0 0]");
     writer_.WriteStream(std::move(data), n, "", 0, kStreamText);
     writer_.WriteEndObj();
-    DropResourceEntry(st_.xobjectResources, name);
-    st_.xobjectResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
-    st_.formObjectOpen = false;
-    ResetBuffer(st_.formContent);
+    DropResourceEntry(images_.resources(), name);
+    images_.resources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    content_.formOpen() = false;
+    ResetBuffer(content_.form());
     // Pages that drew the object before it existed get its annotations now; the page still
     // open too, and every placeholder of a page, not only its first.
     const std::string placeholder = "##" + rec.alias + "##";
-    for (PageRecord& page : st_.pages) {
+    for (PageRecord& page : pages_.records()) {
         if (!page.placeholder)
             continue;
         if (ResolvePlaceholder(page.annotations, placeholder, rec.annotations))
             page.placeholder = page.annotations.find("##") != std::string::npos;
     }
-    ResolvePlaceholder(st_.pageAnnotations, placeholder, rec.annotations);
+    ResolvePlaceholder(pages_.annotations(), placeholder, rec.annotations);
 }
 
 void Engine::DrawObject(const std::string& Name) {
     // An object drawn inside its own recording would contain itself.
-    if (st_.formObjectOpen && !st_.formObjects.empty() && st_.formObjects.back().alias == Name) {
+    if (content_.formOpen() && !images_.forms().empty() && images_.forms().back().alias == Name) {
         errors_.Record("DrawObject", Name, err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
     std::string annotations = "##" + Name + "## ";
     bool found = false;
     // The newest recording of the name is the one in the resources.
-    for (std::size_t i = st_.formObjects.size(); i-- > 0;) {
-        const bool recording = st_.formObjectOpen && i + 1 == st_.formObjects.size();
-        if (st_.formObjects[i].alias == Name && !recording) {
-            annotations = st_.formObjects[i].annotations;
+    for (std::size_t i = images_.forms().size(); i-- > 0;) {
+        const bool recording = content_.formOpen() && i + 1 == images_.forms().size();
+        if (images_.forms()[i].alias == Name && !recording) {
+            annotations = images_.forms()[i].annotations;
             found = true;
             break;
         }
     }
-    AddToContent("q /" + st_.resourcePrefix + NameText(Name) + " Do Q");
+    AddToContent("q /" + props_.resourcePrefix() + NameText(Name) + " Do Q");
     if (!found) {
-        auto& names = st_.drawing.drawnBeforeDefined;
+        auto& names = drawing_.drawnBeforeDefined();
         if (std::find(names.begin(), names.end(), Name) == names.end())
             names.push_back(Name);
     }
-    if (st_.formObjectOpen) {
+    if (content_.formOpen()) {
         // Drawn into another object: its annotations travel with that object.
         if (found)
-            st_.formObjects.back().annotations += annotations;
-    } else if (!st_.tilingOpen) {
-        st_.pageAnnotations += annotations;
+            images_.forms().back().annotations += annotations;
+    } else if (!content_.tilingOpen()) {
+        pages_.annotations() += annotations;
     }
 }
 
 void Engine::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
                          float XStep, float YStep, std::int32_t Style) {
-    if (!st_.tilingOpen) {
+    if (!content_.tilingOpen()) {
         // A step of 0 is not allowed (readers would tile without end): it is recorded and
         // the cell's own extent (1 when that is empty too) is used instead.
         if (XStep == 0 || YStep == 0) {
@@ -141,47 +141,47 @@ void Engine::BeginTiling(const std::string& Alias, float XMin, float YMin, float
             if (YStep == 0)
                 YStep = YMax != YMin ? YMax - YMin : 1;
         }
-        st_.tilingOpen = true;
-        ++st_.drawing.tilingSerial;
-        st_.drawing.tilingName = lexical::UpperAscii(lexical::TrimBlanks(Alias));
-        st_.drawing.tilingDictionary =
+        content_.tilingOpen() = true;
+        ++drawing_.tilingSerial();
+        drawing_.tilingName() = lexical::UpperAscii(lexical::TrimBlanks(Alias));
+        drawing_.tilingDictionary() =
             std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (Style == 0 ? "1" : "2") +
             "\r/TilingType 1\r/BBox [" + FormatCoord(XMin) + " " + FormatCoord(YMin) + " " +
             FormatCoord(XMax) + " " + FormatCoord(YMax) + "]\r/Resources 3 0 R\r/XStep " +
             FormatCoord(XStep) + " /YStep " + FormatCoord(YStep) + "\r/Matrix [1 0 0 1 0 0]";
         // The cell is drawn with Y downwards, like a page.
-        st_.tilingContent.text = "1 0 0 -1 0 " + FormatCoord(YMax - YMin) + " cm";
+        content_.tiling().text = "1 0 0 -1 0 " + FormatCoord(YMax - YMin) + " cm";
     }
-    st_.uncolouredTiling = Style == 1;
+    content_.uncolouredTiling() = Style == 1;
 }
 
 void Engine::EndTiling() {
-    if (!st_.tilingOpen)
+    if (!content_.tilingOpen())
         return;
-    std::string data = GetBufferText(st_.tilingContent);
-    st_.tilingOpen = false;
-    st_.uncolouredTiling = false;
+    std::string data = GetBufferText(content_.tiling());
+    content_.tilingOpen() = false;
+    content_.uncolouredTiling() = false;
     const std::int32_t n = writer_.StartObject(0);
-    writer_.WriteLine(st_.drawing.tilingDictionary);
+    writer_.WriteLine(drawing_.tilingDictionary());
     writer_.WriteStream(std::move(data), n, "", 0, kStreamText);
     writer_.WriteEndObj();
-    const std::string name = st_.resourcePrefix + NameText(st_.drawing.tilingName);
-    DropResourceEntry(st_.patternResources, name);
-    st_.patternResources += "/" + name + " " + std::to_string(n) + " 0 R \r";
-    ResetBuffer(st_.tilingContent);
+    const std::string name = props_.resourcePrefix() + NameText(drawing_.tilingName());
+    DropResourceEntry(drawing_.patternResources(), name);
+    drawing_.patternResources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    ResetBuffer(content_.tiling());
 }
 
 void Engine::FinishFormObjects() {
     // Recordings left open are written as they stand.
-    if (st_.tilingOpen)
+    if (content_.tilingOpen())
         EndTiling();
-    if (st_.formObjectOpen)
+    if (content_.formOpen())
         EndObject();
     // An object drawn but never recorded becomes an empty one, so that no content names a
     // missing resource; the omission is recorded.
-    for (const std::string& name : st_.drawing.drawnBeforeDefined) {
+    for (const std::string& name : drawing_.drawnBeforeDefined()) {
         const bool recorded =
-            std::any_of(st_.formObjects.begin(), st_.formObjects.end(),
+            std::any_of(images_.forms().begin(), images_.forms().end(),
                         [&](const FormObjectRecord& f) { return f.alias == name; });
         if (recorded)
             continue;
@@ -189,12 +189,12 @@ void Engine::FinishFormObjects() {
         BeginObject(name, 0);
         EndObject();
     }
-    st_.drawing.drawnBeforeDefined.clear();
+    drawing_.drawnBeforeDefined().clear();
     // Likewise a colour naming a pattern that was never defined: an empty pattern (painting
     // nothing) takes its name, and the omission is recorded.
-    for (const auto& [pattern, uncoloured] : st_.drawing.usedPatterns) {
-        const std::string key = "/" + st_.resourcePrefix + NameText(pattern) + " ";
-        if (("\r" + st_.patternResources).find("\r" + key) != std::string::npos)
+    for (const auto& [pattern, uncoloured] : drawing_.usedPatterns()) {
+        const std::string key = "/" + props_.resourcePrefix() + NameText(pattern) + " ";
+        if (("\r" + drawing_.patternResources()).find("\r" + key) != std::string::npos)
             continue;
         errors_.Record("SetColorFill", pattern, err::kInvalidCall, ErrorText(err::kInvalidCall));
         const std::int32_t n = writer_.StartObject(0);
@@ -203,11 +203,11 @@ void Engine::FinishFormObjects() {
                           "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
         writer_.WriteStream("", n, "", 0, kStreamText);
         writer_.WriteEndObj();
-        st_.patternResources += key + std::to_string(n) + " 0 R \r";
+        drawing_.patternResources() += key + std::to_string(n) + " 0 R \r";
     }
-    st_.drawing.usedPatterns.clear();
+    drawing_.usedPatterns().clear();
     // Placeholders nobody resolved are dropped: /Annots holds object references only.
-    for (PageRecord& page : st_.pages) {
+    for (PageRecord& page : pages_.records()) {
         if (!page.placeholder)
             continue;
         StripPlaceholders(page.annotations);

@@ -45,7 +45,7 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
     const char* space = kind == '#' ? "/DeviceRGB" : kind == '@' ? "/DeviceCMYK" : "/DeviceGray";
 
     // Inside a form object the Y values count from the bottom of the margin box.
-    if (st_.formObjectOpen) {
+    if (content_.formOpen()) {
         const float height =
             (geometry_.pageHeight() - (geometry_.marginTop() + geometry_.marginBottom())) /
             geometry_.scale();
@@ -75,7 +75,8 @@ void Engine::AddGradient(const std::string& Alias, std::int32_t Style,
     writer_.WriteEndObj();
 
     // The pattern joins the page's resources.
-    st_.patternResources += "/" + st_.resourcePrefix + alias + " " + std::to_string(n) + " 0 R \r";
+    drawing_.patternResources() +=
+        "/" + props_.resourcePrefix() + alias + " " + std::to_string(n) + " 0 R \r";
 }
 
 } // namespace vorn::pdf

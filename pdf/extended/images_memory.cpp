@@ -19,8 +19,8 @@ std::string Engine::AddImage(const std::string& Alias, const std::vector<std::ui
         ending != ".TGA")
         return "";
 
-    const std::size_t count = st_.images.size();
-    ImageRecord& added = st_.images.emplace_back();
+    const std::size_t count = images_.records().size();
+    ImageRecord& added = images_.records().emplace_back();
     added.name = extended::RegisteredImageKey(Alias);
     added.registered = true;
     const std::string_view bytes(reinterpret_cast<const char*>(ImgSample.data()), ImgSample.size());
@@ -37,8 +37,8 @@ std::string Engine::AddImage(const std::string& Alias, const std::vector<std::ui
 
     // Bytes that did not decode leave no record behind: the alias must not stand for an image
     // that was never written (the decoder has recorded why).
-    if (st_.images.size() != count + 1 || st_.images.back().objectNumber == 0) {
-        st_.images.resize(count);
+    if (images_.records().size() != count + 1 || images_.records().back().objectNumber == 0) {
+        images_.records().resize(count);
         return "";
     }
     return Alias;
@@ -100,14 +100,15 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     }
 
     // The record.
-    ImageRecord& r = st_.images.emplace_back();
+    ImageRecord& r = images_.records().emplace_back();
     r.name = extended::RegisteredImageKey(Alias);
     r.registered = true;
     r.frame = 1;
     r.width = ImgWidth;
     r.height = ImgHeight;
     r.kind = ImageKind::Raw;
-    const std::string name = "/" + st_.resourcePrefix + "IMG_" + std::to_string(st_.images.size());
+    const std::string name =
+        "/" + props_.resourcePrefix() + "IMG_" + std::to_string(images_.records().size());
 
     // The image object, the palette (whole entries only) after it.
     const std::vector<std::uint8_t> palette(
@@ -117,7 +118,7 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     r.objectNumber = n;
 
     // The image joins the page's resources.
-    st_.xobjectResources += name + " " + std::to_string(n) + " 0 R ";
+    images_.resources() += name + " " + std::to_string(n) + " 0 R ";
     return Alias;
 }
 

@@ -11,30 +11,30 @@ namespace vorn::pdf {
 namespace {
 
 // The content that AddToContent writes to now, "" for none.
-std::string ContentTarget(const DocumentState& st) {
-    if (st.formObjectOpen)
-        return "f" + std::to_string(st.formObjects.size());
-    if (st.tilingOpen)
-        return "t" + std::to_string(st.drawing.tilingSerial);
-    if (st.pageOpen)
-        return "p" + std::to_string(st.pageCount);
+std::string ContentTarget(const Engine& pdf) {
+    if (pdf.content().formOpen())
+        return "f" + std::to_string(pdf.images().forms().size());
+    if (pdf.content().tilingOpen())
+        return "t" + std::to_string(pdf.drawing().tilingSerial());
+    if (pdf.pages().open())
+        return "p" + std::to_string(pdf.pages().count());
     return "";
 }
 
 // Starts a marked-content section in the current content.
 void BeginSection(Engine& pdf, const std::string& property) {
-    const std::string target = ContentTarget(pdf.state());
+    const std::string target = ContentTarget(pdf);
     if (target.empty())
         return;
-    pdf.AddToContent("/OC /" + pdf.state().resourcePrefix + property + " BDC");
-    pdf.state().drawing.openLayerSections.push_back(target);
+    pdf.AddToContent("/OC /" + pdf.props().resourcePrefix() + property + " BDC");
+    pdf.drawing().openLayerSections().push_back(target);
 }
 
 // Ends the innermost section begun in the current content; an end without one (or for a
 // section of another page or object) would unbalance the content and is not written.
 void EndSection(Engine& pdf) {
-    auto& open = pdf.state().drawing.openLayerSections;
-    const std::string target = ContentTarget(pdf.state());
+    auto& open = pdf.drawing().openLayerSections();
+    const std::string target = ContentTarget(pdf);
     for (std::size_t i = open.size(); i-- > 0;) {
         if (open[i] != target)
             continue;
@@ -53,21 +53,22 @@ void Engine::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLi
     // A layer is known by its name whatever the letter case; it keeps its first settings.
     const std::string wanted = lexical::UpperAscii(Layer);
     std::size_t index = 0;
-    while (index < st_.layers.size() && lexical::UpperAscii(st_.layers[index].name) != wanted)
+    while (index < layers_.records().size() &&
+           lexical::UpperAscii(layers_.records()[index].name) != wanted)
         ++index;
-    if (index == st_.layers.size()) {
+    if (index == layers_.records().size()) {
         LayerRecord rec;
         rec.name = Layer;
         rec.on = StartState;
         rec.listed = ShowInList;
         rec.parent = Parent;
-        st_.layers.push_back(std::move(rec));
+        layers_.records().push_back(std::move(rec));
     }
     BeginSection(*this, "LAY_" + std::to_string(index + 1));
 }
 
 void Engine::EndLayer() {
-    if (writer_.pdfa() || st_.layers.empty())
+    if (writer_.pdfa() || layers_.records().empty())
         return;
     EndSection(*this);
 }
@@ -83,12 +84,12 @@ void Engine::BeginConditionalLayer(const std::string& Layers, std::int32_t Visib
     LayerGroupRecord rec;
     rec.visibility = Visibility;
     rec.layers = Layers;
-    st_.layerGroups.push_back(std::move(rec));
-    BeginSection(*this, "GRLAY_" + std::to_string(st_.layerGroups.size()));
+    layers_.groups().push_back(std::move(rec));
+    BeginSection(*this, "GRLAY_" + std::to_string(layers_.groups().size()));
 }
 
 void Engine::EndConditionalLayer() {
-    if (writer_.pdfa() || st_.layerGroups.empty())
+    if (writer_.pdfa() || layers_.groups().empty())
         return;
     EndSection(*this);
 }
@@ -97,13 +98,13 @@ void Engine::CutLayerCycles() {
     // Layers whose parents lead back to themselves would never be reached from the top of
     // the viewer's list: the first layer of each such cycle (in table order) becomes a
     // top-level layer, so the others hang below it again.
-    const std::size_t count = st_.layers.size();
+    const std::size_t count = layers_.records().size();
     auto parentOf = [&](std::size_t i) -> std::size_t {
-        const std::string& p = st_.layers[i].parent;
+        const std::string& p = layers_.records()[i].parent;
         if (p.empty())
             return count;
         for (std::size_t j = 0; j < count; ++j)
-            if (st_.layers[j].name == p)
+            if (layers_.records()[j].name == p)
                 return j;
         return count;
     };
@@ -115,7 +116,7 @@ void Engine::CutLayerCycles() {
             at = parentOf(at);
         }
         if (at == i)
-            st_.layers[i].parent.clear();
+            layers_.records()[i].parent.clear();
     }
 }
 

@@ -88,7 +88,7 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                     float Width, float Height, float Zoom) {
     auto startsWith = [&](const char* p) { return Destination.rfind(p, 0) == 0; };
     // The last drawn box.
-    const GraphicsState& g = st_.gs;
+    const GraphicsState& g = graphics_.current();
     const std::string box =
         writer_.FormatNumber(g.lastLeft) + " " + writer_.FormatNumber(g.lastTop) + " " +
         writer_.FormatNumber(g.lastRight) + " " + writer_.FormatNumber(g.lastBottom);
@@ -122,7 +122,7 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
         WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>", "", "",
                         "", "", false);
     } else if (startsWith("ref:")) {
-        WriteAnnotation(head + "/Dest /" + st_.resourcePrefix + "REF_" +
+        WriteAnnotation(head + "/Dest /" + props_.resourcePrefix() + "REF_" +
                             extended::NameCharacters(Destination.substr(4)),
                         "", "", "", "", false);
     } else if (startsWith("layer:")) {
@@ -133,10 +133,11 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                         "", "", false);
     } else if (startsWith("page:") || startsWith("bookmark:@")) {
         DestinationRecord d;
-        d.name = "/" + st_.resourcePrefix + "LINK_" + std::to_string(st_.destinations.size() + 1);
+        d.name = "/" + props_.resourcePrefix() + "LINK_" +
+                 std::to_string(navigation_.destinations().size() + 1);
         if (startsWith("page:")) {
             const std::string target = Destination.substr(5);
-            d.page = st_.currentPage;
+            d.page = pages_.current();
             if (!target.empty() && (target[0] == '+' || target[0] == '-')) {
                 d.pageText = target;
             } else if (!target.empty() && target[0] == '#') {
@@ -154,9 +155,9 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
         } else {
             // The target of an outline entry; entries that are actions have no page to go to.
             const double entry = lexical::LeadingNumber(Destination.substr(10));
-            if (entry < 1 || entry > static_cast<double>(st_.outline.size()))
+            if (entry < 1 || entry > static_cast<double>(navigation_.outline().size()))
                 throw RuntimeError(err::kSubscript);
-            const OutlineEntry& e = st_.outline[static_cast<std::size_t>(entry) - 1];
+            const OutlineEntry& e = navigation_.outline()[static_cast<std::size_t>(entry) - 1];
             if (e.viewType < 0 || e.viewType > 4 || e.view.empty())
                 throw RuntimeError(err::kInvalidCall);
             d.page = e.page;
@@ -164,7 +165,7 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
         }
         const std::string t =
             "<< /Type /Annot\r/Subtype /Link\r/Rect [" + box + "]\r" + border + "/Dest " + d.name;
-        st_.destinations.push_back(std::move(d));
+        navigation_.destinations().push_back(std::move(d));
         WriteAnnotation(t, "", "", "", "", false);
     }
     // "bookmark:" without "@" and every other text make no link.
@@ -174,14 +175,15 @@ void Engine::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, 
                        float Width, float Height, float Zoom) {
     // A zero coordinate takes the current position.
     const float s = geometry_.scale();
-    const float left = x == 0 ? st_.gs.x : s * x;
-    const float top = y == 0 ? geometry_.pageHeight() - st_.gs.y : geometry_.pageHeight() - s * y;
+    const float left = x == 0 ? graphics_.current().x : s * x;
+    const float top =
+        y == 0 ? geometry_.pageHeight() - graphics_.current().y : geometry_.pageHeight() - s * y;
     // The destination, on the current page.
     DestinationRecord d;
-    d.page = st_.currentPage;
-    d.name = "/" + st_.resourcePrefix + "REF_" + extended::NameCharacters(RefName);
+    d.page = pages_.current();
+    d.name = "/" + props_.resourcePrefix() + "REF_" + extended::NameCharacters(RefName);
     d.view = ViewText(*this, TypeOfBookmark, left, top, s * Width, s * Height, Zoom);
-    st_.destinations.push_back(std::move(d));
+    navigation_.destinations().push_back(std::move(d));
 }
 
 } // namespace vorn::pdf

@@ -77,7 +77,7 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
     const std::string owner = lexical::TrimBlanks(OwnerPwd).empty() ? UserPwd : OwnerPwd;
     SecurityState& s = writer_.security().state();
     s.on = true;
-    const std::string& id = st_.fileIdSource;
+    const std::string& id = props_.fileIdSource();
     const std::string padUser = Pad(UserPwd);
     const std::string padOwner = Pad(owner);
     Rc4 rc4;

@@ -69,22 +69,23 @@ std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_
 std::string Engine::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
     // The file indexed once per instance; GetInfo records why a file cannot be used.
     GetInfo(Filename);
-    if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
+    if (sources_.current() <= 0 ||
+        static_cast<std::size_t>(sources_.current()) > sources_.documents().size())
         return {};
-    SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
+    SourceDocument& doc = sources_.documents()[static_cast<std::size_t>(sources_.current() - 1)];
     if (doc.encrypted || PageNumber < 1 || PageNumber > doc.pageCount ||
         static_cast<std::size_t>(PageNumber) > doc.pages.size())
         return {};
     std::string content;
     try {
         // The source's file, open for the document being written.
-        SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
+        SourceReader reader(doc, OpenSourceFile(sources_.documents(), doc), readerDiagnostics_);
         // The page object (its number is negated once the page was imported).
         std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
         if (number < 0)
             number = -number;
         const SourceObject page = reader.ReadObject(number, false);
-        st_.parserText = page.text;
+        sources_.parserText() = page.text;
         // Every content stream in order, joined; the whole text is held to the cap of
         // one decoded stream, so that an array naming one large stream many times is refused.
         for (const std::int32_t n : ContentStreams(reader, page)) {
@@ -103,10 +104,11 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
 }
 
 void Engine::CopyReferencedObjects(std::string& text) {
-    if (st_.currentSource <= 0 || static_cast<std::size_t>(st_.currentSource) > st_.sources.size())
+    if (sources_.current() <= 0 ||
+        static_cast<std::size_t>(sources_.current()) > sources_.documents().size())
         throw RuntimeError(err::kSubscript);
-    SourceDocument& doc = st_.sources[static_cast<std::size_t>(st_.currentSource - 1)];
-    SourceReader reader(doc, OpenSourceFile(st_.sources, doc), readerDiagnostics_);
+    SourceDocument& doc = sources_.documents()[static_cast<std::size_t>(sources_.current() - 1)];
+    SourceReader reader(doc, OpenSourceFile(sources_.documents(), doc), readerDiagnostics_);
     // Every reference of the text, wherever it stands, is copied and rewritten by the
     // import copier (a scan that stopped at the first " R" of another kind would leave later
     // references pointing at the source's numbers).

@@ -42,22 +42,22 @@ void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamil
                         std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
                         const std::string& BackColor) {
     if (TagName.empty()) {
-        st_.textTagCount = 0;
+        frames_.tagCount() = 0;
         return;
     }
     std::int32_t index = 0;
-    for (std::int32_t i = 1; i <= st_.textTagCount; ++i) {
-        if (st_.textTags[static_cast<std::size_t>(i)].name == TagName) {
+    for (std::int32_t i = 1; i <= frames_.tagCount(); ++i) {
+        if (frames_.tags()[static_cast<std::size_t>(i)].name == TagName) {
             index = i;
             break;
         }
     }
     if (index == 0) {
-        if (st_.textTagCount >= 255)
+        if (frames_.tagCount() >= 255)
             return;
-        index = ++st_.textTagCount;
+        index = ++frames_.tagCount();
     }
-    TextTagRecord& tag = st_.textTags[static_cast<std::size_t>(index)];
+    TextTagRecord& tag = frames_.tags()[static_cast<std::size_t>(index)];
     tag.name = TagName;
     tag.fontFamily = FontFamily;
     tag.size = FontSize;
@@ -75,13 +75,13 @@ void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamil
 void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
                             const std::string& RunText, const std::vector<TextTagRecord>& Stack,
                             std::int32_t Depth, float& LineHeight, float& Descent) {
-    if (LineNumber < 1 || static_cast<std::size_t>(LineNumber) > st_.richLines.size() ||
+    if (LineNumber < 1 || static_cast<std::size_t>(LineNumber) > frames_.richLines().size() ||
         RunNumber < 1 || Depth < 0 || static_cast<std::size_t>(Depth) >= Stack.size())
         throw RuntimeError(err::kSubscript);
     const TextTagRecord& e = Stack[static_cast<std::size_t>(Depth)];
-    if (e.fontIndex <= 0 || static_cast<std::size_t>(e.fontIndex) > st_.fonts.size())
+    if (e.fontIndex <= 0 || static_cast<std::size_t>(e.fontIndex) > fonts_.records().size())
         throw RuntimeError(err::kSubscript);
-    RichLine& line = st_.richLines[static_cast<std::size_t>(LineNumber - 1)];
+    RichLine& line = frames_.richLines()[static_cast<std::size_t>(LineNumber - 1)];
     if (line.runs.size() < static_cast<std::size_t>(RunNumber))
         line.runs.resize(static_cast<std::size_t>(RunNumber));
     RichRun& run = line.runs[static_cast<std::size_t>(RunNumber - 1)];
@@ -97,9 +97,9 @@ void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
     run.backColor = e.backColor;
     line.width += run.width;
 
-    const FontRecord& font = st_.fonts[static_cast<std::size_t>(e.fontIndex - 1)];
+    const FontRecord& font = fonts_.records()[static_cast<std::size_t>(e.fontIndex - 1)];
     const float k = geometry_.scale();
-    LineHeight = (LineNumber > 1 ? st_.gs.lineSpacing : 1) * e.size *
+    LineHeight = (LineNumber > 1 ? graphics_.current().lineSpacing : 1) * e.size *
                  static_cast<float>(font.lineHeight) / 1000 / k;
     Descent = e.size * static_cast<float>(font.descent) / 1000 / k;
     if (LineHeight + Descent > line.ascent) {
@@ -129,24 +129,24 @@ struct RichLayout {
 std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
                                  const std::string& Text, std::int32_t Align,
                                  std::int32_t Options) {
-    GraphicsState& gs = st_.gs;
+    GraphicsState& gs = graphics_.current();
     const float k = geometry_.scale();
     RichLayout r;
 
     // Geometry.
-    r.indent = st_.firstLineIndent / k;
+    r.indent = frames_.firstLineIndent() / k;
     if (Width == 0)
         Width = layout::InnerPageWidth(*this) - x;
     const bool fitHeight = Height == 0;
-    r.room = Width - (st_.innerLeft + st_.innerRight) / k;
+    r.room = Width - (frames_.innerLeft() + frames_.innerRight()) / k;
     r.area = (fitHeight ? layout::InnerPageHeight(*this) - y : Height) -
-             (st_.innerTop + st_.innerBottom) / k;
-    st_.richLines.clear();
+             (frames_.innerTop() + frames_.innerBottom()) / k;
+    frames_.richLines().clear();
 
     // Nothing to lay out.
     if (OnlySpaces(Text))
         return "";
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
         throw RuntimeError(err::kSubscript);
     // No room for a single character: no line could ever be completed.
     if (!(r.room > 0))
@@ -156,11 +156,11 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
     LayOutRichText(r);
     const float height = RichTextHeight();
     if (fitHeight)
-        Height = height + (st_.innerTop + st_.innerBottom) / k;
+        Height = height + (frames_.innerTop() + frames_.innerBottom()) / k;
 
     // The frame.
     if (Options != 1)
-        DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
+        DrawRect(x, y, Width, Height, Options, frames_.boxBorder(), frames_.cornerRadius());
 
     RestoreRichCallFont(r);
     float baseline = 0;
@@ -182,7 +182,7 @@ std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
 // The state at the call (stack entry 0) and the colours to give back; the working text with the
 // tags as pairs.
 void Engine::StartRichLayout(RichLayout& r, const std::string& Text) {
-    const GraphicsState& gs = st_.gs;
+    const GraphicsState& gs = graphics_.current();
     TextTagRecord& base = r.stack[0];
     base.fontFamily = gs.fontFamily;
     base.style = gs.fontStyle;
@@ -204,8 +204,8 @@ void Engine::StartRichLayout(RichLayout& r, const std::string& Text) {
     if (r.continuation)
         text.erase(0, 1);
     text = ReplaceText(text, "\r\n", "\r");
-    for (std::int32_t i = 1; i <= st_.textTagCount; ++i) {
-        const std::string& name = st_.textTags[static_cast<std::size_t>(i)].name;
+    for (std::int32_t i = 1; i <= frames_.tagCount(); ++i) {
+        const std::string& name = frames_.tags()[static_cast<std::size_t>(i)].name;
         const char code = static_cast<char>(i);
         text = ReplaceText(text, "<" + name + ">", std::string{layout::kTagOpen, code});
         text = ReplaceText(text, "</" + name + ">", std::string{layout::kTagClose, code});
@@ -213,7 +213,7 @@ void Engine::StartRichLayout(RichLayout& r, const std::string& Text) {
     r.text = std::move(text);
 }
 
-// The scan of the working text into st_.richLines: runs end at tags, blanks and line breaks,
+// The scan of the working text into frames_.richLines(): runs end at tags, blanks and line breaks,
 // and a line ends where the next word would not fit.
 void Engine::LayOutRichText(RichLayout& r) {
     StartRichLine(r.continuation ? 0 : r.indent, !r.continuation);
@@ -244,18 +244,18 @@ void Engine::LayOutRichText(RichLayout& r) {
     // The last run; the last line is never justified.
     if (!r.pending.empty())
         CloseRichRun(r, r.pending, 0, false);
-    st_.richLines.back().hardBreak = true;
+    frames_.richLines().back().hardBreak = true;
 }
 
 void Engine::StartRichLine(float width, bool indented) {
-    RichLine& line = st_.richLines.emplace_back();
+    RichLine& line = frames_.richLines().emplace_back();
     line.width = width;
     line.indent = indented;
 }
 
 void Engine::CloseRichRun(RichLayout& r, const std::string& run, float trailingSpace,
                           bool afterTag) {
-    std::vector<RichLine>& lines = st_.richLines;
+    std::vector<RichLine>& lines = frames_.richLines();
     RichLine& line = lines.back();
     AddRichSegment(static_cast<std::int32_t>(lines.size()),
                    static_cast<std::int32_t>(line.runs.size() + 1), run, r.stack,
@@ -266,7 +266,7 @@ void Engine::CloseRichRun(RichLayout& r, const std::string& run, float trailingS
 
 // One more space on the line (at most 32767); answers its width in the font in force.
 float Engine::CountRichSpace(const RichLayout& r) {
-    RichLine& line = st_.richLines.back();
+    RichLine& line = frames_.richLines().back();
     if (line.spaceCount == 32767)
         layout::Fail(*this, "DrawTextRich", err::kOverflow);
     ++line.spaceCount;
@@ -279,8 +279,8 @@ float Engine::MeasureRichText(const RichLayout& r, const std::string& t) {
 
 // The line ends: what a further box goes on with, should the box end here.
 void Engine::EndRichLine(const RichLayout& r, const std::string& rest) {
-    st_.richLines.back().overflowPrefix = layout::kRichContinuation + r.openTags;
-    st_.richLines.back().overflowRest = rest;
+    frames_.richLines().back().overflowPrefix = layout::kRichContinuation + r.openTags;
+    frames_.richLines().back().overflowRest = rest;
 }
 
 // An opening pair at p: the word before it is a run, and the tag's entry goes on the stack in
@@ -293,9 +293,9 @@ void Engine::OpenRichTag(RichLayout& r, std::size_t p) {
     r.openTags += r.text.substr(p, 2);
     // Code 0 names no tag: its empty entry changes nothing.
     const auto tag = static_cast<unsigned char>(r.text[p + 1]);
-    TextTagRecord entry = OpenedEntry(r.stack.back(), st_.textTags[tag]);
+    TextTagRecord entry = OpenedEntry(r.stack.back(), frames_.tags()[tag]);
     SetFont(entry.fontFamily, entry.size, entry.style, entry.charset);
-    entry.fontIndex = st_.gs.fontIndex;
+    entry.fontIndex = graphics_.current().fontIndex;
     r.stack.push_back(std::move(entry));
 }
 
@@ -331,7 +331,7 @@ bool Engine::EndRichWord(RichLayout& r, std::size_t p) {
     r.pendingWidth = 0;
     if (c != '\r')
         return false;
-    st_.richLines.back().hardBreak = true;
+    frames_.richLines().back().hardBreak = true;
     EndRichLine(r, r.text.substr(p));
     StartRichLine(r.indent, true);
     return true;
@@ -339,7 +339,7 @@ bool Engine::EndRichWord(RichLayout& r, std::size_t p) {
 
 // The width test after the character at p: a new line where the word being read would not fit.
 void Engine::WrapRichLine(RichLayout& r, std::size_t p) {
-    RichLine& line = st_.richLines.back();
+    RichLine& line = frames_.richLines().back();
     if (!(line.width + r.pendingWidth > r.room))
         return;
     const std::string after = r.text.substr(p + 1);
@@ -370,7 +370,7 @@ void Engine::WrapRichLine(RichLayout& r, std::size_t p) {
 // Height of the laid-out text, user units.
 float Engine::RichTextHeight() const {
     float height = 0;
-    for (const RichLine& line : st_.richLines)
+    for (const RichLine& line : frames_.richLines())
         height += line.ascent - line.descent;
     return height;
 }
@@ -378,9 +378,9 @@ float Engine::RichTextHeight() const {
 // The font and text colour of the call.
 void Engine::RestoreRichCallFont(const RichLayout& r) {
     SetFont(r.entry0.fontFamily, r.entry0.size, r.entry0.style, r.entry0.charset);
-    st_.gs.text = r.keptText;
-    st_.gs.textSecondary = r.keptTextSecondary;
-    st_.gs.textDisabled = r.keptTextDisabled;
+    graphics_.current().text = r.keptText;
+    graphics_.current().textSecondary = r.keptTextSecondary;
+    graphics_.current().textDisabled = r.keptTextDisabled;
 }
 
 // The lines placed in the box as long as they fit; answers the text that did not fit ("" when
@@ -394,10 +394,10 @@ std::string Engine::DrawRichLines(RichLayout& r, float x, float y, std::int32_t 
         offset = (r.area - height) / 2;
     else if (Align & 16)
         offset = r.area - height;
-    const float top = y + st_.innerTop / k;
+    const float top = y + frames_.innerTop() / k;
     baseline = (top + offset) * k;
 
-    std::vector<RichLine>& lines = st_.richLines;
+    std::vector<RichLine>& lines = frames_.richLines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         RichLine& line = lines[i];
         baseline += line.ascent * k;
@@ -414,9 +414,9 @@ std::string Engine::DrawRichLines(RichLayout& r, float x, float y, std::int32_t 
 // One line at its baseline (points): aligned, indented or justified over its spaces.
 void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float baseline,
                           std::int32_t Align) {
-    GraphicsState& gs = st_.gs;
+    GraphicsState& gs = graphics_.current();
     const float k = geometry_.scale();
-    float left = x + st_.innerLeft / k;
+    float left = x + frames_.innerLeft() / k;
     const float spare = r.room - line.width;
     float perSpace = 0;
     if (Align & 2)
@@ -446,7 +446,7 @@ void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float ba
 // The back colour of a run under its text, with `extra` the justification added to its space;
 // the position and the fill colour stay as they were.
 void Engine::PaintRichBackground(const RichRun& run, float extra) {
-    GraphicsState& gs = st_.gs;
+    GraphicsState& gs = graphics_.current();
     const float k = geometry_.scale();
     const float keptX = gs.x, keptY = gs.y;
     const ColorSpec fill = gs.fill, fillSecondary = gs.fillSecondary;

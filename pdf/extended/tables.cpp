@@ -25,18 +25,18 @@ void Engine::BeginTable(float x, float y, float RowsHeight, const std::vector<fl
     for (const float width : ColsWidth)
         table.columnEdges.push_back(table.columnEdges.back() + width);
     table.rowEdges = {y, y + RowsHeight};
-    st_.tables.resize(static_cast<std::size_t>(st_.tableDepth));
-    st_.tables.push_back(std::move(table));
-    ++st_.tableDepth;
+    frames_.tables().resize(static_cast<std::size_t>(frames_.tableDepth()));
+    frames_.tables().push_back(std::move(table));
+    ++frames_.tableDepth();
     PushState();
 }
 
 std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
                                        std::int32_t ColSpan, std::int32_t Options,
                                        std::int32_t BoxBorder, float Ray) {
-    if (st_.tableDepth <= 0)
+    if (frames_.tableDepth() <= 0)
         return {0, 0, 0, 0};
-    TableRecord& table = st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)];
+    TableRecord& table = frames_.tables()[static_cast<std::size_t>(frames_.tableDepth() - 1)];
 
     // Rows up to the last one the cell needs; the first and last edge must exist.
     const std::int64_t last = static_cast<std::int64_t>(row) + RowSpan - 1;
@@ -76,15 +76,15 @@ std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::
 }
 
 void Engine::TableRowHeight(float value) {
-    if (st_.tableDepth > 0 && value > 0)
-        st_.tables[static_cast<std::size_t>(st_.tableDepth - 1)].rowHeight = value;
+    if (frames_.tableDepth() > 0 && value > 0)
+        frames_.tables()[static_cast<std::size_t>(frames_.tableDepth() - 1)].rowHeight = value;
 }
 
 void Engine::EndTable() {
-    if (st_.tableDepth <= 0)
+    if (frames_.tableDepth() <= 0)
         return;
-    --st_.tableDepth;
-    st_.tables.resize(static_cast<std::size_t>(st_.tableDepth));
+    --frames_.tableDepth();
+    frames_.tables().resize(static_cast<std::size_t>(frames_.tableDepth()));
     PopState();
 }
 

@@ -155,30 +155,30 @@ void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft
                          float Ray) {
     const float k = geometry_.scale();
     if (LineSpacing >= 0)
-        st_.gs.lineSpacing = LineSpacing;
-    st_.firstLineIndent = Indentation * k;
-    st_.innerLeft = PaddingLeft * k;
-    st_.innerTop = PaddingTop * k;
-    st_.innerRight = PaddingRight * k;
-    st_.innerBottom = PaddingBottom * k;
-    st_.boxBorder = BoxBorder;
-    st_.cornerRadius = Ray;
+        graphics_.current().lineSpacing = LineSpacing;
+    frames_.firstLineIndent() = Indentation * k;
+    frames_.innerLeft() = PaddingLeft * k;
+    frames_.innerTop() = PaddingTop * k;
+    frames_.innerRight() = PaddingRight * k;
+    frames_.innerBottom() = PaddingBottom * k;
+    frames_.boxBorder() = BoxBorder;
+    frames_.cornerRadius() = Ray;
 }
 
 std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
                                 const std::string& Text, std::int32_t Align, std::int32_t Options) {
-    GraphicsState& gs = st_.gs;
+    GraphicsState& gs = graphics_.current();
     const float k = geometry_.scale();
 
     // Geometry.
     if (Width == 0)
         Width = layout::InnerPageWidth(*this) - x;
-    const float left = x + st_.innerLeft / k;
-    const float room = Width - (st_.innerLeft + st_.innerRight) / k;
-    const float top = y + st_.innerTop / k;
+    const float left = x + frames_.innerLeft() / k;
+    const float room = Width - (frames_.innerLeft() + frames_.innerRight()) / k;
+    const float top = y + frames_.innerTop() / k;
     const float available = (Height != 0 ? Height : layout::InnerPageHeight(*this) - y) -
-                            (st_.innerTop + st_.innerBottom) / k;
-    const float indent = st_.firstLineIndent / k;
+                            (frames_.innerTop() + frames_.innerBottom()) / k;
+    const float indent = frames_.firstLineIndent() / k;
     const float pitch = k * GetTextHeight() * gs.lineSpacing;
     const float blank = GetTextWidth(" ");
 
@@ -188,7 +188,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
         return "";
     }
     // Without a font the first line would raise after the frame was drawn.
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
         throw RuntimeError(err::kSubscript);
 
     // Clean-up and paragraphs.
@@ -207,7 +207,7 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
 
     // A box as high as its lines.
     if (Height == 0)
-        Height = (pitch * count + st_.innerTop + st_.innerBottom) / k;
+        Height = (pitch * count + frames_.innerTop() + frames_.innerBottom()) / k;
 
     // The first baseline, points.
     float baseline = 0;
@@ -217,13 +217,14 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
         baseline = k * (top + available) - pitch * (count - 1);
     else
         baseline = k * top + pitch;
-    baseline += gs.fontSize *
-                static_cast<float>(st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)].descent) /
-                1000;
+    baseline +=
+        gs.fontSize *
+        static_cast<float>(fonts_.records()[static_cast<std::size_t>(gs.fontIndex - 1)].descent) /
+        1000;
 
     // The frame.
     if (Options != 1)
-        DrawRect(x, y, Width, Height, Options, st_.boxBorder, st_.cornerRadius);
+        DrawRect(x, y, Width, Height, Options, frames_.boxBorder(), frames_.cornerRadius());
 
     // The lines.
     for (std::size_t j = 0; j < lines.size(); ++j) {

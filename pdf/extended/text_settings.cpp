@@ -24,7 +24,7 @@ struct SizeAndLineGuard {
 
 } // namespace
 
-void Engine::SetFontSize(float Points) { st_.gs.fontSize = Points; }
+void Engine::SetFontSize(float Points) { graphics_.current().fontSize = Points; }
 
 void Engine::SetTextMode(std::int32_t Mode) {
     if (Mode < -32768 || Mode > 32767)
@@ -33,23 +33,23 @@ void Engine::SetTextMode(std::int32_t Mode) {
 }
 
 void Engine::SetWordSpacing(float w) {
-    st_.gs.wordSpacing = w;
+    graphics_.current().wordSpacing = w;
     AddToContent(writer_.FormatNumber(w) + " Tw");
 }
 
 void Engine::SetCharSpacing(float w) {
-    st_.gs.charSpacing = w;
+    graphics_.current().charSpacing = w;
     AddToContent(writer_.FormatNumber(w) + " Tc");
 }
 
 void Engine::SetTextHorizontalScaling(float Percent) {
-    st_.gs.horizontalScaling = Percent;
+    graphics_.current().horizontalScaling = Percent;
     AddToContent(writer_.FormatNumber(Percent) + " Tz");
 }
 
 void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize) {
-    GraphicsState& gs = st_.gs;
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > st_.fonts.size())
+    GraphicsState& gs = graphics_.current();
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
         throw RuntimeError(err::kSubscript);
     const SizeAndLineGuard guard{gs, gs.fontSize, gs.y};
     const float k = geometry_.scale();
@@ -61,7 +61,7 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
     }
     const float reduced = gs.fontSize;
     const auto d =
-        static_cast<float>(st_.fonts[static_cast<std::size_t>(gs.fontIndex - 1)].descent);
+        static_cast<float>(fonts_.records()[static_cast<std::size_t>(gs.fontIndex - 1)].descent);
     float y = guard.y / k;
     if (TextStyle == 2)
         y = (guard.y - (size + reduced) * d / 1000) / k;
@@ -75,7 +75,7 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
 void Engine::WriteTextLn(const std::string& Text) {
     const float k = geometry_.scale();
     std::string text = Text;
-    PlaceText(st_.gs.x / k, st_.gs.y / k, 0, text, 0, 1, true);
+    PlaceText(graphics_.current().x / k, graphics_.current().y / k, 0, text, 0, 1, true);
 }
 
 void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Text,
@@ -83,7 +83,8 @@ void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Te
     const float k = geometry_.scale();
     if (!Text.empty()) {
         // Without a font the first character would raise inside its space, leaving it open.
-        if (st_.gs.fontIndex <= 0 || static_cast<std::size_t>(st_.gs.fontIndex) > st_.fonts.size())
+        if (graphics_.current().fontIndex <= 0 ||
+            static_cast<std::size_t>(graphics_.current().fontIndex) > fonts_.records().size())
             throw RuntimeError(err::kSubscript);
         const float u = Ray * static_cast<float>(kRadiansPerDegree);
         if (u == 0)

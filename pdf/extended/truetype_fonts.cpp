@@ -136,7 +136,7 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
 
     // The resource name must differ from every other font's.
     const auto taken = [&](const std::string& n) {
-        return std::any_of(st_.fonts.begin(), st_.fonts.end(),
+        return std::any_of(fonts_.records().begin(), fonts_.records().end(),
                            [&](const FontRecord& o) { return o.name == n; });
     };
     record.name = PdfName(name);
@@ -146,18 +146,18 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
             record.name += "_";
     }
 
-    st_.fonts.push_back(std::move(record));
-    const std::string resources = st_.fontResources;
+    fonts_.records().push_back(std::move(record));
+    const std::string resources = fonts_.resources();
     try {
-        WriteFontObject(st_.fonts.back().name, bytes,
+        WriteFontObject(fonts_.records().back().name, bytes,
                         embed ? static_cast<std::int32_t>(std::min<std::size_t>(
                                     bytes.size(), std::numeric_limits<std::int32_t>::max()))
                               : 0,
                         descriptor);
     } catch (const RuntimeError& e) {
         // A record without its font object would let text name a font that does not exist.
-        st_.fonts.pop_back();
-        st_.fontResources = resources;
+        fonts_.records().pop_back();
+        fonts_.resources() = resources;
         errors_.Record(method, TTFFile, e);
         return "";
     }

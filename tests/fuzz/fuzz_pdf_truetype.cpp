@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pdf.BeginPage(0);
     const std::int32_t charsets[] = {0, 161, 162, 186, 204, 238};
     const std::string name = pdf.AddFont(input, size % 2 ? "" : "FUZZ", -1, charsets[size % 6]);
-    const DocumentState& st = test_access::State(pdf);
     if (name.empty()) {
         // Refused: nothing registered. A file the reader refuses is always refused.
-        if (!st.fonts.empty() || pdf.ErrNumber() == 0)
+        if (!test_access::Fonts(pdf).records().empty() || pdf.ErrNumber() == 0)
             std::abort();
     } else {
-        if (!readable || st.fonts.size() != 1 || st.gs.fontIndex != 1)
+        if (!readable || test_access::Fonts(pdf).records().size() != 1 ||
+            test_access::Graphics(pdf).current().fontIndex != 1)
             std::abort();
         pdf.DrawText(10, 20, "Fuzz \xA7\xE8", 1);
     }

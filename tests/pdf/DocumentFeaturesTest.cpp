@@ -9,9 +9,16 @@
 #include "engine_test_util.h"
 #include "pdf/testing/engine_access.h"
 
+using vorn::pdf::test_access::Content;
 using vorn::pdf::test_access::Geometry;
+using vorn::pdf::test_access::Graphics;
+using vorn::pdf::test_access::Images;
+using vorn::pdf::test_access::Interactive;
 using vorn::pdf::test_access::Internals;
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Layers;
+using vorn::pdf::test_access::Navigation;
+using vorn::pdf::test_access::Pages;
+using vorn::pdf::test_access::Properties;
 using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
@@ -95,7 +102,6 @@ TEST(DocumentFeatures, PdfinfoShowsSizesRotationAndProperties) {
 
 TEST(DocumentFeatures, DocumentSettingsEdgeCases) {
     vbPDF pdf(enginetest::FixedHooks());
-    DocumentState& st = State(pdf);
     const PageGeometry& geometry = Geometry(pdf);
     pdf.SetScale(7, 3);
     EXPECT_EQ(geometry.scale(), 1);
@@ -114,18 +120,18 @@ TEST(DocumentFeatures, DocumentSettingsEdgeCases) {
     pdf.SetScale(255, 0.5f);
     EXPECT_NEAR(geometry.marginLeft(), 28.346, 0.001); // not converted again
     pdf.SetXY(10, 4);
-    EXPECT_EQ(st.gs.x, 5);
-    EXPECT_EQ(st.gs.y, 2);
+    EXPECT_EQ(Graphics(pdf).current().x, 5);
+    EXPECT_EQ(Graphics(pdf).current().y, 2);
     pdf.SetDocProperty("T", "S", "", "", "", "K");
-    EXPECT_EQ(st.author, "Vorn SERVER ZIRA");
-    EXPECT_EQ(st.outline[0].caption, "T");
+    EXPECT_EQ(Properties(pdf).author(), "Vorn SERVER ZIRA");
+    EXPECT_EQ(Navigation(pdf).outline()[0].caption, "T");
     pdf.SetDocProperty("T", "", "A", "C", "P", "");
-    EXPECT_EQ(st.subject, "");
-    EXPECT_EQ(st.author, "A");
+    EXPECT_EQ(Properties(pdf).subject(), "");
+    EXPECT_EQ(Properties(pdf).author(), "A");
     EXPECT_EQ(pdf.Version(), "2022.1");
-    EXPECT_EQ(st.creationDate, "D:20240305140709+01'00'");
+    EXPECT_EQ(Properties(pdf).creationDate(), "D:20240305140709+01'00'");
     // The random source 0.25 gives 0.25 * 16777215 = 4194303.75, rounded 4194304.
-    EXPECT_EQ(st.resourcePrefix, "A400000+");
+    EXPECT_EQ(Properties(pdf).resourcePrefix(), "A400000+");
 }
 
 TEST(DocumentFeatures, BeginDocIntoAMissingFolderRecordsAndGoesOn) {
@@ -167,7 +173,7 @@ TEST(DocumentFeatures, PageOrderInsertionAndNumbering) {
     pdf.BeginDoc(file);
     EXPECT_EQ(pdf.BeginPage(0), 1);
     pdf.EndPage();
-    EXPECT_EQ(State(pdf).pages[0].objectNumber, 4); // content 5, page 4
+    EXPECT_EQ(Pages(pdf).records()[0].objectNumber, 4); // content 5, page 4
     pdf.SetPaperSize(2);
     EXPECT_EQ(pdf.BeginPage(0), 2);
     pdf.SetPaperSize(4);
@@ -176,7 +182,7 @@ TEST(DocumentFeatures, PageOrderInsertionAndNumbering) {
     EXPECT_EQ(pdf.BeginPage(1), 1); // inserted in front
     pdf.EndPage();
     pdf.EndPage(); // nothing open: nothing written
-    EXPECT_EQ(State(pdf).pageOrder, (std::vector<std::int32_t>{4, 1, 2, 3}));
+    EXPECT_EQ(Pages(pdf).order(), (std::vector<std::int32_t>{4, 1, 2, 3}));
     pdf.SetPaperSize(8);
     EXPECT_EQ(pdf.BeginPage(99), 5); // beyond the end appends
     pdf.EndDoc();
@@ -234,8 +240,8 @@ TEST(DocumentFeatures, EveryCompressionSettingDecodesToTheSameContent) {
         WriteSample(pdf, file);
         ExpectClean(file);
         const std::string raw = enginetest::ReadFile(file);
-        const int pageContents[2] = {State(pdf).pages[0].objectNumber + 1,
-                                     State(pdf).pages[1].objectNumber + 1};
+        const int pageContents[2] = {Pages(pdf).records()[0].objectNumber + 1,
+                                     Pages(pdf).records()[1].objectNumber + 1};
         const std::string start = std::to_string(pageContents[0]) + " 0 obj\n<<\n";
         const std::size_t obj = raw.find(start);
         ASSERT_NE(obj, std::string::npos);
@@ -356,20 +362,20 @@ TEST(DocumentFeatures, AutomaticFormObjectsByPlacementBits) {
     };
     for (const Case& c : cases) {
         vbPDF pdf(enginetest::FixedHooks());
-        State(pdf).formObjects.push_back(FormObjectRecord{"OBJ", "9 0 R ", c.bits});
+        Images(pdf).forms().push_back(FormObjectRecord{"OBJ", "9 0 R ", c.bits});
         std::string drawn;
         for (int p = 1; p <= 8; ++p) {
-            State(pdf).pageOpen = false;
-            State(pdf).currentPage = p;
-            State(pdf).pageContent.text.clear();
-            State(pdf).pageAnnotations.clear();
-            State(pdf).pageOpen = true;
+            Pages(pdf).open() = false;
+            Pages(pdf).current() = p;
+            Content(pdf).page().text.clear();
+            Pages(pdf).annotations().clear();
+            Pages(pdf).open() = true;
             Internals(pdf).DrawAutoObjects(false);
             const bool hit =
-                State(pdf).pageContent.text == "\rq /" + State(pdf).resourcePrefix + "OBJ Do Q";
+                Content(pdf).page().text == "\rq /" + Properties(pdf).resourcePrefix() + "OBJ Do Q";
             drawn += hit ? '1' : '0';
             if (hit) {
-                EXPECT_EQ(State(pdf).pageAnnotations, "9 0 R ");
+                EXPECT_EQ(Pages(pdf).annotations(), "9 0 R ");
             }
             Internals(pdf).DrawAutoObjects(true); // background objects are not foreground ones
         }
@@ -383,21 +389,22 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     TempDir dir;
     vbPDF pdf(enginetest::FixedHooks());
     const std::string file = dir / "ext.pdf";
-    DocumentState& st = State(pdf);
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     pdf.BeginPage(0);
-    st.destinations.push_back({"/" + st.resourcePrefix + "REF_a", 1, "/FitB", "#LAST"});
-    st.destinations.push_back({"/" + st.resourcePrefix + "REF_b", 2, "/FitB", "-5"});
-    st.layers.push_back({"SCREEN", false, true, 0, "", ""});
-    st.layers.push_back({"PRINTER", true, true, 0, "", ""});
-    st.layers.push_back({"Sub", true, true, 0, "SCREEN", ""});
-    st.layerGroups.push_back({2, "screen, Sub"});
-    st.scripts.docOpen = "app.alert('x');";
-    st.scripts.willPrint = "1;";
-    st.scripts.global = "var g = 1;";
-    st.pageLabels = "0 << /S /r >>";
-    st.viewerPreferences = 0x4000 | 0x100 | 1;
+    Navigation(pdf).destinations().push_back(
+        {"/" + Properties(pdf).resourcePrefix() + "REF_a", 1, "/FitB", "#LAST"});
+    Navigation(pdf).destinations().push_back(
+        {"/" + Properties(pdf).resourcePrefix() + "REF_b", 2, "/FitB", "-5"});
+    Layers(pdf).records().push_back({"SCREEN", false, true, 0, "", ""});
+    Layers(pdf).records().push_back({"PRINTER", true, true, 0, "", ""});
+    Layers(pdf).records().push_back({"Sub", true, true, 0, "SCREEN", ""});
+    Layers(pdf).groups().push_back({2, "screen, Sub"});
+    Interactive(pdf).scripts().docOpen = "app.alert('x');";
+    Interactive(pdf).scripts().willPrint = "1;";
+    Interactive(pdf).scripts().global = "var g = 1;";
+    Pages(pdf).labels() = "0 << /S /r >>";
+    Properties(pdf).viewerPreferences() = 0x4000 | 0x100 | 1;
     pdf.EndDoc();
     ExpectClean(file);
     const std::string raw = enginetest::ReadFile(file);

@@ -13,10 +13,12 @@
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
 
+using vorn::pdf::test_access::Content;
 using vorn::pdf::test_access::Errors;
 using vorn::pdf::test_access::Geometry;
+using vorn::pdf::test_access::Graphics;
+using vorn::pdf::test_access::Images;
 using vorn::pdf::test_access::Internals;
-using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -197,7 +199,7 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte) {
     for (int page = 0; page < 3; ++page) {
         pdf.BeginPage();
         pdf.DrawImage(jpeg, 10, 20, 100, 0);
-        EXPECT_NE(State(pdf).pageContent.text.find(
+        EXPECT_NE(Content(pdf).page().text.find(
                       "\rq 283.465 0 0 -141.732 28.346 198.425 cm /ATEST+IMG_1 Do Q"),
                   std::string::npos);
         pdf.EndPage();
@@ -205,8 +207,8 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte) {
     pdf.EndDoc();
     EXPECT_EQ(pdf.ErrNumber(), 0);
     Check(file);
-    ASSERT_EQ(State(pdf).images.size(), 1u);
-    const ImageRecord& r = State(pdf).images[0];
+    ASSERT_EQ(Images(pdf).records().size(), 1u);
+    const ImageRecord& r = Images(pdf).records()[0];
     EXPECT_EQ(r.width, 600);
     EXPECT_EQ(r.height, 300);
     EXPECT_EQ(StreamData(file, r.objectNumber, true), ReadFile(jpeg));
@@ -241,17 +243,17 @@ TEST_F(ImagePlacement, CacheByExactPathAndFrame) {
     pdf.DrawImage(upper.string(), 10, 10);
     pdf.DrawImage(lower.string(), 20, 20);
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    ASSERT_EQ(State(pdf).images.size(), 2u);
-    EXPECT_EQ(State(pdf).images[1].width, 600);
-    EXPECT_NE(State(pdf).images[0].width, 600);
-    EXPECT_NE(State(pdf).images[0].objectNumber, State(pdf).images[1].objectNumber);
+    ASSERT_EQ(Images(pdf).records().size(), 2u);
+    EXPECT_EQ(Images(pdf).records()[1].width, 600);
+    EXPECT_NE(Images(pdf).records()[0].width, 600);
+    EXPECT_NE(Images(pdf).records()[0].objectNumber, Images(pdf).records()[1].objectNumber);
     // Frames of one GIF are separate entries.
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 20, 0, 0, 1);
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 40, 0, 0, 2);
     pdf.DrawImage(FixturePath("gif_frames.gif"), 0, 60, 0, 0, 1);
-    ASSERT_EQ(State(pdf).images.size(), 4u);
-    EXPECT_NE(State(pdf).images[2].objectNumber, State(pdf).images[3].objectNumber);
-    EXPECT_EQ(State(pdf).images[3].frame, 2);
+    ASSERT_EQ(Images(pdf).records().size(), 4u);
+    EXPECT_NE(Images(pdf).records()[2].objectNumber, Images(pdf).records()[3].objectNumber);
+    EXPECT_EQ(Images(pdf).records()[3].frame, 2);
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);
@@ -279,7 +281,7 @@ TEST_F(ImagePlacement, PictureFilesAreReadAgainWhenTheyChange) {
         pdf.EndDoc();
         if (pdf.ErrNumber() != 0)
             return "error " + std::to_string(pdf.ErrNumber());
-        return StreamData(file, State(pdf).images.at(0).objectNumber, true);
+        return StreamData(file, Images(pdf).records().at(0).objectNumber, true);
     };
     const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); };
     WriteFile(picture, original);
@@ -334,10 +336,10 @@ TEST_F(ImagePlacement, DrawnSizes) {
         pdf.BeginDoc((dir / "sizes.pdf").string());
         pdf.BeginPage();
         pdf.DrawImage(c.file, c.x, c.y, c.w, c.h, 1, "", c.ratio);
-        const std::string& content = State(pdf).pageContent.text;
+        const std::string& content = Content(pdf).page().text;
         EXPECT_NE(content.find(std::string("\r") + c.op + " /ATEST+IMG_1 Do Q"), std::string::npos)
             << content;
-        EXPECT_FLOAT_EQ(State(pdf).gs.x, c.x * Geometry(pdf).scale());
+        EXPECT_FLOAT_EQ(Graphics(pdf).current().x, c.x * Geometry(pdf).scale());
     }
 }
 
@@ -349,7 +351,7 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing) {
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
-    const std::string before = State(pdf).pageContent.text;
+    const std::string before = Content(pdf).page().text;
 
     pdf.DrawImage(missing, 10, 10, 50, 50);
     EXPECT_EQ(pdf.ErrNumber(), 53);
@@ -373,9 +375,9 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing) {
     WriteFile(jpeg, ReadFile(FixturePath("jpeg_gray.jpg")));
     pdf.DrawImage(jpeg.string(), 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    EXPECT_EQ(State(pdf).images.size(), 5u);
-    EXPECT_EQ(State(pdf).pageContent.text, before);
-    EXPECT_TRUE(State(pdf).xobjectResources.empty());
+    EXPECT_EQ(Images(pdf).records().size(), 5u);
+    EXPECT_EQ(Content(pdf).page().text, before);
+    EXPECT_TRUE(Images(pdf).resources().empty());
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);
@@ -440,7 +442,7 @@ TEST_F(ImagePlacement, ImageObjectLayouts) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.file);
-        const ImageRecord& r = State(pdf).images[i];
+        const ImageRecord& r = Images(pdf).records()[i];
         const std::string dict = ObjectText(bytes, r.objectNumber);
         EXPECT_EQ(dict.rfind("<< /Type /XObject /Subtype /Image /Name /ATEST+IMG_" +
                                  std::to_string(i + 1) + " /Width " + std::to_string(r.width) +
@@ -497,17 +499,16 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath) {
     const auto file = dir / "memory.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
-    State(pdf).images.emplace_back().name = "MEMORY";
+    Images(pdf).records().emplace_back().name = "MEMORY";
     Internals(pdf).LoadPNG("", ReadFile(FixturePath("png_pal4.png")));
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    const ImageRecord& r = State(pdf).images.back();
+    const ImageRecord& r = Images(pdf).records().back();
     EXPECT_EQ(r.width, 13);
     EXPECT_EQ(r.height, 10);
     EXPECT_GT(r.objectNumber, 0);
-    EXPECT_EQ(State(pdf).xobjectResources,
-              "/ATEST+IMG_1 " + std::to_string(r.objectNumber) + " 0 R ");
+    EXPECT_EQ(Images(pdf).resources(), "/ATEST+IMG_1 " + std::to_string(r.objectNumber) + " 0 R ");
     // A damaged buffer records its error without a path.
-    State(pdf).images.emplace_back().name = "DAMAGED";
+    Images(pdf).records().emplace_back().name = "DAMAGED";
     using namespace std::string_literals;
     Internals(pdf).LoadGIF("", "GIF89a\x02\x00\x01\x00\x80"s, 1);
     EXPECT_EQ(pdf.ErrNumber(), 9);
@@ -526,12 +527,12 @@ TEST_F(ImagePlacement, VectorFilesGoToTheirImporters) {
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
     for (const char* name : {"shapes.eps", "drawing.ai", "shapes.wmf"}) {
-        const std::size_t before = State(pdf).pageContent.text.size();
+        const std::size_t before = Content(pdf).page().text.size();
         pdf.DrawImage((vector / name).string(), 10, 10, 100, 50);
-        EXPECT_GT(State(pdf).pageContent.text.size(), before) << name;
+        EXPECT_GT(Content(pdf).page().text.size(), before) << name;
     }
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    EXPECT_TRUE(State(pdf).images.empty());
+    EXPECT_TRUE(Images(pdf).records().empty());
     pdf.DrawImage((dir / "missing.EPS").string(), 0, 0, 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 53);
     EXPECT_EQ(pdf.ErrSource(), "vbPDF.DrawImage");
@@ -574,7 +575,7 @@ TEST_F(ImagePlacement, PicturesFromMemoryDrawAsTheirBmpFiles) {
         }
         pdf.EndDoc();
         EXPECT_EQ(pdf.ErrNumber(), 0);
-        EXPECT_EQ(State(pdf).images.size(), std::size(bmps));
+        EXPECT_EQ(Images(pdf).records().size(), std::size(bmps));
         return file;
     };
     const auto files = make("files.pdf", false);
@@ -634,11 +635,11 @@ TEST_F(ImagePlacement, PicturesFromMemoryThatDoNotFitTogetherAreRefused) {
         }
     }
     // Nothing of the refused pictures stays behind; a good one under a refused name draws.
-    EXPECT_TRUE(State(pdf).images.empty());
-    EXPECT_TRUE(State(pdf).xobjectResources.empty());
+    EXPECT_TRUE(Images(pdf).records().empty());
+    EXPECT_TRUE(Images(pdf).resources().empty());
     pdf.DrawImage("no width", good, 10, 10, 20, 20);
-    EXPECT_EQ(State(pdf).images.size(), 1u);
-    EXPECT_NE(State(pdf).pageContent.text.find("IMG_1 Do Q"), std::string::npos);
+    EXPECT_EQ(Images(pdf).records().size(), 1u);
+    EXPECT_NE(Content(pdf).page().text.find("IMG_1 Do Q"), std::string::npos);
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);

@@ -16,7 +16,7 @@ using test::Quote;
 using test::RunTool;
 using test_access::Internals;
 using test_access::Security;
-using test_access::State;
+using test_access::Sources;
 using test_access::Writer;
 
 fs::path Fixture(const std::string& name) { return test::FixtureDir() / "reader" / name; }
@@ -266,7 +266,7 @@ TEST(PageImport, SourcesAreKeyedByTheExactPath) {
     vbPDF pdf(Hooks());
     EXPECT_EQ(pdf.GetInfo(lower.string()), 3);
     EXPECT_EQ(pdf.GetInfo(upper.string()), 4);
-    EXPECT_EQ(State(pdf).sources.size(), 2u);
+    EXPECT_EQ(Sources(pdf).documents().size(), 2u);
 }
 
 // A source that cannot be read raises its error: a page is never left blank silently.
@@ -340,7 +340,7 @@ TEST(DocInfoMembers, ErrorsAreRecordedAndTheNextFileIsRead) {
     EXPECT_EQ(enc, 0);
     pdf.Abort();
     EXPECT_EQ(pdf.ErrNumber(), 0);
-    EXPECT_TRUE(State(pdf).sources.empty());
+    EXPECT_TRUE(Sources(pdf).documents().empty());
     EXPECT_EQ(pdf.GetInfo(Fixture("gs_mixed.pdf").string()), 4);
     // The damaged cross-reference section goes to the installed sink.
     EXPECT_EQ(pdf.GetInfo(Fixture("bad_startxref.pdf").string()), 0);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pdf/detail/document_state.h"
+#include "pdf/detail/security_handler.h"
 #include "pdf/errors.h"
 #include "pdf/vbpdf.h"
 

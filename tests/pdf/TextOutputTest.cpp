@@ -9,8 +9,10 @@
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
 
+using vorn::pdf::test_access::Content;
+using vorn::pdf::test_access::Fonts;
+using vorn::pdf::test_access::Graphics;
 using vorn::pdf::test_access::Internals;
-using vorn::pdf::test_access::State;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -30,7 +32,7 @@ std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // The operator lines written to the open page since `from`.
 std::vector<std::string> Lines(const vbPDF& pdf, std::size_t from = 0) {
-    const std::string& text = State(pdf).pageContent.text;
+    const std::string& text = Content(pdf).page().text;
     std::vector<std::string> lines;
     std::size_t i = from;
     while (i < text.size()) {
@@ -102,7 +104,8 @@ TEST_F(TextOutput, AlignedTextsLandWhereAsked) {
     pdf.SetFont("Arial", 10);
     pdf.DrawText(200, 60, "Via Roma 1", 2);
     // The position moves by the measured width whatever the alignment.
-    EXPECT_NEAR(State(pdf).gs.x, (200 + pdf.GetTextWidth("Via Roma 1")) * 2.8346455f, 0.01);
+    EXPECT_NEAR(Graphics(pdf).current().x, (200 + pdf.GetTextWidth("Via Roma 1")) * 2.8346455f,
+                0.01);
     pdf.DrawText(105, 80, "Centrato sulla pagina", 4);
     pdf.DrawText(10, 100, "Allineato a sinistra", 1);
     pdf.SetFont("Times New Roman", 12, 1);
@@ -141,19 +144,19 @@ TEST_F(TextOutput, OperatorsOfOneText) {
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
     pdf.SetFont("Arial", 10);
-    const std::size_t from = State(pdf).pageContent.text.size();
+    const std::size_t from = Content(pdf).page().text.size();
     pdf.DrawText(10, 20, "AB", 1);
     EXPECT_EQ(Lines(pdf, from),
               (std::vector<std::string>{"0 0 0 rg", "BT", "/ATEST+Arial 10 Tf ",
                                         "1 0 0 -1 10 20 Tm", "(AB) Tj", "ET", "1 1 1 rg"}));
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("AB"), 13.34f);
-    EXPECT_FLOAT_EQ(State(pdf).gs.x, 10 + 13.34f);
-    EXPECT_FLOAT_EQ(State(pdf).gs.y, 20);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().x, 10 + 13.34f);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().y, 20);
     EXPECT_FLOAT_EQ(pdf.GetTextHeight(), 12.21f);
     EXPECT_FLOAT_EQ(pdf.GetTextWidth(""), 0);
 
     // Parentheses and backslashes are escaped in the operator, measured as they are.
-    const std::size_t mark = State(pdf).pageContent.text.size();
+    const std::size_t mark = Content(pdf).page().text.size();
     pdf.DrawText(0, 0, "a(b)\\c", 1);
     EXPECT_EQ(Lines(pdf, mark)[4], "(a\\(b\\)\\\\c) Tj");
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("a(b)\\c"),
@@ -169,9 +172,9 @@ TEST_F(TextOutput, Measurement) {
     // 'a b' in Courier at 10: 3 x 6 points, plus spacing, times the scaling, over the scale.
     pdf.SetFont("Courier", 10);
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("a b"), 18);
-    State(pdf).gs.wordSpacing = 2;
-    State(pdf).gs.charSpacing = 0.5f;
-    State(pdf).gs.horizontalScaling = 80;
+    Graphics(pdf).current().wordSpacing = 2;
+    Graphics(pdf).current().charSpacing = 0.5f;
+    Graphics(pdf).current().horizontalScaling = 80;
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("a b"), (18 + 2 + 3 * 0.5f) * 0.8f);
     pdf.SetScale(2);
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("a b"), (18 + 2 + 3 * 0.5f) * 0.8f / 2.8346455f);
@@ -192,14 +195,14 @@ TEST_F(TextOutput, NoFontSelected) {
     pdf.BeginPage();
     EXPECT_EQ(pdf.GetTextWidth("abc"), 0);
     EXPECT_EQ(pdf.GetTextHeight(), 0);
-    const std::string before = State(pdf).pageContent.text;
+    const std::string before = Content(pdf).page().text;
     try {
         pdf.DrawText(10, 10, "abc", 1);
         ADD_FAILURE() << "DrawText without a font must raise";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 9);
     }
-    EXPECT_EQ(State(pdf).pageContent.text, before);
+    EXPECT_EQ(Content(pdf).page().text, before);
 }
 
 // A SetFont whose font object cannot be written (no file open) keeps no font record, so no
@@ -207,15 +210,15 @@ TEST_F(TextOutput, NoFontSelected) {
 TEST_F(TextOutput, FailedSetFontKeepsNoRecord) {
     vbPDF pdf(FixedHooks());
     EXPECT_THROW(pdf.SetFont("Arial", 10), RuntimeError);
-    EXPECT_TRUE(State(pdf).fonts.empty());
-    EXPECT_EQ(State(pdf).fontResources, "");
-    EXPECT_EQ(State(pdf).gs.fontIndex, 0);
+    EXPECT_TRUE(Fonts(pdf).records().empty());
+    EXPECT_EQ(Fonts(pdf).resources(), "");
+    EXPECT_EQ(Graphics(pdf).current().fontIndex, 0);
     const auto file = dir / "font-after.pdf";
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
     pdf.SetFont("Arial", 10);
-    ASSERT_EQ(State(pdf).fonts.size(), 1u);
-    EXPECT_EQ(State(pdf).gs.fontIndex, 1);
+    ASSERT_EQ(Fonts(pdf).records().size(), 1u);
+    EXPECT_EQ(Graphics(pdf).current().fontIndex, 1);
     pdf.DrawText(10, 10, "abc", 1);
     pdf.EndPage();
     pdf.EndDoc();
@@ -228,7 +231,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     pdf.BeginPage();
     pdf.SetFont("Courier", 10);
     const auto place = [&](std::string text, float box, std::int32_t flags) {
-        const std::size_t from = State(pdf).pageContent.text.size();
+        const std::size_t from = Content(pdf).page().text.size();
         Internals(pdf).PlaceText(10, 20, box, text, 0, flags, false);
         return std::make_pair(text, Lines(pdf, from));
     };
@@ -237,7 +240,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     auto [text, lines] = place("a  b ", 30, 64);
     EXPECT_EQ(text, "a b");
     EXPECT_EQ(lines[4], "12 Tw (a b) Tj 0 Tw");
-    EXPECT_FLOAT_EQ(State(pdf).gs.x, 10 + 30);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().x, 10 + 30);
     std::tie(text, lines) = place("ab", 30, 64); // no blanks: left, no Tw
     EXPECT_EQ(lines[4], "(ab) Tj");
     // Right and centre in a box.
@@ -248,7 +251,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     std::tie(text, lines) = place("ab", 30, 3); // any other value: left
     EXPECT_EQ(lines[3], "1 0 0 -1 10 20 Tm");
     // Shrink to fit: a narrower text is left alone, a wider one compressed.
-    State(pdf).gs.horizontalScaling = 90;
+    Graphics(pdf).current().horizontalScaling = 90;
     std::tie(text, lines) = place("ab", 30, 128);
     EXPECT_EQ(lines[4], "(ab) Tj");
     std::tie(text, lines) = place("abcdef", 30, 128);
@@ -257,16 +260,16 @@ TEST_F(TextOutput, PlaceTextModes) {
     std::tie(text, lines) = place("ab", 30, 256);
     EXPECT_EQ(lines[4], "250 Tz (ab) Tj  90 Tz");
     // The scaling of the state is the one before the call.
-    EXPECT_FLOAT_EQ(State(pdf).gs.horizontalScaling, 90);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().horizontalScaling, 90);
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("ab"), 12 * 0.9f);
     std::tie(text, lines) = place("", 30, 256); // nothing to stretch
     EXPECT_EQ(lines[4], "() Tj");
     // A new line starts at the left margin one line height lower.
-    State(pdf).gs.horizontalScaling = 100;
+    Graphics(pdf).current().horizontalScaling = 100;
     std::string t = "x";
     Internals(pdf).PlaceText(10, 20, 0, t, 0, 1, true);
-    EXPECT_FLOAT_EQ(State(pdf).gs.x, 0);
-    EXPECT_FLOAT_EQ(State(pdf).gs.y, 20 + 11.33f);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().x, 0);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().y, 20 + 11.33f);
 }
 
 TEST_F(TextOutput, DecorationLines) {
@@ -274,7 +277,7 @@ TEST_F(TextOutput, DecorationLines) {
     pdf.BeginDoc((dir / "deco.pdf").string());
     pdf.BeginPage();
     pdf.SetFont("Arial", 12, 4 | 16);
-    const std::size_t from = State(pdf).pageContent.text.size();
+    const std::size_t from = Content(pdf).page().text.size();
     pdf.DrawText(10, 20, "ii", 1);
     const auto lines = Lines(pdf, from);
     // Underline 1.5 points below the baseline, strike-through above it, line width 0.75.
@@ -288,17 +291,17 @@ TEST_F(TextOutput, FontRecordsAndObjects) {
     const auto file = dir / "fonts.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
-    const auto& fonts = State(pdf).fonts;
+    const auto& fonts = Fonts(pdf).records();
     const auto select = [&](const char* family, std::int32_t style, std::int32_t charset) {
         pdf.SetFont(family, 0, style, charset);
-        return State(pdf).gs.fontIndex;
+        return Graphics(pdf).current().fontIndex;
     };
     // Size 0 on a fresh document gives 10, and later keeps the size.
     EXPECT_EQ(select("Arial", 0, 0), 1);
-    EXPECT_FLOAT_EQ(State(pdf).gs.fontSize, 10);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().fontSize, 10);
     pdf.SetFont("Arial", 14);
     pdf.SetFont("Arial");
-    EXPECT_FLOAT_EQ(State(pdf).gs.fontSize, 14);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().fontSize, 14);
     // One record per font name and charset.
     EXPECT_EQ(select("Helvetica", 0, 0), 1);
     EXPECT_EQ(select("helvetica", 4, 0), 1); // underline alone: the regular record
@@ -348,7 +351,7 @@ TEST_F(TextOutput, FontRecordsAndObjects) {
     EXPECT_EQ(fonts[3].differences.substr(0, 10), "[128 /Euro");
     // An empty family is listed under the prefix alone, in Arial's metrics.
     pdf.SetFont("");
-    EXPECT_EQ(State(pdf).gs.fontKey, "");
+    EXPECT_EQ(Graphics(pdf).current().fontKey, "");
     EXPECT_EQ(fonts.back().baseFont, "Arial");
     pdf.BeginPage();
     pdf.SetFont("Arial", 10);
@@ -457,7 +460,7 @@ TEST_F(TextOutput, TrueTypeFontObjectWithWidthsDescriptorAndFile) {
     const auto file = dir / "truetype.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
-    FontRecord& r = State(pdf).fonts.emplace_back();
+    FontRecord& r = Fonts(pdf).records().emplace_back();
     r.trueType = true;
     r.key = "DEJAVU";
     r.baseFont = "DejaVuSans";

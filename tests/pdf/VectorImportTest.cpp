@@ -5,8 +5,8 @@
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
+using vorn::pdf::test_access::Content;
 using vorn::pdf::test_access::Internals;
-using vorn::pdf::test_access::State;
 
 namespace vorn::pdf {
 namespace {
@@ -46,7 +46,7 @@ Drawn Draw(const fs::path& file, bool wmf, float w, float h, const fs::path* out
     else
         Internals(pdf).DrawEPS(file.string(), x, y, w, h);
     Drawn d;
-    d.content = State(pdf).pageContent.text;
+    d.content = Content(pdf).page().text;
     d.error = pdf.ErrNumber();
     d.source = pdf.ErrSource();
     d.width = w;

@@ -4,8 +4,10 @@
 #include "engine_test_util.h"
 #include "pdf/testing/engine_access.h"
 
+using vorn::pdf::test_access::Content;
+using vorn::pdf::test_access::Graphics;
 using vorn::pdf::test_access::Internals;
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Properties;
 using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
@@ -113,7 +115,7 @@ TEST(WriterFormats, ParseColorTable) {
 namespace {
 // The operators a page collected so far, each on its own line.
 std::string Ops(const vbPDF& pdf) {
-    std::string t = State(pdf).pageContent.text;
+    std::string t = Content(pdf).page().text;
     for (char& c : t)
         if (c == '\r')
             c = '\n';
@@ -124,10 +126,10 @@ std::string Ops(const vbPDF& pdf) {
 TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     enginetest::TempDir dir;
     vbPDF pdf(enginetest::FixedHooks());
-    State(pdf).resourcePrefix = "P+";
+    Properties(pdf).resourcePrefix() = "P+";
     // With nothing open, operators are dropped.
     Internals(pdf).AddToContent("1 0 0 rg");
-    EXPECT_TRUE(State(pdf).pageContent.text.empty());
+    EXPECT_TRUE(Content(pdf).page().text.empty());
     pdf.BeginDoc(dir / "c.pdf");
     pdf.BeginPage(0);
     std::string sec = "#1 0 0";
@@ -139,9 +141,9 @@ TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     EXPECT_EQ(Ops(pdf),
               "\n/CS-RGB cs 1 0 0 /P+STRIPES scn\n0 0 0 1 K\n/Pattern cs /P+DOTS scn\n0.5 g");
     Internals(pdf).EmitFillColor("", none);
-    EXPECT_TRUE(State(pdf).gs.fillDisabled);
+    EXPECT_TRUE(Graphics(pdf).current().fillDisabled);
     Internals(pdf).EmitFillColor("#0 0 1", none);
-    EXPECT_FALSE(State(pdf).gs.fillDisabled);
+    EXPECT_FALSE(Graphics(pdf).current().fillDisabled);
     pdf.EndDoc();
     int status = -1;
     enginetest::QpdfCheck(dir / "c.pdf", &status);
@@ -160,30 +162,30 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     pdf.AxisRotation(-90);
     pdf.AxisRotation(180);
     EXPECT_EQ(Ops(pdf), "\n0 -1 1 0 0 0 cm\n0 1 -1 0 0 0 cm\n-1 0 0 -1 0 0 cm");
-    State(pdf).pageContent.text.clear();
+    Content(pdf).page().text.clear();
 
     pdf.SetLineWidth(-1);
     EXPECT_EQ(Ops(pdf), "");
     pdf.SetScale(2);
     pdf.SetXY(5, 5);
     pdf.BeginSpace(10, 20, 1, 1, 90);
-    EXPECT_EQ(State(pdf).gs.x, 0);
+    EXPECT_EQ(Graphics(pdf).current().x, 0);
     pdf.SetLineWidth(1);
     pdf.EndSpace();
-    EXPECT_FLOAT_EQ(State(pdf).gs.x, 5 * 2.8346455f);
+    EXPECT_FLOAT_EQ(Graphics(pdf).current().x, 5 * 2.8346455f);
     EXPECT_EQ(
         Ops(pdf),
         "\nq\n1 0 0 1 28.346 56.693 cm\n0 -1 1 0 0 0 cm\n2.835 w\nQ\n0 0 0 RG\n1 1 1 rg\n0 w");
-    State(pdf).pageContent.text.clear();
+    Content(pdf).page().text.clear();
     pdf.BeginSpace(0, 0, 1, 1, 0);
     EXPECT_EQ(Ops(pdf), "\nq");
     pdf.EndSpace();
-    State(pdf).pageContent.text.clear();
+    Content(pdf).page().text.clear();
     // Without a matching BeginSpace: nothing is written and no state changes.
-    const float x = State(pdf).gs.x;
+    const float x = Graphics(pdf).current().x;
     pdf.EndSpace();
     EXPECT_EQ(Ops(pdf), "");
-    EXPECT_EQ(State(pdf).gs.x, x);
+    EXPECT_EQ(Graphics(pdf).current().x, x);
     pdf.EndDoc();
     int status = -1;
     enginetest::QpdfCheck(dir / "s.pdf", &status);

@@ -9,8 +9,10 @@
 #include "pdf/extended/annotations_links_tools.h"
 #include "pdf/testing/engine_access.h"
 
+using vorn::pdf::test_access::Content;
+using vorn::pdf::test_access::Images;
+using vorn::pdf::test_access::Pages;
 using vorn::pdf::test_access::Security;
-using vorn::pdf::test_access::State;
 using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
@@ -346,16 +348,16 @@ TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     // The recording state as the form-object writer leaves it between its begin and end.
-    State(pdf).formObjects.push_back(FormObjectRecord{"LOGO", "", 0});
-    State(pdf).formObjectOpen = true;
+    Images(pdf).forms().push_back(FormObjectRecord{"LOGO", "", 0});
+    Content(pdf).formOpen() = true;
     std::string content = "nel modulo";
     pdf.DrawPlaceHolder(content, 0, 10, 10);
-    State(pdf).formObjectOpen = false;
+    Content(pdf).formOpen() = false;
     content = "sulla pagina";
     pdf.DrawPlaceHolder(content, 1, 10, 10);
-    const std::string formList = State(pdf).formObjects.back().annotations;
-    const std::string pageList = State(pdf).pageAnnotations;
-    State(pdf).formObjects.clear();
+    const std::string formList = Images(pdf).forms().back().annotations;
+    const std::string pageList = Pages(pdf).annotations();
+    Images(pdf).forms().clear();
     pdf.EndDoc();
     ExpectQpdfClean(file);
     ASSERT_FALSE(formList.empty());

@@ -6,7 +6,9 @@
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Drawing;
+using vorn::pdf::test_access::Graphics;
+using vorn::pdf::test_access::Properties;
 using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
@@ -176,15 +178,15 @@ TEST_F(ColorsLines, DisabledFillIsEnabledAgainByTheNextColour) {
     doc.BeginDoc((dir / "x.pdf").string());
     doc.BeginPage(0);
     doc.SetColorFill("");
-    EXPECT_TRUE(State(doc).gs.fillDisabled);
+    EXPECT_TRUE(Graphics(doc).current().fillDisabled);
     doc.SetColorFill("Red");
-    EXPECT_FALSE(State(doc).gs.fillDisabled);
-    EXPECT_EQ(State(doc).gs.fill, "#1 0 0");
+    EXPECT_FALSE(Graphics(doc).current().fillDisabled);
+    EXPECT_EQ(Graphics(doc).current().fill, "#1 0 0");
     doc.SetColorText("");
-    EXPECT_TRUE(State(doc).gs.textDisabled);
+    EXPECT_TRUE(Graphics(doc).current().textDisabled);
     doc.SetColorText("Navy");
-    EXPECT_FALSE(State(doc).gs.textDisabled);
-    EXPECT_EQ(State(doc).gs.text, "#0 0 0.502");
+    EXPECT_FALSE(Graphics(doc).current().textDisabled);
+    EXPECT_EQ(Graphics(doc).current().text, "#0 0 0.502");
     doc.EndDoc();
     ExpectQpdfClean(dir / "x.pdf");
 }
@@ -199,13 +201,15 @@ TEST_F(ColorsLines, ColourCallsAreIgnoredInsideAnUncolouredPattern) {
     doc.SetColorFill("Blue");
     doc.SetColorText("Blue");
     doc.DrawLine(0, 0, 10, 10, 0);
-    EXPECT_EQ(State(doc).gs.line, "#1 0 0");
-    EXPECT_EQ(State(doc).gs.fill, "#1 1 1");
-    EXPECT_EQ(State(doc).gs.text, "#0 0 0");
+    EXPECT_EQ(Graphics(doc).current().line, "#1 0 0");
+    EXPECT_EQ(Graphics(doc).current().fill, "#1 1 1");
+    EXPECT_EQ(Graphics(doc).current().text, "#0 0 0");
     doc.EndTiling();
-    EXPECT_EQ(State(doc).patternResources.rfind("/" + State(doc).resourcePrefix + "HATCH ", 0), 0u);
+    EXPECT_EQ(
+        Drawing(doc).patternResources().rfind("/" + Properties(doc).resourcePrefix() + "HATCH ", 0),
+        0u);
     doc.SetColorLine("Blue");
-    EXPECT_EQ(State(doc).gs.line, "#0 0 1");
+    EXPECT_EQ(Graphics(doc).current().line, "#0 0 1");
     doc.EndDoc();
     ExpectQpdfClean(dir / "x.pdf");
     RenderPage(dir, dir / "x.pdf", 1);

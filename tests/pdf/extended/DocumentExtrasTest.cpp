@@ -13,7 +13,8 @@
 #include "pdf/testing/engine_access.h"
 #include "support/program.h"
 
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Navigation;
+using vorn::pdf::test_access::Properties;
 
 using namespace extrastest;
 using enginetest::ReadFile;
@@ -124,10 +125,10 @@ TEST(DocumentExtras, PrecisionAndMemorySettings) {
     vorn::pdf::vbPDF pdf(enginetest::FixedHooks());
     for (auto [value, kept] : {std::pair{5, 5}, {0, 5}, {11, 5}, {10, 10}, {-3, 10}, {1, 1}}) {
         pdf.SetMemoryUsage(value);
-        EXPECT_EQ(State(pdf).growthFactor, kept) << value;
+        EXPECT_EQ(Properties(pdf).growthFactor(), kept) << value;
     }
     pdf.Abort();
-    EXPECT_EQ(State(pdf).growthFactor, 1);
+    EXPECT_EQ(Properties(pdf).growthFactor(), 1);
 }
 
 TEST(DocumentExtras, PageLabelsFromTheOpenOrNextPage) {
@@ -277,7 +278,7 @@ TEST(DocumentExtras, SwappedPagesRetargetNamedDestinations) {
     for (int p = 1; p <= 5; ++p) {
         pdf.BeginPage(0);
         if (p == 2)
-            State(pdf).destinations.push_back({"/A400000+REF_due", 2, "/FitB", ""});
+            Navigation(pdf).destinations().push_back({"/A400000+REF_due", 2, "/FitB", ""});
         pdf.EndPage();
     }
     pdf.SwapPages(2, 5);

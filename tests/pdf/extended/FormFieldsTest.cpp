@@ -11,7 +11,7 @@
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Graphics;
 using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
@@ -327,7 +327,7 @@ TEST(FormFields, ColoursOfBackgroundBorderAndText) {
         pdf.BeginDoc(file);
         pdf.BeginPage(0);
         pdf.SetFont("Arial", 10);
-        GraphicsState& gs = State(pdf).gs;
+        GraphicsState& gs = Graphics(pdf).current();
         gs.fill = c.fill;
         gs.fillDisabled = c.fillOff;
         gs.line = c.line;

@@ -7,8 +7,10 @@
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
+using vorn::pdf::test_access::Images;
 using vorn::pdf::test_access::Internals;
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Pages;
+using vorn::pdf::test_access::Properties;
 using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;
@@ -107,12 +109,12 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
     {
         vbPDF doc;
         doc.BeginDoc(path.string());
-        prefix = State(doc).resourcePrefix;
+        prefix = Properties(doc).resourcePrefix();
         doc.BeginPage(0);
         doc.DrawObject("LOGO");
         doc.EndPage();
-        EXPECT_EQ(State(doc).pages[0].annotations, "##LOGO## ");
-        EXPECT_TRUE(State(doc).pages[0].placeholder);
+        EXPECT_EQ(Pages(doc).records()[0].annotations, "##LOGO## ");
+        EXPECT_TRUE(Pages(doc).records()[0].placeholder);
         doc.BeginPage(0);
         doc.DrawObject("LOGO");
         doc.DrawObject("LOGO");
@@ -122,7 +124,7 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
         note = Writer(doc).StartObject(0);
         Writer(doc).WriteLine("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
         Writer(doc).WriteEndObj();
-        State(doc).formObjects.back().annotations += std::to_string(note) + " 0 R ";
+        Images(doc).forms().back().annotations += std::to_string(note) + " 0 R ";
         doc.EndObject();
         doc.DrawObject("LOGO");
         doc.EndDoc();

@@ -9,7 +9,7 @@
 #include "pdf/extended/annotations_links_tools.h"
 #include "pdf/testing/engine_access.h"
 
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Content;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -420,9 +420,9 @@ TEST(Gradients, InsideAFormObjectYCountsFromTheMarginBoxBottom) {
     pdf.SetMargins(10, 10, 20, 30, false);
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
-    State(pdf).formObjectOpen = true;
+    Content(pdf).formOpen() = true;
     pdf.AddGradient("g", 2, "Red", "Blue", 0, 10, 0, 100, 0, 0, false, false);
-    State(pdf).formObjectOpen = false;
+    Content(pdf).formOpen() = false;
     pdf.EndDoc();
     ExpectQpdfClean(file);
     // y becomes (842 pt / s - 50 mm) - y, so in points 842 - 50 s - s y: 842 - 141.732 - 28.346

@@ -7,7 +7,6 @@
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
-using vorn::pdf::test_access::State;
 using vorn::pdf::test_access::Writer;
 
 using namespace vorn::pdf;

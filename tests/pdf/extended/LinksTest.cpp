@@ -6,7 +6,8 @@
 #include "pdf/extended/annotations_links_tools.h"
 #include "pdf/testing/engine_access.h"
 
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Pages;
+using vorn::pdf::test_access::Properties;
 
 using namespace vorn::pdf;
 using namespace vorn::pdf::test;
@@ -276,7 +277,7 @@ TEST(NamedDestinations, DestinationsFollowSwappedPages) {
     EXPECT_EQ(PageText(file, 5), "P2");
     EXPECT_EQ(PageText(file, 2), "P5");
     const std::string facts = Facts(file);
-    const std::string prefix = State(pdf).resourcePrefix;
+    const std::string prefix = Properties(pdf).resourcePrefix();
     // The name stays with the page that showed P2; the link to P5 follows P5 to position 2; the
     // link to the next page counts from where its page now stands (the last one).
     EXPECT_NE(facts.find("dest /" + prefix + "REF_Due [p5,"), std::string::npos) << facts;

@@ -14,7 +14,8 @@
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
-using vorn::pdf::test_access::State;
+using vorn::pdf::test_access::Fonts;
+using vorn::pdf::test_access::Graphics;
 using vorn::pdf::test_access::Writer;
 
 namespace {
@@ -258,11 +259,11 @@ Loaded Load(const std::string& font, const std::string& alias = "", std::int32_t
     l.name = pdf.AddFont(file, alias, embedded, charset);
     l.error = pdf.ErrNumber();
     l.description = pdf.ErrDescription();
-    l.fonts = State(pdf).fonts.size();
+    l.fonts = Fonts(pdf).records().size();
     if (l.fonts)
-        l.record = State(pdf).fonts.back();
+        l.record = Fonts(pdf).records().back();
     if (!l.name.empty()) {
-        EXPECT_EQ(State(pdf).gs.fontIndex, static_cast<std::int32_t>(l.fonts));
+        EXPECT_EQ(Graphics(pdf).current().fontIndex, static_cast<std::int32_t>(l.fonts));
         pdf.DrawText(10, 20, "Ab", 1);
     }
     pdf.EndPage();

@@ -22,17 +22,16 @@ Registrar richText({
     // added to the rich-line table as needed. Prints the line height and descent.
     {"AddRichSegment",
      [](Context& c, const Call& a) {
-         auto& st = c.engine.state();
          std::vector<vorn::pdf::TextTagRecord> stack(1);
-         stack[0].fontFamily = st.gs.fontFamily;
-         stack[0].style = st.gs.fontStyle;
-         stack[0].charset = st.gs.fontCharset;
-         stack[0].size = st.gs.fontSize;
-         stack[0].fontIndex = st.gs.fontIndex;
+         stack[0].fontFamily = c.engine.graphics().current().fontFamily;
+         stack[0].style = c.engine.graphics().current().fontStyle;
+         stack[0].charset = c.engine.graphics().current().fontCharset;
+         stack[0].size = c.engine.graphics().current().fontSize;
+         stack[0].fontIndex = c.engine.graphics().current().fontIndex;
          for (std::size_t i = 3; i < a.args.size(); ++i) {
              vorn::pdf::TextTagRecord e = stack.back();
-             for (std::int32_t t = 1; t <= st.textTagCount; ++t) {
-                 const auto& tag = st.textTags[t];
+             for (std::int32_t t = 1; t <= c.engine.frames().tagCount(); ++t) {
+                 const auto& tag = c.engine.frames().tags()[t];
                  if (tag.name != a.args[i])
                      continue;
                  if (!tag.fontFamily.empty())
@@ -43,12 +42,12 @@ Registrar richText({
                      e.size = tag.size;
              }
              c.pdf.SetFont(e.fontFamily, e.size, e.style, e.charset);
-             e.fontIndex = st.gs.fontIndex;
+             e.fontIndex = c.engine.graphics().current().fontIndex;
              stack.push_back(e);
          }
          const std::int32_t line = Long(a, 0);
-         while (line > 0 && st.richLines.size() < static_cast<std::size_t>(line))
-             st.richLines.emplace_back();
+         while (line > 0 && c.engine.frames().richLines().size() < static_cast<std::size_t>(line))
+             c.engine.frames().richLines().emplace_back();
          float height = 0, descent = 0;
          c.engine.AddRichSegment(line, Long(a, 1), EscapedText(a, 2), stack,
                                  static_cast<std::int32_t>(stack.size() - 1), height, descent);
@@ -58,7 +57,7 @@ Registrar richText({
     // ascent part, descent, flags (H hard break, I indented) and the runs' texts.
     {"ShowRichLines",
      [](Context& c, const Call&) {
-         for (const auto& line : c.engine.state().richLines) {
+         for (const auto& line : c.engine.frames().richLines()) {
              std::string runs;
              for (const auto& run : line.runs)
                  runs += " " + Escaped(run.text);

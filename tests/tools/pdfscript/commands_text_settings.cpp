@@ -27,14 +27,14 @@ Registrar textSettings({
     // ShowPosition: the current position in user units (a reading aid of the driver).
     {"ShowPosition",
      [](Context& c, const Call&) {
-         const auto& st = c.engine.state();
          const float scale = c.engine.geometry().scale();
-         c.Print("ShowPosition", Num(st.gs.x / scale) + " " + Num(st.gs.y / scale));
+         c.Print("ShowPosition", Num(c.engine.graphics().current().x / scale) + " " +
+                                     Num(c.engine.graphics().current().y / scale));
      }},
     // ShowLastRect: the last drawn box, page space in points.
     {"ShowLastRect",
      [](Context& c, const Call&) {
-         const auto& g = c.engine.state().gs;
+         const auto& g = c.engine.graphics().current();
          c.Print("ShowLastRect", Num(g.lastLeft) + " " + Num(g.lastTop) + " " + Num(g.lastRight) +
                                      " " + Num(g.lastBottom));
      }},
