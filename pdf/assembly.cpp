@@ -143,36 +143,37 @@ std::string Engine::BuildXmpMetadata() const {
     return out;
 }
 
-void Engine::EndDoc() {
+void vbPDF::EndDoc() {
+    Engine& impl = *engine_;
     // The sources' files are closed with the document, also when it fails: a later document
     // opens them again, since a source may be replaced once this output is written.
-    const SourceFilesCloser closeSources{sources_.documents()};
-    writer_.EnsureFile();
+    const SourceFilesCloser closeSources{impl.sources().documents()};
+    impl.writer().EnsureFile();
     AssemblyObjects o;
-    FinishOpenContent();
-    if (navigation_.outline().size() >= 2)
-        o.outlineRoot = WriteOutlines();
-    o.destinations = WriteDestinations();
-    o.encryption = WriteEncryptionDictionary();
-    WriteDocumentScripts(o);
-    WriteLayers(o);
-    WriteLayerGroups();
-    o.metadata = WriteMetadata();
-    WriteSharedResources();
-    WritePages();
-    o.outputIntent = WriteOutputIntent();
-    o.catalog = WriteCatalog(o);
-    o.info = WriteInfoDictionary();
-    WriteXrefAndTrailer(o);
-    writer_.Finish();
+    impl.FinishOpenContent();
+    if (impl.navigation().outline().size() >= 2)
+        o.outlineRoot = impl.WriteOutlines();
+    o.destinations = impl.WriteDestinations();
+    o.encryption = impl.WriteEncryptionDictionary();
+    impl.WriteDocumentScripts(o);
+    impl.WriteLayers(o);
+    impl.WriteLayerGroups();
+    o.metadata = impl.WriteMetadata();
+    impl.WriteSharedResources();
+    impl.WritePages();
+    o.outputIntent = impl.WriteOutputIntent();
+    o.catalog = impl.WriteCatalog(o);
+    o.info = impl.WriteInfoDictionary();
+    impl.WriteXrefAndTrailer(o);
+    impl.writer().Finish();
 }
 
 // At least one page, none left open, and every form object recorded.
 void Engine::FinishOpenContent() {
     if (pages_.count() == 0)
-        BeginPage(0);
+        owner_.BeginPage(0);
     if (pages_.open())
-        EndPage();
+        owner_.EndPage();
     FinishFormObjects();
 }
 

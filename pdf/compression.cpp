@@ -5,11 +5,12 @@
 
 namespace vorn::pdf {
 
-void Engine::SetCompression(std::int32_t ForText, std::int32_t ForImage,
-                            std::int32_t ForEmbeddedFile) {
+void vbPDF::SetCompression(std::int32_t ForText, std::int32_t ForImage,
+                           std::int32_t ForEmbeddedFile) {
+    Engine& impl = *engine_;
     const std::int32_t values[3] = {ForText, ForImage, ForEmbeddedFile};
     for (std::int32_t k = 0; k < 3; ++k)
-        writer_.SetCompression(k, values[k]);
+        impl.writer().SetCompression(k, values[k]);
     // The Deflate tables are constant data of the encoder; nothing to fill here.
 }
 

@@ -4,15 +4,18 @@
 
 namespace vorn::pdf {
 
-std::int32_t Engine::GetInfo(const std::string& Filename, std::string& PDFTitle,
-                             std::string& PDFSubject, std::string& PDFAuthor,
-                             std::int16_t& PDFEncrypted, std::int16_t& PDFa,
-                             std::int16_t& PDFVersion) {
+std::int32_t vbPDF::GetInfo(const std::string& Filename, std::string& PDFTitle,
+                            std::string& PDFSubject, std::string& PDFAuthor,
+                            std::int16_t& PDFEncrypted, std::int16_t& PDFa,
+                            std::int16_t& PDFVersion) {
+    Engine& impl = *engine_;
     DocumentInfo info;
-    const std::int32_t pages = ReadDocumentInfo(
-        sources_.documents(), sources_.current(), Filename, info, readerDiagnostics_,
-        [&](const RuntimeError& e) { errors_.Record("GetInfo", Filename, e); });
-    if (sources_.current() != 0) {
+    const std::int32_t pages =
+        ReadDocumentInfo(impl.sources().documents(), impl.sources().current(), Filename, info,
+                         impl.readerDiagnostics_, [&](const RuntimeError& e) {
+                             impl.errors().Record("GetInfo", Filename, e);
+                         });
+    if (impl.sources().current() != 0) {
         PDFTitle = info.title;
         PDFSubject = info.subject;
         PDFAuthor = info.author;
@@ -23,17 +26,19 @@ std::int32_t Engine::GetInfo(const std::string& Filename, std::string& PDFTitle,
     return pages;
 }
 
-std::int32_t Engine::GetInfo(const std::string& Filename) {
+std::int32_t vbPDF::GetInfo(const std::string& Filename) {
     std::string t, s, a;
     std::int16_t e = 0, p = 0, v = 0;
     return GetInfo(Filename, t, s, a, e, p, v);
 }
 
-bool Engine::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
-                         float& Height, std::int16_t& Rotate) {
+bool vbPDF::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
+                        float& Height, std::int16_t& Rotate) {
+    Engine& impl = *engine_;
     GetInfo(Filename);
-    return ReadPageGeometry(sources_.documents(), sources_.current(), Filename, PageNumber,
-                            geometry_.scale(), Width, Height, Rotate, readerDiagnostics_);
+    return ReadPageGeometry(impl.sources().documents(), impl.sources().current(), Filename,
+                            PageNumber, impl.geometry().scale(), Width, Height, Rotate,
+                            impl.readerDiagnostics_);
 }
 
 } // namespace vorn::pdf

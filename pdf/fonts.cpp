@@ -38,9 +38,10 @@ Canonical CanonicalFamily(const std::string& given) {
 
 } // namespace
 
-void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
-                     std::int32_t Charset) {
-    GraphicsState& gs = graphics_.current();
+void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
+                    std::int32_t Charset) {
+    Engine& impl = *engine_;
+    GraphicsState& gs = impl.graphics().current();
     gs.fontFamily = Family;
     gs.fontCharset = Charset;
     gs.fontStyle = Style;
@@ -64,8 +65,8 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
 
     const std::string key = lexical::UpperAscii(fontName);
     std::int32_t index = 0;
-    for (std::size_t i = 0; i < fonts_.records().size(); ++i) {
-        const FontRecord& r = fonts_.records()[i];
+    for (std::size_t i = 0; i < impl.fonts().records().size(); ++i) {
+        const FontRecord& r = impl.fonts().records()[i];
         if (r.key.size() == key.size() && r.key == key && r.charset == Charset) {
             index = static_cast<std::int32_t>(i + 1);
             break;
@@ -73,7 +74,7 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
     }
 
     if (index == 0) {
-        FontRecord& r = fonts_.records().emplace_back();
+        FontRecord& r = impl.fonts().records().emplace_back();
         r.charset = Charset;
         if (canonical.family != Family::Symbol && canonical.family != Family::ZapfDingbats &&
             Charset != 0)
@@ -101,7 +102,7 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
         // taken already by the record of another charset; the resource names must differ.
         r.name = fontName;
         const auto taken = [&](const std::string& name) {
-            return std::any_of(fonts_.records().begin(), fonts_.records().end() - 1,
+            return std::any_of(impl.fonts().records().begin(), impl.fonts().records().end() - 1,
                                [&](const FontRecord& o) { return o.name == name; });
         };
         if (taken(r.name)) {
@@ -109,20 +110,20 @@ void Engine::SetFont(const std::string& Family, float Size, std::int32_t Style,
             while (taken(r.name))
                 r.name += "_";
         }
-        index = static_cast<std::int32_t>(fonts_.records().size());
+        index = static_cast<std::int32_t>(impl.fonts().records().size());
         // The record stays only when its font object was written: a record without one
         // would let later text name a font that does not exist.
-        const std::string resources = fonts_.resources();
+        const std::string resources = impl.fonts().resources();
         try {
-            WriteFontObject(r.name, {}, 0, {});
+            impl.WriteFontObject(r.name, {}, 0, {});
         } catch (...) {
-            fonts_.records().pop_back();
-            fonts_.resources() = resources;
+            impl.fonts().records().pop_back();
+            impl.fonts().resources() = resources;
             throw;
         }
     }
 
-    gs.fontKey = fonts_.records()[static_cast<std::size_t>(index - 1)].name;
+    gs.fontKey = impl.fonts().records()[static_cast<std::size_t>(index - 1)].name;
     gs.fontIndex = index;
 }
 

@@ -6,40 +6,46 @@
 
 namespace vorn::pdf {
 
-void Engine::SetLineWidth(float Width) {
+void vbPDF::SetLineWidth(float Width) {
+    Engine& impl = *engine_;
     if (Width < 0)
         return;
-    graphics_.current().lineWidth = Width * geometry_.scale();
-    AddToContent(writer_.FormatNumber(graphics_.current().lineWidth) + " w");
+    impl.graphics().current().lineWidth = Width * impl.geometry().scale();
+    impl.AddToContent(impl.writer().FormatNumber(impl.graphics().current().lineWidth) + " w");
 }
 
-void Engine::AxisRotation(float anGLE) {
+void vbPDF::AxisRotation(float anGLE) {
+    Engine& impl = *engine_;
     if (lexical::RoundHalfEven(anGLE) % 360 == 0)
         return;
     const double theta = static_cast<double>(anGLE) * 0.0174532925199433;
     const float c = static_cast<float>(std::cos(theta));
     const float s = static_cast<float>(std::sin(theta));
-    AddToContent(writer_.FormatNumber(c) + " " + writer_.FormatNumber(-s) + " " +
-                 writer_.FormatNumber(s) + " " + writer_.FormatNumber(c) + " 0 0 cm");
+    impl.AddToContent(impl.writer().FormatNumber(c) + " " + impl.writer().FormatNumber(-s) + " " +
+                      impl.writer().FormatNumber(s) + " " + impl.writer().FormatNumber(c) +
+                      " 0 0 cm");
 }
 
-void Engine::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE) {
-    PushState();
-    AddToContent("q");
+void vbPDF::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE) {
+    Engine& impl = *engine_;
+    impl.PushState();
+    impl.AddToContent("q");
     if (!(NewX == 0 && NewY == 0 && ScaleX == 1 && ScaleY == 1))
-        AddToContent(writer_.FormatNumber(ScaleX) + " 0 0 " + writer_.FormatNumber(ScaleY) + " " +
-                     FormatCoord(NewX) + " " + FormatCoord(NewY) + " cm");
+        impl.AddToContent(impl.writer().FormatNumber(ScaleX) + " 0 0 " +
+                          impl.writer().FormatNumber(ScaleY) + " " + impl.FormatCoord(NewX) + " " +
+                          impl.FormatCoord(NewY) + " cm");
     if (anGLE != 0)
         AxisRotation(anGLE);
     SetXY(0, 0);
 }
 
-void Engine::EndSpace() {
+void vbPDF::EndSpace() {
+    Engine& impl = *engine_;
     // Without an open space there is nothing to close: a "Q" there would unbalance the page.
-    if (graphics_.saved().empty())
+    if (impl.graphics().saved().empty())
         return;
-    AddToContent("Q");
-    PopState();
+    impl.AddToContent("Q");
+    impl.PopState();
 }
 
 void Engine::PushState() {
@@ -86,8 +92,8 @@ void Engine::PopState() {
     g.textSecondary = r.textSecondary;
     g.textDisabled = r.textDisabled;
     if (geometry_.scale() != 0)
-        SetLineWidth(r.lineWidth / geometry_.scale());
-    SetFont(r.fontFamily, r.fontSize, r.fontStyle, r.fontCharset);
+        owner_.SetLineWidth(r.lineWidth / geometry_.scale());
+    owner_.SetFont(r.fontFamily, r.fontSize, r.fontStyle, r.fontCharset);
 }
 
 void Engine::SetLastRect(float left, float top, float right, float bottom) {

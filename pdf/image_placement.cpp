@@ -56,7 +56,7 @@ void EmbedImage(Engine& pdf, const DecodedImage& img) {
 // Places cache entry `index` (1-based) with its top-left corner at (DestX, DestY).
 void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float ImgWidth,
                 float ImgHeight, bool MantainRatio) {
-    pdf.SetXY(DestX, DestY);
+    pdf.owner().SetXY(DestX, DestY);
 
     // An entry without an image object (missing, unknown or damaged file) draws nothing: a
     // reference to a resource that was never written would make the page invalid.
@@ -132,57 +132,59 @@ DecodedImage AsDecodedBmp(const MemoryImage& image) {
 
 } // namespace
 
-void Engine::DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth,
-                       float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
-                       bool MantainRatio) {
+void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth,
+                      float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
+                      bool MantainRatio) {
+    Engine& impl = *engine_;
     const std::string upper = lexical::UpperAscii(Filename);
 
     // Vector files are replayed by their importers, which may adjust the box.
     if (EndsWith(upper, ".EPS") || EndsWith(upper, ".AI")) {
         float x = DestX, y = DestY, w = ImgWidth, h = ImgHeight;
-        DrawEPS(Filename, x, y, w, h);
+        impl.DrawEPS(Filename, x, y, w, h);
         return;
     }
     if (EndsWith(upper, ".WMF")) {
         float x = DestX, y = DestY, w = ImgWidth, h = ImgHeight;
-        DrawWMF(Filename, x, y, w, h);
+        impl.DrawWMF(Filename, x, y, w, h);
         return;
     }
 
     // The cache: one entry per path and frame.
-    std::size_t index = CachedImage(images_, Filename, FrameNumber);
+    std::size_t index = CachedImage(impl.images(), Filename, FrameNumber);
     // A new entry, decoded by the last four characters of the name.
     if (index == 0) {
-        ImageRecord& r = images_.records().emplace_back();
+        ImageRecord& r = impl.images().records().emplace_back();
         r.name = Filename;
         r.frame = static_cast<std::int16_t>(FrameNumber);
-        index = images_.records().size();
+        index = impl.images().records().size();
         if (EndsWith(upper, ".GIF"))
-            LoadGIF(Filename, {}, FrameNumber);
+            impl.LoadGIF(Filename, {}, FrameNumber);
         else if (EndsWith(upper, ".BMP"))
-            LoadBMP(Filename, ColorMask, {});
+            impl.LoadBMP(Filename, ColorMask, {});
         else if (EndsWith(upper, ".PNG"))
-            LoadPNG(Filename, {});
+            impl.LoadPNG(Filename, {});
         else if (EndsWith(upper, ".TGA"))
-            LoadTGA(Filename, {});
+            impl.LoadTGA(Filename, {});
         else if (EndsWith(upper, ".JPG"))
-            LoadJPEG(Filename, {});
+            impl.LoadJPEG(Filename, {});
     }
     // The position, the size and the placing operator.
-    PlaceImage(*this, index, DestX, DestY, ImgWidth, ImgHeight, MantainRatio);
+    PlaceImage(impl, index, DestX, DestY, ImgWidth, ImgHeight, MantainRatio);
 }
 
-void Engine::DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
-                       float ImgWidth, float ImgHeight) {
-    std::size_t index = CachedImage(images_, Name, 1);
+void vbPDF::DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
+                      float ImgWidth, float ImgHeight) {
+    Engine& impl = *engine_;
+    std::size_t index = CachedImage(impl.images(), Name, 1);
     if (index == 0) {
         const DecodedImage img = AsDecodedBmp(Image); // checked before the record is made
-        ImageRecord& r = images_.records().emplace_back();
+        ImageRecord& r = impl.images().records().emplace_back();
         r.name = Name;
-        index = images_.records().size();
-        EmbedImage(*this, img);
+        index = impl.images().records().size();
+        EmbedImage(impl, img);
     }
-    PlaceImage(*this, index, DestX, DestY, ImgWidth, ImgHeight, false);
+    PlaceImage(impl, index, DestX, DestY, ImgWidth, ImgHeight, false);
 }
 
 namespace {

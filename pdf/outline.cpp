@@ -5,19 +5,20 @@
 
 namespace vorn::pdf {
 
-std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
-                                std::int32_t TypeOfBookmark, float Param1, float Param2,
-                                float Param3, float Param4, const std::string& LinkParam,
-                                const std::string& Color, std::int32_t FontStyle) {
+std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
+                               std::int32_t TypeOfBookmark, float Param1, float Param2,
+                               float Param3, float Param4, const std::string& LinkParam,
+                               const std::string& Color, std::int32_t FontStyle) {
+    Engine& impl = *engine_;
     // Level relative to the previous entry; a level above 254 is refused as given, before
     // it would be cut to one deeper than the previous entry.
     if (Level > 254)
         return "";
     std::int32_t level;
-    if (navigation_.outline().empty()) {
+    if (impl.navigation().outline().empty()) {
         level = 1;
     } else {
-        const std::int32_t previous = navigation_.outline().back().level;
+        const std::int32_t previous = impl.navigation().outline().back().level;
         if (Level == -1)
             level = previous + 1;
         else if (Level == 0)
@@ -34,48 +35,51 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     e.viewType = TypeOfBookmark;
     e.caption = Caption;
     e.level = level;
-    e.page = pages_.current() > 0 ? pages_.current() : 1;
+    e.page = impl.pages().current() > 0 ? impl.pages().current() : 1;
     // View text.
-    const float s = geometry_.scale();
-    const float h = geometry_.pageHeight();
+    const float s = impl.geometry().scale();
+    const float h = impl.geometry().pageHeight();
     switch (TypeOfBookmark) {
     case 0:
         e.view = "/FitB";
         break;
     case 1:
-        e.view = "/FitV " + writer_.FormatNumber(s * Param1);
+        e.view = "/FitV " + impl.writer().FormatNumber(s * Param1);
         break;
     case 2:
-        e.view = "/FitH " + writer_.FormatNumber(h - s * Param1);
+        e.view = "/FitH " + impl.writer().FormatNumber(h - s * Param1);
         break;
     case 3: {
         const float left = s * Param1;
         const float top = h - s * Param2;
         const float right = left + s * Param3;
         const float bottom = top - s * Param4;
-        e.view = "/FitR " + writer_.FormatNumber(left) + " " + writer_.FormatNumber(top) + " " +
-                 writer_.FormatNumber(right) + " " + writer_.FormatNumber(bottom);
+        e.view = "/FitR " + impl.writer().FormatNumber(left) + " " +
+                 impl.writer().FormatNumber(top) + " " + impl.writer().FormatNumber(right) + " " +
+                 impl.writer().FormatNumber(bottom);
         break;
     }
     case 4:
-        e.view = "/XYZ " + writer_.FormatNumber(s * Param1) + " " +
-                 writer_.FormatNumber(h - s * Param2) + " " + writer_.FormatNumber(Param3 / 100);
+        e.view = "/XYZ " + impl.writer().FormatNumber(s * Param1) + " " +
+                 impl.writer().FormatNumber(h - s * Param2) + " " +
+                 impl.writer().FormatNumber(Param3 / 100);
         break;
     case 5: {
         // A link: an action object written at once, or a script.
         auto startsWith = [&](const char* p) { return LinkParam.rfind(p, 0) == 0; };
         if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
-            std::int32_t n = writer_.StartObject(0);
+            std::int32_t n = impl.writer().StartObject(0);
             if (startsWith("file:"))
-                writer_.WriteLine("<< /Type /Action /S /GoToR /F " +
-                                  writer_.FormatString(LinkParam.substr(5)) +
-                                  " /D [-1 /XYZ 0 0 0] >> ");
+                impl.writer().WriteLine("<< /Type /Action /S /GoToR /F " +
+                                        impl.writer().FormatString(LinkParam.substr(5)) +
+                                        " /D [-1 /XYZ 0 0 0] >> ");
             else
-                writer_.WriteLine("<< /S /URI /URI " + writer_.FormatString(LinkParam) + " >> ");
-            writer_.WriteEndObj();
+                impl.writer().WriteLine("<< /S /URI /URI " + impl.writer().FormatString(LinkParam) +
+                                        " >> ");
+            impl.writer().WriteEndObj();
             e.view = "/A " + std::to_string(n) + " 0 R ";
         } else if (startsWith("script:")) {
-            std::int32_t n = writer_.AddStreamObject(LinkParam.substr(7));
+            std::int32_t n = impl.writer().AddStreamObject(LinkParam.substr(7));
             e.view = "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>";
         }
         break;
@@ -86,9 +90,9 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
     // Colour.
     if (!Color.empty()) {
         std::string c = Color, secondary;
-        ParseColor(c, secondary);
+        impl.ParseColor(c, secondary);
         e.color = c.empty() ? "" : c.substr(1);
-        writer_.RequireVersion(1);
+        impl.writer().RequireVersion(1);
     }
     // Style.
     if (FontStyle != 0) {
@@ -96,11 +100,11 @@ std::string Engine::AddBookmark(const std::string& Caption, std::int32_t Level,
             e.style |= 1;
         if (FontStyle & 1)
             e.style |= 2;
-        writer_.RequireVersion(1);
+        impl.writer().RequireVersion(1);
     }
-    navigation_.outline().push_back(std::move(e));
+    impl.navigation().outline().push_back(std::move(e));
     // The entry's reference.
-    return "@" + std::to_string(navigation_.outline().size());
+    return "@" + std::to_string(impl.navigation().outline().size());
 }
 
 std::int32_t Engine::WriteOutlines() {

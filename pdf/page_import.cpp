@@ -462,17 +462,19 @@ ImportedContent ReadContent(SourceReader& reader, const std::vector<std::int32_t
 
 } // namespace
 
-void Engine::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
-                        float DestY, float xDim, float YDim) {
-    SourceDocument& doc = ImportSource(Filename, PageNumber);
-    const std::string name = props_.resourcePrefix() + "PDF_" + std::to_string(sources_.current()) +
-                             "." + std::to_string(PageNumber);
+void vbPDF::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
+                       float DestY, float xDim, float YDim) {
+    Engine& impl = *engine_;
+    SourceDocument& doc = impl.ImportSource(Filename, PageNumber);
+    const std::string name = impl.props().resourcePrefix() + "PDF_" +
+                             std::to_string(impl.sources().current()) + "." +
+                             std::to_string(PageNumber);
     if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0)
-        WritePageForm(doc, PageNumber, name);
+        impl.WritePageForm(doc, PageNumber, name);
     // Drawing, also when the form existed already.
-    DrawPageForm(doc.pages[static_cast<std::size_t>(PageNumber - 1)], name, DestX, DestY, xDim,
-                 YDim);
-    writer_.RequireVersion(doc.version);
+    impl.DrawPageForm(doc.pages[static_cast<std::size_t>(PageNumber - 1)], name, DestX, DestY, xDim,
+                      YDim);
+    impl.writer().RequireVersion(doc.version);
 }
 
 // The source document of the file, read (or found) as the current source, with the page.
@@ -583,7 +585,7 @@ void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float
                           float xDim, float YDim) {
     if (page.width == 0 || page.height == 0)
         throw RuntimeError(err::kDivisionByZero, "Division by zero");
-    SetXY(DestX, DestY);
+    owner_.SetXY(DestX, DestY);
     const float scale = geometry_.scale();
     if (xDim == 0 && YDim == 0) {
         xDim = page.width / scale;

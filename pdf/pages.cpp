@@ -4,85 +4,88 @@
 
 namespace vorn::pdf {
 
-std::int32_t Engine::BeginPage(std::int32_t PageNumber) {
+std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
+    Engine& impl = *engine_;
     // An open page is ended first.
-    if (pages_.open())
+    if (impl.pages().open())
         EndPage();
     if (PageNumber < 0)
         throw RuntimeError(err::kSubscript);
     // A number beyond the end appends, so the page list never has gaps.
-    ++pages_.count();
-    if (PageNumber == 0 || PageNumber > pages_.count())
-        PageNumber = pages_.count();
+    ++impl.pages().count();
+    if (PageNumber == 0 || PageNumber > impl.pages().count())
+        PageNumber = impl.pages().count();
     // Lists grow with the count.
-    pages_.records().resize(static_cast<std::size_t>(pages_.count()));
-    pages_.order().resize(static_cast<std::size_t>(pages_.count()), 0);
+    impl.pages().records().resize(static_cast<std::size_t>(impl.pages().count()));
+    impl.pages().order().resize(static_cast<std::size_t>(impl.pages().count()), 0);
     // Inserting moves the later positions one place up.
-    if (PageNumber < pages_.count()) {
-        for (std::int32_t pos = pages_.count(); pos > PageNumber; --pos)
-            pages_.order()[static_cast<std::size_t>(pos - 1)] =
-                pages_.order()[static_cast<std::size_t>(pos - 2)];
-        pages_.order()[static_cast<std::size_t>(PageNumber - 1)] = 0;
+    if (PageNumber < impl.pages().count()) {
+        for (std::int32_t pos = impl.pages().count(); pos > PageNumber; --pos)
+            impl.pages().order()[static_cast<std::size_t>(pos - 1)] =
+                impl.pages().order()[static_cast<std::size_t>(pos - 2)];
+        impl.pages().order()[static_cast<std::size_t>(PageNumber - 1)] = 0;
     }
     // The page is open, empty.
-    pages_.current() = PageNumber;
-    pages_.annotations().clear();
-    interactive_.scripts().pageOpen.clear();
-    interactive_.scripts().pageClose.clear();
-    ResetBuffer(content_.page());
-    pages_.open() = true;
+    impl.pages().current() = PageNumber;
+    impl.pages().annotations().clear();
+    impl.interactive().scripts().pageOpen.clear();
+    impl.interactive().scripts().pageClose.clear();
+    Engine::ResetBuffer(impl.content().page());
+    impl.pages().open() = true;
     // Background form objects.
-    if (!images_.forms().empty())
-        DrawAutoObjects(false);
+    if (!impl.images().forms().empty())
+        impl.DrawAutoObjects(false);
     // Text settings and position start afresh; colours, width and font carry over.
-    graphics_.current().charSpacing = 0;
-    graphics_.current().wordSpacing = 0;
-    graphics_.current().horizontalScaling = 100;
-    graphics_.current().x = 0;
-    graphics_.current().y = 0;
-    graphics_.current().lineSpacing = 1;
-    props_.pageView() = props_.defaultView();
-    pages_.transition() = pages_.defaultTransition();
-    pages_.duration() = pages_.defaultDuration();
-    pages_.fields().clear();
+    impl.graphics().current().charSpacing = 0;
+    impl.graphics().current().wordSpacing = 0;
+    impl.graphics().current().horizontalScaling = 100;
+    impl.graphics().current().x = 0;
+    impl.graphics().current().y = 0;
+    impl.graphics().current().lineSpacing = 1;
+    impl.props().pageView() = impl.props().defaultView();
+    impl.pages().transition() = impl.pages().defaultTransition();
+    impl.pages().duration() = impl.pages().defaultDuration();
+    impl.pages().fields().clear();
     return PageNumber;
 }
 
-void Engine::EndPage() {
+void vbPDF::EndPage() {
+    Engine& impl = *engine_;
     // A reopened page is closed as such: its added content goes to its own page.
-    if (!pages_.open())
+    if (!impl.pages().open())
         return;
-    if (pages_.reopened()) {
+    if (impl.pages().reopened()) {
         EndOnPage();
         return;
     }
     // Foreground form objects.
-    if (!images_.forms().empty())
-        DrawAutoObjects(true);
+    if (!impl.images().forms().empty())
+        impl.DrawAutoObjects(true);
     // The page is closed.
-    pages_.open() = false;
-    const std::string content = PageContentText();
+    impl.pages().open() = false;
+    const std::string content = impl.PageContentText();
     // Page scripts.
     std::int32_t openScript = 0, closeScript = 0;
-    if (!interactive_.scripts().pageOpen.empty())
-        openScript = writer_.AddStreamObject(interactive_.scripts().pageOpen);
-    if (!interactive_.scripts().pageClose.empty())
-        closeScript = writer_.AddStreamObject(interactive_.scripts().pageClose);
-    WritePageWidgets();
+    if (!impl.interactive().scripts().pageOpen.empty())
+        openScript = impl.writer().AddStreamObject(impl.interactive().scripts().pageOpen);
+    if (!impl.interactive().scripts().pageClose.empty())
+        closeScript = impl.writer().AddStreamObject(impl.interactive().scripts().pageClose);
+    impl.WritePageWidgets();
     // The content stream; the page object takes the number before it.
-    const std::int32_t contentNumber = writer_.highestObject() + 2;
-    writer_.StartObject(contentNumber);
-    writer_.WriteLine("<<");
-    writer_.WriteStream(content, 0, "", 0, kStreamText);
-    writer_.WriteEndObj();
+    const std::int32_t contentNumber = impl.writer().highestObject() + 2;
+    impl.writer().StartObject(contentNumber);
+    impl.writer().WriteLine("<<");
+    impl.writer().WriteStream(content, 0, "", 0, kStreamText);
+    impl.writer().WriteEndObj();
     // The page record and its place in the page order.
-    PageRecord& rec = pages_.records()[static_cast<std::size_t>(pages_.count() - 1)];
+    PageRecord& rec = impl.pages().records()[static_cast<std::size_t>(impl.pages().count() - 1)];
     rec.objectNumber = contentNumber - 1;
-    pages_.order()[static_cast<std::size_t>(pages_.current() - 1)] = pages_.count();
+    impl.pages().order()[static_cast<std::size_t>(impl.pages().current() - 1)] =
+        impl.pages().count();
     // The record takes the body and the page's annotations.
-    rec.body = PageDictionaryBody(openScript, closeScript);
-    rec.annotations = pages_.annotations();
-    rec.placeholder = pages_.annotations().find("##") != std::string::npos;
+    rec.body = impl.PageDictionaryBody(openScript, closeScript);
+    rec.annotations = impl.pages().annotations();
+    rec.placeholder = impl.pages().annotations().find("##") != std::string::npos;
 }
 
 // The page's content: the transformation onto PDF's page space, the optional clip, then what

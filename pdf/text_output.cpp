@@ -23,22 +23,26 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
     return width * gs.horizontalScaling / 100 / geometry_.scale();
 }
 
-float Engine::GetTextWidth(const std::string& Phrase) const {
-    return MeasureText(Phrase, graphics_.current().fontIndex, graphics_.current().fontSize);
+float vbPDF::GetTextWidth(const std::string& Phrase) const {
+    const Engine& impl = *engine_;
+    return impl.MeasureText(Phrase, impl.graphics().current().fontIndex,
+                            impl.graphics().current().fontSize);
 }
 
-float Engine::GetTextHeight() const {
-    const std::int32_t index = graphics_.current().fontIndex;
-    if (index <= 0 || static_cast<std::size_t>(index) > fonts_.records().size())
+float vbPDF::GetTextHeight() const {
+    const Engine& impl = *engine_;
+    const std::int32_t index = impl.graphics().current().fontIndex;
+    if (index <= 0 || static_cast<std::size_t>(index) > impl.fonts().records().size())
         return 0;
-    return graphics_.current().fontSize *
-           fonts_.records()[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
-           geometry_.scale();
+    return impl.graphics().current().fontSize *
+           impl.fonts().records()[static_cast<std::size_t>(index - 1)].lineHeight / 1000 /
+           impl.geometry().scale();
 }
 
-void Engine::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
+void vbPDF::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
+    Engine& impl = *engine_;
     std::string text = Text;
-    PlaceText(x, y, 0, text, 0, Align & 7, false);
+    impl.PlaceText(x, y, 0, text, 0, Align & 7, false);
 }
 
 namespace {
@@ -130,7 +134,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
             gs.horizontalScaling = 100;
             scalingSaved = true;
         }
-        p.glyphs = GetTextWidth(text);
+        p.glyphs = owner_.GetTextWidth(text);
         p.lineWidth = p.glyphs;
     }
     p.width = p.glyphs + indent;
@@ -139,7 +143,7 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
 
     // Box of the item, page space.
     const float descent = size * static_cast<float>(font.descent) / 1000;
-    const float height = GetTextHeight();
+    const float height = owner_.GetTextHeight();
     SetLastRect(scale * (x + p.offset), geometry_.pageHeight() - scale * y + descent,
                 scale * (x + p.offset + p.width),
                 geometry_.pageHeight() + descent + scale * (height * gs.lineSpacing - y));

@@ -41,16 +41,13 @@ std::string TwoDigits(int v) {
 
 } // namespace
 
-Engine::Engine() : Engine(EngineHooks{}) {}
-
-Engine::Engine(EngineHooks hooks) : hooks_(std::move(hooks)) {
+Engine::Engine(vbPDF& owner, EngineHooks hooks) : owner_(owner), hooks_(std::move(hooks)) {
     // One generator per thread, seeded once: an instance made for one page count does not
     // pay for seeding its own.
     defaultRandom_ = []() {
         thread_local std::mt19937_64 gen(std::random_device{}());
         return std::uniform_real_distribution<double>(0.0, 1.0)(gen);
     };
-    Abort();
 }
 
 // An unfinished document is left as written (the writer releases its handle).
@@ -75,120 +72,128 @@ double Engine::NextRandom() {
     return r;
 }
 
-void Engine::Abort() {
+void vbPDF::Abort() {
+    Engine& impl = *engine_;
     // An open output file is closed as it stands.
-    writer_.Reset();
+    impl.writer().Reset();
     // Every component returns to a new document's state; the error texts survive a reset,
     // only the number is cleared.
-    geometry_.Reset();
-    props_.Reset();
-    pages_.Reset();
-    content_.Reset();
-    graphics_.Reset();
-    fonts_.Reset();
-    images_.Reset();
-    sources_.Reset();
-    navigation_.Reset();
-    layers_.Reset();
-    interactive_.Reset();
-    frames_.Reset();
-    drawing_.Reset();
-    errors_.ClearNumber();
+    impl.geometry().Reset();
+    impl.props().Reset();
+    impl.pages().Reset();
+    impl.content().Reset();
+    impl.graphics().Reset();
+    impl.fonts().Reset();
+    impl.images().Reset();
+    impl.sources().Reset();
+    impl.navigation().Reset();
+    impl.layers().Reset();
+    impl.interactive().Reset();
+    impl.frames().Reset();
+    impl.drawing().Reset();
+    impl.errors().ClearNumber();
 
     // Document properties.
-    LocalDateTime now = Now();
-    props_.creationDate() = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
-                            TwoDigits(now.day) + TwoDigits(now.hour) + TwoDigits(now.minute) +
-                            TwoDigits(now.second) + "+01'00'";
-    props_.creator() = kCreator;
+    LocalDateTime now = impl.Now();
+    impl.props().creationDate() = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
+                                  TwoDigits(now.day) + TwoDigits(now.hour) + TwoDigits(now.minute) +
+                                  TwoDigits(now.second) + "+01'00'";
+    impl.props().creator() = kCreator;
     // Unit and paper.
     SetScale(0);
     SetPaperSize(0);
     // File identifier source.
-    props_.fileIdSource() = props_.creationDate();
+    impl.props().fileIdSource() = impl.props().creationDate();
     // Resource prefix.
-    if (hooks_.fixedPrefix) {
-        props_.resourcePrefix() = *hooks_.fixedPrefix;
+    if (impl.hooks().fixedPrefix) {
+        impl.props().resourcePrefix() = *impl.hooks().fixedPrefix;
     } else {
-        auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
-        props_.resourcePrefix() = "A" + lexical::HexDigits(n) + "+";
+        auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(impl.NextRandom() * 16777215.0));
+        impl.props().resourcePrefix() = "A" + lexical::HexDigits(n) + "+";
     }
     // Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
     OutlineEntry title;
-    title.caption = props_.title();
+    title.caption = impl.props().title();
     title.level = 1;
     title.page = 1;
     title.view = "/FitB";
-    navigation_.outline().push_back(title);
+    impl.navigation().outline().push_back(title);
 }
 
-std::string Engine::BeginDoc(const std::string& Filename) {
+std::string vbPDF::BeginDoc(const std::string& Filename) {
+    Engine& impl = *engine_;
     const char* method = "BeginDoc";
     // The random number for a temporary name.
-    auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom() * 16777215.0));
+    auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(impl.NextRandom() * 16777215.0));
     // The sources' files of an unfinished document are not carried into this one.
-    CloseSourceFiles(sources_.documents());
+    CloseSourceFiles(impl.sources().documents());
     // A name of our own when none is given.
     std::string path = Filename;
     if (path.empty())
         path = "~" + lexical::LastChars("000000" + lexical::HexDigits(n), 6) + ".pdf";
     // Open for writing, replacing an existing file (one already open is closed first).
-    if (!writer_.Create(path)) {
+    if (!impl.writer().Create(path)) {
         std::int32_t num = OpenErrorNumber(errno);
-        errors_.Record(method, path, num, ErrorText(num));
+        impl.errors().Record(method, path, num, ErrorText(num));
     }
     // The header, three lines; each failing write is recorded.
     static const char* const kHeader[] = {"%PDF-1.3", "%\xFF\xFF\xFF\xFF", "% LarkPDF Lib 2022.1"};
     for (const char* line : kHeader) {
         try {
-            writer_.WriteLine(line);
+            impl.writer().WriteLine(line);
         } catch (const RuntimeError& e) {
-            errors_.Record(method, path, e);
+            impl.errors().Record(method, path, e);
         }
     }
     // Objects 1, 2 and 3 are reserved for EndDoc.
-    writer_.ReserveFirstObjects(3);
+    impl.writer().ReserveFirstObjects(3);
     return path;
 }
 
-void Engine::SetScale(std::int32_t ScaleMode, float UserFactor) {
-    geometry_.SetScale(ScaleMode, UserFactor);
+void vbPDF::SetScale(std::int32_t ScaleMode, float UserFactor) {
+    Engine& impl = *engine_;
+    impl.geometry().SetScale(ScaleMode, UserFactor);
 }
 
-void Engine::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
-    geometry_.SetPaperSize(PaperSize, UserWidth, UserHeight);
+void vbPDF::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
+    Engine& impl = *engine_;
+    impl.geometry().SetPaperSize(PaperSize, UserWidth, UserHeight);
 }
 
-void Engine::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
-    geometry_.SetMargins(Left, Right, Top, Bottom, ClipPage);
+void vbPDF::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
+    Engine& impl = *engine_;
+    impl.geometry().SetMargins(Left, Right, Top, Bottom, ClipPage);
 }
 
-void Engine::SetPageView(std::int32_t ViewMode) {
-    if (pages_.open())
-        props_.pageView() = ViewMode;
+void vbPDF::SetPageView(std::int32_t ViewMode) {
+    Engine& impl = *engine_;
+    if (impl.pages().open())
+        impl.props().pageView() = ViewMode;
     else
-        props_.defaultView() = ViewMode;
+        impl.props().defaultView() = ViewMode;
 }
 
-void Engine::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
-                            const std::string& DocAuthor, const std::string& DocCreator,
-                            const std::string& DocProducer, const std::string& DocKeywords) {
-    props_.title() = DocTitle;
-    props_.subject() = DocSubject;
-    props_.keywords() = DocKeywords;
-    if (!navigation_.outline().empty())
-        navigation_.outline()[0].caption = DocTitle;
+void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
+                           const std::string& DocAuthor, const std::string& DocCreator,
+                           const std::string& DocProducer, const std::string& DocKeywords) {
+    Engine& impl = *engine_;
+    impl.props().title() = DocTitle;
+    impl.props().subject() = DocSubject;
+    impl.props().keywords() = DocKeywords;
+    if (!impl.navigation().outline().empty())
+        impl.navigation().outline()[0].caption = DocTitle;
     if (!DocAuthor.empty())
-        props_.author() = DocAuthor;
+        impl.props().author() = DocAuthor;
     if (!DocCreator.empty())
-        props_.creator() = DocCreator;
+        impl.props().creator() = DocCreator;
     if (!DocProducer.empty())
-        props_.producer() = DocProducer;
+        impl.props().producer() = DocProducer;
 }
 
-void Engine::SetXY(float X, float Y) {
-    graphics_.current().x = X * geometry_.scale();
-    graphics_.current().y = Y * geometry_.scale();
+void vbPDF::SetXY(float X, float Y) {
+    Engine& impl = *engine_;
+    impl.graphics().current().x = X * impl.geometry().scale();
+    impl.graphics().current().y = Y * impl.geometry().scale();
 }
 
 } // namespace vorn::pdf

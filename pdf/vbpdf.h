@@ -3,16 +3,16 @@
 // (SetScale) and kept in points, measured from the top-left corner of the margin box with y
 // growing downwards. Text is single-byte (Windows-1252 or the font charset's code page).
 //
-// This header is the class's surface. The work is done by the engine behind it (Engine,
-// pdf/detail/engine.h), whose parts are split over pdf/ by subject: document object and
-// settings (vbpdf.cpp), object writer (object_writer.cpp), pages (pages.cpp), assembly
+// This header is the class's surface. Its members are defined, over the document behind the
+// instance (Engine, pdf/detail/engine.h, and its components), in the files of their subject:
+// document object and settings (vbpdf.cpp, vbpdf_surface.cpp), pages (pages.cpp), assembly
 // (assembly.cpp), graphics state and colours (graphics_state.cpp, colors.cpp), outline and
 // automatic objects (outline.cpp), compression (compression.cpp, flate_encoder.cpp,
 // encoders.cpp), fonts and text (fonts.cpp, font_metrics*.cpp, text_output.cpp), images
 // (image_*.cpp), the reader and page import (reader*.cpp, docinfo*.cpp, page_import.cpp),
 // vector files (eps_import.cpp, wmf_import.cpp), security (security*.cpp), and the features
-// the application does not use (pdf/extended/). The engine's own tests reach its state and
-// internal routines through pdf/testing/engine_access.h.
+// the application does not use (pdf/extended/). The engine's own tests reach its components
+// and internal routines through pdf/testing/engine_access.h.
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
-// Engine: the work behind vbPDF. It holds the document state and declares the class's
-// members (documented in pdf/vbpdf.h, which forwards each to them) and the internal routines
-// the engine's parts share. Private to pdf/ and the engine's tests.
+// Engine: the document behind a vbPDF instance. It holds the document's components and the
+// internal routines its parts share; vbPDF's members (pdf/vbpdf.h) are defined over it in
+// the files of their subject. Private to pdf/ and the engine's tests.
 #pragma once
 
 #include <array>
@@ -59,185 +59,16 @@ class SourceReader;
 
 class Engine {
 public:
-    // ======== The class's members (see pdf/vbpdf.h) ========
-    Engine();
-    explicit Engine(EngineHooks hooks);
+    // The engine of `owner`, whose members (pdf/vbpdf.h) are written over it and its
+    // components directly.
+    Engine(vbPDF& owner, EngineHooks hooks);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    void Abort();
-    std::string BeginDoc(const std::string& Filename);
-    void SetScale(std::int32_t ScaleMode, float UserFactor = 0);
-    void SetPaperSize(std::int32_t PaperSize, float UserWidth = 0, float UserHeight = 0);
-    void SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage);
-    void SetPageView(std::int32_t ViewMode);
-    void SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
-                        const std::string& DocAuthor, const std::string& DocCreator,
-                        const std::string& DocProducer, const std::string& DocKeywords);
-    void SetXY(float X, float Y);
-    std::int32_t ErrNumber() const { return errors_.number(); }
-    const std::string& ErrSource() const { return errors_.source(); }
-    const std::string& ErrDescription() const { return errors_.description(); }
-    std::int32_t FileSize() const { return writer_.FileSize(); }
-    bool IsFileOpen() const { return writer_.IsOpen(); }
-    float ScaleFactor() const { return geometry_.scale(); }
-    std::string Version() const { return "2022.1"; }
-
-    std::int32_t BeginPage(std::int32_t PageNumber = 0);
-    void EndPage();
-    void EndDoc();
-
-    void BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE);
-    void EndSpace();
-    void AxisRotation(float anGLE);
-    void SetLineWidth(float Width);
-
-    std::string AddBookmark(const std::string& Caption, std::int32_t Level,
-                            std::int32_t TypeOfBookmark = 0, float Param1 = 0, float Param2 = 0,
-                            float Param3 = 0, float Param4 = 0, const std::string& LinkParam = "",
-                            const std::string& Color = "", std::int32_t FontStyle = 0);
-
-    void SetCompression(std::int32_t ForText, std::int32_t ForImage, std::int32_t ForEmbeddedFile);
-
-    void SetFont(const std::string& Family, float Size = 0, std::int32_t Style = 0,
-                 std::int32_t Charset = 0);
-    void DrawText(float x, float y, const std::string& Text, std::int32_t Align = 1);
-    float GetTextWidth(const std::string& Phrase) const;
-    float GetTextHeight() const;
-
-    void DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth = 0,
-                   float ImgHeight = 0, std::int32_t FrameNumber = 1,
-                   const std::string& ColorMask = "", bool MantainRatio = false);
-    void DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
-                   float ImgWidth = 0, float ImgHeight = 0);
-
-    std::int32_t GetInfo(const std::string& Filename, std::string& PDFTitle,
-                         std::string& PDFSubject, std::string& PDFAuthor,
-                         std::int16_t& PDFEncrypted, std::int16_t& PDFa, std::int16_t& PDFVersion);
-    std::int32_t GetInfo(const std::string& Filename);
-    bool GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
-                     float& Height, std::int16_t& Rotate);
-    void ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX = 0,
-                    float DestY = 0, float xDim = 0, float YDim = 0);
-    void SetReaderDiagnostics(ReaderDiagnostics* sink) { readerDiagnostics_ = sink; }
-
-    void SetColorFill(const std::string& Color);
-    void SetColorLine(const std::string& Color);
-    void SetColorText(const std::string& Color);
-    void SetLineStyle(std::int32_t Style, float MiterLimit);
-    void SetDash(const std::string& Pattern, float Phase);
-    void SetAlpha(std::int32_t value);
-    void SetAlphaFill(std::int32_t value);
-    void SetAlphaLine(std::int32_t value);
-    void SetBlend(std::int32_t Mode);
-    void AxisScaling(float ScaleX, float ScaleY);
-    void AxisSkewing(float AngleX, float AngleY);
-    void AxisTranslation(float TranslateX, float TranslateY);
-    void MoveTo(float x, float y);
-    void DrawLineTo(float x, float y, std::int32_t Options);
-    void DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options);
-    void DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
-                  std::int32_t Border, float Ray);
-    void DrawCircle(float x, float y, float Ray, std::int32_t Options);
-    void DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options);
-    void DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
-                 bool Pie, std::int32_t Quality, std::int32_t Options);
-    void DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
-                   float Y3, std::int32_t Options);
-    void DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options);
-    void DrawPolyline(const std::vector<float>& Points, std::int32_t Options);
-    void PaintPath(std::int32_t Options);
-    void BeginObject(const std::string& Alias, std::int32_t Options);
-    void EndObject();
-    void DrawObject(const std::string& Name);
-    void BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
-                     float XStep, float YStep, std::int32_t Style);
-    void EndTiling();
-    void BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
-                    const std::string& Parent);
-    void EndLayer();
-    void BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility);
-    void EndConditionalLayer();
-
-    std::string AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
-                         std::int32_t FrameNumber = 1, const std::string& ColorMask = "");
-    std::string AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
-                                std::int32_t ImgHeight, const std::vector<std::uint8_t>& ImgSample,
-                                const std::vector<std::uint8_t>& ImgPalette,
-                                const std::string& ColorMask = "");
-    void AddGradient(const std::string& Alias, std::int32_t Style, const std::string& StartColor,
-                     const std::string& EndColor, float XStart, float YStart, float XEnd,
-                     float YEnd, float RStart, float REnd, bool ExtendBefore, bool ExtendAfter);
-    void DrawNote(const std::string& Text, float x, float y, float Width, float Height,
-                  std::int32_t TextAlign = 1, std::int32_t Border = 0, float DashOn = 0,
-                  float DashOff = 0, std::int32_t Flag = 0);
-    void DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
-                         float Width = 0, float Height = 0, std::int32_t Flag = 0);
-    bool AddAttach(const std::string& FilePath, std::string& Filename,
-                   const std::string& Description = "");
-    void LinkTo(const std::string& Destination, std::int32_t BorderWidth = 0,
-                std::int32_t OnMouseDown = 0, std::int32_t TypeOfLink = 0, float x = 0, float y = 0,
-                float Width = 0, float Height = 0, float Zoom = 100);
-    void DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark = 0, float x = 0,
-                   float y = 0, float Width = 0, float Height = 0, float Zoom = 100);
-
-    void SetFontSize(float Points);
-    void SetTextMode(std::int32_t Mode);
-    void SetWordSpacing(float w);
-    void SetCharSpacing(float w);
-    void SetTextHorizontalScaling(float Percent);
-    void WriteText(const std::string& Text, std::int32_t TextStyle = 0, float PercenteSize = 100);
-    void WriteTextLn(const std::string& Text);
-    void DrawTextCircular(float x, float y, float Ray, const std::string& Text, float StartAngle,
-                          std::int32_t Align = 0);
-    void SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
-                     float PaddingRight, float PaddingBottom, std::int32_t BoxBorder, float Ray);
-    std::string DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,
-                            std::int32_t Align = 1, std::int32_t Options = 1);
-    void SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
-                    std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
-                    const std::string& BackColor);
-    std::string DrawTextRich(float x, float y, float Width, float Height, const std::string& Text,
-                             std::int32_t Align = 1, std::int32_t Options = 1);
-    void BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth);
-    std::array<float, 4> TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan = 1,
-                                   std::int32_t ColSpan = 1, std::int32_t Options = 0,
-                                   std::int32_t BoxBorder = 15, float Ray = 0);
-    void TableRowHeight(float value);
-    void EndTable();
-
-    float GetX() const;
-    float GetY() const;
-    float GetPageWidth(bool KeepMargins) const;
-    float GetPageHeight(bool KeepMargins) const;
-    std::int32_t GetPage() const { return pages_.current(); }
-    std::int32_t GetPages() const { return pages_.count(); }
-    void SetPrecision(std::int32_t w);
-    void SetMemoryUsage(std::int32_t value);
-    void OpenDoc();
-    void BeginOnPage(std::int32_t& PageNumber);
-    void EndOnPage();
-    void SwapPages(std::int32_t FirstPage, std::int32_t SecondPage);
-    void SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix, std::int32_t FirstValue);
-    void SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime);
-    void SetViewerPreferences(std::int32_t Mode);
-    void SetProtection(std::int32_t Mode, const std::string& OwnerPwd, const std::string& UserPwd);
-    void SetPDFa(std::int32_t value);
-
-    void DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
-                   float xDim, float YDim, const std::string& value, const std::string& Param,
-                   const std::string& Tooltip, std::int32_t Options);
-    void OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
-                      const std::string& Action);
-    void OnDocEvent(std::int32_t EventType, const std::string& Script, std::int32_t ResetScript);
-
-    std::string GetContentPage(const std::string& Filename, std::int32_t PageNumber);
-
-    std::string AddFont(const std::string& TTFFile, const std::string& FontAlias,
-                        std::int32_t Embedded, std::int32_t encoding);
-    float DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
-                      bool ShowCode, float ZoomFactor, float Height, bool AddCheck);
+    // The instance the engine works for: the routines below reach vbPDF's members through it.
+    vbPDF& owner() { return owner_; }
+    const vbPDF& owner() const { return owner_; }
 
     // ======== Internal routines, shared by the engine's parts ========
 
@@ -437,9 +268,12 @@ public:
     std::string FormatPageLabels();
 
 private:
+    friend class vbPDF;
+
     LocalDateTime Now() const;
     double NextRandom();
 
+    vbPDF& owner_;
     EngineHooks hooks_;
     ErrorRecord errors_;
     ObjectWriter writer_;

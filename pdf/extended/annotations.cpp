@@ -109,19 +109,20 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
         pages_.annotations() += ref;
 }
 
-void Engine::DrawNote(const std::string& Text, float x, float y, float Width, float Height,
-                      std::int32_t TextAlign, std::int32_t Border, float DashOn, float DashOff,
-                      std::int32_t Flag) {
+void vbPDF::DrawNote(const std::string& Text, float x, float y, float Width, float Height,
+                     std::int32_t TextAlign, std::int32_t Border, float DashOn, float DashOff,
+                     std::int32_t Flag) {
+    Engine& impl = *engine_;
     // The default appearance needs a font, as text does.
-    const GraphicsState& g = graphics_.current();
+    const GraphicsState& g = impl.graphics().current();
     if (g.fontIndex <= 0 || g.fontKey.empty())
         throw RuntimeError(err::kSubscript);
 
     // The note box in page space.
-    const float s = geometry_.scale();
-    const float left = s * x, top = geometry_.pageHeight() - s * y;
+    const float s = impl.geometry().scale();
+    const float left = s * x, top = impl.geometry().pageHeight() - s * y;
     std::string t = "<< /Type /Annot /Subtype /FreeText\r" +
-                    BoxRect(*this, left, top, s * Width, s * Height) + "\r /F " +
+                    BoxRect(impl, left, top, s * Width, s * Height) + "\r /F " +
                     std::to_string(Flag);
     // Text alignment.
     if (TextAlign == 2)
@@ -129,8 +130,8 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
     else if (TextAlign == 4)
         t += "\r/Q 1";
     // Font and text colour.
-    std::string da =
-        "/" + props_.resourcePrefix() + g.fontKey + " " + writer_.FormatNumber(g.fontSize) + " Tf";
+    std::string da = "/" + impl.props().resourcePrefix() + g.fontKey + " " +
+                     impl.writer().FormatNumber(g.fontSize) + " Tf";
     const std::string line = EnabledComponents(g.line, g.lineDisabled);
     if (!line.empty())
         da += " " + line + ColorOperatorSuffix(g.line[0]);
@@ -139,14 +140,14 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
     if (!fill.empty())
         t += "\r/C [" + fill + "]";
     // Border.
-    t += "\r/BS << /Type /Border /W " + writer_.FormatNumber(g.lineWidth);
+    t += "\r/BS << /Type /Border /W " + impl.writer().FormatNumber(g.lineWidth);
     switch (Border) {
     case 0:
         t += "/S /S";
         break;
     case 1:
-        t +=
-            "/S /D /D [" + writer_.FormatNumber(DashOn) + " " + writer_.FormatNumber(DashOff) + "]";
+        t += "/S /D /D [" + impl.writer().FormatNumber(DashOn) + " " +
+             impl.writer().FormatNumber(DashOff) + "]";
         break;
     case 2:
         t += "/S /B";
@@ -161,17 +162,18 @@ void Engine::DrawNote(const std::string& Text, float x, float y, float Width, fl
         break;
     }
     t += ">>\r";
-    WriteAnnotation(t, Text, props_.author(), da, "", false);
+    impl.WriteAnnotation(t, Text, impl.props().author(), da, "", false);
 }
 
-void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
-                             float Width, float Height, std::int32_t Flag) {
-    const float s = geometry_.scale();
-    const float left = s * x, top = geometry_.pageHeight() - s * y;
-    const std::string point = BoxRect(*this, left, top, 0, 0);
+void vbPDF::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
+                            float Width, float Height, std::int32_t Flag) {
+    Engine& impl = *engine_;
+    const float s = impl.geometry().scale();
+    const float left = s * x, top = impl.geometry().pageHeight() - s * y;
+    const std::string point = BoxRect(impl, left, top, 0, 0);
     std::string t = "<< /Type /Annot\r/F " + std::to_string(Flag);
     const std::string fill =
-        EnabledComponents(graphics_.current().fill, graphics_.current().fillDisabled);
+        EnabledComponents(impl.graphics().current().fill, impl.graphics().current().fillDisabled);
     if (!fill.empty())
         t += "\r/C [" + fill + "]";
     const std::string name = PlaceHolderName(PlaceHolder);
@@ -180,7 +182,7 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
     bool embed = false;
     if (PlaceHolder >= 256 && PlaceHolder <= 269) {
         // A stamp over the box.
-        t += "\r/Subtype /Stamp\r" + BoxRect(*this, left, top, s * Width, s * Height) + nameText;
+        t += "\r/Subtype /Stamp\r" + BoxRect(impl, left, top, s * Width, s * Height) + nameText;
         contents = Content;
     } else if (PlaceHolder < 512) {
         // A text note at a point.
@@ -197,43 +199,44 @@ void Engine::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, flo
         if (Content.empty() || !std::filesystem::exists(Content, ec))
             return;
         // PDF/A files may not embed files.
-        if (writer_.pdfa())
+        if (impl.writer().pdfa())
             return;
         t += "\r/Subtype /FileAttachment \r" + point + nameText;
         path = Content;
         embed = true;
     }
-    WriteAnnotation(t, contents, props_.author(), "", path, embed);
+    impl.WriteAnnotation(t, contents, impl.props().author(), "", path, embed);
 }
 
-bool Engine::AddAttach(const std::string& FilePath, std::string& Filename,
-                       const std::string& Description) {
+bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
+                      const std::string& Description) {
+    Engine& impl = *engine_;
     const char* method = "AddAttach";
     // PDF/A allows no attachment.
-    if (writer_.pdfa())
+    if (impl.writer().pdfa())
         return false;
     // The file is read first; one that cannot be read attaches nothing.
     std::string bytes;
     if (const std::int32_t e = extended::ReadWholeFile(FilePath, bytes)) {
-        errors_.Record(method, FilePath, e, ErrorText(e));
+        impl.errors().Record(method, FilePath, e, ErrorText(e));
         return false;
     }
     // The file's own name when none is given.
     if (Filename.empty())
         Filename = extended::FileNamePart(FilePath);
     // The /Filespec object naming the embedded file.
-    const std::int32_t n = writer_.StartObject(0);
-    writer_.WriteLine("<< /Type /Filespec /F " + writer_.FormatString(Filename) + " /EF <</F " +
-                      std::to_string(n + 1) + " 0 R>>");
+    const std::int32_t n = impl.writer().StartObject(0);
+    impl.writer().WriteLine("<< /Type /Filespec /F " + impl.writer().FormatString(Filename) +
+                            " /EF <</F " + std::to_string(n + 1) + " 0 R>>");
     if (!Description.empty())
-        writer_.WriteLine("/Desc " + writer_.FormatString(Description));
-    writer_.WriteLine(">>");
-    writer_.WriteEndObj();
+        impl.writer().WriteLine("/Desc " + impl.writer().FormatString(Description));
+    impl.writer().WriteLine(">>");
+    impl.writer().WriteEndObj();
     // The embedded file with its size and date.
-    WriteEmbeddedFile(*this, n + 1, std::move(bytes), FilePath);
+    WriteEmbeddedFile(impl, n + 1, std::move(bytes), FilePath);
     // The name joins the catalog's list when EndDoc writes it (under the catalog's key).
-    interactive_.attachments().push_back(AttachmentRecord{Filename, n});
-    writer_.RequireVersion(1);
+    impl.interactive().attachments().push_back(AttachmentRecord{Filename, n});
+    impl.writer().RequireVersion(1);
     return true;
 }
 

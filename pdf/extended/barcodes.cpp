@@ -121,35 +121,36 @@ float DrawEanModules(Engine& pdf, const std::string& modules, float x, float y, 
 
 } // namespace
 
-float Engine::DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
-                          bool ShowCode, float ZoomFactor, float Height, bool AddCheck) {
+float vbPDF::DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
+                         bool ShowCode, float ZoomFactor, float Height, bool AddCheck) {
+    Engine& impl = *engine_;
     if (BarCodeType < 0 || BarCodeType > 5)
         return 0;
     if (ShowCode)
-        PushState();
+        impl.PushState();
     float width = 0;
     switch (BarCodeType) {
     case 0:
-        width = DrawEan13(code, x, y, ShowCode, ZoomFactor, Height);
+        width = impl.DrawEan13(code, x, y, ShowCode, ZoomFactor, Height);
         break;
     case 1:
-        width = DrawCode39(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
+        width = impl.DrawCode39(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
         break;
     case 2:
-        width = DrawInterleaved2of5(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
+        width = impl.DrawInterleaved2of5(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
         break;
     case 3:
-        width = DrawPostnet(code, x, y, ShowCode, ZoomFactor);
+        width = impl.DrawPostnet(code, x, y, ShowCode, ZoomFactor);
         break;
     case 4:
-        width = DrawCode128(code, x, y, ShowCode, ZoomFactor, Height);
+        width = impl.DrawCode128(code, x, y, ShowCode, ZoomFactor, Height);
         break;
     default:
-        width = DrawEan8(code, x, y, ShowCode, ZoomFactor, Height);
+        width = impl.DrawEan8(code, x, y, ShowCode, ZoomFactor, Height);
         break;
     }
     if (ShowCode)
-        PopState();
+        impl.PopState();
     return width;
 }
 
@@ -185,10 +186,10 @@ float DrawEanSymbol(Engine& pdf, const std::vector<int>& digits, std::size_t fir
         std::string text;
         for (const int v : digits)
             text += static_cast<char>('0' + v);
-        pdf.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        pdf.owner().SetFont(std::string(kCourier), 10.08f * z, 0, 0);
         for (const EanText& part : texts)
-            pdf.DrawText(x + part.at * X, y + h + 1.6f * t, text.substr(part.from, part.count),
-                         part.align);
+            pdf.owner().DrawText(x + part.at * X, y + h + 1.6f * t,
+                                 text.substr(part.from, part.count), part.align);
     }
     return width;
 }
@@ -260,8 +261,8 @@ float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, boo
     bar(true), space(false), bar(false);
     const float width = at + 5 * N - x;
     if (ShowCode) {
-        SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
+        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        owner_.DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
     }
     return width;
 }
@@ -300,8 +301,8 @@ float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCo
     }
     const float width = at + 5 * barWidth - x;
     if (ShowCode) {
-        SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        DrawText(x + width / 2, y + 14.4f * unit + t, code, 4);
+        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        owner_.DrawText(x + width / 2, y + 14.4f * unit + t, code, 4);
     }
     return width;
 }
@@ -359,8 +360,8 @@ float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCod
     // The right quiet zone of 10 N holds the last gap.
     const float width = at + 9 * N - x;
     if (ShowCode) {
-        SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
+        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        owner_.DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
     }
     return width;
 }
@@ -431,8 +432,8 @@ float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCo
     const float symbolEnd = at;
     const float width = at + 9 * X - x;
     if (ShowCode) {
-        SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        DrawText((x + 10 * X + symbolEnd) / 2, y + h + 1.6f * t, code, 4);
+        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        owner_.DrawText((x + 10 * X + symbolEnd) / 2, y + h + 1.6f * t, code, 4);
     }
     return width;
 }

@@ -51,37 +51,46 @@ static void SetPathColor(Engine& pdf, const std::string& color, bool stroke) {
     (stroke ? gs.lineSecondary : gs.fillSecondary) = secondary;
 }
 
-void Engine::SetColorFill(const std::string& Color) { SetPathColor(*this, Color, false); }
+void vbPDF::SetColorFill(const std::string& Color) {
+    Engine& impl = *engine_;
+    SetPathColor(impl, Color, false);
+}
 
-void Engine::SetColorLine(const std::string& Color) { SetPathColor(*this, Color, true); }
+void vbPDF::SetColorLine(const std::string& Color) {
+    Engine& impl = *engine_;
+    SetPathColor(impl, Color, true);
+}
 
-void Engine::SetColorText(const std::string& Color) {
-    if (content_.uncolouredTiling())
+void vbPDF::SetColorText(const std::string& Color) {
+    Engine& impl = *engine_;
+    if (impl.content().uncolouredTiling())
         return;
     if (Color.empty()) {
-        graphics_.current().textDisabled = true;
+        impl.graphics().current().textDisabled = true;
         return;
     }
     std::string spec = Color, secondary;
-    ParseColor(spec, secondary);
-    NotePattern(drawing_, spec, secondary);
-    graphics_.current().text = spec;
-    graphics_.current().textSecondary = secondary;
-    graphics_.current().textDisabled = false;
+    impl.ParseColor(spec, secondary);
+    NotePattern(impl.drawing(), spec, secondary);
+    impl.graphics().current().text = spec;
+    impl.graphics().current().textSecondary = secondary;
+    impl.graphics().current().textDisabled = false;
 }
 
-void Engine::SetLineStyle(std::int32_t Style, float MiterLimit) {
+void vbPDF::SetLineStyle(std::int32_t Style, float MiterLimit) {
+    Engine& impl = *engine_;
     const std::int64_t cap = lexical::RoundHalfEven(static_cast<double>(Style & 112) / 32.0);
     const std::int64_t join = lexical::RoundHalfEven(static_cast<double>(Style & 7) / 2.0);
-    AddToContent(std::to_string(cap) + " J");
-    AddToContent(std::to_string(join) + " j");
+    impl.AddToContent(std::to_string(cap) + " J");
+    impl.AddToContent(std::to_string(join) + " j");
     if (MiterLimit >= 1)
-        AddToContent(writer_.FormatNumber(MiterLimit) + " M");
+        impl.AddToContent(impl.writer().FormatNumber(MiterLimit) + " M");
 }
 
-void Engine::SetDash(const std::string& Pattern, float Phase) {
+void vbPDF::SetDash(const std::string& Pattern, float Phase) {
+    Engine& impl = *engine_;
     const std::string pattern = lexical::UpperAscii(lexical::TrimBlanks(Pattern));
-    const std::string dash = FormatCoord(0.1f), dot = FormatCoord(0.05f);
+    const std::string dash = impl.FormatCoord(0.1f), dot = impl.FormatCoord(0.05f);
     std::string lengths;
     if (pattern.empty() || pattern == "SOLID") {
         Phase = 0;
@@ -99,20 +108,20 @@ void Engine::SetDash(const std::string& Pattern, float Phase) {
         // A negative length, or only zero lengths, would make an invalid dash array: such a
         // pattern is recorded as an error and the line drawn solid.
         bool negative = false, allZero = true;
-        for (const std::string& part : SplitText(pattern, ";")) {
+        for (const std::string& part : Engine::SplitText(pattern, ";")) {
             const auto length = static_cast<float>(lexical::LeadingNumber(part));
-            const std::string text = FormatCoord(length);
+            const std::string text = impl.FormatCoord(length);
             negative = negative || text[0] == '-';
             allZero = allZero && text == "0";
             lengths += " " + text;
         }
         if (negative || allZero) {
-            errors_.Record("SetDash", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+            impl.errors().Record("SetDash", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
             lengths.clear();
             Phase = 0;
         }
     }
-    AddToContent("[" + lengths + " ] " + FormatCoord(Phase) + " d");
+    impl.AddToContent("[" + lengths + " ] " + impl.FormatCoord(Phase) + " d");
 }
 
 // One opacity or blend graphics state: the object at the first use of the value, then its
@@ -149,18 +158,28 @@ static void SetOpacity(Engine& pdf, std::int32_t value, const char* tag, bool fi
                      text + "/BM /Normal >>");
 }
 
-void Engine::SetAlpha(std::int32_t value) { SetOpacity(*this, value, "GS_", true, true); }
+void vbPDF::SetAlpha(std::int32_t value) {
+    Engine& impl = *engine_;
+    SetOpacity(impl, value, "GS_", true, true);
+}
 
-void Engine::SetAlphaFill(std::int32_t value) { SetOpacity(*this, value, "GSF_", true, false); }
+void vbPDF::SetAlphaFill(std::int32_t value) {
+    Engine& impl = *engine_;
+    SetOpacity(impl, value, "GSF_", true, false);
+}
 
-void Engine::SetAlphaLine(std::int32_t value) { SetOpacity(*this, value, "GSL_", false, true); }
+void vbPDF::SetAlphaLine(std::int32_t value) {
+    Engine& impl = *engine_;
+    SetOpacity(impl, value, "GSL_", false, true);
+}
 
-void Engine::SetBlend(std::int32_t Mode) {
-    if (writer_.pdfa())
+void vbPDF::SetBlend(std::int32_t Mode) {
+    Engine& impl = *engine_;
+    if (impl.writer().pdfa())
         return;
     const std::int32_t m = Clamp(Mode, 0, 15);
-    UseGraphicsState(*this, drawing_.blendWritten()[static_cast<std::size_t>(m)],
-                     props_.resourcePrefix() + "GSB_" + std::to_string(m),
+    UseGraphicsState(impl, impl.drawing().blendWritten()[static_cast<std::size_t>(m)],
+                     impl.props().resourcePrefix() + "GSB_" + std::to_string(m),
                      std::string("<</Type /ExtGState /BM /") +
                          kBlendModes[static_cast<std::size_t>(m)] + " >>");
 }

@@ -50,57 +50,70 @@ std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
 
 } // namespace
 
-float Engine::GetX() const { return graphics_.current().x / geometry_.scale(); }
-
-float Engine::GetY() const { return graphics_.current().y / geometry_.scale(); }
-
-float Engine::GetPageWidth(bool KeepMargins) const {
-    const float margins = KeepMargins ? geometry_.marginLeft() + geometry_.marginRight() : 0.0f;
-    return (geometry_.pageWidth() - margins) / geometry_.scale();
+float vbPDF::GetX() const {
+    const Engine& impl = *engine_;
+    return impl.graphics().current().x / impl.geometry().scale();
 }
 
-float Engine::GetPageHeight(bool KeepMargins) const {
-    const float margins = KeepMargins ? geometry_.marginTop() + geometry_.marginBottom() : 0.0f;
-    return (geometry_.pageHeight() - margins) / geometry_.scale();
+float vbPDF::GetY() const {
+    const Engine& impl = *engine_;
+    return impl.graphics().current().y / impl.geometry().scale();
 }
 
-void Engine::SetPrecision(std::int32_t w) {
+float vbPDF::GetPageWidth(bool KeepMargins) const {
+    const Engine& impl = *engine_;
+    const float margins =
+        KeepMargins ? impl.geometry().marginLeft() + impl.geometry().marginRight() : 0.0f;
+    return (impl.geometry().pageWidth() - margins) / impl.geometry().scale();
+}
+
+float vbPDF::GetPageHeight(bool KeepMargins) const {
+    const Engine& impl = *engine_;
+    const float margins =
+        KeepMargins ? impl.geometry().marginTop() + impl.geometry().marginBottom() : 0.0f;
+    return (impl.geometry().pageHeight() - margins) / impl.geometry().scale();
+}
+
+void vbPDF::SetPrecision(std::int32_t w) {
+    Engine& impl = *engine_;
     if (w >= 0 && w <= 6)
-        writer_.SetPrecision(w);
+        impl.writer().SetPrecision(w);
 }
 
-void Engine::SetMemoryUsage(std::int32_t value) {
+void vbPDF::SetMemoryUsage(std::int32_t value) {
+    Engine& impl = *engine_;
     // The tables are vectors that grow by themselves; the factor is kept as the document's
     // setting.
     if (value >= 1 && value <= 10)
-        props_.growthFactor() = value;
+        impl.props().growthFactor() = value;
 }
 
-void Engine::BeginOnPage(std::int32_t& PageNumber) {
+void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
+    Engine& impl = *engine_;
     // A position outside the page order has no page to reopen: nothing changes.
-    if (PageNumber < 1 || PageNumber > pages_.count()) {
-        errors_.Record("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
+    if (PageNumber < 1 || PageNumber > impl.pages().count()) {
+        impl.errors().Record("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
         throw RuntimeError(err::kSubscript);
     }
     // An open page is ended first.
-    if (pages_.open())
+    if (impl.pages().open())
         EndPage();
     // The page is open again, its added content empty.
-    pages_.current() = PageNumber;
-    ResetBuffer(content_.page());
-    pages_.open() = true;
-    pages_.reopened() = true;
+    impl.pages().current() = PageNumber;
+    Engine::ResetBuffer(impl.content().page());
+    impl.pages().open() = true;
+    impl.pages().reopened() = true;
     // Fill, line and text colour become black; fill and line are written at once.
-    GraphicsState& g = graphics_.current();
+    GraphicsState& g = impl.graphics().current();
     for (ColorSpec* color : {&g.fill, &g.line, &g.text})
         *color = "Black";
     for (std::string* secondary : {&g.fillSecondary, &g.lineSecondary, &g.textSecondary})
         secondary->clear();
-    ParseColor(g.fill, g.fillSecondary);
-    EmitFillColor(g.fill, g.fillSecondary);
-    ParseColor(g.line, g.lineSecondary);
-    EmitStrokeColor(g.line, g.lineSecondary);
-    ParseColor(g.text, g.textSecondary);
+    impl.ParseColor(g.fill, g.fillSecondary);
+    impl.EmitFillColor(g.fill, g.fillSecondary);
+    impl.ParseColor(g.line, g.lineSecondary);
+    impl.EmitStrokeColor(g.line, g.lineSecondary);
+    impl.ParseColor(g.text, g.textSecondary);
     g.textDisabled = false;
     // Text settings and position start afresh.
     g.charSpacing = 0;
@@ -109,56 +122,59 @@ void Engine::BeginOnPage(std::int32_t& PageNumber) {
     g.x = 0;
     g.y = 0;
     g.lineSpacing = 1;
-    pages_.annotations().clear();
+    impl.pages().annotations().clear();
 }
 
-void Engine::EndOnPage() {
-    if (!pages_.open())
+void vbPDF::EndOnPage() {
+    Engine& impl = *engine_;
+    if (!impl.pages().open())
         return;
-    pages_.open() = false;
-    pages_.reopened() = false;
+    impl.pages().open() = false;
+    impl.pages().reopened() = false;
     // The page record of the position, looked up before anything is written.
-    const std::size_t pos = static_cast<std::size_t>(pages_.current() - 1);
-    if (pages_.current() < 1 || pos >= pages_.order().size())
+    const std::size_t pos = static_cast<std::size_t>(impl.pages().current() - 1);
+    if (impl.pages().current() < 1 || pos >= impl.pages().order().size())
         throw RuntimeError(err::kSubscript);
-    const std::int32_t index = pages_.order()[pos];
-    if (index < 1 || static_cast<std::size_t>(index) > pages_.records().size())
+    const std::int32_t index = impl.pages().order()[pos];
+    if (index < 1 || static_cast<std::size_t>(index) > impl.pages().records().size())
         throw RuntimeError(err::kSubscript);
     // The added content, run after the page's first stream and under its transform.
-    const std::int32_t n = writer_.StartObject(0);
-    writer_.WriteLine("<<");
-    writer_.WriteStream(GetBufferText(content_.page()), 0, "", 0, kStreamText);
-    writer_.WriteEndObj();
+    const std::int32_t n = impl.writer().StartObject(0);
+    impl.writer().WriteLine("<<");
+    impl.writer().WriteStream(Engine::GetBufferText(impl.content().page()), 0, "", 0, kStreamText);
+    impl.writer().WriteEndObj();
     // The page record gains the added content and annotations.
-    PageRecord& rec = pages_.records()[static_cast<std::size_t>(index - 1)];
-    rec.annotations += pages_.annotations();
-    if (pages_.annotations().find("##") != std::string::npos)
+    PageRecord& rec = impl.pages().records()[static_cast<std::size_t>(index - 1)];
+    rec.annotations += impl.pages().annotations();
+    if (impl.pages().annotations().find("##") != std::string::npos)
         rec.placeholder = true;
     rec.extraContents += std::to_string(n) + " 0 R ";
-    pages_.annotations().clear();
+    impl.pages().annotations().clear();
 }
 
-void Engine::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
+void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
+    Engine& impl = *engine_;
     // Two distinct pages of the document, or nothing.
-    if (FirstPage < 1 || SecondPage < 1 || FirstPage > pages_.count() ||
-        SecondPage > pages_.count() || FirstPage == SecondPage)
+    if (FirstPage < 1 || SecondPage < 1 || FirstPage > impl.pages().count() ||
+        SecondPage > impl.pages().count() || FirstPage == SecondPage)
         return;
     // An open page has no entry yet (or, reopened, is closed at its position): its
     // position follows the swap, so that closing it fills the entry where it now stands.
-    std::swap(pages_.order()[static_cast<std::size_t>(FirstPage - 1)],
-              pages_.order()[static_cast<std::size_t>(SecondPage - 1)]);
-    if (pages_.open())
-        pages_.current() = Swapped(pages_.current(), FirstPage, SecondPage);
+    std::swap(impl.pages().order()[static_cast<std::size_t>(FirstPage - 1)],
+              impl.pages().order()[static_cast<std::size_t>(SecondPage - 1)]);
+    if (impl.pages().open())
+        impl.pages().current() = Swapped(impl.pages().current(), FirstPage, SecondPage);
     // Destinations and outline entries follow their pages.
-    for (DestinationRecord& d : navigation_.destinations())
+    for (DestinationRecord& d : impl.navigation().destinations())
         d.page = Swapped(d.page, FirstPage, SecondPage);
-    if (navigation_.outline().size() >= 2)
-        for (OutlineEntry& e : navigation_.outline())
+    if (impl.navigation().outline().size() >= 2)
+        for (OutlineEntry& e : impl.navigation().outline())
             e.page = Swapped(e.page, FirstPage, SecondPage);
 }
 
-void Engine::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
-                      std::int32_t FirstValue) {
+void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
+                     std::int32_t FirstValue) {
+    Engine& impl = *engine_;
     // Label styles 1 to 5 only.
     if (PageLabel < 1 || PageLabel > 5)
         return;
@@ -168,8 +184,8 @@ void Engine::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
     range.prefix = LabelPrefix;
     range.firstValue = FirstValue;
     // The range starts at the open page, or at the next one.
-    range.index = pages_.open() ? pages_.current() - 1 : pages_.current();
-    pages_.labelRanges().push_back(std::move(range));
+    range.index = impl.pages().open() ? impl.pages().current() - 1 : impl.pages().current();
+    impl.pages().labelRanges().push_back(std::move(range));
 }
 
 std::string Engine::FormatPageLabels() {
@@ -185,32 +201,35 @@ std::string Engine::FormatPageLabels() {
     return text;
 }
 
-void Engine::SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime) {
+void vbPDF::SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime) {
+    Engine& impl = *engine_;
     // A style outside the table gets the dictionary without a style (a plain replace),
     // balanced, and the error is recorded.
     std::string text;
     if (Transition < 0 || Transition >= kTransitionCount) {
-        errors_.Record("SetPageTransition", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
-        text = "<< /Type /Trans /D " + writer_.FormatNumber(TransTime) + " >> ";
+        impl.errors().Record("SetPageTransition", "", err::kInvalidCall,
+                             ErrorText(err::kInvalidCall));
+        text = "<< /Type /Trans /D " + impl.writer().FormatNumber(TransTime) + " >> ";
     } else if (Transition != 0) {
-        text = "<< /Type /Trans /D " + writer_.FormatNumber(TransTime) + " " +
+        text = "<< /Type /Trans /D " + impl.writer().FormatNumber(TransTime) + " " +
                kTransitionStyles[Transition];
     }
     // The transition of the open page, or of the next one.
-    if (pages_.open()) {
-        pages_.transition() = text;
-        pages_.duration() = ShowTime;
+    if (impl.pages().open()) {
+        impl.pages().transition() = text;
+        impl.pages().duration() = ShowTime;
     } else {
-        pages_.defaultTransition() = text;
-        pages_.defaultDuration() = ShowTime;
+        impl.pages().defaultTransition() = text;
+        impl.pages().defaultDuration() = ShowTime;
     }
 }
 
-void Engine::SetViewerPreferences(std::int32_t Mode) {
+void vbPDF::SetViewerPreferences(std::int32_t Mode) {
+    Engine& impl = *engine_;
     auto word = static_cast<std::uint32_t>(Mode);
-    if (writer_.pdfa())
+    if (impl.writer().pdfa())
         word &= kPdfaViewerMask;
-    props_.viewerPreferences() = word;
+    impl.props().viewerPreferences() = word;
 }
 
 } // namespace vorn::pdf

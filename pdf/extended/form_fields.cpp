@@ -131,10 +131,11 @@ std::string WidgetAppearance(const FieldOptions& opt, const GraphicsState& gs, s
 
 } // namespace
 
-void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
-                       float xDim, float YDim, const std::string& value, const std::string& Param,
-                       const std::string& Tooltip, std::int32_t Options) {
-    const GraphicsState& gs = graphics_.current();
+void vbPDF::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
+                      float xDim, float YDim, const std::string& value, const std::string& Param,
+                      const std::string& Tooltip, std::int32_t Options) {
+    Engine& impl = *engine_;
+    const GraphicsState& gs = impl.graphics().current();
     // The default appearance names the current font: without one the widget would name a
     // resource that does not exist.
     if (gs.fontIndex < 1 || gs.fontKey.empty())
@@ -142,34 +143,34 @@ void Engine::DrawField(const std::string& FieldName, std::int32_t FieldType, flo
     const FieldOptions opt{static_cast<std::uint32_t>(Options)};
 
     // Page space.
-    const float s = geometry_.scale();
+    const float s = impl.geometry().scale();
     const float x1 = s * x;
-    const float y1 = geometry_.pageHeight() - s * y;
+    const float y1 = impl.geometry().pageHeight() - s * y;
 
     std::int32_t version = 0;
     const std::int64_t flags = FieldFlags(opt, version);
     if (version)
-        writer_.RequireVersion(version);
+        impl.writer().RequireVersion(version);
     const float fontSize = opt.has(8192) ? 0.0f : gs.fontSize;
 
     FieldRecord f;
-    std::string dict = WidgetRectangle(*this, opt, x1, y1, s * xDim, s * YDim);
+    std::string dict = WidgetRectangle(impl, opt, x1, y1, s * xDim, s * YDim);
     f.appearanceParts = WidgetAppearance(opt, gs, dict);
     f.value = value;
-    AddFieldTypeKeys(f, dict, FieldType, flags, opt, value, Param);
+    impl.AddFieldTypeKeys(f, dict, FieldType, flags, opt, value, Param);
 
     // The record.
     f.name = FieldName;
     f.dictionary = dict;
     f.tooltip = Tooltip;
     f.type = FieldType;
-    f.defaultAppearance =
-        "/" + props_.resourcePrefix() + gs.fontKey + " " + writer_.FormatNumber(fontSize) + " Tf ";
+    f.defaultAppearance = "/" + impl.props().resourcePrefix() + gs.fontKey + " " +
+                          impl.writer().FormatNumber(fontSize) + " Tf ";
     std::string components;
     const char* op = nullptr;
     if (ColorComponents(gs.text, components, &op))
         f.defaultAppearance += components + op;
-    pages_.fields().push_back(std::move(f));
+    impl.pages().fields().push_back(std::move(f));
 }
 
 // The keys of the field type, and what the record keeps of it (caption, default index, the
@@ -223,20 +224,21 @@ void Engine::AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t Fi
     }
 }
 
-void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
-                          const std::string& Action) {
+void vbPDF::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
+                         const std::string& Action) {
+    Engine& impl = *engine_;
     // Events outside the table are ignored like the other cases, before a script is stored.
-    if (writer_.pdfa() || pages_.fields().empty() || Action.empty())
+    if (impl.writer().pdfa() || impl.pages().fields().empty() || Action.empty())
         return;
     if (OnEvent < 0 || OnEvent > 9)
         return;
     // The script, a stream object of its own.
-    const std::string action = JavaScriptAction(writer_.AddStreamObject(Action));
+    const std::string action = JavaScriptAction(impl.writer().AddStreamObject(Action));
     // The field and its children, from the last drawn to the first.
     static const char* const kKeys[] = {" /A ",  " /D ", " /E ", " /X ", " /Fo ",
                                         " /Bl ", " /K ", " /V ", " /C ", " /F "};
     const std::string childPrefix = FieldName + ".";
-    for (auto it = pages_.fields().rbegin(); it != pages_.fields().rend(); ++it) {
+    for (auto it = impl.pages().fields().rbegin(); it != impl.pages().fields().rend(); ++it) {
         FieldRecord& f = *it;
         if (f.name != FieldName && f.name.compare(0, childPrefix.size(), childPrefix) != 0)
             continue;
@@ -250,11 +252,12 @@ void Engine::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
     }
 }
 
-void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script,
-                        std::int32_t ResetScript) {
-    if (writer_.pdfa() || EventType < 0 || EventType > 8)
+void vbPDF::OnDocEvent(std::int32_t EventType, const std::string& Script,
+                       std::int32_t ResetScript) {
+    Engine& impl = *engine_;
+    if (impl.writer().pdfa() || EventType < 0 || EventType > 8)
         return;
-    ScriptTexts& sc = interactive_.scripts();
+    ScriptTexts& sc = impl.interactive().scripts();
     std::string* const slots[] = {&sc.pageOpen,  &sc.pageClose, &sc.docOpen,
                                   &sc.willClose, &sc.willPrint, &sc.willSave,
                                   &sc.didPrint,  &sc.didSave,   &sc.global};
@@ -264,7 +267,7 @@ void Engine::OnDocEvent(std::int32_t EventType, const std::string& Script,
     else
         slot = Script;
     if (EventType >= 3 && EventType <= 7)
-        writer_.RequireVersion(1);
+        impl.writer().RequireVersion(1);
 }
 
 } // namespace vorn::pdf

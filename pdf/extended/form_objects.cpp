@@ -53,130 +53,138 @@ void DropResourceEntry(std::string& list, const std::string& name) {
 
 } // namespace
 
-void Engine::BeginObject(const std::string& Alias, std::int32_t Options) {
-    if (content_.formOpen())
+void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
+    Engine& impl = *engine_;
+    if (impl.content().formOpen())
         return;
-    content_.formOpen() = true;
+    impl.content().formOpen() = true;
     FormObjectRecord rec;
     rec.alias = Alias;
     rec.placement = Options;
-    images_.forms().push_back(std::move(rec));
-    ResetBuffer(content_.form());
+    impl.images().forms().push_back(std::move(rec));
+    Engine::ResetBuffer(impl.content().form());
 }
 
-void Engine::EndObject() {
+void vbPDF::EndObject() {
+    Engine& impl = *engine_;
     // Without a recording there is nothing to write: closing the last object again would
     // define its resource name twice.
-    if (!content_.formOpen() || images_.forms().empty())
+    if (!impl.content().formOpen() || impl.images().forms().empty())
         return;
-    const FormObjectRecord& rec = images_.forms().back();
-    std::string data = GetBufferText(content_.form());
-    const std::int32_t n = writer_.StartObject(0);
-    const std::string name = props_.resourcePrefix() + NameText(rec.alias);
-    writer_.WriteLine("<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" +
-                      writer_.FormatNumber(-2 * geometry_.pageWidth()) + " " +
-                      writer_.FormatNumber(-2 * geometry_.pageHeight()) + " " +
-                      writer_.FormatNumber(2 * geometry_.pageWidth()) + " " +
-                      writer_.FormatNumber(2 * geometry_.pageHeight()) +
-                      "]\r/Matrix [1 0 0 1 0 0]");
-    writer_.WriteStream(std::move(data), n, "", 0, kStreamText);
-    writer_.WriteEndObj();
-    DropResourceEntry(images_.resources(), name);
-    images_.resources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
-    content_.formOpen() = false;
-    ResetBuffer(content_.form());
+    const FormObjectRecord& rec = impl.images().forms().back();
+    std::string data = Engine::GetBufferText(impl.content().form());
+    const std::int32_t n = impl.writer().StartObject(0);
+    const std::string name = impl.props().resourcePrefix() + NameText(rec.alias);
+    impl.writer().WriteLine(
+        "<< /Type /XObject /Subtype /Form /FormType 1 /Name /" + name + "\r/BBox [" +
+        impl.writer().FormatNumber(-2 * impl.geometry().pageWidth()) + " " +
+        impl.writer().FormatNumber(-2 * impl.geometry().pageHeight()) + " " +
+        impl.writer().FormatNumber(2 * impl.geometry().pageWidth()) + " " +
+        impl.writer().FormatNumber(2 * impl.geometry().pageHeight()) + "]\r/Matrix [1 0 0 1 0 0]");
+    impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
+    impl.writer().WriteEndObj();
+    DropResourceEntry(impl.images().resources(), name);
+    impl.images().resources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    impl.content().formOpen() = false;
+    Engine::ResetBuffer(impl.content().form());
     // Pages that drew the object before it existed get its annotations now; the page still
     // open too, and every placeholder of a page, not only its first.
     const std::string placeholder = "##" + rec.alias + "##";
-    for (PageRecord& page : pages_.records()) {
+    for (PageRecord& page : impl.pages().records()) {
         if (!page.placeholder)
             continue;
         if (ResolvePlaceholder(page.annotations, placeholder, rec.annotations))
             page.placeholder = page.annotations.find("##") != std::string::npos;
     }
-    ResolvePlaceholder(pages_.annotations(), placeholder, rec.annotations);
+    ResolvePlaceholder(impl.pages().annotations(), placeholder, rec.annotations);
 }
 
-void Engine::DrawObject(const std::string& Name) {
+void vbPDF::DrawObject(const std::string& Name) {
+    Engine& impl = *engine_;
     // An object drawn inside its own recording would contain itself.
-    if (content_.formOpen() && !images_.forms().empty() && images_.forms().back().alias == Name) {
-        errors_.Record("DrawObject", Name, err::kInvalidCall, ErrorText(err::kInvalidCall));
+    if (impl.content().formOpen() && !impl.images().forms().empty() &&
+        impl.images().forms().back().alias == Name) {
+        impl.errors().Record("DrawObject", Name, err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
     std::string annotations = "##" + Name + "## ";
     bool found = false;
     // The newest recording of the name is the one in the resources.
-    for (std::size_t i = images_.forms().size(); i-- > 0;) {
-        const bool recording = content_.formOpen() && i + 1 == images_.forms().size();
-        if (images_.forms()[i].alias == Name && !recording) {
-            annotations = images_.forms()[i].annotations;
+    for (std::size_t i = impl.images().forms().size(); i-- > 0;) {
+        const bool recording = impl.content().formOpen() && i + 1 == impl.images().forms().size();
+        if (impl.images().forms()[i].alias == Name && !recording) {
+            annotations = impl.images().forms()[i].annotations;
             found = true;
             break;
         }
     }
-    AddToContent("q /" + props_.resourcePrefix() + NameText(Name) + " Do Q");
+    impl.AddToContent("q /" + impl.props().resourcePrefix() + NameText(Name) + " Do Q");
     if (!found) {
-        auto& names = drawing_.drawnBeforeDefined();
+        auto& names = impl.drawing().drawnBeforeDefined();
         if (std::find(names.begin(), names.end(), Name) == names.end())
             names.push_back(Name);
     }
-    if (content_.formOpen()) {
+    if (impl.content().formOpen()) {
         // Drawn into another object: its annotations travel with that object.
         if (found)
-            images_.forms().back().annotations += annotations;
-    } else if (!content_.tilingOpen()) {
-        pages_.annotations() += annotations;
+            impl.images().forms().back().annotations += annotations;
+    } else if (!impl.content().tilingOpen()) {
+        impl.pages().annotations() += annotations;
     }
 }
 
-void Engine::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
-                         float XStep, float YStep, std::int32_t Style) {
-    if (!content_.tilingOpen()) {
+void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
+                        float XStep, float YStep, std::int32_t Style) {
+    Engine& impl = *engine_;
+    if (!impl.content().tilingOpen()) {
         // A step of 0 is not allowed (readers would tile without end): it is recorded and
         // the cell's own extent (1 when that is empty too) is used instead.
         if (XStep == 0 || YStep == 0) {
-            errors_.Record("BeginTiling", Alias, err::kInvalidCall, ErrorText(err::kInvalidCall));
+            impl.errors().Record("BeginTiling", Alias, err::kInvalidCall,
+                                 ErrorText(err::kInvalidCall));
             if (XStep == 0)
                 XStep = XMax != XMin ? XMax - XMin : 1;
             if (YStep == 0)
                 YStep = YMax != YMin ? YMax - YMin : 1;
         }
-        content_.tilingOpen() = true;
-        ++drawing_.tilingSerial();
-        drawing_.tilingName() = lexical::UpperAscii(lexical::TrimBlanks(Alias));
-        drawing_.tilingDictionary() =
+        impl.content().tilingOpen() = true;
+        ++impl.drawing().tilingSerial();
+        impl.drawing().tilingName() = lexical::UpperAscii(lexical::TrimBlanks(Alias));
+        impl.drawing().tilingDictionary() =
             std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (Style == 0 ? "1" : "2") +
-            "\r/TilingType 1\r/BBox [" + FormatCoord(XMin) + " " + FormatCoord(YMin) + " " +
-            FormatCoord(XMax) + " " + FormatCoord(YMax) + "]\r/Resources 3 0 R\r/XStep " +
-            FormatCoord(XStep) + " /YStep " + FormatCoord(YStep) + "\r/Matrix [1 0 0 1 0 0]";
+            "\r/TilingType 1\r/BBox [" + impl.FormatCoord(XMin) + " " + impl.FormatCoord(YMin) +
+            " " + impl.FormatCoord(XMax) + " " + impl.FormatCoord(YMax) +
+            "]\r/Resources 3 0 R\r/XStep " + impl.FormatCoord(XStep) + " /YStep " +
+            impl.FormatCoord(YStep) + "\r/Matrix [1 0 0 1 0 0]";
         // The cell is drawn with Y downwards, like a page.
-        content_.tiling().text = "1 0 0 -1 0 " + FormatCoord(YMax - YMin) + " cm";
+        impl.content().tiling().text = "1 0 0 -1 0 " + impl.FormatCoord(YMax - YMin) + " cm";
     }
-    content_.uncolouredTiling() = Style == 1;
+    impl.content().uncolouredTiling() = Style == 1;
 }
 
-void Engine::EndTiling() {
-    if (!content_.tilingOpen())
+void vbPDF::EndTiling() {
+    Engine& impl = *engine_;
+    if (!impl.content().tilingOpen())
         return;
-    std::string data = GetBufferText(content_.tiling());
-    content_.tilingOpen() = false;
-    content_.uncolouredTiling() = false;
-    const std::int32_t n = writer_.StartObject(0);
-    writer_.WriteLine(drawing_.tilingDictionary());
-    writer_.WriteStream(std::move(data), n, "", 0, kStreamText);
-    writer_.WriteEndObj();
-    const std::string name = props_.resourcePrefix() + NameText(drawing_.tilingName());
-    DropResourceEntry(drawing_.patternResources(), name);
-    drawing_.patternResources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
-    ResetBuffer(content_.tiling());
+    std::string data = Engine::GetBufferText(impl.content().tiling());
+    impl.content().tilingOpen() = false;
+    impl.content().uncolouredTiling() = false;
+    const std::int32_t n = impl.writer().StartObject(0);
+    impl.writer().WriteLine(impl.drawing().tilingDictionary());
+    impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
+    impl.writer().WriteEndObj();
+    const std::string name = impl.props().resourcePrefix() + NameText(impl.drawing().tilingName());
+    DropResourceEntry(impl.drawing().patternResources(), name);
+    impl.drawing().patternResources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    Engine::ResetBuffer(impl.content().tiling());
 }
 
 void Engine::FinishFormObjects() {
     // Recordings left open are written as they stand.
     if (content_.tilingOpen())
-        EndTiling();
+        owner_.EndTiling();
     if (content_.formOpen())
-        EndObject();
+        owner_.EndObject();
     // An object drawn but never recorded becomes an empty one, so that no content names a
     // missing resource; the omission is recorded.
     for (const std::string& name : drawing_.drawnBeforeDefined()) {
@@ -186,8 +194,8 @@ void Engine::FinishFormObjects() {
         if (recorded)
             continue;
         errors_.Record("DrawObject", name, err::kInvalidCall, ErrorText(err::kInvalidCall));
-        BeginObject(name, 0);
-        EndObject();
+        owner_.BeginObject(name, 0);
+        owner_.EndObject();
     }
     drawing_.drawnBeforeDefined().clear();
     // Likewise a colour naming a pattern that was never defined: an empty pattern (painting

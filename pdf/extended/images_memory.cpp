@@ -11,34 +11,36 @@
 
 namespace vorn::pdf {
 
-std::string Engine::AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
-                             std::int32_t FrameNumber, const std::string& ColorMask) {
+std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
+                            std::int32_t FrameNumber, const std::string& ColorMask) {
+    Engine& impl = *engine_;
     // The decoder by the alias' last four characters; any other ending registers nothing.
     const std::string ending = lexical::LastChars(lexical::UpperAscii(Alias), 4);
     if (ending != ".GIF" && ending != ".BMP" && ending != ".JPG" && ending != ".PNG" &&
         ending != ".TGA")
         return "";
 
-    const std::size_t count = images_.records().size();
-    ImageRecord& added = images_.records().emplace_back();
+    const std::size_t count = impl.images().records().size();
+    ImageRecord& added = impl.images().records().emplace_back();
     added.name = extended::RegisteredImageKey(Alias);
     added.registered = true;
     const std::string_view bytes(reinterpret_cast<const char*>(ImgSample.data()), ImgSample.size());
     if (ending == ".GIF")
-        LoadGIF("", bytes, FrameNumber);
+        impl.LoadGIF("", bytes, FrameNumber);
     else if (ending == ".BMP")
-        LoadBMP("", ColorMask, bytes);
+        impl.LoadBMP("", ColorMask, bytes);
     else if (ending == ".JPG")
-        LoadJPEG("", bytes);
+        impl.LoadJPEG("", bytes);
     else if (ending == ".PNG")
-        LoadPNG("", bytes);
+        impl.LoadPNG("", bytes);
     else
-        LoadTGA("", bytes);
+        impl.LoadTGA("", bytes);
 
     // Bytes that did not decode leave no record behind: the alias must not stand for an image
     // that was never written (the decoder has recorded why).
-    if (images_.records().size() != count + 1 || images_.records().back().objectNumber == 0) {
-        images_.records().resize(count);
+    if (impl.images().records().size() != count + 1 ||
+        impl.images().records().back().objectNumber == 0) {
+        impl.images().records().resize(count);
         return "";
     }
     return Alias;
@@ -59,11 +61,12 @@ int PatternBits(std::size_t entries) {
 
 } // namespace
 
-std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
-                                    std::int32_t ImgHeight,
-                                    const std::vector<std::uint8_t>& ImgSample,
-                                    const std::vector<std::uint8_t>& ImgPalette,
-                                    const std::string& ColorMask) {
+std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWidth,
+                                   std::int32_t ImgHeight,
+                                   const std::vector<std::uint8_t>& ImgSample,
+                                   const std::vector<std::uint8_t>& ImgPalette,
+                                   const std::string& ColorMask) {
+    Engine& impl = *engine_;
     // The bit depth, and the samples the size needs: viewers reject an image whose data
     // ends early, so such a call writes nothing.
     const std::size_t entries = ImgPalette.size() / 3;
@@ -82,7 +85,7 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     // The colour key: an RGB colour gives its bytes, any other colour black.
     std::string mask;
     if (!ColorMask.empty()) {
-        const extended::RgbBytes key = extended::ColorKeyBytes(*this, ColorMask);
+        const extended::RgbBytes key = extended::ColorKeyBytes(impl, ColorMask);
         if (entries == 0) {
             for (std::uint8_t v : {key.red, key.green, key.blue})
                 mask += std::to_string(v) + " " + std::to_string(v) + " ";
@@ -100,25 +103,25 @@ std::string Engine::AddImagePattern(const std::string& Alias, std::int32_t ImgWi
     }
 
     // The record.
-    ImageRecord& r = images_.records().emplace_back();
+    ImageRecord& r = impl.images().records().emplace_back();
     r.name = extended::RegisteredImageKey(Alias);
     r.registered = true;
     r.frame = 1;
     r.width = ImgWidth;
     r.height = ImgHeight;
     r.kind = ImageKind::Raw;
-    const std::string name =
-        "/" + props_.resourcePrefix() + "IMG_" + std::to_string(images_.records().size());
+    const std::string name = "/" + impl.props().resourcePrefix() + "IMG_" +
+                             std::to_string(impl.images().records().size());
 
     // The image object, the palette (whole entries only) after it.
     const std::vector<std::uint8_t> palette(
         ImgPalette.begin(), ImgPalette.begin() + static_cast<std::ptrdiff_t>(entries * 3));
-    const std::int32_t n = WriteImageObject(ColorModel::Raw, ImgSample, palette, ImgWidth,
-                                            ImgHeight, bits, name, "DeviceRGB", "", mask);
+    const std::int32_t n = impl.WriteImageObject(ColorModel::Raw, ImgSample, palette, ImgWidth,
+                                                 ImgHeight, bits, name, "DeviceRGB", "", mask);
     r.objectNumber = n;
 
     // The image joins the page's resources.
-    images_.resources() += name + " " + std::to_string(n) + " 0 R ";
+    impl.images().resources() += name + " " + std::to_string(n) + " 0 R ";
     return Alias;
 }
 

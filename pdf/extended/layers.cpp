@@ -46,52 +46,56 @@ void EndSection(Engine& pdf) {
 
 } // namespace
 
-void Engine::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
-                        const std::string& Parent) {
-    if (writer_.pdfa())
+void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
+                       const std::string& Parent) {
+    Engine& impl = *engine_;
+    if (impl.writer().pdfa())
         return;
     // A layer is known by its name whatever the letter case; it keeps its first settings.
     const std::string wanted = lexical::UpperAscii(Layer);
     std::size_t index = 0;
-    while (index < layers_.records().size() &&
-           lexical::UpperAscii(layers_.records()[index].name) != wanted)
+    while (index < impl.layers().records().size() &&
+           lexical::UpperAscii(impl.layers().records()[index].name) != wanted)
         ++index;
-    if (index == layers_.records().size()) {
+    if (index == impl.layers().records().size()) {
         LayerRecord rec;
         rec.name = Layer;
         rec.on = StartState;
         rec.listed = ShowInList;
         rec.parent = Parent;
-        layers_.records().push_back(std::move(rec));
+        impl.layers().records().push_back(std::move(rec));
     }
-    BeginSection(*this, "LAY_" + std::to_string(index + 1));
+    BeginSection(impl, "LAY_" + std::to_string(index + 1));
 }
 
-void Engine::EndLayer() {
-    if (writer_.pdfa() || layers_.records().empty())
+void vbPDF::EndLayer() {
+    Engine& impl = *engine_;
+    if (impl.writer().pdfa() || impl.layers().records().empty())
         return;
-    EndSection(*this);
+    EndSection(impl);
 }
 
-void Engine::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
-    if (writer_.pdfa())
+void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
+    Engine& impl = *engine_;
+    if (impl.writer().pdfa())
         return;
     // A rule outside the four is recorded; the membership is then written without /P, which
     // readers take as "any on".
     if (Visibility < 0 || Visibility > 3)
-        errors_.Record("BeginConditionalLayer", "", err::kInvalidCall,
-                       ErrorText(err::kInvalidCall));
+        impl.errors().Record("BeginConditionalLayer", "", err::kInvalidCall,
+                             ErrorText(err::kInvalidCall));
     LayerGroupRecord rec;
     rec.visibility = Visibility;
     rec.layers = Layers;
-    layers_.groups().push_back(std::move(rec));
-    BeginSection(*this, "GRLAY_" + std::to_string(layers_.groups().size()));
+    impl.layers().groups().push_back(std::move(rec));
+    BeginSection(impl, "GRLAY_" + std::to_string(impl.layers().groups().size()));
 }
 
-void Engine::EndConditionalLayer() {
-    if (writer_.pdfa() || layers_.groups().empty())
+void vbPDF::EndConditionalLayer() {
+    Engine& impl = *engine_;
+    if (impl.writer().pdfa() || impl.layers().groups().empty())
         return;
-    EndSection(*this);
+    EndSection(impl);
 }
 
 void Engine::CutLayerCycles() {

@@ -83,15 +83,16 @@ std::string LayerScript(const std::string& spec) {
 
 } // namespace
 
-void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
-                    std::int32_t OnMouseDown, std::int32_t TypeOfLink, float x, float y,
-                    float Width, float Height, float Zoom) {
+void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
+                   std::int32_t OnMouseDown, std::int32_t TypeOfLink, float x, float y, float Width,
+                   float Height, float Zoom) {
+    Engine& impl = *engine_;
     auto startsWith = [&](const char* p) { return Destination.rfind(p, 0) == 0; };
     // The last drawn box.
-    const GraphicsState& g = graphics_.current();
+    const GraphicsState& g = impl.graphics().current();
     const std::string box =
-        writer_.FormatNumber(g.lastLeft) + " " + writer_.FormatNumber(g.lastTop) + " " +
-        writer_.FormatNumber(g.lastRight) + " " + writer_.FormatNumber(g.lastBottom);
+        impl.writer().FormatNumber(g.lastLeft) + " " + impl.writer().FormatNumber(g.lastTop) + " " +
+        impl.writer().FormatNumber(g.lastRight) + " " + impl.writer().FormatNumber(g.lastBottom);
     // Border and highlighting.
     std::string border = BorderWidth != 0 ? "/Border [ 0 0 " + std::to_string(BorderWidth) + "]\r"
                                           : "/Border [ 0 0 0] ";
@@ -116,28 +117,28 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
 
     // By the kind of destination.
     if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
-        WriteAnnotation(head, "", "", "", Destination, false);
+        impl.WriteAnnotation(head, "", "", "", Destination, false);
     } else if (startsWith("script:")) {
-        const std::int32_t n = writer_.AddStreamObject(Destination.substr(7));
-        WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>", "", "",
-                        "", "", false);
+        const std::int32_t n = impl.writer().AddStreamObject(Destination.substr(7));
+        impl.WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>", "",
+                             "", "", "", false);
     } else if (startsWith("ref:")) {
-        WriteAnnotation(head + "/Dest /" + props_.resourcePrefix() + "REF_" +
-                            extended::NameCharacters(Destination.substr(4)),
-                        "", "", "", "", false);
+        impl.WriteAnnotation(head + "/Dest /" + impl.props().resourcePrefix() + "REF_" +
+                                 extended::NameCharacters(Destination.substr(4)),
+                             "", "", "", "", false);
     } else if (startsWith("layer:")) {
         std::string spec = Destination.substr(6);
         std::erase(spec, ' ');
-        const std::int32_t n = writer_.AddStreamObject(LayerScript(spec));
-        WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >> ", "", "",
-                        "", "", false);
+        const std::int32_t n = impl.writer().AddStreamObject(LayerScript(spec));
+        impl.WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >> ",
+                             "", "", "", "", false);
     } else if (startsWith("page:") || startsWith("bookmark:@")) {
         DestinationRecord d;
-        d.name = "/" + props_.resourcePrefix() + "LINK_" +
-                 std::to_string(navigation_.destinations().size() + 1);
+        d.name = "/" + impl.props().resourcePrefix() + "LINK_" +
+                 std::to_string(impl.navigation().destinations().size() + 1);
         if (startsWith("page:")) {
             const std::string target = Destination.substr(5);
-            d.page = pages_.current();
+            d.page = impl.pages().current();
             if (!target.empty() && (target[0] == '+' || target[0] == '-')) {
                 d.pageText = target;
             } else if (!target.empty() && target[0] == '#') {
@@ -149,15 +150,16 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                     throw RuntimeError(err::kSubscript);
                 d.page = static_cast<std::int32_t>(position);
             }
-            const float s = geometry_.scale();
-            d.view = " " + ViewText(*this, TypeOfLink, s * x, geometry_.pageHeight() - s * y,
+            const float s = impl.geometry().scale();
+            d.view = " " + ViewText(impl, TypeOfLink, s * x, impl.geometry().pageHeight() - s * y,
                                     s * Width, s * Height, Zoom);
         } else {
             // The target of an outline entry; entries that are actions have no page to go to.
             const double entry = lexical::LeadingNumber(Destination.substr(10));
-            if (entry < 1 || entry > static_cast<double>(navigation_.outline().size()))
+            if (entry < 1 || entry > static_cast<double>(impl.navigation().outline().size()))
                 throw RuntimeError(err::kSubscript);
-            const OutlineEntry& e = navigation_.outline()[static_cast<std::size_t>(entry) - 1];
+            const OutlineEntry& e =
+                impl.navigation().outline()[static_cast<std::size_t>(entry) - 1];
             if (e.viewType < 0 || e.viewType > 4 || e.view.empty())
                 throw RuntimeError(err::kInvalidCall);
             d.page = e.page;
@@ -165,25 +167,26 @@ void Engine::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
         }
         const std::string t =
             "<< /Type /Annot\r/Subtype /Link\r/Rect [" + box + "]\r" + border + "/Dest " + d.name;
-        navigation_.destinations().push_back(std::move(d));
-        WriteAnnotation(t, "", "", "", "", false);
+        impl.navigation().destinations().push_back(std::move(d));
+        impl.WriteAnnotation(t, "", "", "", "", false);
     }
     // "bookmark:" without "@" and every other text make no link.
 }
 
-void Engine::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
-                       float Width, float Height, float Zoom) {
+void vbPDF::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
+                      float Width, float Height, float Zoom) {
+    Engine& impl = *engine_;
     // A zero coordinate takes the current position.
-    const float s = geometry_.scale();
-    const float left = x == 0 ? graphics_.current().x : s * x;
-    const float top =
-        y == 0 ? geometry_.pageHeight() - graphics_.current().y : geometry_.pageHeight() - s * y;
+    const float s = impl.geometry().scale();
+    const float left = x == 0 ? impl.graphics().current().x : s * x;
+    const float top = y == 0 ? impl.geometry().pageHeight() - impl.graphics().current().y
+                             : impl.geometry().pageHeight() - s * y;
     // The destination, on the current page.
     DestinationRecord d;
-    d.page = pages_.current();
-    d.name = "/" + props_.resourcePrefix() + "REF_" + extended::NameCharacters(RefName);
-    d.view = ViewText(*this, TypeOfBookmark, left, top, s * Width, s * Height, Zoom);
-    navigation_.destinations().push_back(std::move(d));
+    d.page = impl.pages().current();
+    d.name = "/" + impl.props().resourcePrefix() + "REF_" + extended::NameCharacters(RefName);
+    d.view = ViewText(impl, TypeOfBookmark, left, top, s * Width, s * Height, Zoom);
+    impl.navigation().destinations().push_back(std::move(d));
 }
 
 } // namespace vorn::pdf

@@ -45,11 +45,13 @@ void CollectEndedOpeners() {
 
 } // namespace
 
-void Engine::OpenDoc() {
-    if (writer_.path().empty())
+void vbPDF::OpenDoc() {
+    Engine& impl = *engine_;
+    if (impl.writer().path().empty())
         return;
-    std::string program = hooks_.opener.empty() ? std::string("xdg-open") : hooks_.opener;
-    std::string path = writer_.path();
+    std::string program =
+        impl.hooks().opener.empty() ? std::string("xdg-open") : impl.hooks().opener;
+    std::string path = impl.writer().path();
     char* argv[] = {program.data(), path.data(), nullptr};
 
     posix_spawnattr_t attr;

@@ -60,31 +60,32 @@ constexpr std::int32_t kReservedModeBits = 1 | 2 | 64 | 128;
 
 } // namespace
 
-void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
-                           const std::string& UserPwd) {
+void vbPDF::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
+                          const std::string& UserPwd) {
+    Engine& impl = *engine_;
     const char* method = "SetProtection";
     // Strings and streams already in the file would stay plain, and a reader would decrypt
     // them into garbage: protection is switched on before the first object only.
-    if (writer_.AnyObjectWritten()) {
-        errors_.Record(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+    if (impl.writer().AnyObjectWritten()) {
+        impl.errors().Record(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         throw RuntimeError(err::kInvalidCall);
     }
     if (Mode & kReservedModeBits) {
-        errors_.Record(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        impl.errors().Record(method, "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         Mode &= ~kReservedModeBits;
     }
     // An empty owner password takes the user password.
     const std::string owner = lexical::TrimBlanks(OwnerPwd).empty() ? UserPwd : OwnerPwd;
-    SecurityState& s = writer_.security().state();
+    SecurityState& s = impl.writer().security().state();
     s.on = true;
-    const std::string& id = props_.fileIdSource();
+    const std::string& id = impl.props().fileIdSource();
     const std::string padUser = Pad(UserPwd);
     const std::string padOwner = Pad(owner);
     Rc4 rc4;
     if (Mode & 4096) {
         // Revision 3, 128-bit keys.
         s.keyLength = 16;
-        writer_.RequireVersion(1);
+        impl.writer().RequireVersion(1);
         // The permission bits plus 0xF0C0, widened with the sign of the 16-bit value.
         s.permissions = static_cast<std::int16_t>((Mode & 4095) - 3904);
         const std::string ownerKey = Md5Fifty(padOwner);
@@ -103,15 +104,16 @@ void Engine::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
         s.userValue = rc4.Encrypt(s.fileKey, PasswordFiller());
     }
     // From now on every string and stream is encrypted with its object's key.
-    writer_.security().InstallCipher();
+    impl.writer().security().InstallCipher();
 }
 
-void Engine::SetPDFa(std::int32_t value) {
+void vbPDF::SetPDFa(std::int32_t value) {
+    Engine& impl = *engine_;
     // Any value other than False switches it on, the LZW filter included: PDF/A-1 allows
     // no LZW at all.
-    writer_.SetPdfa(value != 0);
-    if (writer_.pdfa())
-        writer_.RequireVersion(1);
+    impl.writer().SetPdfa(value != 0);
+    if (impl.writer().pdfa())
+        impl.writer().RequireVersion(1);
 }
 
 } // namespace vorn::pdf

@@ -66,26 +66,29 @@ std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_
 
 } // namespace
 
-std::string Engine::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
+std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
+    Engine& impl = *engine_;
     // The file indexed once per instance; GetInfo records why a file cannot be used.
     GetInfo(Filename);
-    if (sources_.current() <= 0 ||
-        static_cast<std::size_t>(sources_.current()) > sources_.documents().size())
+    if (impl.sources().current() <= 0 ||
+        static_cast<std::size_t>(impl.sources().current()) > impl.sources().documents().size())
         return {};
-    SourceDocument& doc = sources_.documents()[static_cast<std::size_t>(sources_.current() - 1)];
+    SourceDocument& doc =
+        impl.sources().documents()[static_cast<std::size_t>(impl.sources().current() - 1)];
     if (doc.encrypted || PageNumber < 1 || PageNumber > doc.pageCount ||
         static_cast<std::size_t>(PageNumber) > doc.pages.size())
         return {};
     std::string content;
     try {
         // The source's file, open for the document being written.
-        SourceReader reader(doc, OpenSourceFile(sources_.documents(), doc), readerDiagnostics_);
+        SourceReader reader(doc, OpenSourceFile(impl.sources().documents(), doc),
+                            impl.readerDiagnostics_);
         // The page object (its number is negated once the page was imported).
         std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
         if (number < 0)
             number = -number;
         const SourceObject page = reader.ReadObject(number, false);
-        sources_.parserText() = page.text;
+        impl.sources().parserText() = page.text;
         // Every content stream in order, joined; the whole text is held to the cap of
         // one decoded stream, so that an array naming one large stream many times is refused.
         for (const std::int32_t n : ContentStreams(reader, page)) {
@@ -94,13 +97,14 @@ std::string Engine::GetContentPage(const std::string& Filename, std::int32_t Pag
                 content += ContentBytes(reader, s, kInflateDefaultLimit - content.size());
         }
     } catch (const RuntimeError& e) {
-        errors_.Record("GetContentPage", Filename, e);
+        impl.errors().Record("GetContentPage", Filename, e);
         return {};
     } catch (const std::bad_alloc&) {
-        errors_.Record("GetContentPage", Filename, err::kOutOfMemory, ErrorText(err::kOutOfMemory));
+        impl.errors().Record("GetContentPage", Filename, err::kOutOfMemory,
+                             ErrorText(err::kOutOfMemory));
         return {};
     }
-    return ReplaceText(content, "\r\n", "\n");
+    return Engine::ReplaceText(content, "\r\n", "\n");
 }
 
 void Engine::CopyReferencedObjects(std::string& text) {

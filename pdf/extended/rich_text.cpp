@@ -38,26 +38,27 @@ TextTagRecord OpenedEntry(const TextTagRecord& below, const TextTagRecord& tag) 
 
 } // namespace
 
-void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
-                        std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
-                        const std::string& BackColor) {
+void vbPDF::SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
+                       std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
+                       const std::string& BackColor) {
+    Engine& impl = *engine_;
     if (TagName.empty()) {
-        frames_.tagCount() = 0;
+        impl.frames().tagCount() = 0;
         return;
     }
     std::int32_t index = 0;
-    for (std::int32_t i = 1; i <= frames_.tagCount(); ++i) {
-        if (frames_.tags()[static_cast<std::size_t>(i)].name == TagName) {
+    for (std::int32_t i = 1; i <= impl.frames().tagCount(); ++i) {
+        if (impl.frames().tags()[static_cast<std::size_t>(i)].name == TagName) {
             index = i;
             break;
         }
     }
     if (index == 0) {
-        if (frames_.tagCount() >= 255)
+        if (impl.frames().tagCount() >= 255)
             return;
-        index = ++frames_.tagCount();
+        index = ++impl.frames().tagCount();
     }
-    TextTagRecord& tag = frames_.tags()[static_cast<std::size_t>(index)];
+    TextTagRecord& tag = impl.frames().tags()[static_cast<std::size_t>(index)];
     tag.name = TagName;
     tag.fontFamily = FontFamily;
     tag.size = FontSize;
@@ -66,10 +67,10 @@ void Engine::SetTextTag(const std::string& TagName, const std::string& FontFamil
     tag.fontIndex = 0;
     std::string secondary;
     tag.textColor = FontColor;
-    ParseColor(tag.textColor, secondary);
+    impl.ParseColor(tag.textColor, secondary);
     secondary.clear();
     tag.backColor = BackColor;
-    ParseColor(tag.backColor, secondary);
+    impl.ParseColor(tag.backColor, secondary);
 }
 
 void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
@@ -126,56 +127,57 @@ struct RichLayout {
     float lineHeight = 0, descent = 0;
 };
 
-std::string Engine::DrawTextRich(float x, float y, float Width, float Height,
-                                 const std::string& Text, std::int32_t Align,
-                                 std::int32_t Options) {
-    GraphicsState& gs = graphics_.current();
-    const float k = geometry_.scale();
+std::string vbPDF::DrawTextRich(float x, float y, float Width, float Height,
+                                const std::string& Text, std::int32_t Align, std::int32_t Options) {
+    Engine& impl = *engine_;
+    GraphicsState& gs = impl.graphics().current();
+    const float k = impl.geometry().scale();
     RichLayout r;
 
     // Geometry.
-    r.indent = frames_.firstLineIndent() / k;
+    r.indent = impl.frames().firstLineIndent() / k;
     if (Width == 0)
-        Width = layout::InnerPageWidth(*this) - x;
+        Width = layout::InnerPageWidth(impl) - x;
     const bool fitHeight = Height == 0;
-    r.room = Width - (frames_.innerLeft() + frames_.innerRight()) / k;
-    r.area = (fitHeight ? layout::InnerPageHeight(*this) - y : Height) -
-             (frames_.innerTop() + frames_.innerBottom()) / k;
-    frames_.richLines().clear();
+    r.room = Width - (impl.frames().innerLeft() + impl.frames().innerRight()) / k;
+    r.area = (fitHeight ? layout::InnerPageHeight(impl) - y : Height) -
+             (impl.frames().innerTop() + impl.frames().innerBottom()) / k;
+    impl.frames().richLines().clear();
 
     // Nothing to lay out.
     if (OnlySpaces(Text))
         return "";
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > impl.fonts().records().size())
         throw RuntimeError(err::kSubscript);
     // No room for a single character: no line could ever be completed.
     if (!(r.room > 0))
-        layout::Fail(*this, "DrawTextRich", err::kInvalidCall);
+        layout::Fail(impl, "DrawTextRich", err::kInvalidCall);
 
-    StartRichLayout(r, Text);
-    LayOutRichText(r);
-    const float height = RichTextHeight();
+    impl.StartRichLayout(r, Text);
+    impl.LayOutRichText(r);
+    const float height = impl.RichTextHeight();
     if (fitHeight)
-        Height = height + (frames_.innerTop() + frames_.innerBottom()) / k;
+        Height = height + (impl.frames().innerTop() + impl.frames().innerBottom()) / k;
 
     // The frame.
     if (Options != 1)
-        DrawRect(x, y, Width, Height, Options, frames_.boxBorder(), frames_.cornerRadius());
+        DrawRect(x, y, Width, Height, Options, impl.frames().boxBorder(),
+                 impl.frames().cornerRadius());
 
-    RestoreRichCallFont(r);
+    impl.RestoreRichCallFont(r);
     float baseline = 0;
-    const std::string result = DrawRichLines(r, x, y, Align, height, Text, baseline);
+    const std::string result = impl.DrawRichLines(r, x, y, Align, height, Text, baseline);
 
     // Position, and the font and colours of the call.
     if (Options != 0)
         SetXY(x, y + Height);
     else
         SetXY(x, baseline / k);
-    RestoreRichCallFont(r);
+    impl.RestoreRichCallFont(r);
     gs.fill = r.keptFill;
     gs.fillSecondary = r.keptFillSecondary;
     std::string secondary = r.keptFillSecondary;
-    EmitFillColor(r.entry0.backColor, secondary);
+    impl.EmitFillColor(r.entry0.backColor, secondary);
     return result;
 }
 
@@ -294,7 +296,7 @@ void Engine::OpenRichTag(RichLayout& r, std::size_t p) {
     // Code 0 names no tag: its empty entry changes nothing.
     const auto tag = static_cast<unsigned char>(r.text[p + 1]);
     TextTagRecord entry = OpenedEntry(r.stack.back(), frames_.tags()[tag]);
-    SetFont(entry.fontFamily, entry.size, entry.style, entry.charset);
+    owner_.SetFont(entry.fontFamily, entry.size, entry.style, entry.charset);
     entry.fontIndex = graphics_.current().fontIndex;
     r.stack.push_back(std::move(entry));
 }
@@ -377,7 +379,7 @@ float Engine::RichTextHeight() const {
 
 // The font and text colour of the call.
 void Engine::RestoreRichCallFont(const RichLayout& r) {
-    SetFont(r.entry0.fontFamily, r.entry0.size, r.entry0.style, r.entry0.charset);
+    owner_.SetFont(r.entry0.fontFamily, r.entry0.size, r.entry0.style, r.entry0.charset);
     graphics_.current().text = r.keptText;
     graphics_.current().textSecondary = r.keptTextSecondary;
     graphics_.current().textDisabled = r.keptTextDisabled;
@@ -430,7 +432,7 @@ void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float ba
     gs.x = left * k;
     gs.y = baseline;
     for (RichRun& run : line.runs) {
-        SetFont(run.fontFamily, run.size, run.style, run.charset);
+        owner_.SetFont(run.fontFamily, run.size, run.style, run.charset);
         const float g = run.trailingSpaceWidth != 0 ? perSpace : 0;
         if (!run.backColor.empty())
             PaintRichBackground(run, g);
@@ -454,10 +456,10 @@ void Engine::PaintRichBackground(const RichRun& run, float extra) {
     std::string none;
     EmitFillColor(run.backColor, none);
     const float t = run.spaceAfterClosingTag ? run.trailingSpaceWidth : 0;
-    const float h = GetTextHeight();
+    const float h = owner_.GetTextHeight();
     AddToContent(writer_.FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
                  FormatCoord(run.width + extra - t) + " " + FormatCoord(-h) + " re");
-    PaintPath(5);
+    owner_.PaintPath(5);
     gs.x = keptX;
     gs.y = keptY;
     gs.fill = fill;

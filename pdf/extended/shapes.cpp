@@ -14,7 +14,8 @@ constexpr double kRadiansPerDegree = 0.0174532925199433;
 
 } // namespace
 
-void Engine::PaintPath(std::int32_t Options) {
+void vbPDF::PaintPath(std::int32_t Options) {
+    Engine& impl = *engine_;
     const bool noStroke = (Options & 1) != 0, close = (Options & 2) != 0, fill = (Options & 4) != 0;
     std::string op;
     if (fill && noStroke)
@@ -31,58 +32,69 @@ void Engine::PaintPath(std::int32_t Options) {
         op = "S";
     if (Options & 128)
         op = "W " + op;
-    AddToContent(op);
+    impl.AddToContent(op);
 }
 
-void Engine::AxisScaling(float ScaleX, float ScaleY) {
+void vbPDF::AxisScaling(float ScaleX, float ScaleY) {
+    Engine& impl = *engine_;
     // A factor written as 0 would collapse the axes: everything drawn later would vanish.
-    if (writer_.RoundNumber(ScaleX) == 0 || writer_.RoundNumber(ScaleY) == 0) {
-        errors_.Record("AxisScaling", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+    if (impl.writer().RoundNumber(ScaleX) == 0 || impl.writer().RoundNumber(ScaleY) == 0) {
+        impl.errors().Record("AxisScaling", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    AddToContent(writer_.FormatNumber(ScaleX) + " 0 0 " + writer_.FormatNumber(ScaleY) + " 0 0 cm");
+    impl.AddToContent(impl.writer().FormatNumber(ScaleX) + " 0 0 " +
+                      impl.writer().FormatNumber(ScaleY) + " 0 0 cm");
 }
 
-void Engine::AxisSkewing(float AngleX, float AngleY) {
+void vbPDF::AxisSkewing(float AngleX, float AngleY) {
+    Engine& impl = *engine_;
     const auto tx = static_cast<float>(std::tan(static_cast<double>(AngleX) * kRadiansPerDegree));
     const auto ty = static_cast<float>(std::tan(static_cast<double>(AngleY) * kRadiansPerDegree));
     // Skews whose written matrix is singular (1 - tan x tan y = 0, as at 45 and 45 degrees)
     // would collapse the axes likewise.
-    if (1.0 - static_cast<double>(writer_.RoundNumber(tx)) * writer_.RoundNumber(ty) == 0) {
-        errors_.Record("AxisSkewing", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+    if (1.0 - static_cast<double>(impl.writer().RoundNumber(tx)) * impl.writer().RoundNumber(ty) ==
+        0) {
+        impl.errors().Record("AxisSkewing", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    AddToContent("1 " + writer_.FormatNumber(tx) + " " + writer_.FormatNumber(ty) + " 1 0 0 cm");
+    impl.AddToContent("1 " + impl.writer().FormatNumber(tx) + " " + impl.writer().FormatNumber(ty) +
+                      " 1 0 0 cm");
 }
 
-void Engine::AxisTranslation(float TranslateX, float TranslateY) {
-    AddToContent("1 0 0 1 " + FormatCoord(TranslateX) + " " + FormatCoord(TranslateY) + " cm");
+void vbPDF::AxisTranslation(float TranslateX, float TranslateY) {
+    Engine& impl = *engine_;
+    impl.AddToContent("1 0 0 1 " + impl.FormatCoord(TranslateX) + " " +
+                      impl.FormatCoord(TranslateY) + " cm");
     SetXY(0, 0);
 }
 
-void Engine::MoveTo(float x, float y) {
-    AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " m");
+void vbPDF::MoveTo(float x, float y) {
+    Engine& impl = *engine_;
+    impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " m");
     SetXY(x, y);
 }
 
-void Engine::DrawLineTo(float x, float y, std::int32_t Options) {
-    AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " l");
+void vbPDF::DrawLineTo(float x, float y, std::int32_t Options) {
+    Engine& impl = *engine_;
+    impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " l");
     PaintPath(Options);
     SetXY(x, y);
 }
 
-void Engine::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options) {
-    AddToContent(FormatCoord(X1) + " " + FormatCoord(Y1) + " m " + FormatCoord(X2) + " " +
-                 FormatCoord(Y2) + " l");
+void vbPDF::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options) {
+    Engine& impl = *engine_;
+    impl.AddToContent(impl.FormatCoord(X1) + " " + impl.FormatCoord(Y1) + " m " +
+                      impl.FormatCoord(X2) + " " + impl.FormatCoord(Y2) + " l");
     PaintPath(Options);
     SetXY(X2, Y2);
     // The box spans the two end points, so a link over the line covers it.
-    const float s = geometry_.scale(), h = geometry_.pageHeight();
-    SetLastRect(s * X1, h - s * Y1, s * X2, h - s * Y2);
+    const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
+    impl.SetLastRect(s * X1, h - s * Y1, s * X2, h - s * Y2);
 }
 
-void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
-                      std::int32_t Border, float Ray) {
+void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
+                     std::int32_t Border, float Ray) {
+    Engine& impl = *engine_;
     const bool all = (Border & 15) == 15;
     if (Ray > 0 || !all) {
         // The radius fits the rectangle; a negative one rounds nothing.
@@ -96,7 +108,9 @@ void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opt
         const float k = 0.55f * r;
         const float rTL = (Border & 16) ? r : 0, rTR = (Border & 32) ? r : 0;
         const float rBR = (Border & 64) ? r : 0, rBL = (Border & 128) ? r : 0;
-        auto pt = [&](float px, float py) { return FormatCoord(px) + " " + FormatCoord(py); };
+        auto pt = [&](float px, float py) {
+            return impl.FormatCoord(px) + " " + impl.FormatCoord(py);
+        };
         const float right = x + xDim, bottom = y + YDim;
         const std::string curveTR =
             pt(right - r + k, y) + " " + pt(right, y + r - k) + " " + pt(right, y + r) + " c";
@@ -119,7 +133,7 @@ void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opt
             outline += pt(x, y + rTL) + " l\r";
             if (Border & 16)
                 outline += curveTL + "\r";
-            AddToContent(outline);
+            impl.AddToContent(outline);
         }
         if (all) {
             PaintPath(Options);
@@ -131,7 +145,7 @@ void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opt
                 if (Options & 4)
                     PaintPath(Options | 1);
                 else
-                    AddToContent((Options & 128) ? "W n" : "n");
+                    impl.AddToContent((Options & 128) ? "W n" : "n");
             }
             std::string sides;
             if (Border & 4)
@@ -151,50 +165,52 @@ void Engine::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opt
             if (Border & 16)
                 sides += pt(x, y + rTL) + " m\r" + curveTL + " S\r";
             if (!sides.empty())
-                AddToContent(sides);
+                impl.AddToContent(sides);
         }
     } else {
-        AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " " + FormatCoord(xDim) + " " +
-                     FormatCoord(YDim) + " re");
+        impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " " +
+                          impl.FormatCoord(xDim) + " " + impl.FormatCoord(YDim) + " re");
         PaintPath(Options);
     }
     SetXY(x, y);
-    const float s = geometry_.scale(), h = geometry_.pageHeight();
-    SetLastRect(s * x, h - s * y, s * x + s * xDim, h - s * y - s * YDim);
+    const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
+    impl.SetLastRect(s * x, h - s * y, s * x + s * xDim, h - s * y - s * YDim);
 }
 
-void Engine::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options) {
+void vbPDF::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options) {
+    Engine& impl = *engine_;
     const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0);
     const auto kx = static_cast<float>(k * XRay), ky = static_cast<float>(k * YRay);
-    auto pt = [&](float px, float py) { return FormatCoord(px) + " " + FormatCoord(py); };
+    auto pt = [&](float px, float py) { return impl.FormatCoord(px) + " " + impl.FormatCoord(py); };
     std::string text = pt(x + XRay, y) + " m\r";
     text += pt(x + XRay, y - ky) + " " + pt(x + kx, y - YRay) + " " + pt(x, y - YRay) + " c\r";
     text += pt(x - kx, y - YRay) + " " + pt(x - XRay, y - ky) + " " + pt(x - XRay, y) + " c\r";
     text += pt(x - XRay, y + ky) + " " + pt(x - kx, y + YRay) + " " + pt(x, y + YRay) + " c\r";
     text += pt(x + kx, y + YRay) + " " + pt(x + XRay, y + ky) + " " + pt(x + XRay, y) + " c";
-    AddToContent(text);
+    impl.AddToContent(text);
     PaintPath(Options);
     SetXY(x, y);
-    const float s = geometry_.scale(), h = geometry_.pageHeight();
-    SetLastRect(s * (x - XRay), h - s * (y - YRay), s * (x + XRay), h - s * (y + YRay));
+    const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
+    impl.SetLastRect(s * (x - XRay), h - s * (y - YRay), s * (x + XRay), h - s * (y + YRay));
 }
 
-void Engine::DrawCircle(float x, float y, float Ray, std::int32_t Options) {
+void vbPDF::DrawCircle(float x, float y, float Ray, std::int32_t Options) {
     DrawEllipse(x, y, Ray, Ray, Options);
 }
 
-void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
-                     bool Pie, std::int32_t Quality, std::int32_t Options) {
+void vbPDF::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
+                    bool Pie, std::int32_t Quality, std::int32_t Options) {
+    Engine& impl = *engine_;
     // A step of 0 would never reach the end angle, and a step too small for the range (or
     // for single precision) would not end in useful time: such an arc is refused.
     constexpr double kMaxSteps = 100000;
     if (Quality == 0 || (static_cast<double>(EndAngle) - StartAngle) / Quality > kMaxSteps ||
         static_cast<float>(StartAngle + static_cast<float>(Quality)) == StartAngle ||
         static_cast<float>(EndAngle + static_cast<float>(Quality)) == EndAngle) {
-        errors_.Record("DrawArc", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        impl.errors().Record("DrawArc", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " m");
+    impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " m");
     if (Options & 4)
         Pie = true;
     bool first = true;
@@ -203,79 +219,83 @@ void Engine::DrawArc(float x, float y, float Ray, float StartAngle, float EndAng
         const double rad = static_cast<double>(a) * kRadiansPerDegree;
         const auto dx = static_cast<float>(Ray * std::cos(rad));
         const auto dy = static_cast<float>(static_cast<double>(Ratio) * Ray * std::sin(rad));
-        const std::string p = FormatCoord(x + dx) + " " + FormatCoord(y + dy);
+        const std::string p = impl.FormatCoord(x + dx) + " " + impl.FormatCoord(y + dy);
         if (first && !Pie)
-            AddToContent(p + " m");
+            impl.AddToContent(p + " m");
         first = false;
-        AddToContent(p + " l");
+        impl.AddToContent(p + " l");
     }
     if (Pie)
-        AddToContent(FormatCoord(x) + " " + FormatCoord(y) + " l");
+        impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " l");
     PaintPath(Options);
-    const float s = geometry_.scale(), h = geometry_.pageHeight();
-    SetLastRect(s * (x - Ray), h - s * (y - Ray), s * (x + Ray), h - s * (y + Ray));
+    const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
+    impl.SetLastRect(s * (x - Ray), h - s * (y - Ray), s * (x + Ray), h - s * (y + Ray));
     SetXY(x, y);
 }
 
-void Engine::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
-                       float Y3, std::int32_t Options) {
-    auto pt = [&](float px, float py) { return FormatCoord(px) + " " + FormatCoord(py); };
+void vbPDF::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
+                      float Y3, std::int32_t Options) {
+    Engine& impl = *engine_;
+    auto pt = [&](float px, float py) { return impl.FormatCoord(px) + " " + impl.FormatCoord(py); };
     switch (CurveType) {
     case 1:
-        AddToContent(pt(X1, Y1) + " " + pt(X2, Y2) + " " + pt(X3, Y3) + " c");
+        impl.AddToContent(pt(X1, Y1) + " " + pt(X2, Y2) + " " + pt(X3, Y3) + " c");
         SetXY(X3, Y3);
         break;
     case 2:
     case 3:
-        AddToContent(pt(X1, Y1) + " " + pt(X2, Y2) + (CurveType == 2 ? " v" : " y"));
+        impl.AddToContent(pt(X1, Y1) + " " + pt(X2, Y2) + (CurveType == 2 ? " v" : " y"));
         SetXY(X2, Y2);
         break;
     default:
         // No segment: painting a path that has none would be a content error.
-        errors_.Record("DrawCurve", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
+        impl.errors().Record("DrawCurve", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
     PaintPath(Options);
 }
 
-void Engine::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options) {
+void vbPDF::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options) {
+    Engine& impl = *engine_;
     if (Sides == 0) {
-        errors_.Record("DrawPolygon", "", err::kDivisionByZero, ErrorText(err::kDivisionByZero));
+        impl.errors().Record("DrawPolygon", "", err::kDivisionByZero,
+                             ErrorText(err::kDivisionByZero));
         return;
     }
     // The side count is a 16-bit integer; more sides would not even advance the angle.
     if (Sides > 32767 || Sides < -32768) {
-        errors_.Record("DrawPolygon", "", err::kOverflow, ErrorText(err::kOverflow));
+        impl.errors().Record("DrawPolygon", "", err::kOverflow, ErrorText(err::kOverflow));
         return;
     }
     const float step = 360.0f / static_cast<float>(Sides);
     const float sign = step < 0 ? -1.0f : 1.0f;
     const float d = std::fabs(Ray);
-    std::string text = FormatCoord(x + sign * d) + " " + FormatCoord(y) + " m";
+    std::string text = impl.FormatCoord(x + sign * d) + " " + impl.FormatCoord(y) + " m";
     for (float a = step; std::fabs(a) < 360; a += step) {
         const double rad = static_cast<double>(a) * kRadiansPerDegree;
-        text += "\r" + FormatCoord(static_cast<float>(x + sign * d * std::cos(rad))) + " " +
-                FormatCoord(static_cast<float>(y + d * std::sin(rad))) + " l";
+        text += "\r" + impl.FormatCoord(static_cast<float>(x + sign * d * std::cos(rad))) + " " +
+                impl.FormatCoord(static_cast<float>(y + d * std::sin(rad))) + " l";
     }
-    AddToContent(text);
+    impl.AddToContent(text);
     PaintPath(Options | 2);
-    const float s = geometry_.scale(), h = geometry_.pageHeight();
-    SetLastRect(s * (x - d), h - s * (y - d), s * (x + d), h - s * (y + d));
+    const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
+    impl.SetLastRect(s * (x - d), h - s * (y - d), s * (x + d), h - s * (y + d));
     SetXY(x, y);
 }
 
-void Engine::DrawPolyline(const std::vector<float>& Points, std::int32_t Options) {
+void vbPDF::DrawPolyline(const std::vector<float>& Points, std::int32_t Options) {
+    Engine& impl = *engine_;
     // Every x needs its y, and a path needs a point.
     if (Points.empty() || Points.size() % 2 != 0) {
-        errors_.Record("DrawPolyline", "", err::kSubscript, ErrorText(err::kSubscript));
+        impl.errors().Record("DrawPolyline", "", err::kSubscript, ErrorText(err::kSubscript));
         return;
     }
-    const float s = geometry_.scale(), h = geometry_.pageHeight();
+    const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
     std::string text;
     float left = 0, top = 0, right = 0, bottom = 0;
     for (std::size_t i = 0; i < Points.size(); i += 2) {
         const float px = s * Points[i], py = s * Points[i + 1];
-        text += writer_.FormatNumber(px) + " " + writer_.FormatNumber(py) + " " +
+        text += impl.writer().FormatNumber(px) + " " + impl.writer().FormatNumber(py) + " " +
                 (i == 0 ? "m" : "l") + "\r";
         const float pageY = h - py;
         if (i == 0 || px < left)
@@ -287,8 +307,8 @@ void Engine::DrawPolyline(const std::vector<float>& Points, std::int32_t Options
         if (i == 0 || pageY > bottom)
             bottom = pageY;
     }
-    SetLastRect(left, top, right, bottom);
-    AddToContent(text);
+    impl.SetLastRect(left, top, right, bottom);
+    impl.AddToContent(text);
     PaintPath(Options);
     if (Options & 2)
         SetXY(Points[0], Points[1]);

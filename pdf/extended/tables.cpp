@@ -12,9 +12,10 @@ constexpr std::int64_t kMaxTableRows = 1 << 20;
 
 } // namespace
 
-void Engine::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth) {
+void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth) {
+    Engine& impl = *engine_;
     if (ColsWidth.empty())
-        layout::Fail(*this, "BeginTable", err::kSubscript);
+        layout::Fail(impl, "BeginTable", err::kSubscript);
     TableRecord table;
     table.x = x;
     table.y = y;
@@ -25,32 +26,34 @@ void Engine::BeginTable(float x, float y, float RowsHeight, const std::vector<fl
     for (const float width : ColsWidth)
         table.columnEdges.push_back(table.columnEdges.back() + width);
     table.rowEdges = {y, y + RowsHeight};
-    frames_.tables().resize(static_cast<std::size_t>(frames_.tableDepth()));
-    frames_.tables().push_back(std::move(table));
-    ++frames_.tableDepth();
-    PushState();
+    impl.frames().tables().resize(static_cast<std::size_t>(impl.frames().tableDepth()));
+    impl.frames().tables().push_back(std::move(table));
+    ++impl.frames().tableDepth();
+    impl.PushState();
 }
 
-std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
-                                       std::int32_t ColSpan, std::int32_t Options,
-                                       std::int32_t BoxBorder, float Ray) {
-    if (frames_.tableDepth() <= 0)
+std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
+                                      std::int32_t ColSpan, std::int32_t Options,
+                                      std::int32_t BoxBorder, float Ray) {
+    Engine& impl = *engine_;
+    if (impl.frames().tableDepth() <= 0)
         return {0, 0, 0, 0};
-    TableRecord& table = frames_.tables()[static_cast<std::size_t>(frames_.tableDepth() - 1)];
+    TableRecord& table =
+        impl.frames().tables()[static_cast<std::size_t>(impl.frames().tableDepth() - 1)];
 
     // Rows up to the last one the cell needs; the first and last edge must exist.
     const std::int64_t last = static_cast<std::int64_t>(row) + RowSpan - 1;
     if (row < 1 || last < 0)
-        layout::Fail(*this, "TableCell", err::kSubscript);
+        layout::Fail(impl, "TableCell", err::kSubscript);
     if (last > kMaxTableRows)
-        layout::Fail(*this, "TableCell", err::kOutOfMemory);
+        layout::Fail(impl, "TableCell", err::kOutOfMemory);
     while (table.rows < last) {
         table.rowEdges.push_back(table.rowEdges.back() + table.rowHeight);
         ++table.rows;
     }
     // A span below 1 ends the cell above its first row, which must exist as well.
     if (row - 1 > table.rows)
-        layout::Fail(*this, "TableCell", err::kSubscript);
+        layout::Fail(impl, "TableCell", err::kSubscript);
 
     // Column and span inside the table.
     std::int64_t c = col;
@@ -75,17 +78,20 @@ std::array<float, 4> Engine::TableCell(std::int32_t row, std::int32_t col, std::
     return {x, y, width, height};
 }
 
-void Engine::TableRowHeight(float value) {
-    if (frames_.tableDepth() > 0 && value > 0)
-        frames_.tables()[static_cast<std::size_t>(frames_.tableDepth() - 1)].rowHeight = value;
+void vbPDF::TableRowHeight(float value) {
+    Engine& impl = *engine_;
+    if (impl.frames().tableDepth() > 0 && value > 0)
+        impl.frames().tables()[static_cast<std::size_t>(impl.frames().tableDepth() - 1)].rowHeight =
+            value;
 }
 
-void Engine::EndTable() {
-    if (frames_.tableDepth() <= 0)
+void vbPDF::EndTable() {
+    Engine& impl = *engine_;
+    if (impl.frames().tableDepth() <= 0)
         return;
-    --frames_.tableDepth();
-    frames_.tables().resize(static_cast<std::size_t>(frames_.tableDepth()));
-    PopState();
+    --impl.frames().tableDepth();
+    impl.frames().tables().resize(static_cast<std::size_t>(impl.frames().tableDepth()));
+    impl.PopState();
 }
 
 } // namespace vorn::pdf

@@ -26,7 +26,7 @@ void CutToFit(Engine& pdf, std::string& text, float& width, float room) {
             layout::Fail(pdf, "DrawTextBox", err::kInvalidCall);
         text.resize(text.size() - 2);
         text.push_back(layout::kEllipsis);
-        width = pdf.GetTextWidth(text);
+        width = pdf.owner().GetTextWidth(text);
     }
 }
 
@@ -85,7 +85,7 @@ std::string FillBoxLine(Engine& pdf, const std::vector<std::string>& shown,
             ++added;
         } else if (g.align & 512) {
             line += " " + shown[next] + layout::kEllipsis;
-            float width = pdf.GetTextWidth(line);
+            float width = pdf.owner().GetTextWidth(line);
             CutToFit(pdf, line, width, g.room);
             next = shown.size();
         } else {
@@ -123,7 +123,7 @@ bool BreakBoxParagraph(Engine& pdf, const std::vector<std::string>& paragraphs, 
     std::vector<std::string> shown = words;
     std::vector<float> widths(words.size());
     for (std::size_t w = 0; w < words.size(); ++w) {
-        widths[w] = pdf.GetTextWidth(shown[w]);
+        widths[w] = pdf.owner().GetTextWidth(shown[w]);
         CutToFit(pdf, shown[w], widths[w], g.room);
     }
     std::size_t next = 0;
@@ -137,7 +137,8 @@ bool BreakBoxParagraph(Engine& pdf, const std::vector<std::string>& paragraphs, 
         firstOfParagraph = false;
         used = 0;
         // Would the next line pass the bottom?
-        if (static_cast<float>(lines.size() + 1) * g.pitch > g.available * pdf.ScaleFactor()) {
+        if (static_cast<float>(lines.size() + 1) * g.pitch >
+            g.available * pdf.owner().ScaleFactor()) {
             result.clear();
             if (g.align & 512)
                 continue;
@@ -150,35 +151,37 @@ bool BreakBoxParagraph(Engine& pdf, const std::vector<std::string>& paragraphs, 
 
 } // namespace
 
-void Engine::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
-                         float PaddingRight, float PaddingBottom, std::int32_t BoxBorder,
-                         float Ray) {
-    const float k = geometry_.scale();
+void vbPDF::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
+                        float PaddingRight, float PaddingBottom, std::int32_t BoxBorder,
+                        float Ray) {
+    Engine& impl = *engine_;
+    const float k = impl.geometry().scale();
     if (LineSpacing >= 0)
-        graphics_.current().lineSpacing = LineSpacing;
-    frames_.firstLineIndent() = Indentation * k;
-    frames_.innerLeft() = PaddingLeft * k;
-    frames_.innerTop() = PaddingTop * k;
-    frames_.innerRight() = PaddingRight * k;
-    frames_.innerBottom() = PaddingBottom * k;
-    frames_.boxBorder() = BoxBorder;
-    frames_.cornerRadius() = Ray;
+        impl.graphics().current().lineSpacing = LineSpacing;
+    impl.frames().firstLineIndent() = Indentation * k;
+    impl.frames().innerLeft() = PaddingLeft * k;
+    impl.frames().innerTop() = PaddingTop * k;
+    impl.frames().innerRight() = PaddingRight * k;
+    impl.frames().innerBottom() = PaddingBottom * k;
+    impl.frames().boxBorder() = BoxBorder;
+    impl.frames().cornerRadius() = Ray;
 }
 
-std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
-                                const std::string& Text, std::int32_t Align, std::int32_t Options) {
-    GraphicsState& gs = graphics_.current();
-    const float k = geometry_.scale();
+std::string vbPDF::DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,
+                               std::int32_t Align, std::int32_t Options) {
+    Engine& impl = *engine_;
+    GraphicsState& gs = impl.graphics().current();
+    const float k = impl.geometry().scale();
 
     // Geometry.
     if (Width == 0)
-        Width = layout::InnerPageWidth(*this) - x;
-    const float left = x + frames_.innerLeft() / k;
-    const float room = Width - (frames_.innerLeft() + frames_.innerRight()) / k;
-    const float top = y + frames_.innerTop() / k;
-    const float available = (Height != 0 ? Height : layout::InnerPageHeight(*this) - y) -
-                            (frames_.innerTop() + frames_.innerBottom()) / k;
-    const float indent = frames_.firstLineIndent() / k;
+        Width = layout::InnerPageWidth(impl) - x;
+    const float left = x + impl.frames().innerLeft() / k;
+    const float room = Width - (impl.frames().innerLeft() + impl.frames().innerRight()) / k;
+    const float top = y + impl.frames().innerTop() / k;
+    const float available = (Height != 0 ? Height : layout::InnerPageHeight(impl) - y) -
+                            (impl.frames().innerTop() + impl.frames().innerBottom()) / k;
+    const float indent = impl.frames().firstLineIndent() / k;
     const float pitch = k * GetTextHeight() * gs.lineSpacing;
     const float blank = GetTextWidth(" ");
 
@@ -188,26 +191,26 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
         return "";
     }
     // Without a font the first line would raise after the frame was drawn.
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > impl.fonts().records().size())
         throw RuntimeError(err::kSubscript);
 
     // Clean-up and paragraphs.
     bool continuation = Text[0] == layout::kContinuation;
-    const std::vector<std::string> paragraphs =
-        SplitText(CleanBoxText(continuation ? Text.substr(1) : Text, (Align & 64) != 0), "\r");
+    const std::vector<std::string> paragraphs = Engine::SplitText(
+        CleanBoxText(continuation ? Text.substr(1) : Text, (Align & 64) != 0), "\r");
 
     // Lines, and the overflow where the next line would not fit.
     const BoxGeometry g{room, available, indent, pitch, blank, Align};
     std::vector<BoxLine> lines;
     std::string result;
     for (std::size_t p = 0; p < paragraphs.size(); ++p)
-        if (!BreakBoxParagraph(*this, paragraphs, p, continuation, g, lines, result))
+        if (!BreakBoxParagraph(impl, paragraphs, p, continuation, g, lines, result))
             break;
     const auto count = static_cast<float>(lines.size());
 
     // A box as high as its lines.
     if (Height == 0)
-        Height = (pitch * count + frames_.innerTop() + frames_.innerBottom()) / k;
+        Height = (pitch * count + impl.frames().innerTop() + impl.frames().innerBottom()) / k;
 
     // The first baseline, points.
     float baseline = 0;
@@ -217,26 +220,27 @@ std::string Engine::DrawTextBox(float x, float y, float Width, float Height,
         baseline = k * (top + available) - pitch * (count - 1);
     else
         baseline = k * top + pitch;
-    baseline +=
-        gs.fontSize *
-        static_cast<float>(fonts_.records()[static_cast<std::size_t>(gs.fontIndex - 1)].descent) /
-        1000;
+    baseline += gs.fontSize *
+                static_cast<float>(
+                    impl.fonts().records()[static_cast<std::size_t>(gs.fontIndex - 1)].descent) /
+                1000;
 
     // The frame.
     if (Options != 1)
-        DrawRect(x, y, Width, Height, Options, frames_.boxBorder(), frames_.cornerRadius());
+        DrawRect(x, y, Width, Height, Options, impl.frames().boxBorder(),
+                 impl.frames().cornerRadius());
 
     // The lines.
     for (std::size_t j = 0; j < lines.size(); ++j) {
         BoxLine& line = lines[j];
         const std::int32_t flags = (line.last && (Align & 64)) ? 1 : Align;
-        PlaceText(left, (baseline + static_cast<float>(j) * pitch) / k, room, line.text,
-                  line.first ? indent : 0, flags, false);
+        impl.PlaceText(left, (baseline + static_cast<float>(j) * pitch) / k, room, line.text,
+                       line.first ? indent : 0, flags, false);
     }
 
     // The box of the text block, and the position below it.
-    const float page = geometry_.pageHeight();
-    SetLastRect(k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
+    const float page = impl.geometry().pageHeight();
+    impl.SetLastRect(k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
     SetXY(x, Options == 1 ? y + count * pitch / k : y + Height);
     return result;
 }

@@ -24,35 +24,43 @@ struct SizeAndLineGuard {
 
 } // namespace
 
-void Engine::SetFontSize(float Points) { graphics_.current().fontSize = Points; }
+void vbPDF::SetFontSize(float Points) {
+    Engine& impl = *engine_;
+    impl.graphics().current().fontSize = Points;
+}
 
-void Engine::SetTextMode(std::int32_t Mode) {
+void vbPDF::SetTextMode(std::int32_t Mode) {
+    Engine& impl = *engine_;
     if (Mode < -32768 || Mode > 32767)
-        layout::Fail(*this, "SetTextMode", err::kOverflow);
-    AddToContent(std::to_string(Mode) + " Tr");
+        layout::Fail(impl, "SetTextMode", err::kOverflow);
+    impl.AddToContent(std::to_string(Mode) + " Tr");
 }
 
-void Engine::SetWordSpacing(float w) {
-    graphics_.current().wordSpacing = w;
-    AddToContent(writer_.FormatNumber(w) + " Tw");
+void vbPDF::SetWordSpacing(float w) {
+    Engine& impl = *engine_;
+    impl.graphics().current().wordSpacing = w;
+    impl.AddToContent(impl.writer().FormatNumber(w) + " Tw");
 }
 
-void Engine::SetCharSpacing(float w) {
-    graphics_.current().charSpacing = w;
-    AddToContent(writer_.FormatNumber(w) + " Tc");
+void vbPDF::SetCharSpacing(float w) {
+    Engine& impl = *engine_;
+    impl.graphics().current().charSpacing = w;
+    impl.AddToContent(impl.writer().FormatNumber(w) + " Tc");
 }
 
-void Engine::SetTextHorizontalScaling(float Percent) {
-    graphics_.current().horizontalScaling = Percent;
-    AddToContent(writer_.FormatNumber(Percent) + " Tz");
+void vbPDF::SetTextHorizontalScaling(float Percent) {
+    Engine& impl = *engine_;
+    impl.graphics().current().horizontalScaling = Percent;
+    impl.AddToContent(impl.writer().FormatNumber(Percent) + " Tz");
 }
 
-void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize) {
-    GraphicsState& gs = graphics_.current();
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
+void vbPDF::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize) {
+    Engine& impl = *engine_;
+    GraphicsState& gs = impl.graphics().current();
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > impl.fonts().records().size())
         throw RuntimeError(err::kSubscript);
     const SizeAndLineGuard guard{gs, gs.fontSize, gs.y};
-    const float k = geometry_.scale();
+    const float k = impl.geometry().scale();
     const float size = gs.fontSize;
     float h = 0;
     if (TextStyle != 0) {
@@ -60,8 +68,8 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
         gs.fontSize = size * PercenteSize / 100;
     }
     const float reduced = gs.fontSize;
-    const auto d =
-        static_cast<float>(fonts_.records()[static_cast<std::size_t>(gs.fontIndex - 1)].descent);
+    const auto d = static_cast<float>(
+        impl.fonts().records()[static_cast<std::size_t>(gs.fontIndex - 1)].descent);
     float y = guard.y / k;
     if (TextStyle == 2)
         y = (guard.y - (size + reduced) * d / 1000) / k;
@@ -69,26 +77,30 @@ void Engine::WriteText(const std::string& Text, std::int32_t TextStyle, float Pe
         y = (guard.y - reduced * d / 1000) / k - h / 2;
     // Styles above 3 are only resized: they keep the baseline of the line.
     std::string text = Text;
-    PlaceText(gs.x / k, y, 0, text, 0, 1, false);
+    impl.PlaceText(gs.x / k, y, 0, text, 0, 1, false);
 }
 
-void Engine::WriteTextLn(const std::string& Text) {
-    const float k = geometry_.scale();
+void vbPDF::WriteTextLn(const std::string& Text) {
+    Engine& impl = *engine_;
+    const float k = impl.geometry().scale();
     std::string text = Text;
-    PlaceText(graphics_.current().x / k, graphics_.current().y / k, 0, text, 0, 1, true);
+    impl.PlaceText(impl.graphics().current().x / k, impl.graphics().current().y / k, 0, text, 0, 1,
+                   true);
 }
 
-void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Text,
-                              float StartAngle, std::int32_t Align) {
-    const float k = geometry_.scale();
+void vbPDF::DrawTextCircular(float x, float y, float Ray, const std::string& Text, float StartAngle,
+                             std::int32_t Align) {
+    Engine& impl = *engine_;
+    const float k = impl.geometry().scale();
     if (!Text.empty()) {
         // Without a font the first character would raise inside its space, leaving it open.
-        if (graphics_.current().fontIndex <= 0 ||
-            static_cast<std::size_t>(graphics_.current().fontIndex) > fonts_.records().size())
+        if (impl.graphics().current().fontIndex <= 0 ||
+            static_cast<std::size_t>(impl.graphics().current().fontIndex) >
+                impl.fonts().records().size())
             throw RuntimeError(err::kSubscript);
         const float u = Ray * static_cast<float>(kRadiansPerDegree);
         if (u == 0)
-            layout::Fail(*this, "DrawTextCircular", err::kDivisionByZero);
+            layout::Fail(impl, "DrawTextCircular", err::kDivisionByZero);
         const float total = GetTextWidth(Text);
         float a = StartAngle;
         if ((Align & 7) == 2)
@@ -109,7 +121,7 @@ void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Te
             const float f = a + e / 2;
             const float turn = 270 - f;
             if (!std::isfinite(turn) || std::fabs(turn) >= 2147483647.0f)
-                layout::Fail(*this, "DrawTextCircular", err::kOverflow);
+                layout::Fail(impl, "DrawTextCircular", err::kOverflow);
             glyphs.push_back({c, f});
             a = a + e;
         }
@@ -118,12 +130,12 @@ void Engine::DrawTextCircular(float x, float y, float Ray, const std::string& Te
             BeginSpace(static_cast<float>(x + Ray * std::cos(radians)),
                        static_cast<float>(y + Ray * std::sin(radians)), 1, 1, 270 - g.middle);
             std::string one(1, g.c);
-            PlaceText(0, 0, 0, one, 0, 4, false);
+            impl.PlaceText(0, 0, 0, one, 0, 4, false);
             EndSpace();
         }
     }
-    const float p = geometry_.pageHeight();
-    SetLastRect(k * (x - Ray), p - k * (y - Ray), k * (x + Ray), p - k * (y + Ray));
+    const float p = impl.geometry().pageHeight();
+    impl.SetLastRect(k * (x - Ray), p - k * (y - Ray), k * (x + Ray), p - k * (y + Ray));
     SetXY(x, y);
 }
 

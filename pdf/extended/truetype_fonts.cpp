@@ -48,12 +48,13 @@ std::string PdfName(const std::string& name) {
 
 } // namespace
 
-std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontAlias,
-                            std::int32_t Embedded, std::int32_t encoding) {
+std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAlias,
+                           std::int32_t Embedded, std::int32_t encoding) {
+    Engine& impl = *engine_;
     const char* method = "AddFont";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(TTFFile, ec)) {
-        errors_.Record(method, TTFFile, err::kFileNotFound, ErrorText(err::kFileNotFound));
+        impl.errors().Record(method, TTFFile, err::kFileNotFound, ErrorText(err::kFileNotFound));
         return "";
     }
     std::string bytes;
@@ -62,12 +63,13 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
         if (in)
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (!in && !in.eof()) {
-            errors_.Record(method, TTFFile, err::kPathFileAccess, ErrorText(err::kPathFileAccess));
+            impl.errors().Record(method, TTFFile, err::kPathFileAccess,
+                                 ErrorText(err::kPathFileAccess));
             return "";
         }
     }
-    const std::int32_t charset = writer_.pdfa() ? 0 : encoding;
-    const bool embed = writer_.pdfa() || Embedded == -1;
+    const std::int32_t charset = impl.writer().pdfa() ? 0 : encoding;
+    const bool embed = impl.writer().pdfa() || Embedded == -1;
 
     // The whole font is read and checked before anything is recorded: a damaged file is
     // refused with its error and leaves no record and no object.
@@ -110,8 +112,8 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
                      text(Scaled(yMin, u)) + " " + text(Scaled(xMax, u)) + " " +
                      text(Scaled(yMax, u)) + "]" + " /MissingWidth " + text(missing) + " /StemV " +
                      text(bold ? 120 : 70) + " /ItalicAngle " +
-                     writer_.FormatNumber(static_cast<float>(font.italicAngle)) + " /CapHeight " +
-                     text(ascent) + " /XHeight " +
+                     impl.writer().FormatNumber(static_cast<float>(font.italicAngle)) +
+                     " /CapHeight " + text(ascent) + " /XHeight " +
                      text(static_cast<std::int16_t>(lexical::RoundHalfEven(ascent / 2.0))) +
                      " /Ascent " + text(ascent) + " /Descent " + text(descent) + " /MaxWidth " +
                      text(Scaled(font.advanceWidthMax, u)) + " /AvgWidth " +
@@ -130,13 +132,13 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
         record.descent = descent;
         record.charset = charset;
     } catch (const RuntimeError& e) {
-        errors_.Record(method, TTFFile, e);
+        impl.errors().Record(method, TTFFile, e);
         return "";
     }
 
     // The resource name must differ from every other font's.
     const auto taken = [&](const std::string& n) {
-        return std::any_of(fonts_.records().begin(), fonts_.records().end(),
+        return std::any_of(impl.fonts().records().begin(), impl.fonts().records().end(),
                            [&](const FontRecord& o) { return o.name == n; });
     };
     record.name = PdfName(name);
@@ -146,25 +148,25 @@ std::string Engine::AddFont(const std::string& TTFFile, const std::string& FontA
             record.name += "_";
     }
 
-    fonts_.records().push_back(std::move(record));
-    const std::string resources = fonts_.resources();
+    impl.fonts().records().push_back(std::move(record));
+    const std::string resources = impl.fonts().resources();
     try {
-        WriteFontObject(fonts_.records().back().name, bytes,
-                        embed ? static_cast<std::int32_t>(std::min<std::size_t>(
-                                    bytes.size(), std::numeric_limits<std::int32_t>::max()))
-                              : 0,
-                        descriptor);
+        impl.WriteFontObject(impl.fonts().records().back().name, bytes,
+                             embed ? static_cast<std::int32_t>(std::min<std::size_t>(
+                                         bytes.size(), std::numeric_limits<std::int32_t>::max()))
+                                   : 0,
+                             descriptor);
     } catch (const RuntimeError& e) {
         // A record without its font object would let text name a font that does not exist.
-        fonts_.records().pop_back();
-        fonts_.resources() = resources;
-        errors_.Record(method, TTFFile, e);
+        impl.fonts().records().pop_back();
+        impl.fonts().resources() = resources;
+        impl.errors().Record(method, TTFFile, e);
         return "";
     }
     try {
         SetFont(name, 0, 0, charset);
     } catch (const RuntimeError& e) {
-        errors_.Record(method, TTFFile, e);
+        impl.errors().Record(method, TTFFile, e);
     }
     return name;
 }
