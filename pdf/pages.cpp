@@ -42,7 +42,7 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
     impl.graphics().current().x = 0;
     impl.graphics().current().y = 0;
     impl.graphics().current().lineSpacing = 1;
-    impl.props().pageView() = impl.props().defaultView();
+    impl.props().StartPageView();
     impl.pages().transition() = impl.pages().defaultTransition();
     impl.pages().duration() = impl.pages().defaultDuration();
     impl.pages().fields().clear();

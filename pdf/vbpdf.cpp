@@ -95,21 +95,19 @@ void vbPDF::Abort() {
 
     // Document properties.
     LocalDateTime now = impl.Now();
-    impl.props().creationDate() = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
-                                  TwoDigits(now.day) + TwoDigits(now.hour) + TwoDigits(now.minute) +
-                                  TwoDigits(now.second) + "+01'00'";
-    impl.props().creator() = kCreator;
+    const std::string creationDate = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
+                                     TwoDigits(now.day) + TwoDigits(now.hour) +
+                                     TwoDigits(now.minute) + TwoDigits(now.second) + "+01'00'";
+    impl.props().Begin(creationDate, kCreator);
     // Unit and paper.
     SetScale(0);
     SetPaperSize(0);
-    // File identifier source.
-    impl.props().fileIdSource() = impl.props().creationDate();
     // Resource prefix.
     if (impl.hooks().fixedPrefix) {
-        impl.props().resourcePrefix() = *impl.hooks().fixedPrefix;
+        impl.props().SetResourcePrefix(*impl.hooks().fixedPrefix);
     } else {
         auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(impl.NextRandom() * 16777215.0));
-        impl.props().resourcePrefix() = "A" + lexical::HexDigits(n) + "+";
+        impl.props().SetResourcePrefix("A" + lexical::HexDigits(n) + "+");
     }
     // Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
     OutlineEntry title;
@@ -167,27 +165,17 @@ void vbPDF::SetMargins(float Left, float Right, float Top, float Bottom, bool Cl
 
 void vbPDF::SetPageView(std::int32_t ViewMode) {
     Engine& impl = *engine_;
-    if (impl.pages().open())
-        impl.props().pageView() = ViewMode;
-    else
-        impl.props().defaultView() = ViewMode;
+    impl.props().SetView(impl.pages().open(), ViewMode);
 }
 
 void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
                            const std::string& DocAuthor, const std::string& DocCreator,
                            const std::string& DocProducer, const std::string& DocKeywords) {
     Engine& impl = *engine_;
-    impl.props().title() = DocTitle;
-    impl.props().subject() = DocSubject;
-    impl.props().keywords() = DocKeywords;
+    impl.props().SetInformation(DocTitle, DocSubject, DocAuthor, DocCreator, DocProducer,
+                                DocKeywords);
     if (!impl.navigation().outline().empty())
         impl.navigation().outline()[0].caption = DocTitle;
-    if (!DocAuthor.empty())
-        impl.props().author() = DocAuthor;
-    if (!DocCreator.empty())
-        impl.props().creator() = DocCreator;
-    if (!DocProducer.empty())
-        impl.props().producer() = DocProducer;
 }
 
 void vbPDF::SetXY(float X, float Y) {

@@ -10,36 +10,51 @@ namespace vorn::pdf {
 
 class DocumentProperties {
 public:
-    std::string& title() { return title_; }
+    // A new document's dates and creator: the creation date is also the source of the file
+    // identifier.
+    void Begin(const std::string& creationDate, const std::string& creator) {
+        creationDate_ = creationDate;
+        fileIdSource_ = creationDate;
+        creator_ = creator;
+    }
+    // The information texts (SetDocProperty): title, subject and keywords as given; an empty
+    // author, creator or producer keeps the one there is.
+    void SetInformation(const std::string& title, const std::string& subject,
+                        const std::string& author, const std::string& creator,
+                        const std::string& producer, const std::string& keywords) {
+        title_ = title;
+        subject_ = subject;
+        keywords_ = keywords;
+        if (!author.empty())
+            author_ = author;
+        if (!creator.empty())
+            creator_ = creator;
+        if (!producer.empty())
+            producer_ = producer;
+    }
+    // The page view of the open page, else of the pages begun from now on.
+    void SetView(bool pageOpen, std::int32_t mode) { (pageOpen ? pageView_ : defaultView_) = mode; }
+    // A page begun takes the default view.
+    void StartPageView() { pageView_ = defaultView_; }
+    void SetResourcePrefix(const std::string& prefix) { resourcePrefix_ = prefix; }
+    // SetMemoryUsage's value.
+    void SetGrowthFactor(std::int32_t value) { growthFactor_ = value; }
+    void SetViewerPreferences(std::uint32_t word) { viewerPreferences_ = word; }
+
     const std::string& title() const { return title_; }
-    std::string& subject() { return subject_; }
     const std::string& subject() const { return subject_; }
-    std::string& keywords() { return keywords_; }
     const std::string& keywords() const { return keywords_; }
-    std::string& author() { return author_; }
     const std::string& author() const { return author_; }
-    std::string& creator() { return creator_; }
     const std::string& creator() const { return creator_; }
-    std::string& producer() { return producer_; }
     const std::string& producer() const { return producer_; }
-    std::string& creationDate() { return creationDate_; }
     const std::string& creationDate() const { return creationDate_; }
     // CreationDate at the last reset.
-    std::string& fileIdSource() { return fileIdSource_; }
     const std::string& fileIdSource() const { return fileIdSource_; }
     // Put before every resource name.
-    std::string& resourcePrefix() { return resourcePrefix_; }
     const std::string& resourcePrefix() const { return resourcePrefix_; }
-    // Page view of pages begun from now on.
-    std::int32_t& defaultView() { return defaultView_; }
     std::int32_t defaultView() const { return defaultView_; }
-    // Page view of the open page.
-    std::int32_t& pageView() { return pageView_; }
     std::int32_t pageView() const { return pageView_; }
-    // SetMemoryUsage's value.
-    std::int32_t& growthFactor() { return growthFactor_; }
     std::int32_t growthFactor() const { return growthFactor_; }
-    std::uint32_t& viewerPreferences() { return viewerPreferences_; }
     std::uint32_t viewerPreferences() const { return viewerPreferences_; }
 
     // A new document's state.

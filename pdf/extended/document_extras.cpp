@@ -85,7 +85,7 @@ void vbPDF::SetMemoryUsage(std::int32_t value) {
     // The tables are vectors that grow by themselves; the factor is kept as the document's
     // setting.
     if (value >= 1 && value <= 10)
-        impl.props().growthFactor() = value;
+        impl.props().SetGrowthFactor(value);
 }
 
 void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
@@ -229,7 +229,7 @@ void vbPDF::SetViewerPreferences(std::int32_t Mode) {
     auto word = static_cast<std::uint32_t>(Mode);
     if (impl.writer().pdfa())
         word &= kPdfaViewerMask;
-    impl.props().viewerPreferences() = word;
+    impl.props().SetViewerPreferences(word);
 }
 
 } // namespace vorn::pdf

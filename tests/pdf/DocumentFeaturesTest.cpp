@@ -404,7 +404,7 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     Interactive(pdf).scripts().willPrint = "1;";
     Interactive(pdf).scripts().global = "var g = 1;";
     Pages(pdf).labels() = "0 << /S /r >>";
-    Properties(pdf).viewerPreferences() = 0x4000 | 0x100 | 1;
+    Properties(pdf).SetViewerPreferences(0x4000 | 0x100 | 1);
     pdf.EndDoc();
     ExpectClean(file);
     const std::string raw = enginetest::ReadFile(file);

@@ -126,7 +126,7 @@ std::string Ops(const vbPDF& pdf) {
 TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     enginetest::TempDir dir;
     vbPDF pdf(enginetest::FixedHooks());
-    Properties(pdf).resourcePrefix() = "P+";
+    Properties(pdf).SetResourcePrefix("P+");
     // With nothing open, operators are dropped.
     Internals(pdf).AddToContent("1 0 0 rg");
     EXPECT_TRUE(Content(pdf).page().text.empty());
