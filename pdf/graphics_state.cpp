@@ -42,40 +42,18 @@ void vbPDF::BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float
 void vbPDF::EndSpace() {
     Engine& impl = *engine_;
     // Without an open space there is nothing to close: a "Q" there would unbalance the page.
-    if (impl.graphics().saved().empty())
+    if (!impl.graphics().HasSaved())
         return;
     impl.AddToContent("Q");
     impl.PopState();
 }
 
-void Engine::PushState() {
-    StateRecord r;
-    const GraphicsState& g = graphics_.current();
-    r.scale = geometry_.scale();
-    r.x = g.x;
-    r.y = g.y;
-    r.fill = g.fill;
-    r.line = g.line;
-    r.text = g.text;
-    r.fillSecondary = g.fillSecondary;
-    r.lineSecondary = g.lineSecondary;
-    r.textSecondary = g.textSecondary;
-    r.fillDisabled = g.fillDisabled;
-    r.lineDisabled = g.lineDisabled;
-    r.textDisabled = g.textDisabled;
-    r.fontFamily = g.fontFamily;
-    r.fontStyle = g.fontStyle;
-    r.fontSize = g.fontSize;
-    r.fontCharset = g.fontCharset;
-    r.lineWidth = g.lineWidth;
-    graphics_.saved().push_back(std::move(r));
-}
+void Engine::PushState() { graphics_.Save(geometry_.scale()); }
 
 void Engine::PopState() {
-    if (graphics_.saved().empty())
+    if (!graphics_.HasSaved())
         return;
-    StateRecord r = std::move(graphics_.saved().back());
-    graphics_.saved().pop_back();
+    StateRecord r = graphics_.TakeSaved();
     GraphicsState& g = graphics_.current();
     g.x = r.x;
     g.y = r.y;

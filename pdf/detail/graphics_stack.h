@@ -51,8 +51,11 @@ class GraphicsStack {
 public:
     GraphicsState& current() { return current_; }
     const GraphicsState& current() const { return current_; }
-    std::vector<StateRecord>& saved() { return saved_; }
-    const std::vector<StateRecord>& saved() const { return saved_; }
+    // Saves the state (BeginSpace, tables, barcodes) with the user unit `scale` in force.
+    void Save(float scale);
+    bool HasSaved() const { return !saved_.empty(); }
+    // Removes the newest saved state and answers it; the caller restores what it holds.
+    StateRecord TakeSaved();
 
     // A new document's state.
     void Reset() { *this = GraphicsStack{}; }
