@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <sys/mount.h>
+#include <thread>
 
 using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
@@ -110,6 +111,42 @@ void finishOnceTheDatabaseTakesRows(Site& site, size_t sets) {
     const std::string after = vorn::test::sqlite3(site.db, "SELECT clsid FROM Posta");
     for (const WaitingDocument& d : site.docs)
         EXPECT_EQ(countOf(after, d.clsid()), 1u) << d.stem();
+}
+
+// Another writer's exclusive lock on the database, taken while the program is held (SIGSTOP), so
+// that the run cannot reach its last document first however the two are scheduled. When the
+// held program is itself in the middle of a row, the lock is refused: the program goes on a
+// moment and the lock is tried again. The sqlite3 shell keeps the lock while its input stays
+// open; nullptr when it could not be taken.
+FILE* holdDatabase(const fs::path& db, Program& p) {
+    const fs::path said = db.parent_path() / "lock.out";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (!p.hold(true))
+            return nullptr;
+        fs::remove(said);
+        FILE* lock = ::popen(
+            ("sqlite3 -bail '" + db.string() + "' > '" + said.string() + "' 2>&1").c_str(), "w");
+        if (!lock)
+            break;
+        std::fputs(".timeout 200\nBEGIN EXCLUSIVE;\nSELECT 'HELD';\n", lock);
+        std::fflush(lock);
+        std::string out;
+        waitFor(
+            [&] {
+                out = TestFolder::read(said);
+                return out.find("HELD") != std::string::npos ||
+                       out.find("error") != std::string::npos ||
+                       out.find("Error") != std::string::npos;
+            },
+            30s);
+        p.hold(false);
+        if (out.find("HELD") != std::string::npos)
+            return lock;
+        ::pclose(lock);
+        std::this_thread::sleep_for(20ms);
+    }
+    p.hold(false);
+    return nullptr;
 }
 
 } // namespace
@@ -245,7 +282,7 @@ TEST(JobFaultsEndToEnd, AFullOutputShareKeepsTheJobBackUntilItsOutputsAreWritten
 
 TEST(JobFaultsEndToEnd, ALockedProductionDatabaseStopsTheRunBeforeADocumentMoves) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
-    Site site(6, 2);
+    Site site(16, 2);
     FILE* lock = nullptr;
     {
         auto p =
@@ -253,10 +290,8 @@ TEST(JobFaultsEndToEnd, ALockedProductionDatabaseStopsTheRunBeforeADocumentMoves
         // Another writer holds the database once two documents are built.
         ASSERT_TRUE(waitFor([&] { return site.printFilesBelow(site.shares / "vorn") >= 2; }, 240s))
             << site.logText();
-        lock = ::popen(("sqlite3 '" + site.db.string() + "' > /dev/null 2>&1").c_str(), "w");
-        ASSERT_NE(lock, nullptr);
-        std::fputs("BEGIN EXCLUSIVE;\n", lock);
-        std::fflush(lock);
+        lock = holdDatabase(site.db, *p);
+        ASSERT_NE(lock, nullptr) << "the database lock was never taken";
         ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", 240s)) << site.logText();
         EXPECT_EQ(p->stop(20s), 0);
     }
@@ -281,7 +316,7 @@ TEST(JobFaultsEndToEnd, ALockedProductionDatabaseStopsTheRunBeforeADocumentMoves
         }
     }
     EXPECT_GE(producedNow, 1u);
-    EXPECT_LT(producedNow, 6u);
+    EXPECT_LT(producedNow, 16u);
 
     finishOnceTheDatabaseTakesRows(site, 3);
 }

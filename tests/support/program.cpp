@@ -89,6 +89,8 @@ void Program::kill() {
     }
 }
 
+bool Program::hold(bool on) { return running() && ::kill(pid_, on ? SIGSTOP : SIGCONT) == 0; }
+
 int Program::result() const {
     if (WIFEXITED(status_))
         return WEXITSTATUS(status_);

@@ -42,6 +42,8 @@ public:
     int stop(std::chrono::seconds limit);
     // SIGKILL, and the end awaited.
     void kill();
+    // Holds the program where it is (SIGSTOP) or lets it go on (SIGCONT); false once it ended.
+    bool hold(bool on);
     int result() const;
 
 private:
