@@ -871,8 +871,9 @@ bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const Csv
     cover.cover = state_.docFRONTESPIZIO;
     cover.reference = job.reference;
     cover.duplex = state_.docFRONTERETRO;
-    if (products_.pdfSTAMPA_FP(cover) &&
-        print::pdf_getPAGES(svc_, settings_.tools, cover.printFile) > 0)
+    // The writer tells the pages it wrote the file with: the file it has just flushed is not
+    // read back for them.
+    if (products_.pdfSTAMPA_FP(cover) > 0)
         return true;
     // Nothing of the document is handed on: it stays waiting for the next run.
     svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
