@@ -201,6 +201,9 @@ int inserterAfter(int total) { return static_cast<int>(vb::Round(total / 2.0)); 
 // One document of a batch, read once when the batches are made.
 struct JobBuilder::Document {
     std::string metaName, pdfName, clsid;
+    // The metadata row as read (fields joined by ";"): a job's documents wait in this form,
+    // one text each, and the row is split into `record` when its document is built.
+    std::string recordLine;
     std::vector<std::string> record;
     std::string basinKey;              // column 8 of the row
     int pages = 0;                     // column 2 of the row
@@ -641,7 +644,7 @@ void JobBuilder::splitBatches(Job& job) {
 
 bool JobBuilder::checkDocuments(Job& job, std::string& result) {
     const std::string& pathFTP = settings_.general.pathFTP;
-    std::set<std::string> missingLogos;
+    std::set<std::string> missingLogos, logosChecked;
     // The receipts of the intake folder, listed once for the job rather than looked up one
     // possible name at a time for every document.
     std::map<std::string, std::vector<std::string>> receipts;
@@ -665,10 +668,10 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
             std::vector<std::string> lines;
             if (text)
                 lines = splitTextLines(*text, 2);
-            if (lines.size() >= 2)
-                d.record = vb::Split(lines[1], ";");
+            const std::vector<std::string> record =
+                lines.size() >= 2 ? vb::Split(lines[1], ";") : std::vector<std::string>{};
             // The warning's text is fixed; the document's name follows on a line of its own.
-            if (d.record.size() < meta::kFields) {
+            if (record.size() < meta::kFields) {
                 svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
                 svc_.logWRITE("    ", "file: ", d.metaName);
                 continue;
@@ -678,12 +681,16 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
                 svc_.logWRITE("    ", "file: ", d.pdfName);
                 continue;
             }
-            if (field(d.record, meta::kCover) == "1") {
-                const std::string logo = vb::UCase(vb::Left(field(d.record, meta::kCompany), 2));
-                const std::string path = products_.logoPath(logo);
-                if (path.empty() || svc_.fileEXISTS(path) != "True")
-                    missingLogos.insert(path.empty() ? logo : path);
+            if (field(record, meta::kCover) == "1") {
+                // Each logo code is looked for once in the job, not once per document.
+                const std::string logo = vb::UCase(vb::Left(field(record, meta::kCompany), 2));
+                if (logosChecked.insert(logo).second) {
+                    const std::string path = products_.logoPath(logo);
+                    if (path.empty() || svc_.fileEXISTS(path) != "True")
+                        missingLogos.insert(path.empty() ? logo : path);
+                }
             }
+            d.recordLine = std::move(lines[1]);
             b->docs.push_back(std::move(d));
         }
     }
@@ -755,6 +762,8 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
         return false;
     }
+    d.record = vb::Split(d.recordLine, ";");
+    d.recordLine = {};
     readDocumentFlags(d.record);
     const int total = countPages(source);
     progress("imposto le variabili locali");
