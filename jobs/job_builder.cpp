@@ -789,7 +789,11 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
                 "Impossibile scrivere nel database di produzione.");
         return false;
     }
-    const std::string receiptName = writeReceipt(d);
+    // A cover-sheet document's receipts are deleted as soon as its PDF is in the backup folder,
+    // a moment later: its ".002" is written only if the PDF stays in the intake folder.
+    progress("creo il file 002 (consegna alle poste)");
+    const std::string receiptName =
+        state_.docFRONTESPIZIO == 1 ? receiptNameOf(d) : writeReceipt(d);
 
     // The document's point of no return: from this line of the journal on, the job finishes it.
     JournalDocument done = journalEntry(job, b, d, i, csv, total, place.boxText);
@@ -890,17 +894,21 @@ bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const Csv
     return false;
 }
 
-// The receipt for the sender's program, now that the print file exists; the name it was
-// written under.
-std::string JobBuilder::writeReceipt(const Document& d) {
-    progress("creo il file 002 (consegna alle poste)");
-    const std::string& pathFTP = settings_.general.pathFTP;
-    // It goes to the name it has in the intake folder in whatever letter case (the job's
-    // listing of the receipts knows it), so the folder is not searched at every document.
+// The name of a document's ".002": the name it has in the intake folder in whatever letter case
+// (the job's listing of the receipts knows it), so the folder is not searched at every document.
+std::string JobBuilder::receiptNameOf(const Document& d) {
     std::string receiptName = d.clsid + ".002";
     for (const std::string& n : d.receipts)
         if (vb::equalsNoCase(n, receiptName))
             receiptName = n;
+    return receiptName;
+}
+
+// The receipt for the sender's program, now that the print file exists; the name it was
+// written under.
+std::string JobBuilder::writeReceipt(const Document& d) {
+    const std::string& pathFTP = settings_.general.pathFTP;
+    const std::string receiptName = receiptNameOf(d);
     const std::string receiptText = receipt002(win_.dtpJOB, field(d.record, meta::kTrack));
     // The intake folder is the customers': a link planted at the receipt's name is refused.
     const auto intake = svc_.files().native(pathFTP);
@@ -972,8 +980,10 @@ void JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
     if (std::none_of(receipts.begin(), receipts.end(),
                      [&](const std::string& n) { return vb::equalsNoCase(n, receiptName); }))
         receipts.push_back(receiptName);
-    releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false,
-                   &job.backupNames);
+    if (!releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false,
+                        &job.backupNames) &&
+        done.cover)
+        writeReceipt(d);
 
     // The postcard and listing rows live in their tables from here on; the job's record keeps
     // what its closing steps read (the journal on disk keeps them all for a resume).
@@ -1026,7 +1036,7 @@ void JobBuilder::stopJob(Job& job, const std::string& result, const std::string&
 // receipts deleted by their literal names; without one deleted). A job taken up after a stop
 // finds some of it done already and does the rest; a copy in the backup folder of another size
 // than the PDF is a move cut short and is made again.
-void JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
+bool JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
                                 const std::string& clsid, bool cover,
                                 std::vector<std::string> receipts, bool resuming,
                                 FolderNames* backupNames) {
@@ -1055,11 +1065,11 @@ void JobBuilder::releaseSources(const std::string& backupJob, const std::string&
     if (inIntake && !inBackup) {
         if (!cover) {
             files.removeFile(source);
-            return;
+            return false;
         }
         if (!(backupNative && files.moveFileToNative(source, *backupNative))) {
             svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupPdf);
-            return;
+            return false;
         }
         if (backupNames)
             backupNames->add(
@@ -1067,12 +1077,13 @@ void JobBuilder::releaseSources(const std::string& backupJob, const std::string&
         inIntake = false;
     }
     if (!cover || inIntake)
-        return;
+        return false;
     if (resuming)
         receipts = files.fileNames(pathFTP, clsid + ".00?");
     for (const std::string& receipt : receipts)
         if (files.exists(pathFTP + receipt))
             files.removeFile(pathFTP + receipt);
+    return true;
 }
 
 void JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,
