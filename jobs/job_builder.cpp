@@ -976,9 +976,12 @@ void JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
                                 const CsvRow& csv, const std::string& receiptName) {
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name.
+    // A cover-sheet document's .002 was not written: its name is not looked for, since a name
+    // that is not there is searched for in every letter case through the whole intake folder.
     std::vector<std::string> receipts = d.receipts;
-    if (std::none_of(receipts.begin(), receipts.end(),
-                     [&](const std::string& n) { return vb::equalsNoCase(n, receiptName); }))
+    if (!done.cover && std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
+            return vb::equalsNoCase(n, receiptName);
+        }))
         receipts.push_back(receiptName);
     if (!releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false,
                         &job.backupNames) &&
