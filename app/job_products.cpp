@@ -34,7 +34,7 @@ ServerJobProducts::ServerJobProducts(shell::Server& server, PrintWiring& print, 
 
 // --- per document ---
 
-bool ServerJobProducts::pdfSTAMPA_FP(const jobs::CoverRequest& r) {
+int ServerJobProducts::pdfSTAMPA_FP(const jobs::CoverRequest& r) {
     const jobs::JobState& st = state_();
     const platform::ListTable& i40 = server_.services().window().lstI40;
     print::CoverArgs a;
@@ -57,7 +57,8 @@ bool ServerJobProducts::pdfSTAMPA_FP(const jobs::CoverRequest& r) {
     a.approval = st.omoLOTTO;
     a.inserterJob = i40.tag();
     a.sheet = i40.count() ? static_cast<int>(vb::Val(i40.rows().back().text())) : 0;
-    return print::pdfSTAMPA_FP(print_.context(), print_.pictures(), a);
+    std::int32_t pages = 0;
+    return print::pdfSTAMPA_FP(print_.context(), print_.pictures(), a, &pages) ? pages : 0;
 }
 
 // The builder asks before a job which logo a cover of the code draws; the colour of each

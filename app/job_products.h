@@ -23,7 +23,7 @@ public:
                       std::function<jobs::JobState&()> state,
                       std::function<jobs::JobState*()> built);
 
-    bool pdfSTAMPA_FP(const jobs::CoverRequest& request) override;
+    int pdfSTAMPA_FP(const jobs::CoverRequest& request) override;
     std::string logoPath(const std::string& logoCode) override;
     bool pdf_addBLANK(const std::string& pdf) override;
     bool xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,

@@ -201,6 +201,9 @@ int inserterAfter(int total) { return static_cast<int>(vb::Round(total / 2.0)); 
 // One document of a batch, read once when the batches are made.
 struct JobBuilder::Document {
     std::string metaName, pdfName, clsid;
+    // The metadata row as read (fields joined by ";"): a job's documents wait in this form,
+    // one text each, and the row is split into `record` when its document is built.
+    std::string recordLine;
     std::vector<std::string> record;
     std::string basinKey;              // column 8 of the row
     int pages = 0;                     // column 2 of the row
@@ -641,7 +644,7 @@ void JobBuilder::splitBatches(Job& job) {
 
 bool JobBuilder::checkDocuments(Job& job, std::string& result) {
     const std::string& pathFTP = settings_.general.pathFTP;
-    std::set<std::string> missingLogos;
+    std::set<std::string> missingLogos, logosChecked;
     // The receipts of the intake folder, listed once for the job rather than looked up one
     // possible name at a time for every document.
     std::map<std::string, std::vector<std::string>> receipts;
@@ -665,10 +668,10 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
             std::vector<std::string> lines;
             if (text)
                 lines = splitTextLines(*text, 2);
-            if (lines.size() >= 2)
-                d.record = vb::Split(lines[1], ";");
+            const std::vector<std::string> record =
+                lines.size() >= 2 ? vb::Split(lines[1], ";") : std::vector<std::string>{};
             // The warning's text is fixed; the document's name follows on a line of its own.
-            if (d.record.size() < meta::kFields) {
+            if (record.size() < meta::kFields) {
                 svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
                 svc_.logWRITE("    ", "file: ", d.metaName);
                 continue;
@@ -678,12 +681,16 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
                 svc_.logWRITE("    ", "file: ", d.pdfName);
                 continue;
             }
-            if (field(d.record, meta::kCover) == "1") {
-                const std::string logo = vb::UCase(vb::Left(field(d.record, meta::kCompany), 2));
-                const std::string path = products_.logoPath(logo);
-                if (path.empty() || svc_.fileEXISTS(path) != "True")
-                    missingLogos.insert(path.empty() ? logo : path);
+            if (field(record, meta::kCover) == "1") {
+                // Each logo code is looked for once in the job, not once per document.
+                const std::string logo = vb::UCase(vb::Left(field(record, meta::kCompany), 2));
+                if (logosChecked.insert(logo).second) {
+                    const std::string path = products_.logoPath(logo);
+                    if (path.empty() || svc_.fileEXISTS(path) != "True")
+                        missingLogos.insert(path.empty() ? logo : path);
+                }
             }
+            d.recordLine = std::move(lines[1]);
             b->docs.push_back(std::move(d));
         }
     }
@@ -755,6 +762,8 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
         return false;
     }
+    d.record = vb::Split(d.recordLine, ";");
+    d.recordLine = {};
     readDocumentFlags(d.record);
     const int total = countPages(source);
     progress("imposto le variabili locali");
@@ -780,7 +789,11 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
                 "Impossibile scrivere nel database di produzione.");
         return false;
     }
-    const std::string receiptName = writeReceipt(d);
+    // A cover-sheet document's receipts are deleted as soon as its PDF is in the backup folder,
+    // a moment later: its ".002" is written only if the PDF stays in the intake folder.
+    progress("creo il file 002 (consegna alle poste)");
+    const std::string receiptName =
+        state_.docFRONTESPIZIO == 1 ? receiptNameOf(d) : writeReceipt(d);
 
     // The document's point of no return: from this line of the journal on, the job finishes it.
     JournalDocument done = journalEntry(job, b, d, i, csv, total, place.boxText);
@@ -871,8 +884,9 @@ bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const Csv
     cover.cover = state_.docFRONTESPIZIO;
     cover.reference = job.reference;
     cover.duplex = state_.docFRONTERETRO;
-    if (products_.pdfSTAMPA_FP(cover) &&
-        print::pdf_getPAGES(svc_, settings_.tools, cover.printFile) > 0)
+    // The writer tells the pages it wrote the file with: the file it has just flushed is not
+    // read back for them.
+    if (products_.pdfSTAMPA_FP(cover) > 0)
         return true;
     // Nothing of the document is handed on: it stays waiting for the next run.
     svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
@@ -880,17 +894,21 @@ bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const Csv
     return false;
 }
 
-// The receipt for the sender's program, now that the print file exists; the name it was
-// written under.
-std::string JobBuilder::writeReceipt(const Document& d) {
-    progress("creo il file 002 (consegna alle poste)");
-    const std::string& pathFTP = settings_.general.pathFTP;
-    // It goes to the name it has in the intake folder in whatever letter case (the job's
-    // listing of the receipts knows it), so the folder is not searched at every document.
+// The name of a document's ".002": the name it has in the intake folder in whatever letter case
+// (the job's listing of the receipts knows it), so the folder is not searched at every document.
+std::string JobBuilder::receiptNameOf(const Document& d) {
     std::string receiptName = d.clsid + ".002";
     for (const std::string& n : d.receipts)
         if (vb::equalsNoCase(n, receiptName))
             receiptName = n;
+    return receiptName;
+}
+
+// The receipt for the sender's program, now that the print file exists; the name it was
+// written under.
+std::string JobBuilder::writeReceipt(const Document& d) {
+    const std::string& pathFTP = settings_.general.pathFTP;
+    const std::string receiptName = receiptNameOf(d);
     const std::string receiptText = receipt002(win_.dtpJOB, field(d.record, meta::kTrack));
     // The intake folder is the customers': a link planted at the receipt's name is refused.
     const auto intake = svc_.files().native(pathFTP);
@@ -958,12 +976,17 @@ void JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
                                 const CsvRow& csv, const std::string& receiptName) {
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name.
+    // A cover-sheet document's .002 was not written: its name is not looked for, since a name
+    // that is not there is searched for in every letter case through the whole intake folder.
     std::vector<std::string> receipts = d.receipts;
-    if (std::none_of(receipts.begin(), receipts.end(),
-                     [&](const std::string& n) { return vb::equalsNoCase(n, receiptName); }))
+    if (!done.cover && std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
+            return vb::equalsNoCase(n, receiptName);
+        }))
         receipts.push_back(receiptName);
-    releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false,
-                   &job.backupNames);
+    if (!releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false,
+                        &job.backupNames) &&
+        done.cover)
+        writeReceipt(d);
 
     // The postcard and listing rows live in their tables from here on; the job's record keeps
     // what its closing steps read (the journal on disk keeps them all for a resume).
@@ -1016,7 +1039,7 @@ void JobBuilder::stopJob(Job& job, const std::string& result, const std::string&
 // receipts deleted by their literal names; without one deleted). A job taken up after a stop
 // finds some of it done already and does the rest; a copy in the backup folder of another size
 // than the PDF is a move cut short and is made again.
-void JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
+bool JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
                                 const std::string& clsid, bool cover,
                                 std::vector<std::string> receipts, bool resuming,
                                 FolderNames* backupNames) {
@@ -1045,11 +1068,11 @@ void JobBuilder::releaseSources(const std::string& backupJob, const std::string&
     if (inIntake && !inBackup) {
         if (!cover) {
             files.removeFile(source);
-            return;
+            return false;
         }
         if (!(backupNative && files.moveFileToNative(source, *backupNative))) {
             svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupPdf);
-            return;
+            return false;
         }
         if (backupNames)
             backupNames->add(
@@ -1057,12 +1080,13 @@ void JobBuilder::releaseSources(const std::string& backupJob, const std::string&
         inIntake = false;
     }
     if (!cover || inIntake)
-        return;
+        return false;
     if (resuming)
         receipts = files.fileNames(pathFTP, clsid + ".00?");
     for (const std::string& receipt : receipts)
         if (files.exists(pathFTP + receipt))
             files.removeFile(pathFTP + receipt);
+    return true;
 }
 
 void JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,

@@ -206,6 +206,7 @@ private:
     void undoDocument(Job& job, Batch& batch, const Placement& place);
     bool writePrintFile(Job& job, Batch& batch, const Document& d, const CsvRow& csv,
                         const Placement& place, const std::string& source);
+    std::string receiptNameOf(const Document& d);
     std::string writeReceipt(const Document& d);
     JournalDocument journalEntry(Job& job, const Batch& batch, const Document& d, size_t i,
                                  const CsvRow& csv, int total, const std::string& boxText);
@@ -213,7 +214,9 @@ private:
                         const CsvRow& csv, const std::string& receiptName);
     void stopJob(Job& job, const std::string& result, const std::string& what,
                  const std::string& boxText);
-    void releaseSources(const std::string& backupJob, const std::string& pdfName,
+    // Answers whether the receipts went with the PDF (a cover-sheet document's, moved to the
+    // backup folder).
+    bool releaseSources(const std::string& backupJob, const std::string& pdfName,
                         const std::string& clsid, bool cover, std::vector<std::string> receipts,
                         bool resuming, FolderNames* backupNames = nullptr);
     void releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming,

@@ -92,8 +92,9 @@ public:
 
     // --- per document ---
     // Writes the print file of one document (the job state holds the document's flags,
-    // omoLOTTO, and lstI40 its inserter figure); true when it wrote it.
-    virtual bool pdfSTAMPA_FP(const CoverRequest& request) = 0;
+    // omoLOTTO, and lstI40 its inserter figure); answers the number of pages it wrote the
+    // file with, 0 when it wrote none.
+    virtual int pdfSTAMPA_FP(const CoverRequest& request) = 0;
     // The logo file (path text) the cover page of a logo code draws; "" when the cover routine
     // has no file for it. The builder checks the logos of a job before it builds anything.
     virtual std::string logoPath(const std::string& logoCode) = 0;

@@ -55,7 +55,7 @@ ReplacingFile::~ReplacingFile() {
         discard();
 }
 
-bool ReplacingFile::commit() {
+bool ReplacingFile::commit(Folder folder) {
     std::error_code ec;
     const bool ok = syncFile(scratch_) && (std::filesystem::rename(scratch_, target_, ec), !ec);
     if (!ok) {
@@ -63,7 +63,8 @@ bool ReplacingFile::commit() {
         return false;
     }
     done_ = true;
-    syncFolderOf(target_);
+    if (folder == Folder::Flushed)
+        syncFolderOf(target_);
     return true;
 }
 

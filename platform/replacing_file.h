@@ -34,8 +34,12 @@ public:
     // True once committed or discarded.
     bool done() const { return done_; }
     // Replaces the target by the scratch file; false (the scratch removed) when the scratch
-    // cannot be flushed or renamed.
-    bool commit();
+    // cannot be flushed or renamed. The folder's entry is flushed after the rename unless
+    // `folder` is Unflushed: for a target whose old content is as good a state to find after
+    // a crash as the new (a file rewritten into an equivalent form), the rename may be lost
+    // with the old content whole, and the folder flush is spared.
+    enum class Folder { Flushed, Unflushed };
+    bool commit(Folder folder = Folder::Flushed);
     // Drops the scratch file; the target stays as it was.
     void discard();
 

@@ -2,7 +2,6 @@
 
 #include "platform/vb_text.h"
 #include "print/page_copy.h"
-#include "print/page_count.h"
 #include "print/source_door.h"
 #include "shell/services.h"
 
@@ -40,10 +39,15 @@ bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath) {
                     pdf->EndPage();
             pdf->BeginPage();
             pdf->EndPage();
+            // The engine's own count of the pages it wrote: the copy is not read back for it.
+            const int written = pdf->GetPages();
             pdf->EndDoc();
-            const int written = engineCount(out.scratch(), nullptr);
             if (written == n + 1) {
-                added = out.commit();
+                // The padded copy is flushed before it replaces the source; the folder is not:
+                // a rename lost in a crash leaves the source as it came, whole, which a job
+                // pads again or (past the document's point of no return) keeps unpadded, its
+                // print file holding the padding page already.
+                added = out.commit(platform::ReplacingFile::Folder::Unflushed);
                 if (!added)
                     warn(ctx, "il file non si può sostituire", pdfPath);
             } else {

@@ -150,7 +150,8 @@ int measurablePages(pdf::vbPDF& pdf, const SourcePdf& source) {
 // A document with a cover sheet, as pdf_merge2FILES assembles it: the cover page with the
 // first-page mark, in duplex its empty back with the next-page mark, the document's pages by
 // the page-copying rule, and a filler page after an odd duplex document.
-bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer) {
+bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer,
+                   std::int32_t* pages) {
     shell::Services& svc = ctx.services;
     const std::string tag = routineTag("pdf_merge2FILES");
     svc.logWRITE(tag, "AVVIO", "");
@@ -167,8 +168,9 @@ bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer
     }
     const MarkImages images = markImages(ctx, args.company == "XV");
     const std::string logo = ctx.native(logoPATH(ctx, args.company, args.colour)).value_or("");
-    const bool written =
-        writeProduct(ctx, "pdf_merge2FILES", *destination, args.source, [&](pdf::vbPDF& pdf) {
+    const bool written = writeProduct(
+        ctx, "pdf_merge2FILES", *destination, args.source,
+        [&](pdf::vbPDF& pdf) {
             merge2Pages(
                 pdf, ctx,
                 [&](pdf::vbPDF& out) {
@@ -181,7 +183,8 @@ bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer
                     return true;
                 },
                 document.enginePath(), document.pages(), args.duplex, true, images);
-        });
+        },
+        pages);
     svc.logWRITE(tag, "FINE", "");
     return written;
 }
@@ -191,7 +194,7 @@ bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer
 // the last, which takes the next-page mark (in duplex only when its number is even), and an
 // unmarked filler page after an odd duplex document.
 bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer,
-                       const SourcePdf& source) {
+                       const SourcePdf& source, std::int32_t* pages) {
     shell::Services& svc = ctx.services;
     const std::string tag = routineTag("pdf_addOMR");
     const auto destination = svc.files().native(args.destination);
@@ -200,8 +203,9 @@ bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& wr
     const MarkImages images = markImages(ctx, false);
     bool empty = false;
     bool logged = false;
-    const bool written =
-        writeProduct(ctx, "pdfSTAMPA_FP", *destination, args.source, [&](pdf::vbPDF& pdf) {
+    const bool written = writeProduct(
+        ctx, "pdfSTAMPA_FP", *destination, args.source,
+        [&](pdf::vbPDF& pdf) {
             pdf.SetScale(2);
             const int n = measurablePages(pdf, source);
             if (n < source.pages())
@@ -214,7 +218,8 @@ bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& wr
             empty = n == 0;
             addOmrPages(pdf, ctx, source.enginePath(), n, PaperRule::A4, args.duplex, true, images,
                         [&](pdf::vbPDF& out) { writer.draw(out).firstPage(); });
-        });
+        },
+        pages);
     if (logged)
         svc.logWRITE(tag, "FINE", "");
     return written && !empty;
@@ -272,8 +277,12 @@ std::string trackingText(std::string_view tracking) {
            std::string(tracking.substr(tracking.size() - 1));
 }
 
-bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs& args) {
+bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs& args,
+                  std::int32_t* pages) {
     shell::Services& svc = ctx.services;
+    std::int32_t written = 0;
+    if (pages)
+        *pages = 0;
     svc.dialogs().setBusyCursor(true);
     ctx.host.lblEND("");
     struct Pointer {
@@ -313,7 +322,7 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
     // The print file is written in one pass, cover page or first-page codes, the document's
     // pages and the marks together.
     if (args.cover) {
-        refused.written = coverDocument(ctx, args, writer);
+        refused.written = coverDocument(ctx, args, writer, &written);
     } else {
         if (!svc.files().isFile(args.source)) {
             svc.logWRITE(routineTag("pdfSTAMPA_FP"), "FILE NOT FOUND [fSRC]", args.source);
@@ -324,8 +333,10 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
             source.refuse("pdfSTAMPA_FP");
             return false;
         }
-        refused.written = firstPageDocument(ctx, args, writer, source);
+        refused.written = firstPageDocument(ctx, args, writer, source, &written);
     }
+    if (refused.written && pages)
+        *pages = written;
     if (refused.written && args.show)
         svc.processes().shellOPEN(args.destination);
     return refused.written;

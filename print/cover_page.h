@@ -11,6 +11,7 @@
 #include "print/barcode_pictures.h"
 #include "print/print_context.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -75,7 +76,9 @@ std::string trackingText(std::string_view tracking);
 // missing (box and mail as logoCHECK), the source cannot be read even repaired (refused,
 // see source_door.h), no page of it can be measured, or an engine error (an ATTENZIONE line).
 // A print file of an earlier run at the destination is replaced by the new one, or removed
-// when nothing is written, so a refused document leaves none.
-bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs& args);
+// when nothing is written, so a refused document leaves none. `pages`, when given, gets the
+// number of pages the print file was written with (0 when none was written).
+bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs& args,
+                  std::int32_t* pages = nullptr);
 
 } // namespace vorn::print

@@ -64,14 +64,20 @@ void logEngineError(PrintContext& ctx, std::string_view routine, const pdf::Runt
 
 bool writeProduct(PrintContext& ctx, std::string_view routine,
                   const std::filesystem::path& destination, std::string_view subject,
-                  const std::function<void(pdf::vbPDF&)>& draw) {
+                  const std::function<void(pdf::vbPDF&)>& draw, std::int32_t* pages) {
     OutputFile out(destination);
+    if (pages)
+        *pages = 0;
     try {
         auto pdf = ctx.newEngine();
         beginProductDoc(*pdf, ctx, out.scratch());
         draw(*pdf);
+        const std::int32_t written = pdf->GetPages();
         pdf->EndDoc();
-        return out.commit();
+        const bool committed = out.commit();
+        if (pages && committed)
+            *pages = written;
+        return committed;
     } catch (const pdf::RuntimeError& e) {
         logEngineError(ctx, routine, e, subject);
         return false;

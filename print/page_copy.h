@@ -11,6 +11,7 @@
 #include "pdf/vbpdf.h"
 #include "print/print_context.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -57,9 +58,10 @@ void logEngineError(PrintContext& ctx, std::string_view routine, const pdf::Runt
 // Writes one output document: a fresh engine begun on the scratch file of `destination`
 // (beginProductDoc), `draw` filling it, EndDoc, and the file put in place. On an engine error
 // the line above names `subject` (the input being copied), the destination stays as it was,
-// and the answer is false.
+// and the answer is false. `pages`, when given, gets the number of pages the document was
+// written with (the engine's own count: the caller need not read the file back for it).
 bool writeProduct(PrintContext& ctx, std::string_view routine,
                   const std::filesystem::path& destination, std::string_view subject,
-                  const std::function<void(pdf::vbPDF&)>& draw);
+                  const std::function<void(pdf::vbPDF&)>& draw, std::int32_t* pages = nullptr);
 
 } // namespace vorn::print

@@ -8,13 +8,31 @@
 
 namespace vorn::shell {
 
+namespace {
+
+// The date, or date and time, as Format's "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss" write them,
+// put together directly: every log line takes one, and the pattern need not be read each time.
+std::string stamp(const platform::DateTime& t, bool withTime) {
+    const int year = t.year();
+    if (year < 0 || year > 9999)
+        return vb::Format(t, withTime ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd");
+    char text[32];
+    const int n =
+        withTime ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year,
+                                 t.month(), t.day(), t.hour(), t.minute(), t.second())
+                 : std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, t.month(), t.day());
+    return std::string(text, static_cast<size_t>(n));
+}
+
+} // namespace
+
 std::string DailyLog::fileFor(const platform::DateTime& day) const {
-    return peRC_ + vb::Format(day, "yyyy-mm-dd") + "_VornServer_ZIRA.log";
+    return peRC_ + stamp(day, false) + "_VornServer_ZIRA.log";
 }
 
 std::string DailyLog::lineFor(const platform::DateTime& t, std::string_view category,
                               std::string_view separator, std::string_view message) {
-    std::string line = vb::Format(t, "yyyy-mm-dd hh:mm:ss");
+    std::string line = stamp(t, true);
     line += " ¦ ";
     line.append(category);
     line.append(separator);
@@ -27,7 +45,16 @@ void DailyLog::logWRITE(std::string_view category, std::string_view separator,
     try {
         const platform::DateTime now = clock_.now();
         const std::string line = lineFor(now, category, separator, message);
-        if (!files_.append(fileFor(now), line + "\r\n")) {
+        // The file's native path is resolved once for its day, not for every line; a line the
+        // file refuses drops it, so the next line resolves the path again.
+        const std::string file = fileFor(now);
+        if (file != file_) {
+            file_ = file;
+            native_ = files_.native(file);
+        }
+        if (!(native_ && platform::FileLayer::appendNative(*native_, line + "\r\n"))) {
+            file_.clear();
+            native_.reset();
             const std::string utf8 = platform::cp1252ToUtf8(line) + "\n";
             std::fwrite(utf8.data(), 1, utf8.size(), stderr);
         }

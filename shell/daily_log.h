@@ -11,6 +11,8 @@
 #include "platform/file_layer.h"
 #include "platform/list_table.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,8 @@ private:
     const platform::Clock& clock_;
     std::string peRC_;
     platform::ListTable* mirror_;
+    std::string file_;                            // the file of the last line written
+    std::optional<std::filesystem::path> native_; // its native path
 };
 
 // A progress line of the splash list (and the archive run): the seconds since the time

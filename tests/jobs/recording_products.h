@@ -30,11 +30,12 @@ public:
     std::string customerId = "17";
     std::string orderId = "4711";
 
-    bool pdfSTAMPA_FP(const jobs::CoverRequest& c) override {
+    int pdfSTAMPA_FP(const jobs::CoverRequest& c) override {
         calls.push_back("pdfSTAMPA_FP " + c.boxText);
-        const int pages = print::pdf_getPAGES(svc_, settings_.tools, c.sourcePdf);
-        makePdf(*svc_.files().native(c.printFile), pages + (c.cover ? (c.duplex ? 2 : 1) : 0));
-        return true;
+        const int pages = print::pdf_getPAGES(svc_, settings_.tools, c.sourcePdf) +
+                          (c.cover ? (c.duplex ? 2 : 1) : 0);
+        makePdf(*svc_.files().native(c.printFile), pages);
+        return pages;
     }
     std::string logoPath(const std::string&) override { return logo; }
     bool pdf_addBLANK(const std::string& pdf) override {
