@@ -91,9 +91,9 @@ TEST(DailyRunEndToEnd, EveryFamilyBuildsTheFilesOfTheLayoutsInTheFixedOrder) {
     ASSERT_TRUE(program.started());
     const fs::path transcript = dir / "transcript.txt";
     const fs::path log = dir / "2025-12-16_VornServer_ZIRA.log";
-    // The run of four families takes about a minute on a loaded machine, longer under the
-    // sanitizers; a passing run waits only for what it needs.
-    ASSERT_TRUE(waitFor(program, log, "             : JO dati esportati correttamente", 240s))
+    // The run of four families takes about a minute on a loaded machine and four under the
+    // sanitizers on one; a passing run waits only for what it needs.
+    ASSERT_TRUE(waitFor(program, log, "             : JO dati esportati correttamente", 480s))
         << TestFolder::read(log) << TestFolder::read(transcript);
     freezeClock(clock, "2025-12-16 07:03:00");
     ASSERT_TRUE(waitFor(program, dump, "panel1=", 240s))

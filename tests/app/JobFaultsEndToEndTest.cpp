@@ -100,12 +100,15 @@ struct Site {
 };
 
 const std::string kRun = "menu sTEST\nmenu f_JOBS\n";
+// Each wait of a run: a sanitizer build on a loaded machine takes minutes where a quiet main
+// build takes seconds; a passing run waits only for what it needs.
+constexpr auto kLimit = 480s;
 
 // A run once the production database takes rows again: every document built once, with one
 // row, and `sets` job folders handed off in all.
 void finishOnceTheDatabaseTakesRows(Site& site, size_t sets) {
     auto p = site.start(kRun + "dump " + (site.dir / "d2.txt").string() + "\n", "text:dmo\nOK\n");
-    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", 240s)) << site.logText();
+    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", kLimit)) << site.logText();
     EXPECT_EQ(p->stop(20s), 0);
     EXPECT_EQ(site.handedOffOnce(sets), "");
     const std::string after = vorn::test::sqlite3(site.db, "SELECT clsid FROM Posta");
@@ -161,10 +164,10 @@ TEST(JobFaultsEndToEnd, AHotFolderGoneMidRunIsHandedOffOnceWhenItIsBack) {
         auto p = site.start(kRun + "dump " + (site.dir / "d1.txt").string() +
                                 "\nmenu f_JOBS\ndump " + (site.dir / "d2.txt").string() + "\n",
                             "text:dmo\nOK\nOK\n");
-        ASSERT_TRUE(waitFor([&] { return site.printFilesBelow(site.shares / "vorn") > 0; }, 240s))
+        ASSERT_TRUE(waitFor([&] { return site.printFilesBelow(site.shares / "vorn") > 0; }, kLimit))
             << site.logText();
         fs::rename(site.hot, gone);
-        ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", 240s)) << site.logText();
+        ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", kLimit)) << site.logText();
         EXPECT_EQ(p->stop(20s), 0);
     }
     const std::string log = site.logText();
@@ -182,7 +185,7 @@ TEST(JobFaultsEndToEnd, AHotFolderGoneMidRunIsHandedOffOnceWhenItIsBack) {
     // The hot folder back, the server started: the job is handed off at start-up.
     fs::rename(gone, site.hot);
     auto p = site.start("dump " + (site.dir / "d3.txt").string() + "\n", "");
-    ASSERT_TRUE(waitFor(*p, site.dir / "d3.txt", "panel1=", 240s)) << site.logText();
+    ASSERT_TRUE(waitFor(*p, site.dir / "d3.txt", "panel1=", kLimit)) << site.logText();
     EXPECT_EQ(p->stop(20s), 0);
     EXPECT_EQ(site.handedOffOnce(1), "");
     EXPECT_EQ(countOf(site.logText(), " completato e inviato (4 documenti)"), 1u) << site.logText();
@@ -201,7 +204,7 @@ TEST(JobFaultsEndToEnd, AFullHotFolderTakesNoPartOfAJob) {
     {
         auto p =
             site.start(kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n");
-        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", 240s)) << site.logText();
+        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", kLimit)) << site.logText();
         EXPECT_EQ(p->stop(20s), 0);
     }
     EXPECT_EQ(countOf(site.logText(), "             : SM (TrelPRINT) commessa non inviata!"), 1u)
@@ -213,7 +216,7 @@ TEST(JobFaultsEndToEnd, AFullHotFolderTakesNoPartOfAJob) {
     // Room again: the job goes at the next start.
     ASSERT_EQ(::umount2(site.hot.c_str(), 0), 0);
     auto p = site.start("dump " + (site.dir / "d2.txt").string() + "\n", "");
-    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", 240s)) << site.logText();
+    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", kLimit)) << site.logText();
     EXPECT_EQ(p->stop(20s), 0);
     EXPECT_EQ(site.handedOffOnce(1), "");
 }
@@ -235,7 +238,8 @@ TEST(JobFaultsEndToEnd, AFullOutputShareKeepsTheJobBackUntilItsOutputsAreWritten
             site.start(kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n");
         // Once every print file is there, the share fills up: the volume being written, the
         // box labels and the postcards cannot be written.
-        ASSERT_TRUE(waitFor([&] { return site.printFilesBelow(share) == site.docs.size(); }, 240s))
+        ASSERT_TRUE(
+            waitFor([&] { return site.printFilesBelow(share) == site.docs.size(); }, kLimit))
             << site.logText();
         FILE* f = std::fopen(filler.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -243,7 +247,7 @@ TEST(JobFaultsEndToEnd, AFullOutputShareKeepsTheJobBackUntilItsOutputsAreWritten
         while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0)
             ;
         std::fclose(f);
-        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", 240s)) << site.logText();
+        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", kLimit)) << site.logText();
         EXPECT_EQ(p->stop(20s), 0);
     }
     const std::string log = site.logText();
@@ -256,7 +260,7 @@ TEST(JobFaultsEndToEnd, AFullOutputShareKeepsTheJobBackUntilItsOutputsAreWritten
     // acceptance file and CSV naming every document once and a single set of volumes.
     fs::remove(filler);
     auto p = site.start("dump " + (site.dir / "d2.txt").string() + "\n", "");
-    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", 240s)) << site.logText();
+    ASSERT_TRUE(waitFor(*p, site.dir / "d2.txt", "panel1=", kLimit)) << site.logText();
     EXPECT_EQ(p->stop(20s), 0);
     EXPECT_EQ(site.handedOffOnce(1), "");
     size_t volumes = 0;
@@ -288,11 +292,12 @@ TEST(JobFaultsEndToEnd, ALockedProductionDatabaseStopsTheRunBeforeADocumentMoves
         auto p =
             site.start(kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n");
         // Another writer holds the database once two documents are built.
-        ASSERT_TRUE(waitFor([&] { return site.printFilesBelow(site.shares / "vorn") >= 2; }, 240s))
+        ASSERT_TRUE(
+            waitFor([&] { return site.printFilesBelow(site.shares / "vorn") >= 2; }, kLimit))
             << site.logText();
         lock = holdDatabase(site.db, *p);
         ASSERT_NE(lock, nullptr) << "the database lock was never taken";
-        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", 240s)) << site.logText();
+        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", kLimit)) << site.logText();
         EXPECT_EQ(p->stop(20s), 0);
     }
     ::pclose(lock);
@@ -341,7 +346,7 @@ TEST(JobFaultsEndToEnd, AReadOnlyProductionDatabaseMovesNoDocument) {
     {
         auto p =
             site.start(kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n");
-        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", 240s)) << site.logText();
+        ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", kLimit)) << site.logText();
         EXPECT_EQ(p->stop(20s), 0);
     }
     const std::string log = site.logText();
