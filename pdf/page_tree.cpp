@@ -123,8 +123,7 @@ std::int32_t PageTree::ObjectAt(std::int32_t position) const {
     return records_[static_cast<std::size_t>(index - 1)].objectNumber;
 }
 
-void PageTree::ResolvePlaceholders(const std::string& placeholder,
-                                   const std::string& references) {
+void PageTree::ResolvePlaceholders(const std::string& placeholder, const std::string& references) {
     // Every placeholder of a page, not only its first.
     for (PageRecord& page : records_) {
         if (!page.placeholder)
