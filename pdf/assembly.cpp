@@ -81,14 +81,7 @@ std::string XmlText(const std::string& text) {
 
 } // namespace
 
-std::int32_t Engine::PageObjectAt(std::int32_t position) const {
-    if (position < 1 || position > pages_.count())
-        return 0;
-    std::int32_t index = pages_.order()[static_cast<std::size_t>(position - 1)];
-    if (index < 1 || index > static_cast<std::int32_t>(pages_.records().size()))
-        return 0;
-    return pages_.records()[static_cast<std::size_t>(index - 1)].objectNumber;
-}
+std::int32_t Engine::PageObjectAt(std::int32_t position) const { return pages_.ObjectAt(position); }
 
 std::string Engine::BuildXmpMetadata() const {
     const std::string& cd = props_.creationDate();

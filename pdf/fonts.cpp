@@ -64,17 +64,10 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
     }
 
     const std::string key = lexical::UpperAscii(fontName);
-    std::int32_t index = 0;
-    for (std::size_t i = 0; i < impl.fonts().records().size(); ++i) {
-        const FontRecord& r = impl.fonts().records()[i];
-        if (r.key.size() == key.size() && r.key == key && r.charset == Charset) {
-            index = static_cast<std::int32_t>(i + 1);
-            break;
-        }
-    }
+    std::int32_t index = impl.fonts().Find(key, Charset);
 
     if (index == 0) {
-        FontRecord& r = impl.fonts().records().emplace_back();
+        FontRecord r;
         r.charset = Charset;
         if (canonical.family != Family::Symbol && canonical.family != Family::ZapfDingbats &&
             Charset != 0)
@@ -101,24 +94,20 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
         // A name without a charset suffix (Symbol, ZapfDingbats, other families) can be
         // taken already by the record of another charset; the resource names must differ.
         r.name = fontName;
-        const auto taken = [&](const std::string& name) {
-            return std::any_of(impl.fonts().records().begin(), impl.fonts().records().end() - 1,
-                               [&](const FontRecord& o) { return o.name == name; });
-        };
-        if (taken(r.name)) {
+        if (impl.fonts().NameTaken(r.name)) {
             r.name = fontName + "-" + std::to_string(Charset);
-            while (taken(r.name))
+            while (impl.fonts().NameTaken(r.name))
                 r.name += "_";
         }
-        index = static_cast<std::int32_t>(impl.fonts().records().size());
+        const std::string name = r.name;
+        index = impl.fonts().Add(std::move(r));
         // The record stays only when its font object was written: a record without one
         // would let later text name a font that does not exist.
         const std::string resources = impl.fonts().resources();
         try {
-            impl.WriteFontObject(r.name, {}, 0, {});
+            impl.WriteFontObject(name, {}, 0, {});
         } catch (...) {
-            impl.fonts().records().pop_back();
-            impl.fonts().resources() = resources;
+            impl.fonts().WithdrawNewest(resources);
             throw;
         }
     }
@@ -129,10 +118,10 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
 
 std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_view fontFile,
                                      std::int32_t fontFileLength, const std::string& descriptor) {
-    const FontRecord& r = fonts_.records().back();
+    const FontRecord& r = fonts_.newest();
     const std::int32_t n = writer_.StartObject(0);
-    fonts_.resources() +=
-        "/" + props_.resourcePrefix() + fontName + " " + std::to_string(n) + " 0 R ";
+    fonts_.AddResource("/" + props_.resourcePrefix() + fontName + " " + std::to_string(n) +
+                       " 0 R ");
     writer_.WriteLine(std::string("<< /Type /Font /Subtype /") +
                       (r.trueType ? "TrueType" : "Type1") + " /Name /" + props_.resourcePrefix() +
                       fontName + " /BaseFont /" + r.baseFont + " /FirstChar 32 /LastChar 255");

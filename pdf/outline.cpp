@@ -206,7 +206,7 @@ void Engine::DrawAutoObjects(bool foreground) {
         if (!draw)
             continue;
         AddToContent("q /" + props_.resourcePrefix() + NameText(f.alias) + " Do Q");
-        pages_.annotations() += f.annotations;
+        pages_.AddAnnotation(f.annotations);
     }
 }
 

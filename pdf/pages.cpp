@@ -11,27 +11,11 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
         EndPage();
     if (PageNumber < 0)
         throw RuntimeError(err::kSubscript);
-    // A number beyond the end appends, so the page list never has gaps.
-    ++impl.pages().count();
-    if (PageNumber == 0 || PageNumber > impl.pages().count())
-        PageNumber = impl.pages().count();
-    // Lists grow with the count.
-    impl.pages().records().resize(static_cast<std::size_t>(impl.pages().count()));
-    impl.pages().order().resize(static_cast<std::size_t>(impl.pages().count()), 0);
-    // Inserting moves the later positions one place up.
-    if (PageNumber < impl.pages().count()) {
-        for (std::int32_t pos = impl.pages().count(); pos > PageNumber; --pos)
-            impl.pages().order()[static_cast<std::size_t>(pos - 1)] =
-                impl.pages().order()[static_cast<std::size_t>(pos - 2)];
-        impl.pages().order()[static_cast<std::size_t>(PageNumber - 1)] = 0;
-    }
-    // The page is open, empty.
-    impl.pages().current() = PageNumber;
-    impl.pages().annotations().clear();
+    // The page is open, empty, with the default transition.
+    PageNumber = impl.pages().Begin(PageNumber);
     impl.interactive().scripts().pageOpen.clear();
     impl.interactive().scripts().pageClose.clear();
     Engine::ResetBuffer(impl.content().page());
-    impl.pages().open() = true;
     // Background form objects.
     if (!impl.images().forms().empty())
         impl.DrawAutoObjects(false);
@@ -43,9 +27,6 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
     impl.graphics().current().y = 0;
     impl.graphics().current().lineSpacing = 1;
     impl.props().StartPageView();
-    impl.pages().transition() = impl.pages().defaultTransition();
-    impl.pages().duration() = impl.pages().defaultDuration();
-    impl.pages().fields().clear();
     return PageNumber;
 }
 
@@ -62,7 +43,7 @@ void vbPDF::EndPage() {
     if (!impl.images().forms().empty())
         impl.DrawAutoObjects(true);
     // The page is closed.
-    impl.pages().open() = false;
+    impl.pages().Close();
     const std::string content = impl.PageContentText();
     // Page scripts.
     std::int32_t openScript = 0, closeScript = 0;
@@ -78,14 +59,8 @@ void vbPDF::EndPage() {
     impl.writer().WriteStream(content, 0, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     // The page record and its place in the page order.
-    PageRecord& rec = impl.pages().records()[static_cast<std::size_t>(impl.pages().count() - 1)];
-    rec.objectNumber = contentNumber - 1;
-    impl.pages().order()[static_cast<std::size_t>(impl.pages().current() - 1)] =
-        impl.pages().count();
     // The record takes the body and the page's annotations.
-    rec.body = impl.PageDictionaryBody(openScript, closeScript);
-    rec.annotations = impl.pages().annotations();
-    rec.placeholder = impl.pages().annotations().find("##") != std::string::npos;
+    impl.pages().File(contentNumber - 1, impl.PageDictionaryBody(openScript, closeScript));
 }
 
 // The page's content: the transformation onto PDF's page space, the optional clip, then what
@@ -126,9 +101,9 @@ void Engine::WritePageWidgets() {
         writer_.WriteEndObj();
         interactive_.formFields() += std::to_string(w) + " 0 R ";
         if (!content_.formOpen())
-            pages_.annotations() += std::to_string(w) + " 0 R ";
+            pages_.AddAnnotation(std::to_string(w) + " 0 R ");
     }
-    pages_.fields().clear();
+    pages_.ClearFields();
 }
 
 // A widget's appearance, name, tool tip and the keys of its field type's value.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::pdf {
@@ -43,42 +44,74 @@ struct PageLabelRange {
 
 class PageTree {
 public:
+    // BeginPage: a page at 1-based position `position` (0 or beyond the end appends), open and
+    // empty, with the default transition; the later positions move one place up. Answers the
+    // position.
+    std::int32_t Begin(std::int32_t position);
+    // EndPage: the page is closed (its record is filed by File).
+    void Close() { open_ = false; }
+    // The closed page's record, the newest one, filled and put at the page's position; it takes
+    // the page's annotations.
+    void File(std::int32_t objectNumber, std::string body);
+    // BeginOnPage: the page at `position` is open again, its annotations empty.
+    void Reopen(std::int32_t position);
+    // EndOnPage: the reopened page is closed; answers the 1-based index of its record, 0 when
+    // its position holds none.
+    std::int32_t CloseReopened();
+    // The record at `index` (CloseReopened's answer) gains the content stream `contentObject`
+    // and the page's annotations, which are emptied.
+    void AddToRecord(std::int32_t index, std::int32_t contentObject);
+    // SwapPages: exchanges two distinct positions of the document (an open page follows its
+    // position); false, and nothing changes, for any other pair.
+    bool Swap(std::int32_t first, std::int32_t second);
+    // The file position of a 1-based position's page object; 0 for none.
+    std::int32_t ObjectAt(std::int32_t position) const;
+
+    // "n 0 R " of an annotation (or "##name## " of a form object not yet defined) on the open
+    // page.
+    void AddAnnotation(const std::string& reference) { annotations_ += reference; }
+    // The references of a form object defined now replace its placeholder on every page and
+    // on the open one.
+    void ResolvePlaceholders(const std::string& placeholder, const std::string& references);
+    // The placeholders nobody resolved are dropped from the records.
+    void DropPlaceholders();
+
+    // A form field of the open page (DrawField).
+    void AddField(FieldRecord field) { fields_.push_back(std::move(field)); }
+    // The open page's fields named `name` or its children ("name.x"), newest first.
+    std::vector<FieldRecord*> FieldsNamed(const std::string& name);
+    // The fields are written (their widgets are on the page).
+    void ClearFields() { fields_.clear(); }
+
+    // SetLabel: a range starting at the open page, else at the next one.
+    void AddLabelRange(PageLabelRange range);
+    // Entries put before the ranges inside /PageLabels /Nums.
+    void SetLabels(const std::string& entries) { labels_ = entries; }
+    // SetPageTransition: the open page's transition, else the one of the pages begun from now.
+    void SetTransition(const std::string& transition, float duration);
+
     // By creation order, [0] = first page begun.
-    std::vector<PageRecord>& records() { return records_; }
     const std::vector<PageRecord>& records() const { return records_; }
     // [position - 1] = 1-based index into records().
-    std::vector<std::int32_t>& order() { return order_; }
     const std::vector<std::int32_t>& order() const { return order_; }
-    std::int32_t& count() { return count_; }
     std::int32_t count() const { return count_; }
     // Position of the open (or last) page.
-    std::int32_t& current() { return current_; }
     std::int32_t current() const { return current_; }
-    bool& open() { return open_; }
     bool open() const { return open_; }
     // The open page was reopened by BeginOnPage.
-    bool& reopened() { return reopened_; }
     bool reopened() const { return reopened_; }
     // "n 0 R " of the open page's annotations.
-    std::string& annotations() { return annotations_; }
     const std::string& annotations() const { return annotations_; }
     // Form fields of the open page.
-    std::vector<FieldRecord>& fields() { return fields_; }
     const std::vector<FieldRecord>& fields() const { return fields_; }
     // Inside of /PageLabels /Nums.
-    std::string& labels() { return labels_; }
     const std::string& labels() const { return labels_; }
     // The ranges of SetLabel, written after labels() in call order.
-    std::vector<PageLabelRange>& labelRanges() { return labelRanges_; }
     const std::vector<PageLabelRange>& labelRanges() const { return labelRanges_; }
     // Inside of the open page's /Trans.
-    std::string& transition() { return transition_; }
     const std::string& transition() const { return transition_; }
-    float& duration() { return duration_; }
     float duration() const { return duration_; }
-    std::string& defaultTransition() { return defaultTransition_; }
     const std::string& defaultTransition() const { return defaultTransition_; }
-    float& defaultDuration() { return defaultDuration_; }
     float defaultDuration() const { return defaultDuration_; }
 
     // A new document's state.

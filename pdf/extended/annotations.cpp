@@ -106,7 +106,7 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
     if (content_.formOpen() && !images_.forms().empty())
         images_.forms().back().annotations += ref;
     else
-        pages_.annotations() += ref;
+        pages_.AddAnnotation(ref);
 }
 
 void vbPDF::DrawNote(const std::string& Text, float x, float y, float Width, float Height,

@@ -99,10 +99,8 @@ void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
     if (impl.pages().open())
         EndPage();
     // The page is open again, its added content empty.
-    impl.pages().current() = PageNumber;
+    impl.pages().Reopen(PageNumber);
     Engine::ResetBuffer(impl.content().page());
-    impl.pages().open() = true;
-    impl.pages().reopened() = true;
     // Fill, line and text colour become black; fill and line are written at once.
     GraphicsState& g = impl.graphics().current();
     for (ColorSpec* color : {&g.fill, &g.line, &g.text})
@@ -122,21 +120,15 @@ void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
     g.x = 0;
     g.y = 0;
     g.lineSpacing = 1;
-    impl.pages().annotations().clear();
 }
 
 void vbPDF::EndOnPage() {
     Engine& impl = *engine_;
     if (!impl.pages().open())
         return;
-    impl.pages().open() = false;
-    impl.pages().reopened() = false;
     // The page record of the position, looked up before anything is written.
-    const std::size_t pos = static_cast<std::size_t>(impl.pages().current() - 1);
-    if (impl.pages().current() < 1 || pos >= impl.pages().order().size())
-        throw RuntimeError(err::kSubscript);
-    const std::int32_t index = impl.pages().order()[pos];
-    if (index < 1 || static_cast<std::size_t>(index) > impl.pages().records().size())
+    const std::int32_t index = impl.pages().CloseReopened();
+    if (index == 0)
         throw RuntimeError(err::kSubscript);
     // The added content, run after the page's first stream and under its transform.
     const std::int32_t n = impl.writer().StartObject(0);
@@ -144,26 +136,14 @@ void vbPDF::EndOnPage() {
     impl.writer().WriteStream(Engine::GetBufferText(impl.content().page()), 0, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     // The page record gains the added content and annotations.
-    PageRecord& rec = impl.pages().records()[static_cast<std::size_t>(index - 1)];
-    rec.annotations += impl.pages().annotations();
-    if (impl.pages().annotations().find("##") != std::string::npos)
-        rec.placeholder = true;
-    rec.extraContents += std::to_string(n) + " 0 R ";
-    impl.pages().annotations().clear();
+    impl.pages().AddToRecord(index, n);
 }
 
 void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
     Engine& impl = *engine_;
     // Two distinct pages of the document, or nothing.
-    if (FirstPage < 1 || SecondPage < 1 || FirstPage > impl.pages().count() ||
-        SecondPage > impl.pages().count() || FirstPage == SecondPage)
+    if (!impl.pages().Swap(FirstPage, SecondPage))
         return;
-    // An open page has no entry yet (or, reopened, is closed at its position): its
-    // position follows the swap, so that closing it fills the entry where it now stands.
-    std::swap(impl.pages().order()[static_cast<std::size_t>(FirstPage - 1)],
-              impl.pages().order()[static_cast<std::size_t>(SecondPage - 1)]);
-    if (impl.pages().open())
-        impl.pages().current() = Swapped(impl.pages().current(), FirstPage, SecondPage);
     // Destinations and outline entries follow their pages.
     for (DestinationRecord& d : impl.navigation().destinations())
         d.page = Swapped(d.page, FirstPage, SecondPage);
@@ -184,8 +164,7 @@ void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
     range.prefix = LabelPrefix;
     range.firstValue = FirstValue;
     // The range starts at the open page, or at the next one.
-    range.index = impl.pages().open() ? impl.pages().current() - 1 : impl.pages().current();
-    impl.pages().labelRanges().push_back(std::move(range));
+    impl.pages().AddLabelRange(std::move(range));
 }
 
 std::string Engine::FormatPageLabels() {
@@ -215,13 +194,7 @@ void vbPDF::SetPageTransition(std::int32_t Transition, float ShowTime, float Tra
                kTransitionStyles[Transition];
     }
     // The transition of the open page, or of the next one.
-    if (impl.pages().open()) {
-        impl.pages().transition() = text;
-        impl.pages().duration() = ShowTime;
-    } else {
-        impl.pages().defaultTransition() = text;
-        impl.pages().defaultDuration() = ShowTime;
-    }
+    impl.pages().SetTransition(text, ShowTime);
 }
 
 void vbPDF::SetViewerPreferences(std::int32_t Mode) {

@@ -170,7 +170,7 @@ void vbPDF::DrawField(const std::string& FieldName, std::int32_t FieldType, floa
     const char* op = nullptr;
     if (ColorComponents(gs.text, components, &op))
         f.defaultAppearance += components + op;
-    impl.pages().fields().push_back(std::move(f));
+    impl.pages().AddField(std::move(f));
 }
 
 // The keys of the field type, and what the record keeps of it (caption, default index, the
@@ -237,11 +237,8 @@ void vbPDF::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
     // The field and its children, from the last drawn to the first.
     static const char* const kKeys[] = {" /A ",  " /D ", " /E ", " /X ", " /Fo ",
                                         " /Bl ", " /K ", " /V ", " /C ", " /F "};
-    const std::string childPrefix = FieldName + ".";
-    for (auto it = impl.pages().fields().rbegin(); it != impl.pages().fields().rend(); ++it) {
-        FieldRecord& f = *it;
-        if (f.name != FieldName && f.name.compare(0, childPrefix.size(), childPrefix) != 0)
-            continue;
+    for (FieldRecord* field : impl.pages().FieldsNamed(FieldName)) {
+        FieldRecord& f = *field;
         if (OnEvent == 0) {
             f.action = kKeys[0] + action;
             continue;

@@ -12,30 +12,6 @@ namespace vorn::pdf {
 
 namespace {
 
-// Replaces every "##alias##" of an annotation list by the object's annotation references.
-bool ResolvePlaceholder(std::string& list, const std::string& placeholder,
-                        const std::string& references) {
-    bool changed = false;
-    for (std::size_t at = list.find(placeholder); at != std::string::npos;
-         at = list.find(placeholder, at + references.size())) {
-        list.replace(at, placeholder.size(), references);
-        changed = true;
-    }
-    return changed;
-}
-
-// Removes the placeholders left in an annotation list ("##name## "), so that it holds object
-// references only.
-void StripPlaceholders(std::string& list) {
-    for (std::size_t at = list.find("##"); at != std::string::npos; at = list.find("##", at)) {
-        std::size_t end = list.find("##", at + 2);
-        end = end == std::string::npos ? list.size() : end + 2;
-        if (end < list.size() && list[end] == ' ')
-            ++end;
-        list.erase(at, end - at);
-    }
-}
-
 // Removes the entry of a resource name from a resource list ("/name n 0 R " lines ending with
 // CR): an alias recorded again replaces its earlier object, as a reader would take the last
 // of two equal keys, without writing the key twice.
@@ -89,14 +65,7 @@ void vbPDF::EndObject() {
     Engine::ResetBuffer(impl.content().form());
     // Pages that drew the object before it existed get its annotations now; the page still
     // open too, and every placeholder of a page, not only its first.
-    const std::string placeholder = "##" + rec.alias + "##";
-    for (PageRecord& page : impl.pages().records()) {
-        if (!page.placeholder)
-            continue;
-        if (ResolvePlaceholder(page.annotations, placeholder, rec.annotations))
-            page.placeholder = page.annotations.find("##") != std::string::npos;
-    }
-    ResolvePlaceholder(impl.pages().annotations(), placeholder, rec.annotations);
+    impl.pages().ResolvePlaceholders("##" + rec.alias + "##", rec.annotations);
 }
 
 void vbPDF::DrawObject(const std::string& Name) {
@@ -129,7 +98,7 @@ void vbPDF::DrawObject(const std::string& Name) {
         if (found)
             impl.images().forms().back().annotations += annotations;
     } else if (!impl.content().tilingOpen()) {
-        impl.pages().annotations() += annotations;
+        impl.pages().AddAnnotation(annotations);
     }
 }
 
@@ -215,12 +184,7 @@ void Engine::FinishFormObjects() {
     }
     drawing_.usedPatterns().clear();
     // Placeholders nobody resolved are dropped: /Annots holds object references only.
-    for (PageRecord& page : pages_.records()) {
-        if (!page.placeholder)
-            continue;
-        StripPlaceholders(page.annotations);
-        page.placeholder = false;
-    }
+    pages_.DropPlaceholders();
 }
 
 } // namespace vorn::pdf

@@ -137,29 +137,24 @@ std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAl
     }
 
     // The resource name must differ from every other font's.
-    const auto taken = [&](const std::string& n) {
-        return std::any_of(impl.fonts().records().begin(), impl.fonts().records().end(),
-                           [&](const FontRecord& o) { return o.name == n; });
-    };
     record.name = PdfName(name);
-    if (taken(record.name)) {
+    if (impl.fonts().NameTaken(record.name)) {
         record.name += "-" + std::to_string(charset);
-        while (taken(record.name))
+        while (impl.fonts().NameTaken(record.name))
             record.name += "_";
     }
 
-    impl.fonts().records().push_back(std::move(record));
+    impl.fonts().Add(std::move(record));
     const std::string resources = impl.fonts().resources();
     try {
-        impl.WriteFontObject(impl.fonts().records().back().name, bytes,
+        impl.WriteFontObject(impl.fonts().newest().name, bytes,
                              embed ? static_cast<std::int32_t>(std::min<std::size_t>(
                                          bytes.size(), std::numeric_limits<std::int32_t>::max()))
                                    : 0,
                              descriptor);
     } catch (const RuntimeError& e) {
         // A record without its font object would let text name a font that does not exist.
-        impl.fonts().records().pop_back();
-        impl.fonts().resources() = resources;
+        impl.fonts().WithdrawNewest(resources);
         impl.errors().Record(method, TTFFile, e);
         return "";
     }

@@ -365,11 +365,8 @@ TEST(DocumentFeatures, AutomaticFormObjectsByPlacementBits) {
         Images(pdf).forms().push_back(FormObjectRecord{"OBJ", "9 0 R ", c.bits});
         std::string drawn;
         for (int p = 1; p <= 8; ++p) {
-            Pages(pdf).open() = false;
-            Pages(pdf).current() = p;
+            Pages(pdf).Reopen(p);
             Content(pdf).page().text.clear();
-            Pages(pdf).annotations().clear();
-            Pages(pdf).open() = true;
             Internals(pdf).DrawAutoObjects(false);
             const bool hit =
                 Content(pdf).page().text == "\rq /" + Properties(pdf).resourcePrefix() + "OBJ Do Q";
@@ -403,7 +400,7 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     Interactive(pdf).scripts().docOpen = "app.alert('x');";
     Interactive(pdf).scripts().willPrint = "1;";
     Interactive(pdf).scripts().global = "var g = 1;";
-    Pages(pdf).labels() = "0 << /S /r >>";
+    Pages(pdf).SetLabels("0 << /S /r >>");
     Properties(pdf).SetViewerPreferences(0x4000 | 0x100 | 1);
     pdf.EndDoc();
     ExpectClean(file);

@@ -460,12 +460,13 @@ TEST_F(TextOutput, TrueTypeFontObjectWithWidthsDescriptorAndFile) {
     const auto file = dir / "truetype.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
-    FontRecord& r = Fonts(pdf).records().emplace_back();
+    FontRecord r;
     r.trueType = true;
     r.key = "DEJAVU";
     r.baseFont = "DejaVuSans";
     for (int i = 0; i < 256; ++i)
         r.widths[i] = static_cast<std::int16_t>(300 + i);
+    Fonts(pdf).Add(std::move(r));
     using namespace std::string_literals;
     const std::string fontFile = "\x00\x01\x00\x00 not really a font, but bytes to embed"s;
     const std::int32_t n = Internals(pdf).WriteFontObject(
