@@ -38,19 +38,14 @@ std::size_t CachedImage(const ImageSet& images, const std::string& name, std::in
 // in the XObject resource list.
 void EmbedImage(Engine& pdf, const DecodedImage& img) {
     if (pdf.images().records().empty())
-        pdf.images().records().emplace_back();
+        pdf.images().Add({});
     const std::size_t index = pdf.images().records().size();
     const std::string name = "/" + pdf.props().resourcePrefix() + "IMG_" + std::to_string(index);
     const std::int32_t n =
         pdf.WriteImageObject(img.model, img.samples, img.palette, img.width, img.height, img.bits,
                              name, img.colorSpace, img.filter, img.mask);
-    ImageRecord& r = pdf.images().records().back();
-    r.width = img.width;
-    r.height = img.height;
-    r.kind = img.kind;
-    r.frame = img.frame;
-    r.objectNumber = n;
-    pdf.images().resources() += name + " " + std::to_string(n) + " 0 R ";
+    pdf.images().FillNewest(img.width, img.height, img.kind, img.frame, n);
+    pdf.images().AddResource(name + " " + std::to_string(n) + " 0 R ");
 }
 
 // Places cache entry `index` (1-based) with its top-left corner at (DestX, DestY).
@@ -154,10 +149,10 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
     std::size_t index = CachedImage(impl.images(), Filename, FrameNumber);
     // A new entry, decoded by the last four characters of the name.
     if (index == 0) {
-        ImageRecord& r = impl.images().records().emplace_back();
+        ImageRecord r;
         r.name = Filename;
         r.frame = static_cast<std::int16_t>(FrameNumber);
-        index = impl.images().records().size();
+        index = impl.images().Add(std::move(r));
         if (EndsWith(upper, ".GIF"))
             impl.LoadGIF(Filename, {}, FrameNumber);
         else if (EndsWith(upper, ".BMP"))
@@ -179,9 +174,9 @@ void vbPDF::DrawImage(const std::string& Name, const MemoryImage& Image, float D
     std::size_t index = CachedImage(impl.images(), Name, 1);
     if (index == 0) {
         const DecodedImage img = AsDecodedBmp(Image); // checked before the record is made
-        ImageRecord& r = impl.images().records().emplace_back();
+        ImageRecord r;
         r.name = Name;
-        index = impl.images().records().size();
+        index = impl.images().Add(std::move(r));
         EmbedImage(impl, img);
     }
     PlaceImage(impl, index, DestX, DestY, ImgWidth, ImgHeight, false);

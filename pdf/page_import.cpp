@@ -535,7 +535,7 @@ void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const s
     WriteFormObject(form, box, resources, content.data, content.filter, content.decodeParms,
                     !streams.empty());
 
-    images_.resources() += "/" + name + " " + std::to_string(form) + " 0 R \r";
+    images_.AddResource("/" + name + " " + std::to_string(form) + " 0 R \r");
     page.objectNumber = -page.objectNumber;
     page.width = width;
     page.height = height;

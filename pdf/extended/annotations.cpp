@@ -104,7 +104,7 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
     // Annotations made while a form object is recorded reach every page that draws it.
     const std::string ref = std::to_string(n) + " 0 R ";
     if (content_.formOpen() && !images_.forms().empty())
-        images_.forms().back().annotations += ref;
+        images_.AddToNewestForm(ref);
     else
         pages_.AddAnnotation(ref);
 }

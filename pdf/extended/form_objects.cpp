@@ -10,25 +10,6 @@
 
 namespace vorn::pdf {
 
-namespace {
-
-// Removes the entry of a resource name from a resource list ("/name n 0 R " lines ending with
-// CR): an alias recorded again replaces its earlier object, as a reader would take the last
-// of two equal keys, without writing the key twice.
-void DropResourceEntry(std::string& list, const std::string& name) {
-    const std::string key = "/" + name + " ";
-    for (std::size_t at = 0; at < list.size();) {
-        std::size_t end = list.find('\r', at);
-        end = end == std::string::npos ? list.size() : end + 1;
-        if (list.compare(at, key.size(), key) == 0)
-            list.erase(at, end - at);
-        else
-            at = end;
-    }
-}
-
-} // namespace
-
 void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
     Engine& impl = *engine_;
     if (impl.content().formOpen())
@@ -37,7 +18,7 @@ void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
     FormObjectRecord rec;
     rec.alias = Alias;
     rec.placement = Options;
-    impl.images().forms().push_back(std::move(rec));
+    impl.images().AddForm(std::move(rec));
     Engine::ResetBuffer(impl.content().form());
 }
 
@@ -59,8 +40,7 @@ void vbPDF::EndObject() {
         impl.writer().FormatNumber(2 * impl.geometry().pageHeight()) + "]\r/Matrix [1 0 0 1 0 0]");
     impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
     impl.writer().WriteEndObj();
-    DropResourceEntry(impl.images().resources(), name);
-    impl.images().resources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    impl.images().ReplaceResource(name, "/" + name + " " + std::to_string(n) + " 0 R \r");
     impl.content().formOpen() = false;
     Engine::ResetBuffer(impl.content().form());
     // Pages that drew the object before it existed get its annotations now; the page still
@@ -96,7 +76,7 @@ void vbPDF::DrawObject(const std::string& Name) {
     if (impl.content().formOpen()) {
         // Drawn into another object: its annotations travel with that object.
         if (found)
-            impl.images().forms().back().annotations += annotations;
+            impl.images().AddToNewestForm(annotations);
     } else if (!impl.content().tilingOpen()) {
         impl.pages().AddAnnotation(annotations);
     }

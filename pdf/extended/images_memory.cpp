@@ -21,9 +21,10 @@ std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uin
         return "";
 
     const std::size_t count = impl.images().records().size();
-    ImageRecord& added = impl.images().records().emplace_back();
+    ImageRecord added;
     added.name = extended::RegisteredImageKey(Alias);
     added.registered = true;
+    impl.images().Add(std::move(added));
     const std::string_view bytes(reinterpret_cast<const char*>(ImgSample.data()), ImgSample.size());
     if (ending == ".GIF")
         impl.LoadGIF("", bytes, FrameNumber);
@@ -40,7 +41,7 @@ std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uin
     // that was never written (the decoder has recorded why).
     if (impl.images().records().size() != count + 1 ||
         impl.images().records().back().objectNumber == 0) {
-        impl.images().records().resize(count);
+        impl.images().KeepFirst(count);
         return "";
     }
     return Alias;
@@ -103,7 +104,7 @@ std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWid
     }
 
     // The record.
-    ImageRecord& r = impl.images().records().emplace_back();
+    ImageRecord r;
     r.name = extended::RegisteredImageKey(Alias);
     r.registered = true;
     r.frame = 1;
@@ -111,17 +112,17 @@ std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWid
     r.height = ImgHeight;
     r.kind = ImageKind::Raw;
     const std::string name = "/" + impl.props().resourcePrefix() + "IMG_" +
-                             std::to_string(impl.images().records().size());
+                             std::to_string(impl.images().Add(std::move(r)));
 
     // The image object, the palette (whole entries only) after it.
     const std::vector<std::uint8_t> palette(
         ImgPalette.begin(), ImgPalette.begin() + static_cast<std::ptrdiff_t>(entries * 3));
     const std::int32_t n = impl.WriteImageObject(ColorModel::Raw, ImgSample, palette, ImgWidth,
                                                  ImgHeight, bits, name, "DeviceRGB", "", mask);
-    r.objectNumber = n;
+    impl.images().SetNewestObject(n);
 
     // The image joins the page's resources.
-    impl.images().resources() += name + " " + std::to_string(n) + " 0 R ";
+    impl.images().AddResource(name + " " + std::to_string(n) + " 0 R ");
     return Alias;
 }
 

@@ -362,7 +362,7 @@ TEST(DocumentFeatures, AutomaticFormObjectsByPlacementBits) {
     };
     for (const Case& c : cases) {
         vbPDF pdf(enginetest::FixedHooks());
-        Images(pdf).forms().push_back(FormObjectRecord{"OBJ", "9 0 R ", c.bits});
+        Images(pdf).AddForm(FormObjectRecord{"OBJ", "9 0 R ", c.bits});
         std::string drawn;
         for (int p = 1; p <= 8; ++p) {
             Pages(pdf).Reopen(p);

@@ -499,7 +499,7 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath) {
     const auto file = dir / "memory.pdf";
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
-    Images(pdf).records().emplace_back().name = "MEMORY";
+    Images(pdf).Add(ImageRecord{.name = "MEMORY"});
     Internals(pdf).LoadPNG("", ReadFile(FixturePath("png_pal4.png")));
     EXPECT_EQ(pdf.ErrNumber(), 0);
     const ImageRecord& r = Images(pdf).records().back();
@@ -508,7 +508,7 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath) {
     EXPECT_GT(r.objectNumber, 0);
     EXPECT_EQ(Images(pdf).resources(), "/ATEST+IMG_1 " + std::to_string(r.objectNumber) + " 0 R ");
     // A damaged buffer records its error without a path.
-    Images(pdf).records().emplace_back().name = "DAMAGED";
+    Images(pdf).Add(ImageRecord{.name = "DAMAGED"});
     using namespace std::string_literals;
     Internals(pdf).LoadGIF("", "GIF89a\x02\x00\x01\x00\x80"s, 1);
     EXPECT_EQ(pdf.ErrNumber(), 9);

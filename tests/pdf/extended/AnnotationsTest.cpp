@@ -348,7 +348,7 @@ TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     // The recording state as the form-object writer leaves it between its begin and end.
-    Images(pdf).forms().push_back(FormObjectRecord{"LOGO", "", 0});
+    Images(pdf).AddForm(FormObjectRecord{"LOGO", "", 0});
     Content(pdf).formOpen() = true;
     std::string content = "nel modulo";
     pdf.DrawPlaceHolder(content, 0, 10, 10);
@@ -357,7 +357,7 @@ TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
     pdf.DrawPlaceHolder(content, 1, 10, 10);
     const std::string formList = Images(pdf).forms().back().annotations;
     const std::string pageList = Pages(pdf).annotations();
-    Images(pdf).forms().clear();
+    Images(pdf).DropNewestForm();
     pdf.EndDoc();
     ExpectQpdfClean(file);
     ASSERT_FALSE(formList.empty());

@@ -124,7 +124,7 @@ TEST_F(FormObjects, DrawnBeforeRecordedGetsTheObjectsAnnotations) {
         note = Writer(doc).StartObject(0);
         Writer(doc).WriteLine("<< /Type /Annot /Subtype /Text /Rect [0 0 20 20] /Contents (n) >>");
         Writer(doc).WriteEndObj();
-        Images(doc).forms().back().annotations += std::to_string(note) + " 0 R ";
+        Images(doc).AddToNewestForm(std::to_string(note) + " 0 R ");
         doc.EndObject();
         doc.DrawObject("LOGO");
         doc.EndDoc();
