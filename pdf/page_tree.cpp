@@ -7,15 +7,6 @@ namespace vorn::pdf {
 
 namespace {
 
-// A position after two positions were exchanged.
-std::int32_t Swapped(std::int32_t position, std::int32_t a, std::int32_t b) {
-    if (position == a)
-        return b;
-    if (position == b)
-        return a;
-    return position;
-}
-
 // Replaces every occurrence of a placeholder in an annotation list; true if there was one.
 bool ResolvePlaceholder(std::string& list, const std::string& placeholder,
                         const std::string& references) {
@@ -110,7 +101,7 @@ bool PageTree::Swap(std::int32_t first, std::int32_t second) {
     std::swap(order_[static_cast<std::size_t>(first - 1)],
               order_[static_cast<std::size_t>(second - 1)]);
     if (open_)
-        current_ = Swapped(current_, first, second);
+        current_ = SwappedPosition(current_, first, second);
     return true;
 }
 

@@ -9,6 +9,15 @@
 
 namespace vorn::pdf {
 
+// A page position after the pages at positions a and b were exchanged.
+inline std::int32_t SwappedPosition(std::int32_t position, std::int32_t a, std::int32_t b) {
+    if (position == a)
+        return b;
+    if (position == b)
+        return a;
+    return position;
+}
+
 // A widget field recorded on the open page (filled by the extended DrawField).
 struct FieldRecord {
     std::string name;

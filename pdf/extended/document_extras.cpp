@@ -39,15 +39,6 @@ constexpr const char* kLabelStyles[] = {" /S /D", " /S /R", " /S /r", " /S /A", 
 // bits 1024 and 2048 are dropped from the viewer word under PDF/A.
 constexpr std::uint32_t kPdfaViewerMask = 0xFFFFF3E7u;
 
-// The position after a swap of a and b.
-std::int32_t Swapped(std::int32_t page, std::int32_t a, std::int32_t b) {
-    if (page == a)
-        return b;
-    if (page == b)
-        return a;
-    return page;
-}
-
 } // namespace
 
 float vbPDF::GetX() const {
@@ -146,10 +137,10 @@ void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
         return;
     // Destinations and outline entries follow their pages.
     for (DestinationRecord& d : impl.navigation().destinations())
-        d.page = Swapped(d.page, FirstPage, SecondPage);
+        d.page = SwappedPosition(d.page, FirstPage, SecondPage);
     if (impl.navigation().outline().size() >= 2)
         for (OutlineEntry& e : impl.navigation().outline())
-            e.page = Swapped(e.page, FirstPage, SecondPage);
+            e.page = SwappedPosition(e.page, FirstPage, SecondPage);
 }
 
 void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
