@@ -6,13 +6,46 @@
 #include <cstdio>
 
 #include "pdf/codepages.h"
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
 #include "pdf/lexical.h"
 #include "pdf/source_files.h"
 
 namespace vorn::pdf {
 
 namespace {
+
+// Object numbers and texts that EndDoc's steps hand on to the catalog and the trailer
+// (0 = not written).
+struct AssemblyObjects {
+    std::int32_t outlineRoot = 0, destinations = 0, encryption = 0, metadata = 0;
+    std::int32_t outputIntent = 0, catalog = 0, info = 0;
+    // Document scripts: the stream of each event, the global script and its name tree.
+    std::int32_t docOpen = 0, willClose = 0, willSave = 0, didSave = 0, willPrint = 0, didPrint = 0,
+                 global = 0, globalNames = 0;
+    // Optional content: "n 0 R " of every, the visible and the hidden group; the order text.
+    std::string allGroups, onGroups, offGroups, order;
+    std::int32_t printerLayer = 0, screenLayer = 0;
+};
+
+void FinishOpenContent(Document& doc);
+std::int32_t WriteDestinations(Document& doc);
+std::int32_t WriteEncryptionDictionary(Document& doc);
+void WriteDocumentScripts(Document& doc, AssemblyObjects& o);
+void WriteLayers(Document& doc, AssemblyObjects& o);
+void WriteLayerGroups(Document& doc);
+std::int32_t WriteMetadata(Document& doc);
+void WriteSharedResources(Document& doc);
+void WritePages(Document& doc);
+std::int32_t WriteOutputIntent(Document& doc);
+std::int32_t WriteCatalog(Document& doc, const AssemblyObjects& o);
+void WriteCatalogNames(Document& doc, const AssemblyObjects& o);
+void WriteCatalogActions(Document& doc, const AssemblyObjects& o);
+void WriteCatalogLayers(Document& doc, const AssemblyObjects& o);
+void WriteCatalogViewerSettings(Document& doc);
+std::int32_t WriteInfoDictionary(Document& doc);
+void WriteXrefAndTrailer(Document& doc, const AssemblyObjects& o);
+std::string BuildXmpMetadata(const Document& doc);
 
 // RGB display profile (ICC version 2.1) of the Adobe RGB (1998) colour space, the output
 // intent of PDF/A files: D50 connection space, colorants and white point of the published
@@ -81,10 +114,14 @@ std::string XmlText(const std::string& text) {
 
 } // namespace
 
-std::int32_t Engine::PageObjectAt(std::int32_t position) const { return pages_.ObjectAt(position); }
+std::int32_t PageObjectAt(const Document& doc, std::int32_t position) {
+    return doc.pages().ObjectAt(position);
+}
 
-std::string Engine::BuildXmpMetadata() const {
-    const std::string& cd = props_.creationDate();
+namespace {
+
+std::string BuildXmpMetadata(const Document& doc) {
+    const std::string& cd = doc.props().creationDate();
     // "D:yyyymmddhhmmss+01'00'" -> "yyyy-mm-ddThh:mm:ss+01:00"
     std::string d;
     if (cd.size() >= 16)
@@ -104,22 +141,23 @@ std::string Engine::BuildXmpMetadata() const {
     lines.push_back("<rdf:RDF xmlns:rdf='" + rdfNs + "' xmlns:iX='" + ixNs + "'>");
     lines.push_back(description(dcNs, "dc"));
     lines.push_back("     <dc:title><rdf:Alt><rdf:li xml:lang='x-default'>" +
-                    XmlText(props_.title()) + "</rdf:li></rdf:Alt></dc:title>");
+                    XmlText(doc.props().title()) + "</rdf:li></rdf:Alt></dc:title>");
     lines.push_back("     <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
-                    XmlText(props_.subject()) + "</rdf:li></rdf:Alt></dc:description>");
-    lines.push_back("     <dc:creator><rdf:Seq><rdf:li>" + XmlText(props_.author()) +
+                    XmlText(doc.props().subject()) + "</rdf:li></rdf:Alt></dc:description>");
+    lines.push_back("     <dc:creator><rdf:Seq><rdf:li>" + XmlText(doc.props().author()) +
                     "</rdf:li></rdf:Seq></dc:creator>");
     lines.push_back("  </rdf:Description>");
     lines.push_back(description(pdfNs, "pdf"));
-    lines.push_back("     <pdf:Producer>" + XmlText(props_.producer()) + "</pdf:Producer>");
-    lines.push_back("     <pdf:Keywords>" + XmlText(props_.keywords()) + "</pdf:Keywords>");
+    lines.push_back("     <pdf:Producer>" + XmlText(doc.props().producer()) + "</pdf:Producer>");
+    lines.push_back("     <pdf:Keywords>" + XmlText(doc.props().keywords()) + "</pdf:Keywords>");
     lines.push_back("  </rdf:Description>");
     lines.push_back(description(xapNs, "xap"));
     lines.push_back("    <xap:MetadataDate>" + d + "</xap:MetadataDate>");
     lines.push_back("    <xap:CreateDate>" + d + "</xap:CreateDate>");
-    lines.push_back("    <xap:CreatorTool>" + XmlText(props_.creator()) + "</xap:CreatorTool>");
+    lines.push_back("    <xap:CreatorTool>" + XmlText(doc.props().creator()) +
+                    "</xap:CreatorTool>");
     lines.push_back("  </rdf:Description>");
-    if (writer_.pdfa()) {
+    if (doc.writer().pdfa()) {
         lines.push_back("  <rdf:Description rdf:about='' xmlns:pdfaid='" + pdfaNs + "'>");
         lines.push_back("    <pdfaid:part>1</pdfaid:part>");
         lines.push_back("    <pdfaid:conformance>B</pdfaid:conformance>");
@@ -136,48 +174,52 @@ std::string Engine::BuildXmpMetadata() const {
     return out;
 }
 
+} // namespace
+
 void vbPDF::EndDoc() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // The sources' files are closed with the document, also when it fails: a later document
     // opens them again, since a source may be replaced once this output is written.
     const SourceFilesCloser closeSources{impl.sources().documents()};
     impl.writer().EnsureFile();
     AssemblyObjects o;
-    impl.FinishOpenContent();
+    FinishOpenContent(impl);
     if (impl.navigation().outline().size() >= 2)
-        o.outlineRoot = impl.WriteOutlines();
-    o.destinations = impl.WriteDestinations();
-    o.encryption = impl.WriteEncryptionDictionary();
-    impl.WriteDocumentScripts(o);
-    impl.WriteLayers(o);
-    impl.WriteLayerGroups();
-    o.metadata = impl.WriteMetadata();
-    impl.WriteSharedResources();
-    impl.WritePages();
-    o.outputIntent = impl.WriteOutputIntent();
-    o.catalog = impl.WriteCatalog(o);
-    o.info = impl.WriteInfoDictionary();
-    impl.WriteXrefAndTrailer(o);
+        o.outlineRoot = WriteOutlines(impl);
+    o.destinations = WriteDestinations(impl);
+    o.encryption = WriteEncryptionDictionary(impl);
+    WriteDocumentScripts(impl, o);
+    WriteLayers(impl, o);
+    WriteLayerGroups(impl);
+    o.metadata = WriteMetadata(impl);
+    WriteSharedResources(impl);
+    WritePages(impl);
+    o.outputIntent = WriteOutputIntent(impl);
+    o.catalog = WriteCatalog(impl, o);
+    o.info = WriteInfoDictionary(impl);
+    WriteXrefAndTrailer(impl, o);
     impl.writer().Finish();
 }
 
 // At least one page, none left open, and every form object recorded.
-void Engine::FinishOpenContent() {
-    if (pages_.count() == 0)
-        owner_.BeginPage(0);
-    if (pages_.open())
-        owner_.EndPage();
-    FinishFormObjects();
+namespace {
+
+void FinishOpenContent(Document& doc) {
+    if (doc.pages().count() == 0)
+        doc.owner().BeginPage(0);
+    if (doc.pages().open())
+        doc.owner().EndPage();
+    FinishFormObjects(doc);
 }
 
 // The named destinations, each resolved to the page object of its position; 0 without any.
-std::int32_t Engine::WriteDestinations() {
-    if (navigation_.destinations().empty())
+std::int32_t WriteDestinations(Document& doc) {
+    if (doc.navigation().destinations().empty())
         return 0;
-    const std::int32_t dests = writer_.StartObject(0);
-    writer_.WriteLine("<<");
-    const std::int32_t count = pages_.count();
-    for (const DestinationRecord& d : navigation_.destinations()) {
+    const std::int32_t dests = doc.writer().StartObject(0);
+    doc.writer().WriteLine("<<");
+    const std::int32_t count = doc.pages().count();
+    for (const DestinationRecord& d : doc.navigation().destinations()) {
         std::int32_t page = d.page;
         const std::string& t = d.pageText;
         if (t == "#FIRST")
@@ -197,261 +239,266 @@ std::int32_t Engine::WriteDestinations() {
         else if (page < 1)
             page = 1;
         // A position without a page object is left out rather than pointing nowhere.
-        const std::int32_t target = PageObjectAt(page);
+        const std::int32_t target = PageObjectAt(doc, page);
         if (target == 0) {
-            errors_.Record("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
+            doc.errors().Record("EndDoc", "", err::kSubscript, ErrorText(err::kSubscript));
             continue;
         }
-        writer_.WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
+        doc.writer().WriteLine(d.name + " [" + std::to_string(target) + " 0 R " + d.view + "] ");
     }
-    writer_.WriteLine(">>");
-    writer_.WriteEndObj();
+    doc.writer().WriteLine(">>");
+    doc.writer().WriteEndObj();
     return dests;
 }
 
 // The standard security handler's dictionary under protection; 0 without protection.
-std::int32_t Engine::WriteEncryptionDictionary() {
-    if (!writer_.security().state().on)
+std::int32_t WriteEncryptionDictionary(Document& doc) {
+    if (!doc.writer().security().state().on)
         return 0;
-    const std::int32_t encrypt = writer_.StartObject(0);
-    std::string line = "<< /Filter /Standard \r/O (" +
-                       ObjectWriter::EscapeString(writer_.security().state().ownerValue) +
-                       ")\r/U (" +
-                       ObjectWriter::EscapeString(writer_.security().state().userValue) + ")\r/P " +
-                       std::to_string(writer_.security().state().permissions) + "\r";
-    line +=
-        writer_.security().state().keyLength == 16 ? "/V 2 /R 3 /Length 128 >>" : "/V 1 /R 2 >>";
-    writer_.WriteLine(line);
-    writer_.WriteEndObj();
+    const std::int32_t encrypt = doc.writer().StartObject(0);
+    std::string line =
+        "<< /Filter /Standard \r/O (" +
+        ObjectWriter::EscapeString(doc.writer().security().state().ownerValue) + ")\r/U (" +
+        ObjectWriter::EscapeString(doc.writer().security().state().userValue) + ")\r/P " +
+        std::to_string(doc.writer().security().state().permissions) + "\r";
+    line += doc.writer().security().state().keyLength == 16 ? "/V 2 /R 3 /Length 128 >>"
+                                                            : "/V 1 /R 2 >>";
+    doc.writer().WriteLine(line);
+    doc.writer().WriteEndObj();
     return encrypt;
 }
 
 // A stream per document script, and the name tree of the global script.
-void Engine::WriteDocumentScripts(AssemblyObjects& o) {
-    const ScriptTexts& sc = interactive_.scripts();
+void WriteDocumentScripts(Document& doc, AssemblyObjects& o) {
+    const ScriptTexts& sc = doc.interactive().scripts();
     if (!sc.docOpen.empty())
-        o.docOpen = writer_.AddStreamObject(sc.docOpen);
+        o.docOpen = doc.writer().AddStreamObject(sc.docOpen);
     if (!sc.willClose.empty())
-        o.willClose = writer_.AddStreamObject(sc.willClose);
+        o.willClose = doc.writer().AddStreamObject(sc.willClose);
     if (!sc.willSave.empty())
-        o.willSave = writer_.AddStreamObject(sc.willSave);
+        o.willSave = doc.writer().AddStreamObject(sc.willSave);
     if (!sc.didSave.empty())
-        o.didSave = writer_.AddStreamObject(sc.didSave);
+        o.didSave = doc.writer().AddStreamObject(sc.didSave);
     if (!sc.willPrint.empty())
-        o.willPrint = writer_.AddStreamObject(sc.willPrint);
+        o.willPrint = doc.writer().AddStreamObject(sc.willPrint);
     if (!sc.didPrint.empty())
-        o.didPrint = writer_.AddStreamObject(sc.didPrint);
+        o.didPrint = doc.writer().AddStreamObject(sc.didPrint);
     if (!sc.global.empty()) {
-        o.global = writer_.AddStreamObject(sc.global);
-        o.globalNames = writer_.StartObject(0);
-        writer_.WriteLine("<< /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
-                          std::to_string(o.global) + " 0 R >> ] >> >>");
-        writer_.WriteEndObj();
+        o.global = doc.writer().AddStreamObject(sc.global);
+        o.globalNames = doc.writer().StartObject(0);
+        doc.writer().WriteLine("<< /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+                               std::to_string(o.global) + " 0 R >> ] >> >>");
+        doc.writer().WriteEndObj();
     }
 }
 
 // An optional-content group per layer (the SCREEN and PRINTER layers with their usage), the
 // layers' resource names, and the order text of the catalog.
-void Engine::WriteLayers(AssemblyObjects& o) {
-    if (layers_.records().empty())
+void WriteLayers(Document& doc, AssemblyObjects& o) {
+    if (doc.layers().records().empty())
         return;
-    for (std::size_t i = 0; i < layers_.records().size(); ++i) {
-        LayerRecord& layer = layers_.records()[i];
-        std::int32_t u = writer_.StartObject(0);
-        writer_.WriteLine("<</Type /OCG /Name " + writer_.FormatString(layer.name));
+    for (std::size_t i = 0; i < doc.layers().records().size(); ++i) {
+        LayerRecord& layer = doc.layers().records()[i];
+        std::int32_t u = doc.writer().StartObject(0);
+        doc.writer().WriteLine("<</Type /OCG /Name " + doc.writer().FormatString(layer.name));
         bool on = layer.on;
         if (layer.name == "SCREEN") {
-            writer_.WriteLine("/Usage <</Print <</PrintState /OFF>> /View <</ViewState /ON>> >>");
+            doc.writer().WriteLine(
+                "/Usage <</Print <</PrintState /OFF>> /View <</ViewState /ON>> >>");
             on = true;
             o.screenLayer = u;
         } else if (layer.name == "PRINTER") {
-            writer_.WriteLine("/Usage <</Print <</PrintState /ON>> /View <</ViewState /OFF>> >>");
+            doc.writer().WriteLine(
+                "/Usage <</Print <</PrintState /ON>> /View <</ViewState /OFF>> >>");
             on = false;
             o.printerLayer = u;
         }
-        writer_.WriteLine(">>");
-        writer_.WriteEndObj();
+        doc.writer().WriteLine(">>");
+        doc.writer().WriteEndObj();
         layer.objectNumber = u;
         const std::string ref = std::to_string(u) + " 0 R ";
-        layers_.resources() +=
-            "/" + props_.resourcePrefix() + "LAY_" + std::to_string(i + 1) + " " + ref;
+        doc.layers().resources() +=
+            "/" + doc.props().resourcePrefix() + "LAY_" + std::to_string(i + 1) + " " + ref;
         o.allGroups += ref;
         (on ? o.onGroups : o.offGroups) += ref;
     }
-    CutLayerCycles();
-    BuildLayerOrder("");
-    for (const LayerRecord& layer : layers_.records())
+    CutLayerCycles(doc);
+    BuildLayerOrder(doc, "");
+    for (const LayerRecord& layer : doc.layers().records())
         if (layer.parent.empty() && layer.listed)
             o.order += std::to_string(layer.objectNumber) + " 0 R " + layer.children;
-    writer_.RequireVersion(2);
+    doc.writer().RequireVersion(2);
 }
 
 // A membership dictionary per layer group, with the layers it names that exist.
-void Engine::WriteLayerGroups() {
-    if (layers_.groups().empty())
+void WriteLayerGroups(Document& doc) {
+    if (doc.layers().groups().empty())
         return;
-    for (std::size_t i = 0; i < layers_.groups().size(); ++i) {
-        const LayerGroupRecord& g = layers_.groups()[i];
+    for (std::size_t i = 0; i < doc.layers().groups().size(); ++i) {
+        const LayerGroupRecord& g = doc.layers().groups()[i];
         // A group without layers still gets its membership: the content names it.
         std::string refs;
         for (const std::string& part : SplitText(g.layers, ",")) {
             const std::string want = lexical::UpperAscii(lexical::TrimBlanks(part));
-            for (const LayerRecord& layer : layers_.records())
+            for (const LayerRecord& layer : doc.layers().records())
                 if (lexical::UpperAscii(lexical::TrimBlanks(layer.name)) == want &&
                     layer.objectNumber) {
                     refs += std::to_string(layer.objectNumber) + " 0 R ";
                     break;
                 }
         }
-        std::int32_t n = writer_.StartObject(0);
-        writer_.WriteLine("<</Type /OCMD");
+        std::int32_t n = doc.writer().StartObject(0);
+        doc.writer().WriteLine("<</Type /OCMD");
         // Without a matched layer the membership has no /OCGs, which makes it visible.
         if (!refs.empty())
-            writer_.WriteLine("/OCGs [" + refs + "]");
+            doc.writer().WriteLine("/OCGs [" + refs + "]");
         static const char* const kVisibility[] = {"/P /AnyOn", "/P /AnyOff", "/P /AllOn",
                                                   "/P /AllOff"};
         if (g.visibility >= 0 && g.visibility <= 3)
-            writer_.WriteLine(kVisibility[g.visibility]);
-        writer_.WriteLine(">>");
-        writer_.WriteEndObj();
-        layers_.resources() += "/" + props_.resourcePrefix() + "GRLAY_" + std::to_string(i + 1) +
-                               " " + std::to_string(n) + " 0 R ";
+            doc.writer().WriteLine(kVisibility[g.visibility]);
+        doc.writer().WriteLine(">>");
+        doc.writer().WriteEndObj();
+        doc.layers().resources() += "/" + doc.props().resourcePrefix() + "GRLAY_" +
+                                    std::to_string(i + 1) + " " + std::to_string(n) + " 0 R ";
     }
-    writer_.RequireVersion(2);
+    doc.writer().RequireVersion(2);
 }
 
 // The XMP metadata stream, never filtered.
-std::int32_t Engine::WriteMetadata() {
-    const std::int32_t metadata = writer_.StartObject(0);
-    writer_.WriteLine("<< /Type /Metadata /Subtype /XML");
-    writer_.WriteStream(BuildXmpMetadata(), 0, "none", 0, kStreamText);
-    writer_.WriteEndObj();
+std::int32_t WriteMetadata(Document& doc) {
+    const std::int32_t metadata = doc.writer().StartObject(0);
+    doc.writer().WriteLine("<< /Type /Metadata /Subtype /XML");
+    doc.writer().WriteStream(BuildXmpMetadata(doc), 0, "none", 0, kStreamText);
+    doc.writer().WriteEndObj();
     return metadata;
 }
 
 // Object 3, the resources without the patterns, and object 2, the same with the patterns.
-void Engine::WriteSharedResources() {
+void WriteSharedResources(Document& doc) {
     std::string res = "<< ";
-    if (!fonts_.records().empty())
-        res += "/Font <<\r" + fonts_.resources() + ">>\r";
+    if (!doc.fonts().records().empty())
+        res += "/Font <<\r" + doc.fonts().resources() + ">>\r";
     res += "/ProcSet [/PDF /Text";
-    if (!images_.records().empty() || !sources_.documents().empty())
+    if (!doc.images().records().empty() || !doc.sources().documents().empty())
         res += " /ImageB /ImageC /ImageI";
     res += "]\r";
-    if (!layers_.resources().empty())
-        res += "/Properties <<" + layers_.resources() + ">>\r";
-    if (!images_.resources().empty())
-        res += "/XObject <<\r" + images_.resources() + ">>\r";
-    if (!drawing_.extGStateResources().empty())
-        res += "/ExtGState << " + drawing_.extGStateResources() + " >>\r";
-    writer_.StartObject(3);
-    writer_.WriteLine(res + ">>");
-    writer_.WriteEndObj();
+    if (!doc.layers().resources().empty())
+        res += "/Properties <<" + doc.layers().resources() + ">>\r";
+    if (!doc.images().resources().empty())
+        res += "/XObject <<\r" + doc.images().resources() + ">>\r";
+    if (!doc.drawing().extGStateResources().empty())
+        res += "/ExtGState << " + doc.drawing().extGStateResources() + " >>\r";
+    doc.writer().StartObject(3);
+    doc.writer().WriteLine(res + ">>");
+    doc.writer().WriteEndObj();
 
     std::string res2 = res;
-    if (!drawing_.patternResources().empty())
+    if (!doc.drawing().patternResources().empty())
         res2 += "/ColorSpace << /CS-RGB [ /Pattern /DeviceRGB ] /CS-CMYK [ /Pattern /DeviceCMYK ] "
                 "/CS-GRAY [ /Pattern /DeviceGray ] >> \r/Pattern <<\r" +
-                drawing_.patternResources() + ">>\r";
-    writer_.StartObject(2);
-    writer_.WriteLine(res2 + ">>");
-    writer_.WriteEndObj();
+                doc.drawing().patternResources() + ">>\r";
+    doc.writer().StartObject(2);
+    doc.writer().WriteLine(res2 + ">>");
+    doc.writer().WriteEndObj();
 }
 
 // The page objects in page order, then object 1, the page tree.
-void Engine::WritePages() {
+void WritePages(Document& doc) {
     std::string kids;
-    for (std::int32_t pos = 1; pos <= pages_.count(); ++pos) {
-        std::int32_t index = pages_.order()[static_cast<std::size_t>(pos - 1)];
+    for (std::int32_t pos = 1; pos <= doc.pages().count(); ++pos) {
+        std::int32_t index = doc.pages().order()[static_cast<std::size_t>(pos - 1)];
         if (index < 1)
             continue;
-        const PageRecord& rec = pages_.records()[static_cast<std::size_t>(index - 1)];
+        const PageRecord& rec = doc.pages().records()[static_cast<std::size_t>(index - 1)];
         const std::int32_t p = rec.objectNumber;
-        writer_.StartObject(p);
+        doc.writer().StartObject(p);
         if (rec.extraContents.empty())
-            writer_.WriteLine("<< /Type /Page /Contents " + std::to_string(p + 1) + " 0 R ");
+            doc.writer().WriteLine("<< /Type /Page /Contents " + std::to_string(p + 1) + " 0 R ");
         else
-            writer_.WriteLine("<< /Type /Page /Contents [" + std::to_string(p + 1) + " 0 R " +
-                              rec.extraContents + "] ");
+            doc.writer().WriteLine("<< /Type /Page /Contents [" + std::to_string(p + 1) + " 0 R " +
+                                   rec.extraContents + "] ");
         if (!rec.annotations.empty())
-            writer_.WriteLine("/Annots [ " + rec.annotations + " ] ");
-        writer_.WriteLine(rec.body);
-        writer_.WriteEndObj();
+            doc.writer().WriteLine("/Annots [ " + rec.annotations + " ] ");
+        doc.writer().WriteLine(rec.body);
+        doc.writer().WriteEndObj();
         kids += std::to_string(p) + " 0 R ";
     }
 
-    writer_.StartObject(1);
-    writer_.WriteLine("<<\r/Type /Pages /Count " + std::to_string(pages_.count()) + "\r/Kids [" +
-                      kids + "] \r>>");
-    writer_.WriteEndObj();
+    doc.writer().StartObject(1);
+    doc.writer().WriteLine("<<\r/Type /Pages /Count " + std::to_string(doc.pages().count()) +
+                           "\r/Kids [" + kids + "] \r>>");
+    doc.writer().WriteEndObj();
 }
 
 // The PDF/A output intent and, as the next object, its colour profile; 0 without PDF/A.
-std::int32_t Engine::WriteOutputIntent() {
-    if (!writer_.pdfa())
+std::int32_t WriteOutputIntent(Document& doc) {
+    if (!doc.writer().pdfa())
         return 0;
-    const std::int32_t intent = writer_.StartObject(0);
-    writer_.WriteLine("<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
-                      "/Info (AdobeRGB1998) /DestOutputProfile " +
-                      std::to_string(intent + 1) + " 0 R\r>>");
-    writer_.WriteEndObj();
-    writer_.StartObject(intent + 1);
-    writer_.WriteLine("<</N 3 ");
-    writer_.WriteStream(DecodeHex(kIccProfileHex), 0, "", 0, kStreamText);
-    writer_.WriteEndObj();
+    const std::int32_t intent = doc.writer().StartObject(0);
+    doc.writer().WriteLine(
+        "<<\r/Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (Custom) "
+        "/Info (AdobeRGB1998) /DestOutputProfile " +
+        std::to_string(intent + 1) + " 0 R\r>>");
+    doc.writer().WriteEndObj();
+    doc.writer().StartObject(intent + 1);
+    doc.writer().WriteLine("<</N 3 ");
+    doc.writer().WriteStream(DecodeHex(kIccProfileHex), 0, "", 0, kStreamText);
+    doc.writer().WriteEndObj();
     return intent;
 }
 
 // The catalog: the page tree and every document-wide object written before it.
-std::int32_t Engine::WriteCatalog(const AssemblyObjects& o) {
-    const std::int32_t catalog = writer_.StartObject(0);
+std::int32_t WriteCatalog(Document& doc, const AssemblyObjects& o) {
+    const std::int32_t catalog = doc.writer().StartObject(0);
     // Formatted while the catalog is the current object: under protection the names are
     // encrypted with its key.
-    if (!interactive_.attachments().empty())
-        interactive_.embeddedFiles() = FormatAttachmentNames();
-    writer_.WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
+    if (!doc.interactive().attachments().empty())
+        doc.interactive().embeddedFiles() = FormatAttachmentNames(doc);
+    doc.writer().WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
     if (o.outputIntent)
-        writer_.WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
+        doc.writer().WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");
     if (o.outlineRoot)
-        writer_.WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
+        doc.writer().WriteLine("/Outlines " + std::to_string(o.outlineRoot) + " 0 R");
     if (o.destinations)
-        writer_.WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
-    const std::string labels = pages_.labels() + FormatPageLabels();
+        doc.writer().WriteLine("/Dests " + std::to_string(o.destinations) + " 0 R");
+    const std::string labels = doc.pages().labels() + FormatPageLabels(doc);
     if (!labels.empty())
-        writer_.WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
-    writer_.WriteLine("/Metadata " + std::to_string(o.metadata) + " 0 R");
-    WriteCatalogNames(o);
-    if (!interactive_.formFields().empty())
-        writer_.WriteLine("/AcroForm <</NeedAppearances true /Fields [" +
-                          interactive_.formFields() + "] /CO [" + interactive_.calculationOrder() +
-                          "] /DR << /Font <<\r" + fonts_.resources() + ">> >> >>");
-    WriteCatalogActions(o);
-    WriteCatalogLayers(o);
-    WriteCatalogViewerSettings();
-    writer_.WriteLine(">>");
-    writer_.WriteEndObj();
+        doc.writer().WriteLine("/PageLabels << /Nums [ " + labels + " ] >>");
+    doc.writer().WriteLine("/Metadata " + std::to_string(o.metadata) + " 0 R");
+    WriteCatalogNames(doc, o);
+    if (!doc.interactive().formFields().empty())
+        doc.writer().WriteLine("/AcroForm <</NeedAppearances true /Fields [" +
+                               doc.interactive().formFields() + "] /CO [" +
+                               doc.interactive().calculationOrder() + "] /DR << /Font <<\r" +
+                               doc.fonts().resources() + ">> >> >>");
+    WriteCatalogActions(doc, o);
+    WriteCatalogLayers(doc, o);
+    WriteCatalogViewerSettings(doc);
+    doc.writer().WriteLine(">>");
+    doc.writer().WriteEndObj();
     return catalog;
 }
 
 // The catalog's name dictionary: attachments and the global script, together or alone.
-void Engine::WriteCatalogNames(const AssemblyObjects& o) {
-    if (!interactive_.embeddedFiles().empty() && o.globalNames) {
-        writer_.WriteLine("/Names << /EmbeddedFiles << /Names [ " + interactive_.embeddedFiles() +
-                          " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
-                          std::to_string(o.global) + " 0 R >> ] >> >>");
-    } else if (!interactive_.embeddedFiles().empty()) {
-        writer_.WriteLine("/Names <</EmbeddedFiles << /Names [ " + interactive_.embeddedFiles() +
-                          " ] >> >>");
+void WriteCatalogNames(Document& doc, const AssemblyObjects& o) {
+    if (!doc.interactive().embeddedFiles().empty() && o.globalNames) {
+        doc.writer().WriteLine(
+            "/Names << /EmbeddedFiles << /Names [ " + doc.interactive().embeddedFiles() +
+            " ] >> /JavaScript << /Names [ (globalscript) << /S /JavaScript /JS " +
+            std::to_string(o.global) + " 0 R >> ] >> >>");
+    } else if (!doc.interactive().embeddedFiles().empty()) {
+        doc.writer().WriteLine("/Names <</EmbeddedFiles << /Names [ " +
+                               doc.interactive().embeddedFiles() + " ] >> >>");
     } else if (o.globalNames) {
-        writer_.WriteLine("/Names " + std::to_string(o.globalNames) + " 0 R");
+        doc.writer().WriteLine("/Names " + std::to_string(o.globalNames) + " 0 R");
     }
 }
 
 // The open action and the additional actions of the document scripts.
-void Engine::WriteCatalogActions(const AssemblyObjects& o) {
+void WriteCatalogActions(Document& doc, const AssemblyObjects& o) {
     if (o.docOpen)
-        writer_.WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(o.docOpen) +
-                          " 0 R >> ");
+        doc.writer().WriteLine("/OpenAction << /S /JavaScript /JS " + std::to_string(o.docOpen) +
+                               " 0 R >> ");
     if (o.willClose || o.willSave || o.didSave || o.willPrint || o.didPrint) {
         std::string aa = "\n/AA <<";
         auto action = [&](const char* key, std::int32_t n) {
@@ -464,14 +511,14 @@ void Engine::WriteCatalogActions(const AssemblyObjects& o) {
         action("DS", o.didSave);
         action("WP", o.willPrint);
         action("DP", o.didPrint);
-        writer_.WriteLine(aa + ">> ");
+        doc.writer().WriteLine(aa + ">> ");
     }
 }
 
 // The optional-content properties: the groups, their default states, the automatic print
 // and view usage of the PRINTER and SCREEN layers, and the order under the title.
-void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
-    if (layers_.records().empty())
+void WriteCatalogLayers(Document& doc, const AssemblyObjects& o) {
+    if (doc.layers().records().empty())
         return;
     std::string u;
     if (o.printerLayer)
@@ -484,44 +531,44 @@ void Engine::WriteCatalogLayers(const AssemblyObjects& o) {
     if (o.screenLayer)
         oc += "<</Event /View /OCGs [" + u + "] /Category [/View]>> ";
     oc += "]\n/ON [" + o.onGroups + "] \n/OFF [" + o.offGroups + "] \n/Order [" +
-          writer_.FormatString(props_.title()) + " " + o.order + "]>>  >>";
-    writer_.WriteLine(oc);
+          doc.writer().FormatString(doc.props().title()) + " " + o.order + "]>>  >>";
+    doc.writer().WriteLine(oc);
 }
 
 // Page layout, page mode and viewer preferences from the SetViewerPreferences word.
-void Engine::WriteCatalogViewerSettings() {
-    const std::uint32_t word = props_.viewerPreferences();
+void WriteCatalogViewerSettings(Document& doc) {
+    const std::uint32_t word = doc.props().viewerPreferences();
     switch (word & 0xFFFFE000u) {
     case 0x4000u:
-        writer_.WriteLine("/PageLayout /OneColumn");
+        doc.writer().WriteLine("/PageLayout /OneColumn");
         break;
     case 0xFFFF8000u:
-        writer_.WriteLine("/PageLayout /TwoColumnLeft");
+        doc.writer().WriteLine("/PageLayout /TwoColumnLeft");
         break;
     case 0x10000u:
-        writer_.WriteLine("/PageLayout /TwoColumnRight");
+        doc.writer().WriteLine("/PageLayout /TwoColumnRight");
         break;
     default:
         break;
     }
     switch (word & 31u) {
     case 1:
-        writer_.WriteLine("/PageMode /FullScreen");
+        doc.writer().WriteLine("/PageMode /FullScreen");
         break;
     case 2:
-        if (navigation_.outline().size() >= 2)
-            writer_.WriteLine("/PageMode /UseOutlines");
+        if (doc.navigation().outline().size() >= 2)
+            doc.writer().WriteLine("/PageMode /UseOutlines");
         break;
     case 4:
-        writer_.WriteLine("/PageMode /UseThumbs");
+        doc.writer().WriteLine("/PageMode /UseThumbs");
         break;
     case 8:
-        writer_.WriteLine("/PageMode /UseOC");
-        writer_.RequireVersion(2);
+        doc.writer().WriteLine("/PageMode /UseOC");
+        doc.writer().RequireVersion(2);
         break;
     case 16:
-        writer_.WriteLine("/PageMode /UseAttachments");
-        writer_.RequireVersion(3);
+        doc.writer().WriteLine("/PageMode /UseAttachments");
+        doc.writer().RequireVersion(3);
         break;
     default:
         break;
@@ -535,39 +582,40 @@ void Engine::WriteCatalogViewerSettings() {
         prefs += "/HideWindowUI true ";
     if (word & 0x100u) {
         prefs += "/DisplayDocTitle true ";
-        writer_.RequireVersion(1);
+        doc.writer().RequireVersion(1);
     }
     if (word & 0x200u)
         prefs += "/CenterWindow true ";
     if (word & 0x1000u)
         prefs += "/FitWindow true ";
-    writer_.WriteLine(prefs + " >>");
+    doc.writer().WriteLine(prefs + " >>");
 }
 
 // The information dictionary with the document properties.
-std::int32_t Engine::WriteInfoDictionary() {
-    const std::int32_t info = writer_.StartObject(0);
-    writer_.WriteLine("<<\r/Title " + writer_.FormatString(props_.title()) + "\r/Author " +
-                      writer_.FormatString(props_.author()) + "\r/Creator " +
-                      writer_.FormatString(props_.creator()) + "\r/Producer " +
-                      writer_.FormatString(props_.producer()) + "\r/CreationDate " +
-                      writer_.FormatString(props_.creationDate()) + "\r/Subject " +
-                      writer_.FormatString(props_.subject()) + "\r/Keywords " +
-                      writer_.FormatString(props_.keywords()) + "\r>>");
-    writer_.WriteEndObj();
+std::int32_t WriteInfoDictionary(Document& doc) {
+    const std::int32_t info = doc.writer().StartObject(0);
+    doc.writer().WriteLine("<<\r/Title " + doc.writer().FormatString(doc.props().title()) +
+                           "\r/Author " + doc.writer().FormatString(doc.props().author()) +
+                           "\r/Creator " + doc.writer().FormatString(doc.props().creator()) +
+                           "\r/Producer " + doc.writer().FormatString(doc.props().producer()) +
+                           "\r/CreationDate " +
+                           doc.writer().FormatString(doc.props().creationDate()) + "\r/Subject " +
+                           doc.writer().FormatString(doc.props().subject()) + "\r/Keywords " +
+                           doc.writer().FormatString(doc.props().keywords()) + "\r>>");
+    doc.writer().WriteEndObj();
     return info;
 }
 
 // The cross-reference table of every object number, then the trailer with the file
 // identifier (the creation date's bytes in hexadecimal, twice).
-void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
-    const std::int64_t xref = writer_.position();
-    const std::int32_t highest = writer_.highestObject();
-    writer_.WriteRaw(writer_.XrefTable());
+void WriteXrefAndTrailer(Document& doc, const AssemblyObjects& o) {
+    const std::int64_t xref = doc.writer().position();
+    const std::int32_t highest = doc.writer().highestObject();
+    doc.writer().WriteRaw(doc.writer().XrefTable());
 
     std::string id;
     static const char kDigits[] = "0123456789ABCDEF";
-    for (char c : props_.fileIdSource()) {
+    for (char c : doc.props().fileIdSource()) {
         auto b = static_cast<unsigned char>(c);
         id.push_back(kDigits[b >> 4]);
         id.push_back(kDigits[b & 15]);
@@ -578,7 +626,9 @@ void Engine::WriteXrefAndTrailer(const AssemblyObjects& o) {
     if (o.encryption)
         trailer += "/Encrypt " + std::to_string(o.encryption) + " 0 R \n";
     trailer += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    writer_.WriteRaw(trailer);
+    doc.writer().WriteRaw(trailer);
 }
+
+} // namespace
 
 } // namespace vorn::pdf

@@ -1,12 +1,15 @@
 // Colours: the colour notation every colour argument accepts, its canonical form, and the
 // fill and stroke colour operators.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 #include "pdf/extended/pdf_names.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
 namespace {
+
+std::string ConvertHexColor(const Document& doc, std::string_view hex);
 
 struct NamedColor {
     const char* name;
@@ -52,9 +55,7 @@ constexpr NamedColor kNamedColors[] = {
     {"BROWN", "#0.647 0.165 0.165"},
 };
 
-} // namespace
-
-std::string Engine::ConvertHexColor(std::string_view hex) const {
+std::string ConvertHexColor(const Document& doc, std::string_view hex) {
     // The digits after "#", read as one hexadecimal number up to the first non-digit.
     std::uint32_t v = 0;
     for (std::size_t i = 1; i < hex.size() && i < 7; ++i) {
@@ -67,13 +68,16 @@ std::string Engine::ConvertHexColor(std::string_view hex) const {
             break;
         v = v * 16 + static_cast<std::uint32_t>(d);
     }
-    const float r = writer_.RoundNumber(static_cast<float>((v >> 16) & 255) / 255.0f);
-    const float g = writer_.RoundNumber(static_cast<float>((v >> 8) & 255) / 255.0f);
-    const float b = writer_.RoundNumber(static_cast<float>(v & 255) / 255.0f);
-    return writer_.FormatNumber(r) + " " + writer_.FormatNumber(g) + " " + writer_.FormatNumber(b);
+    const float r = doc.writer().RoundNumber(static_cast<float>((v >> 16) & 255) / 255.0f);
+    const float g = doc.writer().RoundNumber(static_cast<float>((v >> 8) & 255) / 255.0f);
+    const float b = doc.writer().RoundNumber(static_cast<float>(v & 255) / 255.0f);
+    return doc.writer().FormatNumber(r) + " " + doc.writer().FormatNumber(g) + " " +
+           doc.writer().FormatNumber(b);
 }
 
-void Engine::ParseColor(std::string& c, std::string& secondary) const {
+} // namespace
+
+void ParseColor(const Document& doc, std::string& c, std::string& secondary) {
     // A Windows colour number 0x00BBGGRR becomes the red;green;blue form.
     double num = 0;
     if (lexical::IsNumberText(c, &num)) {
@@ -89,12 +93,12 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
         return;
     // A hexadecimal colour "#RRGGBB".
     if (c[0] == '#') {
-        c = "#" + ConvertHexColor(std::string_view(c).substr(0, 7));
+        c = "#" + ConvertHexColor(doc, std::string_view(c).substr(0, 7));
         return;
     }
     // A percentage of black.
     if (c[0] == '%') {
-        c = "%" + writer_.FormatNumber(
+        c = "%" + doc.writer().FormatNumber(
                       static_cast<float>((100.0 - lexical::LeadingNumber(c.substr(1))) / 100.0));
         return;
     }
@@ -107,7 +111,7 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
             for (std::size_t i = 0; i < 4; ++i) {
                 if (i)
                     out += " ";
-                out += writer_.FormatNumber(
+                out += doc.writer().FormatNumber(
                     static_cast<float>(lexical::LeadingNumber(parts[i]) / 100.0));
             }
             c = out;
@@ -116,7 +120,7 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
             for (std::size_t i = 0; i < 3; ++i) {
                 if (i)
                     out += " ";
-                out += writer_.FormatNumber(
+                out += doc.writer().FormatNumber(
                     static_cast<float>(lexical::LeadingNumber(parts[i]) / 255.0));
             }
             c = out;
@@ -139,7 +143,7 @@ void Engine::ParseColor(std::string& c, std::string& secondary) const {
         std::string second = lexical::UpperAscii(lexical::TrimBlanks(parts[1]));
         if (!second.empty()) {
             std::string unused;
-            ParseColor(second, unused);
+            ParseColor(doc, second, unused);
             secondary = second;
         }
     }
@@ -174,26 +178,26 @@ std::string ColorOperator(const std::string& spec, std::string& secondary, bool 
 
 } // namespace
 
-void Engine::EmitFillColor(const ColorSpec& spec, std::string& secondary) {
-    if (content_.uncolouredTiling() && content_.tilingOpen())
+void EmitFillColor(Document& doc, const ColorSpec& spec, std::string& secondary) {
+    if (doc.content().uncolouredTiling() && doc.content().tilingOpen())
         return;
     if (spec.empty()) {
-        graphics_.current().fillDisabled = true;
+        doc.graphics().current().fillDisabled = true;
         return;
     }
-    AddToContent(ColorOperator(spec, secondary, false, props_.resourcePrefix()));
-    graphics_.current().fillDisabled = false;
+    AddToContent(doc, ColorOperator(spec, secondary, false, doc.props().resourcePrefix()));
+    doc.graphics().current().fillDisabled = false;
 }
 
-void Engine::EmitStrokeColor(const ColorSpec& spec, std::string& secondary) {
-    if (content_.uncolouredTiling() && content_.tilingOpen())
+void EmitStrokeColor(Document& doc, const ColorSpec& spec, std::string& secondary) {
+    if (doc.content().uncolouredTiling() && doc.content().tilingOpen())
         return;
     if (spec.empty()) {
-        graphics_.current().lineDisabled = true;
+        doc.graphics().current().lineDisabled = true;
         return;
     }
-    AddToContent(ColorOperator(spec, secondary, true, props_.resourcePrefix()));
-    graphics_.current().lineDisabled = false;
+    AddToContent(doc, ColorOperator(spec, secondary, true, doc.props().resourcePrefix()));
+    doc.graphics().current().lineDisabled = false;
 }
 
 } // namespace vorn::pdf

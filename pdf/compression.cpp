@@ -1,5 +1,5 @@
 // Compression settings and the filter chain that WriteStream applies.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 #include "pdf/detail/object_writer.h"
 #include "pdf/encoders.h"
 
@@ -7,7 +7,7 @@ namespace vorn::pdf {
 
 void vbPDF::SetCompression(std::int32_t ForText, std::int32_t ForImage,
                            std::int32_t ForEmbeddedFile) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const std::int32_t values[3] = {ForText, ForImage, ForEmbeddedFile};
     for (std::int32_t k = 0; k < 3; ++k)
         impl.writer().SetCompression(k, values[k]);

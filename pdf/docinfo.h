@@ -1,5 +1,5 @@
 // Document information and page geometry of source PDF files, over the list of sources that
-// a vbPDF instance keeps: the work behind Engine::GetInfo and Engine::GetInfoPage.
+// a vbPDF instance keeps: the work behind Document::GetInfo and Document::GetInfoPage.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Engine::GetInfo and Engine::GetInfoPage: the class's face of the document-information reader.
-#include "pdf/detail/engine.h"
+// Document::GetInfo and Document::GetInfoPage: the class's face of the document-information reader.
+#include "pdf/detail/document.h"
 #include "pdf/docinfo.h"
 
 namespace vorn::pdf {
@@ -8,11 +8,11 @@ std::int32_t vbPDF::GetInfo(const std::string& Filename, std::string& PDFTitle,
                             std::string& PDFSubject, std::string& PDFAuthor,
                             std::int16_t& PDFEncrypted, std::int16_t& PDFa,
                             std::int16_t& PDFVersion) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     DocumentInfo info;
     const std::int32_t pages =
         ReadDocumentInfo(impl.sources().documents(), impl.sources().current(), Filename, info,
-                         impl.readerDiagnostics_, [&](const RuntimeError& e) {
+                         impl.readerDiagnostics(), [&](const RuntimeError& e) {
                              impl.errors().Record("GetInfo", Filename, e);
                          });
     if (impl.sources().current() != 0) {
@@ -34,11 +34,11 @@ std::int32_t vbPDF::GetInfo(const std::string& Filename) {
 
 bool vbPDF::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, float& Width,
                         float& Height, std::int16_t& Rotate) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     GetInfo(Filename);
     return ReadPageGeometry(impl.sources().documents(), impl.sources().current(), Filename,
                             PageNumber, impl.geometry().scale(), Width, Height, Rotate,
-                            impl.readerDiagnostics_);
+                            impl.readerDiagnostics());
 }
 
 } // namespace vorn::pdf

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <utility>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/image_output.h"
 
 namespace vorn::pdf {
 namespace {
@@ -277,10 +279,11 @@ private:
 
 } // namespace
 
-void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, float& height) {
+void DrawEPS(Document& doc, const std::string& path, float& x, float& y, float& width,
+             float& height) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
-        errors_.Record("DrawImage", path, err::kFileNotFound, "File not found");
+        doc.errors().Record("DrawImage", path, err::kFileNotFound, "File not found");
         return;
     }
     std::ostringstream ss;
@@ -290,10 +293,10 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
 
     if (m.boxLine >= 0) {
         const double extW = m.urx - m.llx, extH = m.ury - m.lly;
-        const float scale = geometry_.scale();
+        const float scale = doc.geometry().scale();
         if (extW == 0 || extH == 0 || scale == 0) {
             // The factors are undefined: nothing is drawn.
-            errors_.Record("DrawImage", path, err::kDivisionByZero, "Division by zero");
+            doc.errors().Record("DrawImage", path, err::kDivisionByZero, "Division by zero");
             return;
         }
         if (width == 0 && height == 0) {
@@ -306,20 +309,20 @@ void Engine::DrawEPS(const std::string& path, float& x, float& y, float& width, 
         }
         const float sx = static_cast<float>(scale * width / extW);
         const float sy = static_cast<float>(scale * height / extH);
-        AddToContent("q");
-        AddToContent(writer_.FormatNumber(sx) + " 0 0 " + writer_.FormatNumber(sy) + " " +
-                     FormatCoord(x) + " " + FormatCoord(y) + " cm");
-        AddToContent("1 0 0 -1 " + writer_.FormatNumber(static_cast<float>(-m.llx)) + " " +
-                     writer_.FormatNumber(static_cast<float>(m.ury)) + " cm");
+        AddToContent(doc, "q");
+        AddToContent(doc, doc.writer().FormatNumber(sx) + " 0 0 " + doc.writer().FormatNumber(sy) +
+                              " " + FormatCoord(doc, x) + " " + FormatCoord(doc, y) + " cm");
+        AddToContent(doc, "1 0 0 -1 " + doc.writer().FormatNumber(static_cast<float>(-m.llx)) +
+                              " " + doc.writer().FormatNumber(static_cast<float>(m.ury)) + " cm");
     } else {
         // Without a bounding box the file is replayed as it stands, still inside q/Q so that
         // its colours and widths do not leak into the page.
-        AddToContent("q");
+        AddToContent(doc, "q");
     }
 
     const long from = m.endSetup >= 0 ? m.endSetup : m.endProlog >= 0 ? m.endProlog : m.boxLine;
     const long to = m.pageTrailer >= 0 ? m.pageTrailer : m.showpage;
-    EpsReplay replay([this](const std::string& line) { AddToContent(line); });
+    EpsReplay replay([&doc](const std::string& line) { AddToContent(doc, line); });
     if (to >= 0)
         for (long i = from + 1; i < to && i < static_cast<long>(lines.size()); ++i)
             replay.Line(lines[static_cast<std::size_t>(i)]);

@@ -2,7 +2,8 @@
 #include <algorithm>
 
 #include "pdf/codepages.h"
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/text_output.h"
 #include "pdf/font_metrics.h"
 #include "pdf/lexical.h"
 
@@ -40,7 +41,7 @@ Canonical CanonicalFamily(const std::string& given) {
 
 void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
                     std::int32_t Charset) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     GraphicsState& gs = impl.graphics().current();
     gs.fontFamily = Family;
     gs.fontCharset = Charset;
@@ -105,7 +106,7 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
         // would let later text name a font that does not exist.
         const std::string resources = impl.fonts().resources();
         try {
-            impl.WriteFontObject(name, {}, 0, {});
+            WriteFontObject(impl, name, {}, 0, {});
         } catch (...) {
             impl.fonts().WithdrawNewest(resources);
             throw;
@@ -116,23 +117,24 @@ void vbPDF::SetFont(const std::string& Family, float Size, std::int32_t Style,
     gs.fontIndex = index;
 }
 
-std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_view fontFile,
-                                     std::int32_t fontFileLength, const std::string& descriptor) {
-    const FontRecord& r = fonts_.newest();
-    const std::int32_t n = writer_.StartObject(0);
-    fonts_.AddResource("/" + props_.resourcePrefix() + fontName + " " + std::to_string(n) +
-                       " 0 R ");
-    writer_.WriteLine(std::string("<< /Type /Font /Subtype /") +
-                      (r.trueType ? "TrueType" : "Type1") + " /Name /" + props_.resourcePrefix() +
-                      fontName + " /BaseFont /" + r.baseFont + " /FirstChar 32 /LastChar 255");
+std::int32_t WriteFontObject(Document& doc, const std::string& fontName, std::string_view fontFile,
+                             std::int32_t fontFileLength, const std::string& descriptor) {
+    const FontRecord& r = doc.fonts().newest();
+    const std::int32_t n = doc.writer().StartObject(0);
+    doc.fonts().AddResource("/" + doc.props().resourcePrefix() + fontName + " " +
+                            std::to_string(n) + " 0 R ");
+    doc.writer().WriteLine(std::string("<< /Type /Font /Subtype /") +
+                           (r.trueType ? "TrueType" : "Type1") + " /Name /" +
+                           doc.props().resourcePrefix() + fontName + " /BaseFont /" + r.baseFont +
+                           " /FirstChar 32 /LastChar 255");
     const std::string base = lexical::UpperAscii(r.baseFont);
     if (base != "ZAPFDINGBATS" && base != "SYMBOL")
-        writer_.WriteLine(
+        doc.writer().WriteLine(
             "/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding " +
             (r.differences.empty() ? std::string() : "/Differences " + r.differences) + " >>");
     if (!r.trueType) {
-        writer_.WriteLine(" >>");
-        writer_.WriteEndObj();
+        doc.writer().WriteLine(" >>");
+        doc.writer().WriteEndObj();
         return n;
     }
 
@@ -142,26 +144,27 @@ std::int32_t Engine::WriteFontObject(const std::string& fontName, std::string_vi
         if (code % 16 == 15)
             widths += '\r';
     }
-    writer_.WriteLine(widths + "]\r>>");
-    writer_.WriteEndObj();
+    doc.writer().WriteLine(widths + "]\r>>");
+    doc.writer().WriteEndObj();
 
-    const std::int32_t d = writer_.StartObject(0);
-    writer_.WriteLine("<< /Type /FontDescriptor /FontName /" + r.baseFont + " " + descriptor + " ");
+    const std::int32_t d = doc.writer().StartObject(0);
+    doc.writer().WriteLine("<< /Type /FontDescriptor /FontName /" + r.baseFont + " " + descriptor +
+                           " ");
     const std::size_t embed =
         fontFileLength > 0
             ? std::min<std::size_t>(fontFile.size(), static_cast<std::size_t>(fontFileLength))
             : 0;
     if (embed > 0) {
-        writer_.WriteLine("/FontFile2 " + std::to_string(d + 1) + " 0 R >>");
-        writer_.WriteEndObj();
-        writer_.StartObject(0);
-        writer_.WriteLine("<<");
-        writer_.WriteStream(std::string(fontFile.substr(0, embed)), 0, "", fontFileLength,
-                            kStreamEmbedded);
-        writer_.WriteEndObj();
+        doc.writer().WriteLine("/FontFile2 " + std::to_string(d + 1) + " 0 R >>");
+        doc.writer().WriteEndObj();
+        doc.writer().StartObject(0);
+        doc.writer().WriteLine("<<");
+        doc.writer().WriteStream(std::string(fontFile.substr(0, embed)), 0, "", fontFileLength,
+                                 kStreamEmbedded);
+        doc.writer().WriteEndObj();
     } else {
-        writer_.WriteLine(" >>");
-        writer_.WriteEndObj();
+        doc.writer().WriteLine(" >>");
+        doc.writer().WriteEndObj();
     }
     return n;
 }

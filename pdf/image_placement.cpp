@@ -2,9 +2,12 @@
 // file, decode it and write its image object.
 #include <algorithm>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/image_output.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
+#include "pdf/memory_image.h"
 #include "platform/settled_file_cache.h"
 
 namespace vorn::pdf {
@@ -36,20 +39,20 @@ std::size_t CachedImage(const ImageSet& images, const std::string& name, std::in
 
 // The image object of a decoded picture, filled into the newest image record, and its entry
 // in the XObject resource list.
-void EmbedImage(Engine& pdf, const DecodedImage& img) {
+void EmbedImage(Document& pdf, const DecodedImage& img) {
     if (pdf.images().records().empty())
         pdf.images().Add({});
     const std::size_t index = pdf.images().records().size();
     const std::string name = "/" + pdf.props().resourcePrefix() + "IMG_" + std::to_string(index);
     const std::int32_t n =
-        pdf.WriteImageObject(img.model, img.samples, img.palette, img.width, img.height, img.bits,
-                             name, img.colorSpace, img.filter, img.mask);
+        WriteImageObject(pdf, img.model, img.samples, img.palette, img.width, img.height, img.bits,
+                         name, img.colorSpace, img.filter, img.mask);
     pdf.images().FillNewest(img.width, img.height, img.kind, img.frame, n);
     pdf.images().AddResource(name + " " + std::to_string(n) + " 0 R ");
 }
 
 // Places cache entry `index` (1-based) with its top-left corner at (DestX, DestY).
-void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float ImgWidth,
+void PlaceImage(Document& pdf, std::size_t index, float DestX, float DestY, float ImgWidth,
                 float ImgHeight, bool MantainRatio) {
     pdf.owner().SetXY(DestX, DestY);
 
@@ -81,19 +84,19 @@ void PlaceImage(Engine& pdf, std::size_t index, float DestX, float DestY, float 
     // The box of the item, page space.
     const float x = pdf.graphics().current().x, y = pdf.graphics().current().y,
                 pageH = pdf.geometry().pageHeight();
-    pdf.SetLastRect(x, pageH - y, x + w * s, pageH - y - h * s);
+    SetLastRect(pdf, x, pageH - y, x + w * s, pageH - y - h * s);
 
     // The placing operator: rows stored top first are drawn with a negative height.
     const std::string name = "/" + pdf.props().resourcePrefix() + "IMG_" + std::to_string(index);
     const bool topFirst = r.kind == ImageKind::JpegOrPng || r.kind == ImageKind::Raw;
     if (topFirst)
-        pdf.AddToContent("q " + pdf.FormatCoord(w) + " 0 0 " + pdf.FormatCoord(-h) + " " +
-                         pdf.FormatCoord(DestX) + " " + pdf.FormatCoord(DestY + h) + " cm " + name +
-                         " Do Q");
+        AddToContent(pdf, "q " + FormatCoord(pdf, w) + " 0 0 " + FormatCoord(pdf, -h) + " " +
+                              FormatCoord(pdf, DestX) + " " + FormatCoord(pdf, DestY + h) + " cm " +
+                              name + " Do Q");
     else
-        pdf.AddToContent("q " + pdf.FormatCoord(w) + " 0 0 " + pdf.FormatCoord(h) + " " +
-                         pdf.FormatCoord(DestX) + " " + pdf.FormatCoord(DestY) + " cm " + name +
-                         " Do Q");
+        AddToContent(pdf, "q " + FormatCoord(pdf, w) + " 0 0 " + FormatCoord(pdf, h) + " " +
+                              FormatCoord(pdf, DestX) + " " + FormatCoord(pdf, DestY) + " cm " +
+                              name + " Do Q");
 }
 
 // A picture from memory as the BMP decoder gives the same picture read from its file: the
@@ -130,18 +133,18 @@ DecodedImage AsDecodedBmp(const MemoryImage& image) {
 void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, float ImgWidth,
                       float ImgHeight, std::int32_t FrameNumber, const std::string& ColorMask,
                       bool MantainRatio) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const std::string upper = lexical::UpperAscii(Filename);
 
     // Vector files are replayed by their importers, which may adjust the box.
     if (EndsWith(upper, ".EPS") || EndsWith(upper, ".AI")) {
         float x = DestX, y = DestY, w = ImgWidth, h = ImgHeight;
-        impl.DrawEPS(Filename, x, y, w, h);
+        DrawEPS(impl, Filename, x, y, w, h);
         return;
     }
     if (EndsWith(upper, ".WMF")) {
         float x = DestX, y = DestY, w = ImgWidth, h = ImgHeight;
-        impl.DrawWMF(Filename, x, y, w, h);
+        DrawWMF(impl, Filename, x, y, w, h);
         return;
     }
 
@@ -154,15 +157,15 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
         r.frame = static_cast<std::int16_t>(FrameNumber);
         index = impl.images().Add(std::move(r));
         if (EndsWith(upper, ".GIF"))
-            impl.LoadGIF(Filename, {}, FrameNumber);
+            LoadGIF(impl, Filename, {}, FrameNumber);
         else if (EndsWith(upper, ".BMP"))
-            impl.LoadBMP(Filename, ColorMask, {});
+            LoadBMP(impl, Filename, ColorMask, {});
         else if (EndsWith(upper, ".PNG"))
-            impl.LoadPNG(Filename, {});
+            LoadPNG(impl, Filename, {});
         else if (EndsWith(upper, ".TGA"))
-            impl.LoadTGA(Filename, {});
+            LoadTGA(impl, Filename, {});
         else if (EndsWith(upper, ".JPG"))
-            impl.LoadJPEG(Filename, {});
+            LoadJPEG(impl, Filename, {});
     }
     // The position, the size and the placing operator.
     PlaceImage(impl, index, DestX, DestY, ImgWidth, ImgHeight, MantainRatio);
@@ -170,7 +173,7 @@ void vbPDF::DrawImage(const std::string& Filename, float DestX, float DestY, flo
 
 void vbPDF::DrawImage(const std::string& Name, const MemoryImage& Image, float DestX, float DestY,
                       float ImgWidth, float ImgHeight) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     std::size_t index = CachedImage(impl.images(), Name, 1);
     if (index == 0) {
         const DecodedImage img = AsDecodedBmp(Image); // checked before the record is made
@@ -203,7 +206,7 @@ std::int32_t ReadImageFile(const std::string& path, std::string& bytes) {
 // The steps every loader shares: the file (or the given bytes), the decoder, the error
 // triple, the image object, the newest image record and the XObject resource list.
 template <class Decode>
-void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Decode&& decode) {
+void LoadImage(Document& pdf, const std::string& path, std::string_view bytes, Decode&& decode) {
     const char* method = "DrawImage";
     std::string fileBytes;
     if (!path.empty()) {
@@ -222,25 +225,25 @@ void LoadImage(Engine& pdf, const std::string& path, std::string_view bytes, Dec
 
 } // namespace
 
-void Engine::LoadJPEG(const std::string& path, std::string_view bytes) {
-    LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeJpeg(d); });
+void LoadJPEG(Document& doc, const std::string& path, std::string_view bytes) {
+    LoadImage(doc, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeJpeg(d); });
 }
 
-void Engine::LoadPNG(const std::string& path, std::string_view bytes) {
-    LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodePng(d); });
+void LoadPNG(Document& doc, const std::string& path, std::string_view bytes) {
+    LoadImage(doc, path, bytes, [](std::span<const std::uint8_t> d) { return DecodePng(d); });
 }
 
-void Engine::LoadTGA(const std::string& path, std::string_view bytes) {
-    LoadImage(*this, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeTga(d); });
+void LoadTGA(Document& doc, const std::string& path, std::string_view bytes) {
+    LoadImage(doc, path, bytes, [](std::span<const std::uint8_t> d) { return DecodeTga(d); });
 }
 
-void Engine::LoadBMP(const std::string& path, const std::string& colorMask,
-                     std::string_view bytes) {
+void LoadBMP(Document& doc, const std::string& path, const std::string& colorMask,
+             std::string_view bytes) {
     // The colour key: an RGB colour gives its bytes, any other colour form black.
     std::optional<RgbKey> key;
     if (!colorMask.empty()) {
         std::string color = colorMask, secondary;
-        ParseColor(color, secondary);
+        ParseColor(doc, color, secondary);
         key = RgbKey{};
         if (!color.empty() && color[0] == '#') {
             std::uint8_t* parts[3] = {&key->red, &key->green, &key->blue};
@@ -256,12 +259,11 @@ void Engine::LoadBMP(const std::string& path, const std::string& colorMask,
             }
         }
     }
-    LoadImage(*this, path, bytes,
-              [&](std::span<const std::uint8_t> d) { return DecodeBmp(d, key); });
+    LoadImage(doc, path, bytes, [&](std::span<const std::uint8_t> d) { return DecodeBmp(d, key); });
 }
 
-void Engine::LoadGIF(const std::string& path, std::string_view bytes, std::int32_t frame) {
-    LoadImage(*this, path, bytes,
+void LoadGIF(Document& doc, const std::string& path, std::string_view bytes, std::int32_t frame) {
+    LoadImage(doc, path, bytes,
               [&](std::span<const std::uint8_t> d) { return DecodeGif(d, frame); });
 }
 

@@ -1,7 +1,11 @@
 #include "pdf/lexical.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+
+#include "platform/hex_digit.h"
 
 namespace vorn::pdf::lexical {
 
@@ -164,3 +168,58 @@ std::int64_t RoundHalfEven(double value) {
 }
 
 } // namespace vorn::pdf::lexical
+
+namespace vorn::pdf {
+
+std::string ReplaceText(const std::string& text, const std::string& find,
+                        const std::string& replacement, std::int32_t start, std::int32_t count) {
+    if (find.empty())
+        return text;
+    std::size_t from = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
+    if (from >= text.size())
+        return text;
+    std::string out = text.substr(0, from);
+    std::int64_t left = count < 0 ? INT64_MAX : count;
+    std::size_t i = from;
+    while (left > 0) {
+        std::size_t hit = text.find(find, i);
+        if (hit == std::string::npos)
+            break;
+        out.append(text, i, hit - i);
+        out += replacement;
+        i = hit + find.size();
+        --left;
+    }
+    out.append(text, i, std::string::npos);
+    return out;
+}
+
+std::vector<std::string> SplitText(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    if (text.empty() || separator.empty()) {
+        parts.push_back(text);
+        return parts;
+    }
+    std::size_t i = 0;
+    for (;;) {
+        std::size_t hit = text.find(separator, i);
+        if (hit == std::string::npos) {
+            parts.push_back(text.substr(i));
+            break;
+        }
+        parts.push_back(text.substr(i, hit - i));
+        i = hit + separator.size();
+    }
+    return parts;
+}
+
+std::string DecodeHex(std::string_view hex) {
+    // A character that is no hexadecimal digit counts as 0.
+    auto nibble = [](char c) { return std::max(0, platform::hexDigitValue(c)); };
+    std::string out(hex.size() / 2, '\0');
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char>(nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1]));
+    return out;
+}
+
+} // namespace vorn::pdf

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn::pdf::lexical {
 
@@ -27,3 +28,16 @@ bool IsNumberText(std::string_view text, double* value = nullptr);
 std::int64_t RoundHalfEven(double value);
 
 } // namespace vorn::pdf::lexical
+
+namespace vorn::pdf {
+
+// The writer's text helpers (object_writer.cpp). ReplaceText replaces `count` occurrences
+// (-1: all) of `find` from the 1-based position `start` on; SplitText splits at every
+// separator; DecodeHex reads pairs of hexadecimal digits into bytes.
+std::string ReplaceText(const std::string& text, const std::string& find,
+                        const std::string& replacement, std::int32_t start = 1,
+                        std::int32_t count = -1);
+std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
+std::string DecodeHex(std::string_view hex);
+
+} // namespace vorn::pdf

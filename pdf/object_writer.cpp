@@ -7,7 +7,8 @@
 
 #include "pdf/detail/object_writer.h"
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 #include "pdf/errors.h"
 #include "pdf/lexical.h"
 #include "platform/hex_digit.h"
@@ -196,7 +197,9 @@ std::int32_t ObjectWriter::AddStreamObject(const std::string& text) {
     return n;
 }
 
-void Engine::AddToContent(std::string_view text) { content_.Append(pages_.open(), text); }
+void AddToContent(Document& doc, std::string_view text) {
+    doc.content().Append(doc.pages().open(), text);
+}
 
 float ObjectWriter::RoundNumber(float x) const {
     int p = precision_;
@@ -262,8 +265,8 @@ std::string ObjectWriter::FormatNumber(float x) const {
     return out;
 }
 
-std::string Engine::FormatCoord(float x) const {
-    return writer_.FormatNumber(x * geometry_.scale());
+std::string FormatCoord(const Document& doc, float x) {
+    return doc.writer().FormatNumber(x * doc.geometry().scale());
 }
 
 std::string ObjectWriter::EscapeString(std::string_view t) {
@@ -302,58 +305,6 @@ std::string ObjectWriter::FormatString(const std::string& t) const {
         return "(" + EscapeString(bytes) + ")";
     }
     return "(" + EscapeString(t) + ")";
-}
-
-std::string Engine::ReplaceText(const std::string& text, const std::string& find,
-                                const std::string& replacement, std::int32_t start,
-                                std::int32_t count) {
-    if (find.empty())
-        return text;
-    std::size_t from = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
-    if (from >= text.size())
-        return text;
-    std::string out = text.substr(0, from);
-    std::int64_t left = count < 0 ? INT64_MAX : count;
-    std::size_t i = from;
-    while (left > 0) {
-        std::size_t hit = text.find(find, i);
-        if (hit == std::string::npos)
-            break;
-        out.append(text, i, hit - i);
-        out += replacement;
-        i = hit + find.size();
-        --left;
-    }
-    out.append(text, i, std::string::npos);
-    return out;
-}
-
-std::vector<std::string> Engine::SplitText(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    if (text.empty() || separator.empty()) {
-        parts.push_back(text);
-        return parts;
-    }
-    std::size_t i = 0;
-    for (;;) {
-        std::size_t hit = text.find(separator, i);
-        if (hit == std::string::npos) {
-            parts.push_back(text.substr(i));
-            break;
-        }
-        parts.push_back(text.substr(i, hit - i));
-        i = hit + separator.size();
-    }
-    return parts;
-}
-
-std::string Engine::DecodeHex(std::string_view hex) {
-    // A character that is no hexadecimal digit counts as 0.
-    auto nibble = [](char c) { return std::max(0, platform::hexDigitValue(c)); };
-    std::string out(hex.size() / 2, '\0');
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char>(nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1]));
-    return out;
 }
 
 } // namespace vorn::pdf

@@ -1,6 +1,8 @@
 // Outline (bookmarks), the form objects drawn automatically on pages, and the display order of
 // optional-content layers.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
 #include "pdf/extended/pdf_names.h"
 
 namespace vorn::pdf {
@@ -9,7 +11,7 @@ std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
                                std::int32_t TypeOfBookmark, float Param1, float Param2,
                                float Param3, float Param4, const std::string& LinkParam,
                                const std::string& Color, std::int32_t FontStyle) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // Level relative to the previous entry; a level above 254 is refused as given, before
     // it would be cut to one deeper than the previous entry.
     if (Level > 254)
@@ -90,7 +92,7 @@ std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
     // Colour.
     if (!Color.empty()) {
         std::string c = Color, secondary;
-        impl.ParseColor(c, secondary);
+        ParseColor(impl, c, secondary);
         e.color = c.empty() ? "" : c.substr(1);
         impl.writer().RequireVersion(1);
     }
@@ -107,13 +109,13 @@ std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
     return "@" + std::to_string(impl.navigation().outline().size());
 }
 
-std::int32_t Engine::WriteOutlines() {
-    std::vector<OutlineEntry>& ol = navigation_.outline();
+std::int32_t WriteOutlines(Document& doc) {
+    std::vector<OutlineEntry>& ol = doc.navigation().outline();
     const std::size_t n = ol.size();
     if (n < 2)
         return 0;
     // Numbers: the root, then entry j (1-based) as root + j.
-    const std::int32_t root = writer_.highestObject() + 1;
+    const std::int32_t root = doc.writer().highestObject() + 1;
     for (std::size_t j = 0; j < n; ++j) {
         OutlineEntry& e = ol[j];
         e.self = root + static_cast<std::int32_t>(j) + 1;
@@ -151,15 +153,15 @@ std::int32_t Engine::WriteOutlines() {
             ++topCount;
     }
     // The root.
-    writer_.StartObject(root);
-    writer_.WriteLine("<< /Count 1 /First " + std::to_string(root + 1) + " 0 R /Last " +
-                      std::to_string(root + 1) + " 0 R >>");
-    writer_.WriteEndObj();
+    doc.writer().StartObject(root);
+    doc.writer().WriteLine("<< /Count 1 /First " + std::to_string(root + 1) + " 0 R /Last " +
+                           std::to_string(root + 1) + " 0 R >>");
+    doc.writer().WriteEndObj();
     // The entries.
     for (std::size_t j = 0; j < n; ++j) {
         const OutlineEntry& e = ol[j];
-        writer_.StartObject(e.self);
-        std::string line = "<< /Title " + writer_.FormatString(e.caption) + "\r/Parent " +
+        doc.writer().StartObject(e.self);
+        std::string line = "<< /Title " + doc.writer().FormatString(e.caption) + "\r/Parent " +
                            std::to_string(e.parent) + " 0 R\r";
         if (e.first)
             line += "/First " + std::to_string(e.first) + " 0 R\r";
@@ -175,27 +177,28 @@ std::int32_t Engine::WriteOutlines() {
             if (e.viewType == 5)
                 line += e.view + "\r";
             else
-                line += "/Dest [" + std::to_string(PageObjectAt(e.page)) + " 0 R " + e.view + "]\r";
+                line += "/Dest [" + std::to_string(PageObjectAt(doc, e.page)) + " 0 R " + e.view +
+                        "]\r";
         }
         if (!e.color.empty())
             line += "/C [" + e.color + "]\r";
         if (e.style)
             line += "/F " + std::to_string(e.style) + "\r";
         line += ">>";
-        writer_.WriteLine(line);
-        writer_.WriteEndObj();
+        doc.writer().WriteLine(line);
+        doc.writer().WriteEndObj();
     }
     return root;
 }
 
-void Engine::DrawAutoObjects(bool foreground) {
-    const std::int32_t page = pages_.current();
-    for (const FormObjectRecord& f : images_.forms()) {
+void DrawAutoObjects(Document& doc, bool foreground) {
+    const std::int32_t page = doc.pages().current();
+    for (const FormObjectRecord& f : doc.images().forms()) {
         const std::int32_t bits = f.placement;
         if (bits == 0)
             continue;
         // The object being recorded is not drawn into itself.
-        if (content_.formOpen() && &f == &images_.forms().back())
+        if (doc.content().formOpen() && &f == &doc.images().forms().back())
             continue;
         if (((bits & 16) != 0) != foreground)
             continue;
@@ -205,27 +208,27 @@ void Engine::DrawAutoObjects(bool foreground) {
                     ((bits & 2) && page % 2 == 0) || ((bits & 1) && page == 1);
         if (!draw)
             continue;
-        AddToContent("q /" + props_.resourcePrefix() + NameText(f.alias) + " Do Q");
-        pages_.AddAnnotation(f.annotations);
+        AddToContent(doc, "q /" + doc.props().resourcePrefix() + NameText(f.alias) + " Do Q");
+        doc.pages().AddAnnotation(f.annotations);
     }
 }
 
-std::string Engine::BuildLayerOrder(const std::string& parent) {
+std::string BuildLayerOrder(Document& doc, const std::string& parent) {
     // Layers whose parents form a cycle are never reached from the top and are skipped; the
     // depth bound keeps a malformed parent chain from recursing without end.
     std::function<std::string(const std::string&, std::size_t)> build =
         [&](const std::string& name, std::size_t depth) -> std::string {
         std::string text;
-        if (depth > layers_.records().size())
+        if (depth > doc.layers().records().size())
             return text;
-        for (std::size_t i = 0; i < layers_.records().size(); ++i) {
-            if (layers_.records()[i].parent != name)
+        for (std::size_t i = 0; i < doc.layers().records().size(); ++i) {
+            if (doc.layers().records()[i].parent != name)
                 continue;
-            text += std::to_string(layers_.records()[i].objectNumber) + " 0 R ";
-            std::string children = build(layers_.records()[i].name, depth + 1);
+            text += std::to_string(doc.layers().records()[i].objectNumber) + " 0 R ";
+            std::string children = build(doc.layers().records()[i].name, depth + 1);
             if (!children.empty()) {
-                layers_.records()[i].children = "[" + children + "] ";
-                text += layers_.records()[i].children;
+                doc.layers().records()[i].children = "[" + children + "] ";
+                text += doc.layers().records()[i].children;
             }
         }
         return text;

@@ -7,7 +7,9 @@
 #include <optional>
 #include <set>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/object_import.h"
 #include "pdf/docinfo.h"
 #include "pdf/reader.h"
 #include "pdf/source_files.h"
@@ -15,6 +17,19 @@
 #include "pdf/white_space.h"
 
 namespace vorn::pdf {
+
+namespace {
+
+SourceDocument& ImportSource(Document& doc, const std::string& Filename, std::int32_t PageNumber);
+void WritePageForm(Document& doc, SourceDocument& srcDoc, std::int32_t PageNumber,
+                   const std::string& name);
+void WriteFormObject(Document& doc, std::int32_t form, const float box[4],
+                     const std::string& resources, std::string& content, const std::string& filter,
+                     const std::string& decodeParms, bool hasContent);
+void DrawPageForm(Document& doc, const SourcePage& page, const std::string& name, float DestX,
+                  float DestY, float xDim, float YDim);
+
+} // namespace
 namespace {
 
 enum class Tok {
@@ -327,33 +342,33 @@ std::vector<std::int32_t> RawReferences(std::string_view value) {
     return refs;
 }
 
-std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
-                                  std::int32_t ownerObject) {
-    SourceDocument& doc = reader.document();
+std::string ImportObjects(Document& doc, SourceReader& reader, const std::string& text,
+                          std::int32_t ownerObject) {
+    SourceDocument& srcDoc = reader.document();
     // Output numbers are reserved before an object is read, so that reference cycles end at
     // an object already marked; the objects are then written one after the other.
     std::vector<std::pair<std::int32_t, std::int32_t>> queue;
     auto mapRef = [&](std::int32_t n) -> std::string {
-        if (n <= 0 || static_cast<std::size_t>(n) >= doc.entries.size() ||
-            !doc.entries[static_cast<std::size_t>(n)].Defined())
+        if (n <= 0 || static_cast<std::size_t>(n) >= srcDoc.entries.size() ||
+            !srcDoc.entries[static_cast<std::size_t>(n)].Defined())
             return "null";
-        SourceXrefEntry& e = doc.entries[static_cast<std::size_t>(n)];
+        SourceXrefEntry& e = srcDoc.entries[static_cast<std::size_t>(n)];
         if (e.outputNumber == 0) {
             // The source's page tree is never pulled into the output.
             const std::string type = reader.ReadObject(n, false).type;
             if (type == "Page" || type == "Pages")
                 return "null";
-            e.outputNumber = writer_.ReserveObjectNumber();
+            e.outputNumber = doc.writer().ReserveObjectNumber();
             queue.emplace_back(n, e.outputNumber);
         }
         return std::to_string(e.outputNumber) + " 0 R";
     };
     std::int32_t owner = ownerObject;
     std::function<std::string(const std::string&)> mapString;
-    if (writer_.security().encrypting())
+    if (doc.writer().security().encrypting())
         mapString = [&](const std::string& bytes) {
             std::string b = bytes;
-            writer_.security().Encrypt(b, owner);
+            doc.writer().security().Encrypt(b, owner);
             return HexString(b);
         };
     const std::string result = RewriteObjectText(text, mapRef, mapString);
@@ -362,20 +377,20 @@ std::string Engine::ImportObjects(SourceReader& reader, const std::string& text,
         const SourceObject o = reader.ReadObject(source, true);
         owner = out;
         const std::string body = RewriteObjectText(o.raw, mapRef, mapString);
-        writer_.StartObject(out);
-        writer_.WriteLine(body);
+        doc.writer().StartObject(out);
+        doc.writer().WriteLine(body);
         if (o.hasStream) {
             // Written in pieces: the data, often the largest part, is not copied again.
             std::string ciphered;
-            if (writer_.security().encrypting()) {
+            if (doc.writer().security().encrypting()) {
                 ciphered = o.stream;
-                writer_.security().Encrypt(ciphered, out);
+                doc.writer().security().Encrypt(ciphered, out);
             }
-            writer_.WriteRaw("stream\r\n");
-            writer_.WriteRaw(writer_.security().encrypting() ? ciphered : o.stream);
-            writer_.WriteRaw("\rendstream\n");
+            doc.writer().WriteRaw("stream\r\n");
+            doc.writer().WriteRaw(doc.writer().security().encrypting() ? ciphered : o.stream);
+            doc.writer().WriteRaw("\rendstream\n");
         }
-        writer_.WriteEndObj();
+        doc.writer().WriteEndObj();
     }
     return result;
 }
@@ -464,53 +479,58 @@ ImportedContent ReadContent(SourceReader& reader, const std::vector<std::int32_t
 
 void vbPDF::ImportPage(const std::string& Filename, std::int32_t PageNumber, float DestX,
                        float DestY, float xDim, float YDim) {
-    Engine& impl = *engine_;
-    SourceDocument& doc = impl.ImportSource(Filename, PageNumber);
+    Document& impl = *document_;
+    SourceDocument& srcDoc = ImportSource(impl, Filename, PageNumber);
     const std::string name = impl.props().resourcePrefix() + "PDF_" +
                              std::to_string(impl.sources().current()) + "." +
                              std::to_string(PageNumber);
-    if (doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0)
-        impl.WritePageForm(doc, PageNumber, name);
+    if (srcDoc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber > 0)
+        WritePageForm(impl, srcDoc, PageNumber, name);
     // Drawing, also when the form existed already.
-    impl.DrawPageForm(doc.pages[static_cast<std::size_t>(PageNumber - 1)], name, DestX, DestY, xDim,
-                      YDim);
-    impl.writer().RequireVersion(doc.version);
+    DrawPageForm(impl, srcDoc.pages[static_cast<std::size_t>(PageNumber - 1)], name, DestX, DestY,
+                 xDim, YDim);
+    impl.writer().RequireVersion(srcDoc.version);
 }
 
 // The source document of the file, read (or found) as the current source, with the page.
-SourceDocument& Engine::ImportSource(const std::string& Filename, std::int32_t PageNumber) {
+namespace {
+
+SourceDocument& ImportSource(Document& doc, const std::string& Filename, std::int32_t PageNumber) {
     // A source that cannot be read raises its error: the page is never left blank without a
     // trace (the caller rewrites the file with the repair tool, or refuses it).
     std::optional<RuntimeError> failure;
     {
         DocumentInfo info;
-        ReadDocumentInfo(sources_.documents(), sources_.current(), Filename, info,
-                         readerDiagnostics_, [&](const RuntimeError& e) {
-                             errors_.Record("GetInfo", Filename, e);
+        ReadDocumentInfo(doc.sources().documents(), doc.sources().current(), Filename, info,
+                         doc.readerDiagnostics(), [&](const RuntimeError& e) {
+                             doc.errors().Record("GetInfo", Filename, e);
                              failure = e;
                          });
     }
-    if (sources_.current() <= 0 ||
-        static_cast<std::size_t>(sources_.current()) > sources_.documents().size())
+    if (doc.sources().current() <= 0 ||
+        static_cast<std::size_t>(doc.sources().current()) > doc.sources().documents().size())
         throw failure ? *failure : RuntimeError(err::kInvalidFormat);
-    SourceDocument& doc = sources_.documents()[static_cast<std::size_t>(sources_.current() - 1)];
-    if (doc.encrypted)
+    SourceDocument& srcDoc =
+        doc.sources().documents()[static_cast<std::size_t>(doc.sources().current() - 1)];
+    if (srcDoc.encrypted)
         throw RuntimeError(err::kInvalidFormat);
-    if (doc.pageCount == 0) {
-        if (doc.errorNumber != 0)
-            throw RuntimeError(doc.errorNumber, doc.errorText);
+    if (srcDoc.pageCount == 0) {
+        if (srcDoc.errorNumber != 0)
+            throw RuntimeError(srcDoc.errorNumber, srcDoc.errorText);
         throw RuntimeError(err::kInvalidFormat);
     }
-    if (PageNumber < 1 || PageNumber > doc.pageCount)
+    if (PageNumber < 1 || PageNumber > srcDoc.pageCount)
         throw RuntimeError(err::kSubscript);
-    return doc;
+    return srcDoc;
 }
 
 // The page as a Form XObject of the output, its resources and what they reference copied;
 // the page record then holds the form's size, rotation and origin.
-void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const std::string& name) {
-    SourceReader reader(doc, OpenSourceFile(sources_.documents(), doc), readerDiagnostics_);
-    SourcePage& page = doc.pages[static_cast<std::size_t>(PageNumber - 1)];
+void WritePageForm(Document& doc, SourceDocument& srcDoc, std::int32_t PageNumber,
+                   const std::string& name) {
+    SourceReader reader(srcDoc, OpenSourceFile(doc.sources().documents(), srcDoc),
+                        doc.readerDiagnostics());
+    SourcePage& page = srcDoc.pages[static_cast<std::size_t>(PageNumber - 1)];
     const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
     std::string resources = InheritedResources(reader, pageObj, page.objectNumber);
 
@@ -526,16 +546,16 @@ void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const s
     const std::vector<std::int32_t> streams = ContentStreams(reader, pageObj);
     ImportedContent content = ReadContent(reader, streams);
 
-    const std::int32_t form = writer_.ReserveObjectNumber();
-    resources = ImportObjects(reader, resources, form);
+    const std::int32_t form = doc.writer().ReserveObjectNumber();
+    resources = ImportObjects(doc, reader, resources, form);
     if (!content.decodeParms.empty())
-        content.decodeParms = ImportObjects(reader, content.decodeParms, form);
+        content.decodeParms = ImportObjects(doc, reader, content.decodeParms, form);
     if (content.filter.find(" R") != std::string::npos)
-        content.filter = ImportObjects(reader, content.filter, form);
-    WriteFormObject(form, box, resources, content.data, content.filter, content.decodeParms,
+        content.filter = ImportObjects(doc, reader, content.filter, form);
+    WriteFormObject(doc, form, box, resources, content.data, content.filter, content.decodeParms,
                     !streams.empty());
 
-    images_.AddResource("/" + name + " " + std::to_string(form) + " 0 R \r");
+    doc.images().AddResource("/" + name + " " + std::to_string(form) + " 0 R \r");
     page.objectNumber = -page.objectNumber;
     page.width = width;
     page.height = height;
@@ -546,47 +566,47 @@ void Engine::WritePageForm(SourceDocument& doc, std::int32_t PageNumber, const s
 
 // The form object of an imported page: its box, resources and content stream (an empty one
 // when the page has none).
-void Engine::WriteFormObject(std::int32_t form, const float box[4], const std::string& resources,
-                             std::string& content, const std::string& filter,
-                             const std::string& decodeParms, bool hasContent) {
-    writer_.StartObject(form);
-    writer_.WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");
-    writer_.WriteLine("   /BBox [" + writer_.FormatNumber(box[0]) + " " +
-                      writer_.FormatNumber(box[1]) + " " + writer_.FormatNumber(box[2]) + " " +
-                      writer_.FormatNumber(box[3]) + " ]");
+void WriteFormObject(Document& doc, std::int32_t form, const float box[4],
+                     const std::string& resources, std::string& content, const std::string& filter,
+                     const std::string& decodeParms, bool hasContent) {
+    doc.writer().StartObject(form);
+    doc.writer().WriteLine("<< /Type /XObject /Subtype /Form /FormType 1");
+    doc.writer().WriteLine(
+        "   /BBox [" + doc.writer().FormatNumber(box[0]) + " " + doc.writer().FormatNumber(box[1]) +
+        " " + doc.writer().FormatNumber(box[2]) + " " + doc.writer().FormatNumber(box[3]) + " ]");
     // A MediaBox that does not start at 0, 0: the form's origin is moved to its corner.
     if (box[0] != 0 || box[1] != 0)
-        writer_.WriteLine("   /Matrix [1 0 0 1 " + writer_.FormatNumber(-box[0]) + " " +
-                          writer_.FormatNumber(-box[1]) + "]");
-    writer_.WriteLine("   /Resources " + resources);
+        doc.writer().WriteLine("   /Matrix [1 0 0 1 " + doc.writer().FormatNumber(-box[0]) + " " +
+                               doc.writer().FormatNumber(-box[1]) + "]");
+    doc.writer().WriteLine("   /Resources " + resources);
     if (hasContent) {
-        writer_.WriteLine("   /Length " + std::to_string(content.size()));
+        doc.writer().WriteLine("   /Length " + std::to_string(content.size()));
         if (!filter.empty())
-            writer_.WriteLine("   /Filter " + filter);
+            doc.writer().WriteLine("   /Filter " + filter);
         if (!decodeParms.empty())
-            writer_.WriteLine("   /DecodeParms " + decodeParms);
-        writer_.WriteLine(">>");
-        if (writer_.security().encrypting())
-            writer_.security().Encrypt(content, form);
-        writer_.WriteRaw("stream\r\n");
-        writer_.WriteRaw(content);
-        writer_.WriteRaw("\rendstream\n");
+            doc.writer().WriteLine("   /DecodeParms " + decodeParms);
+        doc.writer().WriteLine(">>");
+        if (doc.writer().security().encrypting())
+            doc.writer().security().Encrypt(content, form);
+        doc.writer().WriteRaw("stream\r\n");
+        doc.writer().WriteRaw(content);
+        doc.writer().WriteRaw("\rendstream\n");
     } else {
-        writer_.WriteLine("   /Length 0");
-        writer_.WriteLine(">>");
-        writer_.WriteLine("stream\r\nendstream");
+        doc.writer().WriteLine("   /Length 0");
+        doc.writer().WriteLine(">>");
+        doc.writer().WriteLine("stream\r\nendstream");
     }
-    writer_.WriteEndObj();
+    doc.writer().WriteEndObj();
 }
 
 // The page's form drawn at DestX, DestY, xDim by YDim (a missing dimension keeps the page's
 // proportions, both missing its size).
-void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float DestX, float DestY,
-                          float xDim, float YDim) {
+void DrawPageForm(Document& doc, const SourcePage& page, const std::string& name, float DestX,
+                  float DestY, float xDim, float YDim) {
     if (page.width == 0 || page.height == 0)
         throw RuntimeError(err::kDivisionByZero, "Division by zero");
-    owner_.SetXY(DestX, DestY);
-    const float scale = geometry_.scale();
+    doc.owner().SetXY(DestX, DestY);
+    const float scale = doc.geometry().scale();
     if (xDim == 0 && YDim == 0) {
         xDim = page.width / scale;
         YDim = page.height / scale;
@@ -597,14 +617,17 @@ void Engine::DrawPageForm(const SourcePage& page, const std::string& name, float
     }
     const float sx = xDim * scale / page.width;
     const float sy = YDim * scale / page.height;
-    AddToContent("q");
-    AddToContent(writer_.FormatNumber(sx) + " 0 0 " + writer_.FormatNumber(-sy) + " " +
-                 FormatCoord(DestX) + " " + FormatCoord(DestY + YDim) + " cm");
-    AddToContent("/" + name + " Do");
-    AddToContent("Q");
-    const float left = graphics_.current().x;
-    const float top = geometry_.pageHeight() - graphics_.current().y;
-    SetLastRect(left, top, left + scale * xDim, top - scale * YDim);
+    AddToContent(doc, "q");
+    AddToContent(doc, doc.writer().FormatNumber(sx) + " 0 0 " + doc.writer().FormatNumber(-sy) +
+                          " " + FormatCoord(doc, DestX) + " " + FormatCoord(doc, DestY + YDim) +
+                          " cm");
+    AddToContent(doc, "/" + name + " Do");
+    AddToContent(doc, "Q");
+    const float left = doc.graphics().current().x;
+    const float top = doc.geometry().pageHeight() - doc.graphics().current().y;
+    SetLastRect(doc, left, top, left + scale * xDim, top - scale * YDim);
 }
+
+} // namespace
 
 } // namespace vorn::pdf

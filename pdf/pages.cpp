@@ -1,11 +1,23 @@
 // Pages: BeginPage and EndPage, the page content stream with its flip-and-margin prefix, the
 // page's widgets and scripts, and the page dictionary body kept for EndDoc.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
+namespace {
+
+std::string PageContentText(const Document& doc);
+void WritePageWidgets(Document& doc);
+std::string WidgetKeys(Document& doc, const FieldRecord& f);
+std::string PageDictionaryBody(const Document& doc, std::int32_t openScript,
+                               std::int32_t closeScript);
+
+} // namespace
+
 std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // An open page is ended first.
     if (impl.pages().open())
         EndPage();
@@ -15,10 +27,10 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
     PageNumber = impl.pages().Begin(PageNumber);
     impl.interactive().scripts().pageOpen.clear();
     impl.interactive().scripts().pageClose.clear();
-    Engine::ResetBuffer(impl.content().page());
+    impl.content().page().text.clear();
     // Background form objects.
     if (!impl.images().forms().empty())
-        impl.DrawAutoObjects(false);
+        DrawAutoObjects(impl, false);
     // Text settings and position start afresh; colours, width and font carry over.
     impl.graphics().current().charSpacing = 0;
     impl.graphics().current().wordSpacing = 0;
@@ -31,7 +43,7 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
 }
 
 void vbPDF::EndPage() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // A reopened page is closed as such: its added content goes to its own page.
     if (!impl.pages().open())
         return;
@@ -41,17 +53,17 @@ void vbPDF::EndPage() {
     }
     // Foreground form objects.
     if (!impl.images().forms().empty())
-        impl.DrawAutoObjects(true);
+        DrawAutoObjects(impl, true);
     // The page is closed.
     impl.pages().Close();
-    const std::string content = impl.PageContentText();
+    const std::string content = PageContentText(impl);
     // Page scripts.
     std::int32_t openScript = 0, closeScript = 0;
     if (!impl.interactive().scripts().pageOpen.empty())
         openScript = impl.writer().AddStreamObject(impl.interactive().scripts().pageOpen);
     if (!impl.interactive().scripts().pageClose.empty())
         closeScript = impl.writer().AddStreamObject(impl.interactive().scripts().pageClose);
-    impl.WritePageWidgets();
+    WritePageWidgets(impl);
     // The content stream; the page object takes the number before it.
     const std::int32_t contentNumber = impl.writer().highestObject() + 2;
     impl.writer().StartObject(contentNumber);
@@ -60,68 +72,74 @@ void vbPDF::EndPage() {
     impl.writer().WriteEndObj();
     // The page record and its place in the page order.
     // The record takes the body and the page's annotations.
-    impl.pages().File(contentNumber - 1, impl.PageDictionaryBody(openScript, closeScript));
+    impl.pages().File(contentNumber - 1, PageDictionaryBody(impl, openScript, closeScript));
 }
 
 // The page's content: the transformation onto PDF's page space, the optional clip, then what
 // was drawn.
-std::string Engine::PageContentText() const {
-    std::string content = "1 0 0 -1 " + writer_.FormatNumber(geometry_.marginLeft()) + " " +
-                          writer_.FormatNumber(geometry_.pageHeight() - geometry_.marginTop()) +
-                          " cm \r";
-    if (geometry_.clip()) {
-        content += "0 0 " +
-                   writer_.FormatNumber(geometry_.pageWidth() - geometry_.marginRight() -
-                                        geometry_.marginLeft()) +
-                   " " +
-                   writer_.FormatNumber(geometry_.pageHeight() - geometry_.marginBottom() -
-                                        geometry_.marginTop()) +
-                   " re W n\r";
+namespace {
+
+std::string PageContentText(const Document& doc) {
+    std::string content =
+        "1 0 0 -1 " + doc.writer().FormatNumber(doc.geometry().marginLeft()) + " " +
+        doc.writer().FormatNumber(doc.geometry().pageHeight() - doc.geometry().marginTop()) +
+        " cm \r";
+    if (doc.geometry().clip()) {
+        content +=
+            "0 0 " +
+            doc.writer().FormatNumber(doc.geometry().pageWidth() - doc.geometry().marginRight() -
+                                      doc.geometry().marginLeft()) +
+            " " +
+            doc.writer().FormatNumber(doc.geometry().pageHeight() - doc.geometry().marginBottom() -
+                                      doc.geometry().marginTop()) +
+            " re W n\r";
     }
-    content += GetBufferText(content_.page());
+    content += doc.content().page().text;
     return content;
 }
 
 // The widgets of the page's fields, one object each, listed in the interactive form and on the
 // page. The page object number is known in advance: it comes right before the content stream,
 // which follows the last widget.
-void Engine::WritePageWidgets() {
+void WritePageWidgets(Document& doc) {
     const std::int32_t pageObject =
-        writer_.highestObject() + static_cast<std::int32_t>(pages_.fields().size()) + 1;
-    for (const FieldRecord& f : pages_.fields()) {
-        std::int32_t w = writer_.StartObject(0);
-        std::string add = WidgetKeys(f);
+        doc.writer().highestObject() + static_cast<std::int32_t>(doc.pages().fields().size()) + 1;
+    for (const FieldRecord& f : doc.pages().fields()) {
+        std::int32_t w = doc.writer().StartObject(0);
+        std::string add = WidgetKeys(doc, f);
         if (!f.additionalActions.empty())
             add += " /AA << " + f.additionalActions + " >> ";
         if (f.calculate)
-            interactive_.calculationOrder() += std::to_string(w) + " 0 R ";
+            doc.interactive().calculationOrder() += std::to_string(w) + " 0 R ";
         if (!f.action.empty())
             add += f.action;
-        writer_.WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) + " 0 R >>");
-        writer_.WriteEndObj();
-        interactive_.formFields() += std::to_string(w) + " 0 R ";
-        if (!content_.formOpen())
-            pages_.AddAnnotation(std::to_string(w) + " 0 R ");
+        doc.writer().WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) +
+                               " 0 R >>");
+        doc.writer().WriteEndObj();
+        doc.interactive().formFields() += std::to_string(w) + " 0 R ";
+        if (!doc.content().formOpen())
+            doc.pages().AddAnnotation(std::to_string(w) + " 0 R ");
     }
-    pages_.ClearFields();
+    doc.pages().ClearFields();
 }
 
 // A widget's appearance, name, tool tip and the keys of its field type's value.
-std::string Engine::WidgetKeys(const FieldRecord& f) {
-    std::string add =
-        " /DA " + writer_.FormatString(f.defaultAppearance) + " /T " + writer_.FormatString(f.name);
+std::string WidgetKeys(Document& doc, const FieldRecord& f) {
+    std::string add = " /DA " + doc.writer().FormatString(f.defaultAppearance) + " /T " +
+                      doc.writer().FormatString(f.name);
     if (!f.tooltip.empty())
-        add += " /TU " + writer_.FormatString(f.tooltip);
+        add += " /TU " + doc.writer().FormatString(f.tooltip);
     switch (f.type) {
     case 0: {
-        std::string v = writer_.FormatString(f.value);
+        std::string v = doc.writer().FormatString(f.value);
         add += " /MK <<" + f.appearanceParts + ">> \r /V " + v + " /DV " + v + " ";
         break;
     }
     case 1:
     case 4:
     case 5:
-        add += " /MK << /CA " + writer_.FormatString(f.caption) + " " + f.appearanceParts + ">> ";
+        add +=
+            " /MK << /CA " + doc.writer().FormatString(f.caption) + " " + f.appearanceParts + ">> ";
         break;
     case 2:
     case 3: {
@@ -130,7 +148,7 @@ std::string Engine::WidgetKeys(const FieldRecord& f) {
         add += " /MK <<" + f.appearanceParts + ">> /Opt [ ";
         std::vector<std::string> formatted;
         for (const std::string& o : options) {
-            formatted.push_back(writer_.FormatString(o));
+            formatted.push_back(doc.writer().FormatString(o));
             add += formatted.back();
         }
         add += " ] ";
@@ -147,11 +165,12 @@ std::string Engine::WidgetKeys(const FieldRecord& f) {
 }
 
 // The page dictionary body, with the size in force now and the page's scripts.
-std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t closeScript) const {
-    const std::string w = writer_.FormatNumber(geometry_.pageWidth());
-    const std::string h = writer_.FormatNumber(geometry_.pageHeight());
+std::string PageDictionaryBody(const Document& doc, std::int32_t openScript,
+                               std::int32_t closeScript) {
+    const std::string w = doc.writer().FormatNumber(doc.geometry().pageWidth());
+    const std::string h = doc.writer().FormatNumber(doc.geometry().pageHeight());
     std::string body = "/Parent 1 0 R \r";
-    switch (props_.pageView()) {
+    switch (doc.props().pageView()) {
     case 1:
         body += "/Rotate 270\r";
         break;
@@ -168,9 +187,9 @@ std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t clo
     body += "/CropBox [0 0 " + w + " " + h + "]\r";
     body += "/BleedBox [0 0 " + w + " " + h + "]\r";
     body += "/Resources 2 0 R";
-    if (!pages_.transition().empty())
-        body +=
-            "\r/Dur " + writer_.FormatNumber(pages_.duration()) + " /Trans " + pages_.transition();
+    if (!doc.pages().transition().empty())
+        body += "\r/Dur " + doc.writer().FormatNumber(doc.pages().duration()) + " /Trans " +
+                doc.pages().transition();
     if (openScript || closeScript) {
         body += "\n/AA <<";
         if (openScript)
@@ -184,5 +203,7 @@ std::string Engine::PageDictionaryBody(std::int32_t openScript, std::int32_t clo
     body += ">>";
     return body;
 }
+
+} // namespace
 
 } // namespace vorn::pdf

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 #include "pdf/errors.h"
 
 namespace vorn::pdf {

@@ -1,15 +1,23 @@
 // Text output and measurement in the current font.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/text_output.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 
 namespace vorn::pdf {
 
-float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float size) const {
+namespace {
+
+void DrawTextDecorations(Document& doc, float startPoints, float y, float lineWidth);
+
+} // namespace
+
+float MeasureText(const Document& doc, std::string_view text, std::int32_t fontIndex, float size) {
     if (fontIndex <= 0)
         return 0;
-    if (static_cast<std::size_t>(fontIndex) > fonts_.records().size())
+    if (static_cast<std::size_t>(fontIndex) > doc.fonts().records().size())
         throw RuntimeError(err::kSubscript);
-    const auto& widths = fonts_.records()[static_cast<std::size_t>(fontIndex - 1)].widths;
-    const GraphicsState& gs = graphics_.current();
+    const auto& widths = doc.fonts().records()[static_cast<std::size_t>(fontIndex - 1)].widths;
+    const GraphicsState& gs = doc.graphics().current();
     float sum = 0;
     std::int64_t blanks = 0;
     for (const char c : text) {
@@ -20,17 +28,17 @@ float Engine::MeasureText(std::string_view text, std::int32_t fontIndex, float s
     }
     const float width = sum + static_cast<float>(blanks) * gs.wordSpacing +
                         static_cast<float>(text.size()) * gs.charSpacing;
-    return width * gs.horizontalScaling / 100 / geometry_.scale();
+    return width * gs.horizontalScaling / 100 / doc.geometry().scale();
 }
 
 float vbPDF::GetTextWidth(const std::string& Phrase) const {
-    const Engine& impl = *engine_;
-    return impl.MeasureText(Phrase, impl.graphics().current().fontIndex,
-                            impl.graphics().current().fontSize);
+    const Document& impl = *document_;
+    return MeasureText(impl, Phrase, impl.graphics().current().fontIndex,
+                       impl.graphics().current().fontSize);
 }
 
 float vbPDF::GetTextHeight() const {
-    const Engine& impl = *engine_;
+    const Document& impl = *document_;
     const std::int32_t index = impl.graphics().current().fontIndex;
     if (index <= 0 || static_cast<std::size_t>(index) > impl.fonts().records().size())
         return 0;
@@ -40,9 +48,9 @@ float vbPDF::GetTextHeight() const {
 }
 
 void vbPDF::DrawText(float x, float y, const std::string& Text, std::int32_t Align) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     std::string text = Text;
-    impl.PlaceText(x, y, 0, text, 0, Align & 7, false);
+    PlaceText(impl, x, y, 0, text, 0, Align & 7, false);
 }
 
 namespace {
@@ -81,7 +89,7 @@ void MeasureJustified(const FontRecord& font, const GraphicsState& gs, float sca
 
 // The offset and operators of an alignment mode (2 right, 4 centre, 64 justify, 128 shrink
 // to fit, 256 fit), given the width to fill and the scaling in force before the call.
-void AlignLine(const Engine& e, std::int32_t mode, float boxWidth, float wordSpacing,
+void AlignLine(const Document& e, std::int32_t mode, float boxWidth, float wordSpacing,
                float savedScaling, LinePlacement& p) {
     const float c = p.width;
     switch (mode) {
@@ -94,7 +102,7 @@ void AlignLine(const Engine& e, std::int32_t mode, float boxWidth, float wordSpa
     case 64:
         if (p.blanks > 0) {
             const float extra = boxWidth - c - static_cast<float>(p.blanks) * p.blankWidth;
-            p.prefix = e.FormatCoord(extra / static_cast<float>(p.blanks)) + " Tw ";
+            p.prefix = FormatCoord(e, extra / static_cast<float>(p.blanks)) + " Tw ";
             p.suffix = " " + e.writer().FormatNumber(wordSpacing) + " Tw";
             p.lineWidth += extra;
         }
@@ -114,13 +122,13 @@ void AlignLine(const Engine& e, std::int32_t mode, float boxWidth, float wordSpa
 
 } // namespace
 
-void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, float indent,
-                       std::int32_t flags, bool newLine) {
-    GraphicsState& gs = graphics_.current();
-    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > fonts_.records().size())
+void PlaceText(Document& doc, float x, float y, float boxWidth, std::string& text, float indent,
+               std::int32_t flags, bool newLine) {
+    GraphicsState& gs = doc.graphics().current();
+    if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > doc.fonts().records().size())
         throw RuntimeError(err::kSubscript);
-    const FontRecord& font = fonts_.records()[static_cast<std::size_t>(gs.fontIndex - 1)];
-    const float scale = geometry_.scale();
+    const FontRecord& font = doc.fonts().records()[static_cast<std::size_t>(gs.fontIndex - 1)];
+    const float scale = doc.geometry().scale();
     const float size = gs.fontSize;
 
     // Measurement; fitting measures at 100 % scaling.
@@ -134,37 +142,37 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
             gs.horizontalScaling = 100;
             scalingSaved = true;
         }
-        p.glyphs = owner_.GetTextWidth(text);
+        p.glyphs = doc.owner().GetTextWidth(text);
         p.lineWidth = p.glyphs;
     }
     p.width = p.glyphs + indent;
-    AlignLine(*this, flags & 455, boxWidth, gs.wordSpacing, savedScaling, p);
+    AlignLine(doc, flags & 455, boxWidth, gs.wordSpacing, savedScaling, p);
     p.offset += indent;
 
     // Box of the item, page space.
     const float descent = size * static_cast<float>(font.descent) / 1000;
-    const float height = owner_.GetTextHeight();
-    SetLastRect(scale * (x + p.offset), geometry_.pageHeight() - scale * y + descent,
+    const float height = doc.owner().GetTextHeight();
+    SetLastRect(doc, scale * (x + p.offset), doc.geometry().pageHeight() - scale * y + descent,
                 scale * (x + p.offset + p.width),
-                geometry_.pageHeight() + descent + scale * (height * gs.lineSpacing - y));
+                doc.geometry().pageHeight() + descent + scale * (height * gs.lineSpacing - y));
 
     // The text object, in the text colour.
     const bool colourChanged = gs.text != gs.fill || gs.textSecondary != gs.fillSecondary;
     if (colourChanged)
-        EmitFillColor(gs.text, gs.textSecondary);
-    AddToContent("BT");
-    AddToContent("/" + props_.resourcePrefix() + gs.fontKey + " " + writer_.FormatNumber(size) +
-                 " Tf ");
-    AddToContent("1 0 0 -1 " + writer_.FormatNumber(scale * (x + p.offset)) + " " + FormatCoord(y) +
-                 " Tm");
-    AddToContent(p.prefix + "(" + ObjectWriter::EscapeString(text) + ") Tj" + p.suffix);
-    AddToContent("ET");
+        EmitFillColor(doc, gs.text, gs.textSecondary);
+    AddToContent(doc, "BT");
+    AddToContent(doc, "/" + doc.props().resourcePrefix() + gs.fontKey + " " +
+                          doc.writer().FormatNumber(size) + " Tf ");
+    AddToContent(doc, "1 0 0 -1 " + doc.writer().FormatNumber(scale * (x + p.offset)) + " " +
+                          FormatCoord(doc, y) + " Tm");
+    AddToContent(doc, p.prefix + "(" + ObjectWriter::EscapeString(text) + ") Tj" + p.suffix);
+    AddToContent(doc, "ET");
     if (gs.fontStyle & (4 | 8 | 16))
-        DrawTextDecorations(scale * (x + p.offset), y, p.lineWidth);
+        DrawTextDecorations(doc, scale * (x + p.offset), y, p.lineWidth);
 
     // The fill colour again.
     if (colourChanged)
-        EmitFillColor(gs.fill, gs.fillSecondary);
+        EmitFillColor(doc, gs.fill, gs.fillSecondary);
 
     // Current position: after the text (the alignment offset and indent do not count),
     // or the start of the next line.
@@ -181,22 +189,28 @@ void Engine::PlaceText(float x, float y, float boxWidth, std::string& text, floa
         gs.horizontalScaling = savedScaling;
 }
 
-void Engine::DrawTextDecorations(float startPoints, float y, float lineWidth) {
+namespace {
+
+void DrawTextDecorations(Document& doc, float startPoints, float y, float lineWidth) {
     // Underline, overline and strike-through over the width of the line.
-    GraphicsState& gs = graphics_.current();
+    GraphicsState& gs = doc.graphics().current();
     const float size = gs.fontSize;
-    AddToContent("q");
+    AddToContent(doc, "q");
     if (gs.line != gs.text || gs.lineSecondary != gs.textSecondary)
-        EmitStrokeColor(gs.text, gs.textSecondary);
-    AddToContent(writer_.FormatNumber(size / 16) + " w ");
-    AddToContent("1 0 0 1 " + writer_.FormatNumber(startPoints) + " " + FormatCoord(y) + " cm");
+        EmitStrokeColor(doc, gs.text, gs.textSecondary);
+    AddToContent(doc, doc.writer().FormatNumber(size / 16) + " w ");
+    AddToContent(doc, "1 0 0 1 " + doc.writer().FormatNumber(startPoints) + " " +
+                          FormatCoord(doc, y) + " cm");
     const std::pair<std::int32_t, float> lines[] = {
         {4, size / 8}, {8, -0.8f * size}, {16, -0.3f * size}};
     for (const auto& [bit, d] : lines)
         if (gs.fontStyle & bit)
-            AddToContent("0 " + writer_.FormatNumber(d) + " m " + FormatCoord(lineWidth) + " " +
-                         writer_.FormatNumber(d) + " l S");
-    AddToContent("Q");
+            AddToContent(doc, "0 " + doc.writer().FormatNumber(d) + " m " +
+                                  FormatCoord(doc, lineWidth) + " " + doc.writer().FormatNumber(d) +
+                                  " l S");
+    AddToContent(doc, "Q");
 }
+
+} // namespace
 
 } // namespace vorn::pdf

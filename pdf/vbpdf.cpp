@@ -1,6 +1,6 @@
 // Document object: the instance state, its reset, the output file's opening and the document
 // settings.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 
 #include <algorithm>
 
@@ -16,6 +16,9 @@
 namespace vorn::pdf {
 
 namespace {
+
+LocalDateTime Now(const Document& doc);
+double NextRandom(Document& doc);
 
 // The fixed Creator text: the tool the engine is built with.
 constexpr const char* kCreator = "GNU C++ 12";
@@ -41,21 +44,16 @@ std::string TwoDigits(int v) {
 
 } // namespace
 
-Engine::Engine(vbPDF& owner, EngineHooks hooks) : owner_(owner), hooks_(std::move(hooks)) {
-    // One generator per thread, seeded once: an instance made for one page count does not
-    // pay for seeding its own.
-    defaultRandom_ = []() {
-        thread_local std::mt19937_64 gen(std::random_device{}());
-        return std::uniform_real_distribution<double>(0.0, 1.0)(gen);
-    };
-}
+Document::Document(vbPDF& owner, EngineHooks hooks) : owner_(owner), hooks_(std::move(hooks)) {}
 
 // An unfinished document is left as written (the writer releases its handle).
-Engine::~Engine() = default;
+Document::~Document() = default;
 
-LocalDateTime Engine::Now() const {
-    if (hooks_.clock)
-        return hooks_.clock();
+namespace {
+
+LocalDateTime Now(const Document& doc) {
+    if (doc.hooks().clock)
+        return doc.hooks().clock();
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -63,8 +61,15 @@ LocalDateTime Engine::Now() const {
                          tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
-double Engine::NextRandom() {
-    double r = hooks_.random ? hooks_.random() : defaultRandom_();
+// Without a random hook: one generator per thread, seeded once, so an instance made for one
+// page count does not pay for seeding its own.
+double DefaultRandom() {
+    thread_local std::mt19937_64 gen(std::random_device{}());
+    return std::uniform_real_distribution<double>(0.0, 1.0)(gen);
+}
+
+double NextRandom(Document& doc) {
+    double r = doc.hooks().random ? doc.hooks().random() : DefaultRandom();
     if (!(r >= 0.0))
         r = 0.0;
     if (r >= 1.0)
@@ -72,8 +77,10 @@ double Engine::NextRandom() {
     return r;
 }
 
+} // namespace
+
 void vbPDF::Abort() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // An open output file is closed as it stands.
     impl.writer().Reset();
     // Every component returns to a new document's state; the error texts survive a reset,
@@ -94,7 +101,7 @@ void vbPDF::Abort() {
     impl.errors().ClearNumber();
 
     // Document properties.
-    LocalDateTime now = impl.Now();
+    LocalDateTime now = Now(impl);
     const std::string creationDate = "D:" + std::to_string(now.year) + TwoDigits(now.month) +
                                      TwoDigits(now.day) + TwoDigits(now.hour) +
                                      TwoDigits(now.minute) + TwoDigits(now.second) + "+01'00'";
@@ -106,7 +113,7 @@ void vbPDF::Abort() {
     if (impl.hooks().fixedPrefix) {
         impl.props().SetResourcePrefix(*impl.hooks().fixedPrefix);
     } else {
-        auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(impl.NextRandom() * 16777215.0));
+        auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom(impl) * 16777215.0));
         impl.props().SetResourcePrefix("A" + lexical::HexDigits(n) + "+");
     }
     // Outline entry 1: the title (what AddBookmark (Title, 0, 0) makes of it).
@@ -119,10 +126,10 @@ void vbPDF::Abort() {
 }
 
 std::string vbPDF::BeginDoc(const std::string& Filename) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const char* method = "BeginDoc";
     // The random number for a temporary name.
-    auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(impl.NextRandom() * 16777215.0));
+    auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom(impl) * 16777215.0));
     // The sources' files of an unfinished document are not carried into this one.
     CloseSourceFiles(impl.sources().documents());
     // A name of our own when none is given.
@@ -149,29 +156,29 @@ std::string vbPDF::BeginDoc(const std::string& Filename) {
 }
 
 void vbPDF::SetScale(std::int32_t ScaleMode, float UserFactor) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.geometry().SetScale(ScaleMode, UserFactor);
 }
 
 void vbPDF::SetPaperSize(std::int32_t PaperSize, float UserWidth, float UserHeight) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.geometry().SetPaperSize(PaperSize, UserWidth, UserHeight);
 }
 
 void vbPDF::SetMargins(float Left, float Right, float Top, float Bottom, bool ClipPage) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.geometry().SetMargins(Left, Right, Top, Bottom, ClipPage);
 }
 
 void vbPDF::SetPageView(std::int32_t ViewMode) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.props().SetView(impl.pages().open(), ViewMode);
 }
 
 void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSubject,
                            const std::string& DocAuthor, const std::string& DocCreator,
                            const std::string& DocProducer, const std::string& DocKeywords) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.props().SetInformation(DocTitle, DocSubject, DocAuthor, DocCreator, DocProducer,
                                 DocKeywords);
     if (!impl.navigation().outline().empty())
@@ -179,7 +186,7 @@ void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSu
 }
 
 void vbPDF::SetXY(float X, float Y) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.graphics().current().x = X * impl.geometry().scale();
     impl.graphics().current().y = Y * impl.geometry().scale();
 }

@@ -4,15 +4,16 @@
 // growing downwards. Text is single-byte (Windows-1252 or the font charset's code page).
 //
 // This header is the class's surface. Its members are defined, over the document behind the
-// instance (Engine, pdf/detail/engine.h, and its components), in the files of their subject:
+// instance (Document, pdf/detail/document.h, and its components), in the files of their subject:
 // document object and settings (vbpdf.cpp, vbpdf_surface.cpp), pages (pages.cpp), assembly
 // (assembly.cpp), graphics state and colours (graphics_state.cpp, colors.cpp), outline and
 // automatic objects (outline.cpp), compression (compression.cpp, flate_encoder.cpp,
 // encoders.cpp), fonts and text (fonts.cpp, font_metrics*.cpp, text_output.cpp), images
 // (image_*.cpp), the reader and page import (reader*.cpp, docinfo*.cpp, page_import.cpp),
 // vector files (eps_import.cpp, wmf_import.cpp), security (security*.cpp), and the features
-// the application does not use (pdf/extended/). The engine's own tests reach its components
-// and internal routines through pdf/testing/engine_access.h.
+// the application does not use (pdf/extended/). The engine's own tests reach the components
+// through pdf/testing/engine_access.h and the shared routines through their pdf/detail/
+// headers.
 #pragma once
 
 #include <array>
@@ -46,14 +47,14 @@ struct EngineHooks {
     std::string opener;
 };
 
-class Engine;
+class Document;
 class vbPDF;
 struct MemoryImage;
 
 namespace test_access {
 // The engine behind an instance, for engine tests (pdf/testing/engine_access.h).
-inline Engine& Internals(vbPDF& pdf);
-inline const Engine& Internals(const vbPDF& pdf);
+inline Document& Internals(vbPDF& pdf);
+inline const Document& Internals(const vbPDF& pdf);
 } // namespace test_access
 
 class vbPDF {
@@ -389,10 +390,10 @@ public:
                       bool ShowCode, float ZoomFactor, float Height, bool AddCheck);
 
 private:
-    friend Engine& test_access::Internals(vbPDF& pdf);
-    friend const Engine& test_access::Internals(const vbPDF& pdf);
+    friend Document& test_access::Internals(vbPDF& pdf);
+    friend const Document& test_access::Internals(const vbPDF& pdf);
 
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Document> document_;
 };
 
 } // namespace vorn::pdf

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/image_output.h"
 
 namespace vorn::pdf {
 namespace {
@@ -39,7 +41,7 @@ struct Params {
 // content operators they write.
 class MetafilePlayer {
 public:
-    MetafilePlayer(Engine& pdf, float scale) : pdf_(pdf), scale_(scale) {}
+    MetafilePlayer(Document& pdf, float scale) : pdf_(pdf), scale_(scale) {}
 
     // Whether the record draws (the transform is written before the first one).
     static bool Draws(std::uint16_t function) {
@@ -83,7 +85,7 @@ private:
     std::string Paint(bool closed) const;
     std::string Color(const MetafileObject& o, const char* op) const;
 
-    Engine& pdf_;
+    Document& pdf_;
     const float scale_;
     std::vector<MetafileObject> objects_;
     std::int16_t fillMode_ = 0;
@@ -175,7 +177,7 @@ void MetafilePlayer::SelectObject(const Params& pr) {
             nullBrush_ = true;
         } else {
             nullBrush_ = false;
-            pdf_.AddToContent(Color(o, "rg"));
+            AddToContent(pdf_, Color(o, "rg"));
         }
     } else if (o.kind == 'P') {
         if (o.style == 5) {
@@ -184,10 +186,10 @@ void MetafilePlayer::SelectObject(const Params& pr) {
             static const char* dashes[] = {"[ ] 0 d", "[3 1] 0 d", "[0.5 0.5] 0 d",
                                            "[2 1 0.5 1] 0 d", "[2 1 0.5 1 0.5 1] 0 d"};
             if (o.style <= 4)
-                pdf_.AddToContent(dashes[o.style]);
+                AddToContent(pdf_, dashes[o.style]);
             nullPen_ = false;
-            pdf_.AddToContent(Color(o, "RG"));
-            pdf_.AddToContent(pdf_.writer().FormatNumber(o.width) + " w");
+            AddToContent(pdf_, Color(o, "RG"));
+            AddToContent(pdf_, pdf_.writer().FormatNumber(o.width) + " w");
         }
     }
 }
@@ -199,7 +201,7 @@ void MetafilePlayer::Poly(const Params& pr, bool closed) {
     if (n == 0)
         return;
     Points(pr, 1, n);
-    pdf_.AddToContent(Paint(closed));
+    AddToContent(pdf_, Paint(closed));
 }
 
 void MetafilePlayer::PolyPolygon(const Params& pr) {
@@ -222,7 +224,7 @@ void MetafilePlayer::PolyPolygon(const Params& pr) {
         first += 2 * n;
     }
     if (any)
-        pdf_.AddToContent(Paint(true));
+        AddToContent(pdf_, Paint(true));
 }
 
 // A new object takes the first free slot, else a new one at the end.
@@ -240,8 +242,8 @@ void MetafilePlayer::NewObject(const MetafileObject& o) {
 void MetafilePlayer::Points(const Params& pr, std::size_t first, std::size_t count) {
     for (std::size_t k = count; k-- > 0;) {
         const float px = pr.S16(first + 2 * k), py = pr.S16(first + 2 * k + 1);
-        pdf_.AddToContent(pdf_.writer().FormatNumber(px) + " " + pdf_.writer().FormatNumber(py) +
-                          (k + 1 == count ? " m" : " l"));
+        AddToContent(pdf_, pdf_.writer().FormatNumber(px) + " " + pdf_.writer().FormatNumber(py) +
+                               (k + 1 == count ? " m" : " l"));
     }
 }
 
@@ -265,10 +267,11 @@ std::string MetafilePlayer::Color(const MetafileObject& o, const char* op) const
 
 } // namespace
 
-void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, float& height) {
+void DrawWMF(Document& doc, const std::string& path, float& x, float& y, float& width,
+             float& height) {
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
-        errors_.Record("DrawImage", path, err::kFileNotFound, "File not found");
+        doc.errors().Record("DrawImage", path, err::kFileNotFound, "File not found");
         return;
     }
     std::ostringstream ss;
@@ -280,11 +283,11 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
                            static_cast<unsigned char>(data[3]) == 0x9A;
     std::size_t p = placeable ? 40 : 18;
 
-    const float scale = geometry_.scale();
-    MetafilePlayer player(*this, scale);
+    const float scale = doc.geometry().scale();
+    MetafilePlayer player(doc, scale);
     std::string transform;
 
-    AddToContent("q");
+    AddToContent(doc, "q");
     while (p + 6 <= data.size()) {
         const std::uint32_t words =
             static_cast<std::uint8_t>(data[p]) | (static_cast<std::uint8_t>(data[p + 1]) << 8) |
@@ -306,7 +309,7 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
         if (player.orgSeen && player.extSeen && !player.drawing) {
             const float extX = player.extX, extY = player.extY;
             if (player.extX == 0 || player.extY == 0 || scale == 0) {
-                errors_.Record("DrawImage", path, err::kDivisionByZero, "Division by zero");
+                doc.errors().Record("DrawImage", path, err::kDivisionByZero, "Division by zero");
             } else {
                 if (width == 0 && height == 0) {
                     width = 20.0f * extX / (72.0f * scale);
@@ -317,31 +320,32 @@ void Engine::DrawWMF(const std::string& path, float& x, float& y, float& width, 
                     height = width * extY / extX;
                 }
                 const float sx = scale * width / extX, sy = scale * height / extY;
-                transform = writer_.FormatNumber(sx) + " 0 0 " + writer_.FormatNumber(sy) + " " +
-                            FormatCoord(x) + " " + FormatCoord(y) + " cm\r1 0 0 1 " +
-                            writer_.FormatNumber(-player.orgX) + " " +
-                            writer_.FormatNumber(-player.orgY) + " cm";
+                transform = doc.writer().FormatNumber(sx) + " 0 0 " +
+                            doc.writer().FormatNumber(sy) + " " + FormatCoord(doc, x) + " " +
+                            FormatCoord(doc, y) + " cm\r1 0 0 1 " +
+                            doc.writer().FormatNumber(-player.orgX) + " " +
+                            doc.writer().FormatNumber(-player.orgY) + " cm";
             }
             player.orgSeen = player.extSeen = false;
         }
         if (MetafilePlayer::Draws(function) && !player.drawing) {
             player.drawing = true;
             if (!transform.empty())
-                AddToContent(transform);
+                AddToContent(doc, transform);
         }
 
         // A record that fails is recorded and the walk goes on with the next one.
         try {
             player.Play(function, pr);
         } catch (const RuntimeError& e) {
-            errors_.Record("DrawImage", path, e);
+            doc.errors().Record("DrawImage", path, e);
             player.RecordFailed(function);
         }
         if (length > data.size() - p)
             break; // the next record would begin past the end
         p += static_cast<std::size_t>(length);
     }
-    AddToContent("Q");
+    AddToContent(doc, "Q");
 }
 
 } // namespace vorn::pdf

@@ -3,7 +3,8 @@
 // Rectangles take the caller's top-left based user units to page space: (s x, H - s y).
 #include <algorithm>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
 #include "pdf/extended/file_bytes.h"
 #include "pdf/extended/names.h"
 
@@ -44,7 +45,7 @@ const char* PlaceHolderName(std::int32_t kind) {
 }
 
 // The embedded-file stream object of a file's bytes, with their size and the file's date.
-void WriteEmbeddedFile(Engine& pdf, std::int32_t number, std::string bytes,
+void WriteEmbeddedFile(Document& pdf, std::int32_t number, std::string bytes,
                        const std::string& path) {
     const std::string size = std::to_string(bytes.size());
     const std::string date = extended::FileModDate(path);
@@ -57,7 +58,7 @@ void WriteEmbeddedFile(Engine& pdf, std::int32_t number, std::string bytes,
 }
 
 // "/Rect [...]" of a box whose top-left corner is (left, top) in page space.
-std::string BoxRect(const Engine& pdf, float left, float top, float width, float height) {
+std::string BoxRect(const Document& pdf, float left, float top, float width, float height) {
     return "/Rect [" + pdf.writer().FormatNumber(left) + " " + pdf.writer().FormatNumber(top) +
            " " + pdf.writer().FormatNumber(left + width) + " " +
            pdf.writer().FormatNumber(top - height) + "]";
@@ -65,9 +66,9 @@ std::string BoxRect(const Engine& pdf, float left, float top, float width, float
 
 } // namespace
 
-void Engine::WriteAnnotation(std::string text, const std::string& contents,
-                             const std::string& title, const std::string& appearance,
-                             const std::string& path, bool embed) {
+void WriteAnnotation(Document& doc, std::string text, const std::string& contents,
+                     const std::string& title, const std::string& appearance,
+                     const std::string& path, bool embed) {
     // The file to embed is read before anything is written, so a file that cannot be read
     // leaves no annotation pointing at an embedded file that does not exist.
     std::string bytes;
@@ -77,42 +78,43 @@ void Engine::WriteAnnotation(std::string text, const std::string& contents,
     }
 
     // The annotation object.
-    const std::int32_t n = writer_.StartObject(0);
+    const std::int32_t n = doc.writer().StartObject(0);
     // The strings take the key of this object.
     if (!title.empty())
-        text += " /T " + writer_.FormatString(title);
+        text += " /T " + doc.writer().FormatString(title);
     if (!contents.empty())
-        text += " /Contents " + writer_.FormatString(contents);
+        text += " /Contents " + doc.writer().FormatString(contents);
     if (!appearance.empty())
-        text += " /DA " + writer_.FormatString(appearance);
+        text += " /DA " + doc.writer().FormatString(appearance);
     // The embedded file, or the action of a link.
     if (embed) {
-        text += " /FS << /Type /Filespec /F " + writer_.FormatString(extended::FileNamePart(path)) +
-                " /EF << /F " + std::to_string(n + 1) + " 0 R >> >>";
+        text += " /FS << /Type /Filespec /F " +
+                doc.writer().FormatString(extended::FileNamePart(path)) + " /EF << /F " +
+                std::to_string(n + 1) + " 0 R >> >>";
     } else if (!path.empty()) {
         if (path.rfind("file:", 0) == 0)
-            text += " /A << /Type /Action /S /GoToR /F " + writer_.FormatString(path.substr(5)) +
-                    " /D [-1 /XYZ 0 0 0] >> ";
+            text += " /A << /Type /Action /S /GoToR /F " +
+                    doc.writer().FormatString(path.substr(5)) + " /D [-1 /XYZ 0 0 0] >> ";
         else
-            text += " /A << /S /URI /URI " + writer_.FormatString(path) + " >> ";
+            text += " /A << /S /URI /URI " + doc.writer().FormatString(path) + " >> ";
     }
-    writer_.WriteLine(text + " >>");
-    writer_.WriteEndObj();
+    doc.writer().WriteLine(text + " >>");
+    doc.writer().WriteEndObj();
     // The embedded file right after it.
     if (embed)
-        WriteEmbeddedFile(*this, n + 1, std::move(bytes), path);
+        WriteEmbeddedFile(doc, n + 1, std::move(bytes), path);
     // Annotations made while a form object is recorded reach every page that draws it.
     const std::string ref = std::to_string(n) + " 0 R ";
-    if (content_.formOpen() && !images_.forms().empty())
-        images_.AddToNewestForm(ref);
+    if (doc.content().formOpen() && !doc.images().forms().empty())
+        doc.images().AddToNewestForm(ref);
     else
-        pages_.AddAnnotation(ref);
+        doc.pages().AddAnnotation(ref);
 }
 
 void vbPDF::DrawNote(const std::string& Text, float x, float y, float Width, float Height,
                      std::int32_t TextAlign, std::int32_t Border, float DashOn, float DashOff,
                      std::int32_t Flag) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // The default appearance needs a font, as text does.
     const GraphicsState& g = impl.graphics().current();
     if (g.fontIndex <= 0 || g.fontKey.empty())
@@ -162,12 +164,12 @@ void vbPDF::DrawNote(const std::string& Text, float x, float y, float Width, flo
         break;
     }
     t += ">>\r";
-    impl.WriteAnnotation(t, Text, impl.props().author(), da, "", false);
+    WriteAnnotation(impl, t, Text, impl.props().author(), da, "", false);
 }
 
 void vbPDF::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, float x, float y,
                             float Width, float Height, std::int32_t Flag) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const float s = impl.geometry().scale();
     const float left = s * x, top = impl.geometry().pageHeight() - s * y;
     const std::string point = BoxRect(impl, left, top, 0, 0);
@@ -205,12 +207,12 @@ void vbPDF::DrawPlaceHolder(std::string& Content, std::int32_t PlaceHolder, floa
         path = Content;
         embed = true;
     }
-    impl.WriteAnnotation(t, contents, impl.props().author(), "", path, embed);
+    WriteAnnotation(impl, t, contents, impl.props().author(), "", path, embed);
 }
 
 bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
                       const std::string& Description) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const char* method = "AddAttach";
     // PDF/A allows no attachment.
     if (impl.writer().pdfa())
@@ -240,9 +242,9 @@ bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
     return true;
 }
 
-std::string Engine::FormatAttachmentNames() {
+std::string FormatAttachmentNames(Document& doc) {
     std::vector<const AttachmentRecord*> sorted;
-    for (const AttachmentRecord& a : interactive_.attachments())
+    for (const AttachmentRecord& a : doc.interactive().attachments())
         sorted.push_back(&a);
     std::stable_sort(
         sorted.begin(), sorted.end(), [](const AttachmentRecord* a, const AttachmentRecord* b) {
@@ -254,7 +256,8 @@ std::string Engine::FormatAttachmentNames() {
         });
     std::string list;
     for (const AttachmentRecord* a : sorted)
-        list += writer_.FormatString(a->name) + " " + std::to_string(a->objectNumber) + " 0 R ";
+        list +=
+            doc.writer().FormatString(a->name) + " " + std::to_string(a->objectNumber) + " 0 R ";
     return list;
 }
 

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/barcode_drawers.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 #include "platform/bar_patterns.h"
 
 namespace vorn::pdf {
@@ -94,13 +96,13 @@ constexpr std::array<std::string_view, 10> kPostnet = {"11000", "00011", "00101"
 namespace {
 
 // One filled rectangle (user units).
-void BarRectangle(Engine& pdf, float x, float y, float width, float height) {
-    pdf.AddToContent(pdf.FormatCoord(x) + " " + pdf.FormatCoord(y) + " " + pdf.FormatCoord(width) +
-                     " " + pdf.FormatCoord(height) + " re f*");
+void BarRectangle(Document& pdf, float x, float y, float width, float height) {
+    AddToContent(pdf, FormatCoord(pdf, x) + " " + FormatCoord(pdf, y) + " " +
+                          FormatCoord(pdf, width) + " " + FormatCoord(pdf, height) + " re f*");
 }
 
 // The bar height: Height less the text gap, or the default; never below one narrow width.
-float BarHeight(const Engine& pdf, float Height, float textGap, float defaultPoints, float z,
+float BarHeight(const Document& pdf, float Height, float textGap, float defaultPoints, float z,
                 float narrow) {
     const float h = Height != 0 ? Height - textGap : defaultPoints * z / pdf.geometry().scale();
     return h <= 0 ? narrow : h;
@@ -108,7 +110,7 @@ float BarHeight(const Engine& pdf, float Height, float textGap, float defaultPoi
 
 // The modules of an EAN symbol from its left guard to its right guard, 'g' for the dark
 // modules of the guards (drawn longer under a text); answers the width with quiet zones.
-float DrawEanModules(Engine& pdf, const std::string& modules, float x, float y, float module,
+float DrawEanModules(Document& pdf, const std::string& modules, float x, float y, float module,
                      float barHeight, float textGap) {
     float at = x + 11 * module;
     for (const char m : modules) {
@@ -123,34 +125,34 @@ float DrawEanModules(Engine& pdf, const std::string& modules, float x, float y, 
 
 float vbPDF::DrawBarCode(std::int32_t BarCodeType, const std::string& code, float x, float y,
                          bool ShowCode, float ZoomFactor, float Height, bool AddCheck) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (BarCodeType < 0 || BarCodeType > 5)
         return 0;
     if (ShowCode)
-        impl.PushState();
+        PushState(impl);
     float width = 0;
     switch (BarCodeType) {
     case 0:
-        width = impl.DrawEan13(code, x, y, ShowCode, ZoomFactor, Height);
+        width = DrawEan13(impl, code, x, y, ShowCode, ZoomFactor, Height);
         break;
     case 1:
-        width = impl.DrawCode39(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
+        width = DrawCode39(impl, code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
         break;
     case 2:
-        width = impl.DrawInterleaved2of5(code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
+        width = DrawInterleaved2of5(impl, code, x, y, ShowCode, ZoomFactor, Height, AddCheck);
         break;
     case 3:
-        width = impl.DrawPostnet(code, x, y, ShowCode, ZoomFactor);
+        width = DrawPostnet(impl, code, x, y, ShowCode, ZoomFactor);
         break;
     case 4:
-        width = impl.DrawCode128(code, x, y, ShowCode, ZoomFactor, Height);
+        width = DrawCode128(impl, code, x, y, ShowCode, ZoomFactor, Height);
         break;
     default:
-        width = impl.DrawEan8(code, x, y, ShowCode, ZoomFactor, Height);
+        width = DrawEan8(impl, code, x, y, ShowCode, ZoomFactor, Height);
         break;
     }
     if (ShowCode)
-        impl.PopState();
+        PopState(impl);
     return width;
 }
 
@@ -167,7 +169,7 @@ struct EanText {
 
 // An EAN symbol of the digits (check digit last): the left half from digit `first` in the
 // number sets given, the rest in set C, and the text groups under it.
-float DrawEanSymbol(Engine& pdf, const std::vector<int>& digits, std::size_t first,
+float DrawEanSymbol(Document& pdf, const std::vector<int>& digits, std::size_t first,
                     std::string_view leftSets, float x, float y, bool ShowCode, float ZoomFactor,
                     float Height, float defaultHeight, std::initializer_list<EanText> texts) {
     const float z = ClampZoom(ZoomFactor);
@@ -208,28 +210,28 @@ std::vector<int> EanDigits(const std::string& code, std::size_t count, int odd, 
 
 } // namespace
 
-float Engine::DrawEan13(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                        float Height) {
+float DrawEan13(Document& doc, const std::string& code, float x, float y, bool ShowCode,
+                float ZoomFactor, float Height) {
     const std::vector<int> d = EanDigits(code, 12, 1, 3);
-    return DrawEanSymbol(*this, d, 1, kEanParity[static_cast<std::size_t>(d[0])], x, y, ShowCode,
+    return DrawEanSymbol(doc, d, 1, kEanParity[static_cast<std::size_t>(d[0])], x, y, ShowCode,
                          ZoomFactor, Height, 64.8f, {{0, 1, 3, 1}, {1, 6, 35, 4}, {7, 6, 82, 4}});
 }
 
-float Engine::DrawEan8(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                       float Height) {
+float DrawEan8(Document& doc, const std::string& code, float x, float y, bool ShowCode,
+               float ZoomFactor, float Height) {
     const std::vector<int> d = EanDigits(code, 7, 3, 1);
-    return DrawEanSymbol(*this, d, 0, "AAAA", x, y, ShowCode, ZoomFactor, Height, 48.96f,
+    return DrawEanSymbol(doc, d, 0, "AAAA", x, y, ShowCode, ZoomFactor, Height, 48.96f,
                          {{0, 4, 28, 4}, {4, 4, 61, 4}});
 }
 
 // ---- Interleaved 2 of 5 ----
 
-float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, bool ShowCode,
-                                  float ZoomFactor, float Height, bool AddCheck) {
+float DrawInterleaved2of5(Document& doc, const std::string& code, float x, float y, bool ShowCode,
+                          float ZoomFactor, float Height, bool AddCheck) {
     const float z = ClampZoom(ZoomFactor);
-    const float N = 0.72f * z / geometry_.scale();
-    const float t = ShowCode ? 4.68f * z / geometry_.scale() : 0;
-    const float h = BarHeight(*this, Height, t, 14.4f, z, N);
+    const float N = 0.72f * z / doc.geometry().scale();
+    const float t = ShowCode ? 4.68f * z / doc.geometry().scale() : 0;
+    const float h = BarHeight(doc, Height, t, 14.4f, z, N);
     std::string digits;
     for (std::size_t i = 0; i < code.size(); ++i)
         digits += static_cast<char>('0' + DigitAt(code, i));
@@ -245,7 +247,7 @@ float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, boo
     float at = x + 5 * N;
     const auto bar = [&](bool wide) {
         const float w = wide ? 3 * N : N;
-        BarRectangle(*this, at, y, w, h);
+        BarRectangle(doc, at, y, w, h);
         at += w;
     };
     const auto space = [&](bool wide) { at += wide ? 3 * N : N; };
@@ -261,18 +263,18 @@ float Engine::DrawInterleaved2of5(const std::string& code, float x, float y, boo
     bar(true), space(false), bar(false);
     const float width = at + 5 * N - x;
     if (ShowCode) {
-        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        owner_.DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
+        doc.owner().SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        doc.owner().DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
     }
     return width;
 }
 
 // ---- POSTNET ----
 
-float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCode,
-                          float ZoomFactor) {
+float DrawPostnet(Document& doc, const std::string& code, float x, float y, bool ShowCode,
+                  float ZoomFactor) {
     const float z = ClampZoom(ZoomFactor);
-    const float unit = z / geometry_.scale();
+    const float unit = z / doc.geometry().scale();
     const float barWidth = 1.44f * unit, pitch = 3.6f * unit;
     const float full = 9 * unit, half = 3.6f * unit;
     const float t = ShowCode ? 4.68f * unit : 0;
@@ -294,23 +296,23 @@ float Engine::DrawPostnet(const std::string& code, float x, float y, bool ShowCo
     float at = x + 5 * barWidth;
     for (const char b : bars) {
         if (b == '1')
-            BarRectangle(*this, at, y, barWidth, full);
+            BarRectangle(doc, at, y, barWidth, full);
         else
-            BarRectangle(*this, at, y + full - half, barWidth, half);
+            BarRectangle(doc, at, y + full - half, barWidth, half);
         at += pitch;
     }
     const float width = at + 5 * barWidth - x;
     if (ShowCode) {
-        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        owner_.DrawText(x + width / 2, y + 14.4f * unit + t, code, 4);
+        doc.owner().SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        doc.owner().DrawText(x + width / 2, y + 14.4f * unit + t, code, 4);
     }
     return width;
 }
 
 // ---- Code 39 ----
 
-float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCode, float ZoomFactor,
-                         float Height, bool AddCheck) {
+float DrawCode39(Document& doc, const std::string& code, float x, float y, bool ShowCode,
+                 float ZoomFactor, float Height, bool AddCheck) {
     // The Code 39 characters the code expands into; characters above 127 have no full-ASCII
     // pair, so such a code draws nothing.
     std::string expanded;
@@ -324,9 +326,9 @@ float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCod
             expanded += Code39Pair(c);
     }
     const float z = ClampZoom(ZoomFactor);
-    const float N = 0.72f * z / geometry_.scale();
-    const float t = ShowCode ? 4.68f * z / geometry_.scale() : 0;
-    const float h = BarHeight(*this, Height, t, 14.4f, z, N);
+    const float N = 0.72f * z / doc.geometry().scale();
+    const float t = ShowCode ? 4.68f * z / doc.geometry().scale() : 0;
+    const float h = BarHeight(doc, Height, t, 14.4f, z, N);
 
     std::string symbol = "*" + expanded;
     if (AddCheck) {
@@ -348,28 +350,29 @@ float Engine::DrawCode39(const std::string& code, float x, float y, bool ShowCod
             const float w = pattern[k] == 'w' ? 3 * N : N;
             if (k % 2 == 0) {
                 const float middle = at + w / 2;
-                AddToContent(FormatCoord(w) + " w");
-                AddToContent(FormatCoord(middle) + " " + FormatCoord(y) + " m " +
-                             FormatCoord(middle) + " " + FormatCoord(y + h) + " l S");
+                AddToContent(doc, FormatCoord(doc, w) + " w");
+                AddToContent(doc, FormatCoord(doc, middle) + " " + FormatCoord(doc, y) + " m " +
+                                      FormatCoord(doc, middle) + " " + FormatCoord(doc, y + h) +
+                                      " l S");
             }
             at += w;
         }
         at += N; // the inter-character gap
     }
-    AddToContent(writer_.FormatNumber(graphics_.current().lineWidth) + " w");
+    AddToContent(doc, doc.writer().FormatNumber(doc.graphics().current().lineWidth) + " w");
     // The right quiet zone of 10 N holds the last gap.
     const float width = at + 9 * N - x;
     if (ShowCode) {
-        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        owner_.DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
+        doc.owner().SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        doc.owner().DrawText(x + width / 2, y + h + 1.6f * t, code, 4);
     }
     return width;
 }
 
 // ---- Code 128 ----
 
-float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCode,
-                          float ZoomFactor, float Height) {
+float DrawCode128(Document& doc, const std::string& code, float x, float y, bool ShowCode,
+                  float ZoomFactor, float Height) {
     // Only the printable ASCII characters have a value in code set B.
     if (code.empty())
         return 0;
@@ -415,16 +418,16 @@ float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCo
     values.push_back(106);
 
     const float z = ClampZoom(ZoomFactor);
-    const float X = 0.72f * z / geometry_.scale();
-    const float t = ShowCode ? 4.68f * z / geometry_.scale() : 0;
-    const float h = BarHeight(*this, Height, t, 14.4f, z, X);
+    const float X = 0.72f * z / doc.geometry().scale();
+    const float t = ShowCode ? 4.68f * z / doc.geometry().scale() : 0;
+    const float h = BarHeight(doc, Height, t, 14.4f, z, X);
     float at = x + 10 * X;
     for (const int v : values) {
         const std::string_view widths = kCode128Patterns[static_cast<std::size_t>(v)];
         for (std::size_t k = 0; k < widths.size(); ++k) {
             for (int m = 0; m < widths[k] - '0'; ++m) {
                 if (k % 2 == 0)
-                    BarRectangle(*this, at, y, X, h);
+                    BarRectangle(doc, at, y, X, h);
                 at += X;
             }
         }
@@ -432,8 +435,8 @@ float Engine::DrawCode128(const std::string& code, float x, float y, bool ShowCo
     const float symbolEnd = at;
     const float width = at + 9 * X - x;
     if (ShowCode) {
-        owner_.SetFont(std::string(kCourier), 10.08f * z, 0, 0);
-        owner_.DrawText((x + 10 * X + symbolEnd) / 2, y + h + 1.6f * t, code, 4);
+        doc.owner().SetFont(std::string(kCourier), 10.08f * z, 0, 0);
+        doc.owner().DrawText((x + 10 * X + symbolEnd) / 2, y + h + 1.6f * t, code, 4);
     }
     return width;
 }

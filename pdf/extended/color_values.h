@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf::extended {
@@ -36,9 +37,9 @@ struct RgbBytes {
 
 // A colour-key argument as bytes: an RGB colour gives 255 x each component (halves to even),
 // any other colour black.
-inline RgbBytes ColorKeyBytes(const Engine& pdf, const std::string& text) {
+inline RgbBytes ColorKeyBytes(const Document& pdf, const std::string& text) {
     std::string color = text, secondary;
-    pdf.ParseColor(color, secondary);
+    ParseColor(pdf, color, secondary);
     RgbBytes key;
     if (color.empty() || color[0] != '#')
         return key;

@@ -3,7 +3,8 @@
 // object per value and document, written at the first use).
 #include <array>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf {
@@ -32,7 +33,7 @@ void NotePattern(DrawingResources& drawing, const ColorSpec& spec, const std::st
 } // namespace
 
 // Fill or line colour: written at once and kept as the current one.
-static void SetPathColor(Engine& pdf, const std::string& color, bool stroke) {
+static void SetPathColor(Document& pdf, const std::string& color, bool stroke) {
     GraphicsState& gs = pdf.graphics().current();
     if (pdf.content().uncolouredTiling())
         return;
@@ -41,28 +42,28 @@ static void SetPathColor(Engine& pdf, const std::string& color, bool stroke) {
         return;
     }
     std::string spec = color, secondary;
-    pdf.ParseColor(spec, secondary);
+    ParseColor(pdf, spec, secondary);
     NotePattern(pdf.drawing(), spec, secondary);
     if (stroke)
-        pdf.EmitStrokeColor(spec, secondary);
+        EmitStrokeColor(pdf, spec, secondary);
     else
-        pdf.EmitFillColor(spec, secondary);
+        EmitFillColor(pdf, spec, secondary);
     (stroke ? gs.line : gs.fill) = spec;
     (stroke ? gs.lineSecondary : gs.fillSecondary) = secondary;
 }
 
 void vbPDF::SetColorFill(const std::string& Color) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     SetPathColor(impl, Color, false);
 }
 
 void vbPDF::SetColorLine(const std::string& Color) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     SetPathColor(impl, Color, true);
 }
 
 void vbPDF::SetColorText(const std::string& Color) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.content().uncolouredTiling())
         return;
     if (Color.empty()) {
@@ -70,7 +71,7 @@ void vbPDF::SetColorText(const std::string& Color) {
         return;
     }
     std::string spec = Color, secondary;
-    impl.ParseColor(spec, secondary);
+    ParseColor(impl, spec, secondary);
     NotePattern(impl.drawing(), spec, secondary);
     impl.graphics().current().text = spec;
     impl.graphics().current().textSecondary = secondary;
@@ -78,19 +79,19 @@ void vbPDF::SetColorText(const std::string& Color) {
 }
 
 void vbPDF::SetLineStyle(std::int32_t Style, float MiterLimit) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const std::int64_t cap = lexical::RoundHalfEven(static_cast<double>(Style & 112) / 32.0);
     const std::int64_t join = lexical::RoundHalfEven(static_cast<double>(Style & 7) / 2.0);
-    impl.AddToContent(std::to_string(cap) + " J");
-    impl.AddToContent(std::to_string(join) + " j");
+    AddToContent(impl, std::to_string(cap) + " J");
+    AddToContent(impl, std::to_string(join) + " j");
     if (MiterLimit >= 1)
-        impl.AddToContent(impl.writer().FormatNumber(MiterLimit) + " M");
+        AddToContent(impl, impl.writer().FormatNumber(MiterLimit) + " M");
 }
 
 void vbPDF::SetDash(const std::string& Pattern, float Phase) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const std::string pattern = lexical::UpperAscii(lexical::TrimBlanks(Pattern));
-    const std::string dash = impl.FormatCoord(0.1f), dot = impl.FormatCoord(0.05f);
+    const std::string dash = FormatCoord(impl, 0.1f), dot = FormatCoord(impl, 0.05f);
     std::string lengths;
     if (pattern.empty() || pattern == "SOLID") {
         Phase = 0;
@@ -108,9 +109,9 @@ void vbPDF::SetDash(const std::string& Pattern, float Phase) {
         // A negative length, or only zero lengths, would make an invalid dash array: such a
         // pattern is recorded as an error and the line drawn solid.
         bool negative = false, allZero = true;
-        for (const std::string& part : Engine::SplitText(pattern, ";")) {
+        for (const std::string& part : SplitText(pattern, ";")) {
             const auto length = static_cast<float>(lexical::LeadingNumber(part));
-            const std::string text = impl.FormatCoord(length);
+            const std::string text = FormatCoord(impl, length);
             negative = negative || text[0] == '-';
             allZero = allZero && text == "0";
             lengths += " " + text;
@@ -121,12 +122,12 @@ void vbPDF::SetDash(const std::string& Pattern, float Phase) {
             Phase = 0;
         }
     }
-    impl.AddToContent("[" + lengths + " ] " + impl.FormatCoord(Phase) + " d");
+    AddToContent(impl, "[" + lengths + " ] " + FormatCoord(impl, Phase) + " d");
 }
 
 // One opacity or blend graphics state: the object at the first use of the value, then its
 // name in the content. Ignored under PDF/A, which forbids transparency.
-static void UseGraphicsState(Engine& pdf, bool& written, const std::string& name,
+static void UseGraphicsState(Document& pdf, bool& written, const std::string& name,
                              const std::string& objectText) {
     if (!written) {
         written = true;
@@ -135,12 +136,12 @@ static void UseGraphicsState(Engine& pdf, bool& written, const std::string& name
         pdf.writer().WriteEndObj();
         pdf.drawing().extGStateResources() += "/" + name + " " + std::to_string(n) + " 0 R ";
     }
-    pdf.AddToContent("/" + name + " gs");
+    AddToContent(pdf, "/" + name + " gs");
     pdf.writer().RequireVersion(1);
 }
 
 // Opacity of fill and stroke ("GS_", /ca and /CA), fill ("GSF_", /ca) or stroke ("GSL_", /CA).
-static void SetOpacity(Engine& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
+static void SetOpacity(Document& pdf, std::int32_t value, const char* tag, bool fill, bool stroke) {
     if (pdf.writer().pdfa())
         return;
     const std::int32_t v = Clamp(value, 0, 100);
@@ -159,22 +160,22 @@ static void SetOpacity(Engine& pdf, std::int32_t value, const char* tag, bool fi
 }
 
 void vbPDF::SetAlpha(std::int32_t value) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     SetOpacity(impl, value, "GS_", true, true);
 }
 
 void vbPDF::SetAlphaFill(std::int32_t value) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     SetOpacity(impl, value, "GSF_", true, false);
 }
 
 void vbPDF::SetAlphaLine(std::int32_t value) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     SetOpacity(impl, value, "GSL_", false, true);
 }
 
 void vbPDF::SetBlend(std::int32_t Mode) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.writer().pdfa())
         return;
     const std::int32_t m = Clamp(Mode, 0, 15);

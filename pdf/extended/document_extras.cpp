@@ -2,7 +2,9 @@
 // growth, reopening and swapping pages, page labels, page transitions and the viewer word.
 #include <string>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
 
 namespace vorn::pdf {
 
@@ -42,37 +44,37 @@ constexpr std::uint32_t kPdfaViewerMask = 0xFFFFF3E7u;
 } // namespace
 
 float vbPDF::GetX() const {
-    const Engine& impl = *engine_;
+    const Document& impl = *document_;
     return impl.graphics().current().x / impl.geometry().scale();
 }
 
 float vbPDF::GetY() const {
-    const Engine& impl = *engine_;
+    const Document& impl = *document_;
     return impl.graphics().current().y / impl.geometry().scale();
 }
 
 float vbPDF::GetPageWidth(bool KeepMargins) const {
-    const Engine& impl = *engine_;
+    const Document& impl = *document_;
     const float margins =
         KeepMargins ? impl.geometry().marginLeft() + impl.geometry().marginRight() : 0.0f;
     return (impl.geometry().pageWidth() - margins) / impl.geometry().scale();
 }
 
 float vbPDF::GetPageHeight(bool KeepMargins) const {
-    const Engine& impl = *engine_;
+    const Document& impl = *document_;
     const float margins =
         KeepMargins ? impl.geometry().marginTop() + impl.geometry().marginBottom() : 0.0f;
     return (impl.geometry().pageHeight() - margins) / impl.geometry().scale();
 }
 
 void vbPDF::SetPrecision(std::int32_t w) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (w >= 0 && w <= 6)
         impl.writer().SetPrecision(w);
 }
 
 void vbPDF::SetMemoryUsage(std::int32_t value) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // The tables are vectors that grow by themselves; the factor is kept as the document's
     // setting.
     if (value >= 1 && value <= 10)
@@ -80,7 +82,7 @@ void vbPDF::SetMemoryUsage(std::int32_t value) {
 }
 
 void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // A position outside the page order has no page to reopen: nothing changes.
     if (PageNumber < 1 || PageNumber > impl.pages().count()) {
         impl.errors().Record("BeginOnPage", "", err::kSubscript, ErrorText(err::kSubscript));
@@ -91,18 +93,18 @@ void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
         EndPage();
     // The page is open again, its added content empty.
     impl.pages().Reopen(PageNumber);
-    Engine::ResetBuffer(impl.content().page());
+    impl.content().page().text.clear();
     // Fill, line and text colour become black; fill and line are written at once.
     GraphicsState& g = impl.graphics().current();
     for (ColorSpec* color : {&g.fill, &g.line, &g.text})
         *color = "Black";
     for (std::string* secondary : {&g.fillSecondary, &g.lineSecondary, &g.textSecondary})
         secondary->clear();
-    impl.ParseColor(g.fill, g.fillSecondary);
-    impl.EmitFillColor(g.fill, g.fillSecondary);
-    impl.ParseColor(g.line, g.lineSecondary);
-    impl.EmitStrokeColor(g.line, g.lineSecondary);
-    impl.ParseColor(g.text, g.textSecondary);
+    ParseColor(impl, g.fill, g.fillSecondary);
+    EmitFillColor(impl, g.fill, g.fillSecondary);
+    ParseColor(impl, g.line, g.lineSecondary);
+    EmitStrokeColor(impl, g.line, g.lineSecondary);
+    ParseColor(impl, g.text, g.textSecondary);
     g.textDisabled = false;
     // Text settings and position start afresh.
     g.charSpacing = 0;
@@ -114,7 +116,7 @@ void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
 }
 
 void vbPDF::EndOnPage() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (!impl.pages().open())
         return;
     // The page record of the position, looked up before anything is written.
@@ -124,14 +126,14 @@ void vbPDF::EndOnPage() {
     // The added content, run after the page's first stream and under its transform.
     const std::int32_t n = impl.writer().StartObject(0);
     impl.writer().WriteLine("<<");
-    impl.writer().WriteStream(Engine::GetBufferText(impl.content().page()), 0, "", 0, kStreamText);
+    impl.writer().WriteStream(impl.content().page().text, 0, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     // The page record gains the added content and annotations.
     impl.pages().AddToRecord(index, n);
 }
 
 void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // Two distinct pages of the document, or nothing.
     if (!impl.pages().Swap(FirstPage, SecondPage))
         return;
@@ -145,7 +147,7 @@ void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
 
 void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
                      std::int32_t FirstValue) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // Label styles 1 to 5 only.
     if (PageLabel < 1 || PageLabel > 5)
         return;
@@ -158,12 +160,12 @@ void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,
     impl.pages().AddLabelRange(std::move(range));
 }
 
-std::string Engine::FormatPageLabels() {
+std::string FormatPageLabels(Document& doc) {
     std::string text;
-    for (const PageLabelRange& r : pages_.labelRanges()) {
+    for (const PageLabelRange& r : doc.pages().labelRanges()) {
         std::string keys = r.style;
         if (!r.prefix.empty())
-            keys += " /P " + writer_.FormatString(r.prefix);
+            keys += " /P " + doc.writer().FormatString(r.prefix);
         if (r.firstValue != -1)
             keys += " /St " + std::to_string(r.firstValue);
         text += std::to_string(r.index) + " << " + keys + " >> ";
@@ -172,7 +174,7 @@ std::string Engine::FormatPageLabels() {
 }
 
 void vbPDF::SetPageTransition(std::int32_t Transition, float ShowTime, float TransTime) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // A style outside the table gets the dictionary without a style (a plain replace),
     // balanced, and the error is recorded.
     std::string text;
@@ -189,7 +191,7 @@ void vbPDF::SetPageTransition(std::int32_t Transition, float ShowTime, float Tra
 }
 
 void vbPDF::SetViewerPreferences(std::int32_t Mode) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     auto word = static_cast<std::uint32_t>(Mode);
     if (impl.writer().pdfa())
         word &= kPdfaViewerMask;

@@ -4,10 +4,24 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf {
+
+namespace {
+
+// The option bits of a form field (DrawField's Options).
+struct FieldOptions {
+    std::uint32_t bits = 0;
+    bool has(std::uint32_t bit) const { return (bits & bit) != 0; }
+};
+
+void AddFieldTypeKeys(Document& doc, FieldRecord& f, std::string& dict, std::int32_t FieldType,
+                      std::int64_t flags, const FieldOptions& opt, const std::string& value,
+                      const std::string& Param);
+
+} // namespace
 namespace {
 
 // The components and operator of a colour of kind RGB, CMYK or gray; false for a pattern or
@@ -80,7 +94,7 @@ std::int64_t FieldFlags(const FieldOptions& opt, std::int32_t& version) {
 }
 
 // The start of the widget's dictionary: its rectangle (page space) and annotation flags.
-std::string WidgetRectangle(const Engine& pdf, const FieldOptions& opt, float x1, float y1,
+std::string WidgetRectangle(const Document& pdf, const FieldOptions& opt, float x1, float y1,
                             float width, float height) {
     std::string dict = "<< /Type /Annot /Subtype /Widget \r /Rect [ " +
                        pdf.writer().FormatNumber(x1) + " " + pdf.writer().FormatNumber(y1) + " " +
@@ -134,7 +148,7 @@ std::string WidgetAppearance(const FieldOptions& opt, const GraphicsState& gs, s
 void vbPDF::DrawField(const std::string& FieldName, std::int32_t FieldType, float x, float y,
                       float xDim, float YDim, const std::string& value, const std::string& Param,
                       const std::string& Tooltip, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const GraphicsState& gs = impl.graphics().current();
     // The default appearance names the current font: without one the widget would name a
     // resource that does not exist.
@@ -157,7 +171,7 @@ void vbPDF::DrawField(const std::string& FieldName, std::int32_t FieldType, floa
     std::string dict = WidgetRectangle(impl, opt, x1, y1, s * xDim, s * YDim);
     f.appearanceParts = WidgetAppearance(opt, gs, dict);
     f.value = value;
-    impl.AddFieldTypeKeys(f, dict, FieldType, flags, opt, value, Param);
+    AddFieldTypeKeys(impl, f, dict, FieldType, flags, opt, value, Param);
 
     // The record.
     f.name = FieldName;
@@ -175,9 +189,11 @@ void vbPDF::DrawField(const std::string& FieldName, std::int32_t FieldType, floa
 
 // The keys of the field type, and what the record keeps of it (caption, default index, the
 // push button's action).
-void Engine::AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t FieldType,
-                              std::int64_t flags, const FieldOptions& opt, const std::string& value,
-                              const std::string& Param) {
+namespace {
+
+void AddFieldTypeKeys(Document& doc, FieldRecord& f, std::string& dict, std::int32_t FieldType,
+                      std::int64_t flags, const FieldOptions& opt, const std::string& value,
+                      const std::string& Param) {
     const char* checkStyle = opt.has(4194304)    ? "5"
                              : opt.has(8388608)  ? "F"
                              : opt.has(2097152)  ? "l"
@@ -217,16 +233,18 @@ void Engine::AddFieldTypeKeys(FieldRecord& f, std::string& dict, std::int32_t Fi
         f.caption = value;
         dict += " /FT /Btn /Ff " + std::to_string(flags + 65536);
         if (!Param.empty())
-            f.action = " /A " + JavaScriptAction(writer_.AddStreamObject(Param));
+            f.action = " /A " + JavaScriptAction(doc.writer().AddStreamObject(Param));
         break;
     default:
         break;
     }
 }
 
+} // namespace
+
 void vbPDF::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
                          const std::string& Action) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // Events outside the table are ignored like the other cases, before a script is stored.
     if (impl.writer().pdfa() || impl.pages().fields().empty() || Action.empty())
         return;
@@ -251,7 +269,7 @@ void vbPDF::OnFieldEvent(std::int32_t OnEvent, const std::string& FieldName,
 
 void vbPDF::OnDocEvent(std::int32_t EventType, const std::string& Script,
                        std::int32_t ResetScript) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.writer().pdfa() || EventType < 0 || EventType > 8)
         return;
     ScriptTexts& sc = impl.interactive().scripts();

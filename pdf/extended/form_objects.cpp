@@ -4,14 +4,16 @@
 // on pages automatically (DrawAutoObjects) and may be drawn before they are recorded.
 #include <algorithm>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
 #include "pdf/extended/pdf_names.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
 void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.content().formOpen())
         return;
     impl.content().formOpen() = true;
@@ -19,17 +21,17 @@ void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
     rec.alias = Alias;
     rec.placement = Options;
     impl.images().AddForm(std::move(rec));
-    Engine::ResetBuffer(impl.content().form());
+    impl.content().form().text.clear();
 }
 
 void vbPDF::EndObject() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // Without a recording there is nothing to write: closing the last object again would
     // define its resource name twice.
     if (!impl.content().formOpen() || impl.images().forms().empty())
         return;
     const FormObjectRecord& rec = impl.images().forms().back();
-    std::string data = Engine::GetBufferText(impl.content().form());
+    std::string data = impl.content().form().text;
     const std::int32_t n = impl.writer().StartObject(0);
     const std::string name = impl.props().resourcePrefix() + NameText(rec.alias);
     impl.writer().WriteLine(
@@ -42,14 +44,14 @@ void vbPDF::EndObject() {
     impl.writer().WriteEndObj();
     impl.images().ReplaceResource(name, "/" + name + " " + std::to_string(n) + " 0 R \r");
     impl.content().formOpen() = false;
-    Engine::ResetBuffer(impl.content().form());
+    impl.content().form().text.clear();
     // Pages that drew the object before it existed get its annotations now; the page still
     // open too, and every placeholder of a page, not only its first.
     impl.pages().ResolvePlaceholders("##" + rec.alias + "##", rec.annotations);
 }
 
 void vbPDF::DrawObject(const std::string& Name) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // An object drawn inside its own recording would contain itself.
     if (impl.content().formOpen() && !impl.images().forms().empty() &&
         impl.images().forms().back().alias == Name) {
@@ -67,7 +69,7 @@ void vbPDF::DrawObject(const std::string& Name) {
             break;
         }
     }
-    impl.AddToContent("q /" + impl.props().resourcePrefix() + NameText(Name) + " Do Q");
+    AddToContent(impl, "q /" + impl.props().resourcePrefix() + NameText(Name) + " Do Q");
     if (!found) {
         auto& names = impl.drawing().drawnBeforeDefined();
         if (std::find(names.begin(), names.end(), Name) == names.end())
@@ -84,7 +86,7 @@ void vbPDF::DrawObject(const std::string& Name) {
 
 void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float XMax, float YMax,
                         float XStep, float YStep, std::int32_t Style) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (!impl.content().tilingOpen()) {
         // A step of 0 is not allowed (readers would tile without end): it is recorded and
         // the cell's own extent (1 when that is empty too) is used instead.
@@ -101,21 +103,21 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
         impl.drawing().tilingName() = lexical::UpperAscii(lexical::TrimBlanks(Alias));
         impl.drawing().tilingDictionary() =
             std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (Style == 0 ? "1" : "2") +
-            "\r/TilingType 1\r/BBox [" + impl.FormatCoord(XMin) + " " + impl.FormatCoord(YMin) +
-            " " + impl.FormatCoord(XMax) + " " + impl.FormatCoord(YMax) +
-            "]\r/Resources 3 0 R\r/XStep " + impl.FormatCoord(XStep) + " /YStep " +
-            impl.FormatCoord(YStep) + "\r/Matrix [1 0 0 1 0 0]";
+            "\r/TilingType 1\r/BBox [" + FormatCoord(impl, XMin) + " " + FormatCoord(impl, YMin) +
+            " " + FormatCoord(impl, XMax) + " " + FormatCoord(impl, YMax) +
+            "]\r/Resources 3 0 R\r/XStep " + FormatCoord(impl, XStep) + " /YStep " +
+            FormatCoord(impl, YStep) + "\r/Matrix [1 0 0 1 0 0]";
         // The cell is drawn with Y downwards, like a page.
-        impl.content().tiling().text = "1 0 0 -1 0 " + impl.FormatCoord(YMax - YMin) + " cm";
+        impl.content().tiling().text = "1 0 0 -1 0 " + FormatCoord(impl, YMax - YMin) + " cm";
     }
     impl.content().uncolouredTiling() = Style == 1;
 }
 
 void vbPDF::EndTiling() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (!impl.content().tilingOpen())
         return;
-    std::string data = Engine::GetBufferText(impl.content().tiling());
+    std::string data = impl.content().tiling().text;
     impl.content().tilingOpen() = false;
     impl.content().uncolouredTiling() = false;
     const std::int32_t n = impl.writer().StartObject(0);
@@ -125,46 +127,47 @@ void vbPDF::EndTiling() {
     const std::string name = impl.props().resourcePrefix() + NameText(impl.drawing().tilingName());
     DropResourceEntry(impl.drawing().patternResources(), name);
     impl.drawing().patternResources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
-    Engine::ResetBuffer(impl.content().tiling());
+    impl.content().tiling().text.clear();
 }
 
-void Engine::FinishFormObjects() {
+void FinishFormObjects(Document& doc) {
     // Recordings left open are written as they stand.
-    if (content_.tilingOpen())
-        owner_.EndTiling();
-    if (content_.formOpen())
-        owner_.EndObject();
+    if (doc.content().tilingOpen())
+        doc.owner().EndTiling();
+    if (doc.content().formOpen())
+        doc.owner().EndObject();
     // An object drawn but never recorded becomes an empty one, so that no content names a
     // missing resource; the omission is recorded.
-    for (const std::string& name : drawing_.drawnBeforeDefined()) {
+    for (const std::string& name : doc.drawing().drawnBeforeDefined()) {
         const bool recorded =
-            std::any_of(images_.forms().begin(), images_.forms().end(),
+            std::any_of(doc.images().forms().begin(), doc.images().forms().end(),
                         [&](const FormObjectRecord& f) { return f.alias == name; });
         if (recorded)
             continue;
-        errors_.Record("DrawObject", name, err::kInvalidCall, ErrorText(err::kInvalidCall));
-        owner_.BeginObject(name, 0);
-        owner_.EndObject();
+        doc.errors().Record("DrawObject", name, err::kInvalidCall, ErrorText(err::kInvalidCall));
+        doc.owner().BeginObject(name, 0);
+        doc.owner().EndObject();
     }
-    drawing_.drawnBeforeDefined().clear();
+    doc.drawing().drawnBeforeDefined().clear();
     // Likewise a colour naming a pattern that was never defined: an empty pattern (painting
     // nothing) takes its name, and the omission is recorded.
-    for (const auto& [pattern, uncoloured] : drawing_.usedPatterns()) {
-        const std::string key = "/" + props_.resourcePrefix() + NameText(pattern) + " ";
-        if (("\r" + drawing_.patternResources()).find("\r" + key) != std::string::npos)
+    for (const auto& [pattern, uncoloured] : doc.drawing().usedPatterns()) {
+        const std::string key = "/" + doc.props().resourcePrefix() + NameText(pattern) + " ";
+        if (("\r" + doc.drawing().patternResources()).find("\r" + key) != std::string::npos)
             continue;
-        errors_.Record("SetColorFill", pattern, err::kInvalidCall, ErrorText(err::kInvalidCall));
-        const std::int32_t n = writer_.StartObject(0);
-        writer_.WriteLine(std::string("<< /Type /Pattern /PatternType 1 /PaintType ") +
-                          (uncoloured ? "2" : "1") +
-                          "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
-        writer_.WriteStream("", n, "", 0, kStreamText);
-        writer_.WriteEndObj();
-        drawing_.patternResources() += key + std::to_string(n) + " 0 R \r";
+        doc.errors().Record("SetColorFill", pattern, err::kInvalidCall,
+                            ErrorText(err::kInvalidCall));
+        const std::int32_t n = doc.writer().StartObject(0);
+        doc.writer().WriteLine(
+            std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (uncoloured ? "2" : "1") +
+            "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
+        doc.writer().WriteStream("", n, "", 0, kStreamText);
+        doc.writer().WriteEndObj();
+        doc.drawing().patternResources() += key + std::to_string(n) + " 0 R \r";
     }
-    drawing_.usedPatterns().clear();
+    doc.drawing().usedPatterns().clear();
     // Placeholders nobody resolved are dropped: /Annots holds object references only.
-    pages_.DropPlaceholders();
+    doc.pages().DropPlaceholders();
 }
 
 } // namespace vorn::pdf

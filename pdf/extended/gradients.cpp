@@ -1,7 +1,8 @@
 // Gradients: AddGradient writes an axial or radial shading pattern, which SetColorFill and
 // SetColorLine then use by its alias. The pattern matrix flips the Y axis over the page
 // height, so the coordinates count from the page's top-left corner, Y downwards.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
@@ -19,7 +20,7 @@ bool IsDeviceColor(const std::string& spec) {
 void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std::string& StartColor,
                         const std::string& EndColor, float XStart, float YStart, float XEnd,
                         float YEnd, float RStart, float REnd, bool ExtendBefore, bool ExtendAfter) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // The resource name must stand as a PDF name, and both colours need a colour space; a
     // call that cannot give a valid pattern writes nothing.
     const std::string alias = lexical::UpperAscii(lexical::TrimBlanks(Alias));
@@ -28,8 +29,8 @@ void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std:
 
     // The colours; an end colour of another kind is converted to the start colour's kind.
     std::string start = StartColor, end = EndColor, secondary;
-    impl.ParseColor(start, secondary);
-    impl.ParseColor(end, secondary);
+    ParseColor(impl, start, secondary);
+    ParseColor(impl, end, secondary);
     if (!IsDeviceColor(start) || !IsDeviceColor(end))
         throw RuntimeError(err::kInvalidCall);
     const char kind = start[0];
@@ -58,14 +59,14 @@ void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std:
                     impl.writer().FormatNumber(impl.geometry().pageHeight()) + "] /Shading <<\r\n";
     t += std::string("/ColorSpace ") + space + "\r";
     if (Style == 1)
-        t += "/ShadingType 3 /Coords [" + impl.FormatCoord(XStart) + " " +
-             impl.FormatCoord(YStart) + " " + impl.FormatCoord(RStart) + " " +
-             impl.FormatCoord(XEnd) + " " + impl.FormatCoord(YEnd) + " " + impl.FormatCoord(REnd) +
-             "]\r";
+        t += "/ShadingType 3 /Coords [" + FormatCoord(impl, XStart) + " " +
+             FormatCoord(impl, YStart) + " " + FormatCoord(impl, RStart) + " " +
+             FormatCoord(impl, XEnd) + " " + FormatCoord(impl, YEnd) + " " +
+             FormatCoord(impl, REnd) + "]\r";
     else
-        t += "/ShadingType 2 /Coords [" + impl.FormatCoord(XStart) + " " +
-             impl.FormatCoord(YStart) + " " + impl.FormatCoord(XEnd) + " " +
-             impl.FormatCoord(YEnd) + "]\r";
+        t += "/ShadingType 2 /Coords [" + FormatCoord(impl, XStart) + " " +
+             FormatCoord(impl, YStart) + " " + FormatCoord(impl, XEnd) + " " +
+             FormatCoord(impl, YEnd) + "]\r";
     t += "/Extend [" + ObjectWriter::FormatBoolean(ExtendBefore) + " " +
          ObjectWriter::FormatBoolean(ExtendAfter) + "] \r";
     t += "/Function \r<< /FunctionType 3 /Domain [0.000 1.000] /Bounds [] /Encode [0 1 ] \r";

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/image_output.h"
 #include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
@@ -13,7 +14,7 @@ namespace vorn::pdf {
 
 std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uint8_t>& ImgSample,
                             std::int32_t FrameNumber, const std::string& ColorMask) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // The decoder by the alias' last four characters; any other ending registers nothing.
     const std::string ending = lexical::LastChars(lexical::UpperAscii(Alias), 4);
     if (ending != ".GIF" && ending != ".BMP" && ending != ".JPG" && ending != ".PNG" &&
@@ -27,15 +28,15 @@ std::string vbPDF::AddImage(const std::string& Alias, const std::vector<std::uin
     impl.images().Add(std::move(added));
     const std::string_view bytes(reinterpret_cast<const char*>(ImgSample.data()), ImgSample.size());
     if (ending == ".GIF")
-        impl.LoadGIF("", bytes, FrameNumber);
+        LoadGIF(impl, "", bytes, FrameNumber);
     else if (ending == ".BMP")
-        impl.LoadBMP("", ColorMask, bytes);
+        LoadBMP(impl, "", ColorMask, bytes);
     else if (ending == ".JPG")
-        impl.LoadJPEG("", bytes);
+        LoadJPEG(impl, "", bytes);
     else if (ending == ".PNG")
-        impl.LoadPNG("", bytes);
+        LoadPNG(impl, "", bytes);
     else
-        impl.LoadTGA("", bytes);
+        LoadTGA(impl, "", bytes);
 
     // Bytes that did not decode leave no record behind: the alias must not stand for an image
     // that was never written (the decoder has recorded why).
@@ -67,7 +68,7 @@ std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWid
                                    const std::vector<std::uint8_t>& ImgSample,
                                    const std::vector<std::uint8_t>& ImgPalette,
                                    const std::string& ColorMask) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // The bit depth, and the samples the size needs: viewers reject an image whose data
     // ends early, so such a call writes nothing.
     const std::size_t entries = ImgPalette.size() / 3;
@@ -117,8 +118,8 @@ std::string vbPDF::AddImagePattern(const std::string& Alias, std::int32_t ImgWid
     // The image object, the palette (whole entries only) after it.
     const std::vector<std::uint8_t> palette(
         ImgPalette.begin(), ImgPalette.begin() + static_cast<std::ptrdiff_t>(entries * 3));
-    const std::int32_t n = impl.WriteImageObject(ColorModel::Raw, ImgSample, palette, ImgWidth,
-                                                 ImgHeight, bits, name, "DeviceRGB", "", mask);
+    const std::int32_t n = WriteImageObject(impl, ColorModel::Raw, ImgSample, palette, ImgWidth,
+                                            ImgHeight, bits, name, "DeviceRGB", "", mask);
     impl.images().SetNewestObject(n);
 
     // The image joins the page's resources.

@@ -3,7 +3,9 @@
 // groups, the memberships and the catalog's /OCProperties from the tables kept here.
 #include <vector>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf {
@@ -11,7 +13,7 @@ namespace vorn::pdf {
 namespace {
 
 // The content that AddToContent writes to now, "" for none.
-std::string ContentTarget(const Engine& pdf) {
+std::string ContentTarget(const Document& pdf) {
     if (pdf.content().formOpen())
         return "f" + std::to_string(pdf.images().forms().size());
     if (pdf.content().tilingOpen())
@@ -22,24 +24,24 @@ std::string ContentTarget(const Engine& pdf) {
 }
 
 // Starts a marked-content section in the current content.
-void BeginSection(Engine& pdf, const std::string& property) {
+void BeginSection(Document& pdf, const std::string& property) {
     const std::string target = ContentTarget(pdf);
     if (target.empty())
         return;
-    pdf.AddToContent("/OC /" + pdf.props().resourcePrefix() + property + " BDC");
+    AddToContent(pdf, "/OC /" + pdf.props().resourcePrefix() + property + " BDC");
     pdf.drawing().openLayerSections().push_back(target);
 }
 
 // Ends the innermost section begun in the current content; an end without one (or for a
 // section of another page or object) would unbalance the content and is not written.
-void EndSection(Engine& pdf) {
+void EndSection(Document& pdf) {
     auto& open = pdf.drawing().openLayerSections();
     const std::string target = ContentTarget(pdf);
     for (std::size_t i = open.size(); i-- > 0;) {
         if (open[i] != target)
             continue;
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
-        pdf.AddToContent("EMC");
+        AddToContent(pdf, "EMC");
         return;
     }
 }
@@ -48,7 +50,7 @@ void EndSection(Engine& pdf) {
 
 void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInList,
                        const std::string& Parent) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.writer().pdfa())
         return;
     // A layer is known by its name whatever the letter case; it keeps its first settings.
@@ -69,14 +71,14 @@ void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLis
 }
 
 void vbPDF::EndLayer() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.writer().pdfa() || impl.layers().records().empty())
         return;
     EndSection(impl);
 }
 
 void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibility) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.writer().pdfa())
         return;
     // A rule outside the four is recorded; the membership is then written without /P, which
@@ -92,23 +94,23 @@ void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibi
 }
 
 void vbPDF::EndConditionalLayer() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.writer().pdfa() || impl.layers().groups().empty())
         return;
     EndSection(impl);
 }
 
-void Engine::CutLayerCycles() {
+void CutLayerCycles(Document& doc) {
     // Layers whose parents lead back to themselves would never be reached from the top of
     // the viewer's list: the first layer of each such cycle (in table order) becomes a
     // top-level layer, so the others hang below it again.
-    const std::size_t count = layers_.records().size();
+    const std::size_t count = doc.layers().records().size();
     auto parentOf = [&](std::size_t i) -> std::size_t {
-        const std::string& p = layers_.records()[i].parent;
+        const std::string& p = doc.layers().records()[i].parent;
         if (p.empty())
             return count;
         for (std::size_t j = 0; j < count; ++j)
-            if (layers_.records()[j].name == p)
+            if (doc.layers().records()[j].name == p)
                 return j;
         return count;
     };
@@ -120,7 +122,7 @@ void Engine::CutLayerCycles() {
             at = parentOf(at);
         }
         if (at == i)
-            layers_.records()[i].parent.clear();
+            doc.layers().records()[i].parent.clear();
     }
 }
 

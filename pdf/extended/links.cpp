@@ -2,7 +2,8 @@
 // DefineRef names a place on the current page. Page and bookmark links, and the names, become
 // destination records that EndDoc writes as the catalog's /Dests, resolving relative pages
 // against the page order of the finished document.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/document_output.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
 
@@ -11,7 +12,7 @@ namespace vorn::pdf {
 namespace {
 
 // The fit type and numbers of a view; a type outside 0..4 fits the page's bounding box.
-std::string ViewText(const Engine& pdf, std::int32_t type, float left, float top, float width,
+std::string ViewText(const Document& pdf, std::int32_t type, float left, float top, float width,
                      float height, float zoom) {
     switch (type) {
     case 1:
@@ -72,7 +73,7 @@ std::string LayerScript(const std::string& spec) {
         const std::size_t close = spec.find(')', from);
         if (close == std::string::npos)
             continue;
-        for (const std::string& name : Engine::SplitText(spec.substr(from, close - from), ","))
+        for (const std::string& name : SplitText(spec.substr(from, close - from), ","))
             lines += "if (ocgArray[i].name.toUpperCase() == '" +
                      ScriptString(lexical::UpperAscii(name)) +
                      "') { ocgArray[i].state = " + action.state + "; };\r";
@@ -86,7 +87,7 @@ std::string LayerScript(const std::string& spec) {
 void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
                    std::int32_t OnMouseDown, std::int32_t TypeOfLink, float x, float y, float Width,
                    float Height, float Zoom) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     auto startsWith = [&](const char* p) { return Destination.rfind(p, 0) == 0; };
     // The last drawn box.
     const GraphicsState& g = impl.graphics().current();
@@ -117,21 +118,22 @@ void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
 
     // By the kind of destination.
     if (startsWith("http:") || startsWith("mailto:") || startsWith("file:")) {
-        impl.WriteAnnotation(head, "", "", "", Destination, false);
+        WriteAnnotation(impl, head, "", "", "", Destination, false);
     } else if (startsWith("script:")) {
         const std::int32_t n = impl.writer().AddStreamObject(Destination.substr(7));
-        impl.WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>", "",
-                             "", "", "", false);
+        WriteAnnotation(impl, head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >>",
+                        "", "", "", "", false);
     } else if (startsWith("ref:")) {
-        impl.WriteAnnotation(head + "/Dest /" + impl.props().resourcePrefix() + "REF_" +
-                                 extended::NameCharacters(Destination.substr(4)),
-                             "", "", "", "", false);
+        WriteAnnotation(impl,
+                        head + "/Dest /" + impl.props().resourcePrefix() + "REF_" +
+                            extended::NameCharacters(Destination.substr(4)),
+                        "", "", "", "", false);
     } else if (startsWith("layer:")) {
         std::string spec = Destination.substr(6);
         std::erase(spec, ' ');
         const std::int32_t n = impl.writer().AddStreamObject(LayerScript(spec));
-        impl.WriteAnnotation(head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >> ",
-                             "", "", "", "", false);
+        WriteAnnotation(impl, head + "/A << /S /JavaScript /JS " + std::to_string(n) + " 0 R >> ",
+                        "", "", "", "", false);
     } else if (startsWith("page:") || startsWith("bookmark:@")) {
         DestinationRecord d;
         d.name = "/" + impl.props().resourcePrefix() + "LINK_" +
@@ -168,14 +170,14 @@ void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
         const std::string t =
             "<< /Type /Annot\r/Subtype /Link\r/Rect [" + box + "]\r" + border + "/Dest " + d.name;
         impl.navigation().destinations().push_back(std::move(d));
-        impl.WriteAnnotation(t, "", "", "", "", false);
+        WriteAnnotation(impl, t, "", "", "", "", false);
     }
     // "bookmark:" without "@" and every other text make no link.
 }
 
 void vbPDF::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, float x, float y,
                       float Width, float Height, float Zoom) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // A zero coordinate takes the current position.
     const float s = impl.geometry().scale();
     const float left = x == 0 ? impl.graphics().current().x : s * x;

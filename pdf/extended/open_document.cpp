@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 
 extern char** environ;
 
@@ -46,7 +46,7 @@ void CollectEndedOpeners() {
 } // namespace
 
 void vbPDF::OpenDoc() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.writer().path().empty())
         return;
     std::string program =

@@ -3,7 +3,7 @@
 // passwords, the permission bits and the file identifier; SetPDFa switches PDF/A-1b output on.
 #include <string>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 #include "pdf/lexical.h"
 #include "pdf/security.h"
 
@@ -62,7 +62,7 @@ constexpr std::int32_t kReservedModeBits = 1 | 2 | 64 | 128;
 
 void vbPDF::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
                           const std::string& UserPwd) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const char* method = "SetProtection";
     // Strings and streams already in the file would stay plain, and a reader would decrypt
     // them into garbage: protection is switched on before the first object only.
@@ -108,7 +108,7 @@ void vbPDF::SetProtection(std::int32_t Mode, const std::string& OwnerPwd,
 }
 
 void vbPDF::SetPDFa(std::int32_t value) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // Any value other than False switches it on, the LZW filter included: PDF/A-1 allows
     // no LZW at all.
     impl.writer().SetPdfa(value != 0);

@@ -4,7 +4,8 @@
 // offset and length it takes from the file.
 #include <new>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/object_import.h"
 #include "pdf/docinfo.h"
 #include "pdf/inflate.h"
 #include "pdf/lexical.h"
@@ -67,24 +68,24 @@ std::string ContentBytes(SourceReader& reader, const SourceObject& s, std::size_
 } // namespace
 
 std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t PageNumber) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // The file indexed once per instance; GetInfo records why a file cannot be used.
     GetInfo(Filename);
     if (impl.sources().current() <= 0 ||
         static_cast<std::size_t>(impl.sources().current()) > impl.sources().documents().size())
         return {};
-    SourceDocument& doc =
+    SourceDocument& srcDoc =
         impl.sources().documents()[static_cast<std::size_t>(impl.sources().current() - 1)];
-    if (doc.encrypted || PageNumber < 1 || PageNumber > doc.pageCount ||
-        static_cast<std::size_t>(PageNumber) > doc.pages.size())
+    if (srcDoc.encrypted || PageNumber < 1 || PageNumber > srcDoc.pageCount ||
+        static_cast<std::size_t>(PageNumber) > srcDoc.pages.size())
         return {};
     std::string content;
     try {
         // The source's file, open for the document being written.
-        SourceReader reader(doc, OpenSourceFile(impl.sources().documents(), doc),
-                            impl.readerDiagnostics_);
+        SourceReader reader(srcDoc, OpenSourceFile(impl.sources().documents(), srcDoc),
+                            impl.readerDiagnostics());
         // The page object (its number is negated once the page was imported).
-        std::int32_t number = doc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
+        std::int32_t number = srcDoc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
         if (number < 0)
             number = -number;
         const SourceObject page = reader.ReadObject(number, false);
@@ -104,19 +105,21 @@ std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t Page
                              ErrorText(err::kOutOfMemory));
         return {};
     }
-    return Engine::ReplaceText(content, "\r\n", "\n");
+    return ReplaceText(content, "\r\n", "\n");
 }
 
-void Engine::CopyReferencedObjects(std::string& text) {
-    if (sources_.current() <= 0 ||
-        static_cast<std::size_t>(sources_.current()) > sources_.documents().size())
+void CopyReferencedObjects(Document& doc, std::string& text) {
+    if (doc.sources().current() <= 0 ||
+        static_cast<std::size_t>(doc.sources().current()) > doc.sources().documents().size())
         throw RuntimeError(err::kSubscript);
-    SourceDocument& doc = sources_.documents()[static_cast<std::size_t>(sources_.current() - 1)];
-    SourceReader reader(doc, OpenSourceFile(sources_.documents(), doc), readerDiagnostics_);
+    SourceDocument& srcDoc =
+        doc.sources().documents()[static_cast<std::size_t>(doc.sources().current() - 1)];
+    SourceReader reader(srcDoc, OpenSourceFile(doc.sources().documents(), srcDoc),
+                        doc.readerDiagnostics());
     // Every reference of the text, wherever it stands, is copied and rewritten by the
     // import copier (a scan that stopped at the first " R" of another kind would leave later
     // references pointing at the source's numbers).
-    text = ImportObjects(reader, text, writer_.currentObject());
+    text = ImportObjects(doc, reader, text, doc.writer().currentObject());
 }
 
 } // namespace vorn::pdf

@@ -6,12 +6,37 @@
 // (2, i) closes the innermost open tag; code 255 at the very start marks a continuation.
 #include <vector>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/text_output.h"
 #include "pdf/extended/text_layout.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
+struct RichLayout;
+
 namespace {
+
+void StartRichLayout(Document& doc, RichLayout& r, const std::string& Text);
+void LayOutRichText(Document& doc, RichLayout& r);
+void StartRichLine(Document& doc, float width, bool indented);
+void CloseRichRun(Document& doc, RichLayout& r, const std::string& run, float trailingSpace,
+                  bool afterTag);
+float CountRichSpace(Document& doc, const RichLayout& r);
+float MeasureRichText(Document& doc, const RichLayout& r, const std::string& t);
+void EndRichLine(Document& doc, const RichLayout& r, const std::string& rest);
+void OpenRichTag(Document& doc, RichLayout& r, std::size_t p);
+void CloseRichTag(Document& doc, RichLayout& r, std::size_t p);
+bool EndRichWord(Document& doc, RichLayout& r, std::size_t p);
+void WrapRichLine(Document& doc, RichLayout& r, std::size_t p);
+float RichTextHeight(const Document& doc);
+void RestoreRichCallFont(Document& doc, const RichLayout& r);
+std::string DrawRichLines(Document& doc, RichLayout& r, float x, float y, std::int32_t Align,
+                          float height, const std::string& Text, float& baseline);
+void DrawRichLine(Document& doc, const RichLayout& r, RichLine& line, float x, float baseline,
+                  std::int32_t Align);
+void PaintRichBackground(Document& doc, const RichRun& run, float extra);
 
 bool OnlySpaces(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
@@ -41,7 +66,7 @@ TextTagRecord OpenedEntry(const TextTagRecord& below, const TextTagRecord& tag) 
 void vbPDF::SetTextTag(const std::string& TagName, const std::string& FontFamily, float FontSize,
                        std::int32_t FontStyle, std::int32_t encoding, const std::string& FontColor,
                        const std::string& BackColor) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (TagName.empty()) {
         impl.frames().tagCount() = 0;
         return;
@@ -67,28 +92,28 @@ void vbPDF::SetTextTag(const std::string& TagName, const std::string& FontFamily
     tag.fontIndex = 0;
     std::string secondary;
     tag.textColor = FontColor;
-    impl.ParseColor(tag.textColor, secondary);
+    ParseColor(impl, tag.textColor, secondary);
     secondary.clear();
     tag.backColor = BackColor;
-    impl.ParseColor(tag.backColor, secondary);
+    ParseColor(impl, tag.backColor, secondary);
 }
 
-void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
-                            const std::string& RunText, const std::vector<TextTagRecord>& Stack,
-                            std::int32_t Depth, float& LineHeight, float& Descent) {
-    if (LineNumber < 1 || static_cast<std::size_t>(LineNumber) > frames_.richLines().size() ||
+void AddRichSegment(Document& doc, std::int32_t LineNumber, std::int32_t RunNumber,
+                    const std::string& RunText, const std::vector<TextTagRecord>& Stack,
+                    std::int32_t Depth, float& LineHeight, float& Descent) {
+    if (LineNumber < 1 || static_cast<std::size_t>(LineNumber) > doc.frames().richLines().size() ||
         RunNumber < 1 || Depth < 0 || static_cast<std::size_t>(Depth) >= Stack.size())
         throw RuntimeError(err::kSubscript);
     const TextTagRecord& e = Stack[static_cast<std::size_t>(Depth)];
-    if (e.fontIndex <= 0 || static_cast<std::size_t>(e.fontIndex) > fonts_.records().size())
+    if (e.fontIndex <= 0 || static_cast<std::size_t>(e.fontIndex) > doc.fonts().records().size())
         throw RuntimeError(err::kSubscript);
-    RichLine& line = frames_.richLines()[static_cast<std::size_t>(LineNumber - 1)];
+    RichLine& line = doc.frames().richLines()[static_cast<std::size_t>(LineNumber - 1)];
     if (line.runs.size() < static_cast<std::size_t>(RunNumber))
         line.runs.resize(static_cast<std::size_t>(RunNumber));
     RichRun& run = line.runs[static_cast<std::size_t>(RunNumber - 1)];
     run = RichRun{};
     run.text = RunText;
-    run.width = MeasureText(RunText, e.fontIndex, e.size);
+    run.width = MeasureText(doc, RunText, e.fontIndex, e.size);
     run.fontFamily = e.fontFamily;
     run.style = e.style;
     run.charset = e.charset;
@@ -98,9 +123,9 @@ void Engine::AddRichSegment(std::int32_t LineNumber, std::int32_t RunNumber,
     run.backColor = e.backColor;
     line.width += run.width;
 
-    const FontRecord& font = fonts_.records()[static_cast<std::size_t>(e.fontIndex - 1)];
-    const float k = geometry_.scale();
-    LineHeight = (LineNumber > 1 ? graphics_.current().lineSpacing : 1) * e.size *
+    const FontRecord& font = doc.fonts().records()[static_cast<std::size_t>(e.fontIndex - 1)];
+    const float k = doc.geometry().scale();
+    LineHeight = (LineNumber > 1 ? doc.graphics().current().lineSpacing : 1) * e.size *
                  static_cast<float>(font.lineHeight) / 1000 / k;
     Descent = e.size * static_cast<float>(font.descent) / 1000 / k;
     if (LineHeight + Descent > line.ascent) {
@@ -129,7 +154,7 @@ struct RichLayout {
 
 std::string vbPDF::DrawTextRich(float x, float y, float Width, float Height,
                                 const std::string& Text, std::int32_t Align, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     GraphicsState& gs = impl.graphics().current();
     const float k = impl.geometry().scale();
     RichLayout r;
@@ -153,9 +178,9 @@ std::string vbPDF::DrawTextRich(float x, float y, float Width, float Height,
     if (!(r.room > 0))
         layout::Fail(impl, "DrawTextRich", err::kInvalidCall);
 
-    impl.StartRichLayout(r, Text);
-    impl.LayOutRichText(r);
-    const float height = impl.RichTextHeight();
+    StartRichLayout(impl, r, Text);
+    LayOutRichText(impl, r);
+    const float height = RichTextHeight(impl);
     if (fitHeight)
         Height = height + (impl.frames().innerTop() + impl.frames().innerBottom()) / k;
 
@@ -164,27 +189,29 @@ std::string vbPDF::DrawTextRich(float x, float y, float Width, float Height,
         DrawRect(x, y, Width, Height, Options, impl.frames().boxBorder(),
                  impl.frames().cornerRadius());
 
-    impl.RestoreRichCallFont(r);
+    RestoreRichCallFont(impl, r);
     float baseline = 0;
-    const std::string result = impl.DrawRichLines(r, x, y, Align, height, Text, baseline);
+    const std::string result = DrawRichLines(impl, r, x, y, Align, height, Text, baseline);
 
     // Position, and the font and colours of the call.
     if (Options != 0)
         SetXY(x, y + Height);
     else
         SetXY(x, baseline / k);
-    impl.RestoreRichCallFont(r);
+    RestoreRichCallFont(impl, r);
     gs.fill = r.keptFill;
     gs.fillSecondary = r.keptFillSecondary;
     std::string secondary = r.keptFillSecondary;
-    impl.EmitFillColor(r.entry0.backColor, secondary);
+    EmitFillColor(impl, r.entry0.backColor, secondary);
     return result;
 }
 
 // The state at the call (stack entry 0) and the colours to give back; the working text with the
 // tags as pairs.
-void Engine::StartRichLayout(RichLayout& r, const std::string& Text) {
-    const GraphicsState& gs = graphics_.current();
+namespace {
+
+void StartRichLayout(Document& doc, RichLayout& r, const std::string& Text) {
+    const GraphicsState& gs = doc.graphics().current();
     TextTagRecord& base = r.stack[0];
     base.fontFamily = gs.fontFamily;
     base.style = gs.fontStyle;
@@ -206,8 +233,8 @@ void Engine::StartRichLayout(RichLayout& r, const std::string& Text) {
     if (r.continuation)
         text.erase(0, 1);
     text = ReplaceText(text, "\r\n", "\r");
-    for (std::int32_t i = 1; i <= frames_.tagCount(); ++i) {
-        const std::string& name = frames_.tags()[static_cast<std::size_t>(i)].name;
+    for (std::int32_t i = 1; i <= doc.frames().tagCount(); ++i) {
+        const std::string& name = doc.frames().tags()[static_cast<std::size_t>(i)].name;
         const char code = static_cast<char>(i);
         text = ReplaceText(text, "<" + name + ">", std::string{layout::kTagOpen, code});
         text = ReplaceText(text, "</" + name + ">", std::string{layout::kTagClose, code});
@@ -217,8 +244,8 @@ void Engine::StartRichLayout(RichLayout& r, const std::string& Text) {
 
 // The scan of the working text into frames_.richLines(): runs end at tags, blanks and line breaks,
 // and a line ends where the next word would not fit.
-void Engine::LayOutRichText(RichLayout& r) {
-    StartRichLine(r.continuation ? 0 : r.indent, !r.continuation);
+void LayOutRichText(Document& doc, RichLayout& r) {
+    StartRichLine(doc, r.continuation ? 0 : r.indent, !r.continuation);
     const std::string& text = r.text;
     const std::size_t n = text.size();
     for (std::size_t p = 0; p < n; ++p) {
@@ -228,38 +255,38 @@ void Engine::LayOutRichText(RichLayout& r) {
             if (p + 1 >= n)
                 continue;
             if (c == layout::kTagOpen)
-                OpenRichTag(r, p);
+                OpenRichTag(doc, r, p);
             else if (r.stack.size() > 1)
-                CloseRichTag(r, p);
+                CloseRichTag(doc, r, p);
             // A closing pair with no tag open is dropped.
             ++p;
         } else if (c == ' ' || c == '\r') {
-            if (EndRichWord(r, p))
+            if (EndRichWord(doc, r, p))
                 continue; // no width test after a CR
         } else {
             r.pending.push_back(c);
-            r.pendingWidth = MeasureRichText(r, r.pending);
+            r.pendingWidth = MeasureRichText(doc, r, r.pending);
         }
-        WrapRichLine(r, p);
+        WrapRichLine(doc, r, p);
     }
 
     // The last run; the last line is never justified.
     if (!r.pending.empty())
-        CloseRichRun(r, r.pending, 0, false);
-    frames_.richLines().back().hardBreak = true;
+        CloseRichRun(doc, r, r.pending, 0, false);
+    doc.frames().richLines().back().hardBreak = true;
 }
 
-void Engine::StartRichLine(float width, bool indented) {
-    RichLine& line = frames_.richLines().emplace_back();
+void StartRichLine(Document& doc, float width, bool indented) {
+    RichLine& line = doc.frames().richLines().emplace_back();
     line.width = width;
     line.indent = indented;
 }
 
-void Engine::CloseRichRun(RichLayout& r, const std::string& run, float trailingSpace,
-                          bool afterTag) {
-    std::vector<RichLine>& lines = frames_.richLines();
+void CloseRichRun(Document& doc, RichLayout& r, const std::string& run, float trailingSpace,
+                  bool afterTag) {
+    std::vector<RichLine>& lines = doc.frames().richLines();
     RichLine& line = lines.back();
-    AddRichSegment(static_cast<std::int32_t>(lines.size()),
+    AddRichSegment(doc, static_cast<std::int32_t>(lines.size()),
                    static_cast<std::int32_t>(line.runs.size() + 1), run, r.stack,
                    static_cast<std::int32_t>(r.stack.size() - 1), r.lineHeight, r.descent);
     line.runs.back().trailingSpaceWidth = trailingSpace;
@@ -267,51 +294,51 @@ void Engine::CloseRichRun(RichLayout& r, const std::string& run, float trailingS
 }
 
 // One more space on the line (at most 32767); answers its width in the font in force.
-float Engine::CountRichSpace(const RichLayout& r) {
-    RichLine& line = frames_.richLines().back();
+float CountRichSpace(Document& doc, const RichLayout& r) {
+    RichLine& line = doc.frames().richLines().back();
     if (line.spaceCount == 32767)
-        layout::Fail(*this, "DrawTextRich", err::kOverflow);
+        layout::Fail(doc, "DrawTextRich", err::kOverflow);
     ++line.spaceCount;
-    return MeasureRichText(r, " ");
+    return MeasureRichText(doc, r, " ");
 }
 
-float Engine::MeasureRichText(const RichLayout& r, const std::string& t) {
-    return MeasureText(t, r.stack.back().fontIndex, r.stack.back().size);
+float MeasureRichText(Document& doc, const RichLayout& r, const std::string& t) {
+    return MeasureText(doc, t, r.stack.back().fontIndex, r.stack.back().size);
 }
 
 // The line ends: what a further box goes on with, should the box end here.
-void Engine::EndRichLine(const RichLayout& r, const std::string& rest) {
-    frames_.richLines().back().overflowPrefix = layout::kRichContinuation + r.openTags;
-    frames_.richLines().back().overflowRest = rest;
+void EndRichLine(Document& doc, const RichLayout& r, const std::string& rest) {
+    doc.frames().richLines().back().overflowPrefix = layout::kRichContinuation + r.openTags;
+    doc.frames().richLines().back().overflowRest = rest;
 }
 
 // An opening pair at p: the word before it is a run, and the tag's entry goes on the stack in
 // its font.
-void Engine::OpenRichTag(RichLayout& r, std::size_t p) {
+void OpenRichTag(Document& doc, RichLayout& r, std::size_t p) {
     if (!r.pending.empty())
-        CloseRichRun(r, r.pending, 0, false);
+        CloseRichRun(doc, r, r.pending, 0, false);
     r.pending.clear();
     r.pendingWidth = 0;
     r.openTags += r.text.substr(p, 2);
     // Code 0 names no tag: its empty entry changes nothing.
     const auto tag = static_cast<unsigned char>(r.text[p + 1]);
-    TextTagRecord entry = OpenedEntry(r.stack.back(), frames_.tags()[tag]);
-    owner_.SetFont(entry.fontFamily, entry.size, entry.style, entry.charset);
-    entry.fontIndex = graphics_.current().fontIndex;
+    TextTagRecord entry = OpenedEntry(r.stack.back(), doc.frames().tags()[tag]);
+    doc.owner().SetFont(entry.fontFamily, entry.size, entry.style, entry.charset);
+    entry.fontIndex = doc.graphics().current().fontIndex;
     r.stack.push_back(std::move(entry));
 }
 
 // A closing pair at p: the word before it (with the space after the tag) is a run in the tag's
 // font, and the tag leaves the stack.
-void Engine::CloseRichTag(RichLayout& r, std::size_t p) {
+void CloseRichTag(Document& doc, RichLayout& r, std::size_t p) {
     const bool spaceFollows = p + 2 < r.text.size() && r.text[p + 2] == ' ';
     std::string run = r.pending;
     float trailing = 0;
     if (spaceFollows) {
         run.push_back(' ');
-        trailing = CountRichSpace(r);
+        trailing = CountRichSpace(doc, r);
     }
-    CloseRichRun(r, run, trailing, spaceFollows);
+    CloseRichRun(doc, r, run, trailing, spaceFollows);
     r.pending.clear();
     r.openTags.erase(r.openTags.size() - 2);
     r.stack.pop_back();
@@ -319,29 +346,29 @@ void Engine::CloseRichTag(RichLayout& r, std::size_t p) {
 }
 
 // A blank or a CR at p ends the word being read; a CR also ends the line. True after a CR.
-bool Engine::EndRichWord(RichLayout& r, std::size_t p) {
+bool EndRichWord(Document& doc, RichLayout& r, std::size_t p) {
     const char c = r.text[p];
     if (!r.pending.empty()) {
         if (c == ' ') {
-            const float trailing = CountRichSpace(r);
-            CloseRichRun(r, r.pending + " ", trailing, false);
+            const float trailing = CountRichSpace(doc, r);
+            CloseRichRun(doc, r, r.pending + " ", trailing, false);
         } else {
-            CloseRichRun(r, r.pending, 0, false);
+            CloseRichRun(doc, r, r.pending, 0, false);
         }
     }
     r.pending.clear();
     r.pendingWidth = 0;
     if (c != '\r')
         return false;
-    frames_.richLines().back().hardBreak = true;
-    EndRichLine(r, r.text.substr(p));
-    StartRichLine(r.indent, true);
+    doc.frames().richLines().back().hardBreak = true;
+    EndRichLine(doc, r, r.text.substr(p));
+    StartRichLine(doc, r.indent, true);
     return true;
 }
 
 // The width test after the character at p: a new line where the word being read would not fit.
-void Engine::WrapRichLine(RichLayout& r, std::size_t p) {
-    RichLine& line = frames_.richLines().back();
+void WrapRichLine(Document& doc, RichLayout& r, std::size_t p) {
+    RichLine& line = doc.frames().richLines().back();
     if (!(line.width + r.pendingWidth > r.room))
         return;
     const std::string after = r.text.substr(p + 1);
@@ -350,11 +377,11 @@ void Engine::WrapRichLine(RichLayout& r, std::size_t p) {
         // (a single character is placed alone), so every line holds something.
         const std::string carry =
             r.pending.size() > 1 ? r.pending.substr(r.pending.size() - 1) : "";
-        CloseRichRun(r, r.pending.substr(0, r.pending.size() - carry.size()), 0, false);
-        EndRichLine(r, carry + after);
-        StartRichLine(0, false);
+        CloseRichRun(doc, r, r.pending.substr(0, r.pending.size() - carry.size()), 0, false);
+        EndRichLine(doc, r, carry + after);
+        StartRichLine(doc, 0, false);
         r.pending = carry;
-        r.pendingWidth = carry.empty() ? 0 : MeasureRichText(r, carry);
+        r.pendingWidth = carry.empty() ? 0 : MeasureRichText(doc, r, carry);
         return;
     }
     if (!line.runs.empty() && line.runs.back().trailingSpaceWidth != 0) {
@@ -365,41 +392,41 @@ void Engine::WrapRichLine(RichLayout& r, std::size_t p) {
         last.trailingSpaceWidth = 0;
         --line.spaceCount;
     }
-    EndRichLine(r, r.pending + after);
-    StartRichLine(0, false);
+    EndRichLine(doc, r, r.pending + after);
+    StartRichLine(doc, 0, false);
 }
 
 // Height of the laid-out text, user units.
-float Engine::RichTextHeight() const {
+float RichTextHeight(const Document& doc) {
     float height = 0;
-    for (const RichLine& line : frames_.richLines())
+    for (const RichLine& line : doc.frames().richLines())
         height += line.ascent - line.descent;
     return height;
 }
 
 // The font and text colour of the call.
-void Engine::RestoreRichCallFont(const RichLayout& r) {
-    owner_.SetFont(r.entry0.fontFamily, r.entry0.size, r.entry0.style, r.entry0.charset);
-    graphics_.current().text = r.keptText;
-    graphics_.current().textSecondary = r.keptTextSecondary;
-    graphics_.current().textDisabled = r.keptTextDisabled;
+void RestoreRichCallFont(Document& doc, const RichLayout& r) {
+    doc.owner().SetFont(r.entry0.fontFamily, r.entry0.size, r.entry0.style, r.entry0.charset);
+    doc.graphics().current().text = r.keptText;
+    doc.graphics().current().textSecondary = r.keptTextSecondary;
+    doc.graphics().current().textDisabled = r.keptTextDisabled;
 }
 
 // The lines placed in the box as long as they fit; answers the text that did not fit ("" when
 // all did) and leaves `baseline` below the last line drawn (points).
-std::string Engine::DrawRichLines(RichLayout& r, float x, float y, std::int32_t Align, float height,
-                                  const std::string& Text, float& baseline) {
-    const float k = geometry_.scale();
+std::string DrawRichLines(Document& doc, RichLayout& r, float x, float y, std::int32_t Align,
+                          float height, const std::string& Text, float& baseline) {
+    const float k = doc.geometry().scale();
     // Vertical placement.
     float offset = 0;
     if (Align & 32)
         offset = (r.area - height) / 2;
     else if (Align & 16)
         offset = r.area - height;
-    const float top = y + frames_.innerTop() / k;
+    const float top = y + doc.frames().innerTop() / k;
     baseline = (top + offset) * k;
 
-    std::vector<RichLine>& lines = frames_.richLines();
+    std::vector<RichLine>& lines = doc.frames().richLines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         RichLine& line = lines[i];
         baseline += line.ascent * k;
@@ -407,18 +434,18 @@ std::string Engine::DrawRichLines(RichLayout& r, float x, float y, std::int32_t 
             // When not even the first line fits, nothing is drawn and the text is answered.
             return i == 0 ? Text : lines[i - 1].overflowPrefix + lines[i - 1].overflowRest;
         }
-        DrawRichLine(r, line, x, baseline, Align);
+        DrawRichLine(doc, r, line, x, baseline, Align);
         baseline -= line.descent * k;
     }
     return "";
 }
 
 // One line at its baseline (points): aligned, indented or justified over its spaces.
-void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float baseline,
-                          std::int32_t Align) {
-    GraphicsState& gs = graphics_.current();
-    const float k = geometry_.scale();
-    float left = x + frames_.innerLeft() / k;
+void DrawRichLine(Document& doc, const RichLayout& r, RichLine& line, float x, float baseline,
+                  std::int32_t Align) {
+    GraphicsState& gs = doc.graphics().current();
+    const float k = doc.geometry().scale();
+    float left = x + doc.frames().innerLeft() / k;
     const float spare = r.room - line.width;
     float perSpace = 0;
     if (Align & 2)
@@ -432,34 +459,35 @@ void Engine::DrawRichLine(const RichLayout& r, RichLine& line, float x, float ba
     gs.x = left * k;
     gs.y = baseline;
     for (RichRun& run : line.runs) {
-        owner_.SetFont(run.fontFamily, run.size, run.style, run.charset);
+        doc.owner().SetFont(run.fontFamily, run.size, run.style, run.charset);
         const float g = run.trailingSpaceWidth != 0 ? perSpace : 0;
         if (!run.backColor.empty())
-            PaintRichBackground(run, g);
+            PaintRichBackground(doc, run, g);
         gs.text = run.textColor;
         gs.textSecondary.clear();
         gs.textDisabled = run.textColor.empty();
         std::string shown = run.text;
-        PlaceText(gs.x / k, gs.y / k, 0, shown, 0, 1, false);
+        PlaceText(doc, gs.x / k, gs.y / k, 0, shown, 0, 1, false);
         gs.x += g * k;
     }
 }
 
 // The back colour of a run under its text, with `extra` the justification added to its space;
 // the position and the fill colour stay as they were.
-void Engine::PaintRichBackground(const RichRun& run, float extra) {
-    GraphicsState& gs = graphics_.current();
-    const float k = geometry_.scale();
+void PaintRichBackground(Document& doc, const RichRun& run, float extra) {
+    GraphicsState& gs = doc.graphics().current();
+    const float k = doc.geometry().scale();
     const float keptX = gs.x, keptY = gs.y;
     const ColorSpec fill = gs.fill, fillSecondary = gs.fillSecondary;
     const bool fillDisabled = gs.fillDisabled;
     std::string none;
-    EmitFillColor(run.backColor, none);
+    EmitFillColor(doc, run.backColor, none);
     const float t = run.spaceAfterClosingTag ? run.trailingSpaceWidth : 0;
-    const float h = owner_.GetTextHeight();
-    AddToContent(writer_.FormatNumber(gs.x) + " " + FormatCoord(gs.y / k + h / 4) + " " +
-                 FormatCoord(run.width + extra - t) + " " + FormatCoord(-h) + " re");
-    owner_.PaintPath(5);
+    const float h = doc.owner().GetTextHeight();
+    AddToContent(doc, doc.writer().FormatNumber(gs.x) + " " + FormatCoord(doc, gs.y / k + h / 4) +
+                          " " + FormatCoord(doc, run.width + extra - t) + " " +
+                          FormatCoord(doc, -h) + " re");
+    doc.owner().PaintPath(5);
     gs.x = keptX;
     gs.y = keptY;
     gs.fill = fill;
@@ -467,8 +495,10 @@ void Engine::PaintRichBackground(const RichRun& run, float extra) {
     // The fill colour in force again, or text in the fill colour of the call
     // would be written in the background's.
     if (!fillDisabled && (fill != run.backColor || !fillSecondary.empty()))
-        EmitFillColor(gs.fill, gs.fillSecondary);
+        EmitFillColor(doc, gs.fill, gs.fillSecondary);
     gs.fillDisabled = fillDisabled;
 }
+
+} // namespace
 
 } // namespace vorn::pdf

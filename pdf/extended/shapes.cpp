@@ -4,7 +4,8 @@
 // current position and the box of the last drawn item (page space, points).
 #include <cmath>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 
 namespace vorn::pdf {
 
@@ -15,7 +16,7 @@ constexpr double kRadiansPerDegree = 0.0174532925199433;
 } // namespace
 
 void vbPDF::PaintPath(std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const bool noStroke = (Options & 1) != 0, close = (Options & 2) != 0, fill = (Options & 4) != 0;
     std::string op;
     if (fill && noStroke)
@@ -32,22 +33,22 @@ void vbPDF::PaintPath(std::int32_t Options) {
         op = "S";
     if (Options & 128)
         op = "W " + op;
-    impl.AddToContent(op);
+    AddToContent(impl, op);
 }
 
 void vbPDF::AxisScaling(float ScaleX, float ScaleY) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // A factor written as 0 would collapse the axes: everything drawn later would vanish.
     if (impl.writer().RoundNumber(ScaleX) == 0 || impl.writer().RoundNumber(ScaleY) == 0) {
         impl.errors().Record("AxisScaling", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    impl.AddToContent(impl.writer().FormatNumber(ScaleX) + " 0 0 " +
-                      impl.writer().FormatNumber(ScaleY) + " 0 0 cm");
+    AddToContent(impl, impl.writer().FormatNumber(ScaleX) + " 0 0 " +
+                           impl.writer().FormatNumber(ScaleY) + " 0 0 cm");
 }
 
 void vbPDF::AxisSkewing(float AngleX, float AngleY) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const auto tx = static_cast<float>(std::tan(static_cast<double>(AngleX) * kRadiansPerDegree));
     const auto ty = static_cast<float>(std::tan(static_cast<double>(AngleY) * kRadiansPerDegree));
     // Skews whose written matrix is singular (1 - tan x tan y = 0, as at 45 and 45 degrees)
@@ -57,44 +58,44 @@ void vbPDF::AxisSkewing(float AngleX, float AngleY) {
         impl.errors().Record("AxisSkewing", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    impl.AddToContent("1 " + impl.writer().FormatNumber(tx) + " " + impl.writer().FormatNumber(ty) +
-                      " 1 0 0 cm");
+    AddToContent(impl, "1 " + impl.writer().FormatNumber(tx) + " " +
+                           impl.writer().FormatNumber(ty) + " 1 0 0 cm");
 }
 
 void vbPDF::AxisTranslation(float TranslateX, float TranslateY) {
-    Engine& impl = *engine_;
-    impl.AddToContent("1 0 0 1 " + impl.FormatCoord(TranslateX) + " " +
-                      impl.FormatCoord(TranslateY) + " cm");
+    Document& impl = *document_;
+    AddToContent(impl, "1 0 0 1 " + FormatCoord(impl, TranslateX) + " " +
+                           FormatCoord(impl, TranslateY) + " cm");
     SetXY(0, 0);
 }
 
 void vbPDF::MoveTo(float x, float y) {
-    Engine& impl = *engine_;
-    impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " m");
+    Document& impl = *document_;
+    AddToContent(impl, FormatCoord(impl, x) + " " + FormatCoord(impl, y) + " m");
     SetXY(x, y);
 }
 
 void vbPDF::DrawLineTo(float x, float y, std::int32_t Options) {
-    Engine& impl = *engine_;
-    impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " l");
+    Document& impl = *document_;
+    AddToContent(impl, FormatCoord(impl, x) + " " + FormatCoord(impl, y) + " l");
     PaintPath(Options);
     SetXY(x, y);
 }
 
 void vbPDF::DrawLine(float X1, float Y1, float X2, float Y2, std::int32_t Options) {
-    Engine& impl = *engine_;
-    impl.AddToContent(impl.FormatCoord(X1) + " " + impl.FormatCoord(Y1) + " m " +
-                      impl.FormatCoord(X2) + " " + impl.FormatCoord(Y2) + " l");
+    Document& impl = *document_;
+    AddToContent(impl, FormatCoord(impl, X1) + " " + FormatCoord(impl, Y1) + " m " +
+                           FormatCoord(impl, X2) + " " + FormatCoord(impl, Y2) + " l");
     PaintPath(Options);
     SetXY(X2, Y2);
     // The box spans the two end points, so a link over the line covers it.
     const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
-    impl.SetLastRect(s * X1, h - s * Y1, s * X2, h - s * Y2);
+    SetLastRect(impl, s * X1, h - s * Y1, s * X2, h - s * Y2);
 }
 
 void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Options,
                      std::int32_t Border, float Ray) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const bool all = (Border & 15) == 15;
     if (Ray > 0 || !all) {
         // The radius fits the rectangle; a negative one rounds nothing.
@@ -109,7 +110,7 @@ void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opti
         const float rTL = (Border & 16) ? r : 0, rTR = (Border & 32) ? r : 0;
         const float rBR = (Border & 64) ? r : 0, rBL = (Border & 128) ? r : 0;
         auto pt = [&](float px, float py) {
-            return impl.FormatCoord(px) + " " + impl.FormatCoord(py);
+            return FormatCoord(impl, px) + " " + FormatCoord(impl, py);
         };
         const float right = x + xDim, bottom = y + YDim;
         const std::string curveTR =
@@ -133,7 +134,7 @@ void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opti
             outline += pt(x, y + rTL) + " l\r";
             if (Border & 16)
                 outline += curveTL + "\r";
-            impl.AddToContent(outline);
+            AddToContent(impl, outline);
         }
         if (all) {
             PaintPath(Options);
@@ -145,7 +146,7 @@ void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opti
                 if (Options & 4)
                     PaintPath(Options | 1);
                 else
-                    impl.AddToContent((Options & 128) ? "W n" : "n");
+                    AddToContent(impl, (Options & 128) ? "W n" : "n");
             }
             std::string sides;
             if (Border & 4)
@@ -165,33 +166,35 @@ void vbPDF::DrawRect(float x, float y, float xDim, float YDim, std::int32_t Opti
             if (Border & 16)
                 sides += pt(x, y + rTL) + " m\r" + curveTL + " S\r";
             if (!sides.empty())
-                impl.AddToContent(sides);
+                AddToContent(impl, sides);
         }
     } else {
-        impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " " +
-                          impl.FormatCoord(xDim) + " " + impl.FormatCoord(YDim) + " re");
+        AddToContent(impl, FormatCoord(impl, x) + " " + FormatCoord(impl, y) + " " +
+                               FormatCoord(impl, xDim) + " " + FormatCoord(impl, YDim) + " re");
         PaintPath(Options);
     }
     SetXY(x, y);
     const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
-    impl.SetLastRect(s * x, h - s * y, s * x + s * xDim, h - s * y - s * YDim);
+    SetLastRect(impl, s * x, h - s * y, s * x + s * xDim, h - s * y - s * YDim);
 }
 
 void vbPDF::DrawEllipse(float x, float y, float XRay, float YRay, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0);
     const auto kx = static_cast<float>(k * XRay), ky = static_cast<float>(k * YRay);
-    auto pt = [&](float px, float py) { return impl.FormatCoord(px) + " " + impl.FormatCoord(py); };
+    auto pt = [&](float px, float py) {
+        return FormatCoord(impl, px) + " " + FormatCoord(impl, py);
+    };
     std::string text = pt(x + XRay, y) + " m\r";
     text += pt(x + XRay, y - ky) + " " + pt(x + kx, y - YRay) + " " + pt(x, y - YRay) + " c\r";
     text += pt(x - kx, y - YRay) + " " + pt(x - XRay, y - ky) + " " + pt(x - XRay, y) + " c\r";
     text += pt(x - XRay, y + ky) + " " + pt(x - kx, y + YRay) + " " + pt(x, y + YRay) + " c\r";
     text += pt(x + kx, y + YRay) + " " + pt(x + XRay, y + ky) + " " + pt(x + XRay, y) + " c";
-    impl.AddToContent(text);
+    AddToContent(impl, text);
     PaintPath(Options);
     SetXY(x, y);
     const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
-    impl.SetLastRect(s * (x - XRay), h - s * (y - YRay), s * (x + XRay), h - s * (y + YRay));
+    SetLastRect(impl, s * (x - XRay), h - s * (y - YRay), s * (x + XRay), h - s * (y + YRay));
 }
 
 void vbPDF::DrawCircle(float x, float y, float Ray, std::int32_t Options) {
@@ -200,7 +203,7 @@ void vbPDF::DrawCircle(float x, float y, float Ray, std::int32_t Options) {
 
 void vbPDF::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngle, float Ratio,
                     bool Pie, std::int32_t Quality, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // A step of 0 would never reach the end angle, and a step too small for the range (or
     // for single precision) would not end in useful time: such an arc is refused.
     constexpr double kMaxSteps = 100000;
@@ -210,7 +213,7 @@ void vbPDF::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngl
         impl.errors().Record("DrawArc", "", err::kInvalidCall, ErrorText(err::kInvalidCall));
         return;
     }
-    impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " m");
+    AddToContent(impl, FormatCoord(impl, x) + " " + FormatCoord(impl, y) + " m");
     if (Options & 4)
         Pie = true;
     bool first = true;
@@ -219,32 +222,34 @@ void vbPDF::DrawArc(float x, float y, float Ray, float StartAngle, float EndAngl
         const double rad = static_cast<double>(a) * kRadiansPerDegree;
         const auto dx = static_cast<float>(Ray * std::cos(rad));
         const auto dy = static_cast<float>(static_cast<double>(Ratio) * Ray * std::sin(rad));
-        const std::string p = impl.FormatCoord(x + dx) + " " + impl.FormatCoord(y + dy);
+        const std::string p = FormatCoord(impl, x + dx) + " " + FormatCoord(impl, y + dy);
         if (first && !Pie)
-            impl.AddToContent(p + " m");
+            AddToContent(impl, p + " m");
         first = false;
-        impl.AddToContent(p + " l");
+        AddToContent(impl, p + " l");
     }
     if (Pie)
-        impl.AddToContent(impl.FormatCoord(x) + " " + impl.FormatCoord(y) + " l");
+        AddToContent(impl, FormatCoord(impl, x) + " " + FormatCoord(impl, y) + " l");
     PaintPath(Options);
     const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
-    impl.SetLastRect(s * (x - Ray), h - s * (y - Ray), s * (x + Ray), h - s * (y + Ray));
+    SetLastRect(impl, s * (x - Ray), h - s * (y - Ray), s * (x + Ray), h - s * (y + Ray));
     SetXY(x, y);
 }
 
 void vbPDF::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, float Y2, float X3,
                       float Y3, std::int32_t Options) {
-    Engine& impl = *engine_;
-    auto pt = [&](float px, float py) { return impl.FormatCoord(px) + " " + impl.FormatCoord(py); };
+    Document& impl = *document_;
+    auto pt = [&](float px, float py) {
+        return FormatCoord(impl, px) + " " + FormatCoord(impl, py);
+    };
     switch (CurveType) {
     case 1:
-        impl.AddToContent(pt(X1, Y1) + " " + pt(X2, Y2) + " " + pt(X3, Y3) + " c");
+        AddToContent(impl, pt(X1, Y1) + " " + pt(X2, Y2) + " " + pt(X3, Y3) + " c");
         SetXY(X3, Y3);
         break;
     case 2:
     case 3:
-        impl.AddToContent(pt(X1, Y1) + " " + pt(X2, Y2) + (CurveType == 2 ? " v" : " y"));
+        AddToContent(impl, pt(X1, Y1) + " " + pt(X2, Y2) + (CurveType == 2 ? " v" : " y"));
         SetXY(X2, Y2);
         break;
     default:
@@ -256,7 +261,7 @@ void vbPDF::DrawCurve(std::int32_t CurveType, float X1, float Y1, float X2, floa
 }
 
 void vbPDF::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (Sides == 0) {
         impl.errors().Record("DrawPolygon", "", err::kDivisionByZero,
                              ErrorText(err::kDivisionByZero));
@@ -270,21 +275,21 @@ void vbPDF::DrawPolygon(float x, float y, float Ray, std::int32_t Sides, std::in
     const float step = 360.0f / static_cast<float>(Sides);
     const float sign = step < 0 ? -1.0f : 1.0f;
     const float d = std::fabs(Ray);
-    std::string text = impl.FormatCoord(x + sign * d) + " " + impl.FormatCoord(y) + " m";
+    std::string text = FormatCoord(impl, x + sign * d) + " " + FormatCoord(impl, y) + " m";
     for (float a = step; std::fabs(a) < 360; a += step) {
         const double rad = static_cast<double>(a) * kRadiansPerDegree;
-        text += "\r" + impl.FormatCoord(static_cast<float>(x + sign * d * std::cos(rad))) + " " +
-                impl.FormatCoord(static_cast<float>(y + d * std::sin(rad))) + " l";
+        text += "\r" + FormatCoord(impl, static_cast<float>(x + sign * d * std::cos(rad))) + " " +
+                FormatCoord(impl, static_cast<float>(y + d * std::sin(rad))) + " l";
     }
-    impl.AddToContent(text);
+    AddToContent(impl, text);
     PaintPath(Options | 2);
     const float s = impl.geometry().scale(), h = impl.geometry().pageHeight();
-    impl.SetLastRect(s * (x - d), h - s * (y - d), s * (x + d), h - s * (y + d));
+    SetLastRect(impl, s * (x - d), h - s * (y - d), s * (x + d), h - s * (y + d));
     SetXY(x, y);
 }
 
 void vbPDF::DrawPolyline(const std::vector<float>& Points, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     // Every x needs its y, and a path needs a point.
     if (Points.empty() || Points.size() % 2 != 0) {
         impl.errors().Record("DrawPolyline", "", err::kSubscript, ErrorText(err::kSubscript));
@@ -307,8 +312,8 @@ void vbPDF::DrawPolyline(const std::vector<float>& Points, std::int32_t Options)
         if (i == 0 || pageY > bottom)
             bottom = pageY;
     }
-    impl.SetLastRect(left, top, right, bottom);
-    impl.AddToContent(text);
+    SetLastRect(impl, left, top, right, bottom);
+    AddToContent(impl, text);
     PaintPath(Options);
     if (Options & 2)
         SetXY(Points[0], Points[1]);

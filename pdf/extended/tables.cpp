@@ -1,6 +1,7 @@
 // Tables: grids of columns and rows drawn cell by cell, rows made on demand, nested on a stack
 // together with the class state.
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
 #include "pdf/extended/text_layout.h"
 
 namespace vorn::pdf {
@@ -13,7 +14,7 @@ constexpr std::int64_t kMaxTableRows = 1 << 20;
 } // namespace
 
 void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<float>& ColsWidth) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (ColsWidth.empty())
         layout::Fail(impl, "BeginTable", err::kSubscript);
     TableRecord table;
@@ -29,13 +30,13 @@ void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<flo
     impl.frames().tables().resize(static_cast<std::size_t>(impl.frames().tableDepth()));
     impl.frames().tables().push_back(std::move(table));
     ++impl.frames().tableDepth();
-    impl.PushState();
+    PushState(impl);
 }
 
 std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::int32_t RowSpan,
                                       std::int32_t ColSpan, std::int32_t Options,
                                       std::int32_t BoxBorder, float Ray) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.frames().tableDepth() <= 0)
         return {0, 0, 0, 0};
     TableRecord& table =
@@ -79,19 +80,19 @@ std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::i
 }
 
 void vbPDF::TableRowHeight(float value) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.frames().tableDepth() > 0 && value > 0)
         impl.frames().tables()[static_cast<std::size_t>(impl.frames().tableDepth() - 1)].rowHeight =
             value;
 }
 
 void vbPDF::EndTable() {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (impl.frames().tableDepth() <= 0)
         return;
     --impl.frames().tableDepth();
     impl.frames().tables().resize(static_cast<std::size_t>(impl.frames().tableDepth()));
-    impl.PopState();
+    PopState(impl);
 }
 
 } // namespace vorn::pdf

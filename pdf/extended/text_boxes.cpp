@@ -4,8 +4,11 @@
 // the ellipsis, CR separates paragraphs.
 #include <vector>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/text_output.h"
 #include "pdf/extended/text_layout.h"
+#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
@@ -20,7 +23,7 @@ struct BoxLine {
 // Cuts the text by two characters and ends it with the ellipsis until it fits the room.
 // A text that cannot be cut any more (the room is narrower than the ellipsis) is an invalid
 // argument: the call ends before anything is drawn.
-void CutToFit(Engine& pdf, std::string& text, float& width, float room) {
+void CutToFit(Document& pdf, std::string& text, float& width, float room) {
     while (width > room) {
         if (text.size() < 2)
             layout::Fail(pdf, "DrawTextBox", err::kInvalidCall);
@@ -69,7 +72,7 @@ struct BoxGeometry {
 // One line from the word `next` on: words while they fit (all of them when narrowed or
 // fitted; with 512 the rest cut to the room after an ellipsis). `used` is the width already
 // taken on the line (the indent).
-std::string FillBoxLine(Engine& pdf, const std::vector<std::string>& shown,
+std::string FillBoxLine(Document& pdf, const std::vector<std::string>& shown,
                         const std::vector<float>& widths, std::size_t& next, float used,
                         const BoxGeometry& g) {
     std::string line = shown[next];
@@ -115,11 +118,11 @@ std::string BoxOverflow(const std::vector<std::string>& paragraphs, std::size_t 
 
 // Paragraph p broken into lines; false when the next line would pass the bottom of the box,
 // with the overflow in `result` (with 512 the lines go on being cut, and nothing overflows).
-bool BreakBoxParagraph(Engine& pdf, const std::vector<std::string>& paragraphs, std::size_t p,
+bool BreakBoxParagraph(Document& pdf, const std::vector<std::string>& paragraphs, std::size_t p,
                        bool& continuation, const BoxGeometry& g, std::vector<BoxLine>& lines,
                        std::string& result) {
     // Words, each cut to the room; the overflow keeps them whole.
-    const std::vector<std::string> words = Engine::SplitText(paragraphs[p], " ");
+    const std::vector<std::string> words = SplitText(paragraphs[p], " ");
     std::vector<std::string> shown = words;
     std::vector<float> widths(words.size());
     for (std::size_t w = 0; w < words.size(); ++w) {
@@ -154,7 +157,7 @@ bool BreakBoxParagraph(Engine& pdf, const std::vector<std::string>& paragraphs, 
 void vbPDF::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft, float PaddingTop,
                         float PaddingRight, float PaddingBottom, std::int32_t BoxBorder,
                         float Ray) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const float k = impl.geometry().scale();
     if (LineSpacing >= 0)
         impl.graphics().current().lineSpacing = LineSpacing;
@@ -169,7 +172,7 @@ void vbPDF::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft,
 
 std::string vbPDF::DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,
                                std::int32_t Align, std::int32_t Options) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     GraphicsState& gs = impl.graphics().current();
     const float k = impl.geometry().scale();
 
@@ -196,8 +199,8 @@ std::string vbPDF::DrawTextBox(float x, float y, float Width, float Height, cons
 
     // Clean-up and paragraphs.
     bool continuation = Text[0] == layout::kContinuation;
-    const std::vector<std::string> paragraphs = Engine::SplitText(
-        CleanBoxText(continuation ? Text.substr(1) : Text, (Align & 64) != 0), "\r");
+    const std::vector<std::string> paragraphs =
+        SplitText(CleanBoxText(continuation ? Text.substr(1) : Text, (Align & 64) != 0), "\r");
 
     // Lines, and the overflow where the next line would not fit.
     const BoxGeometry g{room, available, indent, pitch, blank, Align};
@@ -234,13 +237,13 @@ std::string vbPDF::DrawTextBox(float x, float y, float Width, float Height, cons
     for (std::size_t j = 0; j < lines.size(); ++j) {
         BoxLine& line = lines[j];
         const std::int32_t flags = (line.last && (Align & 64)) ? 1 : Align;
-        impl.PlaceText(left, (baseline + static_cast<float>(j) * pitch) / k, room, line.text,
-                       line.first ? indent : 0, flags, false);
+        PlaceText(impl, left, (baseline + static_cast<float>(j) * pitch) / k, room, line.text,
+                  line.first ? indent : 0, flags, false);
     }
 
     // The box of the text block, and the position below it.
     const float page = impl.geometry().pageHeight();
-    impl.SetLastRect(k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
+    SetLastRect(impl, k * x, page - k * y, k * x + k * Width, page - k * y - pitch * count);
     SetXY(x, Options == 1 ? y + count * pitch / k : y + Height);
     return result;
 }

@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 #include "pdf/errors.h"
 
 namespace vorn::pdf::layout {
 
 // Page width and height inside the margins, user units.
-inline float InnerPageWidth(const Engine& pdf) { return pdf.geometry().InnerWidth(); }
+inline float InnerPageWidth(const Document& pdf) { return pdf.geometry().InnerWidth(); }
 
-inline float InnerPageHeight(const Engine& pdf) { return pdf.geometry().InnerHeight(); }
+inline float InnerPageHeight(const Document& pdf) { return pdf.geometry().InnerHeight(); }
 
-[[noreturn]] inline void Fail(Engine& pdf, const std::string& member, std::int32_t number) {
+[[noreturn]] inline void Fail(Document& pdf, const std::string& member, std::int32_t number) {
     const RuntimeError e(number);
     pdf.errors().Record(member, "", e);
     throw e;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/text_output.h"
 #include "pdf/extended/text_layout.h"
 
 namespace vorn::pdf {
@@ -25,37 +27,37 @@ struct SizeAndLineGuard {
 } // namespace
 
 void vbPDF::SetFontSize(float Points) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.graphics().current().fontSize = Points;
 }
 
 void vbPDF::SetTextMode(std::int32_t Mode) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     if (Mode < -32768 || Mode > 32767)
         layout::Fail(impl, "SetTextMode", err::kOverflow);
-    impl.AddToContent(std::to_string(Mode) + " Tr");
+    AddToContent(impl, std::to_string(Mode) + " Tr");
 }
 
 void vbPDF::SetWordSpacing(float w) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.graphics().current().wordSpacing = w;
-    impl.AddToContent(impl.writer().FormatNumber(w) + " Tw");
+    AddToContent(impl, impl.writer().FormatNumber(w) + " Tw");
 }
 
 void vbPDF::SetCharSpacing(float w) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.graphics().current().charSpacing = w;
-    impl.AddToContent(impl.writer().FormatNumber(w) + " Tc");
+    AddToContent(impl, impl.writer().FormatNumber(w) + " Tc");
 }
 
 void vbPDF::SetTextHorizontalScaling(float Percent) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     impl.graphics().current().horizontalScaling = Percent;
-    impl.AddToContent(impl.writer().FormatNumber(Percent) + " Tz");
+    AddToContent(impl, impl.writer().FormatNumber(Percent) + " Tz");
 }
 
 void vbPDF::WriteText(const std::string& Text, std::int32_t TextStyle, float PercenteSize) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     GraphicsState& gs = impl.graphics().current();
     if (gs.fontIndex <= 0 || static_cast<std::size_t>(gs.fontIndex) > impl.fonts().records().size())
         throw RuntimeError(err::kSubscript);
@@ -77,20 +79,20 @@ void vbPDF::WriteText(const std::string& Text, std::int32_t TextStyle, float Per
         y = (guard.y - reduced * d / 1000) / k - h / 2;
     // Styles above 3 are only resized: they keep the baseline of the line.
     std::string text = Text;
-    impl.PlaceText(gs.x / k, y, 0, text, 0, 1, false);
+    PlaceText(impl, gs.x / k, y, 0, text, 0, 1, false);
 }
 
 void vbPDF::WriteTextLn(const std::string& Text) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const float k = impl.geometry().scale();
     std::string text = Text;
-    impl.PlaceText(impl.graphics().current().x / k, impl.graphics().current().y / k, 0, text, 0, 1,
-                   true);
+    PlaceText(impl, impl.graphics().current().x / k, impl.graphics().current().y / k, 0, text, 0, 1,
+              true);
 }
 
 void vbPDF::DrawTextCircular(float x, float y, float Ray, const std::string& Text, float StartAngle,
                              std::int32_t Align) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const float k = impl.geometry().scale();
     if (!Text.empty()) {
         // Without a font the first character would raise inside its space, leaving it open.
@@ -130,12 +132,12 @@ void vbPDF::DrawTextCircular(float x, float y, float Ray, const std::string& Tex
             BeginSpace(static_cast<float>(x + Ray * std::cos(radians)),
                        static_cast<float>(y + Ray * std::sin(radians)), 1, 1, 270 - g.middle);
             std::string one(1, g.c);
-            impl.PlaceText(0, 0, 0, one, 0, 4, false);
+            PlaceText(impl, 0, 0, 0, one, 0, 4, false);
             EndSpace();
         }
     }
     const float p = impl.geometry().pageHeight();
-    impl.SetLastRect(k * (x - Ray), p - k * (y - Ray), k * (x + Ray), p - k * (y + Ray));
+    SetLastRect(impl, k * (x - Ray), p - k * (y - Ray), k * (x + Ray), p - k * (y + Ray));
     SetXY(x, y);
 }
 

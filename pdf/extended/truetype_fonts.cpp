@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "pdf/codepages.h"
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
+#include "pdf/detail/text_output.h"
 #include "pdf/extended/truetype_reader.h"
 #include "pdf/lexical.h"
 
@@ -50,7 +51,7 @@ std::string PdfName(const std::string& name) {
 
 std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAlias,
                            std::int32_t Embedded, std::int32_t encoding) {
-    Engine& impl = *engine_;
+    Document& impl = *document_;
     const char* method = "AddFont";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(TTFFile, ec)) {
@@ -147,11 +148,11 @@ std::string vbPDF::AddFont(const std::string& TTFFile, const std::string& FontAl
     impl.fonts().Add(std::move(record));
     const std::string resources = impl.fonts().resources();
     try {
-        impl.WriteFontObject(impl.fonts().newest().name, bytes,
-                             embed ? static_cast<std::int32_t>(std::min<std::size_t>(
-                                         bytes.size(), std::numeric_limits<std::int32_t>::max()))
-                                   : 0,
-                             descriptor);
+        WriteFontObject(impl, impl.fonts().newest().name, bytes,
+                        embed ? static_cast<std::int32_t>(std::min<std::size_t>(
+                                    bytes.size(), std::numeric_limits<std::int32_t>::max()))
+                              : 0,
+                        descriptor);
     } catch (const RuntimeError& e) {
         // A record without its font object would let text name a font that does not exist.
         impl.fonts().WithdrawNewest(resources);

@@ -1,9 +1,10 @@
-// Test-only access to the engine behind a vbPDF instance: its components, its hooks and its
-// internal routines, for the engine's own tests, the call-script driver and the fuzz targets.
-// Internals(pdf) is the engine itself (pdf/detail/engine.h).
+// Test-only access to the document behind a vbPDF instance and its components, for the
+// engine's own tests, the call-script driver and the fuzz targets. Internals(pdf) is the
+// document itself (pdf/detail/document.h); the routines shared over it are declared in the
+// subject headers beside it.
 #pragma once
 
-#include "pdf/detail/engine.h"
+#include "pdf/detail/document.h"
 
 namespace vorn::pdf::test_access {
 

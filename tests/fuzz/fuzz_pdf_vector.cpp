@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz_pdf_common.h"
+#include "pdf/detail/image_output.h"
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 
@@ -18,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pdf.BeginPage(0);
     float x = 5, y = 5, w = size % 3 ? 50.0f : 0.0f, h = size % 5 ? 0.0f : 30.0f;
 #ifdef VORN_FUZZ_WMF
-    test_access::Internals(pdf).DrawWMF(input, x, y, w, h);
+    DrawWMF(test_access::Internals(pdf), input, x, y, w, h);
 #else
-    test_access::Internals(pdf).DrawEPS(input, x, y, w, h);
+    DrawEPS(test_access::Internals(pdf), input, x, y, w, h);
 #endif
     // Every q has its Q, operator by operator as a content-stream lexer reads them, and no text
     // operator reaches the page.

@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "engine_test_util.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/detail/document_output.h"
 #include "pdf/testing/engine_access.h"
 
 using vorn::pdf::test_access::Content;
@@ -46,18 +48,18 @@ void WriteSample(vbPDF& pdf, const std::string& path) {
     pdf.BeginDoc(path);
     pdf.SetDocProperty("Prova", "", "", "", "", "");
     pdf.BeginPage(0);
-    Internals(pdf).AddToContent("0 0 1 rg");
-    Internals(pdf).AddToContent("10 10 100 50 re f");
+    AddToContent(Internals(pdf), "0 0 1 rg");
+    AddToContent(Internals(pdf), "10 10 100 50 re f");
     pdf.SetLineWidth(2);
     pdf.BeginSpace(100, 200, 1, 1, 30);
-    Internals(pdf).AddToContent("0 0 m 50 50 l S");
+    AddToContent(Internals(pdf), "0 0 m 50 50 l S");
     pdf.EndSpace();
     pdf.EndPage();
     pdf.BeginPage(0);
     std::string lots;
     for (int i = 0; i < 400; ++i)
         lots += "\r" + std::to_string(i % 50) + " " + std::to_string(i) + " m 10 10 l S";
-    Internals(pdf).AddToContent(lots);
+    AddToContent(Internals(pdf), lots);
     pdf.EndPage();
     Writer(pdf).AddStreamObject(""); // empty data still makes a complete stream object
     pdf.EndDoc();
@@ -204,7 +206,7 @@ TEST(DocumentFeatures, ClipPrefixAndContentStream) {
     pdf.SetScale(2);
     pdf.SetMargins(10, 20, 30, 40, true);
     pdf.BeginPage(0);
-    Internals(pdf).AddToContent("0 0 m");
+    AddToContent(Internals(pdf), "0 0 m");
     pdf.EndDoc();
     ExpectClean(file);
     int status = -1;
@@ -367,14 +369,14 @@ TEST(DocumentFeatures, AutomaticFormObjectsByPlacementBits) {
         for (int p = 1; p <= 8; ++p) {
             Pages(pdf).Reopen(p);
             Content(pdf).page().text.clear();
-            Internals(pdf).DrawAutoObjects(false);
+            DrawAutoObjects(Internals(pdf), false);
             const bool hit =
                 Content(pdf).page().text == "\rq /" + Properties(pdf).resourcePrefix() + "OBJ Do Q";
             drawn += hit ? '1' : '0';
             if (hit) {
                 EXPECT_EQ(Pages(pdf).annotations(), "9 0 R ");
             }
-            Internals(pdf).DrawAutoObjects(true); // background objects are not foreground ones
+            DrawAutoObjects(Internals(pdf), true); // background objects are not foreground ones
         }
         EXPECT_EQ(drawn, c.pages) << c.bits;
     }
@@ -418,8 +420,8 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
         "/A400000\\+REF_a \\[(\\d+) 0 R /FitB\\] \n/A400000\\+REF_b \\[(\\d+) 0 R /FitB\\] ");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(raw, m, dest));
-    EXPECT_EQ(std::stoi(m[1]), Internals(pdf).PageObjectAt(2));
-    EXPECT_EQ(std::stoi(m[2]), Internals(pdf).PageObjectAt(1));
+    EXPECT_EQ(std::stoi(m[1]), PageObjectAt(Internals(pdf), 2));
+    EXPECT_EQ(std::stoi(m[2]), PageObjectAt(Internals(pdf), 1));
     EXPECT_EQ(raw.substr(0, 8), "%PDF-1.5");
 }
 

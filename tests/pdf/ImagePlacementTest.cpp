@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "image_test_util.h"
+#include "pdf/detail/image_output.h"
 #include "pdf/memory_image.h"
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
@@ -464,8 +465,8 @@ TEST_F(ImagePlacement, ImageObjectLayouts) {
             EXPECT_NE(next.rfind("<<\n", 0), 0u) << "no palette object follows";
         }
     }
-    EXPECT_EQ(Internals(pdf).FormatColorByte(128), "0.502");
-    EXPECT_EQ(Internals(pdf).FormatColorByte(255), "1");
+    EXPECT_EQ(FormatColorByte(Internals(pdf), 128), "0.502");
+    EXPECT_EQ(FormatColorByte(Internals(pdf), 255), "1");
 }
 
 TEST_F(ImagePlacement, ColourKeyOfABitmapRenders) {
@@ -500,7 +501,7 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath) {
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
     Images(pdf).Add(ImageRecord{.name = "MEMORY"});
-    Internals(pdf).LoadPNG("", ReadFile(FixturePath("png_pal4.png")));
+    LoadPNG(Internals(pdf), "", ReadFile(FixturePath("png_pal4.png")));
     EXPECT_EQ(pdf.ErrNumber(), 0);
     const ImageRecord& r = Images(pdf).records().back();
     EXPECT_EQ(r.width, 13);
@@ -510,7 +511,7 @@ TEST_F(ImagePlacement, LoadersDecodeGivenBytesWithoutAPath) {
     // A damaged buffer records its error without a path.
     Images(pdf).Add(ImageRecord{.name = "DAMAGED"});
     using namespace std::string_literals;
-    Internals(pdf).LoadGIF("", "GIF89a\x02\x00\x01\x00\x80"s, 1);
+    LoadGIF(Internals(pdf), "", "GIF89a\x02\x00\x01\x00\x80"s, 1);
     EXPECT_EQ(pdf.ErrNumber(), 9);
     EXPECT_EQ(pdf.ErrDescription(), "Subscript out of range");
     pdf.BeginPage();

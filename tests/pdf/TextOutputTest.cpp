@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "pdf/codepages.h"
+#include "pdf/detail/text_output.h"
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
 #include "pdf_test_tools.h"
@@ -179,7 +180,7 @@ TEST_F(TextOutput, Measurement) {
     pdf.SetScale(2);
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("a b"), (18 + 2 + 3 * 0.5f) * 0.8f / 2.8346455f);
     EXPECT_FLOAT_EQ(pdf.GetTextHeight(), 10 * 1133 / 1000.0f / 2.8346455f);
-    EXPECT_FLOAT_EQ(Internals(pdf).MeasureText("a b", 0, 10), 0);
+    EXPECT_FLOAT_EQ(MeasureText(Internals(pdf), "a b", 0, 10), 0);
     // Ten spaces at 10 points: 27.8 in the Western Arial table, 27.7 in the Cyrillic one.
     vbPDF other(FixedHooks());
     other.BeginDoc((dir / "measure2.pdf").string());
@@ -232,7 +233,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     pdf.SetFont("Courier", 10);
     const auto place = [&](std::string text, float box, std::int32_t flags) {
         const std::size_t from = Content(pdf).page().text.size();
-        Internals(pdf).PlaceText(10, 20, box, text, 0, flags, false);
+        PlaceText(Internals(pdf), 10, 20, box, text, 0, flags, false);
         return std::make_pair(text, Lines(pdf, from));
     };
     // Justify: double blanks collapse, one trailing blank goes, the blank is widened.
@@ -267,7 +268,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     // A new line starts at the left margin one line height lower.
     Graphics(pdf).current().horizontalScaling = 100;
     std::string t = "x";
-    Internals(pdf).PlaceText(10, 20, 0, t, 0, 1, true);
+    PlaceText(Internals(pdf), 10, 20, 0, t, 0, 1, true);
     EXPECT_FLOAT_EQ(Graphics(pdf).current().x, 0);
     EXPECT_FLOAT_EQ(Graphics(pdf).current().y, 20 + 11.33f);
 }
@@ -469,8 +470,8 @@ TEST_F(TextOutput, TrueTypeFontObjectWithWidthsDescriptorAndFile) {
     Fonts(pdf).Add(std::move(r));
     using namespace std::string_literals;
     const std::string fontFile = "\x00\x01\x00\x00 not really a font, but bytes to embed"s;
-    const std::int32_t n = Internals(pdf).WriteFontObject(
-        "DejaVu", fontFile, static_cast<std::int32_t>(fontFile.size()),
+    const std::int32_t n = WriteFontObject(
+        Internals(pdf), "DejaVu", fontFile, static_cast<std::int32_t>(fontFile.size()),
         "/Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
         "/CapHeight 700 /StemV 80");
     pdf.BeginPage();

@@ -1,6 +1,7 @@
 // EPS, Illustrator and WMF import: operators written, q/Q balance, renders, damaged files.
 #include <gtest/gtest.h>
 
+#include "pdf/detail/image_output.h"
 #include "pdf/pdf_test_tools.h"
 #include "pdf/testing/engine_access.h"
 #include "pdf/vbpdf.h"
@@ -42,9 +43,9 @@ Drawn Draw(const fs::path& file, bool wmf, float w, float h, const fs::path* out
     pdf.BeginPage(0);
     float x = 0, y = 0;
     if (wmf)
-        Internals(pdf).DrawWMF(file.string(), x, y, w, h);
+        DrawWMF(Internals(pdf), file.string(), x, y, w, h);
     else
-        Internals(pdf).DrawEPS(file.string(), x, y, w, h);
+        DrawEPS(Internals(pdf), file.string(), x, y, w, h);
     Drawn d;
     d.content = Content(pdf).page().text;
     d.error = pdf.ErrNumber();

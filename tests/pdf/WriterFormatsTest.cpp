@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine_test_util.h"
+#include "pdf/detail/content_output.h"
+#include "pdf/lexical.h"
 #include "pdf/testing/engine_access.h"
 
 using vorn::pdf::test_access::Content;
@@ -54,8 +56,8 @@ TEST(WriterFormats, FormatNumberRoundsHalfAwayFromZeroWithSevenDigitsAtMost) {
     EXPECT_EQ(Writer(pdf).FormatNumber(1234.56789f), "1234.568");
     Writer(pdf).SetPrecision(3);
     pdf.SetScale(2);
-    EXPECT_EQ(Internals(pdf).FormatCoord(10), "28.346");
-    EXPECT_EQ(Internals(pdf).FormatCoord(297), "841.89");
+    EXPECT_EQ(FormatCoord(Internals(pdf), 10), "28.346");
+    EXPECT_EQ(FormatCoord(Internals(pdf), 297), "841.89");
 }
 
 TEST(WriterFormats, StringsAndTextHelpers) {
@@ -64,16 +66,16 @@ TEST(WriterFormats, StringsAndTextHelpers) {
     EXPECT_EQ(Writer(pdf).FormatString("x\ry\nz"), "(x\\ry\\nz)");
     EXPECT_EQ(Writer(pdf).FormatString(""), "()");
     EXPECT_EQ(Writer(pdf).FormatString("\xAE"), "(\xAE)");
-    EXPECT_EQ(Engine::SplitText("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(Engine::SplitText("", "|"), (std::vector<std::string>{""}));
-    EXPECT_EQ(Engine::SplitText("abc", "|"), (std::vector<std::string>{"abc"}));
-    EXPECT_EQ(Engine::SplitText("|", "|"), (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(Engine::ReplaceText("a,b,c", ",", "."), "a.b.c");
-    EXPECT_EQ(Engine::ReplaceText("aaa", "a", "aa"),
+    EXPECT_EQ(SplitText("a||b", "|"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(SplitText("", "|"), (std::vector<std::string>{""}));
+    EXPECT_EQ(SplitText("abc", "|"), (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(SplitText("|", "|"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(ReplaceText("a,b,c", ",", "."), "a.b.c");
+    EXPECT_EQ(ReplaceText("aaa", "a", "aa"),
               "aaaaaa"); // a replacement is not searched again
-    EXPECT_EQ(Engine::ReplaceText("abc", "", "x"), "abc");
-    EXPECT_EQ(Engine::ReplaceText("a,b,c", ",", ";", 3, 1), "a,b;c");
-    EXPECT_EQ(Engine::DecodeHex("00abFF7f"), std::string("\x00\xAB\xFF\x7F", 4));
+    EXPECT_EQ(ReplaceText("abc", "", "x"), "abc");
+    EXPECT_EQ(ReplaceText("a,b,c", ",", ";", 3, 1), "a,b;c");
+    EXPECT_EQ(DecodeHex("00abFF7f"), std::string("\x00\xAB\xFF\x7F", 4));
 }
 
 TEST(WriterFormats, ParseColorTable) {
@@ -106,7 +108,7 @@ TEST(WriterFormats, ParseColorTable) {
     };
     for (const Case& c : cases) {
         std::string color = c.in, secondary;
-        Internals(pdf).ParseColor(color, secondary);
+        ParseColor(Internals(pdf), color, secondary);
         EXPECT_EQ(color, c.spec) << c.in;
         EXPECT_EQ(secondary, c.secondary) << c.in;
     }
@@ -128,21 +130,21 @@ TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     vbPDF pdf(enginetest::FixedHooks());
     Properties(pdf).SetResourcePrefix("P+");
     // With nothing open, operators are dropped.
-    Internals(pdf).AddToContent("1 0 0 rg");
+    AddToContent(Internals(pdf), "1 0 0 rg");
     EXPECT_TRUE(Content(pdf).page().text.empty());
     pdf.BeginDoc(dir / "c.pdf");
     pdf.BeginPage(0);
     std::string sec = "#1 0 0";
-    Internals(pdf).EmitFillColor("STRIPES", sec);
-    Internals(pdf).EmitStrokeColor("@0 0 0 1", sec);
+    EmitFillColor(Internals(pdf), "STRIPES", sec);
+    EmitStrokeColor(Internals(pdf), "@0 0 0 1", sec);
     std::string none;
-    Internals(pdf).EmitFillColor("DOTS", none);
-    Internals(pdf).EmitFillColor("%0.5", none);
+    EmitFillColor(Internals(pdf), "DOTS", none);
+    EmitFillColor(Internals(pdf), "%0.5", none);
     EXPECT_EQ(Ops(pdf),
               "\n/CS-RGB cs 1 0 0 /P+STRIPES scn\n0 0 0 1 K\n/Pattern cs /P+DOTS scn\n0.5 g");
-    Internals(pdf).EmitFillColor("", none);
+    EmitFillColor(Internals(pdf), "", none);
     EXPECT_TRUE(Graphics(pdf).current().fillDisabled);
-    Internals(pdf).EmitFillColor("#0 0 1", none);
+    EmitFillColor(Internals(pdf), "#0 0 1", none);
     EXPECT_FALSE(Graphics(pdf).current().fillDisabled);
     pdf.EndDoc();
     int status = -1;

@@ -1,4 +1,5 @@
 // pdfscript members of annotations, notes, attachments, links and named destinations.
+#include "pdf/detail/document_output.h"
 #include "pdfscript.h"
 
 namespace pdfscript {
@@ -8,8 +9,8 @@ Registrar annotationsLinks({
     // WriteAnnotation "dictionary" "contents" "title" "appearance" "path" embed
     {"WriteAnnotation",
      [](Context& c, const Call& a) {
-         c.engine.WriteAnnotation(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4),
-                                  Flag(a, 5));
+         vorn::pdf::WriteAnnotation(c.doc, Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3),
+                                    Text(a, 4), Flag(a, 5));
      }},
     // DrawNote "text" x y width height [align border dash-on dash-off flag]
     {"DrawNote",
@@ -46,7 +47,7 @@ Registrar annotationsLinks({
      }},
     {"FormatAttachmentNames",
      [](Context& c, const Call&) {
-         c.Print("FormatAttachmentNames", c.engine.FormatAttachmentNames());
+         c.Print("FormatAttachmentNames", vorn::pdf::FormatAttachmentNames(c.doc));
      }},
 });
 

@@ -1,6 +1,8 @@
 // pdfscript members of the vector barcodes; each prints the width it answers.
 #include "pdfscript.h"
 
+#include "pdf/detail/barcode_drawers.h"
+
 namespace pdfscript {
 namespace {
 
@@ -15,36 +17,39 @@ Registrar barcodes({
     // Each drawer: "code" x y show zoom [height [addcheck]]
     {"DrawEan13",
      [](Context& c, const Call& a) {
-         c.Print("DrawEan13", Num(c.engine.DrawEan13(Text(a, 0), Single(a, 1), Single(a, 2),
-                                                     Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
+         c.Print("DrawEan13",
+                 Num(vorn::pdf::DrawEan13(c.doc, Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
+                                          Single(a, 4, 1), Single(a, 5))));
      }},
     {"DrawEan8",
      [](Context& c, const Call& a) {
-         c.Print("DrawEan8", Num(c.engine.DrawEan8(Text(a, 0), Single(a, 1), Single(a, 2),
-                                                   Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
+         c.Print("DrawEan8", Num(vorn::pdf::DrawEan8(c.doc, Text(a, 0), Single(a, 1), Single(a, 2),
+                                                     Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
      }},
     {"DrawCode39",
      [](Context& c, const Call& a) {
          c.Print("DrawCode39",
-                 Num(c.engine.DrawCode39(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                         Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
+                 Num(vorn::pdf::DrawCode39(c.doc, Text(a, 0), Single(a, 1), Single(a, 2),
+                                           Flag(a, 3), Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
      }},
     {"DrawInterleaved2of5",
      [](Context& c, const Call& a) {
-         c.Print("DrawInterleaved2of5", Num(c.engine.DrawInterleaved2of5(
-                                            Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                            Single(a, 4, 1), Single(a, 5), Flag(a, 6))));
+         c.Print("DrawInterleaved2of5",
+                 Num(vorn::pdf::DrawInterleaved2of5(c.doc, Text(a, 0), Single(a, 1), Single(a, 2),
+                                                    Flag(a, 3), Single(a, 4, 1), Single(a, 5),
+                                                    Flag(a, 6))));
      }},
     {"DrawPostnet",
      [](Context& c, const Call& a) {
-         c.Print("DrawPostnet", Num(c.engine.DrawPostnet(Text(a, 0), Single(a, 1), Single(a, 2),
-                                                         Flag(a, 3), Single(a, 4, 1))));
+         c.Print("DrawPostnet",
+                 Num(vorn::pdf::DrawPostnet(c.doc, Text(a, 0), Single(a, 1), Single(a, 2),
+                                            Flag(a, 3), Single(a, 4, 1))));
      }},
     {"DrawCode128",
      [](Context& c, const Call& a) {
          c.Print("DrawCode128",
-                 Num(c.engine.DrawCode128(Text(a, 0), Single(a, 1), Single(a, 2), Flag(a, 3),
-                                          Single(a, 4, 1), Single(a, 5))));
+                 Num(vorn::pdf::DrawCode128(c.doc, Text(a, 0), Single(a, 1), Single(a, 2),
+                                            Flag(a, 3), Single(a, 4, 1), Single(a, 5))));
      }},
 });
 

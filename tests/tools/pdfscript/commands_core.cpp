@@ -1,5 +1,6 @@
 // pdfscript members of the engine core: document object, pages, assembly, graphics state,
 // outline, compression, and the writer's number, string and colour formats.
+#include "pdf/detail/content_output.h"
 #include "pdfscript.h"
 
 namespace pdfscript {
@@ -58,21 +59,23 @@ Registrar core({
     // Internal routines, for checking the formats one value at a time.
     {"FormatNumber",
      [](Context& c, const Call& a) {
-         c.Print("FormatNumber", c.engine.writer().FormatNumber(Single(a, 0)));
+         c.Print("FormatNumber", c.doc.writer().FormatNumber(Single(a, 0)));
      }},
     {"FormatCoord",
-     [](Context& c, const Call& a) { c.Print("FormatCoord", c.engine.FormatCoord(Single(a, 0))); }},
+     [](Context& c, const Call& a) {
+         c.Print("FormatCoord", vorn::pdf::FormatCoord(c.doc, Single(a, 0)));
+     }},
     {"FormatString",
      [](Context& c, const Call& a) {
-         c.Print("FormatString", c.engine.writer().FormatString(Text(a, 0)));
+         c.Print("FormatString", c.doc.writer().FormatString(Text(a, 0)));
      }},
     {"ParseColor",
      [](Context& c, const Call& a) {
          std::string color = Text(a, 0), secondary;
-         c.engine.ParseColor(color, secondary);
+         vorn::pdf::ParseColor(c.doc, color, secondary);
          c.Print("ParseColor", Quoted(color) + " " + Quoted(secondary));
      }},
-    {"AddToContent", [](Context& c, const Call& a) { c.engine.AddToContent(Text(a, 0)); }},
+    {"AddToContent", [](Context& c, const Call& a) { vorn::pdf::AddToContent(c.doc, Text(a, 0)); }},
 });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "pdf/detail/object_import.h"
 #include "pdfscript.h"
 
 namespace pdfscript {
@@ -39,11 +40,11 @@ Registrar forms({
     {"CopyReferencedObjects",
      [](Context& c, const Call& a) {
          std::string text = Text(a, 0);
-         c.engine.CopyReferencedObjects(text);
+         vorn::pdf::CopyReferencedObjects(c.doc, text);
          c.Print("CopyReferencedObjects", text);
      }},
     {"zzPrsGetText",
-     [](Context& c, const Call&) { c.Print("zzPrsGetText", c.engine.zzPrsGetText()); }},
+     [](Context& c, const Call&) { c.Print("zzPrsGetText", vorn::pdf::zzPrsGetText(c.doc)); }},
 });
 
 } // namespace

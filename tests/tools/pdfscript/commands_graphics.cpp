@@ -97,13 +97,13 @@ Registrar graphics({
     // The last drawn box and the position, in points (for the shapes' checks).
     {"LastRect",
      [](Context& c, const Call&) {
-         const auto& g = c.engine.graphics().current();
+         const auto& g = c.doc.graphics().current();
          c.Print("LastRect", Short(g.lastLeft) + " " + Short(g.lastTop) + " " + Short(g.lastRight) +
                                  " " + Short(g.lastBottom));
      }},
     {"Position",
      [](Context& c, const Call&) {
-         const auto& g = c.engine.graphics().current();
+         const auto& g = c.doc.graphics().current();
          c.Print("Position", Short(g.x) + " " + Short(g.y));
      }},
 });

@@ -3,6 +3,7 @@
 // text) are printed to standard error, as the shell would log and show them.
 #include <iostream>
 
+#include "pdf/detail/image_output.h"
 #include "pdfscript.h"
 
 namespace pdfscript {
@@ -58,13 +59,13 @@ Registrar reader({
     {"DrawEPS",
      [](Context& c, const Call& a) {
          float x = Single(a, 1), y = Single(a, 2), w = Single(a, 3), h = Single(a, 4);
-         c.engine.DrawEPS(Text(a, 0), x, y, w, h);
+         vorn::pdf::DrawEPS(c.doc, Text(a, 0), x, y, w, h);
          c.Print("DrawEPS", Num(w) + " " + Num(h));
      }},
     {"DrawWMF",
      [](Context& c, const Call& a) {
          float x = Single(a, 1), y = Single(a, 2), w = Single(a, 3), h = Single(a, 4);
-         c.engine.DrawWMF(Text(a, 0), x, y, w, h);
+         vorn::pdf::DrawWMF(c.doc, Text(a, 0), x, y, w, h);
          c.Print("DrawWMF", Num(w) + " " + Num(h));
      }},
 });

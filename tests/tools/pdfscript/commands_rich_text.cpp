@@ -1,5 +1,6 @@
 // pdfscript members of the rich text. Texts take the escapes of text_escapes.h; the overflow
 // text is printed with them.
+#include "pdf/detail/text_output.h"
 #include "text_escapes.h"
 
 namespace pdfscript {
@@ -23,15 +24,15 @@ Registrar richText({
     {"AddRichSegment",
      [](Context& c, const Call& a) {
          std::vector<vorn::pdf::TextTagRecord> stack(1);
-         stack[0].fontFamily = c.engine.graphics().current().fontFamily;
-         stack[0].style = c.engine.graphics().current().fontStyle;
-         stack[0].charset = c.engine.graphics().current().fontCharset;
-         stack[0].size = c.engine.graphics().current().fontSize;
-         stack[0].fontIndex = c.engine.graphics().current().fontIndex;
+         stack[0].fontFamily = c.doc.graphics().current().fontFamily;
+         stack[0].style = c.doc.graphics().current().fontStyle;
+         stack[0].charset = c.doc.graphics().current().fontCharset;
+         stack[0].size = c.doc.graphics().current().fontSize;
+         stack[0].fontIndex = c.doc.graphics().current().fontIndex;
          for (std::size_t i = 3; i < a.args.size(); ++i) {
              vorn::pdf::TextTagRecord e = stack.back();
-             for (std::int32_t t = 1; t <= c.engine.frames().tagCount(); ++t) {
-                 const auto& tag = c.engine.frames().tags()[t];
+             for (std::int32_t t = 1; t <= c.doc.frames().tagCount(); ++t) {
+                 const auto& tag = c.doc.frames().tags()[t];
                  if (tag.name != a.args[i])
                      continue;
                  if (!tag.fontFamily.empty())
@@ -42,22 +43,22 @@ Registrar richText({
                      e.size = tag.size;
              }
              c.pdf.SetFont(e.fontFamily, e.size, e.style, e.charset);
-             e.fontIndex = c.engine.graphics().current().fontIndex;
+             e.fontIndex = c.doc.graphics().current().fontIndex;
              stack.push_back(e);
          }
          const std::int32_t line = Long(a, 0);
-         while (line > 0 && c.engine.frames().richLines().size() < static_cast<std::size_t>(line))
-             c.engine.frames().richLines().emplace_back();
+         while (line > 0 && c.doc.frames().richLines().size() < static_cast<std::size_t>(line))
+             c.doc.frames().richLines().emplace_back();
          float height = 0, descent = 0;
-         c.engine.AddRichSegment(line, Long(a, 1), EscapedText(a, 2), stack,
-                                 static_cast<std::int32_t>(stack.size() - 1), height, descent);
+         vorn::pdf::AddRichSegment(c.doc, line, Long(a, 1), EscapedText(a, 2), stack,
+                                   static_cast<std::int32_t>(stack.size() - 1), height, descent);
          c.Print("AddRichSegment", Num(height) + " " + Num(descent));
      }},
     // ShowRichLines: the lines of the last rich-text layout, one per line: width, spaces,
     // ascent part, descent, flags (H hard break, I indented) and the runs' texts.
     {"ShowRichLines",
      [](Context& c, const Call&) {
-         for (const auto& line : c.engine.frames().richLines()) {
+         for (const auto& line : c.doc.frames().richLines()) {
              std::string runs;
              for (const auto& run : line.runs)
                  runs += " " + Escaped(run.text);

@@ -1,4 +1,5 @@
 // pdfscript members of the standard fonts, text output and measurement, and image placement.
+#include "pdf/detail/text_output.h"
 #include "pdfscript.h"
 
 namespace pdfscript {
@@ -23,8 +24,8 @@ Registrar textAndImages({
     {"PlaceText",
      [](Context& c, const Call& a) {
          std::string text = Text(a, 3);
-         c.engine.PlaceText(Single(a, 0), Single(a, 1), Single(a, 2), text, Single(a, 4),
-                            Long(a, 5), Flag(a, 6));
+         vorn::pdf::PlaceText(c.doc, Single(a, 0), Single(a, 1), Single(a, 2), text, Single(a, 4),
+                              Long(a, 5), Flag(a, 6));
          c.Print("PlaceText", Quoted(text));
      }},
     // DrawImage file x y [width height frame mask ratio]

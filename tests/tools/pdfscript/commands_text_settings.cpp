@@ -27,14 +27,14 @@ Registrar textSettings({
     // ShowPosition: the current position in user units (a reading aid of the driver).
     {"ShowPosition",
      [](Context& c, const Call&) {
-         const float scale = c.engine.geometry().scale();
-         c.Print("ShowPosition", Num(c.engine.graphics().current().x / scale) + " " +
-                                     Num(c.engine.graphics().current().y / scale));
+         const float scale = c.doc.geometry().scale();
+         c.Print("ShowPosition", Num(c.doc.graphics().current().x / scale) + " " +
+                                     Num(c.doc.graphics().current().y / scale));
      }},
     // ShowLastRect: the last drawn box, page space in points.
     {"ShowLastRect",
      [](Context& c, const Call&) {
-         const auto& g = c.engine.graphics().current();
+         const auto& g = c.doc.graphics().current();
          c.Print("ShowLastRect", Num(g.lastLeft) + " " + Num(g.lastTop) + " " + Num(g.lastRight) +
                                      " " + Num(g.lastBottom));
      }},

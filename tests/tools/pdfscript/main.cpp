@@ -133,7 +133,7 @@ std::string Num(double v) {
 }
 
 std::string Quoted(const std::string& engineText) {
-    // Engine bytes: Print converts the whole line to UTF-8 once.
+    // Document bytes: Print converts the whole line to UTF-8 once.
     std::string q = "\"";
     for (char c : engineText) {
         if (c == '"')
@@ -184,15 +184,15 @@ int main(int argc, char** argv) {
                 auto fixed = [t]() { return t; };
                 hooks.clock = fixed;
                 if (pdf)
-                    ctx->engine.hooks().clock = fixed;
+                    ctx->doc.hooks().clock = fixed;
             } else if (directive == "@prefix") {
                 hooks.fixedPrefix = rest;
                 if (pdf)
-                    ctx->engine.hooks().fixedPrefix = rest;
+                    ctx->doc.hooks().fixedPrefix = rest;
             } else if (directive == "@opener") {
                 hooks.opener = rest;
                 if (pdf)
-                    ctx->engine.hooks().opener = rest;
+                    ctx->doc.hooks().opener = rest;
             } else {
                 std::cerr << "pdfscript: line " << number << ": unknown directive " << directive
                           << "\n";
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
             pdf = std::make_unique<vorn::pdf::vbPDF>(hooks);
             ctx = std::make_unique<Context>(*pdf, std::cout);
         }
-        const std::uint32_t serial = ctx->engine.errors().serial();
+        const std::uint32_t serial = ctx->doc.errors().serial();
         try {
             it->second(*ctx, call);
         } catch (const vorn::pdf::RuntimeError& e) {
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
             status = 2;
             break;
         }
-        if (ctx->engine.errors().serial() != serial) {
+        if (ctx->doc.errors().serial() != serial) {
             std::cout << "Error: " << pdf->ErrNumber() << " | " << pdf->ErrSource() << " | "
                       << vorn::pdf::CodePageToUtf8(pdf->ErrDescription(), 0) << "\n";
         }

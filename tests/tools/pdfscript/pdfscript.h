@@ -38,13 +38,13 @@ struct Call {
 class Context {
 public:
     Context(vorn::pdf::vbPDF& pdf, std::ostream& out)
-        : pdf(pdf), engine(vorn::pdf::test_access::Internals(pdf)), out(out) {}
+        : pdf(pdf), doc(vorn::pdf::test_access::Internals(pdf)), out(out) {}
     // Prints "Member: text" (engine bytes converted to UTF-8).
     void Print(const std::string& member, const std::string& text);
     vorn::pdf::vbPDF& pdf;
-    // The engine behind it, for the internal routines a script may call and the state the
+    // The document behind it, for the internal routines a script may call and the state the
     // driver prints.
-    vorn::pdf::Engine& engine;
+    vorn::pdf::Document& doc;
     std::ostream& out;
 };
 
