@@ -453,7 +453,7 @@ std::int32_t WriteCatalog(Document& doc, const AssemblyObjects& o) {
     // Formatted while the catalog is the current object: under protection the names are
     // encrypted with its key.
     if (!doc.interactive().attachments().empty())
-        doc.interactive().embeddedFiles() = FormatAttachmentNames(doc);
+        doc.interactive().SetEmbeddedFiles(FormatAttachmentNames(doc));
     doc.writer().WriteLine("<< /Type /Catalog\r/Pages 1 0 R");
     if (o.outputIntent)
         doc.writer().WriteLine("/OutputIntents [" + std::to_string(o.outputIntent) + " 0 R]");

@@ -25,8 +25,7 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
         throw RuntimeError(err::kSubscript);
     // The page is open, empty, with the default transition.
     PageNumber = impl.pages().Begin(PageNumber);
-    impl.interactive().scripts().pageOpen.clear();
-    impl.interactive().scripts().pageClose.clear();
+    impl.interactive().ClearPageScripts();
     impl.content().page().text.clear();
     // Background form objects.
     if (!impl.images().forms().empty())
@@ -110,13 +109,13 @@ void WritePageWidgets(Document& doc) {
         if (!f.additionalActions.empty())
             add += " /AA << " + f.additionalActions + " >> ";
         if (f.calculate)
-            doc.interactive().calculationOrder() += std::to_string(w) + " 0 R ";
+            doc.interactive().AddToCalculationOrder(w);
         if (!f.action.empty())
             add += f.action;
         doc.writer().WriteLine(f.dictionary + add + " /P " + std::to_string(pageObject) +
                                " 0 R >>");
         doc.writer().WriteEndObj();
-        doc.interactive().formFields() += std::to_string(w) + " 0 R ";
+        doc.interactive().AddFormField(w);
         if (!doc.content().formOpen())
             doc.pages().AddAnnotation(std::to_string(w) + " 0 R ");
     }

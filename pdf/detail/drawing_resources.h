@@ -11,47 +11,62 @@
 
 namespace vorn::pdf {
 
+// The kinds of ExtGState object written once per value: fill and stroke opacity, fill opacity,
+// stroke opacity (values 0..100) and blend mode (0..15).
+enum class GraphicsStateKind : std::uint8_t { Alpha, AlphaFill, AlphaLine, Blend };
+
 class DrawingResources {
 public:
+    // The object of `value` of `kind` is marked written; true when it was not yet.
+    bool MarkWritten(GraphicsStateKind kind, std::int32_t value);
+    // The entry "/name n 0 R " of an ExtGState object written.
+    void AddExtGState(const std::string& entry) { extGStateResources_ += entry; }
+    // The entry "/name n 0 R " CR of a pattern object written.
+    void AddPattern(const std::string& entry) { patternResources_ += entry; }
+    // The entry of pattern `name` ("/name n 0 R " CR) replaces any earlier one.
+    void ReplacePattern(const std::string& name, const std::string& entry);
+    // Whether the pattern resources hold an entry for resource name `name`.
+    bool HasPattern(const std::string& name) const;
+    // BeginTiling: a new recording, counted, of the tiling pattern `name` (trimmed upper-case)
+    // with the dictionary text `dictionary`.
+    void BeginTiling(std::string name, std::string dictionary);
+    // DrawObject of a name that has no form object yet; each name is kept once.
+    void NoteDrawnBeforeDefined(const std::string& name);
+    // EndDoc made the form objects that were drawn before they were defined.
+    void ClearDrawnBeforeDefined() { drawnBeforeDefined_.clear(); }
+    // A pattern name given as a colour, kept once with whether it was used uncoloured.
+    void NoteUsedPattern(const std::string& name, bool uncoloured);
+    // EndDoc defined the patterns used as colours.
+    void ClearUsedPatterns() { usedPatterns_.clear(); }
+    // A layer section begun in the content `target`.
+    void OpenLayerSection(std::string target) { openLayerSections_.push_back(std::move(target)); }
+    // The innermost section open in the content `target` is ended; false when there is none.
+    bool CloseLayerSection(const std::string& target);
+
     // After "/ExtGState << ".
-    std::string& extGStateResources() { return extGStateResources_; }
     const std::string& extGStateResources() const { return extGStateResources_; }
     // After "/Pattern <<" CR, object 2 only.
-    std::string& patternResources() { return patternResources_; }
     const std::string& patternResources() const { return patternResources_; }
-    // Resources text of tiling patterns.
-    std::string& tilingResources() { return tilingResources_; }
-    const std::string& tilingResources() const { return tilingResources_; }
     // Values whose ExtGState object is already written: fill and stroke opacity 0..100.
-    std::array<bool, 101>& alphaWritten() { return alphaWritten_; }
     const std::array<bool, 101>& alphaWritten() const { return alphaWritten_; }
     // The same for fill opacity only.
-    std::array<bool, 101>& alphaFillWritten() { return alphaFillWritten_; }
     const std::array<bool, 101>& alphaFillWritten() const { return alphaFillWritten_; }
     // The same for stroke opacity only.
-    std::array<bool, 101>& alphaLineWritten() { return alphaLineWritten_; }
     const std::array<bool, 101>& alphaLineWritten() const { return alphaLineWritten_; }
     // The same for blend modes 0..15.
-    std::array<bool, 16>& blendWritten() { return blendWritten_; }
     const std::array<bool, 16>& blendWritten() const { return blendWritten_; }
     // The tiling pattern being recorded: trimmed upper-case name.
-    std::string& tilingName() { return tilingName_; }
     const std::string& tilingName() const { return tilingName_; }
     // The dictionary text of the tiling pattern being recorded.
-    std::string& tilingDictionary() { return tilingDictionary_; }
     const std::string& tilingDictionary() const { return tilingDictionary_; }
     // Names given to DrawObject that had no form object yet (each once).
-    std::vector<std::string>& drawnBeforeDefined() { return drawnBeforeDefined_; }
     const std::vector<std::string>& drawnBeforeDefined() const { return drawnBeforeDefined_; }
     // Sections begun by BeginLayer/BeginConditionalLayer and not yet ended, by the content written
     // to ("p" + page serial, "f" + form object count, "t" + tiling serial).
-    std::vector<std::string>& openLayerSections() { return openLayerSections_; }
     const std::vector<std::string>& openLayerSections() const { return openLayerSections_; }
     // Counts BeginTiling recordings.
-    std::int32_t& tilingSerial() { return tilingSerial_; }
     std::int32_t tilingSerial() const { return tilingSerial_; }
     // Pattern names given as colours, each once, with whether used uncoloured.
-    std::vector<std::pair<std::string, bool>>& usedPatterns() { return usedPatterns_; }
     const std::vector<std::pair<std::string, bool>>& usedPatterns() const { return usedPatterns_; }
 
     // A new document's state.
@@ -60,7 +75,6 @@ public:
 private:
     std::string extGStateResources_;
     std::string patternResources_;
-    std::string tilingResources_;
     std::array<bool, 101> alphaWritten_{};
     std::array<bool, 101> alphaFillWritten_{};
     std::array<bool, 101> alphaLineWritten_{};

@@ -1,8 +1,6 @@
 // Annotations: the one writer of annotation objects (WriteAnnotation), free-text notes,
 // stamps, text notes and file-attachment icons, and attachments of the document itself.
 // Rectangles take the caller's top-left based user units to page space: (s x, H - s y).
-#include <algorithm>
-
 #include "pdf/detail/document.h"
 #include "pdf/detail/document_output.h"
 #include "pdf/extended/file_bytes.h"
@@ -237,25 +235,14 @@ bool vbPDF::AddAttach(const std::string& FilePath, std::string& Filename,
     // The embedded file with its size and date.
     WriteEmbeddedFile(impl, n + 1, std::move(bytes), FilePath);
     // The name joins the catalog's list when EndDoc writes it (under the catalog's key).
-    impl.interactive().attachments().push_back(AttachmentRecord{Filename, n});
+    impl.interactive().AddAttachment(AttachmentRecord{Filename, n});
     impl.writer().RequireVersion(1);
     return true;
 }
 
 std::string FormatAttachmentNames(Document& doc) {
-    std::vector<const AttachmentRecord*> sorted;
-    for (const AttachmentRecord& a : doc.interactive().attachments())
-        sorted.push_back(&a);
-    std::stable_sort(
-        sorted.begin(), sorted.end(), [](const AttachmentRecord* a, const AttachmentRecord* b) {
-            // Keys sort by their bytes, unsigned.
-            return std::lexicographical_compare(
-                a->name.begin(), a->name.end(), b->name.begin(), b->name.end(), [](char x, char y) {
-                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                });
-        });
     std::string list;
-    for (const AttachmentRecord* a : sorted)
+    for (const AttachmentRecord* a : doc.interactive().AttachmentsByName())
         list +=
             doc.writer().FormatString(a->name) + " " + std::to_string(a->objectNumber) + " 0 R ";
     return list;

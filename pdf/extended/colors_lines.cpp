@@ -24,10 +24,7 @@ std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t high) {
 void NotePattern(DrawingResources& drawing, const ColorSpec& spec, const std::string& secondary) {
     if (spec.empty() || spec[0] == '#' || spec[0] == '@' || spec[0] == '%')
         return;
-    for (const auto& used : drawing.usedPatterns())
-        if (used.first == spec)
-            return;
-    drawing.usedPatterns().emplace_back(spec, !secondary.empty());
+    drawing.NoteUsedPattern(spec, !secondary.empty());
 }
 
 } // namespace
@@ -127,14 +124,13 @@ void vbPDF::SetDash(const std::string& Pattern, float Phase) {
 
 // One opacity or blend graphics state: the object at the first use of the value, then its
 // name in the content. Ignored under PDF/A, which forbids transparency.
-static void UseGraphicsState(Document& pdf, bool& written, const std::string& name,
-                             const std::string& objectText) {
-    if (!written) {
-        written = true;
+static void UseGraphicsState(Document& pdf, GraphicsStateKind kind, std::int32_t value,
+                             const std::string& name, const std::string& objectText) {
+    if (pdf.drawing().MarkWritten(kind, value)) {
         const std::int32_t n = pdf.writer().StartObject(0);
         pdf.writer().WriteLine(objectText);
         pdf.writer().WriteEndObj();
-        pdf.drawing().extGStateResources() += "/" + name + " " + std::to_string(n) + " 0 R ";
+        pdf.drawing().AddExtGState("/" + name + " " + std::to_string(n) + " 0 R ");
     }
     AddToContent(pdf, "/" + name + " gs");
     pdf.writer().RequireVersion(1);
@@ -146,16 +142,15 @@ static void SetOpacity(Document& pdf, std::int32_t value, const char* tag, bool 
         return;
     const std::int32_t v = Clamp(value, 0, 100);
     const std::string a = pdf.writer().FormatNumber(static_cast<float>(v) / 100.0f);
-    auto& written = fill && stroke ? pdf.drawing().alphaWritten()
-                    : fill         ? pdf.drawing().alphaFillWritten()
-                                   : pdf.drawing().alphaLineWritten();
+    const GraphicsStateKind kind = fill && stroke ? GraphicsStateKind::Alpha
+                                   : fill         ? GraphicsStateKind::AlphaFill
+                                                  : GraphicsStateKind::AlphaLine;
     std::string text = "<</Type /ExtGState ";
     if (fill)
         text += "/ca " + a + " ";
     if (stroke)
         text += "/CA " + a + " ";
-    UseGraphicsState(pdf, written[static_cast<std::size_t>(v)],
-                     pdf.props().resourcePrefix() + tag + std::to_string(v),
+    UseGraphicsState(pdf, kind, v, pdf.props().resourcePrefix() + tag + std::to_string(v),
                      text + "/BM /Normal >>");
 }
 
@@ -179,7 +174,7 @@ void vbPDF::SetBlend(std::int32_t Mode) {
     if (impl.writer().pdfa())
         return;
     const std::int32_t m = Clamp(Mode, 0, 15);
-    UseGraphicsState(impl, impl.drawing().blendWritten()[static_cast<std::size_t>(m)],
+    UseGraphicsState(impl, GraphicsStateKind::Blend, m,
                      impl.props().resourcePrefix() + "GSB_" + std::to_string(m),
                      std::string("<</Type /ExtGState /BM /") +
                          kBlendModes[static_cast<std::size_t>(m)] + " >>");

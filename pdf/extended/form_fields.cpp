@@ -272,15 +272,15 @@ void vbPDF::OnDocEvent(std::int32_t EventType, const std::string& Script,
     Document& impl = *document_;
     if (impl.writer().pdfa() || EventType < 0 || EventType > 8)
         return;
-    ScriptTexts& sc = impl.interactive().scripts();
-    std::string* const slots[] = {&sc.pageOpen,  &sc.pageClose, &sc.docOpen,
-                                  &sc.willClose, &sc.willPrint, &sc.willSave,
-                                  &sc.didPrint,  &sc.didSave,   &sc.global};
-    std::string& slot = *slots[EventType];
+    static constexpr ScriptEvent kEvents[] = {
+        ScriptEvent::PageOpen,  ScriptEvent::PageClose, ScriptEvent::DocOpen,
+        ScriptEvent::WillClose, ScriptEvent::WillPrint, ScriptEvent::WillSave,
+        ScriptEvent::DidPrint,  ScriptEvent::DidSave,   ScriptEvent::Global};
+    const ScriptEvent event = kEvents[EventType];
     if (ResetScript == 0)
-        slot += Script;
+        impl.interactive().AppendScript(event, Script);
     else
-        slot = Script;
+        impl.interactive().SetScript(event, Script);
     if (EventType >= 3 && EventType <= 7)
         impl.writer().RequireVersion(1);
 }

@@ -71,9 +71,7 @@ void vbPDF::DrawObject(const std::string& Name) {
     }
     AddToContent(impl, "q /" + impl.props().resourcePrefix() + NameText(Name) + " Do Q");
     if (!found) {
-        auto& names = impl.drawing().drawnBeforeDefined();
-        if (std::find(names.begin(), names.end(), Name) == names.end())
-            names.push_back(Name);
+        impl.drawing().NoteDrawnBeforeDefined(Name);
     }
     if (impl.content().formOpen()) {
         // Drawn into another object: its annotations travel with that object.
@@ -99,14 +97,14 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
                 YStep = YMax != YMin ? YMax - YMin : 1;
         }
         impl.content().tilingOpen() = true;
-        ++impl.drawing().tilingSerial();
-        impl.drawing().tilingName() = lexical::UpperAscii(lexical::TrimBlanks(Alias));
-        impl.drawing().tilingDictionary() =
-            std::string("<< /Type /Pattern /PatternType 1 /PaintType ") + (Style == 0 ? "1" : "2") +
-            "\r/TilingType 1\r/BBox [" + FormatCoord(impl, XMin) + " " + FormatCoord(impl, YMin) +
-            " " + FormatCoord(impl, XMax) + " " + FormatCoord(impl, YMax) +
-            "]\r/Resources 3 0 R\r/XStep " + FormatCoord(impl, XStep) + " /YStep " +
-            FormatCoord(impl, YStep) + "\r/Matrix [1 0 0 1 0 0]";
+        impl.drawing().BeginTiling(lexical::UpperAscii(lexical::TrimBlanks(Alias)),
+                                   std::string("<< /Type /Pattern /PatternType 1 /PaintType ") +
+                                       (Style == 0 ? "1" : "2") + "\r/TilingType 1\r/BBox [" +
+                                       FormatCoord(impl, XMin) + " " + FormatCoord(impl, YMin) +
+                                       " " + FormatCoord(impl, XMax) + " " +
+                                       FormatCoord(impl, YMax) + "]\r/Resources 3 0 R\r/XStep " +
+                                       FormatCoord(impl, XStep) + " /YStep " +
+                                       FormatCoord(impl, YStep) + "\r/Matrix [1 0 0 1 0 0]");
         // The cell is drawn with Y downwards, like a page.
         impl.content().tiling().text = "1 0 0 -1 0 " + FormatCoord(impl, YMax - YMin) + " cm";
     }
@@ -125,8 +123,7 @@ void vbPDF::EndTiling() {
     impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     const std::string name = impl.props().resourcePrefix() + NameText(impl.drawing().tilingName());
-    DropResourceEntry(impl.drawing().patternResources(), name);
-    impl.drawing().patternResources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
+    impl.drawing().ReplacePattern(name, "/" + name + " " + std::to_string(n) + " 0 R \r");
     impl.content().tiling().text.clear();
 }
 
@@ -148,12 +145,12 @@ void FinishFormObjects(Document& doc) {
         doc.owner().BeginObject(name, 0);
         doc.owner().EndObject();
     }
-    doc.drawing().drawnBeforeDefined().clear();
+    doc.drawing().ClearDrawnBeforeDefined();
     // Likewise a colour naming a pattern that was never defined: an empty pattern (painting
     // nothing) takes its name, and the omission is recorded.
     for (const auto& [pattern, uncoloured] : doc.drawing().usedPatterns()) {
-        const std::string key = "/" + doc.props().resourcePrefix() + NameText(pattern) + " ";
-        if (("\r" + doc.drawing().patternResources()).find("\r" + key) != std::string::npos)
+        const std::string name = doc.props().resourcePrefix() + NameText(pattern);
+        if (doc.drawing().HasPattern(name))
             continue;
         doc.errors().Record("SetColorFill", pattern, err::kInvalidCall,
                             ErrorText(err::kInvalidCall));
@@ -163,9 +160,9 @@ void FinishFormObjects(Document& doc) {
             "\r/TilingType 1\r/BBox [0 0 1 1]\r/Resources 3 0 R\r/XStep 1 /YStep 1");
         doc.writer().WriteStream("", n, "", 0, kStreamText);
         doc.writer().WriteEndObj();
-        doc.drawing().patternResources() += key + std::to_string(n) + " 0 R \r";
+        doc.drawing().AddPattern("/" + name + " " + std::to_string(n) + " 0 R \r");
     }
-    doc.drawing().usedPatterns().clear();
+    doc.drawing().ClearUsedPatterns();
     // Placeholders nobody resolved are dropped: /Annots holds object references only.
     doc.pages().DropPlaceholders();
 }

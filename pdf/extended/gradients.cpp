@@ -78,8 +78,8 @@ void vbPDF::AddGradient(const std::string& Alias, std::int32_t Style, const std:
     impl.writer().WriteEndObj();
 
     // The pattern joins the page's resources.
-    impl.drawing().patternResources() +=
-        "/" + impl.props().resourcePrefix() + alias + " " + std::to_string(n) + " 0 R \r";
+    impl.drawing().AddPattern("/" + impl.props().resourcePrefix() + alias + " " +
+                              std::to_string(n) + " 0 R \r");
 }
 
 } // namespace vorn::pdf

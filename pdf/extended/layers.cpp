@@ -29,21 +29,14 @@ void BeginSection(Document& pdf, const std::string& property) {
     if (target.empty())
         return;
     AddToContent(pdf, "/OC /" + pdf.props().resourcePrefix() + property + " BDC");
-    pdf.drawing().openLayerSections().push_back(target);
+    pdf.drawing().OpenLayerSection(target);
 }
 
 // Ends the innermost section begun in the current content; an end without one (or for a
 // section of another page or object) would unbalance the content and is not written.
 void EndSection(Document& pdf) {
-    auto& open = pdf.drawing().openLayerSections();
-    const std::string target = ContentTarget(pdf);
-    for (std::size_t i = open.size(); i-- > 0;) {
-        if (open[i] != target)
-            continue;
-        open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+    if (pdf.drawing().CloseLayerSection(ContentTarget(pdf)))
         AddToContent(pdf, "EMC");
-        return;
-    }
 }
 
 } // namespace

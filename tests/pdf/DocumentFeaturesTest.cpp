@@ -399,9 +399,9 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     Layers(pdf).records().push_back({"PRINTER", true, true, 0, "", ""});
     Layers(pdf).records().push_back({"Sub", true, true, 0, "SCREEN", ""});
     Layers(pdf).groups().push_back({2, "screen, Sub"});
-    Interactive(pdf).scripts().docOpen = "app.alert('x');";
-    Interactive(pdf).scripts().willPrint = "1;";
-    Interactive(pdf).scripts().global = "var g = 1;";
+    Interactive(pdf).SetScript(ScriptEvent::DocOpen, "app.alert('x');");
+    Interactive(pdf).SetScript(ScriptEvent::WillPrint, "1;");
+    Interactive(pdf).SetScript(ScriptEvent::Global, "var g = 1;");
     Pages(pdf).SetLabels("0 << /S /r >>");
     Properties(pdf).SetViewerPreferences(0x4000 | 0x100 | 1);
     pdf.EndDoc();
