@@ -9,7 +9,6 @@
 #include "pdf/detail/document.h"
 #include "pdf/detail/document_output.h"
 #include "pdf/lexical.h"
-#include "pdf/source_files.h"
 
 namespace vorn::pdf {
 
@@ -180,7 +179,7 @@ void vbPDF::EndDoc() {
     Document& impl = *document_;
     // The sources' files are closed with the document, also when it fails: a later document
     // opens them again, since a source may be replaced once this output is written.
-    const SourceFilesCloser closeSources{impl.sources().documents()};
+    const SourceSet::FilesCloser closeSources{impl.sources()};
     impl.writer().EnsureFile();
     AssemblyObjects o;
     FinishOpenContent(impl);
@@ -298,7 +297,7 @@ void WriteLayers(Document& doc, AssemblyObjects& o) {
     if (doc.layers().records().empty())
         return;
     for (std::size_t i = 0; i < doc.layers().records().size(); ++i) {
-        LayerRecord& layer = doc.layers().records()[i];
+        const LayerRecord& layer = doc.layers().records()[i];
         std::int32_t u = doc.writer().StartObject(0);
         doc.writer().WriteLine("<</Type /OCG /Name " + doc.writer().FormatString(layer.name));
         bool on = layer.on;
@@ -315,18 +314,14 @@ void WriteLayers(Document& doc, AssemblyObjects& o) {
         }
         doc.writer().WriteLine(">>");
         doc.writer().WriteEndObj();
-        layer.objectNumber = u;
+        doc.layers().MarkWritten(i + 1, u);
         const std::string ref = std::to_string(u) + " 0 R ";
-        doc.layers().resources() +=
-            "/" + doc.props().resourcePrefix() + "LAY_" + std::to_string(i + 1) + " " + ref;
+        doc.layers().AddResource("/" + doc.props().resourcePrefix() + "LAY_" +
+                                 std::to_string(i + 1) + " " + ref);
         o.allGroups += ref;
         (on ? o.onGroups : o.offGroups) += ref;
     }
-    CutLayerCycles(doc);
-    BuildLayerOrder(doc, "");
-    for (const LayerRecord& layer : doc.layers().records())
-        if (layer.parent.empty() && layer.listed)
-            o.order += std::to_string(layer.objectNumber) + " 0 R " + layer.children;
+    o.order = doc.layers().BuildOrder();
     doc.writer().RequireVersion(2);
 }
 
@@ -358,8 +353,8 @@ void WriteLayerGroups(Document& doc) {
             doc.writer().WriteLine(kVisibility[g.visibility]);
         doc.writer().WriteLine(">>");
         doc.writer().WriteEndObj();
-        doc.layers().resources() += "/" + doc.props().resourcePrefix() + "GRLAY_" +
-                                    std::to_string(i + 1) + " " + std::to_string(n) + " 0 R ";
+        doc.layers().AddResource("/" + doc.props().resourcePrefix() + "GRLAY_" +
+                                 std::to_string(i + 1) + " " + std::to_string(n) + " 0 R ");
     }
     doc.writer().RequireVersion(2);
 }

@@ -10,11 +10,9 @@ std::int32_t vbPDF::GetInfo(const std::string& Filename, std::string& PDFTitle,
                             std::int16_t& PDFVersion) {
     Document& impl = *document_;
     DocumentInfo info;
-    const std::int32_t pages =
-        ReadDocumentInfo(impl.sources().documents(), impl.sources().current(), Filename, info,
-                         impl.readerDiagnostics(), [&](const RuntimeError& e) {
-                             impl.errors().Record("GetInfo", Filename, e);
-                         });
+    const std::int32_t pages = impl.sources().ReadInfo(
+        Filename, info, impl.readerDiagnostics(),
+        [&](const RuntimeError& e) { impl.errors().Record("GetInfo", Filename, e); });
     if (impl.sources().current() != 0) {
         PDFTitle = info.title;
         PDFSubject = info.subject;
@@ -36,9 +34,8 @@ bool vbPDF::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, fl
                         float& Height, std::int16_t& Rotate) {
     Document& impl = *document_;
     GetInfo(Filename);
-    return ReadPageGeometry(impl.sources().documents(), impl.sources().current(), Filename,
-                            PageNumber, impl.geometry().scale(), Width, Height, Rotate,
-                            impl.readerDiagnostics());
+    return impl.sources().ReadPageGeometry(Filename, PageNumber, impl.geometry().scale(), Width,
+                                           Height, Rotate, impl.readerDiagnostics());
 }
 
 } // namespace vorn::pdf

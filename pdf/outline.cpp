@@ -1,5 +1,4 @@
-// Outline (bookmarks), the form objects drawn automatically on pages, and the display order of
-// optional-content layers.
+// Outline (bookmarks) and the form objects drawn automatically on pages.
 #include "pdf/detail/content_output.h"
 #include "pdf/detail/document.h"
 #include "pdf/detail/document_output.h"
@@ -104,54 +103,18 @@ std::string vbPDF::AddBookmark(const std::string& Caption, std::int32_t Level,
             e.style |= 2;
         impl.writer().RequireVersion(1);
     }
-    impl.navigation().outline().push_back(std::move(e));
-    // The entry's reference.
-    return "@" + std::to_string(impl.navigation().outline().size());
+    // The entry, and its reference.
+    return "@" + std::to_string(impl.navigation().AddOutlineEntry(std::move(e)));
 }
 
 std::int32_t WriteOutlines(Document& doc) {
-    std::vector<OutlineEntry>& ol = doc.navigation().outline();
+    const std::vector<OutlineEntry>& ol = doc.navigation().outline();
     const std::size_t n = ol.size();
     if (n < 2)
         return 0;
     // Numbers: the root, then entry j (1-based) as root + j.
     const std::int32_t root = doc.writer().highestObject() + 1;
-    for (std::size_t j = 0; j < n; ++j) {
-        OutlineEntry& e = ol[j];
-        e.self = root + static_cast<std::int32_t>(j) + 1;
-        e.parent = e.first = e.last = e.next = e.prev = 0;
-    }
-    ol[0].parent = root;
-    // Parents and siblings. The title stands as the latest entry of level 0; an entry whose
-    // level has no open entry one level up hangs under the nearest lower level that has one.
-    std::vector<std::int32_t> latest(256, -1); // level -> 0-based entry index
-    latest[0] = 0;
-    std::vector<std::int32_t> lastChild(n, -1);
-    std::int32_t topCount = 0;
-    for (std::size_t j = 1; j < n; ++j) {
-        OutlineEntry& e = ol[j];
-        int lvl = e.level < 1 ? 1 : e.level > 254 ? 254 : e.level;
-        latest[static_cast<std::size_t>(lvl)] = static_cast<std::int32_t>(j);
-        if (lvl + 1 < 256)
-            latest[static_cast<std::size_t>(lvl + 1)] = -1;
-        int up = lvl - 1;
-        while (up > 0 && latest[static_cast<std::size_t>(up)] < 0)
-            --up;
-        const std::int32_t parent = latest[static_cast<std::size_t>(up)];
-        OutlineEntry& p = ol[static_cast<std::size_t>(parent)];
-        e.parent = p.self;
-        if (!p.first)
-            p.first = e.self;
-        p.last = e.self;
-        std::int32_t before = lastChild[static_cast<std::size_t>(parent)];
-        if (before >= 0) {
-            ol[static_cast<std::size_t>(before)].next = e.self;
-            e.prev = ol[static_cast<std::size_t>(before)].self;
-        }
-        lastChild[static_cast<std::size_t>(parent)] = static_cast<std::int32_t>(j);
-        if (parent == 0)
-            ++topCount;
-    }
+    const std::int32_t topCount = doc.navigation().NumberOutline(root);
     // The root.
     doc.writer().StartObject(root);
     doc.writer().WriteLine("<< /Count 1 /First " + std::to_string(root + 1) + " 0 R /Last " +
@@ -211,29 +174,6 @@ void DrawAutoObjects(Document& doc, bool foreground) {
         AddToContent(doc, "q /" + doc.props().resourcePrefix() + NameText(f.alias) + " Do Q");
         doc.pages().AddAnnotation(f.annotations);
     }
-}
-
-std::string BuildLayerOrder(Document& doc, const std::string& parent) {
-    // Layers whose parents form a cycle are never reached from the top and are skipped; the
-    // depth bound keeps a malformed parent chain from recursing without end.
-    std::function<std::string(const std::string&, std::size_t)> build =
-        [&](const std::string& name, std::size_t depth) -> std::string {
-        std::string text;
-        if (depth > doc.layers().records().size())
-            return text;
-        for (std::size_t i = 0; i < doc.layers().records().size(); ++i) {
-            if (doc.layers().records()[i].parent != name)
-                continue;
-            text += std::to_string(doc.layers().records()[i].objectNumber) + " 0 R ";
-            std::string children = build(doc.layers().records()[i].name, depth + 1);
-            if (!children.empty()) {
-                doc.layers().records()[i].children = "[" + children + "] ";
-                text += doc.layers().records()[i].children;
-            }
-        }
-        return text;
-    };
-    return build(parent, 0);
 }
 
 } // namespace vorn::pdf

@@ -12,7 +12,6 @@
 #include "pdf/detail/object_import.h"
 #include "pdf/docinfo.h"
 #include "pdf/reader.h"
-#include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
 #include "pdf/white_space.h"
 
@@ -501,17 +500,15 @@ SourceDocument& ImportSource(Document& doc, const std::string& Filename, std::in
     std::optional<RuntimeError> failure;
     {
         DocumentInfo info;
-        ReadDocumentInfo(doc.sources().documents(), doc.sources().current(), Filename, info,
-                         doc.readerDiagnostics(), [&](const RuntimeError& e) {
-                             doc.errors().Record("GetInfo", Filename, e);
-                             failure = e;
-                         });
+        doc.sources().ReadInfo(Filename, info, doc.readerDiagnostics(), [&](const RuntimeError& e) {
+            doc.errors().Record("GetInfo", Filename, e);
+            failure = e;
+        });
     }
-    if (doc.sources().current() <= 0 ||
-        static_cast<std::size_t>(doc.sources().current()) > doc.sources().documents().size())
+    SourceDocument* const current = doc.sources().FindCurrent();
+    if (!current)
         throw failure ? *failure : RuntimeError(err::kInvalidFormat);
-    SourceDocument& srcDoc =
-        doc.sources().documents()[static_cast<std::size_t>(doc.sources().current() - 1)];
+    SourceDocument& srcDoc = *current;
     if (srcDoc.encrypted)
         throw RuntimeError(err::kInvalidFormat);
     if (srcDoc.pageCount == 0) {
@@ -528,8 +525,7 @@ SourceDocument& ImportSource(Document& doc, const std::string& Filename, std::in
 // the page record then holds the form's size, rotation and origin.
 void WritePageForm(Document& doc, SourceDocument& srcDoc, std::int32_t PageNumber,
                    const std::string& name) {
-    SourceReader reader(srcDoc, OpenSourceFile(doc.sources().documents(), srcDoc),
-                        doc.readerDiagnostics());
+    SourceReader reader(srcDoc, doc.sources().OpenFile(srcDoc), doc.readerDiagnostics());
     SourcePage& page = srcDoc.pages[static_cast<std::size_t>(PageNumber - 1)];
     const SourceObject pageObj = reader.ReadObject(page.objectNumber, false);
     std::string resources = InheritedResources(reader, pageObj, page.objectNumber);

@@ -25,10 +25,4 @@ void KeepSourceFile(std::vector<SourceDocument>& sources, SourceDocument& doc,
 // Closes every open file of the list; the indexes stay.
 void CloseSourceFiles(std::vector<SourceDocument>& sources);
 
-// Closes them when it goes out of scope.
-struct SourceFilesCloser {
-    std::vector<SourceDocument>& sources;
-    ~SourceFilesCloser() { CloseSourceFiles(sources); }
-};
-
 } // namespace vorn::pdf

@@ -11,7 +11,6 @@
 #include <random>
 
 #include "pdf/lexical.h"
-#include "pdf/source_files.h"
 
 namespace vorn::pdf {
 
@@ -122,7 +121,7 @@ void vbPDF::Abort() {
     title.level = 1;
     title.page = 1;
     title.view = "/FitB";
-    impl.navigation().outline().push_back(title);
+    impl.navigation().AddOutlineEntry(title);
 }
 
 std::string vbPDF::BeginDoc(const std::string& Filename) {
@@ -131,7 +130,7 @@ std::string vbPDF::BeginDoc(const std::string& Filename) {
     // The random number for a temporary name.
     auto n = static_cast<std::uint32_t>(lexical::RoundHalfEven(NextRandom(impl) * 16777215.0));
     // The sources' files of an unfinished document are not carried into this one.
-    CloseSourceFiles(impl.sources().documents());
+    impl.sources().CloseFiles();
     // A name of our own when none is given.
     std::string path = Filename;
     if (path.empty())
@@ -181,8 +180,7 @@ void vbPDF::SetDocProperty(const std::string& DocTitle, const std::string& DocSu
     Document& impl = *document_;
     impl.props().SetInformation(DocTitle, DocSubject, DocAuthor, DocCreator, DocProducer,
                                 DocKeywords);
-    if (!impl.navigation().outline().empty())
-        impl.navigation().outline()[0].caption = DocTitle;
+    impl.navigation().SetTitle(DocTitle);
 }
 
 void vbPDF::SetXY(float X, float Y) {

@@ -1,5 +1,5 @@
 // Parts of the document that EndDoc writes and that the page, outline and extended members
-// also reach: outline, layer order, automatic page objects, page labels, attachments, the
+// also reach: outline, automatic page objects, page labels, attachments, the
 // annotation object, and the extended features' finishing steps.
 #pragma once
 
@@ -15,8 +15,6 @@ std::int32_t WriteOutlines(Document& doc);
 // The form objects placed on pages automatically (their placement bits), behind (false) or
 // over (true) the page content of the page being closed (outline.cpp).
 void DrawAutoObjects(Document& doc, bool foreground);
-// The order text of the layers under `parent` ("" for the top level) (outline.cpp).
-std::string BuildLayerOrder(Document& doc, const std::string& parent);
 // The file position of a 1-based page position's page object.
 std::int32_t PageObjectAt(const Document& doc, std::int32_t position);
 // The page-label entries of SetLabel, formatted for the object being written.
@@ -29,8 +27,7 @@ void WriteAnnotation(Document& doc, std::string text, const std::string& content
 // The inside of the catalog's /EmbeddedFiles /Names array, sorted by name as a name tree must
 // be; called by EndDoc while the catalog is the current object.
 std::string FormatAttachmentNames(Document& doc);
-// EndDoc's part of the extended features: never-recorded form objects and cut layer cycles.
+// EndDoc's part of the extended features: never-recorded form objects.
 void FinishFormObjects(Document& doc);
-void CutLayerCycles(Document& doc);
 
 } // namespace vorn::pdf

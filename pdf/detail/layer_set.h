@@ -2,8 +2,10 @@
 // them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::pdf {
@@ -15,7 +17,7 @@ struct LayerRecord {
     bool listed = true;
     std::int32_t objectNumber = 0; // set by EndDoc
     std::string parent;            // empty at top level
-    std::string children;          // order text of the children, set by BuildLayerOrder
+    std::string children;          // order text of the children, set by BuildOrder
 };
 
 // A layer group (extended BeginConditionalLayer), written as an /OCMD.
@@ -26,18 +28,47 @@ struct LayerGroupRecord {
 
 class LayerSet {
 public:
-    std::vector<LayerRecord>& records() { return records_; }
+    // The 1-based index of the layer with this name in any letter case; 0 for none.
+    std::size_t Find(const std::string& name) const;
+    // A layer, the newest; answers its 1-based index.
+    std::size_t Add(LayerRecord record) {
+        records_.push_back(std::move(record));
+        return records_.size();
+    }
+    // Layer `index` (1-based) was written as object `objectNumber`.
+    void MarkWritten(std::size_t index, std::int32_t objectNumber) {
+        records_[index - 1].objectNumber = objectNumber;
+    }
+    // The display order, once the layers are written: a layer whose parents lead back to it
+    // becomes a top-level layer (the first of each cycle, in table order), each layer gets the
+    // order text of its children, and the answer is the order text of the listed top-level
+    // layers.
+    std::string BuildOrder();
+
+    // A layer group, the newest; answers its 1-based index.
+    std::size_t AddGroup(LayerGroupRecord group) {
+        groups_.push_back(std::move(group));
+        return groups_.size();
+    }
+
+    // A properties resource entry ("/name n 0 R ").
+    void AddResource(const std::string& entry) { resources_ += entry; }
+
     const std::vector<LayerRecord>& records() const { return records_; }
-    std::vector<LayerGroupRecord>& groups() { return groups_; }
     const std::vector<LayerGroupRecord>& groups() const { return groups_; }
     // Layers and layer groups, after "/Properties <<".
-    std::string& resources() { return resources_; }
     const std::string& resources() const { return resources_; }
 
     // A new document's state.
     void Reset() { *this = LayerSet{}; }
 
 private:
+    // Clears the parent of the first layer of each parent cycle.
+    void CutParentCycles();
+    // The order text of the layers under `parent` ("" for the top level), setting the
+    // children's texts on the way.
+    std::string OrderUnder(const std::string& parent, std::size_t depth);
+
     std::vector<LayerRecord> records_;
     std::vector<LayerGroupRecord> groups_;
     std::string resources_;

@@ -3,22 +3,45 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pdf/docinfo.h"
 #include "pdf/source_document.h"
 
 namespace vorn::pdf {
 
 class SourceSet {
 public:
-    std::vector<SourceDocument>& documents() { return documents_; }
+    // GetInfo over the sources: the file indexed once and made the current source; answers
+    // the page count (ReadDocumentInfo).
+    std::int32_t ReadInfo(const std::string& path, DocumentInfo& info,
+                          ReaderDiagnostics* diagnostics,
+                          const std::function<void(const RuntimeError&)>& report);
+    // GetInfoPage's part over the current source (ReadPageGeometry).
+    bool ReadPageGeometry(const std::string& path, std::int32_t pageNumber, float scale,
+                          float& width, float& height, std::int16_t& rotate,
+                          ReaderDiagnostics* diagnostics);
+    // The current source, for reading it; nullptr when there is none.
+    SourceDocument* FindCurrent();
+    // The open file of `doc`, one of the sources, opened when it is not (OpenSourceFile).
+    SourceFile& OpenFile(SourceDocument& doc);
+    // Closes every open file of the sources; the indexes stay.
+    void CloseFiles();
+    // Closes the files when it goes out of scope.
+    struct FilesCloser {
+        SourceSet& sources;
+        ~FilesCloser() { sources.CloseFiles(); }
+    };
+    // The text just loaded into the reader's parser.
+    void SetParserText(std::string text) { parserText_ = std::move(text); }
+
     const std::vector<SourceDocument>& documents() const { return documents_; }
     // 1-based index of the source GetInfo indexed, 0 = none.
-    std::int32_t& current() { return current_; }
     std::int32_t current() const { return current_; }
     // The text last loaded into the reader's parser.
-    std::string& parserText() { return parserText_; }
     const std::string& parserText() const { return parserText_; }
 
     // A new document's state.

@@ -138,11 +138,7 @@ void vbPDF::SwapPages(std::int32_t FirstPage, std::int32_t SecondPage) {
     if (!impl.pages().Swap(FirstPage, SecondPage))
         return;
     // Destinations and outline entries follow their pages.
-    for (DestinationRecord& d : impl.navigation().destinations())
-        d.page = SwappedPosition(d.page, FirstPage, SecondPage);
-    if (impl.navigation().outline().size() >= 2)
-        for (OutlineEntry& e : impl.navigation().outline())
-            e.page = SwappedPosition(e.page, FirstPage, SecondPage);
+    impl.navigation().SwapPages(FirstPage, SecondPage);
 }
 
 void vbPDF::SetLabel(std::int32_t PageLabel, const std::string& LabelPrefix,

@@ -1,12 +1,9 @@
 // Optional content: marked-content sections tied to a named layer (an optional-content group)
 // or to a visibility rule over several layers (a membership dictionary). EndDoc writes the
 // groups, the memberships and the catalog's /OCProperties from the tables kept here.
-#include <vector>
-
 #include "pdf/detail/content_output.h"
 #include "pdf/detail/document.h"
 #include "pdf/detail/document_output.h"
-#include "pdf/lexical.h"
 
 namespace vorn::pdf {
 
@@ -47,20 +44,16 @@ void vbPDF::BeginLayer(const std::string& Layer, bool StartState, bool ShowInLis
     if (impl.writer().pdfa())
         return;
     // A layer is known by its name whatever the letter case; it keeps its first settings.
-    const std::string wanted = lexical::UpperAscii(Layer);
-    std::size_t index = 0;
-    while (index < impl.layers().records().size() &&
-           lexical::UpperAscii(impl.layers().records()[index].name) != wanted)
-        ++index;
-    if (index == impl.layers().records().size()) {
+    std::size_t index = impl.layers().Find(Layer);
+    if (index == 0) {
         LayerRecord rec;
         rec.name = Layer;
         rec.on = StartState;
         rec.listed = ShowInList;
         rec.parent = Parent;
-        impl.layers().records().push_back(std::move(rec));
+        index = impl.layers().Add(std::move(rec));
     }
-    BeginSection(impl, "LAY_" + std::to_string(index + 1));
+    BeginSection(impl, "LAY_" + std::to_string(index));
 }
 
 void vbPDF::EndLayer() {
@@ -82,8 +75,7 @@ void vbPDF::BeginConditionalLayer(const std::string& Layers, std::int32_t Visibi
     LayerGroupRecord rec;
     rec.visibility = Visibility;
     rec.layers = Layers;
-    impl.layers().groups().push_back(std::move(rec));
-    BeginSection(impl, "GRLAY_" + std::to_string(impl.layers().groups().size()));
+    BeginSection(impl, "GRLAY_" + std::to_string(impl.layers().AddGroup(std::move(rec))));
 }
 
 void vbPDF::EndConditionalLayer() {
@@ -91,32 +83,6 @@ void vbPDF::EndConditionalLayer() {
     if (impl.writer().pdfa() || impl.layers().groups().empty())
         return;
     EndSection(impl);
-}
-
-void CutLayerCycles(Document& doc) {
-    // Layers whose parents lead back to themselves would never be reached from the top of
-    // the viewer's list: the first layer of each such cycle (in table order) becomes a
-    // top-level layer, so the others hang below it again.
-    const std::size_t count = doc.layers().records().size();
-    auto parentOf = [&](std::size_t i) -> std::size_t {
-        const std::string& p = doc.layers().records()[i].parent;
-        if (p.empty())
-            return count;
-        for (std::size_t j = 0; j < count; ++j)
-            if (doc.layers().records()[j].name == p)
-                return j;
-        return count;
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        std::vector<bool> seen(count, false);
-        std::size_t at = parentOf(i);
-        while (at < count && !seen[at] && at != i) {
-            seen[at] = true;
-            at = parentOf(at);
-        }
-        if (at == i)
-            doc.layers().records()[i].parent.clear();
-    }
 }
 
 } // namespace vorn::pdf

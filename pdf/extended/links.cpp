@@ -169,7 +169,7 @@ void vbPDF::LinkTo(const std::string& Destination, std::int32_t BorderWidth,
         }
         const std::string t =
             "<< /Type /Annot\r/Subtype /Link\r/Rect [" + box + "]\r" + border + "/Dest " + d.name;
-        impl.navigation().destinations().push_back(std::move(d));
+        impl.navigation().AddDestination(std::move(d));
         WriteAnnotation(impl, t, "", "", "", "", false);
     }
     // "bookmark:" without "@" and every other text make no link.
@@ -188,7 +188,7 @@ void vbPDF::DefineRef(const std::string& RefName, std::int32_t TypeOfBookmark, f
     d.page = impl.pages().current();
     d.name = "/" + impl.props().resourcePrefix() + "REF_" + extended::NameCharacters(RefName);
     d.view = ViewText(impl, TypeOfBookmark, left, top, s * Width, s * Height, Zoom);
-    impl.navigation().destinations().push_back(std::move(d));
+    impl.navigation().AddDestination(std::move(d));
 }
 
 } // namespace vorn::pdf

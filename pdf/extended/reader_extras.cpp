@@ -11,7 +11,6 @@
 #include "pdf/lexical.h"
 #include "pdf/page_import.h"
 #include "pdf/reader.h"
-#include "pdf/source_files.h"
 #include "pdf/stream_decoders.h"
 #include "pdf/white_space.h"
 
@@ -71,25 +70,23 @@ std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t Page
     Document& impl = *document_;
     // The file indexed once per instance; GetInfo records why a file cannot be used.
     GetInfo(Filename);
-    if (impl.sources().current() <= 0 ||
-        static_cast<std::size_t>(impl.sources().current()) > impl.sources().documents().size())
+    SourceDocument* const current = impl.sources().FindCurrent();
+    if (!current)
         return {};
-    SourceDocument& srcDoc =
-        impl.sources().documents()[static_cast<std::size_t>(impl.sources().current() - 1)];
+    SourceDocument& srcDoc = *current;
     if (srcDoc.encrypted || PageNumber < 1 || PageNumber > srcDoc.pageCount ||
         static_cast<std::size_t>(PageNumber) > srcDoc.pages.size())
         return {};
     std::string content;
     try {
         // The source's file, open for the document being written.
-        SourceReader reader(srcDoc, OpenSourceFile(impl.sources().documents(), srcDoc),
-                            impl.readerDiagnostics());
+        SourceReader reader(srcDoc, impl.sources().OpenFile(srcDoc), impl.readerDiagnostics());
         // The page object (its number is negated once the page was imported).
         std::int32_t number = srcDoc.pages[static_cast<std::size_t>(PageNumber - 1)].objectNumber;
         if (number < 0)
             number = -number;
         const SourceObject page = reader.ReadObject(number, false);
-        impl.sources().parserText() = page.text;
+        impl.sources().SetParserText(page.text);
         // Every content stream in order, joined; the whole text is held to the cap of
         // one decoded stream, so that an array naming one large stream many times is refused.
         for (const std::int32_t n : ContentStreams(reader, page)) {
@@ -109,13 +106,10 @@ std::string vbPDF::GetContentPage(const std::string& Filename, std::int32_t Page
 }
 
 void CopyReferencedObjects(Document& doc, std::string& text) {
-    if (doc.sources().current() <= 0 ||
-        static_cast<std::size_t>(doc.sources().current()) > doc.sources().documents().size())
+    SourceDocument* const srcDoc = doc.sources().FindCurrent();
+    if (!srcDoc)
         throw RuntimeError(err::kSubscript);
-    SourceDocument& srcDoc =
-        doc.sources().documents()[static_cast<std::size_t>(doc.sources().current() - 1)];
-    SourceReader reader(srcDoc, OpenSourceFile(doc.sources().documents(), srcDoc),
-                        doc.readerDiagnostics());
+    SourceReader reader(*srcDoc, doc.sources().OpenFile(*srcDoc), doc.readerDiagnostics());
     // Every reference of the text, wherever it stands, is copied and rewritten by the
     // import copier (a scan that stopped at the first " R" of another kind would leave later
     // references pointing at the source's numbers).

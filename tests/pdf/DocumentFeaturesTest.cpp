@@ -391,14 +391,14 @@ TEST(DocumentFeatures, ExtendedStateIsWrittenIntoTheCatalog) {
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
     pdf.BeginPage(0);
-    Navigation(pdf).destinations().push_back(
+    Navigation(pdf).AddDestination(
         {"/" + Properties(pdf).resourcePrefix() + "REF_a", 1, "/FitB", "#LAST"});
-    Navigation(pdf).destinations().push_back(
+    Navigation(pdf).AddDestination(
         {"/" + Properties(pdf).resourcePrefix() + "REF_b", 2, "/FitB", "-5"});
-    Layers(pdf).records().push_back({"SCREEN", false, true, 0, "", ""});
-    Layers(pdf).records().push_back({"PRINTER", true, true, 0, "", ""});
-    Layers(pdf).records().push_back({"Sub", true, true, 0, "SCREEN", ""});
-    Layers(pdf).groups().push_back({2, "screen, Sub"});
+    Layers(pdf).Add({"SCREEN", false, true, 0, "", ""});
+    Layers(pdf).Add({"PRINTER", true, true, 0, "", ""});
+    Layers(pdf).Add({"Sub", true, true, 0, "SCREEN", ""});
+    Layers(pdf).AddGroup({2, "screen, Sub"});
     Interactive(pdf).SetScript(ScriptEvent::DocOpen, "app.alert('x');");
     Interactive(pdf).SetScript(ScriptEvent::WillPrint, "1;");
     Interactive(pdf).SetScript(ScriptEvent::Global, "var g = 1;");

@@ -278,7 +278,7 @@ TEST(DocumentExtras, SwappedPagesRetargetNamedDestinations) {
     for (int p = 1; p <= 5; ++p) {
         pdf.BeginPage(0);
         if (p == 2)
-            Navigation(pdf).destinations().push_back({"/A400000+REF_due", 2, "/FitB", ""});
+            Navigation(pdf).AddDestination({"/A400000+REF_due", 2, "/FitB", ""});
         pdf.EndPage();
     }
     pdf.SwapPages(2, 5);

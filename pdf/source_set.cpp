@@ -1,0 +1,31 @@
+// The sources over their reader: indexing, the current source and its open file.
+#include "pdf/detail/source_set.h"
+
+#include "pdf/source_files.h"
+
+namespace vorn::pdf {
+
+std::int32_t SourceSet::ReadInfo(const std::string& path, DocumentInfo& info,
+                                 ReaderDiagnostics* diagnostics,
+                                 const std::function<void(const RuntimeError&)>& report) {
+    return ReadDocumentInfo(documents_, current_, path, info, diagnostics, report);
+}
+
+bool SourceSet::ReadPageGeometry(const std::string& path, std::int32_t pageNumber, float scale,
+                                 float& width, float& height, std::int16_t& rotate,
+                                 ReaderDiagnostics* diagnostics) {
+    return pdf::ReadPageGeometry(documents_, current_, path, pageNumber, scale, width, height,
+                                 rotate, diagnostics);
+}
+
+SourceDocument* SourceSet::FindCurrent() {
+    if (current_ <= 0 || static_cast<std::size_t>(current_) > documents_.size())
+        return nullptr;
+    return &documents_[static_cast<std::size_t>(current_ - 1)];
+}
+
+SourceFile& SourceSet::OpenFile(SourceDocument& doc) { return OpenSourceFile(documents_, doc); }
+
+void SourceSet::CloseFiles() { CloseSourceFiles(documents_); }
+
+} // namespace vorn::pdf
