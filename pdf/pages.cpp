@@ -27,7 +27,7 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
     PageNumber = impl.pages().Begin(PageNumber);
     impl.interactive().scripts().pageOpen.clear();
     impl.interactive().scripts().pageClose.clear();
-    impl.content().page().text.clear();
+    impl.content().ClearPage();
     // Background form objects.
     if (!impl.images().forms().empty())
         DrawAutoObjects(impl, false);
@@ -94,7 +94,7 @@ std::string PageContentText(const Document& doc) {
                                       doc.geometry().marginTop()) +
             " re W n\r";
     }
-    content += doc.content().page().text;
+    content += doc.content().pageText();
     return content;
 }
 

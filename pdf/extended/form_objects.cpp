@@ -14,14 +14,12 @@ namespace vorn::pdf {
 
 void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
     Document& impl = *document_;
-    if (impl.content().formOpen())
+    if (!impl.content().OpenForm())
         return;
-    impl.content().formOpen() = true;
     FormObjectRecord rec;
     rec.alias = Alias;
     rec.placement = Options;
     impl.images().AddForm(std::move(rec));
-    impl.content().form().text.clear();
 }
 
 void vbPDF::EndObject() {
@@ -31,7 +29,7 @@ void vbPDF::EndObject() {
     if (!impl.content().formOpen() || impl.images().forms().empty())
         return;
     const FormObjectRecord& rec = impl.images().forms().back();
-    std::string data = impl.content().form().text;
+    std::string data = impl.content().formText();
     const std::int32_t n = impl.writer().StartObject(0);
     const std::string name = impl.props().resourcePrefix() + NameText(rec.alias);
     impl.writer().WriteLine(
@@ -43,8 +41,7 @@ void vbPDF::EndObject() {
     impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     impl.images().ReplaceResource(name, "/" + name + " " + std::to_string(n) + " 0 R \r");
-    impl.content().formOpen() = false;
-    impl.content().form().text.clear();
+    impl.content().CloseForm();
     // Pages that drew the object before it existed get its annotations now; the page still
     // open too, and every placeholder of a page, not only its first.
     impl.pages().ResolvePlaceholders("##" + rec.alias + "##", rec.annotations);
@@ -98,7 +95,6 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
             if (YStep == 0)
                 YStep = YMax != YMin ? YMax - YMin : 1;
         }
-        impl.content().tilingOpen() = true;
         ++impl.drawing().tilingSerial();
         impl.drawing().tilingName() = lexical::UpperAscii(lexical::TrimBlanks(Alias));
         impl.drawing().tilingDictionary() =
@@ -108,18 +104,16 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
             "]\r/Resources 3 0 R\r/XStep " + FormatCoord(impl, XStep) + " /YStep " +
             FormatCoord(impl, YStep) + "\r/Matrix [1 0 0 1 0 0]";
         // The cell is drawn with Y downwards, like a page.
-        impl.content().tiling().text = "1 0 0 -1 0 " + FormatCoord(impl, YMax - YMin) + " cm";
+        impl.content().OpenTiling("1 0 0 -1 0 " + FormatCoord(impl, YMax - YMin) + " cm");
     }
-    impl.content().uncolouredTiling() = Style == 1;
+    impl.content().SetTilingUncoloured(Style == 1);
 }
 
 void vbPDF::EndTiling() {
     Document& impl = *document_;
     if (!impl.content().tilingOpen())
         return;
-    std::string data = impl.content().tiling().text;
-    impl.content().tilingOpen() = false;
-    impl.content().uncolouredTiling() = false;
+    std::string data = impl.content().CloseTiling();
     const std::int32_t n = impl.writer().StartObject(0);
     impl.writer().WriteLine(impl.drawing().tilingDictionary());
     impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
@@ -127,7 +121,6 @@ void vbPDF::EndTiling() {
     const std::string name = impl.props().resourcePrefix() + NameText(impl.drawing().tilingName());
     DropResourceEntry(impl.drawing().patternResources(), name);
     impl.drawing().patternResources() += "/" + name + " " + std::to_string(n) + " 0 R \r";
-    impl.content().tiling().text.clear();
 }
 
 void FinishFormObjects(Document& doc) {
