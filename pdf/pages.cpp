@@ -26,7 +26,7 @@ std::int32_t vbPDF::BeginPage(std::int32_t PageNumber) {
     // The page is open, empty, with the default transition.
     PageNumber = impl.pages().Begin(PageNumber);
     impl.interactive().ClearPageScripts();
-    impl.content().page().text.clear();
+    impl.content().ClearPage();
     // Background form objects.
     if (!impl.images().forms().empty())
         DrawAutoObjects(impl, false);
@@ -93,7 +93,7 @@ std::string PageContentText(const Document& doc) {
                                       doc.geometry().marginTop()) +
             " re W n\r";
     }
-    content += doc.content().page().text;
+    content += doc.content().pageText();
     return content;
 }
 

@@ -5,50 +5,53 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vorn::pdf {
 
-// A growable text that collects content operators.
-struct ContentBuffer {
-    std::string text;
-};
-
 class ContentRecorder {
 public:
-    ContentBuffer& page() { return page_; }
-    const ContentBuffer& page() const { return page_; }
-    ContentBuffer& form() { return form_; }
-    const ContentBuffer& form() const { return form_; }
-    ContentBuffer& tiling() { return tiling_; }
-    const ContentBuffer& tiling() const { return tiling_; }
-    bool& formOpen() { return formOpen_; }
-    bool formOpen() const { return formOpen_; }
-    bool& tilingOpen() { return tilingOpen_; }
-    bool tilingOpen() const { return tilingOpen_; }
-    // The open tiling pattern takes its colour when used.
-    bool& uncolouredTiling() { return uncolouredTiling_; }
-    bool uncolouredTiling() const { return uncolouredTiling_; }
+    // BeginPage, BeginOnPage: the open page's content starts empty.
+    void ClearPage() { page_.clear(); }
+
+    // BeginObject: the form object's recording opens, empty; false when one is open already.
+    bool OpenForm();
+    // EndObject: the form object's recording is closed and its text dropped (formText() is
+    // read before).
+    void CloseForm() {
+        formOpen_ = false;
+        form_.clear();
+    }
+
+    // BeginTiling: the tiling pattern's recording opens with `text` (the cell's transform).
+    void OpenTiling(std::string text) {
+        tilingOpen_ = true;
+        tiling_ = std::move(text);
+    }
+    // Whether the open tiling pattern takes its colour when used (BeginTiling's style 1).
+    void SetTilingUncoloured(bool uncoloured) { uncolouredTiling_ = uncoloured; }
+    // EndTiling: the tiling pattern's recording is closed; answers its text.
+    std::string CloseTiling();
 
     // Appends an operator line to the content being recorded: the form object, else the tiling
     // pattern, else the open page (when one is open); without any the line is dropped.
-    void Append(bool pageOpen, std::string_view text) {
-        ContentBuffer* target = formOpen_     ? &form_
-                                : tilingOpen_ ? &tiling_
-                                : pageOpen    ? &page_
-                                              : nullptr;
-        if (!target)
-            return;
-        target->text.push_back('\r');
-        target->text.append(text);
-    }
+    void Append(bool pageOpen, std::string_view text);
+
+    const std::string& pageText() const { return page_; }
+    const std::string& formText() const { return form_; }
+    const std::string& tilingText() const { return tiling_; }
+    bool formOpen() const { return formOpen_; }
+    bool tilingOpen() const { return tilingOpen_; }
+    // The open tiling pattern takes its colour when used.
+    bool uncolouredTiling() const { return uncolouredTiling_; }
 
     // A new document's state.
     void Reset() { *this = ContentRecorder{}; }
 
 private:
-    ContentBuffer page_;
-    ContentBuffer form_;
-    ContentBuffer tiling_;
+    std::string page_;
+    std::string form_;
+    std::string tiling_;
     bool formOpen_ = false;
     bool tilingOpen_ = false;
     bool uncolouredTiling_ = false;

@@ -60,34 +60,68 @@ struct TableRecord {
 
 class TextFrames {
 public:
+    // SetBoxStyle: the indent of a paragraph's first line and the padding, points; the border
+    // sides and the corner radius (user units) of the frame.
+    void SetBoxStyle(float firstLineIndent, float innerLeft, float innerTop, float innerRight,
+                     float innerBottom, std::int32_t boxBorder, float cornerRadius);
+
+    // SetTextTag with an empty name: no tag is defined any more.
+    void ClearTags() { tagCount_ = 0; }
+    // SetTextTag: the tag of the record's name is replaced, else added as the next entry;
+    // false, and nothing changes, when the name is new and 255 tags are defined.
+    bool DefineTag(TextTagRecord tag);
+
+    // DrawTextRich: the lines of a new layout start empty.
+    void ClearRichLines() { richLines_.clear(); }
+    // A new last line of the layout, `width` taken by its indent.
+    void StartRichLine(float width, bool indented);
+    // Run `runNumber` of line `lineNumber` (both from 1, the line existing) becomes `run`, whose
+    // width the line gains; a run higher than the line (its line height plus its descent, user
+    // units) raises it.
+    void SetRichRun(std::int32_t lineNumber, std::int32_t runNumber, RichRun run, float lineHeight,
+                    float descent);
+    // The last run of the last line ends in a space of `width` (0 for none), after a closing
+    // tag or not.
+    void SetLastRunSpace(float width, bool afterClosingTag);
+    // One more space on the last line; false, and nothing changes, when it has 32767.
+    bool CountRichSpace();
+    // The last line's trailing space, if its last run ends in one, is dropped from the run and
+    // from the line's width and spaces.
+    void DropTrailingSpace();
+    // The last line ends at a line break (never justified).
+    void BreakRichLine() { richLines_.back().hardBreak = true; }
+    // What a further box goes on with should the box end after the last line.
+    void SetRichOverflow(std::string prefix, std::string rest);
+
+    // BeginTable: a table on top of the stack.
+    void PushTable(TableRecord table);
+    // EndTable: the top table leaves the stack; false when the stack is empty.
+    bool PopTable();
+    // The top table has at least `rows` rows, each further one of its row height.
+    void AddTableRows(std::int64_t rows);
+    // TableRowHeight: the row height of the top table's rows made from now, if there is one.
+    void SetTableRowHeight(float height);
+
     // Points.
-    float& firstLineIndent() { return firstLineIndent_; }
     float firstLineIndent() const { return firstLineIndent_; }
     // Padding, points.
-    float& innerLeft() { return innerLeft_; }
     float innerLeft() const { return innerLeft_; }
-    float& innerTop() { return innerTop_; }
     float innerTop() const { return innerTop_; }
-    float& innerRight() { return innerRight_; }
     float innerRight() const { return innerRight_; }
-    float& innerBottom() { return innerBottom_; }
     float innerBottom() const { return innerBottom_; }
-    std::int32_t& boxBorder() { return boxBorder_; }
     std::int32_t boxBorder() const { return boxBorder_; }
     // User units.
-    float& cornerRadius() { return cornerRadius_; }
     float cornerRadius() const { return cornerRadius_; }
-    // 1..255 used.
-    std::array<TextTagRecord, 256>& tags() { return tags_; }
+    // 1..255 used; entries beyond tagCount() keep what they last held.
     const std::array<TextTagRecord, 256>& tags() const { return tags_; }
-    std::int32_t& tagCount() { return tagCount_; }
     std::int32_t tagCount() const { return tagCount_; }
-    std::vector<RichLine>& richLines() { return richLines_; }
     const std::vector<RichLine>& richLines() const { return richLines_; }
-    std::vector<TableRecord>& tables() { return tables_; }
     const std::vector<TableRecord>& tables() const { return tables_; }
-    std::int32_t& tableDepth() { return tableDepth_; }
     std::int32_t tableDepth() const { return tableDepth_; }
+    // The top table; tableDepth() must be above 0.
+    const TableRecord& topTable() const {
+        return tables_[static_cast<std::size_t>(tableDepth_ - 1)];
+    }
 
     // A new document's state.
     void Reset() { *this = TextFrames{}; }

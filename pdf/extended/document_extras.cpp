@@ -93,7 +93,7 @@ void vbPDF::BeginOnPage(std::int32_t& PageNumber) {
         EndPage();
     // The page is open again, its added content empty.
     impl.pages().Reopen(PageNumber);
-    impl.content().page().text.clear();
+    impl.content().ClearPage();
     // Fill, line and text colour become black; fill and line are written at once.
     GraphicsState& g = impl.graphics().current();
     for (ColorSpec* color : {&g.fill, &g.line, &g.text})
@@ -126,7 +126,7 @@ void vbPDF::EndOnPage() {
     // The added content, run after the page's first stream and under its transform.
     const std::int32_t n = impl.writer().StartObject(0);
     impl.writer().WriteLine("<<");
-    impl.writer().WriteStream(impl.content().page().text, 0, "", 0, kStreamText);
+    impl.writer().WriteStream(impl.content().pageText(), 0, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     // The page record gains the added content and annotations.
     impl.pages().AddToRecord(index, n);

@@ -14,14 +14,12 @@ namespace vorn::pdf {
 
 void vbPDF::BeginObject(const std::string& Alias, std::int32_t Options) {
     Document& impl = *document_;
-    if (impl.content().formOpen())
+    if (!impl.content().OpenForm())
         return;
-    impl.content().formOpen() = true;
     FormObjectRecord rec;
     rec.alias = Alias;
     rec.placement = Options;
     impl.images().AddForm(std::move(rec));
-    impl.content().form().text.clear();
 }
 
 void vbPDF::EndObject() {
@@ -31,7 +29,7 @@ void vbPDF::EndObject() {
     if (!impl.content().formOpen() || impl.images().forms().empty())
         return;
     const FormObjectRecord& rec = impl.images().forms().back();
-    std::string data = impl.content().form().text;
+    std::string data = impl.content().formText();
     const std::int32_t n = impl.writer().StartObject(0);
     const std::string name = impl.props().resourcePrefix() + NameText(rec.alias);
     impl.writer().WriteLine(
@@ -43,8 +41,7 @@ void vbPDF::EndObject() {
     impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     impl.images().ReplaceResource(name, "/" + name + " " + std::to_string(n) + " 0 R \r");
-    impl.content().formOpen() = false;
-    impl.content().form().text.clear();
+    impl.content().CloseForm();
     // Pages that drew the object before it existed get its annotations now; the page still
     // open too, and every placeholder of a page, not only its first.
     impl.pages().ResolvePlaceholders("##" + rec.alias + "##", rec.annotations);
@@ -96,7 +93,6 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
             if (YStep == 0)
                 YStep = YMax != YMin ? YMax - YMin : 1;
         }
-        impl.content().tilingOpen() = true;
         impl.drawing().BeginTiling(lexical::UpperAscii(lexical::TrimBlanks(Alias)),
                                    std::string("<< /Type /Pattern /PatternType 1 /PaintType ") +
                                        (Style == 0 ? "1" : "2") + "\r/TilingType 1\r/BBox [" +
@@ -106,25 +102,22 @@ void vbPDF::BeginTiling(const std::string& Alias, float XMin, float YMin, float 
                                        FormatCoord(impl, XStep) + " /YStep " +
                                        FormatCoord(impl, YStep) + "\r/Matrix [1 0 0 1 0 0]");
         // The cell is drawn with Y downwards, like a page.
-        impl.content().tiling().text = "1 0 0 -1 0 " + FormatCoord(impl, YMax - YMin) + " cm";
+        impl.content().OpenTiling("1 0 0 -1 0 " + FormatCoord(impl, YMax - YMin) + " cm");
     }
-    impl.content().uncolouredTiling() = Style == 1;
+    impl.content().SetTilingUncoloured(Style == 1);
 }
 
 void vbPDF::EndTiling() {
     Document& impl = *document_;
     if (!impl.content().tilingOpen())
         return;
-    std::string data = impl.content().tiling().text;
-    impl.content().tilingOpen() = false;
-    impl.content().uncolouredTiling() = false;
+    std::string data = impl.content().CloseTiling();
     const std::int32_t n = impl.writer().StartObject(0);
     impl.writer().WriteLine(impl.drawing().tilingDictionary());
     impl.writer().WriteStream(std::move(data), n, "", 0, kStreamText);
     impl.writer().WriteEndObj();
     const std::string name = impl.props().resourcePrefix() + NameText(impl.drawing().tilingName());
     impl.drawing().ReplacePattern(name, "/" + name + " " + std::to_string(n) + " 0 R \r");
-    impl.content().tiling().text.clear();
 }
 
 void FinishFormObjects(Document& doc) {

@@ -20,7 +20,6 @@ namespace {
 
 void StartRichLayout(Document& doc, RichLayout& r, const std::string& Text);
 void LayOutRichText(Document& doc, RichLayout& r);
-void StartRichLine(Document& doc, float width, bool indented);
 void CloseRichRun(Document& doc, RichLayout& r, const std::string& run, float trailingSpace,
                   bool afterTag);
 float CountRichSpace(Document& doc, const RichLayout& r);
@@ -34,7 +33,7 @@ float RichTextHeight(const Document& doc);
 void RestoreRichCallFont(Document& doc, const RichLayout& r);
 std::string DrawRichLines(Document& doc, RichLayout& r, float x, float y, std::int32_t Align,
                           float height, const std::string& Text, float& baseline);
-void DrawRichLine(Document& doc, const RichLayout& r, RichLine& line, float x, float baseline,
+void DrawRichLine(Document& doc, const RichLayout& r, const RichLine& line, float x, float baseline,
                   std::int32_t Align);
 void PaintRichBackground(Document& doc, const RichRun& run, float extra);
 
@@ -68,34 +67,22 @@ void vbPDF::SetTextTag(const std::string& TagName, const std::string& FontFamily
                        const std::string& BackColor) {
     Document& impl = *document_;
     if (TagName.empty()) {
-        impl.frames().tagCount() = 0;
+        impl.frames().ClearTags();
         return;
     }
-    std::int32_t index = 0;
-    for (std::int32_t i = 1; i <= impl.frames().tagCount(); ++i) {
-        if (impl.frames().tags()[static_cast<std::size_t>(i)].name == TagName) {
-            index = i;
-            break;
-        }
-    }
-    if (index == 0) {
-        if (impl.frames().tagCount() >= 255)
-            return;
-        index = ++impl.frames().tagCount();
-    }
-    TextTagRecord& tag = impl.frames().tags()[static_cast<std::size_t>(index)];
+    TextTagRecord tag;
     tag.name = TagName;
     tag.fontFamily = FontFamily;
     tag.size = FontSize;
     tag.style = FontStyle;
     tag.charset = encoding;
-    tag.fontIndex = 0;
     std::string secondary;
     tag.textColor = FontColor;
     ParseColor(impl, tag.textColor, secondary);
     secondary.clear();
     tag.backColor = BackColor;
     ParseColor(impl, tag.backColor, secondary);
+    impl.frames().DefineTag(std::move(tag));
 }
 
 void AddRichSegment(Document& doc, std::int32_t LineNumber, std::int32_t RunNumber,
@@ -107,11 +94,7 @@ void AddRichSegment(Document& doc, std::int32_t LineNumber, std::int32_t RunNumb
     const TextTagRecord& e = Stack[static_cast<std::size_t>(Depth)];
     if (e.fontIndex <= 0 || static_cast<std::size_t>(e.fontIndex) > doc.fonts().records().size())
         throw RuntimeError(err::kSubscript);
-    RichLine& line = doc.frames().richLines()[static_cast<std::size_t>(LineNumber - 1)];
-    if (line.runs.size() < static_cast<std::size_t>(RunNumber))
-        line.runs.resize(static_cast<std::size_t>(RunNumber));
-    RichRun& run = line.runs[static_cast<std::size_t>(RunNumber - 1)];
-    run = RichRun{};
+    RichRun run;
     run.text = RunText;
     run.width = MeasureText(doc, RunText, e.fontIndex, e.size);
     run.fontFamily = e.fontFamily;
@@ -121,17 +104,13 @@ void AddRichSegment(Document& doc, std::int32_t LineNumber, std::int32_t RunNumb
     run.size = e.size;
     run.textColor = e.textColor;
     run.backColor = e.backColor;
-    line.width += run.width;
 
     const FontRecord& font = doc.fonts().records()[static_cast<std::size_t>(e.fontIndex - 1)];
     const float k = doc.geometry().scale();
     LineHeight = (LineNumber > 1 ? doc.graphics().current().lineSpacing : 1) * e.size *
                  static_cast<float>(font.lineHeight) / 1000 / k;
     Descent = e.size * static_cast<float>(font.descent) / 1000 / k;
-    if (LineHeight + Descent > line.ascent) {
-        line.descent = Descent;
-        line.ascent = LineHeight + Descent;
-    }
+    doc.frames().SetRichRun(LineNumber, RunNumber, std::move(run), LineHeight, Descent);
 }
 
 // The working state of one DrawTextRich call.
@@ -167,7 +146,7 @@ std::string vbPDF::DrawTextRich(float x, float y, float Width, float Height,
     r.room = Width - (impl.frames().innerLeft() + impl.frames().innerRight()) / k;
     r.area = (fitHeight ? layout::InnerPageHeight(impl) - y : Height) -
              (impl.frames().innerTop() + impl.frames().innerBottom()) / k;
-    impl.frames().richLines().clear();
+    impl.frames().ClearRichLines();
 
     // Nothing to lay out.
     if (OnlySpaces(Text))
@@ -242,10 +221,10 @@ void StartRichLayout(Document& doc, RichLayout& r, const std::string& Text) {
     r.text = std::move(text);
 }
 
-// The scan of the working text into frames_.richLines(): runs end at tags, blanks and line breaks,
+// The scan of the working text into the rich lines: runs end at tags, blanks and line breaks,
 // and a line ends where the next word would not fit.
 void LayOutRichText(Document& doc, RichLayout& r) {
-    StartRichLine(doc, r.continuation ? 0 : r.indent, !r.continuation);
+    doc.frames().StartRichLine(r.continuation ? 0 : r.indent, !r.continuation);
     const std::string& text = r.text;
     const std::size_t n = text.size();
     for (std::size_t p = 0; p < n; ++p) {
@@ -273,32 +252,22 @@ void LayOutRichText(Document& doc, RichLayout& r) {
     // The last run; the last line is never justified.
     if (!r.pending.empty())
         CloseRichRun(doc, r, r.pending, 0, false);
-    doc.frames().richLines().back().hardBreak = true;
-}
-
-void StartRichLine(Document& doc, float width, bool indented) {
-    RichLine& line = doc.frames().richLines().emplace_back();
-    line.width = width;
-    line.indent = indented;
+    doc.frames().BreakRichLine();
 }
 
 void CloseRichRun(Document& doc, RichLayout& r, const std::string& run, float trailingSpace,
                   bool afterTag) {
-    std::vector<RichLine>& lines = doc.frames().richLines();
-    RichLine& line = lines.back();
+    const std::vector<RichLine>& lines = doc.frames().richLines();
     AddRichSegment(doc, static_cast<std::int32_t>(lines.size()),
-                   static_cast<std::int32_t>(line.runs.size() + 1), run, r.stack,
+                   static_cast<std::int32_t>(lines.back().runs.size() + 1), run, r.stack,
                    static_cast<std::int32_t>(r.stack.size() - 1), r.lineHeight, r.descent);
-    line.runs.back().trailingSpaceWidth = trailingSpace;
-    line.runs.back().spaceAfterClosingTag = afterTag;
+    doc.frames().SetLastRunSpace(trailingSpace, afterTag);
 }
 
 // One more space on the line (at most 32767); answers its width in the font in force.
 float CountRichSpace(Document& doc, const RichLayout& r) {
-    RichLine& line = doc.frames().richLines().back();
-    if (line.spaceCount == 32767)
+    if (!doc.frames().CountRichSpace())
         layout::Fail(doc, "DrawTextRich", err::kOverflow);
-    ++line.spaceCount;
     return MeasureRichText(doc, r, " ");
 }
 
@@ -308,8 +277,7 @@ float MeasureRichText(Document& doc, const RichLayout& r, const std::string& t) 
 
 // The line ends: what a further box goes on with, should the box end here.
 void EndRichLine(Document& doc, const RichLayout& r, const std::string& rest) {
-    doc.frames().richLines().back().overflowPrefix = layout::kRichContinuation + r.openTags;
-    doc.frames().richLines().back().overflowRest = rest;
+    doc.frames().SetRichOverflow(layout::kRichContinuation + r.openTags, rest);
 }
 
 // An opening pair at p: the word before it is a run, and the tag's entry goes on the stack in
@@ -360,15 +328,15 @@ bool EndRichWord(Document& doc, RichLayout& r, std::size_t p) {
     r.pendingWidth = 0;
     if (c != '\r')
         return false;
-    doc.frames().richLines().back().hardBreak = true;
+    doc.frames().BreakRichLine();
     EndRichLine(doc, r, r.text.substr(p));
-    StartRichLine(doc, r.indent, true);
+    doc.frames().StartRichLine(r.indent, true);
     return true;
 }
 
 // The width test after the character at p: a new line where the word being read would not fit.
 void WrapRichLine(Document& doc, RichLayout& r, std::size_t p) {
-    RichLine& line = doc.frames().richLines().back();
+    const RichLine& line = doc.frames().richLines().back();
     if (!(line.width + r.pendingWidth > r.room))
         return;
     const std::string after = r.text.substr(p + 1);
@@ -379,21 +347,14 @@ void WrapRichLine(Document& doc, RichLayout& r, std::size_t p) {
             r.pending.size() > 1 ? r.pending.substr(r.pending.size() - 1) : "";
         CloseRichRun(doc, r, r.pending.substr(0, r.pending.size() - carry.size()), 0, false);
         EndRichLine(doc, r, carry + after);
-        StartRichLine(doc, 0, false);
+        doc.frames().StartRichLine(0, false);
         r.pending = carry;
         r.pendingWidth = carry.empty() ? 0 : MeasureRichText(doc, r, carry);
         return;
     }
-    if (!line.runs.empty() && line.runs.back().trailingSpaceWidth != 0) {
-        RichRun& last = line.runs.back();
-        last.text.pop_back();
-        last.width -= last.trailingSpaceWidth;
-        line.width -= last.trailingSpaceWidth;
-        last.trailingSpaceWidth = 0;
-        --line.spaceCount;
-    }
+    doc.frames().DropTrailingSpace();
     EndRichLine(doc, r, r.pending + after);
-    StartRichLine(doc, 0, false);
+    doc.frames().StartRichLine(0, false);
 }
 
 // Height of the laid-out text, user units.
@@ -426,9 +387,9 @@ std::string DrawRichLines(Document& doc, RichLayout& r, float x, float y, std::i
     const float top = y + doc.frames().innerTop() / k;
     baseline = (top + offset) * k;
 
-    std::vector<RichLine>& lines = doc.frames().richLines();
+    const std::vector<RichLine>& lines = doc.frames().richLines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        RichLine& line = lines[i];
+        const RichLine& line = lines[i];
         baseline += line.ascent * k;
         if (baseline > (line.descent + r.area + top) * k) {
             // When not even the first line fits, nothing is drawn and the text is answered.
@@ -441,7 +402,7 @@ std::string DrawRichLines(Document& doc, RichLayout& r, float x, float y, std::i
 }
 
 // One line at its baseline (points): aligned, indented or justified over its spaces.
-void DrawRichLine(Document& doc, const RichLayout& r, RichLine& line, float x, float baseline,
+void DrawRichLine(Document& doc, const RichLayout& r, const RichLine& line, float x, float baseline,
                   std::int32_t Align) {
     GraphicsState& gs = doc.graphics().current();
     const float k = doc.geometry().scale();
@@ -458,7 +419,7 @@ void DrawRichLine(Document& doc, const RichLayout& r, RichLine& line, float x, f
         left += r.indent;
     gs.x = left * k;
     gs.y = baseline;
-    for (RichRun& run : line.runs) {
+    for (const RichRun& run : line.runs) {
         doc.owner().SetFont(run.fontFamily, run.size, run.style, run.charset);
         const float g = run.trailingSpaceWidth != 0 ? perSpace : 0;
         if (!run.backColor.empty())

@@ -27,9 +27,7 @@ void vbPDF::BeginTable(float x, float y, float RowsHeight, const std::vector<flo
     for (const float width : ColsWidth)
         table.columnEdges.push_back(table.columnEdges.back() + width);
     table.rowEdges = {y, y + RowsHeight};
-    impl.frames().tables().resize(static_cast<std::size_t>(impl.frames().tableDepth()));
-    impl.frames().tables().push_back(std::move(table));
-    ++impl.frames().tableDepth();
+    impl.frames().PushTable(std::move(table));
     PushState(impl);
 }
 
@@ -39,8 +37,6 @@ std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::i
     Document& impl = *document_;
     if (impl.frames().tableDepth() <= 0)
         return {0, 0, 0, 0};
-    TableRecord& table =
-        impl.frames().tables()[static_cast<std::size_t>(impl.frames().tableDepth() - 1)];
 
     // Rows up to the last one the cell needs; the first and last edge must exist.
     const std::int64_t last = static_cast<std::int64_t>(row) + RowSpan - 1;
@@ -48,10 +44,8 @@ std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::i
         layout::Fail(impl, "TableCell", err::kSubscript);
     if (last > kMaxTableRows)
         layout::Fail(impl, "TableCell", err::kOutOfMemory);
-    while (table.rows < last) {
-        table.rowEdges.push_back(table.rowEdges.back() + table.rowHeight);
-        ++table.rows;
-    }
+    impl.frames().AddTableRows(last);
+    const TableRecord& table = impl.frames().topTable();
     // A span below 1 ends the cell above its first row, which must exist as well.
     if (row - 1 > table.rows)
         layout::Fail(impl, "TableCell", err::kSubscript);
@@ -81,17 +75,14 @@ std::array<float, 4> vbPDF::TableCell(std::int32_t row, std::int32_t col, std::i
 
 void vbPDF::TableRowHeight(float value) {
     Document& impl = *document_;
-    if (impl.frames().tableDepth() > 0 && value > 0)
-        impl.frames().tables()[static_cast<std::size_t>(impl.frames().tableDepth() - 1)].rowHeight =
-            value;
+    if (value > 0)
+        impl.frames().SetTableRowHeight(value);
 }
 
 void vbPDF::EndTable() {
     Document& impl = *document_;
-    if (impl.frames().tableDepth() <= 0)
+    if (!impl.frames().PopTable())
         return;
-    --impl.frames().tableDepth();
-    impl.frames().tables().resize(static_cast<std::size_t>(impl.frames().tableDepth()));
     PopState(impl);
 }
 

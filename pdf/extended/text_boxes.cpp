@@ -161,13 +161,8 @@ void vbPDF::SetBoxStyle(float LineSpacing, float Indentation, float PaddingLeft,
     const float k = impl.geometry().scale();
     if (LineSpacing >= 0)
         impl.graphics().current().lineSpacing = LineSpacing;
-    impl.frames().firstLineIndent() = Indentation * k;
-    impl.frames().innerLeft() = PaddingLeft * k;
-    impl.frames().innerTop() = PaddingTop * k;
-    impl.frames().innerRight() = PaddingRight * k;
-    impl.frames().innerBottom() = PaddingBottom * k;
-    impl.frames().boxBorder() = BoxBorder;
-    impl.frames().cornerRadius() = Ray;
+    impl.frames().SetBoxStyle(Indentation * k, PaddingLeft * k, PaddingTop * k, PaddingRight * k,
+                              PaddingBottom * k, BoxBorder, Ray);
 }
 
 std::string vbPDF::DrawTextBox(float x, float y, float Width, float Height, const std::string& Text,

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    if (Depth(test_access::Content(pdf).page().text) != 0)
+    if (Depth(test_access::Content(pdf).pageText()) != 0)
         std::abort();
     pdf.EndPage();
     pdf.EndDoc();

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every q has its Q, operator by operator as a content-stream lexer reads them, and no text
     // operator reaches the page.
     int depth = 0;
-    const std::string& c = test_access::Content(pdf).page().text;
+    const std::string& c = test_access::Content(pdf).pageText();
     const auto white = [](char ch) {
         return ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t' || ch == '\f' || ch == '\0';
     };

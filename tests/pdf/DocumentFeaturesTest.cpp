@@ -368,10 +368,10 @@ TEST(DocumentFeatures, AutomaticFormObjectsByPlacementBits) {
         std::string drawn;
         for (int p = 1; p <= 8; ++p) {
             Pages(pdf).Reopen(p);
-            Content(pdf).page().text.clear();
+            Content(pdf).ClearPage();
             DrawAutoObjects(Internals(pdf), false);
             const bool hit =
-                Content(pdf).page().text == "\rq /" + Properties(pdf).resourcePrefix() + "OBJ Do Q";
+                Content(pdf).pageText() == "\rq /" + Properties(pdf).resourcePrefix() + "OBJ Do Q";
             drawn += hit ? '1' : '0';
             if (hit) {
                 EXPECT_EQ(Pages(pdf).annotations(), "9 0 R ");

@@ -200,7 +200,7 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte) {
     for (int page = 0; page < 3; ++page) {
         pdf.BeginPage();
         pdf.DrawImage(jpeg, 10, 20, 100, 0);
-        EXPECT_NE(Content(pdf).page().text.find(
+        EXPECT_NE(Content(pdf).pageText().find(
                       "\rq 283.465 0 0 -141.732 28.346 198.425 cm /ATEST+IMG_1 Do Q"),
                   std::string::npos);
         pdf.EndPage();
@@ -337,7 +337,7 @@ TEST_F(ImagePlacement, DrawnSizes) {
         pdf.BeginDoc((dir / "sizes.pdf").string());
         pdf.BeginPage();
         pdf.DrawImage(c.file, c.x, c.y, c.w, c.h, 1, "", c.ratio);
-        const std::string& content = Content(pdf).page().text;
+        const std::string& content = Content(pdf).pageText();
         EXPECT_NE(content.find(std::string("\r") + c.op + " /ATEST+IMG_1 Do Q"), std::string::npos)
             << content;
         EXPECT_FLOAT_EQ(Graphics(pdf).current().x, c.x * Geometry(pdf).scale());
@@ -352,7 +352,7 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing) {
     vbPDF pdf(FixedHooks());
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
-    const std::string before = Content(pdf).page().text;
+    const std::string before = Content(pdf).pageText();
 
     pdf.DrawImage(missing, 10, 10, 50, 50);
     EXPECT_EQ(pdf.ErrNumber(), 53);
@@ -377,7 +377,7 @@ TEST_F(ImagePlacement, MissingAndDamagedFilesDrawNothing) {
     pdf.DrawImage(jpeg.string(), 10, 10);
     EXPECT_EQ(pdf.ErrNumber(), 0);
     EXPECT_EQ(Images(pdf).records().size(), 5u);
-    EXPECT_EQ(Content(pdf).page().text, before);
+    EXPECT_EQ(Content(pdf).pageText(), before);
     EXPECT_TRUE(Images(pdf).resources().empty());
     pdf.EndPage();
     pdf.EndDoc();
@@ -528,9 +528,9 @@ TEST_F(ImagePlacement, VectorFilesGoToTheirImporters) {
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
     for (const char* name : {"shapes.eps", "drawing.ai", "shapes.wmf"}) {
-        const std::size_t before = Content(pdf).page().text.size();
+        const std::size_t before = Content(pdf).pageText().size();
         pdf.DrawImage((vector / name).string(), 10, 10, 100, 50);
-        EXPECT_GT(Content(pdf).page().text.size(), before) << name;
+        EXPECT_GT(Content(pdf).pageText().size(), before) << name;
     }
     EXPECT_EQ(pdf.ErrNumber(), 0);
     EXPECT_TRUE(Images(pdf).records().empty());
@@ -640,7 +640,7 @@ TEST_F(ImagePlacement, PicturesFromMemoryThatDoNotFitTogetherAreRefused) {
     EXPECT_TRUE(Images(pdf).resources().empty());
     pdf.DrawImage("no width", good, 10, 10, 20, 20);
     EXPECT_EQ(Images(pdf).records().size(), 1u);
-    EXPECT_NE(Content(pdf).page().text.find("IMG_1 Do Q"), std::string::npos);
+    EXPECT_NE(Content(pdf).pageText().find("IMG_1 Do Q"), std::string::npos);
     pdf.EndPage();
     pdf.EndDoc();
     Check(file);

@@ -33,7 +33,7 @@ std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // The operator lines written to the open page since `from`.
 std::vector<std::string> Lines(const vbPDF& pdf, std::size_t from = 0) {
-    const std::string& text = Content(pdf).page().text;
+    const std::string& text = Content(pdf).pageText();
     std::vector<std::string> lines;
     std::size_t i = from;
     while (i < text.size()) {
@@ -145,7 +145,7 @@ TEST_F(TextOutput, OperatorsOfOneText) {
     pdf.BeginDoc(file.string());
     pdf.BeginPage();
     pdf.SetFont("Arial", 10);
-    const std::size_t from = Content(pdf).page().text.size();
+    const std::size_t from = Content(pdf).pageText().size();
     pdf.DrawText(10, 20, "AB", 1);
     EXPECT_EQ(Lines(pdf, from),
               (std::vector<std::string>{"0 0 0 rg", "BT", "/ATEST+Arial 10 Tf ",
@@ -157,7 +157,7 @@ TEST_F(TextOutput, OperatorsOfOneText) {
     EXPECT_FLOAT_EQ(pdf.GetTextWidth(""), 0);
 
     // Parentheses and backslashes are escaped in the operator, measured as they are.
-    const std::size_t mark = Content(pdf).page().text.size();
+    const std::size_t mark = Content(pdf).pageText().size();
     pdf.DrawText(0, 0, "a(b)\\c", 1);
     EXPECT_EQ(Lines(pdf, mark)[4], "(a\\(b\\)\\\\c) Tj");
     EXPECT_FLOAT_EQ(pdf.GetTextWidth("a(b)\\c"),
@@ -196,14 +196,14 @@ TEST_F(TextOutput, NoFontSelected) {
     pdf.BeginPage();
     EXPECT_EQ(pdf.GetTextWidth("abc"), 0);
     EXPECT_EQ(pdf.GetTextHeight(), 0);
-    const std::string before = Content(pdf).page().text;
+    const std::string before = Content(pdf).pageText();
     try {
         pdf.DrawText(10, 10, "abc", 1);
         ADD_FAILURE() << "DrawText without a font must raise";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 9);
     }
-    EXPECT_EQ(Content(pdf).page().text, before);
+    EXPECT_EQ(Content(pdf).pageText(), before);
 }
 
 // A SetFont whose font object cannot be written (no file open) keeps no font record, so no
@@ -232,7 +232,7 @@ TEST_F(TextOutput, PlaceTextModes) {
     pdf.BeginPage();
     pdf.SetFont("Courier", 10);
     const auto place = [&](std::string text, float box, std::int32_t flags) {
-        const std::size_t from = Content(pdf).page().text.size();
+        const std::size_t from = Content(pdf).pageText().size();
         PlaceText(Internals(pdf), 10, 20, box, text, 0, flags, false);
         return std::make_pair(text, Lines(pdf, from));
     };
@@ -278,7 +278,7 @@ TEST_F(TextOutput, DecorationLines) {
     pdf.BeginDoc((dir / "deco.pdf").string());
     pdf.BeginPage();
     pdf.SetFont("Arial", 12, 4 | 16);
-    const std::size_t from = Content(pdf).page().text.size();
+    const std::size_t from = Content(pdf).pageText().size();
     pdf.DrawText(10, 20, "ii", 1);
     const auto lines = Lines(pdf, from);
     // Underline 1.5 points below the baseline, strike-through above it, line width 0.75.

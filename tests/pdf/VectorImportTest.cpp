@@ -47,7 +47,7 @@ Drawn Draw(const fs::path& file, bool wmf, float w, float h, const fs::path* out
     else
         DrawEPS(Internals(pdf), file.string(), x, y, w, h);
     Drawn d;
-    d.content = Content(pdf).page().text;
+    d.content = Content(pdf).pageText();
     d.error = pdf.ErrNumber();
     d.source = pdf.ErrSource();
     d.width = w;

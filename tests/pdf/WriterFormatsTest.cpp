@@ -117,7 +117,7 @@ TEST(WriterFormats, ParseColorTable) {
 namespace {
 // The operators a page collected so far, each on its own line.
 std::string Ops(const vbPDF& pdf) {
-    std::string t = Content(pdf).page().text;
+    std::string t = Content(pdf).pageText();
     for (char& c : t)
         if (c == '\r')
             c = '\n';
@@ -131,7 +131,7 @@ TEST(WriterFormats, ColourOperatorsAndDisabledFlags) {
     Properties(pdf).SetResourcePrefix("P+");
     // With nothing open, operators are dropped.
     AddToContent(Internals(pdf), "1 0 0 rg");
-    EXPECT_TRUE(Content(pdf).page().text.empty());
+    EXPECT_TRUE(Content(pdf).pageText().empty());
     pdf.BeginDoc(dir / "c.pdf");
     pdf.BeginPage(0);
     std::string sec = "#1 0 0";
@@ -164,7 +164,7 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     pdf.AxisRotation(-90);
     pdf.AxisRotation(180);
     EXPECT_EQ(Ops(pdf), "\n0 -1 1 0 0 0 cm\n0 1 -1 0 0 0 cm\n-1 0 0 -1 0 0 cm");
-    Content(pdf).page().text.clear();
+    Content(pdf).ClearPage();
 
     pdf.SetLineWidth(-1);
     EXPECT_EQ(Ops(pdf), "");
@@ -178,11 +178,11 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     EXPECT_EQ(
         Ops(pdf),
         "\nq\n1 0 0 1 28.346 56.693 cm\n0 -1 1 0 0 0 cm\n2.835 w\nQ\n0 0 0 RG\n1 1 1 rg\n0 w");
-    Content(pdf).page().text.clear();
+    Content(pdf).ClearPage();
     pdf.BeginSpace(0, 0, 1, 1, 0);
     EXPECT_EQ(Ops(pdf), "\nq");
     pdf.EndSpace();
-    Content(pdf).page().text.clear();
+    Content(pdf).ClearPage();
     // Without a matching BeginSpace: nothing is written and no state changes.
     const float x = Graphics(pdf).current().x;
     pdf.EndSpace();

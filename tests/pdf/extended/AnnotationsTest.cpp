@@ -349,10 +349,10 @@ TEST(Annotations, MadeWhileRecordingAFormObjectGoToThatObject) {
     pdf.BeginPage(0);
     // The recording state as the form-object writer leaves it between its begin and end.
     Images(pdf).AddForm(FormObjectRecord{"LOGO", "", 0});
-    Content(pdf).formOpen() = true;
+    Content(pdf).OpenForm();
     std::string content = "nel modulo";
     pdf.DrawPlaceHolder(content, 0, 10, 10);
-    Content(pdf).formOpen() = false;
+    Content(pdf).CloseForm();
     content = "sulla pagina";
     pdf.DrawPlaceHolder(content, 1, 10, 10);
     const std::string formList = Images(pdf).forms().back().annotations;

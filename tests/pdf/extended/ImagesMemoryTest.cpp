@@ -420,9 +420,9 @@ TEST(Gradients, InsideAFormObjectYCountsFromTheMarginBoxBottom) {
     pdf.SetMargins(10, 10, 20, 30, false);
     pdf.BeginDoc(file);
     pdf.BeginPage(0);
-    Content(pdf).formOpen() = true;
+    Content(pdf).OpenForm();
     pdf.AddGradient("g", 2, "Red", "Blue", 0, 10, 0, 100, 0, 0, false, false);
-    Content(pdf).formOpen() = false;
+    Content(pdf).CloseForm();
     pdf.EndDoc();
     ExpectQpdfClean(file);
     // y becomes (842 pt / s - 50 mm) - y, so in points 842 - 50 s - s y: 842 - 141.732 - 28.346

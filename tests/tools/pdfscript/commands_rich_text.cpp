@@ -48,7 +48,7 @@ Registrar richText({
          }
          const std::int32_t line = Long(a, 0);
          while (line > 0 && c.doc.frames().richLines().size() < static_cast<std::size_t>(line))
-             c.doc.frames().richLines().emplace_back();
+             c.doc.frames().StartRichLine(0, false);
          float height = 0, descent = 0;
          vorn::pdf::AddRichSegment(c.doc, line, Long(a, 1), EscapedText(a, 2), stack,
                                    static_cast<std::int32_t>(stack.size() - 1), height, descent);
