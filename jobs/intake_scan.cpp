@@ -37,8 +37,11 @@ std::string rowNumber(size_t n) {
 // What the list shows of a metadata record: its tag and fields 9, 28 and 29 ("" when the
 // record has fewer).
 void takeRecord(WaitingDoc& doc, std::string record) {
-    doc.tag = std::move(record);
-    doc.tag += ";;";
+    // Held for every waiting document until it is built: sized to the text, not grown to it.
+    doc.tag.clear();
+    doc.tag.shrink_to_fit();
+    doc.tag.reserve(record.size() + 2);
+    doc.tag.append(record).append(";;");
     std::vector<std::string> fields = vb::Split(doc.tag, ";");
     doc.fieldCount = fields.size();
     const auto field = [&](size_t i) {
@@ -470,6 +473,7 @@ void Intake::leggiFILES_LOC() {
     bindRowWriter(scan);
     dbPools_.beginScan();
     // Each document in name order.
+    services_.window().lvwFILE.reserve(order_.size());
     for (size_t n = 0; n < order_.size(); ++n) {
         host_.hBAR(0, scan.last, static_cast<int>(n));
         listDocument(scan, n);

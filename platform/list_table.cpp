@@ -199,15 +199,27 @@ void ListTable::sort(size_t column, SortOrder order) {
         const int c = vb::compareText(rows_[a].cell(column), rows_[b].cell(column));
         return order == SortOrder::Ascending ? c < 0 : c > 0;
     });
-    std::vector<ListRow> sorted;
-    sorted.reserve(rows_.size());
+    // The rows are put in their sorted places where they stand (each cycle of the
+    // permutation in turn), so a long list is not held twice while it is sorted.
     std::optional<size_t> newSelected;
-    for (size_t k = 0; k < idx.size(); ++k) {
+    for (size_t k = 0; k < idx.size(); ++k)
         if (selected_ && idx[k] == *selected_)
             newSelected = k;
-        sorted.push_back(std::move(rows_[idx[k]]));
+    std::vector<bool> placed(idx.size(), false);
+    for (size_t start = 0; start < idx.size(); ++start) {
+        if (placed[start])
+            continue;
+        // Position k takes the row at idx[k]; follow the cycle from `start`.
+        ListRow first = std::move(rows_[start]);
+        size_t k = start;
+        while (idx[k] != start) {
+            rows_[k] = std::move(rows_[idx[k]]);
+            placed[k] = true;
+            k = idx[k];
+        }
+        rows_[k] = std::move(first);
+        placed[k] = true;
     }
-    rows_ = std::move(sorted);
     selected_ = newSelected;
     resetAll();
 }

@@ -83,6 +83,8 @@ public:
     size_t insert(size_t index, ListRow row);
     void remove(size_t index);
     void clear(); // every row; columns and the list's own properties stay
+    // Room for `rows` rows, for a list about to be filled with that many.
+    void reserve(size_t rows) { rows_.reserve(rows); }
 
     void setCell(size_t row, size_t column, std::string text);
     void setRow(size_t row, ListRow value);

@@ -229,6 +229,46 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte) {
         << list;
 }
 
+// A picture that every document of a run carries is encoded once and written again from what
+// was kept: the next document with the same setting gets the same stream, another setting
+// its own encoding, and each renders to the source pixels.
+TEST_F(ImagePlacement, APictureEncodedForOneDocumentIsWrittenAlikeInTheNext) {
+    const std::string picture = FixturePath("bmp_24.bmp");
+    const Pixels truth = ReadPpm(ReadBytes(FixturePath("bmp_24.ppm")));
+    struct Written {
+        std::string head, raw;
+    };
+    auto write = [&](const std::string& name, std::int32_t setting) {
+        const auto file = dir / name;
+        vbPDF pdf(FixedHooks());
+        pdf.SetCompression(2, setting, 2);
+        pdf.SetPaperSize(255, static_cast<float>(truth.width), static_cast<float>(truth.height));
+        pdf.BeginDoc(file.string());
+        pdf.BeginPage();
+        pdf.DrawImage(picture, 0, 0, 0, 0);
+        pdf.EndPage();
+        pdf.EndDoc();
+        EXPECT_EQ(pdf.ErrNumber(), 0);
+        Check(file);
+        const std::vector<Pixels> pages = RenderPages(file, dir);
+        EXPECT_TRUE(pages.size() == 1 && pages[0] == truth) << name;
+        const std::int32_t n = Images(pdf).records().at(0).objectNumber;
+        return Written{ObjectText(ReadFile(file), n), StreamData(file, n, true)};
+    };
+    const Written first = write("first.pdf", 4);
+    const Written again = write("again.pdf", 4);
+    const Written ascii = write("ascii.pdf", 2 + 8 + 16);
+    const Written plain = write("plain.pdf", 0);
+    EXPECT_EQ(again.head, first.head);
+    EXPECT_EQ(again.raw, first.raw);
+    EXPECT_NE(first.head.find("/Filter [/LZWDecode ]"), std::string::npos) << first.head;
+    EXPECT_NE(ascii.head.find("/ASCII85Decode"), std::string::npos) << ascii.head;
+    EXPECT_NE(ascii.raw, first.raw);
+    EXPECT_EQ(plain.head.find("/Filter"), std::string::npos) << plain.head;
+    // The setting of the first document again, after the others: still its own encoding.
+    EXPECT_EQ(write("last.pdf", 4).raw, first.raw);
+}
+
 TEST_F(ImagePlacement, CacheByExactPathAndFrame) {
     // Two files whose names differ only in letter case are two pictures: each gets its own
     // entry and image object, and drawing the first again reuses its entry.
