@@ -425,16 +425,19 @@ std::vector<bench::FloorLetter> measuredLetters(std::vector<bench::FloorLetter> 
 
 // What the run cost.
 struct RunCost {
-    double seconds = 0, selfSeconds = 0, toolSeconds = 0, peakRssMb = 0;
+    double seconds = 0, selfSeconds = 0, selfUserSeconds = 0, toolSeconds = 0, peakRssMb = 0;
 };
 
 RunCost runJobs(shell::Server& server) {
     RunCost c;
-    const double self0 = bench::processCpuSeconds(), tools0 = cpuSeconds(RUSAGE_CHILDREN);
+    const bench::CpuTimes self0 = bench::processCpuTimes();
+    const double tools0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
     server.operations().jobs->jobMakeALL(false);
     c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    c.selfSeconds = bench::processCpuSeconds() - self0;
+    const bench::CpuTimes self = bench::processCpuTimes() - self0;
+    c.selfSeconds = self.total();
+    c.selfUserSeconds = self.user;
     c.toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
     c.peakRssMb = peakRssMb();
     return c;
@@ -471,6 +474,17 @@ void printFigures(size_t documents, double prepSeconds, const Outputs& out, cons
                 floorBefore.cpuSeconds * 1000 / static_cast<double>(documents));
     std::printf("floor_after_cpu_ms_per_letter %.3f\n",
                 floorAfter.cpuSeconds * 1000 / static_cast<double>(documents));
+    // The same split into the program's own work (user mode) and the kernel's: the kernel's
+    // share moves with the file system's state (its search for free inodes grows with the
+    // files deleted recently, by this run or by anything else on the disk); the user share is
+    // the program's.
+    std::printf("user_ms_per_letter %.3f\n",
+                letters > 0 ? run.selfUserSeconds * 1000 / letters : 0.0);
+    std::printf("system_ms_per_letter %.3f\n",
+                letters > 0 ? (run.selfSeconds - run.selfUserSeconds) * 1000 / letters : 0.0);
+    std::printf("floor_user_ms_per_letter %.3f\n",
+                (floorBefore.userSeconds + floorAfter.userSeconds) * 1000 /
+                    (2 * static_cast<double>(documents)));
     std::printf("letters_per_second %.0f\n", run.seconds > 0 ? letters / run.seconds : 0.0);
     // What one core does when the machine is shared with other work: letters per second of
     // the run's CPU time (server and tools), and of the floor's: the same file work for the

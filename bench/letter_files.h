@@ -32,15 +32,26 @@ struct FloorLetter {
 
 struct FloorResult {
     double cpuSeconds = 0;
+    double userSeconds = 0;
     double wallSeconds = 0;
 };
 
-inline double processCpuSeconds() {
+// The process's CPU time in user mode (the program's own work) and in the kernel (the file
+// system's), in seconds.
+struct CpuTimes {
+    double user = 0, system = 0;
+    double total() const { return user + system; }
+    CpuTimes operator-(const CpuTimes& o) const { return {user - o.user, system - o.system}; }
+};
+
+inline CpuTimes processCpuTimes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return {static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) / 1e6,
+            static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6};
 }
+
+inline double processCpuSeconds() { return processCpuTimes().total(); }
 
 class LetterFiles {
 public:
@@ -70,7 +81,7 @@ public:
             db.query("PRAGMA journal_mode = WAL");
             db.query(flushes_ ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
 
-            const double cpu0 = processCpuSeconds();
+            const CpuTimes cpu0 = processCpuTimes();
             const auto t0 = std::chrono::steady_clock::now();
             size_t largest = 0;
             for (size_t i = 0; i < letters.size(); ++i) {
@@ -108,7 +119,9 @@ public:
             }
             result.wallSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            result.cpuSeconds = processCpuSeconds() - cpu0;
+            const CpuTimes spent = processCpuTimes() - cpu0;
+            result.cpuSeconds = spent.total();
+            result.userSeconds = spent.user;
         }
         fs::remove_all(root_);
         return result;

@@ -473,7 +473,6 @@ void Intake::leggiFILES_LOC() {
     bindRowWriter(scan);
     dbPools_.beginScan();
     // Each document in name order.
-    services_.window().lvwFILE.reserve(order_.size());
     for (size_t n = 0; n < order_.size(); ++n) {
         host_.hBAR(0, scan.last, static_cast<int>(n));
         listDocument(scan, n);

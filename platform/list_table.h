@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -68,7 +69,7 @@ public:
     size_t count() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
     const ListRow& row(size_t i) const { return rows_.at(i); }
-    const std::vector<ListRow>& rows() const { return rows_; }
+    const std::deque<ListRow>& rows() const { return rows_; }
     const std::string& cell(size_t row, size_t column) const { return rows_.at(row).cell(column); }
 
     // Appends a row (or, with `sorted` set, inserts it at its place in text order after its
@@ -83,8 +84,6 @@ public:
     size_t insert(size_t index, ListRow row);
     void remove(size_t index);
     void clear(); // every row; columns and the list's own properties stay
-    // Room for `rows` rows, for a list about to be filled with that many.
-    void reserve(size_t rows) { rows_.reserve(rows); }
 
     void setCell(size_t row, size_t column, std::string text);
     void setRow(size_t row, ListRow value);
@@ -144,7 +143,9 @@ private:
     void resetAll();
 
     std::string name_;
-    std::vector<ListRow> rows_;
+    // A deque: the logs and progress lists drop their oldest row for every new one, and long
+    // lists grow without being moved whole.
+    std::deque<ListRow> rows_;
     std::vector<ListColumn> columns_;
     std::optional<size_t> selected_;
     std::string tag_;
