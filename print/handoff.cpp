@@ -36,9 +36,10 @@ std::map<std::string, std::uintmax_t> treeFiles(const std::filesystem::path& fol
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code e2;
+        // The entries' paths are built from `folder`, so the name below it is read off the
+        // path itself (resolving both to real paths would look up every link of every file).
         if (it->is_regular_file(e2))
-            out[std::filesystem::relative(it->path(), folder, e2).generic_string()] =
-                it->file_size(e2);
+            out[it->path().lexically_relative(folder).generic_string()] = it->file_size(e2);
     }
     return out;
 }
