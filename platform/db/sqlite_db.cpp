@@ -119,15 +119,20 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, SqliteOpen mod
     open(file, mode);
 }
 
-SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept : db_(other.db_) {
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
+    : db_(other.db_), cache_(std::move(other.cache_)), nextEvicted_(other.nextEvicted_) {
     other.db_ = nullptr;
+    other.cache_.clear();
 }
 
 SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
     if (this != &other) {
         close();
         db_ = other.db_;
+        cache_ = std::move(other.cache_);
+        nextEvicted_ = other.nextEvicted_;
         other.db_ = nullptr;
+        other.cache_.clear();
     }
     return *this;
 }
@@ -177,6 +182,8 @@ void SqliteDatabase::open(const std::filesystem::path& file, SqliteOpen mode) {
 }
 
 void SqliteDatabase::close() noexcept {
+    cache_.clear();
+    nextEvicted_ = 0;
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -202,14 +209,44 @@ SqliteStatement SqliteDatabase::prepare(std::string_view sql) {
     return stmt;
 }
 
+namespace {
+
+// Resets a kept statement when its run ends, also by an exception, so that it holds no lock
+// or read transaction between runs.
+struct ResetAfterRun {
+    sqlite3_stmt* stmt;
+    ~ResetAfterRun() { sqlite3_reset(stmt); }
+};
+
+constexpr std::size_t kKeptStatements = 16;
+
+} // namespace
+
+SqliteStatement& SqliteDatabase::cached(std::string_view sql) {
+    for (auto& [text, statement] : cache_)
+        if (text == sql)
+            return statement;
+    SqliteStatement prepared = prepare(sql);
+    if (cache_.size() < kKeptStatements) {
+        cache_.emplace_back(std::string(sql), std::move(prepared));
+        return cache_.back().second;
+    }
+    auto& slot = cache_[nextEvicted_];
+    nextEvicted_ = (nextEvicted_ + 1) % kKeptStatements;
+    slot = {std::string(sql), std::move(prepared)};
+    return slot.second;
+}
+
 DbResult SqliteDatabase::query(std::string_view sql, const DbParams& params) {
-    SqliteStatement st = prepare(sql);
+    SqliteStatement& st = cached(sql);
+    const ResetAfterRun reset{st.stmt_};
     st.bind(params);
     return st.fetchAll();
 }
 
 std::uint64_t SqliteDatabase::exec(std::string_view sql, const DbParams& params) {
-    SqliteStatement st = prepare(sql);
+    SqliteStatement& st = cached(sql);
+    const ResetAfterRun reset{st.stmt_};
     return st.run(params);
 }
 

@@ -85,7 +85,15 @@ public:
     }
 
 private:
+    // The statement of the text, prepared once and kept: the same statements (a document's
+    // row, its savepoint) run for every document of a run.
+    SqliteStatement& cached(std::string_view sql);
+
     sqlite3* db_ = nullptr;
+    // The statements exec and query prepared last, reset after every run; finalized before the
+    // connection closes.
+    std::vector<std::pair<std::string, SqliteStatement>> cache_;
+    std::size_t nextEvicted_ = 0;
 };
 
 class SqliteTransaction {

@@ -232,6 +232,10 @@ void runTrials(Pool kind) {
     Folder folder(kind, 200 + 3 * trials);
     folder.add(12);
     int hits = 0, violations = 0;
+    // The kills land at a random moment within the time a run's take-overs last, whatever the
+    // machine's speed: the bound shrinks after a kill that found every document taken over
+    // and grows after one that found documents waiting.
+    int bound = 120;
     for (int trial = 1; trial <= trials; ++trial) {
         const uintmax_t before =
             fs::exists(folder.firstWrite) ? fs::file_size(folder.firstWrite) : 0;
@@ -245,7 +249,7 @@ void runTrials(Pool kind) {
                        p->poll().has_value();
             },
             120s);
-        const int delay = std::uniform_int_distribution<int>(0, 120)(random);
+        const int delay = std::uniform_int_distribution<int>(0, bound)(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(p->pid(), SIGKILL);
         int status = 0;
@@ -253,6 +257,7 @@ void runTrials(Pool kind) {
         r.p = nullptr;
         const int waiting = folder.waiting();
         hits += waiting > 0 ? 1 : 0;
+        bound = waiting > 0 ? std::min(bound * 5 / 4 + 1, 2000) : std::max(bound * 2 / 3, 4);
         const std::string bad = folder.check(false);
         violations += bad.empty() ? 0 : 1;
         std::printf("trial %d: killed %d ms after the first take, %d waiting%s\n", trial, delay,
