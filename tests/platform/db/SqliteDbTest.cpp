@@ -112,4 +112,46 @@ TEST_F(SqliteDb, TransactionsAndStatementChecks) {
     }
 }
 
+// The statements a connection keeps between runs hold no lock and no read transaction, a
+// failed run leaves its statement usable, and a statement pushed out of the kept ones or kept
+// across a schema change runs as written.
+TEST_F(SqliteDb, KeptStatementsRunAgainAndHoldNothingBetweenRuns) {
+    const fs::path f = dir / "k.db";
+    SqliteDatabase a(f, SqliteOpen::ReadWriteCreate);
+    a.exec("CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER)");
+    for (int i = 0; i < 5; ++i)
+        a.exec("INSERT INTO t VALUES (?, ?)", {std::string("k") + std::to_string(i), i});
+    EXPECT_EQ(*a.query("SELECT count(*) FROM t WHERE v >= ?", {0}).scalar(), "5");
+    // The same insert failing on its key, then running again with another.
+    EXPECT_THROW(a.exec("INSERT INTO t VALUES (?, ?)", {std::string("k0"), 9}), DbError);
+    a.exec("INSERT INTO t VALUES (?, ?)", {std::string("k9"), 9});
+
+    // Another connection takes the file for itself at once: nothing of `a` holds it.
+    {
+        SqliteDatabase b(f, SqliteOpen::ReadWrite);
+        b.exec("PRAGMA busy_timeout = 0");
+        b.exec("BEGIN EXCLUSIVE");
+        b.exec("UPDATE t SET v = v + 100");
+        b.exec("COMMIT");
+    }
+    EXPECT_EQ(*a.query("SELECT count(*) FROM t WHERE v >= ?", {100}).scalar(), "6");
+
+    // More distinct statements than are kept, then the first again.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(*a.query("SELECT " + std::to_string(i) + " + count(*) FROM t").scalar(),
+                  std::to_string(i + 6));
+    EXPECT_EQ(*a.query("SELECT count(*) FROM t WHERE v >= ?", {0}).scalar(), "6");
+
+    // A column added after the statement was kept is in its next answer.
+    a.exec("ALTER TABLE t ADD COLUMN w TEXT DEFAULT 'x'");
+    EXPECT_EQ(a.query("SELECT * FROM t WHERE k = ?", {std::string("k1")}).rows.at(0).size(), 3u);
+    EXPECT_EQ(a.query("SELECT * FROM t WHERE k = ?", {std::string("k1")}).rows.at(0).size(), 3u);
+
+    // Moved with its kept statements, closed, and the file whole for an outside reader.
+    SqliteDatabase moved = std::move(a);
+    moved.exec("INSERT INTO t VALUES (?, ?, ?)", {std::string("k10"), 10, std::string("y")});
+    moved.close();
+    EXPECT_EQ(sqlite3Cli(f, "SELECT count(*) FROM t;"), "7\n");
+}
+
 } // namespace
