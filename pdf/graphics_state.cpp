@@ -49,6 +49,14 @@ void vbPDF::EndSpace() {
     PopState(impl);
 }
 
+void AddToContent(Document& doc, std::string_view text) {
+    doc.content().Append(doc.pages().open(), text);
+}
+
+std::string FormatCoord(const Document& doc, float x) {
+    return doc.writer().FormatNumber(x * doc.geometry().scale());
+}
+
 void PushState(Document& doc) { doc.graphics().Save(doc.geometry().scale()); }
 
 void PopState(Document& doc) {

@@ -1,5 +1,5 @@
 // Object writer: lines, numbered objects with their cross-reference entries, streams with their
-// filters, content buffers, and the number and string formats of every value written.
+// filters, and the number and string formats of every value written.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,6 @@
 
 #include "pdf/detail/object_writer.h"
 
-#include "pdf/detail/content_output.h"
-#include "pdf/detail/document.h"
 #include "pdf/errors.h"
 #include "pdf/lexical.h"
 #include "platform/hex_digit.h"
@@ -197,10 +195,6 @@ std::int32_t ObjectWriter::AddStreamObject(const std::string& text) {
     return n;
 }
 
-void AddToContent(Document& doc, std::string_view text) {
-    doc.content().Append(doc.pages().open(), text);
-}
-
 float ObjectWriter::RoundNumber(float x) const {
     int p = precision_;
     if (p < 0)
@@ -263,10 +257,6 @@ std::string ObjectWriter::FormatNumber(float x) const {
     if (out == "-0")
         return "0";
     return out;
-}
-
-std::string FormatCoord(const Document& doc, float x) {
-    return doc.writer().FormatNumber(x * doc.geometry().scale());
 }
 
 std::string ObjectWriter::EscapeString(std::string_view t) {

@@ -2,7 +2,7 @@
 // members (pdf/vbpdf.h) are defined over it in the files of their subject; the routines that
 // several of those files share are free functions over it, declared in the subject headers
 // beside this one (content_output.h, text_output.h, image_output.h, object_import.h,
-// document_output.h). Private to pdf/ and the engine's tests.
+// document_output.h, barcode_drawers.h). Private to pdf/ and the engine's tests.
 #pragma once
 
 #include <cstdint>

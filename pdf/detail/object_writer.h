@@ -136,9 +136,6 @@ public:
     void EnsureFile() const;
 
 private:
-    // The ASCII encodings of a kind's setting over the already encoded data.
-    std::string ApplyAsciiFilters(std::string& data, std::string filterText,
-                                  const CompressionSetting& setting);
     std::FILE* file_ = nullptr;
     std::string path_;
     std::int64_t position_ = 0;

@@ -229,9 +229,9 @@ TEST_F(ImagePlacement, JpegIsEmbeddedOnceByteForByte) {
         << list;
 }
 
-// A picture that every document of a run carries is encoded once and written again from what
-// was kept: the next document with the same setting gets the same stream, another setting
-// its own encoding, and each renders to the source pixels.
+// A picture that every document of a run carries is written alike in each of them: nothing of
+// one document's encoding (the encoders' per-thread tables) reaches the next, another setting
+// gets its own encoding, and each renders to the source pixels.
 TEST_F(ImagePlacement, APictureEncodedForOneDocumentIsWrittenAlikeInTheNext) {
     const std::string picture = FixturePath("bmp_24.bmp");
     const Pixels truth = ReadPpm(ReadBytes(FixturePath("bmp_24.ppm")));
