@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
     std::vector<vorn::bench::FloorLetter> letters(count);
     for (size_t i = 1; i < count; i += 2)
         letters[i].paddedBytes = 16900;
-    vorn::bench::LetterFiles floor(
-        fs::temp_directory_path() / ("bench_letter_files_" + std::to_string(getpid())), flushes);
-    const vorn::bench::FloorResult r = floor.run(letters);
+    const fs::path root =
+        fs::temp_directory_path() / ("bench_letter_files_" + std::to_string(getpid()));
+    const vorn::bench::FloorResult r = vorn::bench::LetterFiles(root, flushes).run(letters);
+    fs::remove_all(root);
     const double n = static_cast<double>(count);
     std::printf("letters %zu\n", count);
     std::printf("flushes %s\n", flushes ? "on" : "off");

@@ -58,8 +58,10 @@ public:
     LetterFiles(std::filesystem::path root, bool flushes)
         : root_(std::move(root)), flushes_(flushes) {}
 
-    // The letters' intake files are made first and not measured; the scratch folder `root`
-    // is removed at the end.
+    // The letters' intake files are made first and not measured. The scratch folder `root` is
+    // left for the caller to remove: on a file system without a journal, ext4 steps over every
+    // inode freed in the last 30 seconds when it allocates one, so removing it here would slow
+    // down the file creations of whatever is measured next.
     FloorResult run(const std::vector<FloorLetter>& letters) {
         namespace fs = std::filesystem;
         const fs::path in = root_ / "in", backup = root_ / "backup", batch = root_ / "008",
@@ -123,7 +125,6 @@ public:
             result.cpuSeconds = spent.total();
             result.userSeconds = spent.user;
         }
-        fs::remove_all(root_);
         return result;
     }
 

@@ -110,6 +110,20 @@ void IntakeFolder::read(std::filesystem::path folderNative) {
     });
 }
 
+void IntakeFolder::release() {
+    // Swapped with empty ones: a clear or an assignment would keep the capacity.
+    reader_.reset();
+    std::string().swap(names_);
+    std::vector<Entry>().swap(entries_);
+    std::vector<Index>().swap(pdfs_);
+    std::vector<Index>().swap(metas_);
+    std::vector<Index>().swap(receipts_);
+    metaTable_.release();
+    receiptTable_.release();
+    pdfStemTable_.release();
+    metaBuilt_ = receiptBuilt_ = pdfBuilt_ = false;
+}
+
 std::string_view IntakeFolder::key(Index i, size_t cut) const {
     const std::string_view n = name(i);
     return n.substr(0, n.size() - std::min(cut, n.size()));

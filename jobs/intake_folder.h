@@ -23,9 +23,11 @@ public:
     enum class Kind : uint8_t { Pdf, Meta, Receipt };
     using Index = uint32_t;
 
-    // Reads the folder anew (the memory of the last reading is used again); an unreadable
-    // folder lists nothing.
+    // Reads the folder anew; an unreadable folder lists nothing.
     void read(std::filesystem::path folderNative);
+    // Gives the reading's memory back (and closes the folder): the listing serves one scan,
+    // and a run that builds the documents after the scan should not carry it.
+    void release();
 
     // The PDFs and metadata files (anything but a folder), in the order of the folder.
     const std::vector<Index>& pdfs() const { return pdfs_; }
@@ -63,6 +65,7 @@ private:
         // The entries whose key equals `key` with letter case folded, in insertion order;
         // `visit(index)` answers true to stop.
         template <class Visit> void find(std::string_view key, Visit visit) const;
+        void release() { std::vector<Slot>().swap(slots_); }
 
     private:
         struct Slot {
@@ -88,6 +91,11 @@ private:
 // What the scan keeps of a waiting PDF, each part with the size and modification time
 // (nanoseconds) of the file it was read from: the file is read again exactly when one changed.
 struct WaitingDoc {
+    // A field of the record: its place in the tag.
+    struct Field {
+        uint32_t at = 0, size = 0;
+    };
+
     uint64_t scan = 0;             // the last scan that listed the PDF
     IntakeFolder::Index entry = 0; // its entry in that scan's listing
     // The page count.
@@ -95,19 +103,26 @@ struct WaitingDoc {
     uint64_t pdfSize = 0;
     int64_t pdfNs = 0;
     int pages = 0;
-    // The metadata record: its tag (record + ";;") and the fields the list shows.
+    // The metadata record: its tag (record + ";;"), its field count and the fields the list
+    // shows. A listed document's tag lives in its row of the list (`held` false) and comes back
+    // at the next scan; `tagHash` recognises it.
     bool read = false;
+    bool held = false;
     uint64_t metaSize = 0;
     int64_t metaNs = 0;
     std::string tag;
-    size_t fieldCount = 0;
-    std::string field9, field28, field29;
-    // The metadata file's time as the list shows and sorts it.
+    uint64_t tagHash = 0;
+    uint32_t fieldCount = 0;
+    Field field9, field28, field29;
+    // The metadata file's time as the list sorts it ("yyyymmddhhmmss", "" when unknown); the
+    // time it shows is made of the same digits.
     bool timed = false;
-    std::string shownTime, sortTime;
+    std::string sortTime;
     // The page key, for the basin key and page count it was made of.
     std::string basin, pageKey;
     int pageKeyPages = -1;
+
+    std::string_view field(Field f) const { return std::string_view(tag).substr(f.at, f.size); }
 };
 
 struct NameHash {

@@ -13,6 +13,7 @@
 #include "shell/settings_readers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -34,23 +35,45 @@ std::string rowNumber(size_t n) {
     return text;
 }
 
-// What the list shows of a metadata record: its tag and fields 9, 28 and 29 ("" when the
-// record has fewer).
-void takeRecord(WaitingDoc& doc, std::string record) {
+// What the list shows of a metadata record: its tag (the record + ";;"), its field count and
+// fields 9, 28 and 29 (empty when the record has fewer).
+void takeRecord(WaitingDoc& doc, std::string_view record) {
     // Held for every waiting document until it is built: sized to the text, not grown to it.
-    doc.tag.clear();
-    doc.tag.shrink_to_fit();
-    doc.tag.reserve(record.size() + 2);
-    doc.tag.append(record).append(";;");
-    std::vector<std::string> fields = vb::Split(doc.tag, ";");
-    doc.fieldCount = fields.size();
-    const auto field = [&](size_t i) {
-        return i < fields.size() ? std::move(fields[i]) : std::string();
-    };
-    doc.field9 = field(9);
-    doc.field28 = field(28);
-    doc.field29 = field(29);
+    std::string tag;
+    tag.reserve(record.size() + 2);
+    tag.append(record).append(";;");
+    doc.tag = std::move(tag);
+    doc.tagHash = std::hash<std::string_view>{}(doc.tag);
+    doc.held = true;
+    doc.field9 = doc.field28 = doc.field29 = {};
+    uint32_t count = 0, start = 0;
+    for (size_t i = 0; i <= doc.tag.size(); ++i) {
+        if (i < doc.tag.size() && doc.tag[i] != ';')
+            continue;
+        const WaitingDoc::Field f{start, static_cast<uint32_t>(i) - start};
+        if (count == 9)
+            doc.field9 = f;
+        else if (count == 28)
+            doc.field28 = f;
+        else if (count == 29)
+            doc.field29 = f;
+        ++count;
+        start = static_cast<uint32_t>(i) + 1;
+    }
+    doc.fieldCount = count;
     doc.timed = false;
+}
+
+// The time the list shows, "dd-mm-yyyy hh:mm:ss", of its sort key "yyyymmddhhmmss".
+std::string shownTimeOf(std::string_view sort) {
+    if (sort.size() != 14)
+        return {};
+    std::string shown;
+    shown.reserve(19);
+    shown.append(sort.substr(6, 2)).append("-").append(sort.substr(4, 2)).append("-");
+    shown.append(sort.substr(0, 4)).append(" ").append(sort.substr(8, 2)).append(":");
+    shown.append(sort.substr(10, 2)).append(":").append(sort.substr(12, 2));
+    return shown;
 }
 
 } // namespace
@@ -233,6 +256,30 @@ void Intake::orderWaitingPdfs() {
               [](const auto* a, const auto* b) { return platform::nameLess(a->first, b->first); });
 }
 
+void Intake::takeBackRecords(std::deque<platform::ListRow> rows) {
+    for (platform::ListRow& row : rows) {
+        // The row's tool tip is its document's place in the last scan's order.
+        size_t n = 0;
+        const char* end = row.toolTip.data() + row.toolTip.size();
+        const auto [at, ec] = std::from_chars(row.toolTip.data(), end, n);
+        if (ec != std::errc() || at != end || n >= order_.size())
+            continue;
+        const std::string& pdfName = order_[n]->first;
+        WaitingDoc& doc = order_[n]->second;
+        const std::string_view meta = row.cell(1); // the metadata file name
+        if (doc.held || !doc.read || meta.size() != pdfName.size() ||
+            meta.compare(0, meta.size() - 4, pdfName, 0, pdfName.size() - 4) != 0 ||
+            std::hash<std::string_view>{}(row.tag) != doc.tagHash)
+            continue;
+        doc.tag = std::move(row.tag);
+        doc.held = true;
+    }
+    // A record that did not come back is read from its file again.
+    for (auto& [name, doc] : docs_)
+        if (!doc.held)
+            doc.read = false;
+}
+
 void Intake::bindRowWriter(Scan& scan) {
     if (!scan.session) {
         takeOver_.setRowWriter(nullptr);
@@ -252,7 +299,7 @@ void Intake::bindRowWriter(Scan& scan) {
 
 bool Intake::readRecord(Scan& scan, WaitingDoc& doc,
                         const std::optional<platform::FileStamp>& metaStamp) {
-    if (doc.read && metaStamp && doc.metaSize == metaStamp->size &&
+    if (doc.read && doc.held && metaStamp && doc.metaSize == metaStamp->size &&
         doc.metaNs == metaStamp->modifiedNs)
         return true;
     // A metadata file over the limit is neither read nor taken over; while it stays as large,
@@ -339,18 +386,19 @@ void Intake::metaTimes(Scan& scan, WaitingDoc& doc,
     }
     if (!doc.timed) {
         formatTimes(platform::localTimeOf(metaStamp->modified));
-        doc.shownTime = shown.shownTime;
         doc.sortTime = shown.sortTime;
         doc.timed = true;
+        return;
     }
-    shown.shownTime = doc.shownTime;
+    shown.shownTime = shownTimeOf(doc.sortTime);
     shown.sortTime = doc.sortTime;
 }
 
 void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownFields& shown) {
     platform::ListTable& list = services_.window().lvwFILE;
     std::string pageText = std::to_string(pages);
-    std::string basin = basins_.baciniORDINA(doc.field9);
+    const std::string_view field9 = doc.field(doc.field9);
+    std::string basin = basins_.baciniORDINA(field9);
     if (doc.pageKeyPages != pages || doc.basin != basin) {
         doc.pageKey = print::pagineORDINA(basin, pageText);
         doc.basin = basin;
@@ -367,10 +415,13 @@ void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownField
     row.cells.push_back(std::move(shown.field28));
     row.cells.push_back(std::move(shown.field29));
     row.cells.push_back(std::move(basin));
-    row.cells.push_back(doc.field9);
+    row.cells.emplace_back(field9);
     row.cells.push_back(std::move(shown.sortTime));
     row.cells.push_back(doc.pageKey);
-    row.tag = doc.tag;
+    // The row takes the record over until the next scan (takeBackRecords).
+    row.tag = std::move(doc.tag);
+    doc.tag = std::string();
+    doc.held = false;
     row.toolTip = std::to_string(n);
     list.add(std::move(row));
 }
@@ -410,8 +461,8 @@ void Intake::listDocument(Scan& scan, size_t n) {
     const int pages = countPages(scan, doc, pdfName);
     // The row of a document taken over is written before its receipt.
     ShownFields shown;
-    shown.field28 = doc.field28;
-    shown.field29 = doc.field29;
+    shown.field28 = doc.field(doc.field28);
+    shown.field29 = doc.field(doc.field29);
     if (!takeOverIfNew(scan, clsid, pages, shown))
         return;
     metaTimes(scan, doc, metaStamp, shown);
@@ -453,7 +504,7 @@ void Intake::leggiFILES_LOC() {
     // The listing and the production database. A database that was there at start-up and
     // cannot be written now holds every new document back: no receipt goes out without its
     // row. While the database is held for unwritable, every scan looks whether that has ended.
-    services_.window().lvwFILE.clear();
+    takeBackRecords(services_.window().lvwFILE.takeRows());
     folder_.read(
         services_.files().native(settings_.general.pathFTP).value_or(std::filesystem::path()));
     Scan scan;
@@ -482,6 +533,7 @@ void Intake::leggiFILES_LOC() {
     // Metadata files without their PDF are never listed.
     noteMetasWithoutPdf(scan);
     noted_.swap(scan.notedNow);
+    folder_.release();
     closeScan(scan);
 }
 

@@ -23,10 +23,12 @@
 #include "jobs/intake_folder.h"
 #include "jobs/takeover.h"
 #include "platform/datetime.h"
+#include "platform/list_table.h"
 #include "shell/settings.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -109,6 +111,9 @@ private:
     void openProductionDb(Scan& scan);
     // True when a row can be written; the write check is made once per scan, when first needed.
     bool dbWritable(Scan& scan);
+    // The records the last scan's rows took over go back to their documents; the rows are
+    // dropped.
+    void takeBackRecords(std::deque<platform::ListRow> rows);
     // Marks the PDFs of this reading and puts them in name order (kept while they are the same).
     void orderWaitingPdfs();
     // Binds the take-over's row writer to this scan's session (none without a session).

@@ -606,7 +606,7 @@ std::int32_t WriteInfoDictionary(Document& doc) {
 void WriteXrefAndTrailer(Document& doc, const AssemblyObjects& o) {
     const std::int64_t xref = doc.writer().position();
     const std::int32_t highest = doc.writer().highestObject();
-    doc.writer().WriteRaw(doc.writer().XrefTable());
+    doc.writer().WriteXrefTable();
 
     std::string id;
     static const char kDigits[] = "0123456789ABCDEF";

@@ -86,37 +86,50 @@ void ObjectWriter::RequireVersion(std::int32_t level) {
 std::int32_t ObjectWriter::ReserveObjectNumber() {
     ObjectTable& t = objects_;
     ++t.highest;
-    if (static_cast<std::size_t>(t.highest) >= t.lines.size())
-        t.lines.resize(static_cast<std::size_t>(t.highest + 1));
+    if (static_cast<std::size_t>(t.highest) >= t.offsets.size())
+        t.offsets.resize(static_cast<std::size_t>(t.highest + 1), ObjectTable::kUnwritten);
     return t.highest;
 }
 
 void ObjectWriter::ReserveFirstObjects(std::int32_t count) {
     if (objects_.highest < count)
         objects_.highest = count;
-    if (objects_.lines.size() < static_cast<std::size_t>(count + 1))
-        objects_.lines.resize(static_cast<std::size_t>(count + 1));
+    if (objects_.offsets.size() < static_cast<std::size_t>(count + 1))
+        objects_.offsets.resize(static_cast<std::size_t>(count + 1), ObjectTable::kUnwritten);
 }
 
 bool ObjectWriter::AnyObjectWritten() const {
-    for (std::size_t n = 1; n < objects_.lines.size(); ++n)
-        if (!objects_.lines[n].empty())
+    for (std::size_t n = 1; n < objects_.offsets.size(); ++n)
+        if (objects_.offsets[n] != ObjectTable::kUnwritten)
             return true;
     return false;
 }
 
-std::string ObjectWriter::XrefTable() const {
+void ObjectWriter::WriteXrefTable() {
     const std::int32_t highest = objects_.highest;
-    std::string table = "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f\r\n";
+    // Written in pieces: the table of a large volume is megabytes of text.
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string piece = "xref\n0 " + std::to_string(highest + 1) + "\n0000000000 65535 f\r\n";
+    piece.reserve(kPiece + 32);
     for (std::int32_t n = 1; n <= highest; ++n) {
-        const std::string& line = static_cast<std::size_t>(n) < objects_.lines.size()
-                                      ? objects_.lines[static_cast<std::size_t>(n)]
-                                      : std::string();
-        // A number set aside and never written is listed as free.
-        table += line.empty() ? std::string("0000000000 65535 f\r") : line;
-        table += "\n";
+        const auto at = static_cast<std::size_t>(n);
+        const std::uint64_t offset =
+            at < objects_.offsets.size() ? objects_.offsets[at] : ObjectTable::kUnwritten;
+        if (offset == ObjectTable::kUnwritten) {
+            // A number set aside and never written is listed as free.
+            piece += "0000000000 65535 f\r\n";
+        } else {
+            char line[32];
+            const int size = std::snprintf(line, sizeof line, "%010llu 00000 n\r\n",
+                                           static_cast<unsigned long long>(offset));
+            piece.append(line, static_cast<std::size_t>(size));
+        }
+        if (piece.size() >= kPiece) {
+            WriteRaw(piece);
+            piece.clear();
+        }
     }
-    return table;
+    WriteRaw(piece);
 }
 
 void ObjectWriter::SetCompression(std::int32_t kind, std::int32_t value) {
@@ -156,12 +169,10 @@ std::int32_t ObjectWriter::StartObject(std::int32_t number) {
         number = t.highest + 1;
     if (number > t.highest)
         t.highest = number;
-    if (static_cast<std::size_t>(number) >= t.lines.size())
-        t.lines.resize(static_cast<std::size_t>(number + 1));
-    char offset[16];
-    auto pos = static_cast<unsigned long long>(position_);
-    std::snprintf(offset, sizeof offset, "%010llu", pos % 10000000000ULL);
-    t.lines[static_cast<std::size_t>(number)] = std::string(offset) + " 00000 n\r";
+    if (static_cast<std::size_t>(number) >= t.offsets.size())
+        t.offsets.resize(static_cast<std::size_t>(number + 1), ObjectTable::kUnwritten);
+    t.offsets[static_cast<std::size_t>(number)] =
+        static_cast<std::uint64_t>(position_) % 10000000000ULL;
     WriteLine(std::to_string(number) + " 0 obj");
     t.current = number;
     return number;

@@ -39,9 +39,11 @@ struct CompressionSetting {
 
 // Cross-reference table of the output file.
 struct ObjectTable {
-    // Index = object number; each entry the 19-character xref line (10-digit offset,
-    // " 00000 n", CR); empty for a number that was reserved and never written.
-    std::vector<std::string> lines;
+    // Marks a number that was reserved and never written.
+    static constexpr std::uint64_t kUnwritten = ~std::uint64_t{0};
+    // Index = object number; each entry the object's offset as its xref line gives it (the
+    // file offset modulo 10^10), or kUnwritten. A large volume has hundreds of thousands.
+    std::vector<std::uint64_t> offsets;
     std::int32_t highest = 0;
     std::int32_t current = 0;
 };
@@ -95,8 +97,8 @@ public:
     std::int32_t highestObject() const { return objects_.highest; }
     // True once any object has been written.
     bool AnyObjectWritten() const;
-    // The cross-reference table of every object number up to the highest.
-    std::string XrefTable() const;
+    // Writes the cross-reference table of every object number up to the highest.
+    void WriteXrefTable();
 
     // ---- Filters ----
     void SetCompression(std::int32_t kind, std::int32_t value);

@@ -35,6 +35,22 @@ std::string receipt(const std::string& code) {
     return std::string(kTime) + "\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n";
 }
 
+// Replaces `from` by `to` (of the same length) in a file and gives it back its modification
+// time moved on by `ns` nanoseconds: the rewrite a scan can only tell by the time, or not at all.
+void rewriteWithTime(const fs::path& file, const std::string& from, const std::string& to,
+                     long ns) {
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::string text = IntakeRig::read(file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+    IntakeRig::write(file, text);
+    timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    times[1].tv_nsec = (before.st_mtim.tv_nsec + ns) % 1'000'000'000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
 // The metadata file after take-over of a 28-field record written by the rig.
 std::string extended(const std::vector<std::string>& record, const std::string& id,
                      const std::string& code) {
@@ -63,6 +79,23 @@ protected:
         EXPECT_EQ(std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()), 0);
         rig.pools->codTrackLOAD_JO();
         return db;
+    }
+    // JA/JO documents 1, 2, ... with these CAPs (field 9) and two pages, taken over and listed
+    // with their extended metadata; answers their names.
+    std::vector<std::string> listedMarketDocuments(const std::vector<std::string>& caps) {
+        rig.writeMarketPool({"98765432109", "12345678901"});
+        std::vector<std::string> names;
+        for (const std::string& cap : caps) {
+            names.push_back(name(static_cast<int>(names.size()) + 1, "JA", "JO"));
+            rig.writePair(names.back(), IntakeRig::fields(28, {{9, cap}}), 2);
+        }
+        rig.start();
+        rig.pools->codTrackLOAD_JO();
+        rig.intake->leggiNEWMAIL(); // takes the pairs over
+        rig.intake->leggiNEWMAIL(); // reads the extended metadata files
+        for (const std::string& n : names)
+            EXPECT_NE(row(n), nullptr) << n;
+        return names;
     }
     // The row of lvwFILE whose metadata file name is NAME.txt.
     const platform::ListRow* row(const std::string& name) {
@@ -235,28 +268,12 @@ TEST_F(IntakeScan, ARescanChangesNothingOnDiskAndListsTheSameRows) {
 // nanosecond: a metadata file rewritten with a record of the same length in the same second,
 // and a PDF replaced by one with more pages, are read again.
 TEST_F(IntakeScan, ARescanReadsAFileAgainExactlyWhenItChanged) {
-    rig.writeMarketPool({"98765432109"});
-    const std::string doc = name(1, "JA", "JO");
-    rig.writePair(doc, IntakeRig::fields(28, {{9, "40100"}}), 2);
-    rig.start();
-    rig.pools->codTrackLOAD_JO();
-    rig.intake->leggiNEWMAIL(); // takes the pair over
-    rig.intake->leggiNEWMAIL(); // reads the extended metadata file
+    const std::string doc = listedMarketDocuments({"40100"})[0];
     ASSERT_NE(row(doc), nullptr);
     ASSERT_EQ(row(doc)->cell(9), "40100");
     ASSERT_EQ(row(doc)->cell(2), "2");
 
-    const fs::path meta = rig.intakeDir / (doc + ".txt");
-    struct stat before {};
-    ASSERT_EQ(::stat(meta.c_str(), &before), 0);
-    std::string text = IntakeRig::read(meta);
-    const size_t at = text.find(";40100;");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, 7, ";47900;");
-    IntakeRig::write(meta, text);
-    timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-    times[1].tv_nsec = (before.st_mtim.tv_nsec + 1) % 1'000'000'000;
-    ASSERT_EQ(::utimensat(AT_FDCWD, meta.c_str(), times, 0), 0);
+    rewriteWithTime(rig.intakeDir / (doc + ".txt"), ";40100;", ";47900;", 1);
     makePdf(rig.intakeDir / (doc + ".pdf"), 5);
 
     rig.intake->leggiNEWMAIL();
@@ -264,6 +281,46 @@ TEST_F(IntakeScan, ARescanReadsAFileAgainExactlyWhenItChanged) {
     EXPECT_EQ(row(doc)->cell(9), "47900");
     EXPECT_EQ(row(doc)->cell(2), "5");
     EXPECT_NE(row(doc)->tag.find(";47900;"), std::string::npos);
+}
+
+// A listed document's record lives in its row and comes back to the scan's memory at the
+// next scan: a file rewritten with the same size and time is still shown as first read. A
+// record that does not come back (the list cleared, a row's tag changed) is read from its file.
+TEST_F(IntakeScan, TheRowsHandTheirRecordsBackAndALostRecordIsReadAgain) {
+    const std::vector<std::string> names = listedMarketDocuments({"40100", "40200"});
+    const std::string &one = names[0], &two = names[1];
+    ASSERT_NE(row(one), nullptr);
+    ASSERT_NE(row(two), nullptr);
+
+    // Both files rewritten with another CAP of the same length, their times kept.
+    rewriteWithTime(rig.intakeDir / (one + ".txt"), ";40100;", ";47100;", 0);
+    rewriteWithTime(rig.intakeDir / (two + ".txt"), ";40200;", ";47200;", 0);
+    const std::string tagOne = row(one)->tag, tagTwo = row(two)->tag;
+    for (int scan = 0; scan < 2; ++scan) {
+        rig.intake->leggiNEWMAIL();
+        ASSERT_NE(row(one), nullptr);
+        EXPECT_EQ(row(one)->cell(9), "40100");
+        EXPECT_EQ(row(one)->tag, tagOne);
+        EXPECT_EQ(row(two)->tag, tagTwo);
+    }
+
+    // A row whose tag another hand changed: that document's file is read again, the other's
+    // record still comes back.
+    platform::ListTable& list = rig.svc().window().lvwFILE;
+    for (size_t i = 0; i < list.count(); ++i)
+        if (list.row(i).cell(1) == one + ".txt")
+            list.setTag(i, "changed");
+    rig.intake->leggiNEWMAIL();
+    EXPECT_EQ(row(one)->cell(9), "47100");
+    EXPECT_NE(row(one)->tag.find(";47100;"), std::string::npos);
+    EXPECT_EQ(row(two)->cell(9), "40200");
+
+    // The list cleared: every record is read from its file.
+    list.clear();
+    rig.intake->leggiNEWMAIL();
+    EXPECT_EQ(row(two)->cell(9), "47200");
+    EXPECT_NE(row(two)->tag.find(";47200;"), std::string::npos);
+    EXPECT_EQ(row(one)->cell(9), "47100");
 }
 
 TEST_F(IntakeScan, ALockedProductionDatabaseHoldsNewDocumentsBackSaidOnce) {

@@ -193,3 +193,45 @@ TEST(WriterFormats, RotationSpacesAndLineWidth) {
     enginetest::QpdfCheck(dir / "s.pdf", &status);
     EXPECT_EQ(status, 0);
 }
+
+// The cross-reference table of a document of thousands of objects (written in pieces): one
+// 20-byte entry per number, each written object's at its "N 0 obj", a number set aside and
+// never written listed as free; qpdf finds the file sound.
+TEST(WriterFormats, TheCrossReferenceTableListsEveryObjectNumber) {
+    enginetest::TempDir dir;
+    const std::string file = dir / "x.pdf";
+    vbPDF pdf;
+    pdf.BeginDoc(file);
+    for (int p = 0; p < 2000; ++p) {
+        pdf.BeginPage();
+        pdf.SetFont("Arial", 10);
+        pdf.DrawText(20, 20, "pagina " + std::to_string(p));
+        pdf.EndPage();
+    }
+    const std::int32_t reserved = Writer(pdf).ReserveObjectNumber();
+    pdf.EndDoc();
+
+    const std::string bytes = enginetest::ReadFile(file);
+    const std::size_t start = bytes.rfind("\nxref\n") + 1;
+    const std::size_t count = std::stoul(bytes.substr(start + 7));
+    ASSERT_GT(count, static_cast<std::size_t>(reserved));
+    ASSERT_GT(count * 20, std::size_t{64 * 1024});
+    const std::size_t first = bytes.find('\n', start + 5) + 1;
+    EXPECT_EQ(bytes.substr(first, 20), "0000000000 65535 f\r\n");
+    for (std::size_t n = 1; n < count; ++n) {
+        const std::string entry = bytes.substr(first + 20 * n, 20);
+        if (n == static_cast<std::size_t>(reserved)) {
+            EXPECT_EQ(entry, "0000000000 65535 f\r\n");
+            continue;
+        }
+        ASSERT_EQ(entry.substr(10), " 00000 n\r\n") << n;
+        const std::size_t offset = std::stoul(entry.substr(0, 10));
+        ASSERT_EQ(bytes.compare(offset, std::to_string(n).size() + 6, std::to_string(n) + " 0 obj"),
+                  0)
+            << n;
+    }
+    EXPECT_EQ(bytes.compare(first + 20 * count, 7, "trailer"), 0);
+    int status = -1;
+    const std::string check = enginetest::QpdfCheck(file, &status);
+    EXPECT_EQ(status, 0) << check;
+}
