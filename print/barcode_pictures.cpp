@@ -263,11 +263,10 @@ void BarcodePictures::PaintBars(barcode::BarFont font, const barcode::BarFontSiz
                                 std::string_view text, std::string_view path,
                                 barcode::Raster& canvas) {
     forget(path);
-    canvas.Clear();
     // The canvas takes the text's extent before the text is drawn, so that a code wider than
     // the canvas keeps all its bars. A text without bars still makes a (white) picture.
     const barcode::TextExtent extent = barcode::MeasureBarText(font, text, size);
-    canvas.Resize(std::max(extent.width, 1), std::max(extent.height, 1));
+    canvas.Clear(std::max(extent.width, 1), std::max(extent.height, 1));
     barcode::DrawBarText(canvas, 0, 0, font, text, size);
     Save(canvas, path);
 }
@@ -282,7 +281,7 @@ void BarcodePictures::bcodeITFPICTURE(std::string_view code, barcode::Raster& ca
                                       std::string_view path) {
     std::string digits(code);
     const std::string text = bcodeITF(digits, false);
-    canvas.Resize(601, 206); // the canvas's designed size
+    // The canvas (designed at 601 x 206) takes the code's own extent.
     PaintBars(barcode::BarFont::Itf, kItfFont, text, path, canvas);
 }
 

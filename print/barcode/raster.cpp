@@ -44,9 +44,19 @@ void Raster::Clear() {
     std::fill(pixels_.begin(), pixels_.end(), 0);
 }
 
+void Raster::Clear(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    palette_.resize(1);
+    // The memory of the last picture is used again: a code is painted for every document.
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+}
+
 void Raster::Resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
+    if (width == width_ && height == height_)
+        return;
     std::vector<std::uint8_t> pixels(
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     for (int y = 0; y < std::min(height, height_); ++y)

@@ -41,6 +41,8 @@ public:
     void FillRect(int x, int y, int w, int h, Rgb color);
     // Clears to the background colour.
     void Clear();
+    // Clears to the background colour at a new size (Clear, then Resize, without copying).
+    void Clear(int width, int height);
     // Sets a new size keeping the drawing at the top-left corner: what lies beyond is cut
     // off, new area is background.
     void Resize(int width, int height);

@@ -124,8 +124,18 @@ TEST(Raster, FillClipResize) {
     EXPECT_EQ(r.Width(), 3);
     EXPECT_EQ(r.Pixel(2, 2), kBlack);
     EXPECT_EQ(r.Pixel(2, 5), kWhite);
+    r.Resize(3, 6); // the same size: nothing changes
+    EXPECT_EQ(r.Pixel(2, 2), kBlack);
     r.Clear();
     EXPECT_EQ(r.Pixel(0, 1), kWhite);
+    EXPECT_EQ(r.Palette().size(), 1u);
+    // Cleared at a new size: background everywhere, the palette reset.
+    r.FillRect(0, 0, 3, 6, kBlue);
+    r.Clear(12, 2);
+    EXPECT_EQ(r.Width(), 12);
+    EXPECT_EQ(r.Height(), 2);
+    EXPECT_EQ(r.Pixel(1, 1), kWhite);
+    EXPECT_EQ(r.Pixel(11, 1), kWhite);
     EXPECT_EQ(r.Palette().size(), 1u);
 }
 
