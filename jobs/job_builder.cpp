@@ -1472,6 +1472,7 @@ void JobBuilder::resumeJob(const std::string& journal) {
 }
 
 size_t JobBuilder::resumeJobs() {
+    dropUnbegunJournals(svc_.files(), svc_.peRC());
     const std::vector<std::string> journals = pendingJournals(svc_.files(), svc_.peRC());
     for (const std::string& journal : journals)
         resumeJob(journal);

@@ -185,8 +185,10 @@ struct Trials {
                 !handedJobs.count(p.parent_path().filename().string() + "/" +
                                   p.filename().string()))
                 fail("job never handed off: " + p.string());
-        if (fs::exists(dir / "____lavori") && !fs::is_empty(dir / "____lavori"))
-            fail("journal left in ____lavori");
+        if (fs::exists(dir / "____lavori"))
+            for (const auto& e : fs::directory_iterator(dir / "____lavori"))
+                fail("journal left in ____lavori: " + e.path().filename().string() + "\n" +
+                     TestFolder::read(e.path()));
         return bad;
     }
 };

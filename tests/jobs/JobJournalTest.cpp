@@ -131,3 +131,26 @@ TEST(JobJournal, PendingJournalsComeOldestJobFirst) {
                                                "AR_20251216_0705_00000000_NORV.lavoro",
                                                "SM_20251216_0710_00000000_OXEL.lavoro"}));
 }
+
+// A stop during a journal's first writing leaves its temporary file beside it, never renamed:
+// its job had not begun. Start-up removes such files and nothing else.
+TEST(JobJournal, TheTemporaryFileOfAnUnbegunJournalIsRemoved) {
+    JournalRig r;
+    const std::string journal = jobs::journalPath(r.peRC, "SM", "20251216_0710_00000000_OXEL");
+    ASSERT_TRUE(jobs::createJournal(r.files, journal, sampleJob()));
+    const std::string folder = journal.substr(0, journal.find_last_of("\\/") + 1);
+    for (const char* name : {"AR_20251216_0705_00000000_NORV.lavoro.Ab3dE9", // left by a stop
+                             "AR_20251216_0705_00000000_NORV.lavoro.bak",    // someone's copy
+                             "AR_20251216_0705_00000000_NORV.lavoro.Ab3dE9x", "note.txt"})
+        ASSERT_TRUE(r.files.writeAll(folder + name, "JOB\t1\n"));
+    EXPECT_EQ(jobs::dropUnbegunJournals(r.files, r.peRC), 1u);
+    std::vector<std::string> left;
+    for (const auto& f : r.files.list(folder, "*", platform::FileLayer::Kind::Files))
+        left.push_back(f.name);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"AR_20251216_0705_00000000_NORV.lavoro.Ab3dE9x",
+                                        "AR_20251216_0705_00000000_NORV.lavoro.bak",
+                                        "SM_20251216_0710_00000000_OXEL.lavoro", "note.txt"}));
+    EXPECT_EQ(jobs::pendingJournals(r.files, r.peRC), std::vector<std::string>{journal});
+}
