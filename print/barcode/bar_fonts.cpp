@@ -118,15 +118,17 @@ TextExtent MeasureBarText(BarFont font, std::string_view text, const BarFontSize
 void DrawBarText(Raster& canvas, int x, int y, BarFont font, std::string_view text,
                  const BarFontSize& size, Rgb color) {
     int top = y;
+    std::vector<std::uint8_t> mask;
     ForEachLine(text, [&](std::string_view line) {
-        int left = x;
+        // The line's bars as a mask of its columns, filled in one pass over each row.
+        mask.clear();
         bool bar = true;
         for (int w : BarElements(font, line, size)) {
-            if (bar)
-                canvas.FillRect(left, top, w, size.lineHeight, color);
-            left += w;
+            if (w > 0)
+                mask.insert(mask.end(), static_cast<std::size_t>(w), bar ? 0xFF : 0);
             bar = !bar;
         }
+        canvas.FillMasked(x, top, mask, size.lineHeight, color);
         top += size.lineHeight;
     });
 }

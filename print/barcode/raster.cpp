@@ -39,6 +39,43 @@ void Raster::FillRect(int x, int y, int w, int h, Rgb color) {
                     index);
 }
 
+void Raster::FillMasked(int x, int y, const std::vector<std::uint8_t>& mask, int h, Rgb color) {
+    const long long first = std::max<long long>(x, 0);
+    const long long last = std::min<long long>(
+        static_cast<long long>(x) + static_cast<long long>(mask.size()), width_);
+    const int y0 = std::max(y, 0);
+    const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height_));
+    if (first >= last || y0 >= y1)
+        return;
+    const auto m0 = static_cast<std::size_t>(first - x), m1 = static_cast<std::size_t>(last - x);
+    // The colour joins the palette only when a pixel takes it, as with FillRect.
+    if (std::all_of(mask.begin() + static_cast<std::ptrdiff_t>(m0),
+                    mask.begin() + static_cast<std::ptrdiff_t>(m1),
+                    [](std::uint8_t m) { return m == 0; }))
+        return;
+    const std::uint8_t index = ColorIndex(color);
+    const std::uint64_t fill = 0x0101010101010101ull * index;
+    const std::size_t n = m1 - m0;
+    for (int row = y0; row < y1; ++row) {
+        std::uint8_t* out = pixels_.data() +
+                            static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
+                            static_cast<std::size_t>(first);
+        const std::uint8_t* m = mask.data() + m0;
+        std::size_t i = 0;
+        // Eight pixels at a time: the mask's bytes select the new colour or the old one.
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t old, sel;
+            std::memcpy(&old, out + i, 8);
+            std::memcpy(&sel, m + i, 8);
+            const std::uint64_t mixed = (old & ~sel) | (fill & sel);
+            std::memcpy(out + i, &mixed, 8);
+        }
+        for (; i < n; ++i)
+            if (m[i])
+                out[i] = index;
+    }
+}
+
 void Raster::Clear() {
     palette_.resize(1);
     std::fill(pixels_.begin(), pixels_.end(), 0);

@@ -39,6 +39,10 @@ public:
 
     // Fills the rectangle, clipped to the picture.
     void FillRect(int x, int y, int w, int h, Rgb color);
+    // Fills, in rows y to y + h - 1, the pixels of the columns x + i whose mask[i] is 0xFF
+    // (the others are 0 and keep their colour), clipped to the picture: a row of bars drawn in
+    // one pass over each row.
+    void FillMasked(int x, int y, const std::vector<std::uint8_t>& mask, int h, Rgb color);
     // Clears to the background colour.
     void Clear();
     // Clears to the background colour at a new size (Clear, then Resize, without copying).

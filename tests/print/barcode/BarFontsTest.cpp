@@ -139,6 +139,41 @@ TEST(Raster, FillClipResize) {
     EXPECT_EQ(r.Palette().size(), 1u);
 }
 
+// A masked fill paints exactly what one FillRect per run of set mask bytes paints, over an
+// earlier drawing, clipped at every edge, and adds its colour to the palette only when a pixel
+// takes it.
+TEST(Raster, FillMaskedPaintsWhatItsRunsOfRectanglesPaint) {
+    struct Case {
+        int x, y, h;
+        std::vector<std::uint8_t> mask;
+    };
+    std::vector<std::uint8_t> wide(37, 0);
+    for (std::size_t i = 0; i < wide.size(); ++i)
+        wide[i] = (i % 5 < 2 || i == 20) ? 0xFF : 0;
+    const std::vector<Case> cases = {
+        {2, 1, 3, wide},          // inside, with an 8-pixel stretch and a tail
+        {-6, -2, 4, wide},        // clipped left and top
+        {20, 5, 9, wide},         // clipped right and bottom
+        {3, 2, 2, {0, 0, 0, 0}},  // nothing set: no colour added
+        {45, 0, 3, {0xFF, 0xFF}}, // wholly outside
+        {0, 0, 1, std::vector<std::uint8_t>(40, 0xFF)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Raster a(40, 8), b(40, 8);
+        for (Raster* r : {&a, &b})
+            r->FillRect(0, 3, 40, 2, kBlue); // an earlier drawing the fill must keep
+        a.FillMasked(c.x, c.y, c.mask, c.h, kRed);
+        for (std::size_t i = 0; i < c.mask.size(); ++i)
+            if (c.mask[i])
+                b.FillRect(c.x + static_cast<int>(i), c.y, 1, c.h, kRed);
+        ASSERT_EQ(a.Palette(), b.Palette());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(a.Index(x, y), b.Index(x, y)) << x << "," << y;
+    }
+}
+
 unsigned long Le32(const std::string& b, std::size_t at) {
     unsigned long v = 0;
     for (int i = 3; i >= 0; --i)
