@@ -71,18 +71,6 @@ std::int32_t HeaderWordNumber(const std::string& raw) {
     return n;
 }
 
-// Drops a space that stands just before CR or LF (the reader's text form of an object).
-std::string DropSpaceBeforeEol(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == ' ' && i + 1 < raw.size() && IsEol(raw[i + 1]))
-            continue;
-        out.push_back(raw[i]);
-    }
-    return out;
-}
-
 // The number of the "n g obj" header near the start of an object's bytes (0 when there is
 // none): the first "obj" that does not end an "endobj" decides. An offset that stands a few
 // bytes before the header, or on the end of the object before it, still finds it.
@@ -331,7 +319,7 @@ SourceObject SourceReader::ReadObjectStreamMember(const SourceXrefEntry& e) {
     const std::int64_t en =
         std::clamp<std::int64_t>(os.memberOffsets[static_cast<std::size_t>(idx + 1)], b, size);
     o.raw = os.body.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(en - b));
-    o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
+    o.text = NormaliseObjectText(o.raw, true);
     o.type = TypeOf(o.text);
     return o;
 }
@@ -399,7 +387,7 @@ SourceObject SourceReader::ObjectFromBytes(const ObjectBytes& b) {
     if (end >= textStart + 1 && b.raw[end - 1] == '\r')
         end -= 1;
     o.raw = b.raw.substr(textStart, end - textStart);
-    o.text = NormaliseObjectText(DropSpaceBeforeEol(o.raw));
+    o.text = NormaliseObjectText(o.raw, true);
     o.type = TypeOf(o.text);
     return o;
 }

@@ -66,26 +66,28 @@ double ConvertNumber(std::string_view text) {
     return v;
 }
 
-std::string NormaliseObjectText(std::string_view raw) {
-    std::string t;
-    t.reserve(raw.size());
-    for (char c : raw) {
-        if (c == '\0')
+std::string NormaliseObjectText(std::string_view raw, bool dropSpaceBeforeEol) {
+    // Both passes in one buffer: the characters kept and converted, then the pairs of spaces
+    // folded in place (the write position never passes the read position).
+    std::string t(raw.size(), '\0');
+    char* const p = t.data();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\0' || (dropSpaceBeforeEol && c == ' ' && i + 1 < raw.size() &&
+                          (raw[i + 1] == '\r' || raw[i + 1] == '\n')))
             continue;
-        t.push_back(c == '\r' || c == '\n' ? ' ' : c);
+        p[n++] = c == '\r' || c == '\n' ? ' ' : c;
     }
     // One left-to-right pass: each pair of spaces becomes one (three or four leave two).
-    std::string out;
-    out.reserve(t.size());
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == ' ' && i + 1 < t.size() && t[i + 1] == ' ') {
-            out.push_back(' ');
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == ' ' && i + 1 < n && p[i + 1] == ' ')
             ++i;
-        } else {
-            out.push_back(t[i]);
-        }
+        p[out++] = p[i];
     }
-    return out;
+    t.resize(out);
+    return t;
 }
 
 std::string NormaliseValue(std::string_view raw) {

@@ -20,7 +20,9 @@ public:
 };
 
 // NUL dropped, CR and LF made spaces, then each pair of spaces made one in a single pass.
-std::string NormaliseObjectText(std::string_view raw);
+// With `dropSpaceBeforeEol` (the reader's text form of an object), a space that stands just
+// before CR or LF in `raw` is dropped first.
+std::string NormaliseObjectText(std::string_view raw, bool dropSpaceBeforeEol = false);
 // CR and LF made spaces, pairs of spaces collapsed until none is left (captured values).
 std::string NormaliseValue(std::string_view raw);
 // The decoded body of a literal string.

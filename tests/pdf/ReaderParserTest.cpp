@@ -137,6 +137,10 @@ TEST(ReaderParser, ReferenceLists) {
 
 TEST(ReaderParser, Normalisation) {
     EXPECT_EQ(NormaliseObjectText(std::string("a\0b\r\nc    d   e", 15)), "ab c  d  e");
+    // The reader's form: a space just before CR or LF goes first (a NUL between keeps it).
+    EXPECT_EQ(NormaliseObjectText("a  \rb", true), "a b");
+    EXPECT_EQ(NormaliseObjectText("a  \rb"), "a  b");
+    EXPECT_EQ(NormaliseObjectText(std::string("a  \0\rb", 6), true), "a  b");
     EXPECT_EQ(NormaliseValue("a\r\n\r\nb     c"), "a b c");
     EXPECT_EQ(UnescapeString("a\\"), "a\\");
     EXPECT_EQ(UnescapeString("\\0\\00\\000\\001\\1\\777x"), std::string("\x01\x01x"));
