@@ -4,7 +4,6 @@
 #include "platform/list_table.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace vorn::jobs {
@@ -164,21 +163,8 @@ std::vector<std::string> pendingJournals(platform::FileLayer& files, const std::
 }
 
 size_t dropUnbegunJournals(platform::FileLayer& files, const std::string& peRC) {
-    const std::string folder = peRC + kJournalFolder + "\\";
-    const std::string mark = std::string(kJournalExtension) + ".";
-    size_t dropped = 0;
-    for (const platform::FileInfo& f :
-         files.list(folder, "*" + mark + "*", platform::FileLayer::Kind::Files)) {
-        // The replacing write's temporary name: the journal's name and six characters.
-        const size_t at = f.name.size() >= mark.size() + 6 ? f.name.size() - 6 - mark.size() : 0;
-        if (at == 0 || f.name.compare(at, mark.size(), mark) != 0)
-            continue;
-        if (std::all_of(f.name.end() - 6, f.name.end(),
-                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) &&
-            files.removeFile(folder + f.name))
-            ++dropped;
-    }
-    return dropped;
+    return files.removeUnfinishedReplacements(peRC + kJournalFolder + "\\",
+                                              std::string("*") + kJournalExtension);
 }
 
 bool createJournal(platform::FileLayer& files, const std::string& path, const JobJournal& j) {

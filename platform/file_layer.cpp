@@ -5,6 +5,7 @@
 #include "platform/whole_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -443,6 +444,28 @@ bool FileLayer::appendNamedNative(const fs::path& file, std::string_view bytes) 
     return appendOpened(file, bytes, false, 0);
 }
 
+namespace {
+// The temporary name of a replacing write: the file's name and mkstemp's six characters.
+constexpr std::string_view kReplacementTemplate = ".XXXXXX";
+} // namespace
+
+size_t FileLayer::removeUnfinishedReplacements(std::string_view folder, std::string_view pattern) {
+    std::string prefix(folder);
+    if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
+        prefix += '\\';
+    const size_t stem = kReplacementTemplate.size();
+    const auto randomPart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    size_t removed = 0;
+    for (const std::string& name : fileNames(folder, std::string(pattern) + ".??????")) {
+        if (name.size() <= stem || !std::all_of(name.end() - 6, name.end(), randomPart) ||
+            !matchesPattern(std::string_view(name).substr(0, name.size() - stem), pattern))
+            continue;
+        if (removeFile(prefix + name))
+            ++removed;
+    }
+    return removed;
+}
+
 bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
                               std::optional<unsigned> mode) {
     struct stat st {};
@@ -457,7 +480,7 @@ bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
     } else {
         target = 0666 & ~processUmask();
     }
-    std::string temp = file.string() + ".XXXXXX";
+    std::string temp = file.string() + std::string(kReplacementTemplate);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;

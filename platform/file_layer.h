@@ -108,6 +108,10 @@ public:
     // mode and a new one gets 0666 less the umask.
     bool replace(std::string_view path, std::string_view bytes,
                  std::optional<unsigned> mode = std::nullopt);
+    // Removes the temporary files that replacing writes of files matching `pattern` left in the
+    // folder when they were stopped before their rename (the file's name and six characters):
+    // such a file never became its target. Answers how many were removed.
+    size_t removeUnfinishedReplacements(std::string_view folder, std::string_view pattern);
     // Appends the bytes with one write to a file opened for appending (created when
     // missing). A write that stops short is taken back, so the file never ends in a part of
     // the bytes. With `durable` the line is on the disk when the call answers true. A
