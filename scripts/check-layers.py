@@ -2,7 +2,9 @@
 """Checks every `#include "..."` of the layered folders against the layer order of
 docs/DEVELOPING.md ("## Layers"): a source may include its own folder and the folders of lower
 rows; folders that share a row (the engines) include none of each other; the engines include of
-platform/ only the headers that page lists, and those headers include only one another.
+platform/ only the headers that page lists, and those headers include only one another. A
+header in a `detail/` or `testing/` folder is private to the folder that holds that folder: no
+source outside it includes it (the tests, which lie in no layer, may).
 
     scripts/check-layers.py [ROOT]        # ROOT: the checkout (default: this script's checkout)
 
@@ -83,6 +85,16 @@ def includes(full):
                 yield number, m.group(1)
 
 
+PRIVATE = re.compile(r"^(.*/)(?:detail|testing)/")
+
+
+def private_owner(target):
+    """The folder whose private header the include names (`pdf/` for `pdf/detail/x.h`), or
+    None for a public header."""
+    m = PRIVATE.match(target)
+    return m.group(1) if m else None
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(
         os.path.dirname(os.path.abspath(__file__)))
@@ -96,7 +108,10 @@ def main():
             checked += 1
             there = folder_of(target, rank)
             where = f"{rel}:{number}: includes {target}"
-            if there is None:
+            owner = private_owner(target)
+            if owner is not None and not rel.startswith(owner):
+                faults.append(f"{where}: a header private to {owner}")
+            elif there is None:
                 faults.append(f"{where}, which lies in no layer")
             elif rank[there] > rank[here]:
                 faults.append(f"{where}: {there} lies above {here}")

@@ -80,6 +80,16 @@ fresh
 plant jobs/intake_scan.cpp tests/support/tools.h
 expect 1 "jobs/intake_scan.cpp:$line: includes tests/support/tools.h, which lies in no layer"
 
+# A private header of the PDF engine used by the print products, which may include the engine.
+fresh
+plant print/volumes.cpp pdf/detail/document.h
+expect 1 "print/volumes.cpp:$line: includes pdf/detail/document.h: a header private to pdf/"
+
+# The engine's test access reached from the job builder.
+fresh
+plant jobs/job_builder.cpp pdf/testing/engine_access.h
+expect 1 "jobs/job_builder.cpp:$line: includes pdf/testing/engine_access.h: a header private to pdf/"
+
 # A page without its layer table stops the check.
 fresh
 sed -i 's/^## Layers$/## Folders/' "$WORK/tree/docs/DEVELOPING.md"
