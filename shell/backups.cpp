@@ -5,6 +5,7 @@
 #include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "shell/daily_log.h"
 #include "shell/services.h"
 
 #include <algorithm>
@@ -395,16 +396,7 @@ void Backups::backupDAY(bool confirm) {
 }
 
 void Backups::progress(const std::string& text) {
-    platform::ListTable& lis = svc_.window().lisWIP;
-    if (lis.count() > 1000)
-        lis.remove(0);
-    double elapsed = svc_.clock().timer() - vb::Val(lis.tag());
-    // A run that crosses midnight keeps counting up.
-    if (elapsed < 0)
-        elapsed += 86400;
-    lis.add(vb::Format(elapsed, "0000.0") + " " + text);
-    lis.selectLast();
-    svc_.dialogs().processEvents();
+    wipADD(svc_.window().lisWIP, text, true, svc_.clock(), svc_.dialogs());
 }
 
 void Backups::zipFOLDER(bool forced) {

@@ -70,11 +70,13 @@ void DailyLog::logWRITE(std::string_view category, std::string_view separator,
 }
 
 void wipADD(platform::ListTable& list, std::string_view text, bool select,
-            const platform::Clock& clock, platform::Dialogs& dialogs) {
+            const platform::Clock& clock, platform::Dialogs& dialogs, std::string_view pattern) {
     if (list.count() > 1000)
         list.remove(0);
-    const double elapsed = clock.timer() - vb::Val(list.tag());
-    list.add(vb::Format(elapsed, "0000.0") + " " + std::string(text));
+    double elapsed = clock.timer() - vb::Val(list.tag());
+    if (elapsed < 0)
+        elapsed += 86400;
+    list.add(vb::Format(elapsed, pattern) + " " + std::string(text));
     if (select)
         list.selectLast();
     dialogs.processEvents();

@@ -49,10 +49,12 @@ private:
     std::optional<std::filesystem::path> native_; // its native path
 };
 
-// A progress line of the splash list (and the archive run): the seconds since the time
-// stored in the list's tag (seconds since midnight) as "0000.0", a blank, the text. The list
-// keeps 1,001 lines. With `select` the new line is selected; then the message loop runs once.
+// A progress line of a progress list (the splash's, the progress panel's, the archive run's):
+// the seconds since the time stored in the list's tag (seconds since midnight) in `pattern`
+// ("0000.0"), a blank, the text. A run that crosses midnight keeps counting up. The list keeps
+// 1,001 lines. With `select` the new line is selected; then the message loop runs once.
 void wipADD(platform::ListTable& list, std::string_view text, bool select,
-            const platform::Clock& clock, platform::Dialogs& dialogs);
+            const platform::Clock& clock, platform::Dialogs& dialogs,
+            std::string_view pattern = "0000.0");
 
 } // namespace vorn::shell

@@ -3,6 +3,7 @@
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "shell/daily_log.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
 
@@ -201,17 +202,7 @@ void MainWindowState::wipWARN(std::string_view text, bool select) {
     platform::Dialogs& d = svc_.dialogs();
     if (!d.progressPanelVisible())
         return;
-    platform::ListTable& lis = svc_.window().lisWIP;
-    if (lis.count() > 1000)
-        lis.remove(0);
-    double elapsed = svc_.clock().timer() - vb::Val(lis.tag());
-    // An operation that crosses midnight keeps counting up.
-    if (elapsed < 0)
-        elapsed += 86400;
-    lis.add(vb::Format(elapsed, "00000.0") + " " + std::string(text));
-    if (select)
-        lis.selectLast();
-    d.processEvents();
+    wipADD(svc_.window().lisWIP, text, select, svc_.clock(), d, "00000.0");
 }
 
 void MainWindowState::listeVISIBLE(bool visible) {

@@ -70,3 +70,11 @@ TEST(DailyLog, SplashProgressLines) {
         vorn::shell::wipADD(list, "n", false, s.clock(), s.dialogs());
     EXPECT_EQ(list.count(), 1001u);
 }
+
+TEST(DailyLog, AProgressLineAcrossMidnightKeepsCountingUp) {
+    ShellFixture s({}, DateTime::ymd(2025, 4, 7, 0, 0, 20, 0));
+    auto& list = s.services->window().lisWIP;
+    list.setTag("86390"); // started at 23:59:50
+    vorn::shell::wipADD(list, "dopo mezzanotte", true, s.clock(), s.dialogs(), "00000.0");
+    EXPECT_EQ(list.row(0).text(), "00030,0 dopo mezzanotte");
+}
