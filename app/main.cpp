@@ -15,6 +15,7 @@
 #include "platform/codec.h"
 #include "platform/dialogs.h"
 #include "platform/file_layer.h"
+#include "platform/file_modes.h"
 #include "platform/stop_request.h"
 #include "shell/scripted_operator.h"
 #include "shell/server.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // What the server makes is its account's alone (or its service group's), however it was
+    // started: set before anything is made.
+    vorn::platform::applyServerUmask(programFolder());
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     vorn::shell::ui::installFontFallbacks();
@@ -140,7 +144,8 @@ int main(int argc, char** argv) {
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &dialogs] {
             char buf[16];
             [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
-            // The shut-down's own steps (the stop notice) run with their usual limits.
+            // The shut-down's own steps run with their own limits: the stop notice within
+            // [Notifiche] stopTIMEOUT, however slowly its mail server answers.
             stopRequest->clear();
             // No box holds the close: the open ones are dismissed, later ones are not shown.
             const bool boxesOpen = dialogs.openBoxes() > 0;

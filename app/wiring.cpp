@@ -39,6 +39,11 @@ void Wiring::mailSEND_WARNING(const std::string& subject, const std::string& bod
     mail_->mailSEND_WARNING(subject, body, count);
 }
 
+void Wiring::mailSEND_STOP(const std::string& subject, const std::string& body, int count,
+                           int limitSeconds) {
+    mail_->mailSEND_WARNING(subject, body, count, std::chrono::seconds(limitSeconds));
+}
+
 void Wiring::mailNOTIFICA() { mail_->mailNOTIFICA(); }
 
 void Wiring::sendREPORT_TEST() { mail_->sendREPORT_TEST(); }

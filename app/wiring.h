@@ -27,6 +27,8 @@ public:
     Wiring& operator=(const Wiring&) = delete;
 
     void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override;
+    void mailSEND_STOP(const std::string& subject, const std::string& body, int count,
+                       int limitSeconds) override;
     void mailNOTIFICA() override;
     void sendREPORT_TEST() override;
 

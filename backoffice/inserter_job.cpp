@@ -1,5 +1,6 @@
 #include "backoffice/inserter_job.h"
 
+#include "platform/file_modes.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/file_utils.h"
@@ -76,7 +77,13 @@ std::string InserterJobFile::I40nomeJAF(const std::string& orderNumber) const {
 }
 
 bool InserterJobFile::dropCopy(const std::string& from, const std::string& to) {
-    return svc_.files().copyWhole(from, to);
+    if (!svc_.files().copyWhole(from, to))
+        return false;
+    // The inserter takes it: readable by whoever may read its drop folder.
+    const std::size_t cut = to.find_last_of("\\/");
+    if (cut != std::string::npos)
+        platform::grantLike(svc_.files(), to, to.substr(0, cut + 1));
+    return true;
 }
 
 void InserterJobFile::i40ExpQUAD() {

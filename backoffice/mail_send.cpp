@@ -5,6 +5,7 @@
 #include "platform/vb_text.h"
 #include "shell/calendar.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace vorn::backoffice {
@@ -180,16 +181,23 @@ void MailNotifier::closing(const std::string& tag, const std::optional<std::stri
     log(tag, ": ", failure ? std::string(notSent) + ": " + *failure : std::string(sent));
 }
 
-platform::net::SmtpAccount MailNotifier::account() const {
+platform::net::SmtpAccount
+MailNotifier::account(std::optional<std::chrono::milliseconds> limit) const {
     platform::net::SmtpAccount a = smtpAccount(settings_);
     a.stop = &services_.stopRequest();
+    if (limit) {
+        const long ms = std::max<long>(1, static_cast<long>(limit->count()));
+        a.connectTimeoutMs = std::min(a.connectTimeoutMs, ms);
+        a.timeoutMs = std::min(a.timeoutMs, ms);
+        a.idleTimeoutMs = std::min(a.idleTimeoutMs, ms);
+    }
     return a;
 }
 
-void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::string& body,
-                                    int count) {
+void MailNotifier::mailSEND_WARNING(const std::string& subject, const std::string& body, int count,
+                                    std::optional<std::chrono::milliseconds> limit) {
     log(kTagWarning, ": ", "AVVIO");
-    platform::net::SmtpClient client(account());
+    platform::net::SmtpClient client(account(limit));
     platform::DateTime now = services_.clock().now();
     // The warning list holds five entries; a count outside 1..5 is cut to it.
     int last = count < 1 ? 1 : (count > 5 ? 5 : count);

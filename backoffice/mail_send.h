@@ -10,6 +10,7 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,7 +91,10 @@ public:
                  std::shared_ptr<bool> plainLogin, MailBranding brand = {});
 
     // Warning mail to the warning list (entries 1 .. count; count outside 1..5 is cut to it).
-    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count);
+    // With a `limit`, the whole exchange (connection, login, sending) ends within it, however
+    // slowly the server answers (the stop notice of a close).
+    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count,
+                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
     // Alert mail to the notification list.
     void mailSEND_ALERT(const std::string& subject, const std::string& body);
     // The public-IP change alert: the same as mailSEND_ALERT.
@@ -118,7 +122,9 @@ private:
     void log(const std::string& tag, const std::string& sep, const std::string& text) const;
     bool testMode() const;
     // The SMTP account of the settings, watching the close request.
-    platform::net::SmtpAccount account() const;
+    // The account of every mail; with a `limit`, each of its time limits cut to it.
+    platform::net::SmtpAccount
+    account(std::optional<std::chrono::milliseconds> limit = std::nullopt) const;
     // A send: compose, address, send, close; failures are logged. Answers the
     // reason when the mail did not go, nothing when it went.
     std::optional<std::string> transmit(platform::net::SmtpClient& client,

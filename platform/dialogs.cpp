@@ -177,7 +177,7 @@ Answer ScriptedDialogs::msgBox(const MessageBox& box) {
 
 std::optional<std::string> ScriptedDialogs::inputBox(std::string_view prompt,
                                                      std::string_view title,
-                                                     std::string_view defaultText) {
+                                                     std::string_view defaultText, Echo echo) {
     (void)defaultText;
     Entry e{"input", {}, ""};
     e.box.text = std::string(prompt);
@@ -191,7 +191,7 @@ std::optional<std::string> ScriptedDialogs::inputBox(std::string_view prompt,
     }
     if (!line || !vb::startsWithNoCase(*line, "text:"))
         fail(e);
-    e.answer = *line;
+    e.answer = echo == Echo::Password ? std::string("text:") + kPasswordMask : *line;
     record(e);
     return line->substr(5);
 }

@@ -7,7 +7,8 @@
 // Scripted mode (the names are fixed for tests and scripts):
 //  - VORN_DIALOGS names the answer file: one answer per line, consumed in order by each box
 //    that offers a choice: OK, Cancel, Yes, No, Abort, Retry, Ignore, "text:VALUE" for an
-//    input box, "folder:PATH" for a folder picker (Cancel for either when it is cancelled).
+//    input box ("text:" and the mask in the transcript for a password box), "folder:PATH" for
+//    a folder picker (Cancel for either when it is cancelled).
 //    A box that offers only OK consumes no line. Lines are UTF-8; empty lines are skipped.
 //  - VORN_TRANSCRIPT names the file (UTF-8) to which every box is appended as one line:
 //    "title | text | buttons | answer", line breaks in the texts written as \n, tabs as \t.
@@ -37,6 +38,11 @@ enum class Buttons {
 enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 enum class Answer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+// What an input box shows of the text typed into it: the text, or for a password a mask (and
+// the transcript gets the mask too, never the answer).
+enum class Echo { Normal, Password };
+inline constexpr const char* kPasswordMask = "**********";
+
 struct MessageBox {
     std::string text;
     Buttons buttons = Buttons::OK;
@@ -53,9 +59,14 @@ public:
     virtual Answer msgBox(const MessageBox& box) = 0;
     // A modal input box; nullopt when it is cancelled.
     virtual std::optional<std::string> inputBox(std::string_view prompt, std::string_view title,
-                                                std::string_view defaultText) = 0;
+                                                std::string_view defaultText,
+                                                Echo echo = Echo::Normal) = 0;
     // The folder picker; "" when it is cancelled.
     virtual std::string browseFolder(std::string_view title, std::string_view startFolder) = 0;
+
+    // True when a script answers the boxes (no operator): a form that offers nothing but its
+    // close is then written as a box that offers only OK instead of being shown.
+    virtual bool answersFromScript() const { return false; }
 
     // Lets pending window messages and timer events run once (VB's DoEvents).
     virtual void processEvents() = 0;
@@ -104,8 +115,10 @@ public:
     Answer msgBox(const MessageBox& box) override;
     using Dialogs::msgBox;
     std::optional<std::string> inputBox(std::string_view prompt, std::string_view title,
-                                        std::string_view defaultText) override;
+                                        std::string_view defaultText,
+                                        Echo echo = Echo::Normal) override;
     std::string browseFolder(std::string_view title, std::string_view startFolder) override;
+    bool answersFromScript() const override { return true; }
     void processEvents() override { ++eventsRun_; }
     void setStatusText(int panel, std::string_view text) override;
     std::string statusText(int panel) const override;

@@ -1,5 +1,6 @@
 #include "print/handoff.h"
 
+#include "platform/file_modes.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
@@ -122,6 +123,9 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
         const auto from = svc.files().native(job);
         const auto to = svc.files().native(scratchFolder);
         copied = copied && from && to && treeFiles(*from) == treeFiles(*to);
+        // Print production reads the copy: it gets the read rights the hot folder grants.
+        if (copied)
+            platform::grantLike(svc.files(), scratchFolder, hot);
         if (copied && args.copied)
             args.copied(name);
         copied = copied && svc.files().rename(scratchFolder, target.substr(0, target.size() - 1));

@@ -2,6 +2,8 @@
 
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "shell/info_report.h"
+#include "shell/secret_mask.h"
 #include "shell/services.h"
 #include "shell/settings.h"
 #include "shell/settings_reference.h"
@@ -42,13 +44,18 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 // The INI file's lines with what the box needs to know of each: the section it stands in and,
-// for a line "key=value" whose key the settings catalogue marks secret, its key and whether it
-// holds a value.
+// for a line "key=value", its key, its value and whether the key is a secret (by the settings
+// catalogue or by its name).
 struct IniLine {
     std::string text;
     std::string section;
-    std::string secretKey; // "" when the line holds no secret
-    std::string value;     // of a secret line, without the blanks around it
+    std::string key;   // "" when the line holds no key
+    std::string value; // without the blanks around it
+    bool secret = false;
+    // What the editor shows in place of the value; the value itself when nothing is masked.
+    std::string shown() const {
+        return secret ? (value.empty() ? value : Secret::masked()) : shownValue(key, value);
+    }
 };
 
 std::string trimmed(std::string_view text) {
@@ -78,11 +85,9 @@ std::vector<IniLine> iniLines(const std::string& text) {
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
             section = trimmed(std::string_view(t).substr(1, t.size() - 2));
         } else if (const std::size_t eq = line.find('='); eq != std::string::npos && t[0] != ';') {
-            const std::string key = trimmed(std::string_view(line).substr(0, eq));
-            if (isSecretKey(section, key)) {
-                l.secretKey = key;
-                l.value = trimmed(std::string_view(line).substr(eq + 1));
-            }
+            l.key = trimmed(std::string_view(line).substr(0, eq));
+            l.value = trimmed(std::string_view(line).substr(eq + 1));
+            l.secret = isSecretKey(section, l.key) || isSecretName(l.key);
         }
         l.section = section;
         l.text = std::move(line);
@@ -103,19 +108,19 @@ std::string joined(const std::vector<IniLine>& lines) {
 std::string AboutBox::maskedIni(const std::string& text) {
     std::vector<IniLine> lines = iniLines(text);
     for (IniLine& l : lines)
-        if (!l.secretKey.empty() && !l.value.empty())
-            l.text = l.text.substr(0, l.text.find('=') + 1) + Secret::kMask;
+        if (!l.key.empty())
+            if (const std::string shown = l.shown(); shown != l.value)
+                l.text = l.text.substr(0, l.text.find('=') + 1) + shown;
     return joined(lines);
 }
 
 std::string AboutBox::unmaskedIni(const std::string& editorText, const std::string& fileText) {
-    // The n-th secret line of a key in a section takes the value of the n-th line of that key
-    // in that section of the file.
+    // The n-th line of a key in a section takes what its masks stood for from the n-th line of
+    // that key in that section of the file.
     const std::vector<IniLine> file = iniLines(fileText);
     auto original = [&](const IniLine& l, int nth) -> const IniLine* {
         for (const IniLine& f : file)
-            if (vb::equalsNoCase(f.section, l.section) &&
-                vb::equalsNoCase(f.secretKey, l.secretKey))
+            if (vb::equalsNoCase(f.section, l.section) && vb::equalsNoCase(f.key, l.key))
                 if (nth-- == 0)
                     return &f;
         return nullptr;
@@ -123,16 +128,23 @@ std::string AboutBox::unmaskedIni(const std::string& editorText, const std::stri
     std::vector<IniLine> lines = iniLines(editorText);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         IniLine& l = lines[i];
-        if (l.secretKey.empty())
+        if (l.key.empty())
             continue;
         int nth = 0;
         for (std::size_t j = 0; j < i; ++j)
             nth += vb::equalsNoCase(lines[j].section, l.section) &&
-                   vb::equalsNoCase(lines[j].secretKey, l.secretKey);
-        if (l.value != Secret::kMask)
-            continue; // a value typed in the editor
-        if (const IniLine* f = original(l, nth); f && !f->value.empty())
-            l.text = f->text;
+                   vb::equalsNoCase(lines[j].key, l.key);
+        const IniLine* f = original(l, nth);
+        if (!f || f->value.empty() || f->shown() == f->value)
+            continue; // nothing of the file's line was masked
+        if (l.value == f->shown()) {
+            l.text = f->text; // left as shown: the file's line as it stands
+            continue;
+        }
+        const std::string value = l.secret ? (l.value == Secret::kMask ? f->value : l.value)
+                                           : unmaskedValue(l.key, l.value, f->value);
+        if (value != l.value)
+            l.text = l.text.substr(0, l.text.find('=') + 1) + value;
     }
     return joined(lines);
 }
@@ -180,7 +192,7 @@ std::vector<std::pair<std::string, std::string>> AboutBox::infoRows(Services& se
     const std::string rule(31, '-');
     rows.emplace_back(rule, "");
     for (const platform::ListRow& r : w.lvwINFO.rows())
-        rows.emplace_back(r.cell(0), r.cell(1));
+        rows.emplace_back(r.cell(0), shownINFO(r.cell(0), r.cell(1)));
     rows.emplace_back(rule, "");
     return rows;
 }
@@ -192,6 +204,13 @@ void AboutBox::load() {
     for (auto& [name, value] : infoRows(svc_))
         info_.add({name, value});
     notes_ = joinedLines(svc_, svc_.peRC() + kVersionNotesFile);
+}
+
+std::string AboutBox::shownText() const {
+    std::string out = version_ + kCrLf + "[lvwINFO]";
+    for (const platform::ListRow& r : info_.rows())
+        out += kCrLf + r.cell(0) + "\t" + r.cell(1);
+    return out + kCrLf + "[txtINI]" + kCrLf + iniText_ + kCrLf + "[txtINFO]" + kCrLf + notes_;
 }
 
 bool AboutBox::writeIniFile(Services& services, const std::string& path, const std::string& bytes) {

@@ -49,6 +49,10 @@ public:
     const std::string& notesText() const { return notes_; }
     // The information list: columns "variable" and "value".
     platform::ListTable& info() { return info_; }
+    // What the box shows, as one text (CR LF between lines): the version label, then
+    // "[lvwINFO]" and one "variable<TAB>value" line per row, "[txtINI]" and the editor's text,
+    // "[txtINFO]" and the version notes. A script that answers the boxes gets the box so.
+    std::string shownText() const;
 
     // The rows of the information list (loadINFO).
     static std::vector<std::pair<std::string, std::string>> infoRows(Services& services);

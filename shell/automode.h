@@ -99,14 +99,16 @@ public:
     }
     using platform::Dialogs::msgBox;
     std::optional<std::string> inputBox(std::string_view prompt, std::string_view title,
-                                        std::string_view defaultText) override {
+                                        std::string_view defaultText,
+                                        platform::Echo echo = platform::Echo::Normal) override {
         auto scope = guard_->hold();
-        return inner_->inputBox(prompt, title, defaultText);
+        return inner_->inputBox(prompt, title, defaultText, echo);
     }
     std::string browseFolder(std::string_view title, std::string_view startFolder) override {
         auto scope = guard_->hold();
         return inner_->browseFolder(title, startFolder);
     }
+    bool answersFromScript() const override { return inner_->answersFromScript(); }
     void processEvents() override { inner_->processEvents(); }
     void setStatusText(int panel, std::string_view text) override {
         inner_->setStatusText(panel, text);

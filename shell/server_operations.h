@@ -68,11 +68,16 @@ public:
     // The start and stop notices and every other warning mail.
     virtual void mailSEND_WARNING(const std::string& subject, const std::string& body,
                                   int count) = 0;
+    // The stop notice of a close: a warning mail whose whole exchange (connection, login,
+    // sending) ends within `limitSeconds`, however slowly the server answers; a failure is
+    // logged as any warning mail's is.
+    virtual void mailSEND_STOP(const std::string& subject, const std::string& body, int count,
+                               int limitSeconds) = 0;
     virtual void mailNOTIFICA() = 0;
     virtual void sendREPORT_TEST() = 0;
 
-    static constexpr std::array<std::string_view, 3> kOperations = {
-        "mailSEND_WARNING", "mailNOTIFICA", "sendREPORT_TEST"};
+    static constexpr std::array<std::string_view, 4> kOperations = {
+        "mailSEND_WARNING", "mailSEND_STOP", "mailNOTIFICA", "sendREPORT_TEST"};
 };
 
 // The back-office links: orders interface, production logs and the print server's log.

@@ -123,6 +123,7 @@ struct MailSettings {
     std::string senderUSER;   // SMTP login; default senderMAIL
     std::string senderFROM;   // address of the From header
     std::string pathJOBMAKER; // share named in the "[JOB MAKER]" warning; default jobDIR
+    int stopTIMEOUT = 0;      // seconds the stop notice of a close may take in all
 };
 
 // [SFTP]

@@ -165,6 +165,8 @@ const Key<M> notifiche[] = {
     {"Notifiche", "senderUSER", Rule::Text, nullptr, nullptr, &M::senderUSER},
     {"Notifiche", "senderFROM", Rule::Text, site::kSenderMailbox, nullptr, &M::senderFROM},
     {"Notifiche", "pathJOBMAKER", Rule::Text, nullptr, nullptr, &M::pathJOBMAKER},
+    // The close's own limit on its stop notice.
+    {"Notifiche", "stopTIMEOUT", Rule::Positive, "5", nullptr, &M::stopTIMEOUT},
 };
 
 using S = SftpSettings;

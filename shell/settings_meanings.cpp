@@ -86,6 +86,9 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"Notifiche", "senderUSER", "SMTP login (empty: senderMAIL)"},
         {"Notifiche", "senderFROM", "address of the From header"},
         {"Notifiche", "pathJOBMAKER", "share named in the job-maker warning (empty: jobDIR)"},
+        {"Notifiche", "stopTIMEOUT",
+         "seconds the stop notice of a close may take in all (connection, login, sending); a "
+         "server that is slower fails it, the failure is logged and the close goes on"},
         // [SFTP]
         {"SFTP", "IdleTimeoutMs", "SFTP idle time-out, ms"},
         {"SFTP", "ConnectTimeoutMs", "SFTP connect time-out, ms"},

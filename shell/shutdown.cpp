@@ -46,10 +46,11 @@ bool runShutdown(Server& server, bool confirmed) {
         }
     }
 
-    // The stop mail, when the settings ask for it.
+    // The stop mail, when the settings ask for it, within the close's own limit: a slow mail
+    // server does not hold the close.
     if (!server.modoTEST && s.notifiche.notifySTOP && server.operations().notices)
-        server.operations().notices->mailSEND_WARNING("END SERVER", "Arresto del server",
-                                                      s.notifiche.mailWNG);
+        server.operations().notices->mailSEND_STOP("END SERVER", "Arresto del server",
+                                                   s.notifiche.mailWNG, s.notifiche.stopTIMEOUT);
 
     // The network drives are unmapped.
     if (!server.modoTEST) {

@@ -14,7 +14,8 @@ void sTEST_Click(Server& server) {
         return;
     }
     const auto answer = server.services().dialogs().inputBox(
-        "Password (***):", "Inserisci la password per la modalità di test", "password");
+        "Password (***):", "Inserisci la password per la modalità di test", "password",
+        platform::Echo::Password);
     const Secret& code = server.settings().general.testPSWD;
     if (!answer || code.empty() || *answer != code.reveal())
         return;

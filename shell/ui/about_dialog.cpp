@@ -2,6 +2,7 @@
 
 #include "platform/codec.h"
 #include "shell/automode.h"
+#include "shell/services.h"
 
 #include <optional>
 
@@ -233,6 +234,12 @@ void AboutDialog::showModal(Services& services, QWidget* parent, BusyGuard* guar
         busy.emplace(*guard);
     AboutBox box(services, version);
     box.load();
+    if (services.dialogs().answersFromScript()) {
+        // No operator to close it: the box goes to the transcript as one that offers only OK.
+        services.dialogs().msgBox(box.shownText(), platform::Buttons::OK,
+                                  platform::Icon::Information, kAboutCaption);
+        return;
+    }
     AboutDialog dialog(box, parent);
     if (parent) {
         const QPoint c = parent->geometry().center();

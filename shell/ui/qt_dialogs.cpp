@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <cstdlib>
@@ -134,14 +135,17 @@ Answer QtDialogs::msgBox(const platform::MessageBox& box) {
 }
 
 std::optional<std::string> QtDialogs::inputBox(std::string_view prompt, std::string_view title,
-                                               std::string_view defaultText) {
+                                               std::string_view defaultText, platform::Echo echo) {
     OpenBox open(openBoxes_);
     if (scripted_)
-        return scripted_->inputBox(prompt, title, defaultText);
+        return scripted_->inputBox(prompt, title, defaultText, echo);
     QInputDialog d(owner_);
     d.setWindowTitle(qs(title));
     d.setLabelText(qs(prompt));
     d.setTextValue(qs(defaultText));
+    const bool password = echo == platform::Echo::Password;
+    if (password)
+        d.setTextEchoMode(QLineEdit::Password);
     italianButtons(d);
     const std::string text(prompt);
     if (show(d, std::string(title), text, "Input") != QDialog::Accepted) {
@@ -149,7 +153,10 @@ std::optional<std::string> QtDialogs::inputBox(std::string_view prompt, std::str
         return std::nullopt;
     }
     std::string value = cp(d.textValue());
-    transcribe(std::string(title), text, "Input", "text:" + platform::transcriptField(value));
+    // A password is written as the box shows it: masked.
+    transcribe(std::string(title), text, "Input",
+               "text:" + (password ? std::string(platform::kPasswordMask)
+                                   : platform::transcriptField(value)));
     return value;
 }
 

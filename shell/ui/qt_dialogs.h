@@ -31,8 +31,10 @@ public:
     platform::Answer msgBox(const platform::MessageBox& box) override;
     using Dialogs::msgBox;
     std::optional<std::string> inputBox(std::string_view prompt, std::string_view title,
-                                        std::string_view defaultText) override;
+                                        std::string_view defaultText,
+                                        platform::Echo echo = platform::Echo::Normal) override;
     std::string browseFolder(std::string_view title, std::string_view startFolder) override;
+    bool answersFromScript() const override { return scripted(); }
     void processEvents() override;
     void setStatusText(int panel, std::string_view text) override;
     std::string statusText(int panel) const override;

@@ -329,8 +329,8 @@ TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {
             ADD_FAILURE() << "no box expected";
             return platform::Answer::Cancel;
         }
-        std::optional<std::string> inputBox(std::string_view, std::string_view,
-                                            std::string_view) override {
+        std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view,
+                                            platform::Echo) override {
             return std::nullopt;
         }
         std::string browseFolder(std::string_view, std::string_view) override { return ""; }

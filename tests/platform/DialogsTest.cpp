@@ -46,6 +46,27 @@ TEST(ScriptedDialogs, AnswersInOrderAndWritesTheTranscript) {
     EXPECT_EQ(d.entries()[0].box.icon, Icon::Critical);
 }
 
+// A password box answers what was typed, but the transcript and the record of the run hold
+// the mask, as the box shows it; its Cancel is a Cancel.
+TEST(ScriptedDialogs, APasswordBoxLeavesOnlyTheMaskInTheTranscript) {
+    TestFolder dir;
+    const std::string transcript = (dir / "t.txt").string();
+    ScriptedDialogs d({"text:dmo", "text:", "Cancel", "text:abc"}, transcript, throwingExit());
+    const auto password = vorn::platform::Echo::Password;
+    EXPECT_EQ(d.inputBox("Password (***):", "Test", "password", password),
+              std::optional<std::string>("dmo"));
+    EXPECT_EQ(d.inputBox("Password (***):", "Test", "password", password),
+              std::optional<std::string>(""));
+    EXPECT_EQ(d.inputBox("Password (***):", "Test", "password", password), std::nullopt);
+    EXPECT_EQ(d.inputBox("Nome:", "Test", ""), std::optional<std::string>("abc"));
+    EXPECT_EQ(TestFolder::read(transcript), "Test | Password (***): | Input | text:**********\n"
+                                            "Test | Password (***): | Input | text:**********\n"
+                                            "Test | Password (***): | Input | Cancel\n"
+                                            "Test | Nome: | Input | text:abc\n");
+    for (const auto& e : d.entries())
+        EXPECT_EQ(e.answer.find("dmo"), std::string::npos);
+}
+
 TEST(ScriptedDialogs, AMissingOrUnfitAnswerEndsTheRunWithCode3) {
     TestFolder dir;
     const std::string transcript = (dir / "t.txt").string();

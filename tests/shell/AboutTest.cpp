@@ -85,15 +85,16 @@ TEST(About, SavingAnUnchangedIniGivesTheSameBytes) {
 }
 
 // The editor never shows a password: every key that the settings catalogue marks secret shows
-// the mask (in its own section only, in any letter case), and saving the text puts the values
-// back where the mask still stands; a value typed over the mask is saved as typed.
+// the mask (in any letter case), and so does a key whose name names a secret in any section;
+// saving the text puts the values back where the mask still stands; a value typed over the mask
+// is saved as typed.
 TEST(About, PasswordsAreMaskedAndKeptOnSave) {
     const std::string file = "[Notifiche]\r\nsenderPSWD=segreta\r\nsenderMAIL=a@b.it\r\n"
                              "[sftp]\r\nRMpswd = altra \r\nrmUSR=utente\r\nptPSWD=\r\n"
                              "[Altro]\r\nsenderPSWD=visibile\r\n; rmPSWD=commento\r\n";
     const std::string shown = "[Notifiche]\r\nsenderPSWD=**********\r\nsenderMAIL=a@b.it\r\n"
                               "[sftp]\r\nRMpswd =**********\r\nrmUSR=utente\r\nptPSWD=\r\n"
-                              "[Altro]\r\nsenderPSWD=visibile\r\n; rmPSWD=commento";
+                              "[Altro]\r\nsenderPSWD=**********\r\n; rmPSWD=commento";
     struct Case {
         std::string edit, from, saved;
     } cases[] = {
@@ -122,8 +123,45 @@ TEST(About, PasswordsAreMaskedAndKeptOnSave) {
         EXPECT_EQ(TestFolder::read(site.ini), c.saved) << c.from;
         EXPECT_EQ(box.iniText().find("segreta"), std::string::npos);
         EXPECT_EQ(box.iniText().find("nuova"), std::string::npos);
+        EXPECT_EQ(box.iniText().find("visibile"), std::string::npos);
         EXPECT_EQ(site.mode(), 0600u);
         EXPECT_EQ(site.transcript().find("segreta"), std::string::npos);
+    }
+}
+
+// Secrets the catalogue does not list: the orders interface's session and the password inside a
+// connection text are masked in the editor, and a save of the shown text, or with another part of
+// the connection text changed, keeps them.
+TEST(About, SecretsOutsideTheCatalogueAreMaskedAndKeptOnSave) {
+    const std::string file = "[Commessa]\r\njsessionID=A1B2C3\r\nurl=https://h/\r\n"
+                             "[mySQL]\r\nmySQL8cs=DRIVER={MySQL};SERVER=db;UID=vorn;PWD=s3cr3t\r\n";
+    const std::string shown =
+        "[Commessa]\r\njsessionID=**********\r\nurl=https://h/\r\n"
+        "[mySQL]\r\nmySQL8cs=DRIVER={MySQL};SERVER=db;UID=vorn;PWD=**********";
+    struct Case {
+        std::string edit, to, saved;
+    } cases[] = {
+        {"", "", file},
+        {"SERVER=db", "SERVER=db2",
+         "[Commessa]\r\njsessionID=A1B2C3\r\nurl=https://h/\r\n"
+         "[mySQL]\r\nmySQL8cs=DRIVER={MySQL};SERVER=db2;UID=vorn;PWD=s3cr3t\r\n"},
+        {"jsessionID=**********", "jsessionID=NEW",
+         "[Commessa]\r\njsessionID=NEW\r\nurl=https://h/\r\n"
+         "[mySQL]\r\nmySQL8cs=DRIVER={MySQL};SERVER=db;UID=vorn;PWD=s3cr3t\r\n"},
+    };
+    for (const Case& c : cases) {
+        AboutSite site({"Yes"});
+        TestFolder::write(site.ini, file);
+        AboutBox box(*site.services);
+        box.load();
+        ASSERT_EQ(box.iniText(), shown);
+        std::string editor = box.iniText();
+        if (!c.edit.empty())
+            editor.replace(editor.find(c.edit), c.edit.size(), c.to);
+        ASSERT_TRUE(box.saveINI(editor));
+        EXPECT_EQ(TestFolder::read(site.ini), c.saved) << c.to;
+        for (const char* secret : {"A1B2C3", "s3cr3t", "NEW"})
+            EXPECT_EQ(box.iniText().find(secret), std::string::npos) << secret;
     }
 }
 

@@ -28,8 +28,8 @@ public:
         return vorn::platform::Answer::Yes;
     }
     using Dialogs::msgBox;
-    std::optional<std::string> inputBox(std::string_view, std::string_view,
-                                        std::string_view) override {
+    std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view,
+                                        vorn::platform::Echo) override {
         if (whileOpen)
             whileOpen();
         return "x";

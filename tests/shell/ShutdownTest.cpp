@@ -49,6 +49,10 @@ TEST(Shutdown, OkUnmapsTheFiveDrivesInOrderAndLogsTheExit) {
     rec.calls.mailSEND_WARNING = [&](const std::string& s, const std::string& b, int n) {
         mails.push_back(s + "|" + b + "|" + std::to_string(n));
     };
+    // The stop notice goes within the close's own limit ([Notifiche] stopTIMEOUT, 5 s).
+    rec.calls.mailSEND_STOP = [&](const std::string& s, const std::string& b, int n, int limit) {
+        mails.push_back(s + "|" + b + "|" + std::to_string(n) + "|" + std::to_string(limit) + "s");
+    };
     ASSERT_TRUE(f.start().running);
     for (char d : {'W', 'X', 'J', 'N'})
         ASSERT_TRUE(mapped(f.srv(), d)) << d;
@@ -58,7 +62,7 @@ TEST(Shutdown, OkUnmapsTheFiveDrivesInOrderAndLogsTheExit) {
     EXPECT_TRUE(shell::runShutdown(f.srv(), false));
     EXPECT_TRUE(f.srv().ended);
     EXPECT_EQ(exitLines(f), kExitLog);
-    EXPECT_EQ(mails, (std::vector<std::string>{"END SERVER|Arresto del server|1"}));
+    EXPECT_EQ(mails, (std::vector<std::string>{"END SERVER|Arresto del server|1|5s"}));
     for (char d : {'W', 'X', 'J', 'N'})
         EXPECT_FALSE(mapped(f.srv(), d)) << d;
     EXPECT_FALSE(fs::exists(f.dir / "temp" / "late.TeMp"));
@@ -120,6 +124,7 @@ TEST(Shutdown, TestModeAsksNothingSendsNothingUnmapsNothing) {
     test::OperationsRecorder rec;
     f.srv().operations().notices = &rec;
     rec.calls.mailSEND_WARNING = [&](const std::string&, const std::string&, int) { ++mails; };
+    rec.calls.mailSEND_STOP = [&](const std::string&, const std::string&, int, int) { ++mails; };
     ASSERT_TRUE(f.start().running);
     EXPECT_TRUE(shell::runShutdown(f.srv(), false));
     EXPECT_EQ(mails, 0);

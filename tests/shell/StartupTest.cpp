@@ -261,8 +261,8 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
         {"ijnltcows", "    operazioni collegate: tutte"},
         {"ijnltcow", "    operazioni NON COLLEGATE: switches"},
         {"ijnltcos", "    operazioni NON COLLEGATE: requestClose"},
-        {"ijltcows",
-         "    operazioni NON COLLEGATE: mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST"},
+        {"ijltcows", "    operazioni NON COLLEGATE: mailSEND_WARNING, mailSEND_STOP, mailNOTIFICA, "
+                     "sendREPORT_TEST"},
         {"ijnltc", "    operazioni NON COLLEGATE: initSTAT, statPARAMS, frmANN, sMERGE, "
                    "requestClose, switches"},
     };
@@ -299,19 +299,19 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
     // With nothing bound, every operation is named, in the order of the interfaces.
     ServerFolder none;
     ASSERT_TRUE(none.start().running);
-    EXPECT_TRUE(
-        none.logHas("    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
-                    "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
-                    "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
-                    "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, resumeJobs, "
-                    "mailSEND_WARNING, mailNOTIFICA, sendREPORT_TEST, initJSON, i40logINIT, "
-                    "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
-                    "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "
-                    "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
-                    "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
-                    "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
-                    "frmABOUT, runAction, initSTAT, statPARAMS, frmANN, sMERGE, requestClose, "
-                    "switches"));
+    EXPECT_TRUE(none.logHas(
+        "    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
+        "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
+        "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
+        "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, resumeJobs, "
+        "mailSEND_WARNING, mailSEND_STOP, mailNOTIFICA, sendREPORT_TEST, initJSON, i40logINIT, "
+        "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
+        "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "
+        "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
+        "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
+        "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
+        "frmABOUT, runAction, initSTAT, statPARAMS, frmANN, sMERGE, requestClose, "
+        "switches"));
 }
 
 TEST(Startup, TestModeFromTheStartSkipsScanAndNoticeAndFillsTheMergePanel) {

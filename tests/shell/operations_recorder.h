@@ -37,6 +37,7 @@ public:
         std::function<void()> etichettaINIZIALIZZA_ALL;
         std::function<void()> resumeJobs;
         std::function<void(const std::string&, const std::string&, int)> mailSEND_WARNING;
+        std::function<void(const std::string&, const std::string&, int, int)> mailSEND_STOP;
         std::function<void()> mailNOTIFICA;
         std::function<void()> sendREPORT_TEST;
         std::function<void()> initJSON;
@@ -139,6 +140,11 @@ public:
     void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override {
         if (calls.mailSEND_WARNING)
             calls.mailSEND_WARNING(subject, body, count);
+    }
+    void mailSEND_STOP(const std::string& subject, const std::string& body, int count,
+                       int limitSeconds) override {
+        if (calls.mailSEND_STOP)
+            calls.mailSEND_STOP(subject, body, count, limitSeconds);
     }
     void mailNOTIFICA() override {
         if (calls.mailNOTIFICA)
