@@ -31,7 +31,7 @@ if [ "${1:-}" = placed ]; then
     NAMES=${3:-all}
     BUILD_DIR=${4:-$SRC_DIR/build}
     VORN_JOB_PLACEMENTS=$NAMES exec "$BUILD_DIR/tests/test_app" --gtest_repeat="$REPEAT" \
-        --gtest_filter='JobCrashTrial.PlacedKills*:JobCrashTrial.AJournalOrBackupFolder*'
+        --gtest_filter='*JobCrashPlacement.*:JobCrashTrial.A*FolderThatFailsMidRun*'
 fi
 TRIALS=${1:-200}
 BUILD_DIR=${2:-$SRC_DIR/build}

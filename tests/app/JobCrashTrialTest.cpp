@@ -9,7 +9,8 @@
 // no journal left.
 //
 // VORN_JOB_CRASH_TRIALS sets the number of kills (2 by default) and VORN_JOB_CRASH_DOCS the
-// documents waiting at the start (16); scripts/crash-trials.sh jobs N runs more. Each trial
+// documents waiting at the start (16); scripts/crash-trials.sh jobs N runs more. Print
+// production takes every folder handed off within a few milliseconds, as it does. Each trial
 // prints one line: where it was killed and the documents still waiting after it.
 #include "tests/app/job_documents.h"
 
@@ -264,6 +265,9 @@ TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
     const int trials = envInt("VORN_JOB_CRASH_TRIALS", 2);
     Trials t;
+    // Print production takes every handed-off folder at once (VORN_JOB_CRASH_CONSUMER=0: never).
+    if (envInt("VORN_JOB_CRASH_CONSUMER", 1))
+        t.startConsumer();
     t.add(envInt("VORN_JOB_CRASH_DOCS", 16));
     std::mt19937 random(std::random_device{}());
     const auto uniform = [&](int lo, int hi) {
@@ -372,80 +376,103 @@ bool killAt(Trials& t, const Placement& p, bool run) {
 
 } // namespace
 
-// Kills placed at each step of a job's closing and hand-off, in test mode, with print
-// production taking every handed-off folder at once: after the restart every document is
-// produced and handed off once, no waiting document has a row, each resumed job has one log
-// line. VORN_JOB_PLACEMENTS names the placements to run (comma-separated, "all"); the suite
-// runs three of them, scripts/crash-trials.sh placed runs them all.
-TEST(JobCrashTrial, PlacedKillsAtEachClosingStepLoseAndDoubleNothing) {
-    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+// The placements a run of the tests takes: VORN_JOB_PLACEMENTS names them (comma-separated, or
+// "all"); the suite takes three, scripts/crash-trials.sh placed takes them all.
+std::vector<Placement> chosenPlacements() {
     const char* chosen = std::getenv("VORN_JOB_PLACEMENTS");
     const std::string names = chosen && *chosen ? chosen : "renamed,row,resumed";
-    int placed = 0;
-    for (const Placement& p : kPlacements) {
-        if (names != "all" &&
-            ("," + names + ",").find("," + std::string(p.name) + ",") == std::string::npos)
-            continue;
-        SCOPED_TRACE(p.name);
-        Trials t;
-        t.startConsumer();
-        t.add(6);
-        if (std::string_view(p.name) == "resumed") {
-            // The first kill leaves a job to finish; the second comes within its resume.
-            ASSERT_TRUE(killAt(t, kPlacements[3], true)) << TestFolder::read(t.log);
-            ASSERT_TRUE(killAt(t, p, false)) << TestFolder::read(t.log);
-        } else {
-            ASSERT_TRUE(killAt(t, p, true)) << "not killed at " << p.name << "\n"
-                                            << TestFolder::read(t.log);
-        }
-        // Start-up alone: what the kill left is finished or taken back.
-        auto up = t.start(true, {}, false);
-        ASSERT_TRUE(waitFor(*up, t.dir / "dump.txt", "panel1=", 300s)) << TestFolder::read(t.log);
-        EXPECT_EQ(up->stop(30s), 0);
-        EXPECT_EQ(t.rowsOfWaiting(), "");
-        auto last = t.start(true);
-        ASSERT_TRUE(waitFor(*last, t.dir / "dump.txt", "panel1=", 600s)) << TestFolder::read(t.log);
-        EXPECT_EQ(last->stop(30s), 0);
-        const std::string bad = t.check();
-        EXPECT_EQ(bad, "") << TestFolder::read(t.log);
-        std::printf("placed kill %s: %zu documents, violations: %zu\n", p.name, t.docs.size(),
-                    bad.empty() ? size_t{0} : countOf(bad, "\n"));
-        std::fflush(stdout);
-        ++placed;
-    }
-    EXPECT_GT(placed, 0) << "no placement named " << names;
+    std::vector<Placement> out;
+    for (const Placement& p : kPlacements)
+        if (names == "all" ||
+            ("," + names + ",").find("," + std::string(p.name) + ",") != std::string::npos)
+            out.push_back(p);
+    return out;
 }
 
-// The journal folder or the backup folders stop taking changes in the middle of a run (made
-// immutable), and are mended before the next one: nothing is made twice, nothing is lost, and
-// no later start-up finishes a job again.
-TEST(JobCrashTrial, AJournalOrBackupFolderThatFailsMidRunIsMendedWithoutDoubles) {
+class JobCrashPlacement : public ::testing::TestWithParam<Placement> {};
+
+// A kill placed at one step of a job's closing and hand-off, in test mode, with print
+// production taking every handed-off folder at once: after the restart every document is
+// produced and handed off once, no waiting document has a row, each resumed job has one log
+// line.
+TEST_P(JobCrashPlacement, LosesAndDoublesNothing) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
-    for (const bool journalFolder : {true, false}) {
-        SCOPED_TRACE(journalFolder ? "journal folder" : "backup folder");
-        Trials t;
-        t.add(6);
-        const fs::path folder = journalFolder ? t.dir / "____lavori" : t.intake / "_backup";
-        const auto chattr = [&](const char* flag) {
-            std::string cmd =
-                std::string("chattr -R ") + flag + " '" + folder.string() + "' 2>/dev/null";
-            return std::system(cmd.c_str()) == 0;
-        };
-        auto p = t.start(true);
-        ASSERT_TRUE(p->started());
-        // Once the first print file is there, the folder and everything in it stop changing.
-        ASSERT_TRUE(waitFor([&] { return t.printFiles() > 0 || !p->running(); }, 300s));
-        ASSERT_TRUE(fs::exists(folder));
-        if (!chattr("+i"))
-            GTEST_SKIP() << "no immutable files here";
-        const bool ended = waitFor(*p, t.dir / "dump.txt", "panel1=", 600s);
-        chattr("-i");
-        ASSERT_TRUE(ended) << TestFolder::read(t.log);
-        EXPECT_EQ(p->stop(30s), 0);
-        auto last = t.start(true);
-        ASSERT_TRUE(waitFor(*last, t.dir / "dump.txt", "panel1=", 600s)) << TestFolder::read(t.log);
-        EXPECT_EQ(last->stop(30s), 0);
-        const std::string bad = t.check();
-        EXPECT_EQ(bad, "") << TestFolder::read(t.log);
+    const Placement& p = GetParam();
+    Trials t;
+    t.startConsumer();
+    t.add(5);
+    if (std::string_view(p.name) == "resumed") {
+        // The first kill leaves a job to finish; the second comes within its resume.
+        ASSERT_TRUE(killAt(t, kPlacements[3], true)) << TestFolder::read(t.log);
+        ASSERT_TRUE(killAt(t, p, false)) << TestFolder::read(t.log);
+    } else {
+        ASSERT_TRUE(killAt(t, p, true)) << "not killed at " << p.name << "\n"
+                                        << TestFolder::read(t.log);
     }
+    // Start-up alone: what the kill left is finished or taken back.
+    auto up = t.start(true, {}, false);
+    ASSERT_TRUE(waitFor(*up, t.dir / "dump.txt", "panel1=", 300s)) << TestFolder::read(t.log);
+    EXPECT_EQ(up->stop(30s), 0);
+    EXPECT_EQ(t.rowsOfWaiting(), "");
+    auto last = t.start(true);
+    ASSERT_TRUE(waitFor(*last, t.dir / "dump.txt", "panel1=", 600s)) << TestFolder::read(t.log);
+    EXPECT_EQ(last->stop(30s), 0);
+    const std::string bad = t.check();
+    EXPECT_EQ(bad, "") << TestFolder::read(t.log);
+    std::printf("placed kill %s: %zu documents, violations: %zu\n", p.name, t.docs.size(),
+                bad.empty() ? size_t{0} : countOf(bad, "\n"));
+    std::fflush(stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, JobCrashPlacement, ::testing::ValuesIn(chosenPlacements()),
+                         [](const ::testing::TestParamInfo<Placement>& i) {
+                             return std::string(i.param.name);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCrashPlacement);
+
+namespace {
+
+// The journal folder or the backup folders stop taking changes in the middle of a run (made
+// immutable) and are mended before the next one: the run says so, nothing is made twice, nothing
+// is lost, and no later start-up finishes a job again.
+void failingFolderTrial(bool journalFolder) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    Trials t;
+    t.add(6);
+    const fs::path folder = journalFolder ? t.dir / "____lavori" : t.intake / "_backup";
+    const auto chattr = [&](const char* flag) {
+        const std::string cmd =
+            std::string("chattr -R ") + flag + " '" + folder.string() + "' 2>/dev/null";
+        return std::system(cmd.c_str()) == 0;
+    };
+    auto p = t.start(true);
+    ASSERT_TRUE(p->started());
+    // Once the first print file is there, the folder and everything in it stop changing.
+    ASSERT_TRUE(waitFor([&] { return t.printFiles() > 0 || !p->running(); }, 300s));
+    ASSERT_TRUE(fs::exists(folder));
+    if (!chattr("+i"))
+        GTEST_SKIP() << "no immutable files here";
+    const bool ended = waitFor(*p, t.dir / "dump.txt", "panel1=", 600s);
+    chattr("-i");
+    ASSERT_TRUE(ended) << TestFolder::read(t.log);
+    EXPECT_EQ(p->stop(30s), 0);
+    EXPECT_NE(TestFolder::read(t.log).find(journalFolder ? "giornale del lavoro non scritto"
+                                                         : "documenti non spostati"),
+              std::string::npos)
+        << TestFolder::read(t.log);
+    auto last = t.start(true);
+    ASSERT_TRUE(waitFor(*last, t.dir / "dump.txt", "panel1=", 600s)) << TestFolder::read(t.log);
+    EXPECT_EQ(last->stop(30s), 0);
+    const std::string bad = t.check();
+    EXPECT_EQ(bad, "") << TestFolder::read(t.log);
+}
+
+} // namespace
+
+TEST(JobCrashTrial, AJournalFolderThatFailsMidRunIsMendedWithoutDoubles) {
+    failingFolderTrial(true);
+}
+
+TEST(JobCrashTrial, ABackupFolderThatFailsMidRunIsMendedWithoutDoubles) {
+    failingFolderTrial(false);
 }
