@@ -169,8 +169,8 @@ bool ServerJobProducts::sendFOLDER_ToTrelPRINT(const std::string& company,
                          jobs::jpTariffaESTESA(tariff, reference), state_().numCOMMESSA, repair};
     a.announce = announce;
     if (steps) {
-        a.copying = [steps](const std::string& name) { steps->copying(name); };
-        a.copied = [steps](const std::string& name) { steps->copied(name); };
+        a.copying = [steps](const std::string& name) { return steps->copying(name); };
+        a.copied = [steps](const std::string& name) { return steps->copied(name); };
     }
     return print::sendFOLDER_ToTrelPRINT(print_.context(), a);
 }

@@ -17,8 +17,12 @@ void ServerJobHost::setTimALL(bool running) {
     server_.window().changed();
 }
 
-std::string ServerJobHost::guCodeOBTAIN(bool smart) {
-    return intake_.codePools().guCodeOBTAIN(smart);
+std::string ServerJobHost::guCodeOBTAIN(bool smart, const std::string& take) {
+    return intake_.codePools().guCodeOBTAIN(smart, take);
+}
+
+void ServerJobHost::guNumberKept(const std::string& take, const std::string& number) {
+    intake_.codePools().guNumberKept(take, number);
 }
 
 void ServerJobHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {

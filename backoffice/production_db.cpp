@@ -249,6 +249,23 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
     return true;
 }
 
+bool ProductionDb::dbLogDEL(ProductionDbSession* session, const std::string& clsid,
+                            const std::string& table) {
+    if (!session)
+        return true;
+    if (table != kTablePosta && table != kTablePostaBackup)
+        return false;
+    try {
+        session->database().exec("DELETE FROM " + platform::db::SqliteDatabase::quote(table) +
+                                     " WHERE clsid = ?",
+                                 {cp1252ToUtf8(clsid)});
+    } catch (const std::exception& e) {
+        services_.logWRITE("dbLogDEL", "ERRORE: ", "|" + clsid + "|" + table + "| " + e.what());
+        return false;
+    }
+    return true;
+}
+
 void ProductionDb::dbTrackUPDATE(const std::string& clsid, const std::string& date,
                                  const std::string& status, const std::string& detail) {
     services_.logWRITE("dbTrackUPDATE",

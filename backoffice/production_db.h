@@ -109,6 +109,10 @@ public:
     bool dbLogADD(ProductionDbSession* session, const std::vector<std::string>& recMETA, int pages,
                   const std::string& tariff, const std::string& client, const std::string& table,
                   std::string* why = nullptr);
+    // Removes the document's row (CLSID) from "Posta" or "Posta_BACKUP": a document taken back
+    // before its point of no return keeps no row. No session: nothing happens. False (logged)
+    // when the row could not be removed.
+    bool dbLogDEL(ProductionDbSession* session, const std::string& clsid, const std::string& table);
     // Writes the outcome into the document's row of "Posta", on a connection of its own.
     void dbTrackUPDATE(const std::string& clsid, const std::string& date, const std::string& status,
                        const std::string& detail);

@@ -333,14 +333,84 @@ void CodePoolsDb::release(const std::string& pdf) {
         reservations_->release(pdf);
 }
 
-std::string CodePoolsDb::guCodeOBTAIN(bool smart) {
+std::string CodePoolsDb::guCodeOBTAIN(bool smart, const std::string& take) {
     if (dialogs_)
         dialogs_->setBusyCursor(true);
-    const std::string answer = progrNEXT(
-        config_.guDatabase, smart ? "progr_sped" : "progr_sped_market", "progr_sped", !testMode_());
+    const char* table = smart ? "progr_sped" : "progr_sped_market";
+    const bool increment = !testMode_();
+    const std::string answer =
+        increment && reservations_ && !take.empty()
+            ? reservedProgrNEXT(config_.guDatabase, table, "progr_sped", take)
+            : progrNEXT(config_.guDatabase, table, "progr_sped", increment);
     if (dialogs_)
         dialogs_->setBusyCursor(false);
     return answer;
+}
+
+void CodePoolsDb::guNumberKept(const std::string& take, const std::string& number) {
+    if (!reservations_ || take.empty())
+        return;
+    for (const char* table : {"progr_sped", "progr_sped_market"})
+        if (const auto held = reservations_->find(config_.guDatabase + "." + table, take);
+            held && held->code == number)
+            reservations_->release(take);
+}
+
+// progrNEXT with the number reserved for the take before the increment commits.
+std::string CodePoolsDb::reservedProgrNEXT(const std::string& database, const std::string& table,
+                                           const std::string& column, const std::string& take) {
+    const std::string poolKey = database + "." + table;
+    const std::optional<CodeReservations::Entry> held = reservations_->find(poolKey, take);
+    if (held && held->committed)
+        return held->code;
+    try {
+        const std::string t = MariaDbConnection::quote(table);
+        const std::string c = MariaDbConnection::quote(column);
+        MariaDbConnection conn(endpoint(config_.mysql8, database));
+        MariaDbTransaction tx(conn);
+        const platform::db::DbResult r =
+            conn.query("SELECT " + c + " FROM " + t + " LIMIT 1 FOR UPDATE");
+        if (r.empty() || !r.rows[0][0])
+            return kCounterFailed;
+        const std::optional<long long> counter = wholeNumber(*r.rows[0][0]);
+        if (!counter)
+            return zeroPadded(*r.rows[0][0], 4);
+        const auto store = [&](long long next) {
+            conn.exec("UPDATE " + t + " SET " + c + " = ?", {static_cast<std::int64_t>(next)});
+        };
+        if (held) {
+            // A take whose commit is not known: a counter that has not moved past the number
+            // means the increment did not commit, and it is made now.
+            const std::optional<long long> mine = wholeNumber(held->value);
+            if (mine && *counter <= *mine && *mine + 1 <= 32767)
+                store(*mine + 1);
+            tx.commit();
+            reservations_->commit(poolKey, take);
+            return held->code;
+        }
+        // Numbers reserved for other takes whose commit is not known stay theirs.
+        long long next = *counter;
+        const std::vector<std::string> others = reservations_->uncommittedValues(poolKey, take);
+        while (std::find(others.begin(), others.end(), std::to_string(next)) != others.end())
+            ++next;
+        const std::string answer = zeroPadded(std::to_string(next), 4);
+        // The counter is a 16-bit number: 32767 + 1 overflows and is not stored.
+        if (next + 1 > 32767 || next + 1 < -32768)
+            return answer;
+        // The reservation is on the disk before the counter moves.
+        if (!reservations_->reserve(poolKey, answer, std::to_string(next), "", take))
+            return kCounterFailed;
+        try {
+            store(next + 1);
+            tx.commit();
+        } catch (const std::exception&) {
+            return answer; // the reservation stays: the next take settles it
+        }
+        reservations_->commit(poolKey, take);
+        return answer;
+    } catch (const std::exception&) {
+        return kCounterFailed;
+    }
 }
 
 std::string CodePoolsDb::progrNEXT(const std::string& database, const std::string& table,

@@ -121,7 +121,14 @@ public:
     std::string nextCodeDUVM(bool deleteFlag);
 
     // The GU number of a batch: "0000" digits or kCounterFailed; advanced outside test mode.
-    std::string guCodeOBTAIN(bool smart);
+    // With a reservation journal set, `take` (the job and batch it is for) gets its number
+    // reserved durably before the counter commits, and the same number again at its next take
+    // (after a restart too) until guNumberKept; a counter that stands at a number reserved for
+    // another take whose commit is not known moves past it.
+    std::string guCodeOBTAIN(bool smart, const std::string& take = "");
+    // The take's GU number is kept by its job (its journal holds it): the reservation closes,
+    // if it still holds that number.
+    void guNumberKept(const std::string& take, const std::string& number);
     // The counter of the first row as "0000" and, with `increment`, that number + 1 stored in
     // every row, in one transaction. kCounterFailed when the read fails or the table is empty;
     // the value read, counter unchanged, when only the increment fails.
@@ -157,6 +164,8 @@ private:
                          const std::string& poolTable, const std::string& codeColumn,
                          const std::string& usedTable, bool deleteFlag, bool recordFlag,
                          const std::string& pdf = "", const std::string& takeTime = "");
+    std::string reservedProgrNEXT(const std::string& database, const std::string& table,
+                                  const std::string& column, const std::string& take);
     std::string idPadreGET(const DuContractConfig& du, bool testTable);
     int idPadreDEL(const DuContractConfig& du, const std::string& parentId, bool testTable);
     platform::db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link,

@@ -242,6 +242,7 @@ struct JobBuilder::Job {
     std::string journal;     // path text of the job's journal
     JobJournal record;       // what the journal holds
     bool stopped = false, csvIncomplete = false;
+    bool holdClose = false; // a journal or backup fault: the job is not closed in this run
     std::string stopResult;
 };
 
@@ -510,14 +511,22 @@ std::optional<std::string> JobBuilder::prepareJobFolders(Job& job) {
     return std::nullopt;
 }
 
+// What a GU number is reserved for: the job (its tariff, client and reference) and the batch.
+std::string JobBuilder::guTake(const std::string& tariff, const std::string& client,
+                               const std::string& reference, const char* batch) {
+    return "GU|" + tariff + "|" + client + "|" + reference + "|" + batch;
+}
+
 // Both GU numbers before any document is handled.
 std::optional<std::string> JobBuilder::takeGuNumbers(Job& job) {
     if (job.testMode) {
         job.b008.guNumber = "S9991";
         job.b009.guNumber = "S9992";
     } else {
-        const std::string a = host_.guCodeOBTAIN(job.folder.smart);
-        const std::string b = host_.guCodeOBTAIN(false);
+        const std::string a = host_.guCodeOBTAIN(
+            job.folder.smart, guTake(job.tariff, job.client, job.reference, "008"));
+        const std::string b =
+            host_.guCodeOBTAIN(false, guTake(job.tariff, job.client, job.reference, "009"));
         auto good = [](const std::string& n) {
             return !n.empty() && vb::IsNumeric(n) &&
                    n.find_first_not_of("0123456789") == std::string::npos;
@@ -583,9 +592,7 @@ void JobBuilder::buildBatches(Job& job) {
         for (const platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9})
             if (!job.stopped && !journalBatch(svc_.files(), job.journal,
                                               TableImage{t->name(), t->tag(), t->toolTip(), {}}))
-                stopJob(job, kResultJournal,
-                        "giornale del lavoro non scritto (" + job.journal + ")",
-                        "Impossibile scrivere il giornale del lavoro.");
+                journalFault(job);
         if (!job.stopped)
             buildBatch(job, *b);
     }
@@ -596,9 +603,12 @@ void JobBuilder::buildBatches(Job& job) {
 // window released; the job's result text.
 std::string JobBuilder::closeBuiltJob(Job& job) {
     std::string result;
-    const bool closed = closeJob(job.record, job.journal, false, job.csvIncomplete, result);
-    if (closed)
+    const bool closed =
+        !job.holdClose && closeJob(job.record, job.journal, false, job.csvIncomplete, result);
+    if (closed) {
+        removeJournal(job.record, job.journal);
         result = kResultDone;
+    }
     if (job.stopped)
         result = job.stopResult;
     summary_.built = job.b008.built + job.b009.built;
@@ -652,6 +662,9 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
          svc_.files().list(pathFTP, "*.00?", platform::FileLayer::Kind::Files))
         if (f.name.size() == 40)
             receipts[vb::UCase(vb::Left(f.name, 36))].push_back(f.name);
+    // A document past its point of no return in a job not finished yet is that job's.
+    const std::set<std::string> taken = documentsOfUnfinishedJobs(svc_.files(), svc_.peRC());
+    size_t theirs = 0;
     for (Batch* b : {&job.b008, &job.b009}) {
         // Documents follow zone and basin.
         b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
@@ -662,6 +675,10 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
             d.clsid = vb::Left(d.pdfName, 36);
             d.pages = static_cast<int>(vb::Val(row.cell(docrow::kPages)));
             d.basinKey = row.cell(docrow::kCapBac);
+            if (taken.count(vb::UCase(d.metaName))) {
+                ++theirs;
+                continue;
+            }
             if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
                 d.receipts = it->second;
             const std::optional<std::string> text = svc_.files().readAll(pathFTP + d.metaName);
@@ -695,6 +712,11 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
         }
     }
     const size_t total = job.b008.docs.size() + job.b009.docs.size();
+    // Only documents of an unfinished job: they wait for it, no empty job is made.
+    if (total == 0 && theirs > 0) {
+        result = kResultBackupFailed;
+        return false;
+    }
     if (!missingLogos.empty()) {
         const std::string logo = *missingLogos.begin();
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il logo [" + logo + "] " + job.jobName);
@@ -800,11 +822,13 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     if (!journalDocument(svc_.files(), job.journal, done)) {
         svc_.files().removeFile(settings_.general.pathFTP + receiptName);
         undoDocument(job, b, place);
-        stopJob(job, kResultJournal, "giornale del lavoro non scritto (" + job.journal + ")",
-                "Impossibile scrivere il giornale del lavoro.");
+        if (db_ && job.db)
+            db_->dbLogDEL(job.db.get(), field(d.record, meta::kClsid), backoffice::kTablePosta);
+        journalFault(job);
         return false;
     }
-    finishDocument(job, b, d, std::move(done), csv, receiptName);
+    if (!finishDocument(job, b, d, std::move(done), csv, receiptName))
+        backupFault(job);
     return true;
 }
 
@@ -972,7 +996,7 @@ JournalDocument JobBuilder::journalEntry(Job& job, const Batch& b, const Documen
 
 // Past its point of no return: the sources leave the intake folder, the postcard, listing and
 // CSV rows are added, the metadata goes to the backup job folder.
-void JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument done,
+bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument done,
                                 const CsvRow& csv, const std::string& receiptName) {
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name.
@@ -983,9 +1007,9 @@ void JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
             return vb::equalsNoCase(n, receiptName);
         }))
         receipts.push_back(receiptName);
-    if (!releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts, false,
-                        &job.backupNames) &&
-        done.cover)
+    const bool pdfMoved = releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts,
+                                         false, &job.backupNames);
+    if (!pdfMoved && done.cover)
         writeReceipt(d);
 
     // The postcard and listing rows live in their tables from here on; the job's record keeps
@@ -1007,13 +1031,15 @@ void JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
 
     // The metadata file to the backup job folder.
     progress("faccio il backup del documento elaborato");
-    releaseMetadata(job.backupJob, d.metaName, false, &job.backupNames);
+    const bool metaMoved = releaseMetadata(job.backupJob, d.metaName, false, &job.backupNames);
+    const bool moved = metaMoved && (pdfMoved || !done.cover);
     done.cardRow.clear();
     done.listingRow.clear();
     job.record.documents.push_back(std::move(done));
     // The document's own record is not read again.
     d.record = {};
     d.receipts = {};
+    return moved;
 }
 
 void JobBuilder::stopJob(Job& job, const std::string& result, const std::string& what,
@@ -1021,18 +1047,46 @@ void JobBuilder::stopJob(Job& job, const std::string& result, const std::string&
     job.stopped = true;
     job.stopResult = result;
     summary_.stopped = true;
+    announceStop(job.jobName, what, boxText);
+}
+
+void JobBuilder::announceStop(const std::string& jobName, const std::string& what,
+                              const std::string& boxText) {
     if (dbFailureShown_)
         return;
     dbFailureShown_ = true;
     svc_.logWRITE(kWarn, kStars,
-                  "extractCSV: " + what + ": il lavoro " + job.jobName +
+                  "extractCSV: " + what + ": il lavoro " + jobName +
                       " si ferma, i documenti non lavorati restano in attesa");
     platform::MessageBox box;
-    box.text = boxText + "\r\nIl lavoro " + job.jobName +
+    box.text = boxText + "\r\nIl lavoro " + jobName +
                " si ferma: i documenti non lavorati restano in attesa.";
     box.title = "extractCSV";
     box.icon = platform::Icon::Critical;
     svc_.dialogs().msgBox(box);
+}
+
+void JobBuilder::journalFault(Job& job) {
+    job.holdClose = true;
+    stopJob(job, kResultJournal, "giornale del lavoro non scritto (" + job.journal + ")",
+            "Impossibile scrivere il giornale del lavoro.");
+}
+
+// The documents built stay the job's: a resume moves what is left once the folder takes it.
+void JobBuilder::backupFault(Job& job) {
+    job.holdClose = true;
+    stopJob(job, kResultBackupFailed,
+            "documenti non spostati nella cartella di backup (" + job.backupJob + ")",
+            "Impossibile spostare i documenti nella cartella di backup:\r\n" + job.backupJob);
+}
+
+bool JobBuilder::closingJournalFault(const JobJournal& j, const std::string& journal,
+                                     std::string& result) {
+    summary_.stopped = true;
+    announceStop(j.jobName, "giornale del lavoro non scritto (" + journal + ")",
+                 "Impossibile scrivere il giornale del lavoro.");
+    result = kResultJournal;
+    return false;
 }
 
 // The PDF out of the intake folder (with a cover sheet to the backup job folder, and then its
@@ -1089,7 +1143,7 @@ bool JobBuilder::releaseSources(const std::string& backupJob, const std::string&
     return true;
 }
 
-void JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,
+bool JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,
                                  bool resuming, FolderNames* backupNames) {
     const std::string meta = settings_.general.pathFTP + metaName;
     if (svc_.fileEXISTS(meta) == "True") {
@@ -1097,12 +1151,18 @@ void JobBuilder::releaseMetadata(const std::string& backupJob, const std::string
         const std::optional<fs::path> target = backupNames && backupNames->isOpen()
                                                    ? backupNames->target(metaName)
                                                    : svc_.files().native(backupMeta);
-        if (target && !platform::FileLayer::isFileNative(*target) &&
-            svc_.files().moveFileToNative(meta, *target) && backupNames)
+        if (!(target && !platform::FileLayer::isFileNative(*target) &&
+              svc_.files().moveFileToNative(meta, *target))) {
+            if (!resuming)
+                svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupMeta);
+            return false;
+        }
+        if (backupNames)
             backupNames->add(platform::PathLayer::fromNativeName(target->filename().native()));
     } else if (!resuming) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
     }
+    return true;
 }
 
 bool JobBuilder::createJobJournal(Job& job) {
@@ -1138,7 +1198,18 @@ bool JobBuilder::createJobJournal(Job& job) {
     j.print = state_.recSTAMPA;
     j.labels = tableImage(w.lvwDATA);
     job.journal = journalPath(svc_.peRC(), j.jobCode, j.jobName);
-    return createJournal(svc_.files(), job.journal, j);
+    if (!createJournal(svc_.files(), job.journal, j))
+        return false;
+    keepGuNumbers(j);
+    return true;
+}
+
+// The journal holds the job's GU numbers: their reservations are not needed any more.
+void JobBuilder::keepGuNumbers(const JobJournal& j) {
+    if (j.testMode)
+        return;
+    host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "008"), vb::Mid(j.gu008, 2));
+    host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "009"), vb::Mid(j.gu009, 2));
 }
 
 // --- closing a job ---------------------------------------------------------------------------
@@ -1261,14 +1332,19 @@ class JournalSteps final : public HandOffSteps {
 public:
     JournalSteps(platform::FileLayer& files, const std::string& journal, JobJournal& j)
         : files_(files), journal_(journal), j_(j) {}
-    void copying(const std::string& name) override {
-        journalCopying(files_, journal_, name);
+    bool copying(const std::string& name) override {
+        if (!journalCopying(files_, journal_, name))
+            return !(failed = true);
         j_.copying = name;
+        return true;
     }
-    void copied(const std::string& name) override {
-        journalCopied(files_, journal_, name);
+    bool copied(const std::string& name) override {
+        if (!journalCopied(files_, journal_, name))
+            return !(failed = true);
         j_.copied = name;
+        return true;
     }
+    bool failed = false; // a stage's line could not be written: the hand-off stopped there
 
 private:
     platform::FileLayer& files_;
@@ -1277,21 +1353,28 @@ private:
 };
 } // namespace
 
-bool JobBuilder::handOff(JobJournal& j, const std::string& journal) {
+bool JobBuilder::handOff(JobJournal& j, const std::string& journal, std::string& result) {
     platform::FileLayer& files = svc_.files();
     const std::string& hot = settings_.general.jobPATH;
     const auto folderOf = [&](const std::string& name) {
         return hot + name.substr(0, name.empty() ? 0 : name.size() - 1);
     };
-    // A copy that was whole when the run stopped takes its name now, if it has not already.
+    const auto sent = [&] {
+        if (!journalSent(files, journal))
+            return closingJournalFault(j, journal, result);
+        return j.sent = true;
+    };
+    // A copy that was whole when the run stopped takes its name now, if it has not already. A
+    // whole copy keeps its scratch name until it is renamed: with the scratch copy gone, it was
+    // renamed, and print production may have taken the folder already.
     if (!j.copied.empty()) {
         const std::string scratch = folderOf(print::handOffScratchName(j.copied));
         if (files.isFolder(scratch) && !files.exists(folderOf(j.copied)))
             files.rename(scratch, folderOf(j.copied));
-        if (files.isFolder(folderOf(j.copied))) {
-            journalSent(files, journal);
-            return j.sent = true;
-        }
+        const bool hotThere =
+            files.isFolder(hot.ends_with('\\') ? hot.substr(0, hot.size() - 1) : hot);
+        if (files.isFolder(folderOf(j.copied)) || (hotThere && !files.exists(scratch)))
+            return sent();
     }
     // A copy cut short is removed before the job is copied again.
     for (const std::string* name : {&j.copying, &j.copied})
@@ -1301,10 +1384,11 @@ bool JobBuilder::handOff(JobJournal& j, const std::string& journal) {
     JournalSteps steps(files, journal, j);
     const std::string company = j.client.empty() ? j.jobCode : j.client;
     if (products_.sendFOLDER_ToTrelPRINT(company, j.jobFolder + "\\", j.tariff, j.reference, true,
-                                         &steps, !j.warned)) {
-        journalSent(files, journal);
-        return j.sent = true;
-    }
+                                         &steps, !j.warned))
+        return sent();
+    if (steps.failed)
+        return closingJournalFault(j, journal, result);
+    result = kResultNotSent;
     svc_.logWRITE(kWarn, kStars, "extractCSV: " + j.jobName + " non inviata!");
     if (j.warned)
         return false;
@@ -1322,9 +1406,71 @@ bool JobBuilder::handOff(JobJournal& j, const std::string& journal) {
                                " non è stato inviato alla produzione (" + hot +
                                ").\r\nL'invio sarà ripetuto alla prossima elaborazione e "
                                "all'avvio del server.");
-    journalWarned(files, journal);
+    if (!journalWarned(files, journal))
+        return closingJournalFault(j, journal, result);
     j.warned = true;
     return false;
+}
+
+// A step journalled before and after it: done at most once whatever stops the job. A step begun
+// and not confirmed is not made again; `unconfirmed` tells what is done instead.
+bool JobBuilder::stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
+                          const std::function<void()>& make,
+                          const std::function<void()>& unconfirmed, std::string& result) {
+    platform::FileLayer& files = svc_.files();
+    const bool inserter = step == OnceStep::InserterFile;
+    bool& begun = inserter ? j.inserterBegun : j.registrationBegun;
+    bool& done = inserter ? j.inserterDone : j.registrationDone;
+    const auto line = inserter ? journalInserter : journalRegistration;
+    if (done)
+        return true;
+    if (begun) {
+        unconfirmed();
+    } else {
+        if (!line(files, journal, false))
+            return closingJournalFault(j, journal, result);
+        begun = true;
+        make();
+    }
+    if (!line(files, journal, true))
+        return closingJournalFault(j, journal, result);
+    done = true;
+    return true;
+}
+
+bool JobBuilder::sendInserterFile(JobJournal& j, const std::string& journal, std::string& result) {
+    // A file begun and not confirmed reached the inserter's share or never will: the inserter
+    // takes its files away, so it is never written a second time.
+    return stepOnce(
+        j, journal, OnceStep::InserterFile, [&] { products_.i40ExpQUAD(); }, [] {}, result);
+}
+
+bool JobBuilder::registerPrint(JobJournal& j, const std::string& journal, std::string& result) {
+    // The orders interface cannot tell whether a registration arrived: one begun and not
+    // confirmed is not sent a second time, the operator checks it.
+    const auto unconfirmed = [&] {
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: registrazione della stampa del lavoro " + j.jobName +
+                          " interrotta: non ripetuta, da verificare (commessa " + j.numCOMMESSA +
+                          ")");
+        host_.mailSEND_WARNING("[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE",
+                               "Vorn® SERVER ZIRA\r\n\r\nLa registrazione della stampa del "
+                               "lavoro " +
+                                   j.jobName + " (commessa " + j.numCOMMESSA + ", " +
+                                   state_.recSTAMPA.quantita +
+                                   " facciate) è stata interrotta.\r\nNon è stata ripetuta per "
+                                   "non registrarla due volte: verificarla nel gestionale.");
+    };
+    return stepOnce(
+        j, journal, OnceStep::Registration,
+        [&] { products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA); }, unconfirmed, result);
+}
+
+void JobBuilder::removeJournal(const JobJournal& j, const std::string& journal) {
+    if (!endJournal(svc_.files(), journal))
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: giornale del lavoro " + j.jobName + " non rimosso (" + journal +
+                          "): il lavoro è completato");
 }
 
 bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restore, bool csvRows,
@@ -1365,18 +1511,17 @@ bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restor
             result = kResultOutputsFailed;
             return false;
         }
-        journalClosed(svc_.files(), journal);
+        if (!journalClosed(svc_.files(), journal))
+            return closingJournalFault(j, journal, result);
         j.closed = true;
     }
 
     progress("invio a TrelPRINT");
-    if (!j.sent && !handOff(j, journal)) {
-        result = kResultNotSent;
+    if (!j.sent && !handOff(j, journal, result))
         return false;
-    }
     progress("invio alla QUODIENT IL FILE JAF");
-    if (!j.testMode)
-        products_.i40ExpQUAD();
+    if (!j.testMode && !sendInserterFile(j, journal, result))
+        return false;
     progress("elimino i files temporanei");
     shell::killTempFILES(svc_);
 
@@ -1386,20 +1531,19 @@ bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restor
         pages += d.pageTotal;
     state_.recSTAMPA.quantita = std::to_string(pages);
     progress("aggiungo la stampa alla commessa mensile");
-    if (!j.testMode)
-        products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA);
-    svc_.files().removeFile(journal);
-    return true;
+    return j.testMode || registerPrint(j, journal, result);
 }
 
 // --- jobs taken up after a stop --------------------------------------------------------------
 
 // The documents that had not reached their point of no return go back to waiting: their print
 // files (and any scratch file of the engine) leave the batch folders and a .002 written for them
-// is deleted; a PDF already in the backup job folder goes back to the intake folder.
+// is deleted, and so is a production-database row written for them; a PDF already in the backup
+// job folder goes back to the intake folder.
 void JobBuilder::rollBack(const JobJournal& j) {
     platform::FileLayer& files = svc_.files();
     const std::string& pathFTP = settings_.general.pathFTP;
+    std::vector<std::string> rows;
     for (const char* batch : {"008", "009"}) {
         const std::string folder = j.jobFolder + "\\" + batch + "\\";
         for (const std::string& name : files.fileNames(folder, "*")) {
@@ -1412,6 +1556,7 @@ void JobBuilder::rollBack(const JobJournal& j) {
                 if (!vb::equalsNoCase(vb::Right(name, 4), ".pdf"))
                     continue;
                 const std::string clsid = vb::Left(pdfName, 36);
+                rows.push_back(clsid);
                 const std::string backupPdf = j.backupJob + "\\" + pdfName;
                 if (!files.isFile(pathFTP + pdfName) && files.isFile(backupPdf))
                     files.moveFile(backupPdf, pathFTP + pdfName);
@@ -1424,15 +1569,33 @@ void JobBuilder::rollBack(const JobJournal& j) {
             }
         }
     }
+    removeRows(rows);
 }
 
-void JobBuilder::resumeJob(const std::string& journal) {
+// A row is written for a document before its point of no return: the rows of the documents
+// taken back go, so no waiting document is listed in a job.
+void JobBuilder::removeRows(const std::vector<std::string>& clsids) {
+    if (clsids.empty() || !db_ || !db_->present())
+        return;
+    const std::unique_ptr<backoffice::ProductionDbSession> session = db_->open();
+    for (const std::string& clsid : clsids)
+        db_->dbLogDEL(session.get(), clsid, backoffice::kTablePosta);
+}
+
+bool JobBuilder::resumeJob(const std::string& journal) {
     std::optional<JobJournal> read = readJournal(svc_.files(), journal);
     if (!read) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: giornale del lavoro illeggibile " + journal);
-        return;
+        return true;
     }
     JobJournal& j = *read;
+    // A stop right after the journal was written left the GU numbers' reservations open.
+    keepGuNumbers(j);
+    // A finished job whose journal could not be removed: removed now if it can be, quietly.
+    if (j.ended) {
+        svc_.files().removeFile(journal);
+        return false;
+    }
     const platform::DateTime jobDate = win_.dtpJOB;
     if (!j.closed) {
         rollBack(j);
@@ -1444,11 +1607,24 @@ void JobBuilder::resumeJob(const std::string& journal) {
             svc_.logWRITE(kWarn, kStars,
                           "extractCSV: lavoro interrotto " + j.jobName +
                               " senza documenti lavorati: i documenti restano in attesa");
-            return;
+            return true;
         }
+        bool moved = true;
         for (const JournalDocument& d : j.documents) {
-            releaseSources(j.backupJob, d.pdfName, d.clsid, d.cover, {}, true);
-            releaseMetadata(j.backupJob, d.metaName, true);
+            const bool pdfMoved =
+                releaseSources(j.backupJob, d.pdfName, d.clsid, d.cover, {}, true);
+            moved =
+                releaseMetadata(j.backupJob, d.metaName, true) && (pdfMoved || !d.cover) && moved;
+        }
+        // The job closes only once every document of it is in the backup job folder.
+        if (!moved) {
+            announceStop(
+                j.jobName, "documenti non spostati nella cartella di backup (" + j.backupJob + ")",
+                "Impossibile spostare i documenti nella cartella di backup:\r\n" + j.backupJob);
+            svc_.logWRITE(kWarn, kStars,
+                          "extractCSV: lavoro interrotto " + j.jobName +
+                              " non completato: " + kResultBackupFailed);
+            return true;
         }
     }
     std::string result;
@@ -1458,25 +1634,32 @@ void JobBuilder::resumeJob(const std::string& journal) {
     if (!finished) {
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: lavoro interrotto " + j.jobName + " non completato: " + result);
-        return;
+        return true;
     }
-    const std::string n = std::to_string(j.documents.size());
-    svc_.logWRITE(kWarn, kStars,
-                  "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
-                      " documenti)");
-    host_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
-                           "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
-                               " era rimasto incompleto: è stato completato e inviato alla "
-                               "produzione con " +
-                               n + " documenti.");
+    // The log line and the mail are journalled before the journal goes: each comes once.
+    if (!j.announced) {
+        const std::string n = std::to_string(j.documents.size());
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
+                          " documenti)");
+        host_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
+                               "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                                   " era rimasto incompleto: è stato completato e inviato alla "
+                                   "produzione con " +
+                                   n + " documenti.");
+        // A line that cannot be written matters only if the journal cannot be removed either.
+        journalAnnounced(svc_.files(), journal);
+    }
+    removeJournal(j, journal);
+    return true;
 }
 
 size_t JobBuilder::resumeJobs() {
     dropUnbegunJournals(svc_.files(), svc_.peRC());
-    const std::vector<std::string> journals = pendingJournals(svc_.files(), svc_.peRC());
-    for (const std::string& journal : journals)
-        resumeJob(journal);
-    return journals.size();
+    size_t taken = 0;
+    for (const std::string& journal : pendingJournals(svc_.files(), svc_.peRC()))
+        taken += resumeJob(journal) ? 1 : 0;
+    return taken;
 }
 
 } // namespace vorn::jobs

@@ -21,7 +21,12 @@
 //  - a job is a unit that is finished after any interruption (job_journal.h): a kill, a closing
 //    output that could not be written or a failed hand-off leaves its journal, and
 //    resumeJobs() finishes it at start-up and before the next run. Such a job is not reported
-//    as "dati esportati correttamente".
+//    as "dati esportati correttamente";
+//  - a journal line that cannot be written, or a document whose metadata or cover-sheet PDF
+//    cannot reach the backup job folder, stops the job where it stands (one box and one log line
+//    per run): it is not closed nor handed off until a resume can write its journal and finish
+//    those moves. Every closing step after the hand-off is journalled before and after, so that
+//    a resume never repeats it.
 #pragma once
 
 #include "jobs/catalogue.h"
@@ -33,6 +38,7 @@
 #include "shell/settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,8 +66,12 @@ public:
     virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
     // The manual-mode timer timALL stopped (false) or started.
     virtual void setTimALL(bool running) = 0;
-    // The next GU number of the SMART or the MARKET counter: "0000" digits, or "****".
-    virtual std::string guCodeOBTAIN(bool smart) = 0;
+    // The next GU number of the SMART or the MARKET counter: "0000" digits, or "****". `take`
+    // names the job and batch it is for: outside test mode the number is reserved for it before
+    // the counter commits, and the same take gets it again (after a restart too) until
+    // guNumberKept tells that the job's journal holds it.
+    virtual std::string guCodeOBTAIN(bool smart, const std::string& take) = 0;
+    virtual void guNumberKept(const std::string& take, const std::string& number) = 0;
     virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
     // The intake refresh (leggiNEWMAIL) and the routing (updateLIST).
     virtual void leggiNEWMAIL() = 0;
@@ -86,6 +96,8 @@ inline constexpr const char* kResultOutputsFailed =
     "(uscite) file del lavoro non scritti: commessa non inviata!";
 inline constexpr const char* kResultJournal =
     "(lavoro) impossibile scrivere il giornale del lavoro!";
+inline constexpr const char* kResultBackupFailed =
+    "(bakLOC) documenti non spostati nel backup: commessa non inviata!";
 
 // Installation data the postcards and box labels need per customer: [Cartoline] postcard
 // approval codes ("codice_<customer>") for SMART (the bureau's own SMART card), NORV, QEMAR,
@@ -193,6 +205,9 @@ private:
     void nameJob(Job& job);
     std::optional<std::string> prepareJobFolders(Job& job);
     std::optional<std::string> takeGuNumbers(Job& job);
+    static std::string guTake(const std::string& tariff, const std::string& client,
+                              const std::string& reference, const char* batch);
+    void keepGuNumbers(const JobJournal& j);
     std::optional<std::string> openJobOutputs(Job& job);
     void buildBatches(Job& job);
     std::string closeBuiltJob(Job& job);
@@ -210,16 +225,27 @@ private:
     std::string writeReceipt(const Document& d);
     JournalDocument journalEntry(Job& job, const Batch& batch, const Document& d, size_t i,
                                  const CsvRow& csv, int total, const std::string& boxText);
-    void finishDocument(Job& job, Batch& batch, Document& d, JournalDocument done,
+    // Answers whether the document's backup moves are done.
+    bool finishDocument(Job& job, Batch& batch, Document& d, JournalDocument done,
                         const CsvRow& csv, const std::string& receiptName);
     void stopJob(Job& job, const std::string& result, const std::string& what,
                  const std::string& boxText);
+    // The job stops and is not closed in this run: a journal line could not be written, or a
+    // document's backup move failed.
+    void journalFault(Job& job);
+    void backupFault(Job& job);
+    // The box and the log line of a stop, once per run.
+    void announceStop(const std::string& jobName, const std::string& what,
+                      const std::string& boxText);
+    // A closing step's journal line could not be written: the job stops where it stands.
+    bool closingJournalFault(const JobJournal& j, const std::string& journal, std::string& result);
     // Answers whether the receipts went with the PDF (a cover-sheet document's, moved to the
     // backup folder).
     bool releaseSources(const std::string& backupJob, const std::string& pdfName,
                         const std::string& clsid, bool cover, std::vector<std::string> receipts,
                         bool resuming, FolderNames* backupNames = nullptr);
-    void releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming,
+    // Answers whether the metadata is out of the intake folder (in the backup job folder).
+    bool releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming,
                          FolderNames* backupNames = nullptr);
     bool createJobJournal(Job& job);
     // The closing steps of a job from its journal: the acceptance files, the listing, volumes,
@@ -231,9 +257,20 @@ private:
     bool writeGuFiles(const JobJournal& j);
     bool ensureCsvRows(const JobJournal& j);
     void removeEarlierOutputs(const JobJournal& j);
-    bool handOff(JobJournal& j, const std::string& journal);
-    void resumeJob(const std::string& journal);
+    bool handOff(JobJournal& j, const std::string& journal, std::string& result);
+    // The inserter file and the print registration, each once whatever stops the job.
+    enum class OnceStep { InserterFile, Registration };
+    bool stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
+                  const std::function<void()>& make, const std::function<void()>& unconfirmed,
+                  std::string& result);
+    bool sendInserterFile(JobJournal& j, const std::string& journal, std::string& result);
+    bool registerPrint(JobJournal& j, const std::string& journal, std::string& result);
+    // The journal of a finished job goes (or is marked done where it stands, said once).
+    void removeJournal(const JobJournal& j, const std::string& journal);
+    // Answers whether the journal was taken up (not one already done).
+    bool resumeJob(const std::string& journal);
     void rollBack(const JobJournal& j);
+    void removeRows(const std::vector<std::string>& clsids);
 
     shell::Services& svc_;
     shell::Settings& settings_;

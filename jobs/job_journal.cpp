@@ -4,6 +4,7 @@
 #include "platform/list_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace vorn::jobs {
@@ -247,6 +248,18 @@ std::optional<JobJournal> readJournal(const platform::FileLayer& files, const st
             j.copied = f[1];
         } else if (kind == "X") {
             j.sent = true;
+        } else if (kind == "I") {
+            j.inserterBegun = true;
+        } else if (kind == "i") {
+            j.inserterDone = true;
+        } else if (kind == "P") {
+            j.registrationBegun = true;
+        } else if (kind == "p") {
+            j.registrationDone = true;
+        } else if (kind == "L") {
+            j.announced = true;
+        } else if (kind == "E") {
+            j.ended = true;
         }
     }
     if (j.jobName.empty() || j.jobFolder.empty())
@@ -284,6 +297,36 @@ bool journalCopied(platform::FileLayer& files, const std::string& path, const st
 }
 bool journalSent(platform::FileLayer& files, const std::string& path) {
     return appendLine(files, path, line({"X"}));
+}
+bool journalInserter(platform::FileLayer& files, const std::string& path, bool done) {
+    return appendLine(files, path, line({done ? "i" : "I"}));
+}
+bool journalRegistration(platform::FileLayer& files, const std::string& path, bool done) {
+    return appendLine(files, path, line({done ? "p" : "P"}));
+}
+bool journalAnnounced(platform::FileLayer& files, const std::string& path) {
+    return appendLine(files, path, line({"L"}));
+}
+
+bool endJournal(platform::FileLayer& files, const std::string& path) {
+    if (files.removeFile(path) || !files.exists(path))
+        return true;
+    appendLine(files, path, line({"E"}));
+    return false;
+}
+
+std::set<std::string> documentsOfUnfinishedJobs(platform::FileLayer& files,
+                                                const std::string& peRC) {
+    std::set<std::string> names;
+    for (const std::string& path : pendingJournals(files, peRC))
+        if (const std::optional<JobJournal> j = readJournal(files, path); j && !j->ended)
+            for (const JournalDocument& d : j->documents) {
+                std::string upper = d.metaName;
+                for (char& c : upper)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                names.insert(std::move(upper));
+            }
+    return names;
 }
 
 } // namespace vorn::jobs

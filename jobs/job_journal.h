@@ -7,8 +7,10 @@
 // document once its print file, its production-database row and its .002 exist (the document's
 // point of no return: from there on the job finishes it), then one line per closing stage:
 // outputs written, hand-off announced as failed, copy begun under its scratch name, copy whole,
-// handed off. A job whose journal is gone is finished; start-up and every run finish the jobs
-// whose journal is still there (JobBuilder::resumeJobs).
+// handed off, inserter file begun and done, print registration begun and done, a resumed job's
+// log line and mail given, and last (only when the file cannot be removed) the job done. A job
+// whose journal is gone, or ends with its done line, is finished; start-up and every run finish
+// the jobs whose journal is still there (JobBuilder::resumeJobs).
 //
 // Lines are tab-separated fields ending in LF; a tab, CR, LF or backslash inside a field is
 // written as \t, \r, \n, \\. A last line cut short by a kill has no LF and is ignored.
@@ -17,6 +19,7 @@
 #include "jobs/job_products.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,10 @@ struct JobJournal {
     std::string copying; // the hot-folder name of a copy begun
     std::string copied;  // the hot-folder name of a copy that is whole (under its scratch name)
     bool sent = false;   // handed off
+    bool inserterBegun = false, inserterDone = false;         // the inserter file
+    bool registrationBegun = false, registrationDone = false; // the print registration
+    bool announced = false; // a resumed job's log line and mail are given
+    bool ended = false;     // done: a journal that could not be removed
 
     const JournalDocument* document(const std::string& batch, size_t position) const;
 };
@@ -98,5 +105,17 @@ bool journalWarned(platform::FileLayer& files, const std::string& path);
 bool journalCopying(platform::FileLayer& files, const std::string& path, const std::string& name);
 bool journalCopied(platform::FileLayer& files, const std::string& path, const std::string& name);
 bool journalSent(platform::FileLayer& files, const std::string& path);
+bool journalInserter(platform::FileLayer& files, const std::string& path, bool done);
+bool journalRegistration(platform::FileLayer& files, const std::string& path, bool done);
+bool journalAnnounced(platform::FileLayer& files, const std::string& path);
+
+// The journal of a finished job removed; one that cannot be removed gets its done line, so that
+// no start-up takes the job up again. Answers whether the file was removed.
+bool endJournal(platform::FileLayer& files, const std::string& path);
+
+// The metadata names (upper case) of the documents past their point of no return in the jobs
+// not finished yet: those documents belong to their job, and no other job builds them.
+std::set<std::string> documentsOfUnfinishedJobs(platform::FileLayer& files,
+                                                const std::string& peRC);
 
 } // namespace vorn::jobs

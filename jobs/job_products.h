@@ -78,12 +78,13 @@ struct CoverRequest {
 
 // What a hand-off tells its caller while it copies: the hot-folder name (with its closing "\")
 // before the copy begins under its scratch name, and again once the copy is whole and verified,
-// before it takes that name.
+// before it takes that name. A step that answers false (it could not be recorded) stops the
+// hand-off there.
 class HandOffSteps {
 public:
     virtual ~HandOffSteps() = default;
-    virtual void copying(const std::string& name) = 0;
-    virtual void copied(const std::string& name) = 0;
+    virtual bool copying(const std::string& name) = 0;
+    virtual bool copied(const std::string& name) = 0;
 };
 
 class JobProducts {

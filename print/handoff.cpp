@@ -114,9 +114,9 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
     const std::string scratch = hot + handOffScratchName(name);
     const std::string scratchFolder = scratch.substr(0, scratch.size() - 1);
     bool copied = shell::isTrue(svc.folderEXISTS(hot));
-    if (copied) {
-        if (args.copying)
-            args.copying(name);
+    if (copied && args.copying && !args.copying(name))
+        copied = false;
+    else if (copied) {
         if (svc.files().exists(scratchFolder))
             svc.files().removeFolder(scratchFolder, true);
         copied = svc.fileUtils().shFileCOPY(job, scratchFolder, false, false, false);
@@ -126,10 +126,12 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
         // Print production reads the copy: it gets the read rights the hot folder grants.
         if (copied)
             platform::grantLike(svc.files(), scratchFolder, hot);
-        if (copied && args.copied)
-            args.copied(name);
+        // A whole copy the caller has recorded stays for its next attempt if the rename fails.
+        const bool recorded = copied && args.copied && args.copied(name);
+        if (args.copied && !recorded)
+            copied = false;
         copied = copied && svc.files().rename(scratchFolder, target.substr(0, target.size() - 1));
-        if (!copied && svc.files().exists(scratchFolder))
+        if (!copied && !recorded && svc.files().exists(scratchFolder))
             svc.files().removeFolder(scratchFolder, true);
     }
     svc.dialogs().setBusyCursor(false);

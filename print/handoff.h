@@ -21,8 +21,11 @@ struct HandOffArgs {
     // Shows the test mode's box of a failed copy (a retried hand-off shows it only once).
     bool announce = true;
     // Told the hot-folder name (with its closing "\") before the copy begins under its scratch
-    // name, and again once the copy is whole and verified, before it takes that name.
-    std::function<void(const std::string&)> copying{}, copied{};
+    // name, and again once the copy is whole and verified, before it takes that name. A step
+    // that answers false stops the hand-off there: no copy begins, or the whole copy is removed
+    // instead of renamed. A whole copy told so keeps its scratch name when the rename fails (the
+    // caller renames it at its next attempt).
+    std::function<bool(const std::string&)> copying{}, copied{};
 };
 
 // The scratch name under which a hand-off copies into the hot folder: "~" + the folder name.

@@ -7,6 +7,15 @@
 #   scripts/crash-trials.sh jobs [TRIALS] [BUILD_DIR]     the job runs' documents, closing steps
 #                                                         and hand-offs (default 200; VORN_JOB_CRASH_DOCS
 #                                                         sets the documents waiting at the start)
+#   scripts/crash-trials.sh placed [REPEAT] [NAMES] [BUILD_DIR]
+#                                                         kills placed at each closing step of a job
+#                                                         (a preloaded library kills the program at
+#                                                         a named file operation or journal line),
+#                                                         print production taking every handed-off
+#                                                         folder at once; then the journal and
+#                                                         backup folders failing mid-run; each
+#                                                         REPEAT times (default 2), NAMES as in
+#                                                         tests/app/JobCrashTrialTest.cpp ("all")
 # The database trials need the test MariaDB server (source scripts/test-servers.sh and run
 # servers_start first); prints one line per trial and the totals.
 set -euo pipefail
@@ -16,6 +25,13 @@ if [ "${1:-}" = jobs ]; then
     TRIALS=${2:-200}
     BUILD_DIR=${3:-$SRC_DIR/build}
     VORN_JOB_CRASH_TRIALS=$TRIALS exec "$BUILD_DIR/tests/test_app" --gtest_filter='JobCrashTrial.*'
+fi
+if [ "${1:-}" = placed ]; then
+    REPEAT=${2:-2}
+    NAMES=${3:-all}
+    BUILD_DIR=${4:-$SRC_DIR/build}
+    VORN_JOB_PLACEMENTS=$NAMES exec "$BUILD_DIR/tests/test_app" --gtest_repeat="$REPEAT" \
+        --gtest_filter='*JobCrashPlacement.*:JobCrashTrial.A*FolderThatFailsMidRun*'
 fi
 TRIALS=${1:-200}
 BUILD_DIR=${2:-$SRC_DIR/build}

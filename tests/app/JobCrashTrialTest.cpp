@@ -9,15 +9,18 @@
 // no journal left.
 //
 // VORN_JOB_CRASH_TRIALS sets the number of kills (2 by default) and VORN_JOB_CRASH_DOCS the
-// documents waiting at the start (16); scripts/crash-trials.sh jobs N runs more. Each trial
+// documents waiting at the start (16); scripts/crash-trials.sh jobs N runs more. Print
+// production takes every folder handed off within a few milliseconds, as it does. Each trial
 // prints one line: where it was killed and the documents still waiting after it.
 #include "tests/app/job_documents.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
@@ -50,6 +53,7 @@ struct Trials {
     fs::path intake = shares / "intake" / "qmz_ftp";
     fs::path outputs = shares / "vorn";
     fs::path hot = shares / "job" / "Produzione_DaStampare";
+    fs::path taken = shares / "job" / "presi"; // what print production took
     fs::path db = dir / "VornSERVER_ZIRA.mdb";
     fs::path log = dir / "2025-12-16_VornServer_ZIRA.log";
     std::vector<WaitingDocument> docs;
@@ -60,6 +64,7 @@ struct Trials {
         names.reserve(4000);
         streets.reserve(4000);
         jobProgramFolder(dir, {"NA", "JO", "QS", "OX"});
+        fs::create_directories(taken);
         const std::string schema =
             std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
         if (std::system(("sqlite3 '" + db.string() + "' < '" + schema + "'").c_str()) != 0)
@@ -93,16 +98,60 @@ struct Trials {
             n += isPrintFile(p) ? 1 : 0;
         return n;
     }
-    std::unique_ptr<Program> start(bool dump) {
+    // `kill`: the placed kill's variables (VORN_KILL_*), the kill library preloaded with them;
+    // `run` off: start-up only (the jobs a kill left are finished), then the dump.
+    std::unique_ptr<Program> start(bool dump, const std::vector<std::string>& kill = {},
+                                   bool run = true) {
         char at[32];
         std::snprintf(at, sizeof at, "@2025-12-16 %02d:%02d:00", minute / 60, minute % 60);
         minute += 4;
-        std::string actions = "menu sTEST\nmenu f_JOBS\n";
+        std::string actions = run ? "menu sTEST\nmenu f_JOBS\n" : "menu sTEST\n";
         if (dump)
             actions += "dump " + (dir / "dump.txt").string() + "\n";
         fs::remove(dir / "dump.txt");
-        return std::make_unique<Program>(dir / "vornserver",
-                                         operatorRun(dir, actions, "text:dmo\nOK\n", at));
+        std::vector<std::string> env = operatorRun(dir, actions, "text:dmo\nOK\n", at);
+        if (!kill.empty()) {
+            for (std::string& e : env)
+                if (e.rfind("LD_PRELOAD=", 0) == 0)
+                    e += ":" + std::string(VORN_BINARY_DIR) + "/tests/tools/libvorn_kill_at.so";
+            env.insert(env.end(), kill.begin(), kill.end());
+        }
+        return std::make_unique<Program>(dir / "vornserver", env);
+    }
+
+    // Print production: every folder that takes its name in the hot folder is taken away
+    // within a few milliseconds.
+    std::atomic<bool> consuming{false};
+    std::thread consumer;
+    void startConsumer() {
+        consuming = true;
+        consumer = std::thread([this] {
+            while (consuming) {
+                std::error_code ec;
+                for (auto it = fs::directory_iterator(hot, ec);
+                     !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                    const std::string name = it->path().filename().string();
+                    if (!name.starts_with("~"))
+                        fs::rename(it->path(), taken / name, ec);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~Trials() {
+        consuming = false;
+        if (consumer.joinable())
+            consumer.join();
+    }
+
+    // A waiting document has no row in the production database.
+    std::string rowsOfWaiting() const {
+        std::string bad;
+        const std::string rows = vorn::test::sqlite3(db, "SELECT clsid FROM Posta");
+        for (const WaitingDocument& d : docs)
+            if (waiting(d) && rows.find(d.clsid()) != std::string::npos)
+                bad += d.stem() + ": waiting, with a Posta row\n";
+        return bad;
     }
     size_t runStarts() const { return countOf(TestFolder::read(log), "jobMakeALL: START"); }
 
@@ -117,7 +166,12 @@ struct Trials {
         for (const fs::path& p : regularFilesBelow(outputs))
             if (isPrintFile(p))
                 ++inOutputs[p.filename().string().substr(7)];
-        for (const auto& set : fs::directory_iterator(hot)) {
+        std::vector<fs::path> sets;
+        for (const fs::path& folder : {hot, taken})
+            for (const auto& set : fs::directory_iterator(folder))
+                sets.push_back(set.path());
+        for (const fs::path& setPath : sets) {
+            const fs::directory_entry set(setPath);
             const std::string name = set.path().filename().string();
             if (name.starts_with("~"))
                 fail("copy left under its scratch name: " + name);
@@ -185,6 +239,13 @@ struct Trials {
                 !handedJobs.count(p.parent_path().filename().string() + "/" +
                                   p.filename().string()))
                 fail("job never handed off: " + p.string());
+        // One log line per job finished after a stop.
+        std::map<std::string, int> resumed;
+        for (const std::string& l : splitOn(TestFolder::read(log), "\n"))
+            if (const size_t at = l.find("lavoro interrotto ");
+                at != std::string::npos && l.find(" completato e inviato (") != std::string::npos)
+                if (++resumed[splitOn(l.substr(at + 18), " ").at(0)] == 2)
+                    fail("job resumed twice: " + l);
         if (fs::exists(dir / "____lavori"))
             for (const auto& e : fs::directory_iterator(dir / "____lavori"))
                 fail("journal left in ____lavori: " + e.path().filename().string() + "\n" +
@@ -204,6 +265,9 @@ TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
     const int trials = envInt("VORN_JOB_CRASH_TRIALS", 2);
     Trials t;
+    // Print production takes every handed-off folder at once (VORN_JOB_CRASH_CONSUMER=0: never).
+    if (envInt("VORN_JOB_CRASH_CONSUMER", 1))
+        t.startConsumer();
     t.add(envInt("VORN_JOB_CRASH_DOCS", 16));
     std::mt19937 random(std::random_device{}());
     const auto uniform = [&](int lo, int hi) {
@@ -261,4 +325,154 @@ TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) {
                 "start-up), %zu documents, violations: %zu\n",
                 trials, duringDocuments, duringClose, duringStartup, t.docs.size(),
                 bad.empty() ? size_t{0} : countOf(bad, "\n"));
+}
+
+namespace {
+
+// A kill placed at one operation of the real program (tests/tools/kill_at/kill_at.c).
+struct Placement {
+    const char* name;
+    const char* op;   // open, rename, unlink or line
+    const char* path; // a text of the path
+    const char* line; // for line: its kind
+    int n;            // the n-th matching call
+    const char* when; // before or after it
+};
+constexpr Placement kPlacements[] = {
+    // The copy renamed and taken by print production before the "handed off" line.
+    {"renamed", "rename", "Produzione_DaStampare/~", "", 1, "after"},
+    // The copy whole under its scratch name.
+    {"whole", "line", ".lavoro", "K", 1, "after"},
+    // A document's row written, its line not yet.
+    {"row", "line", ".lavoro", "D", 3, "before"},
+    // The closing outputs written.
+    {"closed", "line", ".lavoro", "C", 1, "after"},
+    // Handed off, the steps after it not yet done.
+    {"sent", "line", ".lavoro", "X", 1, "after"},
+    // The journal of a finished job about to go.
+    {"removal", "unlink", ".lavoro", "", 1, "before"},
+    // The resume's log line and mail given, its journal about to go: the second kill of a pair.
+    {"resumed", "line", ".lavoro", "L", 1, "after"},
+};
+
+std::vector<std::string> killEnv(const Placement& p, const fs::path& mark) {
+    return {std::string("VORN_KILL_OP=") + p.op,     std::string("VORN_KILL_PATH=") + p.path,
+            std::string("VORN_KILL_LINE=") + p.line, "VORN_KILL_N=" + std::to_string(p.n),
+            std::string("VORN_KILL_WHEN=") + p.when, "VORN_KILL_MARK=" + mark.string()};
+}
+
+// Runs the program with the kill placed; answers whether it was killed there.
+bool killAt(Trials& t, const Placement& p, bool run) {
+    const fs::path mark = t.dir / "killed.mark";
+    fs::remove(mark);
+    auto prog = t.start(false, killEnv(p, mark), run);
+    if (!prog->started())
+        return false;
+    waitFor([&] { return !prog->running(); }, 300s);
+    if (prog->running())
+        prog->kill();
+    return fs::exists(mark);
+}
+
+} // namespace
+
+// The placements a run of the tests takes: VORN_JOB_PLACEMENTS names them (comma-separated, or
+// "all"); the suite takes three, scripts/crash-trials.sh placed takes them all.
+std::vector<Placement> chosenPlacements() {
+    const char* chosen = std::getenv("VORN_JOB_PLACEMENTS");
+    const std::string names = chosen && *chosen ? chosen : "renamed,row,resumed";
+    std::vector<Placement> out;
+    for (const Placement& p : kPlacements)
+        if (names == "all" ||
+            ("," + names + ",").find("," + std::string(p.name) + ",") != std::string::npos)
+            out.push_back(p);
+    return out;
+}
+
+class JobCrashPlacement : public ::testing::TestWithParam<Placement> {};
+
+// A kill placed at one step of a job's closing and hand-off, in test mode, with print
+// production taking every handed-off folder at once: after the restart every document is
+// produced and handed off once, no waiting document has a row, each resumed job has one log
+// line.
+TEST_P(JobCrashPlacement, LosesAndDoublesNothing) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    const Placement& p = GetParam();
+    Trials t;
+    t.startConsumer();
+    t.add(5);
+    if (std::string_view(p.name) == "resumed") {
+        // The first kill leaves a job to finish; the second comes within its resume.
+        ASSERT_TRUE(killAt(t, kPlacements[3], true)) << TestFolder::read(t.log);
+        ASSERT_TRUE(killAt(t, p, false)) << TestFolder::read(t.log);
+    } else {
+        ASSERT_TRUE(killAt(t, p, true)) << "not killed at " << p.name << "\n"
+                                        << TestFolder::read(t.log);
+    }
+    // Start-up alone: what the kill left is finished or taken back.
+    auto up = t.start(true, {}, false);
+    ASSERT_TRUE(waitFor(*up, t.dir / "dump.txt", "panel1=", 300s)) << TestFolder::read(t.log);
+    EXPECT_EQ(up->stop(30s), 0);
+    EXPECT_EQ(t.rowsOfWaiting(), "");
+    auto last = t.start(true);
+    ASSERT_TRUE(waitFor(*last, t.dir / "dump.txt", "panel1=", 600s)) << TestFolder::read(t.log);
+    EXPECT_EQ(last->stop(30s), 0);
+    const std::string bad = t.check();
+    EXPECT_EQ(bad, "") << TestFolder::read(t.log);
+    std::printf("placed kill %s: %zu documents, violations: %zu\n", p.name, t.docs.size(),
+                bad.empty() ? size_t{0} : countOf(bad, "\n"));
+    std::fflush(stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, JobCrashPlacement, ::testing::ValuesIn(chosenPlacements()),
+                         [](const ::testing::TestParamInfo<Placement>& i) {
+                             return std::string(i.param.name);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCrashPlacement);
+
+namespace {
+
+// The journal folder or the backup folders stop taking changes in the middle of a run (made
+// immutable) and are mended before the next one: the run says so, nothing is made twice, nothing
+// is lost, and no later start-up finishes a job again.
+void failingFolderTrial(bool journalFolder) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    Trials t;
+    t.add(6);
+    const fs::path folder = journalFolder ? t.dir / "____lavori" : t.intake / "_backup";
+    const auto chattr = [&](const char* flag) {
+        const std::string cmd =
+            std::string("chattr -R ") + flag + " '" + folder.string() + "' 2>/dev/null";
+        return std::system(cmd.c_str()) == 0;
+    };
+    auto p = t.start(true);
+    ASSERT_TRUE(p->started());
+    // Once the first print file is there, the folder and everything in it stop changing.
+    ASSERT_TRUE(waitFor([&] { return t.printFiles() > 0 || !p->running(); }, 300s));
+    ASSERT_TRUE(fs::exists(folder));
+    if (!chattr("+i"))
+        GTEST_SKIP() << "no immutable files here";
+    const bool ended = waitFor(*p, t.dir / "dump.txt", "panel1=", 600s);
+    chattr("-i");
+    ASSERT_TRUE(ended) << TestFolder::read(t.log);
+    EXPECT_EQ(p->stop(30s), 0);
+    EXPECT_NE(TestFolder::read(t.log).find(journalFolder ? "giornale del lavoro non scritto"
+                                                         : "documenti non spostati"),
+              std::string::npos)
+        << TestFolder::read(t.log);
+    auto last = t.start(true);
+    ASSERT_TRUE(waitFor(*last, t.dir / "dump.txt", "panel1=", 600s)) << TestFolder::read(t.log);
+    EXPECT_EQ(last->stop(30s), 0);
+    const std::string bad = t.check();
+    EXPECT_EQ(bad, "") << TestFolder::read(t.log);
+}
+
+} // namespace
+
+TEST(JobCrashTrial, AJournalFolderThatFailsMidRunIsMendedWithoutDoubles) {
+    failingFolderTrial(true);
+}
+
+TEST(JobCrashTrial, ABackupFolderThatFailsMidRunIsMendedWithoutDoubles) {
+    failingFolderTrial(false);
 }

@@ -492,6 +492,46 @@ TEST_F(CodePools, ATakeKilledBeforeItsCommitMarkIsFinishedForItsPdf) {
     }
 }
 
+// A GU number is reserved for its take (job and batch) before the counter commits: a kill
+// before or after the commit gives the same number to the same take at the next start, another
+// take never gets it, and the counter advances once for it.
+TEST_F(CodePools, AGuNumberReservedForItsTakeIsGivenToItAgainAndToNoOther) {
+    const std::string pool = main.name() + ".progr_sped";
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        auto m = connMain();
+        m.exec("DELETE FROM progr_sped");
+        m.exec(committed ? "INSERT INTO progr_sped VALUES (42)"
+                         : "INSERT INTO progr_sped VALUES (41)");
+        Journal j;
+        vorn::test::TestFolder::write(j.file, "R;" + pool + ";0041;41;;GU|SM|OX||008\r\n");
+        auto journal = j.open();
+        CodePoolsDb cp = pools();
+        cp.setReservations(journal.get());
+        EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|PT|NA||008"), "0042");
+        EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|SM|OX||008"), "0041");
+        EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|SM|OX||008"), "0041");
+        EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"43"});
+        // Kept by its job: the next take of the same job draws a new number.
+        cp.guNumberKept("GU|SM|OX||008", "0041");
+        EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|SM|OX||008"), "0043");
+        journal = j.open();
+        EXPECT_EQ(journal->find(pool, "GU|SM|OX||008").value_or(CodeReservations::Entry{}).code,
+                  "0043");
+    }
+    // A new take: reserved, then committed, before the number is answered.
+    auto m = connMain();
+    m.exec("INSERT INTO progr_sped_market VALUES (0)");
+    Journal j;
+    auto journal = j.open();
+    CodePoolsDb cp = pools();
+    cp.setReservations(journal.get());
+    EXPECT_EQ(cp.guCodeOBTAIN(false, "GU|QA|QS||009"), "0000");
+    EXPECT_EQ(j.text(), "R;" + main.name() + ".progr_sped_market;0000;0;;GU|QA|QS||009\r\nC;" +
+                            main.name() + ".progr_sped_market;GU|QA|QS||009\r\n");
+    EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped_market"), std::vector<std::string>{"1"});
+}
+
 TEST_F(CodePools, ATakeWhoseReservationCannotBeWrittenTakesNothing) {
     auto m = connMain();
     m.exec("INSERT INTO codici_racc_smart VALUES (1, 123)");

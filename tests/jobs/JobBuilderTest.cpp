@@ -524,4 +524,203 @@ TEST(JobBuilder, AFailedHandOffIsRetriedWithOneBoxAndOneMail) {
     EXPECT_FALSE(journalLeft(rig));
 }
 
+namespace {
+// The journal of the rig's job, made unwritable and mended: a folder in the file's place takes
+// no line.
+struct JournalBreak {
+    const JobRig& rig;
+    fs::path file;
+    void breakIt() {
+        for (const auto& e : fs::directory_iterator(rig.fx.dir / "____lavori"))
+            if (e.path().extension() == ".lavoro")
+                file = e.path();
+        fs::rename(file, fs::path(file.string() + ".aside"));
+        fs::create_directory(file);
+    }
+    void mend() {
+        fs::remove(file);
+        fs::rename(fs::path(file.string() + ".aside"), file);
+    }
+};
+} // namespace
+
+// A journal line that cannot be written stops the job where it stands: no later closing step,
+// one box and one log line; once it can be written the job is finished, each step after the
+// hand-off once (a registration begun and not confirmed is not sent again: the operator hears
+// of it).
+TEST(JobBuilder, AJournalLineThatCannotBeWrittenStopsTheJobUntilItCan) {
+    struct Case {
+        const char* breakAt; // the call at which the journal stops taking lines
+        size_t sendsBefore, insertersBefore;
+        bool checkMail; // the registration was begun: its mail instead of a second one
+    };
+    for (const Case c : {Case{"pdfSTAMPA_FP", 0, 0, false}, Case{"xlsASSEMBLA", 0, 0, false},
+                         Case{"send ", 0, 0, false}, Case{"i40ExpQUAD", 1, 1, false},
+                         Case{"jsonSTAMPA", 1, 1, true}}) {
+        SCOPED_TRACE(c.breakAt);
+        JobRig rig;
+        rig.host.test = false;
+        rig.host.guAnswers = {"47", "48", "49", "50"};
+        rig.addDocument(JobRig::Doc());
+        rig.addDocument(JobRig::Doc().withCover());
+        rig.catalogue->updateLIST();
+        JournalBreak broken{rig, {}};
+        rig.products.onCall = [&](const std::string& call) {
+            if (call.rfind(c.breakAt, 0) == 0 && broken.file.empty())
+                broken.breakIt();
+        };
+        EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                  jobs::kResultJournal);
+        EXPECT_EQ(rig.products.handedOff, c.sendsBefore);
+        EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), c.insertersBefore);
+        EXPECT_EQ(countOf(rig.fx.transcript(), "Impossibile scrivere il giornale del lavoro."), 1u);
+        EXPECT_EQ(rig.logContaining("giornale del lavoro non scritto").size(), 1u);
+        if (std::string_view(c.breakAt) == "xlsASSEMBLA") {
+            EXPECT_EQ(callsStarting(rig, "pdfASSEMBLA "), 1u); // no step after the outputs
+        }
+        // Still unwritable: the next run stops again, quietly.
+        rig.builder->beginRun();
+        rig.builder->resumeJobs();
+        EXPECT_EQ(rig.products.handedOff, c.sendsBefore);
+
+        broken.mend();
+        rig.builder->beginRun();
+        rig.builder->resumeJobs();
+        if (rig.builder->summary().built < 2) {
+            rig.catalogue->updateLIST();
+            EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                      jobs::kResultDone);
+        }
+        EXPECT_EQ(rig.products.handedOff, 1u);
+        EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 1u);
+        EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
+        EXPECT_EQ(mailsOf(rig, "[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE"),
+                  c.checkMail ? 1u : 0u);
+        EXPECT_FALSE(journalLeft(rig));
+        EXPECT_EQ(rig.builder->resumeJobs(), 0u);
+    }
+}
+
+// A copy whose "whole" line is written and whose scratch copy is gone was renamed, and print
+// production may have taken it already: the resume counts it handed off and copies nothing.
+TEST(JobBuilder, ACopyRenamedBeforeItsLineIsAHandOff) {
+    JobRig rig;
+    rig.host.test = false;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    JournalBreak broken{rig, {}};
+    rig.products.onSent = [&] { broken.breakIt(); };
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultJournal);
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 0u);
+    broken.mend();
+    rig.products.onSent = nullptr;
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(callsStarting(rig, "send "), 1u);
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 1u);
+    EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
+    EXPECT_FALSE(journalLeft(rig));
+}
+
+// A backup job folder that takes no file: the job stops, the document built stays the job's
+// (not built again by another job, though its PDF and metadata are still in the intake folder),
+// and the job is neither closed nor handed off until its moves are done.
+TEST(JobBuilder, AJobIsClosedOnlyOnceItsDocumentsAreInTheBackupFolder) {
+    JobRig rig;
+    const std::string cover = rig.addDocument(JobRig::Doc().withCover());
+    const std::string plain = rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    fs::path backup;
+    rig.products.onCall = [&](const std::string& call) {
+        if (call.rfind("pdfSTAMPA_FP", 0) != 0 || !backup.empty())
+            return;
+        for (const auto& code : fs::directory_iterator(rig.intakeDir / "_backup"))
+            for (const auto& job : fs::directory_iterator(code.path()))
+                backup = job.path();
+        fs::remove_all(backup);
+        TestFolder::write(backup, "in the way");
+    };
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              jobs::kResultBackupFailed);
+    EXPECT_EQ(rig.products.handedOff, 0u);
+    EXPECT_EQ(callsStarting(rig, "pdfASSEMBLA "), 0u);
+    EXPECT_TRUE(fs::exists(rig.inIntake(cover)));
+    EXPECT_EQ(countOf(rig.fx.transcript(), "Impossibile spostare i documenti"), 1u);
+
+    // Not mended: the resume does not close it; the next job builds the other document only.
+    rig.builder->beginRun();
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    rig.catalogue->updateLIST();
+    const size_t printed = callsStarting(rig, "pdfSTAMPA_FP");
+    rig.fx.clock().advanceMilliseconds(60000);
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultDone);
+    EXPECT_EQ(callsStarting(rig, "pdfSTAMPA_FP"), printed + 1);
+    EXPECT_EQ(rig.builder->summary().built, 1u);
+    EXPECT_EQ(rig.products.handedOff, 1u);
+    EXPECT_FALSE(fs::exists(rig.inIntake(plain)));
+    EXPECT_EQ(countOf(rig.fx.transcript(), "Impossibile spostare i documenti"), 2u);
+
+    fs::remove(backup);
+    fs::create_directory(backup);
+    rig.builder->beginRun();
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(rig.products.handedOff, 2u);
+    EXPECT_FALSE(journalLeft(rig));
+    for (const std::string& name : {cover, rig.pdfOf(cover)}) {
+        EXPECT_FALSE(fs::exists(rig.inIntake(name)));
+        EXPECT_TRUE(fs::exists(backup / name));
+    }
+}
+
+// A document taken back after its production-database row was written keeps no row.
+TEST(JobBuilder, ADocumentTakenBackLeavesNoRow) {
+    JobRig rig;
+    const fs::path db = rig.withDatabase();
+    rig.addDocument(JobRig::Doc());
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    JournalBreak broken{rig, {}};
+    size_t printed = 0;
+    rig.products.onCall = [&](const std::string& call) {
+        if (call.rfind("pdfSTAMPA_FP", 0) == 0 && ++printed == 2)
+            broken.breakIt();
+    };
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultJournal);
+    EXPECT_EQ(vorn::test::sqlite3(db, "SELECT clsid FROM Posta"), JobRig::clsid(1) + "\n");
+    broken.mend();
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(rig.products.handedOff, 1u);
+    EXPECT_EQ(vorn::test::sqlite3(db, "SELECT clsid FROM Posta"), JobRig::clsid(1) + "\n");
+}
+
+// A journal that cannot be removed (a folder that takes lines but lets nothing go) is marked
+// done in place: said once, and no later start-up finishes the job again. The resume's log line
+// and mail come once.
+TEST(JobBuilder, AJournalThatCannotBeRemovedIsMarkedDoneAndNotTakenUpAgain) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    rig.products.outputs = false;
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              jobs::kResultOutputsFailed);
+    rig.products.outputs = true;
+    const fs::path folder = rig.fx.dir / "____lavori";
+    const fs::path journal = fs::directory_iterator(folder)->path();
+    if (std::system(("chattr +a '" + journal.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no append-only files here";
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(rig.builder->resumeJobs(), 0u);
+    const std::string text = TestFolder::read(journal);
+    EXPECT_EQ(std::system(("chattr -a '" + journal.string() + "'").c_str()), 0);
+    EXPECT_TRUE(text.ends_with("L\nE\n")) << text;
+    EXPECT_EQ(rig.logContaining(" non rimosso (").size(), 1u);
+    EXPECT_EQ(rig.logContaining(" completato e inviato (1 documenti)").size(), 1u);
+    EXPECT_EQ(mailsOf(rig, "[JOB MAKER] LAVORO INTERROTTO COMPLETATO"), 1u);
+    // Later start-ups take nothing up, and remove the journal once they can.
+    EXPECT_EQ(rig.builder->resumeJobs(), 0u);
+    EXPECT_FALSE(journalLeft(rig));
+    EXPECT_EQ(rig.products.handedOff, 1u);
+    EXPECT_EQ(rig.logContaining(" non rimosso (").size(), 1u);
+    EXPECT_EQ(mailsOf(rig, "[JOB MAKER] LAVORO INTERROTTO COMPLETATO"), 1u);
+}
+
 } // namespace vorn::test

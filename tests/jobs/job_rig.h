@@ -49,13 +49,17 @@ public:
     void setTimALL(bool on) override {
         calls.push_back(std::string("timALL(") + (on ? "1" : "0") + ")");
     }
-    std::string guCodeOBTAIN(bool smart) override {
+    std::vector<std::string> guKept;
+    std::string guCodeOBTAIN(bool smart, const std::string&) override {
         calls.push_back(std::string("gu(") + (smart ? "SM" : "MK") + ")");
         if (guAnswers.empty())
             return "****";
         std::string a = guAnswers.front();
         guAnswers.erase(guAnswers.begin());
         return a;
+    }
+    void guNumberKept(const std::string& take, const std::string& number) override {
+        guKept.push_back(take + "=" + number);
     }
     void mailSEND_WARNING(const std::string& s, const std::string& b) override {
         mails.emplace_back(s, b);

@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 #include "tests/jobs/intake_fixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ public:
     std::vector<std::string> calls;
     // What the closing outputs and the hand-off answer.
     bool outputs = true, sends = true;
+    // Told each call as it is made, and each hand-off once it has copied.
+    std::function<void(const std::string&)> onCall;
+    std::function<void()> onSent;
+    size_t handedOff = 0; // hand-offs whose copy took its name
+    void record(std::string call) {
+        calls.push_back(call);
+        if (onCall)
+            onCall(call);
+    }
     // What logoPath answers for every logo code (the rig writes the file).
     std::string logo;
     // What the orders interface answers: the customer id and the new order's id.
@@ -31,7 +41,7 @@ public:
     std::string orderId = "4711";
 
     int pdfSTAMPA_FP(const jobs::CoverRequest& c) override {
-        calls.push_back("pdfSTAMPA_FP " + c.boxText);
+        record("pdfSTAMPA_FP " + c.boxText);
         const int pages = print::pdf_getPAGES(svc_, settings_.tools, c.sourcePdf) +
                           (c.cover ? (c.duplex ? 2 : 1) : 0);
         makePdf(*svc_.files().native(c.printFile), pages);
@@ -39,67 +49,67 @@ public:
     }
     std::string logoPath(const std::string&) override { return logo; }
     bool pdf_addBLANK(const std::string& pdf) override {
-        calls.push_back("pdf_addBLANK");
+        record("pdf_addBLANK");
         const int pages = print::pdf_getPAGES(svc_, settings_.tools, pdf);
         makePdf(*svc_.files().native(pdf), pages + 1);
         return true;
     }
     bool xlsASSEMBLA(const std::string&, const std::string&, const std::string& order,
                      const std::string&) override {
-        calls.push_back("xlsASSEMBLA " + order);
+        record("xlsASSEMBLA " + order);
         return outputs;
     }
     bool pdfASSEMBLA(const std::string&, const std::string&, const std::string& order,
                      const std::string&, int pageLimit) override {
-        calls.push_back("pdfASSEMBLA " + order + " " + std::to_string(pageLimit));
+        record("pdfASSEMBLA " + order + " " + std::to_string(pageLimit));
         return outputs;
     }
     bool pdfSTAMPA_ETICHETTA(const std::string&) override {
-        calls.push_back("pdfSTAMPA_ETICHETTA");
+        record("pdfSTAMPA_ETICHETTA");
         return outputs;
     }
     bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string&) override {
-        calls.push_back("pdfSTAMPA_CARTOLINA " + cards.name());
+        record("pdfSTAMPA_CARTOLINA " + cards.name());
         return outputs;
     }
     bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string&,
                                 const std::string& tariff) override {
-        calls.push_back("pdfSTAMPA_CARTOLINA_SM " + cards.name() + " " + tariff);
+        record("pdfSTAMPA_CARTOLINA_SM " + cards.name() + " " + tariff);
         return outputs;
     }
     bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string&,
                                 const std::string& tariff, const std::string&, bool,
                                 jobs::HandOffSteps* steps, bool) override {
-        calls.push_back("send " + company + " " + tariff);
-        if (steps && sends) {
-            steps->copying("hot\\");
-            steps->copied("hot\\");
-        }
-        return sends;
+        record("send " + company + " " + tariff);
+        const bool sent = sends && (!steps || (steps->copying("hot\\") && steps->copied("hot\\")));
+        handedOff += sent ? 1 : 0;
+        if (sent && onSent)
+            onSent();
+        return sent;
     }
-    void initCartolineAR() override { calls.push_back("initCartolineAR"); }
+    void initCartolineAR() override { record("initCartolineAR"); }
     void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& code,
                               const std::string&, const std::string& account) override {
-        calls.push_back("labels " + list.name() + " " + code + " " + account);
+        record("labels " + list.name() + " " + code + " " + account);
     }
-    void initJSON() override { calls.push_back("initJSON"); }
-    void jsonGETDATALIST() override { calls.push_back("jsonGETDATALIST"); }
+    void initJSON() override { record("initJSON"); }
+    void jsonGETDATALIST() override { record("jsonGETDATALIST"); }
     std::string jsonFINDCUSTOMER(const std::string& firm) override {
-        calls.push_back("jsonFINDCUSTOMER " + firm);
+        record("jsonFINDCUSTOMER " + firm);
         return customerId;
     }
     std::string jsonCOMMESSA(const jobs::OrderRecord& order) override {
-        calls.push_back("jsonCOMMESSA " + order.customer);
+        record("jsonCOMMESSA " + order.customer);
         return orderId;
     }
     void jsonSTAMPA(const jobs::OrderRecord&, const jobs::PrintRecord& print) override {
-        calls.push_back("jsonSTAMPA " + print.idCommessa + " " + print.quantita);
+        record("jsonSTAMPA " + print.idCommessa + " " + print.quantita);
     }
     std::string I40nomeJAF(const std::string& order) override {
-        calls.push_back("I40nomeJAF " + order);
+        record("I40nomeJAF " + order);
         return "JAF_" + order;
     }
-    void i40ExpQUAD() override { calls.push_back("i40ExpQUAD"); }
+    void i40ExpQUAD() override { record("i40ExpQUAD"); }
 
 private:
     shell::Services& svc_;

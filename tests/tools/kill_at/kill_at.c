@@ -1,0 +1,237 @@
+/* A library preloaded into the real program (LD_PRELOAD) that kills it with SIGKILL at one
+ * placed moment: the N-th open, rename or unlink of a path that holds a given text, or the N-th
+ * journal line of a given kind. The crash trials place their kills with it.
+ *
+ *   VORN_KILL_OP    open | rename | unlink | line
+ *   VORN_KILL_PATH  a text the path holds (for rename: the old or the new path; for line: the
+ *                   journal's path, ".lavoro" when unset)
+ *   VORN_KILL_LINE  for line: the line's kind, its first field ("K", "X", "D", ...)
+ *   VORN_KILL_N     which matching call kills (1 when unset)
+ *   VORN_KILL_WHEN  before (the call is not made) or after (it has been made; the default for
+ *                   line, as a line is written to be kept)
+ *   VORN_KILL_MARK  a file created just before the kill (the trial knows the kill was placed)
+ *
+ * The library leaves the environment of the programs the server starts: only the server dies.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+enum Op { OP_NONE, OP_OPEN, OP_RENAME, OP_UNLINK, OP_LINE };
+
+static enum Op op = OP_NONE;
+static char pathText[512];
+static char lineKind[16];
+static long target = 1;
+static int after = 0;
+static char mark[1024];
+static atomic_long seen;
+
+__attribute__((constructor)) static void setUp(void) {
+    const char* o = getenv("VORN_KILL_OP");
+    const char* p = getenv("VORN_KILL_PATH");
+    const char* l = getenv("VORN_KILL_LINE");
+    const char* n = getenv("VORN_KILL_N");
+    const char* w = getenv("VORN_KILL_WHEN");
+    const char* m = getenv("VORN_KILL_MARK");
+    if (!o)
+        return;
+    op = !strcmp(o, "open")     ? OP_OPEN
+         : !strcmp(o, "rename") ? OP_RENAME
+         : !strcmp(o, "unlink") ? OP_UNLINK
+         : !strcmp(o, "line")   ? OP_LINE
+                                : OP_NONE;
+    snprintf(pathText, sizeof pathText, "%s", p ? p : (op == OP_LINE ? ".lavoro" : ""));
+    snprintf(lineKind, sizeof lineKind, "%s", l ? l : "");
+    snprintf(mark, sizeof mark, "%s", m ? m : "");
+    target = n && *n ? atol(n) : 1;
+    after = w ? !strcmp(w, "after") : op == OP_LINE;
+    /* The programs the server starts run without the kill. */
+    const char* preload = getenv("LD_PRELOAD");
+    if (preload) {
+        char kept[4096] = "";
+        char copy[4096];
+        snprintf(copy, sizeof copy, "%s", preload);
+        char* save = NULL;
+        for (char* t = strtok_r(copy, ": ", &save); t; t = strtok_r(NULL, ": ", &save))
+            if (!strstr(t, "kill_at")) {
+                if (*kept)
+                    strncat(kept, ":", sizeof kept - strlen(kept) - 1);
+                strncat(kept, t, sizeof kept - strlen(kept) - 1);
+            }
+        setenv("LD_PRELOAD", kept, 1);
+    }
+    unsetenv("VORN_KILL_OP");
+}
+
+static void die(void) {
+    if (*mark) {
+        const int fd = (int)syscall(SYS_openat, AT_FDCWD, mark, O_WRONLY | O_CREAT, 0644);
+        if (fd >= 0)
+            close(fd);
+    }
+    kill(getpid(), SIGKILL);
+}
+
+/* Whether this call is the one that kills. */
+static int placed(enum Op kind, const char* a, const char* b) {
+    if (op != kind)
+        return 0;
+    if (*pathText && !(a && strstr(a, pathText)) && !(b && strstr(b, pathText)))
+        return 0;
+    return atomic_fetch_add(&seen, 1) + 1 == target;
+}
+
+#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
+
+typedef int (*OpenFn)(const char*, int, ...);
+typedef int (*OpenAtFn)(int, const char*, int, ...);
+
+static int openCall(const char* name, const char* path, int flags, mode_t mode) {
+    const int kills = placed(OP_OPEN, path, NULL);
+    if (kills && !after)
+        die();
+    const int fd = REAL(name, OpenFn)(path, flags, mode);
+    if (kills)
+        die();
+    return fd;
+}
+
+static int openAtCall(const char* name, int dir, const char* path, int flags, mode_t mode) {
+    const int kills = placed(OP_OPEN, path, NULL);
+    if (kills && !after)
+        die();
+    const int fd = REAL(name, OpenAtFn)(dir, path, flags, mode);
+    if (kills)
+        die();
+    return fd;
+}
+
+static mode_t modeOf(int flags, va_list args) {
+    return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list a;
+    va_start(a, flags);
+    const mode_t m = modeOf(flags, a);
+    va_end(a);
+    return openCall("open", path, flags, m);
+}
+int open64(const char* path, int flags, ...) {
+    va_list a;
+    va_start(a, flags);
+    const mode_t m = modeOf(flags, a);
+    va_end(a);
+    return openCall("open64", path, flags, m);
+}
+int openat(int dir, const char* path, int flags, ...) {
+    va_list a;
+    va_start(a, flags);
+    const mode_t m = modeOf(flags, a);
+    va_end(a);
+    return openAtCall("openat", dir, path, flags, m);
+}
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list a;
+    va_start(a, flags);
+    const mode_t m = modeOf(flags, a);
+    va_end(a);
+    return openAtCall("openat64", dir, path, flags, m);
+}
+
+int rename(const char* from, const char* to) {
+    const int kills = placed(OP_RENAME, from, to);
+    if (kills && !after)
+        die();
+    const int r = REAL("rename", int (*)(const char*, const char*))(from, to);
+    if (kills)
+        die();
+    return r;
+}
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    const int kills = placed(OP_RENAME, from, to);
+    if (kills && !after)
+        die();
+    const int r = REAL("renameat", int (*)(int, const char*, int, const char*))(fromDir, from,
+                                                                                toDir, to);
+    if (kills)
+        die();
+    return r;
+}
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    const int kills = placed(OP_RENAME, from, to);
+    if (kills && !after)
+        die();
+    const int r = REAL("renameat2", int (*)(int, const char*, int, const char*, unsigned))(
+        fromDir, from, toDir, to, flags);
+    if (kills)
+        die();
+    return r;
+}
+
+int unlink(const char* path) {
+    const int kills = placed(OP_UNLINK, path, NULL);
+    if (kills && !after)
+        die();
+    const int r = REAL("unlink", int (*)(const char*))(path);
+    if (kills)
+        die();
+    return r;
+}
+int unlinkat(int dir, const char* path, int flags) {
+    const int kills = placed(OP_UNLINK, path, NULL);
+    if (kills && !after)
+        die();
+    const int r = REAL("unlinkat", int (*)(int, const char*, int))(dir, path, flags);
+    if (kills)
+        die();
+    return r;
+}
+int remove(const char* path) {
+    const int kills = placed(OP_UNLINK, path, NULL);
+    if (kills && !after)
+        die();
+    const int r = REAL("remove", int (*)(const char*))(path);
+    if (kills)
+        die();
+    return r;
+}
+
+/* A journal line: a write into a file whose path holds the text, beginning with the kind and a
+ * tab or a line end. */
+static int isLine(int fd, const void* data, size_t size) {
+    const size_t k = strlen(lineKind);
+    const char* d = (const char*)data;
+    if (op != OP_LINE || size <= k || memcmp(d, lineKind, k) != 0 ||
+        (d[k] != '\t' && d[k] != '\n'))
+        return 0;
+    char link[64], path[1024];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return 0;
+    path[n] = '\0';
+    return placed(OP_LINE, path, NULL);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    const int kills = isLine(fd, data, size);
+    if (kills && !after)
+        die();
+    const ssize_t r = REAL("write", ssize_t (*)(int, const void*, size_t))(fd, data, size);
+    if (kills) {
+        fsync(fd);
+        die();
+    }
+    return r;
+}
