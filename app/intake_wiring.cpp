@@ -149,8 +149,13 @@ void IntakeWiring::ensure() {
     shell::Server* server = &server_;
     jobs::CodePoolsConfig pools = jobs::codePoolsConfig(settings);
     pools.stop = &svc.stopRequest();
+    // The window's events are served while a pool server is waited on.
+    pools.whileWaiting = [&svc] { svc.dialogs().processEvents(); };
     codePools_ = std::make_unique<jobs::CodePoolsDb>(
         std::move(pools), [server] { return server->modoTEST; }, &svc.dialogs());
+    codePools_->setLog([&svc](const std::string& line) {
+        svc.logWRITE("ATTENZIONE", " ******************** ", line);
+    });
     reservations_ = std::make_unique<jobs::CodeReservations>(
         svc.files(), svc.peRC() + jobs::kDbReservationsFile);
     codePools_->setReservations(reservations_.get());

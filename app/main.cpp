@@ -138,26 +138,38 @@ int main(int argc, char** argv) {
     vorn::app::OfficeWiring& office = program.office();
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
+    // An operation under way (a scan waiting on a pool server serves the window's events) sees
+    // the request at its next check and ends; the shut-down runs once it has returned, never
+    // inside it, so nothing of the operation follows the closing lines.
+    std::function<void()> serveClose;
+    serveClose = [&] {
+        if (scheduling.mode().busy().busy() && !office.editorOpen()) {
+            QTimer::singleShot(50, &window, serveClose);
+            return;
+        }
+        // The shut-down's own steps run with their own limits: the stop notice within
+        // [Notifiche] stopTIMEOUT, however slowly its mail server answers.
+        stopRequest->clear();
+        window.closeConfirmed();
+    };
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         stopRequest = &server.services().stopRequest();
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &dialogs] {
-            char buf[16];
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
-            // The shut-down's own steps run with their own limits: the stop notice within
-            // [Notifiche] stopTIMEOUT, however slowly its mail server answers.
-            stopRequest->clear();
-            // No box holds the close: the open ones are dismissed, later ones are not shown.
-            const bool boxesOpen = dialogs.openBoxes() > 0;
-            dialogs.dismissAll();
-            if (!boxesOpen) {
-                window.closeConfirmed();
-                return;
-            }
-            // This runs inside a box's own loop, which ends when this returns: the close
-            // follows once the loop is back from it.
-            QTimer::singleShot(0, &window, [&window] { window.closeConfirmed(); });
-        });
+        QObject::connect(
+            notifier, &QSocketNotifier::activated, &window, [&window, &dialogs, &serveClose] {
+                char buf[16];
+                [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
+                // No box holds the close: the open ones are dismissed, later ones are not shown.
+                const bool boxesOpen = dialogs.openBoxes() > 0;
+                dialogs.dismissAll();
+                if (!boxesOpen) {
+                    serveClose();
+                    return;
+                }
+                // This runs inside a box's own loop, which ends when this returns: the close
+                // follows once the loop is back from it.
+                QTimer::singleShot(0, &window, [&serveClose] { serveClose(); });
+            });
         struct sigaction sa {};
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
@@ -184,7 +196,8 @@ int main(int argc, char** argv) {
         vorn::shell::ScriptedOperator::fromEnvironment(server);
     std::function<void()> runAction;
     runAction = [&] {
-        if (server.ended)
+        // No action once the server has ended or a close request waits to be served.
+        if (server.ended || server.services().stopRequest().requested())
             return;
         // The broadcast editor holds the busy guard while it is open; the actions go on into it.
         if ((scheduling.mode().busy().busy() && !office.editorOpen()) || dialogs.openBoxes() > 0) {

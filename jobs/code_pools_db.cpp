@@ -124,6 +124,10 @@ CodePoolsConfig codePoolsConfig(const shell::Settings& settings) {
     cfg.duVM = contractOf(settings.duVM);
     cfg.tlsCaFile = settings.mysql.mySQLCAFILE;
     cfg.tlsRequired = settings.mysql.mySQLTLS;
+    if (settings.mysql.mySQLLIMITSEC > 0)
+        cfg.statementTimeoutSec = static_cast<unsigned>(settings.mysql.mySQLLIMITSEC);
+    if (settings.mysql.mySQLDOWNMIN >= 0)
+        cfg.downFor = std::chrono::minutes(settings.mysql.mySQLDOWNMIN);
     return cfg;
 }
 
@@ -172,7 +176,27 @@ platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
     ep.tlsCaFile = config_.tlsCaFile;
     ep.tlsRequired = config_.tlsRequired;
     ep.stop = config_.stop;
+    ep.statementTimeoutSec = config_.statementTimeoutSec;
+    ep.whileWaiting = config_.whileWaiting;
     return ep;
+}
+
+bool CodePoolsDb::isDown(const std::string& host) const {
+    const auto it = down_.find(host);
+    return it != down_.end() && std::chrono::steady_clock::now() < it->second.retryAt;
+}
+
+void CodePoolsDb::noteDown(const std::string& host, const std::string& why) {
+    const bool first = down_.find(host) == down_.end();
+    down_[host].retryAt = std::chrono::steady_clock::now() + config_.downFor;
+    if (first && log_)
+        log_("codici di tracciamento: il server MySQL " + host + " non risponde (" + why +
+             "), non viene interrogato per " + std::to_string(config_.downFor.count()) + " s");
+}
+
+void CodePoolsDb::noteUp(const std::string& host) {
+    if (down_.erase(host) && log_)
+        log_("codici di tracciamento: il server MySQL " + host + " risponde di nuovo");
 }
 
 std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string& database,
@@ -190,9 +214,9 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             journal ? journal->find(poolKey, pdf) : std::nullopt;
         if (held && held->committed)
             return held->code;
-        // A host that could not be reached in this scan is not asked again until the next one:
-        // every waiting document would wait out its own connect time-out.
-        if (down_.count(host))
+        // A host that failed is not asked again for its back-off time: every waiting document
+        // of every scan would wait out its own connect limit.
+        if (isDown(host))
             return kCodeFailed;
         try {
             const std::string pool = MariaDbConnection::quote(poolTable);
@@ -202,14 +226,19 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             std::unique_ptr<MariaDbConnection> connection;
             try {
                 connection = std::make_unique<MariaDbConnection>(ep);
-            } catch (const std::exception&) {
-                down_.insert(host);
+            } catch (const DbError& e) {
+                if (platform::stopRequested(config_.stop))
+                    return kCodeFailed; // the close, not the server
+                // A login the server refuses is an answer; no answer at all makes it down.
+                if (platform::db::mariadb_errors::clientSide(e.code()))
+                    noteDown(host, errorText(e));
                 return kCodeFailed;
             }
+            noteUp(host);
             MariaDbConnection& conn = *connection;
             if (!takes) {
                 const platform::db::DbResult r =
-                    conn.query("SELECT " + col + " FROM " + pool + " ORDER BY `id` LIMIT 1");
+                    conn.query("SELECT " + col + " FROM " + pool + " ORDER BY `id` LIMIT 1", {}, 1);
                 if (r.empty())
                     return "";
                 if (!r.rows[0][0])
@@ -230,7 +259,7 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                 // did not commit, and it is taken now; otherwise it did.
                 if (!conn.query("SELECT " + col + " FROM " + pool + " WHERE " + col +
                                     " = ? LIMIT 1 FOR UPDATE",
-                                {held->value})
+                                {held->value}, 1)
                          .empty())
                     consume(held->value, held->code);
                 tx.commit();
@@ -250,7 +279,7 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             if (!skip.empty())
                 select += ")";
             select += " ORDER BY `id` LIMIT 1 FOR UPDATE";
-            const platform::db::DbResult r = conn.query(select, skip);
+            const platform::db::DbResult r = conn.query(select, skip, 1);
             if (r.empty()) {
                 tx.commit();
                 return "";
@@ -271,6 +300,11 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             if (e.code() == platform::db::mariadb_errors::kDeadlock &&
                 attempt + 1 < kDeadlockRetries)
                 continue; // the server rolled the whole transaction back: try again
+            // A statement that ran out of time, or a result that is no server's, makes the
+            // server down as an unreachable one does.
+            if (platform::db::mariadb_errors::clientSide(e.code()) &&
+                !platform::stopRequested(config_.stop))
+                noteDown(host, errorText(e));
             return kCodeFailed;
         } catch (const std::exception&) {
             return kCodeFailed;
@@ -423,13 +457,13 @@ std::string CodePoolsDb::progrNEXT(const std::string& database, const std::strin
         const std::string select =
             "SELECT " + c + " FROM " + t + " LIMIT 1" + (increment ? " FOR UPDATE" : "");
         if (!increment) {
-            const platform::db::DbResult r = conn.query(select);
+            const platform::db::DbResult r = conn.query(select, {}, 1);
             if (r.empty() || !r.rows[0][0])
                 return kCounterFailed;
             return zeroPadded(*r.rows[0][0], 4);
         }
         MariaDbTransaction tx(conn);
-        const platform::db::DbResult r = conn.query(select);
+        const platform::db::DbResult r = conn.query(select, {}, 1);
         if (r.empty() || !r.rows[0][0])
             return kCounterFailed;
         answer = zeroPadded(*r.rows[0][0], 4);
@@ -457,7 +491,7 @@ std::string CodePoolsDb::idPadreGET(const DuContractConfig& du, bool testTable) 
         const std::string c = MariaDbConnection::quote(du.duCAMPO);
         MariaDbConnection conn(endpoint(du.link, du.duDATABASE));
         const platform::db::DbResult r =
-            conn.query("SELECT " + c + " FROM " + t + " ORDER BY " + c + " ASC LIMIT 1");
+            conn.query("SELECT " + c + " FROM " + t + " ORDER BY " + c + " ASC LIMIT 1", {}, 1);
         if (r.empty())
             return kNoParentId;
         return r.rows[0][0].value_or("");
@@ -475,7 +509,7 @@ int CodePoolsDb::idPadreDEL(const DuContractConfig& du, const std::string& paren
             MariaDbConnection::quote(testTable ? du.duTABELLA_test : du.duTABELLA);
         const std::string c = MariaDbConnection::quote(du.duCAMPO);
         MariaDbConnection conn(endpoint(du.link, du.duDATABASE));
-        if (conn.query("SELECT 1 FROM " + t + " LIMIT 1").empty())
+        if (conn.query("SELECT 1 FROM " + t + " LIMIT 1", {}, 1).empty())
             return 1;
         conn.exec("DELETE FROM " + t + " WHERE " + c + " = ?", {parentId});
         return 0;
@@ -511,7 +545,7 @@ std::string CodePoolsDb::peekCodeMYSQL5(const std::string& database, const std::
         const std::string t = MariaDbConnection::quote(table);
         MariaDbConnection conn(endpoint(config_.mysql5, database));
         const platform::db::DbResult r =
-            conn.query("SELECT `numracc` FROM " + t + " ORDER BY `id` LIMIT 1");
+            conn.query("SELECT `numracc` FROM " + t + " ORDER BY `id` LIMIT 1", {}, 1);
         if (r.empty())
             return kPeekEmpty;
         return zeroPadded(r.rows[0][0].value_or(""), 11);

@@ -3,8 +3,9 @@
 // in the main INI file.
 //
 // Every operation opens its own connection and closes it before it returns, and none raises to
-// its caller: failures come back as the sentinel texts below. No log line is written here; the
-// callers decide what a sentinel means for them. Connection texts and passwords never leave
+// its caller: failures come back as the sentinel texts below. The callers decide what a
+// sentinel means for them; the only log lines written here (through setLog) say when a pool
+// server stops answering and when it answers again. Connection texts and passwords never leave
 // this module.
 #pragma once
 
@@ -16,8 +17,9 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <chrono>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 
 namespace vorn::jobs {
@@ -72,8 +74,16 @@ struct CodePoolsConfig {
     // The close request, which ends a wait on a silent server at once (see MariaDbEndpoint).
     const platform::StopRequest* stop = nullptr;
 
+    // Served between the slices of every wait on a pool server (the window's events).
+    std::function<void()> whileWaiting;
+
     unsigned connectTimeoutSec = 10;
     unsigned readTimeoutSec = 30;
+    // The longest time of one statement ([mySQL] mySQLLIMITSEC).
+    unsigned statementTimeoutSec = 30;
+    // How long a pool server that could not be reached, or did not answer as a server does,
+    // is not asked again by the takes ([mySQL] mySQLDOWNMIN, in minutes).
+    std::chrono::seconds downFor{300};
 };
 
 // The configuration as the settings hold it: [mySQL] mySQL5* and mySQL8*, [DU_QE] duSQL8*,
@@ -150,8 +160,10 @@ public:
 
     const CodePoolsConfig& config() const { return config_; }
 
-    // A new scan: the hosts found down in the last one are tried again.
-    void beginScan() override { down_.clear(); }
+    // A new scan: nothing to forget; a server found down stays so for its back-off time.
+    void beginScan() override {}
+    // Where the lines on servers that stop answering and answer again go.
+    void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
     // The PDF's document holds its receipt: its reservations are closed.
     void release(const std::string& pdf) override;
     // The journal of the reservations (not owned); null: takes keep no reservation.
@@ -174,7 +186,15 @@ private:
     CodePoolsConfig config_;
     std::function<bool()> testMode_;
     platform::Dialogs* dialogs_;
-    std::set<std::string> down_; // "host:port" that failed to connect in this scan
+    // A server that failed: no take asks it again before `retryAt`.
+    struct Down {
+        std::chrono::steady_clock::time_point retryAt;
+    };
+    bool isDown(const std::string& host) const;
+    void noteDown(const std::string& host, const std::string& why);
+    void noteUp(const std::string& host);
+    std::map<std::string, Down> down_; // "host:port"
+    std::function<void(const std::string&)> log_;
     CodeReservations* reservations_ = nullptr;
 };
 

@@ -19,8 +19,8 @@ public:
                                        const std::string& pdf) = 0; // the utility's pool
     virtual std::string codTrackNEW_VM(int pages, const std::string& takeTime,
                                        const std::string& pdf) = 0; // energy group ([DU_VM] pool)
-    // Called at the start of every scan: a database host found down skips the rest of the
-    // scan's database takes, and is tried again at the next scan.
+    // Called at the start of every scan. A database host found down is not asked again for a
+    // back-off time, whatever the scans in between.
     virtual void beginScan() = 0;
     // Called once the document of that PDF holds its receipt: what the pools keep reserved for
     // it is closed, so a later document of the same name draws a new code.

@@ -499,6 +499,9 @@ void Intake::closeScan(Scan& scan) {
 }
 
 void Intake::leggiFILES_LOC() {
+    // A close under way starts no scan.
+    if (services_.stopRequest().requested())
+        return;
     if (!reachIntakeFolder())
         return;
     // The listing and the production database. A database that was there at start-up and
@@ -525,6 +528,10 @@ void Intake::leggiFILES_LOC() {
     dbPools_.beginScan();
     // Each document in name order.
     for (size_t n = 0; n < order_.size(); ++n) {
+        // The close request ends the scan before the next document: the shut-down that follows
+        // may take the shares away, and no document is to be judged by what it then finds.
+        if (services_.stopRequest().requested())
+            break;
         host_.hBAR(0, scan.last, static_cast<int>(n));
         listDocument(scan, n);
     }

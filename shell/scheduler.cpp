@@ -43,7 +43,8 @@ bool Scheduler::inWindow(const std::string& setting, int hhmm) {
 
 template <typename F> void Scheduler::tick(F&& work) {
     BusyGuard& guard = switches_.mode().busy();
-    if (!guard.admitTick())
+    // A close under way starts no step.
+    if (svc_.stopRequest().requested() || !guard.admitTick())
         return;
     auto busy = guard.hold();
     tasks_.pollBackups();
@@ -70,13 +71,16 @@ void Scheduler::notiFICA() {
     const Now now = views(t.hour(), t.minute());
     resetLatches(t, now);
     sayAlive(now);
-    runTracking(now);
-    sendJobMail(now);
-    runJobs(now);
-    runBackups(now);
-    runArchive(now);
-    sendBulk(now);
-    copyLogs(now);
+    // Each step looks at the close request first: once it is set, no further step starts.
+    void (Scheduler::*const steps[])(const Now&) = {
+        &Scheduler::runTracking, &Scheduler::sendJobMail, &Scheduler::runJobs,
+        &Scheduler::runBackups,  &Scheduler::runArchive,  &Scheduler::sendBulk,
+        &Scheduler::copyLogs};
+    for (auto step : steps) {
+        if (svc_.stopRequest().requested())
+            return;
+        (this->*step)(now);
+    }
 }
 
 void Scheduler::resetLatches(const platform::DateTime& t, const Now& now) {

@@ -242,6 +242,10 @@ struct MySqlSettings {
     // a server offers it), and whether a server without TLS is refused.
     std::string mySQLCAFILE;
     bool mySQLTLS = false;
+    // The longest time of one statement on a pool server, seconds, however the bytes come; and
+    // the minutes a pool server that failed is not asked again.
+    int mySQLLIMITSEC = 30;
+    int mySQLDOWNMIN = 5;
 
     MySqlSet mysql5() const { return {mySQL5, mySQL5id, mySQL5pw, mySQL5po, mySQL5cs}; }
     MySqlSet mysql8() const { return {mySQL8, mySQL8id, mySQL8pw, mySQL8po, mySQL8cs}; }

@@ -430,6 +430,9 @@ const Key<Q> mysql[] = {
     // Settings of this port: TLS towards the pool servers.
     {"mySQL", "mySQLCAFILE", Rule::Text, "", nullptr, &Q::mySQLCAFILE},
     {"mySQL", "mySQLTLS", Rule::OnWhen1, "0", nullptr, &Q::mySQLTLS},
+    // Settings of this port: the limits of the waits on the pool servers.
+    {"mySQL", "mySQLLIMITSEC", Rule::Positive, "30", nullptr, &Q::mySQLLIMITSEC},
+    {"mySQL", "mySQLDOWNMIN", Rule::Positive, "5", nullptr, &Q::mySQLDOWNMIN},
 };
 
 using D = DuSettings;

@@ -11,7 +11,7 @@ using namespace settings_detail;
 void initINI_SQL(Settings& s, shell::Services& svc) {
     const KeyIo io = keyIo(svc);
     svc.logWRITE("    ", "INI SQL params", "");
-    readKeys(kMySql, "mySQL5", "mySQLTLS", s.mysql, io);
+    readKeys(kMySql, "mySQL5", "mySQLDOWNMIN", s.mysql, io);
     svc.logWRITE("    ", "INI END SQL params", "");
     svc.logWRITE("    ", "TCODES LOAD params", "");
     svc.logWRITE("    ", "TRACK codes", "");

@@ -156,8 +156,14 @@ const std::vector<KeyMeaning>& keyMeanings() {
          "CA bundle that checks the pool servers' certificates; with it TLS is used whenever a "
          "server offers it"},
         {"mySQL", "mySQLTLS",
-         "1: refuse a pool server without checked TLS; only then may a server ask for the "
+         "1: refuse a pool server without TLS, its certificate checked against mySQLCAFILE or, "
+         "without one, the system's certificate store; only with both may a server ask for the "
          "password in clear"},
+        {"mySQL", "mySQLLIMITSEC",
+         "longest time of one statement on a pool server, s, however slowly its answer comes"},
+        {"mySQL", "mySQLDOWNMIN",
+         "minutes a pool server that did not answer is not asked again; one log line when it "
+         "fails, one when it answers again"},
         {"mySQL", "mySQL*id", "user of that MySQL server"},
         {"mySQL", "mySQL*pw", "password of that MySQL server"},
         {"mySQL", "mySQL*po", "port of that MySQL server"},

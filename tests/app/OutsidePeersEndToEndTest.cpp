@@ -89,14 +89,7 @@ TEST(OutsidePeersEndToEnd, TheCloseRequestEndsATakeOverWaitingOnASilentCodePool)
 
 namespace {
 
-// The bound on the program's peak memory. AddressSanitizer's shadow memory and quarantine add
-// about 400 MB to the resident set of the program it is built into, so that build allows as much
-// more; an answer held whole (512 MiB) exceeds either bound.
-#ifdef __SANITIZE_ADDRESS__
-constexpr uint64_t kPeakLimit = uint64_t{700} << 20;
-#else
-constexpr uint64_t kPeakLimit = uint64_t{200} << 20;
-#endif
+// An answer held whole (512 MiB) exceeds the bound on the peak memory (kPeakLimit).
 
 // Runs the program's actions with the fake clock frozen at 2026-03-10 10:00:00, answering from
 // `answers`; the peak memory once the state dump after the actions is written, then SIGTERM.

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
+#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -254,7 +255,8 @@ TEST_F(CodePools, UnreachableServerGivesTheSentinels) {
 }
 
 // A host that takes connections and drops them at once (a server that is down behind its
-// port), counting how often it was asked.
+// port), counting how often it was asked; once told to, it passes its connections on to a
+// real server instead (the server is back).
 class DroppingHost {
 public:
     DroppingHost() {
@@ -274,7 +276,10 @@ public:
                 if (c < 0)
                     return;
                 ++accepted_;
-                ::close(c);
+                if (const unsigned to = forwardTo_.load())
+                    pipes_.emplace_back([c, to] { forward(c, to); });
+                else
+                    ::close(c);
             }
         });
     }
@@ -282,39 +287,87 @@ public:
         ::shutdown(fd_, SHUT_RDWR);
         ::close(fd_);
         thread_.join();
+        for (std::thread& t : pipes_)
+            t.join();
     }
     unsigned port() const { return port_; }
     int accepted() const { return accepted_; }
+    void forwardTo(unsigned port) { forwardTo_ = port; }
 
 private:
+    // Both directions copied until either side closes.
+    static void forward(int c, unsigned port) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            pollfd p[2] = {{c, POLLIN, 0}, {s, POLLIN, 0}};
+            char buf[16384];
+            for (bool open = true; open && ::poll(p, 2, 10000) > 0;)
+                for (int i = 0; i < 2 && open; ++i)
+                    if (p[i].revents) {
+                        const ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+                        open = n > 0 && ::write(p[1 - i].fd, buf, static_cast<size_t>(n)) == n;
+                    }
+        }
+        if (s >= 0)
+            ::close(s);
+        ::close(c);
+    }
+
     int fd_ = -1;
     unsigned port_ = 0;
     std::atomic<int> accepted_{0};
+    std::atomic<unsigned> forwardTo_{0};
+    std::vector<std::thread> pipes_;
     std::thread thread_;
 };
 
-TEST_F(CodePools, AHostThatFailsIsAskedOncePerScan) {
+TEST_F(CodePools, AHostThatFailsIsAskedOncePerBackOffWithALineWhenItFailsAndWhenItAnswers) {
     DroppingHost down;
     MysqlLinkConfig off = testLink();
     off.port = std::to_string(down.port());
     cfg.mysql8 = cfg.duQE.link = off;
+    cfg.downFor = std::chrono::seconds(2);
     CodePoolsDb cp = pools();
-    cp.beginScan();
-    // Every waiting document of the scan asks; only the first one connects.
-    for (int doc = 0; doc < 5; ++doc) {
-        EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
-        EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+    std::vector<std::string> lines;
+    cp.setLog([&](const std::string& l) { lines.push_back(l); });
+    // Every waiting document of every scan within the back-off asks; only the first connects.
+    for (int scan = 0; scan < 3; ++scan) {
+        cp.beginScan();
+        for (int doc = 0; doc < 5; ++doc) {
+            EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
+            EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+        }
     }
     EXPECT_EQ(down.accepted(), 1);
-    // The next scan tries again, once.
-    cp.beginScan();
-    EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
-    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
-    EXPECT_EQ(down.accepted(), 2);
-    // Another host of the same scan is asked as usual.
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string host = "127.0.0.1:" + off.port;
+    EXPECT_EQ(lines[0].rfind(
+                  "codici di tracciamento: il server MySQL " + host + " non risponde (ERR [20", 0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("non viene interrogato per 2 s"), std::string::npos) << lines[0];
+    // Another host is asked as usual meanwhile.
     platform::db::MariaDbConnection m(main.endpoint());
     m.exec("INSERT INTO codici_racc_smart VALUES (1, 12345678901)");
     EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), "12345678901");
+    // After the back-off it is asked again, once, and still failing says nothing new.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+    EXPECT_EQ(down.accepted(), 2);
+    EXPECT_EQ(lines.size(), 1u);
+    // The server back: once the back-off is over, it answers and that is said once.
+    down.forwardTo(static_cast<unsigned>(std::stoul(testLink().port)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    m.exec("INSERT INTO numracc_qemar VALUES (1, '555'), (2, '556')");
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), "00000000555");
+    EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), "00000000556");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "codici di tracciamento: il server MySQL " + host + " risponde di nuovo");
 }
 
 TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {

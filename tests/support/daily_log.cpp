@@ -52,6 +52,13 @@ std::vector<std::string> logRows(const platform::ListTable& log) {
     return out;
 }
 
+std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
 std::vector<std::string> linesContaining(const std::vector<std::string>& lines,
                                          const std::string& part) {
     std::vector<std::string> out;

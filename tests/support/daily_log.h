@@ -27,6 +27,9 @@ std::filesystem::path newestDailyLog(const std::filesystem::path& programFolder)
 // The rows of the window's log list, without their time stamps.
 std::vector<std::string> logRows(const platform::ListTable& log);
 
+// The lines, each ended by "\n" (for a test's failure message).
+std::string joinedLines(const std::vector<std::string>& lines);
+
 // The lines that hold `part`.
 std::vector<std::string> linesContaining(const std::vector<std::string>& lines,
                                          const std::string& part);

@@ -52,6 +52,15 @@ private:
     int status_ = 0;
 };
 
+// The bound on the program's peak memory. AddressSanitizer's shadow memory and quarantine add
+// about 400 MB to the resident set of the program it is built into, so that build allows as much
+// more.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::uint64_t kPeakLimit = std::uint64_t{700} << 20;
+#else
+constexpr std::uint64_t kPeakLimit = std::uint64_t{200} << 20;
+#endif
+
 // The peak resident memory of a running process, in bytes (VmHWM); 0 when it cannot be read.
 std::uint64_t peakMemory(pid_t pid);
 

@@ -1,6 +1,8 @@
-// A MariaDB peer on 127.0.0.1 that goes silent (tests/support/stalling_mariadb_peer.py): it
-// never greets ("silent"), or it greets, takes any login and answers no command ("login"). Its
-// events file gets one line per connection once it has gone silent.
+// A MariaDB peer on 127.0.0.1 that goes silent, drips or floods
+// (tests/support/stalling_mariadb_peer.py): it never greets ("silent"); or it greets, takes any
+// login and answers no command ("login"), answers the first command one byte a second
+// ("drip"), or gives every statement a result whose rows never end ("flood"). Its events file
+// gets one line per connection once it has gone silent or started to drip or flood.
 #pragma once
 
 #include "platform/process.h"
@@ -37,7 +39,7 @@ public:
     StallingMariaDbPeer& operator=(const StallingMariaDbPeer&) = delete;
 
     std::filesystem::path events() const { return dir_ / "events"; }
-    // How many connections have gone silent so far.
+    // How many connections have gone silent (dripped, flooded) so far.
     long silentConnections() const {
         if (!std::filesystem::exists(events()))
             return 0;

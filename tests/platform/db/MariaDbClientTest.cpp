@@ -290,3 +290,72 @@ TEST(MariaDbStall, TheCloseRequestEndsTheWaitOnASilentServerAndTheLimitsStillHol
             EXPECT_GE(took, std::chrono::seconds(c.timeoutSec) - std::chrono::milliseconds(100));
     }
 }
+
+TEST_F(MariaDbClient, AResultOfMoreRowsThanTheStatementCanGiveEndsIt) {
+    for (const char* v : {"a", "b", "c"})
+        conn.exec("INSERT INTO t (txt) VALUES (?)", {std::string(v)});
+    EXPECT_EQ(conn.query("SELECT txt FROM t", {}, 3).rows.size(), 3u);
+    try {
+        conn.query("SELECT txt FROM t ORDER BY id", {}, 2);
+        FAIL() << "three rows taken as two";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), mariadb_errors::kMalformedPacket);
+        EXPECT_NE(std::string(e.what()).find("more than the 2 rows"), std::string::npos);
+    }
+    // The connection is given up with the rest of the result unread.
+    EXPECT_THROW(conn.query("SELECT 1"), DbError);
+}
+
+TEST(MariaDbConnect, TlsRequiredRefusesAServerWithoutTlsAlsoWithoutACaFile) {
+    MariaDbEndpoint ep = vorn::testenv::testMariaDb();
+    ep.tlsRequired = true;
+    try {
+        MariaDbConnection c(ep);
+        FAIL() << "logged in to a server without TLS";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), 2026) << e.what(); // the TLS error, before any login
+    }
+    ep.tlsRequired = false;
+    EXPECT_NO_THROW(MariaDbConnection c(ep));
+}
+
+TEST(MariaDbStall, ADrippingOrFloodingPeerEndsWithinTheStatementLimitWithTheWindowServed) {
+    struct Case {
+        const char* mode;
+        std::size_t maxRows;
+        const char* says; // what the failure says
+    };
+    constexpr unsigned kLimitSec = 2;
+    for (const Case c :
+         {Case{"drip", 1, "within the statement limit"}, Case{"flood", 1, "more than the 1 rows"},
+          Case{"flood", kDefaultRowLimit, "more than the 100000 rows"}}) {
+        SCOPED_TRACE(std::string(c.mode) + ", rows " + std::to_string(c.maxRows));
+        vorn::test::StallingMariaDbPeer peer(c.mode);
+        MariaDbEndpoint ep;
+        ep.host = "127.0.0.1";
+        ep.port = peer.port;
+        ep.user = "vorn";
+        ep.password = "pw";
+        // The per-wait limits are far: only the statement limit can end a drip.
+        ep.readTimeoutSec = ep.writeTimeoutSec = 120;
+        ep.statementTimeoutSec = kLimitSec;
+        int served = 0;
+        ep.whileWaiting = [&] { ++served; };
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            MariaDbConnection conn(ep);
+            conn.query("SELECT `numracc` FROM `t` ORDER BY `id` LIMIT 1", {}, c.maxRows);
+            FAIL() << "a result from a broken peer";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(peer.silentConnections(), 1);
+        EXPECT_LT(took, std::chrono::seconds(kLimitSec + 10));
+        if (std::string(c.mode) == "drip") {
+            EXPECT_GE(took, std::chrono::seconds(kLimitSec) - std::chrono::milliseconds(100));
+            // The window's events were served all along: about every 50 ms of the wait.
+            EXPECT_GE(served, 10);
+        }
+    }
+}
