@@ -16,9 +16,7 @@ namespace {
 
 std::atomic<std::uint64_t> gOpens{0}, gListings{0}, gStats{0}, gFlushes{0};
 
-template <class F> F next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
+template <class F> F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
 
 // O_CREAT and O_TMPFILE of Linux on x86-64 and arm64: the calls that take a mode argument.
 constexpr int kCreate = 0100;
@@ -77,8 +75,7 @@ VORN_COUNTED(gStats, int, lstat64, (const char* p, struct stat64* b), (p, b))
 VORN_COUNTED(gStats, int, fstat, (int d, struct stat* b), (d, b))
 VORN_COUNTED(gStats, int, fstat64, (int d, struct stat64* b), (d, b))
 VORN_COUNTED(gStats, int, fstatat, (int d, const char* p, struct stat* b, int f), (d, p, b, f))
-VORN_COUNTED(gStats, int, fstatat64, (int d, const char* p, struct stat64* b, int f),
-             (d, p, b, f))
+VORN_COUNTED(gStats, int, fstatat64, (int d, const char* p, struct stat64* b, int f), (d, p, b, f))
 VORN_COUNTED(gStats, int, statx, (int d, const char* p, int f, unsigned m, struct statx* b),
              (d, p, f, m, b))
 VORN_COUNTED(gStats, int, access, (const char* p, int m), (p, m))

@@ -15,8 +15,9 @@ struct IoCounts {
     std::uint64_t opens = 0, listings = 0, stats = 0, flushes = 0;
     std::uint64_t reads = 0, writes = 0, readBytes = 0, writtenBytes = 0;
     IoCounts operator-(const IoCounts& o) const {
-        return {opens - o.opens,         listings - o.listings, stats - o.stats,
-                flushes - o.flushes,     reads - o.reads,       writes - o.writes,
+        return {opens - o.opens,         listings - o.listings,
+                stats - o.stats,         flushes - o.flushes,
+                reads - o.reads,         writes - o.writes,
                 readBytes - o.readBytes, writtenBytes - o.writtenBytes};
     }
 };
