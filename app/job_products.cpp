@@ -46,6 +46,7 @@ int ServerJobProducts::pdfSTAMPA_FP(const jobs::CoverRequest& r) {
     a.townLine = r.capTown;
     a.source = r.sourcePdf;
     a.destination = r.printFile;
+    a.destinationNative = r.printFileNative;
     a.product = r.tariff;
     a.boxText = r.boxText;
     a.referenceTariff = r.reference;

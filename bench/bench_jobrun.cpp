@@ -12,6 +12,7 @@
 // is the system's moved on by every wait without waiting (skipped_wait_s), so the figures
 // measure the work and not the waits.
 #include "app/wiring.h"
+#include "bench/io_counts.h"
 #include "bench/letter_files.h"
 #include "bench/qpdf_pages.h"
 #include "pdf/vbpdf.h"
@@ -426,10 +427,12 @@ std::vector<bench::FloorLetter> measuredLetters(std::vector<bench::FloorLetter> 
 // What the run cost.
 struct RunCost {
     double seconds = 0, selfSeconds = 0, selfUserSeconds = 0, toolSeconds = 0, peakRssMb = 0;
+    bench::IoCounts io; // the server's own file calls (not those of the tools it runs)
 };
 
 RunCost runJobs(shell::Server& server) {
     RunCost c;
+    const bench::IoCounts io0 = bench::ioCounts();
     const bench::CpuTimes self0 = bench::processCpuTimes();
     const double tools0 = cpuSeconds(RUSAGE_CHILDREN);
     const auto t0 = std::chrono::steady_clock::now();
@@ -439,6 +442,7 @@ RunCost runJobs(shell::Server& server) {
     c.selfSeconds = self.total();
     c.selfUserSeconds = self.user;
     c.toolSeconds = cpuSeconds(RUSAGE_CHILDREN) - tools0;
+    c.io = bench::ioCounts() - io0;
     c.peakRssMb = peakRssMb();
     return c;
 }
@@ -492,6 +496,11 @@ void printFigures(size_t documents, double prepSeconds, const Outputs& out, cons
     std::printf("letters_per_second_cpu %.0f\n", runMs > 0 ? 1000 / runMs : 0.0);
     std::printf("floor_letters_per_second_cpu %.0f\n", floorMs > 0 ? 1000 / floorMs : 0.0);
     std::printf("floor_fraction %.2f\n", runMs > 0 ? floorMs / runMs : 0.0);
+    // The file calls per letter of the run (its intake scan, build, closing steps and hand-off)
+    // and of the floor (after the run, with the run's sizes): a new cost per letter shows here
+    // whatever the load of the machine.
+    bench::printPerLetter("", run.io, letters);
+    bench::printPerLetter("floor_", floorAfter.io, static_cast<double>(documents));
     std::printf("failures %zu\n", failures);
 }
 

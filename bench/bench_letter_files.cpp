@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
     std::printf("cpu_ms_per_letter %.3f\n", r.cpuSeconds * 1000 / n);
     std::printf("letters_per_second_cpu %.0f\n", n / r.cpuSeconds);
     std::printf("letters_per_second %.0f\n", n / r.wallSeconds);
+    vorn::bench::printPerLetter("", r.io, n);
     return 0;
 }

@@ -8,6 +8,7 @@
 // print file read back for the volume and copied to the hot folder.
 #pragma once
 
+#include "bench/io_counts.h"
 #include "platform/db/sqlite_db.h"
 
 #include <chrono>
@@ -34,6 +35,7 @@ struct FloorResult {
     double cpuSeconds = 0;
     double userSeconds = 0;
     double wallSeconds = 0;
+    IoCounts io; // the file calls of the measured part
 };
 
 // The process's CPU time in user mode (the program's own work) and in the kernel (the file
@@ -83,6 +85,7 @@ public:
             db.query("PRAGMA journal_mode = WAL");
             db.query(flushes_ ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
 
+            const IoCounts io0 = ioCounts();
             const CpuTimes cpu0 = processCpuTimes();
             const auto t0 = std::chrono::steady_clock::now();
             size_t largest = 0;
@@ -122,6 +125,7 @@ public:
             result.wallSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             const CpuTimes spent = processCpuTimes() - cpu0;
+            result.io = ioCounts() - io0;
             result.cpuSeconds = spent.total();
             result.userSeconds = spent.user;
         }

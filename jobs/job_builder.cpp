@@ -83,6 +83,56 @@ bool writeNoLink(const fs::path& file, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
+// The records the intake scan carries in lvwFILE's rows (each row's tag: the record + ";;"), by
+// the row's place in the scan (its tool tip, which the per-job copies keep).
+using CarriedRecords = std::map<std::string_view, const platform::ListRow*>;
+
+CarriedRecords carriedRecords(const platform::ListTable& lvwFILE) {
+    CarriedRecords carried;
+    for (const platform::ListRow& row : lvwFILE.rows())
+        carried.emplace(row.toolTip, &row);
+    return carried;
+}
+
+// The record line of a per-job row's document as the last scan left it in its metadata file:
+// the record the scan read (the tag of its lvwFILE row, the record + ";;") or, for a document
+// the scan took over, that record extended as the take-over wrote it (the row's fields 28 and
+// 29 are then the take-over's). nullopt when the scan's row is not the same document's, or
+// when the row cannot tell which of the two the file holds.
+std::optional<std::string> carriedRecord(const CarriedRecords& carried,
+                                         const platform::ListRow& row) {
+    const auto it = carried.find(row.toolTip);
+    if (it == carried.end() || it->second->cell(docrow::kFile) != row.cell(docrow::kFile))
+        return std::nullopt;
+    const platform::ListRow& scanned = *it->second;
+    if (!scanned.tag.ends_with(";;"))
+        return std::nullopt;
+    std::string line = scanned.tag.substr(0, scanned.tag.size() - 2);
+    const std::vector<std::string> fields = vb::Split(line, ";");
+    const std::string& clsid = scanned.cell(docrow::kClsid);
+    const std::string& code = scanned.cell(docrow::kTrack);
+    if (field(fields, meta::kClsid) == clsid && field(fields, meta::kTrack) == code)
+        return fields.size() == meta::kFields ? std::optional<std::string>(std::move(line))
+                                              : std::nullopt;
+    if (fields.size() < meta::kClsid)
+        return std::nullopt;
+    return takenOverRecord(fields, clsid, code);
+}
+
+// A document's record line (line 2 of its metadata file): the one the intake scan read, which
+// the list row carries, when the file is still there; read from the file when the scan's row
+// is not at hand (a job whose list was filled otherwise). nullopt when the file is gone.
+std::optional<std::string> metadataRecord(shell::Services& svc, const CarriedRecords& carried,
+                                          const platform::ListRow& row, const std::string& meta) {
+    if (std::optional<std::string> line = carriedRecord(carried, row))
+        return svc.fileEXISTS(meta) == "True" ? line : std::nullopt;
+    const std::optional<std::string> text = svc.files().readAll(meta);
+    std::vector<std::string> lines = text ? splitTextLines(*text, 2) : std::vector<std::string>{};
+    if (lines.size() < 2)
+        return std::nullopt;
+    return std::move(lines[1]);
+}
+
 } // namespace
 
 // --- tables and small rules ------------------------------------------------------------------
@@ -220,6 +270,8 @@ struct JobBuilder::Batch {
     std::vector<Document> docs;
     size_t boxPlace = 0, boxNumber = 0;
     size_t announced = 0, built = 0;
+    std::optional<BatchCsv> csv; // held open from the batch's first row to its end
+    FolderNames names;           // the batch folder's names: its print files go there
 };
 
 struct JobBuilder::Job {
@@ -230,6 +282,7 @@ struct JobBuilder::Job {
     platform::ListTable* list = nullptr;
     std::string jobName, jobFolder, tariffFolder, backupRoot, backupCode, backupJob;
     std::string generalCsv;
+    std::optional<GeneralCsv> general; // held open for the job's documents
     bool automaticAtStart = false, automatic = false;
     Batch b008, b009;
     int inserter = 0;
@@ -561,8 +614,8 @@ std::optional<std::string> JobBuilder::openJobOutputs(Job& job) {
         return fail(job, kResultDbFailed, "", "");
     }
     progress("apro il CSV generale delle attività");
-    GeneralCsv general(svc_.files(), job.generalCsv);
-    if (!general.open()) {
+    job.general.emplace(svc_.files(), job.generalCsv);
+    if (!job.general->open()) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.generalCsv);
         job.csvIncomplete = true;
     }
@@ -597,6 +650,7 @@ void JobBuilder::buildBatches(Job& job) {
             buildBatch(job, *b);
     }
     job.db.reset();
+    job.general.reset();
 }
 
 // The acceptance files and their clean-up, the job's closing steps, the timers restarted and the
@@ -648,6 +702,8 @@ void JobBuilder::splitBatches(Job& job) {
         copy.cells.assign(row.cells.begin(),
                           row.cells.begin() +
                               static_cast<std::ptrdiff_t>(std::min<size_t>(row.cells.size(), 11)));
+        // The row's place in the scan, by which the document's record is found (carriedRecord).
+        copy.toolTip = row.toolTip;
         (vb::Val(row.cell(docrow::kPages)) <= 16 ? w.lvw008 : w.lvw009).add(std::move(copy));
     }
 }
@@ -665,6 +721,7 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
     // A document past its point of no return in a job not finished yet is that job's.
     const std::set<std::string> taken = documentsOfUnfinishedJobs(svc_.files(), svc_.peRC());
     size_t theirs = 0;
+    const CarriedRecords carried = carriedRecords(svc_.window().lvwFILE);
     for (Batch* b : {&job.b008, &job.b009}) {
         // Documents follow zone and basin.
         b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
@@ -681,12 +738,10 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
             }
             if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
                 d.receipts = it->second;
-            const std::optional<std::string> text = svc_.files().readAll(pathFTP + d.metaName);
-            std::vector<std::string> lines;
-            if (text)
-                lines = splitTextLines(*text, 2);
+            std::optional<std::string> line =
+                metadataRecord(svc_, carried, row, pathFTP + d.metaName);
             const std::vector<std::string> record =
-                lines.size() >= 2 ? vb::Split(lines[1], ";") : std::vector<std::string>{};
+                line ? vb::Split(*line, ";") : std::vector<std::string>{};
             // The warning's text is fixed; the document's name follows on a line of its own.
             if (record.size() < meta::kFields) {
                 svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
@@ -707,7 +762,7 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
                         missingLogos.insert(path.empty() ? logo : path);
                 }
             }
-            d.recordLine = std::move(lines[1]);
+            d.recordLine = std::move(*line);
             b->docs.push_back(std::move(d));
         }
     }
@@ -752,6 +807,9 @@ void JobBuilder::buildBatch(Job& job, Batch& b) {
     b.boxPlace = 0;
     b.boxNumber = 0;
     if (!b.docs.empty()) {
+        // The job made the batch folder: its names are listed once, and the print files added
+        // as they are written.
+        b.names.open(svc_.files(), b.folder);
         win_.hBAR.setBarMin(0);
         win_.hBAR.setBarMax(static_cast<int32_t>(b.docs.size()));
         for (size_t i = 0; i < b.docs.size() && !job.stopped; ++i)
@@ -759,6 +817,7 @@ void JobBuilder::buildBatch(Job& job, Batch& b) {
                 ++b.built;
         win_.hBAR.setBarValue(0);
     }
+    b.csv.reset();
 }
 
 // Where a document goes in its job: the inserter figure and the box, with the counters as they
@@ -767,7 +826,7 @@ struct JobBuilder::Placement {
     int inserterBefore = 0;
     size_t placeBefore = 0, numberBefore = 0;
     std::string boxText;
-    std::string printFile;
+    std::string printName, printFile; // the print file's name, and its path text
 };
 
 bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
@@ -787,7 +846,7 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     d.record = vb::Split(d.recordLine, ";");
     d.recordLine = {};
     readDocumentFlags(d.record);
-    const int total = countPages(source);
+    const int total = countPages(source, d.pages);
     progress("imposto le variabili locali");
 
     CsvDocument cd;
@@ -799,7 +858,8 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     const CsvRow csv = csvFields(cd);
 
     Placement place = placeDocument(job, b, d);
-    place.printFile = b.folder + vb::Format(static_cast<int64_t>(i), "000000") + "_" + d.pdfName;
+    place.printName = vb::Format(static_cast<int64_t>(i), "000000") + "_" + d.pdfName;
+    place.printFile = b.folder + place.printName;
     if (!writePrintFile(job, b, d, csv, place, source))
         return false;
     // The row comes before anything leaves the intake folder: nothing is moved without it.
@@ -827,7 +887,7 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         journalFault(job);
         return false;
     }
-    if (!finishDocument(job, b, d, std::move(done), csv, receiptName))
+    if (!finishDocument(job, b, d, std::move(done), receiptName))
         backupFault(job);
     return true;
 }
@@ -839,9 +899,10 @@ void JobBuilder::readDocumentFlags(const std::vector<std::string>& r) {
     state_.docFRONTESPIZIO = field(r, meta::kCover) == "1" ? 1 : 0;
 }
 
-int JobBuilder::countPages(const std::string& source) {
-    // Page total, with the duplex padding of the source.
-    const int pages = print::pdf_getPAGES(svc_, settings_.tools, source);
+int JobBuilder::countPages(const std::string& source, int pages) {
+    // Page total, with the duplex padding of the source. The source is not counted again: the
+    // count is the intake scan's, made on the file as it stands (the scan counts a file again
+    // whenever its size or time has changed), which also chose the document's batch.
     bool pad = false;
     int total = pageTotal(pages, state_.docFRONTESPIZIO == 1, state_.docFRONTERETRO == 1, &pad);
     // A blank page that could not be added (the source is kept as it was) is not counted.
@@ -902,6 +963,7 @@ bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const Csv
     cover.scratchCompressed = svc_.tempPERC() + "VornServerZIRA_tempCOMPR.temp";
     cover.sourcePdf = source;
     cover.printFile = place.printFile;
+    cover.printFileNative = b.names.target(place.printName);
     cover.tariff = csv[24];
     cover.clsid = csv[34];
     cover.boxText = place.boxText;
@@ -910,8 +972,10 @@ bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const Csv
     cover.duplex = state_.docFRONTERETRO;
     // The writer tells the pages it wrote the file with: the file it has just flushed is not
     // read back for them.
-    if (products_.pdfSTAMPA_FP(cover) > 0)
+    if (products_.pdfSTAMPA_FP(cover) > 0) {
+        b.names.add(place.printName);
         return true;
+    }
     // Nothing of the document is handed on: it stays waiting for the next run.
     svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
     undoDocument(job, b, place);
@@ -997,7 +1061,7 @@ JournalDocument JobBuilder::journalEntry(Job& job, const Batch& b, const Documen
 // Past its point of no return: the sources leave the intake folder, the postcard, listing and
 // CSV rows are added, the metadata goes to the backup job folder.
 bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument done,
-                                const CsvRow& csv, const std::string& receiptName) {
+                                const std::string& receiptName) {
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name.
     // A cover-sheet document's .002 was not written: its name is not looked for, since a name
@@ -1020,9 +1084,10 @@ bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
     b.listing->add(std::move(done.listingRow));
 
     // The CSV rows (field 6 already names the print file).
-    BatchCsv batchCsv(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
-                      job.newFile && done.position == 1);
-    if (!batchCsv.addRow(csv) || !svc_.files().append(job.generalCsv, done.csvLine + kCrLf)) {
+    if (!b.csv)
+        b.csv.emplace(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
+                      job.newFile);
+    if (!b.csv->addLine(done.csvLine, done.position == 1) || !job.general->addLine(done.csvLine)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
         job.csvIncomplete = true;
     }

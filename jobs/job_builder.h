@@ -216,7 +216,7 @@ private:
     void buildBatch(Job& job, Batch& batch);
     bool buildDocument(Job& job, Batch& batch, size_t i);
     void readDocumentFlags(const std::vector<std::string>& record);
-    int countPages(const std::string& source);
+    int countPages(const std::string& source, int pages);
     Placement placeDocument(Job& job, Batch& batch, const Document& d);
     void undoDocument(Job& job, Batch& batch, const Placement& place);
     bool writePrintFile(Job& job, Batch& batch, const Document& d, const CsvRow& csv,
@@ -227,7 +227,7 @@ private:
                                  const CsvRow& csv, int total, const std::string& boxText);
     // Answers whether the document's backup moves are done.
     bool finishDocument(Job& job, Batch& batch, Document& d, JournalDocument done,
-                        const CsvRow& csv, const std::string& receiptName);
+                        const std::string& receiptName);
     void stopJob(Job& job, const std::string& result, const std::string& what,
                  const std::string& boxText);
     // The job stops and is not closed in this run: a journal line could not be written, or a

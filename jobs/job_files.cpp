@@ -196,10 +196,15 @@ bool LineFile::create() { return files_->writeAll(path_, ""); }
 
 bool LineFile::exists() const { return files_->isFile(path_); }
 
+bool LineFile::hold() {
+    const std::optional<std::filesystem::path> native = files_->native(path_);
+    return native && held_.open(*native);
+}
+
 bool LineFile::appendLine(std::string_view line) {
     std::string bytes(line);
     bytes += kCrLf;
-    return files_->append(path_, bytes);
+    return held_.isOpen() ? held_.append(bytes) : files_->append(path_, bytes);
 }
 
 bool GuFile::begin(std::string_view firstLine) {
@@ -214,16 +219,19 @@ bool GeneralCsv::open(bool* headerWritten) {
     const bool existed = file_.exists();
     if (headerWritten)
         *headerWritten = !existed;
+    file_.hold();
     if (existed)
         return true;
     return file_.appendLine(generalCsvHeader());
 }
 
-bool BatchCsv::addRow(const CsvRow& row) {
-    if (rows_ == 0 && newFile_ && !file_.appendLine(batchCsvHeader()))
+bool BatchCsv::addLine(std::string_view line, bool first) {
+    if (rows_ == 0)
+        file_.hold();
+    if (first && newFile_ && !file_.appendLine(batchCsvHeader()))
         return false;
     ++rows_;
-    return file_.appendLine(csvLine(row));
+    return file_.appendLine(line);
 }
 
 bool FolderNames::open(const platform::FileLayer& files, std::string_view folder) {

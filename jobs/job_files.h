@@ -9,6 +9,7 @@
 // blank in its place.
 #pragma once
 
+#include "platform/appending_file.h"
 #include "platform/datetime.h"
 
 #include <array>
@@ -127,7 +128,8 @@ std::string csvLine(const CsvRow& row);
 // --- writing ---------------------------------------------------------------------------------
 
 // A text file written a line at a time, each line followed by CR LF; every write is one append
-// that either lands whole or not at all.
+// that either lands whole or not at all. A file the writer holds (hold()) stays open for its
+// lines until release() or the end of the object; otherwise each line opens it again.
 class LineFile {
 public:
     LineFile(platform::FileLayer& files, std::string path)
@@ -137,11 +139,16 @@ public:
     // Replaces any file of the name with an empty one.
     bool create();
     bool exists() const;
+    // Opens the file (created when missing) for the lines to come; false when it cannot be, and
+    // the lines then open it one at a time.
+    bool hold();
+    void release() { held_.close(); }
     bool appendLine(std::string_view line);
 
 private:
     platform::FileLayer* files_;
     std::string path_;
+    platform::AppendingFile held_;
 };
 
 // The GU file of one batch: created (replacing one of its name) with its first line.
@@ -156,14 +163,16 @@ private:
     LineFile file_;
 };
 
-// The general CSV of an output root, opened at every job: a file that does not exist yet
-// starts with the column-name line.
+// The general CSV of an output root, opened at every job and held open for the job's rows: a
+// file that does not exist yet starts with the column-name line.
 class GeneralCsv {
 public:
     GeneralCsv(platform::FileLayer& files, std::string path) : file_(files, std::move(path)) {}
     // Answers false when the file cannot be written. `headerWritten` tells whether it was new.
     bool open(bool* headerWritten = nullptr);
-    bool addRow(const CsvRow& row) { return file_.appendLine(csvLine(row)); }
+    bool addRow(const CsvRow& row) { return addLine(csvLine(row)); }
+    // A row already joined (csvLine).
+    bool addLine(std::string_view line) { return file_.appendLine(line); }
     const std::string& path() const { return file_.path(); }
 
 private:
@@ -171,12 +180,16 @@ private:
 };
 
 // The batch CSV: at its first document, when the new-file flag is set, the column-name line is
-// appended before the row (the file is appended to, never replaced).
+// appended before the row (the file is appended to, never replaced). It is held open from its
+// first row to the end of the object.
 class BatchCsv {
 public:
     BatchCsv(platform::FileLayer& files, std::string path, bool newFile)
         : file_(files, std::move(path)), newFile_(newFile) {}
-    bool addRow(const CsvRow& row);
+    bool addRow(const CsvRow& row) { return addLine(csvLine(row), rows_ == 0); }
+    // A row already joined (csvLine); `first` tells whether it is the batch's first document's,
+    // which the column-name line goes before.
+    bool addLine(std::string_view line, bool first);
     const std::string& path() const { return file_.path(); }
 
 private:

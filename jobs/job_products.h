@@ -7,6 +7,8 @@
 // builder fills it before each call, the bound implementations read it.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vorn::platform {
@@ -74,6 +76,9 @@ struct CoverRequest {
     int cover = 0;         // docFRONTESPIZIO
     std::string reference; // the reference tariff F
     int duplex = 0;        // docFRONTERETRO
+    // The print file's native path, from the job's own index of the batch folder (empty: it is
+    // resolved from its path text).
+    std::optional<std::filesystem::path> printFileNative;
 };
 
 // What a hand-off tells its caller while it copies: the hot-folder name (with its closing "\")

@@ -32,6 +32,13 @@ std::string joinFields(const std::vector<std::string>& fields, size_t count) {
 
 } // namespace
 
+std::string takenOverRecord(const std::vector<std::string>& fields, std::string_view clsid,
+                            std::string_view code) {
+    std::string line = joinFields(fields, std::min(fields.size(), kRecordFields));
+    line.append(";").append(clsid).append(";").append(code);
+    return line;
+}
+
 TakeOver::TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
                    FilePools& filePools, DbCodePools& dbPools)
     : services_(services), settings_(settings), host_(host), filePools_(filePools),
@@ -156,13 +163,10 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     // The metadata cut to 28 fields (the column names too, padded when they are fewer)
     // and extended.
     std::string line1 = lines[0];
-    std::string line2 = lines[1];
-    if (fields.size() > kRecordFields) {
+    if (fields.size() > kRecordFields)
         line1 = joinFields(names, kRecordFields);
-        line2 = joinFields(fields, kRecordFields);
-    }
     line1 += ";vorn_CLSID;vorn_TRACKCODE";
-    line2 += ";" + clsid + ";" + code;
+    const std::string line2 = takenOverRecord(fields, clsid, code);
     if (!services_.files().replace(metaPath, line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n")) {
         stuck(metaName, "impossibile riscrivere il file dei metadati (codice |" + code + "|)");
         return result;

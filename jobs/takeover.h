@@ -51,6 +51,11 @@ struct TakeOverResult {
     bool rowMissing = false;
 };
 
+// Line 2 of a metadata file after its take-over: the fields of the record as read (cut to the
+// first 28 when it has more) + ";" + CLSID + ";" + code.
+std::string takenOverRecord(const std::vector<std::string>& fields, std::string_view clsid,
+                            std::string_view code);
+
 // The largest metadata file the intake reads (metaMAXKB, in KiB; 1 KiB at the least).
 inline std::size_t metaFileLimit(const shell::GeneralSettings& general) {
     return static_cast<std::size_t>(std::max(1, general.metaMAXKB)) * 1024;

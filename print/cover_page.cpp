@@ -147,6 +147,10 @@ int measurablePages(pdf::vbPDF& pdf, const SourcePdf& source) {
     return n;
 }
 
+std::optional<std::filesystem::path> destinationOf(shell::Services& svc, const CoverArgs& args) {
+    return args.destinationNative ? args.destinationNative : svc.files().native(args.destination);
+}
+
 // A document with a cover sheet, as pdf_merge2FILES assembles it: the cover page with the
 // first-page mark, in duplex its empty back with the next-page mark, the document's pages by
 // the page-copying rule, and a filler page after an odd duplex document.
@@ -159,7 +163,7 @@ bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer
         svc.logWRITE(tag, "FILE NOT FOUND [fSRC2]", args.source);
         return false;
     }
-    const auto destination = svc.files().native(args.destination);
+    const auto destination = destinationOf(svc, args);
     SourcePdf document(ctx, args.source);
     if (!document.readable() || !destination) {
         document.refuse("pdf_merge2FILES");
@@ -197,7 +201,7 @@ bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& wr
                        const SourcePdf& source, std::int32_t* pages) {
     shell::Services& svc = ctx.services;
     const std::string tag = routineTag("pdf_addOMR");
-    const auto destination = svc.files().native(args.destination);
+    const auto destination = destinationOf(svc, args);
     if (!destination)
         return false;
     const MarkImages images = markImages(ctx, false);

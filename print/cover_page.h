@@ -12,6 +12,8 @@
 #include "print/print_context.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,10 @@ struct CoverArgs {
     std::string approval;        // omoLOTTO, the approval text of the batch
     std::string inserterJob;     // the tag of lstI40 (the inserter job name)
     int sheet = 0;               // the last item of lstI40 (the document's sheet number)
+    // The print file's native path when the caller has it already (the job builder keeps the
+    // names of the batch folders it fills): a name not there yet is then not looked for in
+    // every letter case through the whole folder, which grows with the job.
+    std::optional<std::filesystem::path> destinationNative;
 };
 
 // peRC + "_norv\z_" + code + ".jpg" for a colour document, "_norv\z_bn_" + code + ".jpg"

@@ -255,6 +255,50 @@ TEST(JobBuilder, VanishedMetadataFileLeavesTheDocumentOutOfTheJob) {
     EXPECT_EQ(rig.builder->summary().built, 1u);
 }
 
+// The job builds what the scan listed: the record the scan read is carried in its row, and the
+// metadata file is not read again (a file rewritten since the scan is built as the scan read it,
+// and moved to the backup folder as it is).
+TEST(JobBuilder, TheRecordTheScanReadIsBuiltWithoutReadingTheMetadataFileAgain) {
+    JobRig rig;
+    const std::string meta = rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    const std::string scanned = JobRig::read(rig.inIntake(meta));
+    const std::string rewritten = vb::Replace(scanned, "MARIO ROSSI", "LUIGI BIANCHI");
+    TestFolder::write(rig.inIntake(meta), rewritten);
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    const std::string job = rig.builder->summary().jobName;
+    const fs::path folder = rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" / job;
+    const std::vector<std::string> rows =
+        vb::Split(JobRig::read(folder / "008" / (job + "_PE_VornSeRVer.CSV")), "\r\n");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1], peRow(1, rig.pdfOf(meta), job, "008", 3, 1));
+    EXPECT_EQ(vb::Split(JobRig::read(folder / "VR_20251216_OXEL_S9991.GU"), "\r\n")[1],
+              "987654321091|R|MILANO|MARIO ROSSI|||||||20121|VIA ROMA 1|||");
+    EXPECT_EQ(JobRig::read(rig.intakeDir / "_backup" / "PE" / job / meta), rewritten);
+}
+
+// A document the scan took over carries the record as the scan read it (before its take-over)
+// and the code the take-over gave in its row: the job builds it from the record the take-over
+// wrote, cut to 28 fields and extended with the CLSID and the code.
+TEST(JobBuilder, ADocumentTakenOverByTheScanIsBuiltFromTheRecordItsTakeOverWrote) {
+    JobRig rig;
+    const std::string meta = rig.addDocument(JobRig::Doc());
+    std::vector<std::string> asRead = JobRig::record(1, JobRig::Doc());
+    asRead.resize(28);
+    asRead.insert(asRead.end(), {"OLD28", "OLD29", "OLD30"});
+    rig.lvwFILE().setTag(0, vb::Join(asRead, ";") + ";;");
+    rig.catalogue->updateLIST();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    const std::string job = rig.builder->summary().jobName;
+    const fs::path folder = rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" / job;
+    const std::vector<std::string> rows =
+        vb::Split(JobRig::read(folder / "008" / (job + "_PE_VornSeRVer.CSV")), "\r\n");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1], peRow(1, rig.pdfOf(meta), job, "008", 3, 1));
+}
+
 TEST(JobBuilder, AJobNamesTheEmptySettingsItsProductsNeed) {
     JobRig rig;
     // No [ModuloEtichette] etiJOmittSAP in the INI: a JOLB job names it, a PE job names nothing.

@@ -250,6 +250,8 @@ public:
                      "20251216070000",
                      "64|0003"};
         row.tag = line2 + ";;";
+        // The document's place in the scan, as the intake scan's rows carry it.
+        row.toolTip = std::to_string(n - 1);
         lvwFILE().add(std::move(row));
         return meta;
     }
