@@ -212,11 +212,15 @@ std::int32_t ParserBuffer::RunToLong(const std::string& run) {
 std::int32_t ParserBuffer::ReadInteger() { return RunToLong(ReadNumberRun()); }
 
 std::int32_t ParserBuffer::ReadRef() {
-    const std::int32_t n = ReadInteger();
+    // The first number is checked as a number now, and taken as an object number (exactly, in
+    // 32 bits) only when "R" follows.
+    const std::string run = ReadNumberRun();
+    if (!run.empty())
+        ToSingle(ConvertNumber(run));
     ReadNumber(); // the generation, not kept
     if (CharAt(pos_) == 'R') {
         ++pos_;
-        return n;
+        return RunToLong(run);
     }
     return 0;
 }

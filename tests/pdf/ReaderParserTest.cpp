@@ -248,7 +248,10 @@ TEST(ReaderParser, WholeNumbersAreExact) {
     EXPECT_EQ(b.ReadRef(), 16777217);
     ASSERT_TRUE(b.FindKey("N", 0));
     EXPECT_EQ(b.ReadWhole(), 0); // no number at all
-    // An object number beyond 32 bits is no reference: Overflow, as before.
+    // A number beyond 32 bits that no "R" follows is no reference (and no error); one that an
+    // "R" follows is no object number: Overflow.
+    ParserBuffer loose("99999999999 0 obj");
+    EXPECT_EQ(loose.ReadRef(), 0);
     ParserBuffer big("4294967296 0 R");
     try {
         big.ReadRef();
