@@ -12,15 +12,16 @@
 namespace vorn::pdf {
 namespace {
 
-// Runs one step of GetInfo; a failure is reported and the next step goes on. A number out of
-// the reader's range (Overflow) leaves the structure the step reads untrustworthy: `untrusted`
-// then drops what the step had read of it, so the document answers no pages and the caller
-// asks the page-count tool.
+// Runs one step of GetInfo; a failure is reported and the next step goes on. Answers whether
+// the step ran through. A number out of the reader's range (Overflow) leaves the structure
+// the step reads untrustworthy: `untrusted` then drops what the step had read of it, so the
+// document answers no pages and the caller asks the page-count tool.
 template <typename F>
-void Step(const std::function<void(const RuntimeError&)>& onError,
+bool Step(const std::function<void(const RuntimeError&)>& onError,
           const std::function<void()>& untrusted, F&& f) {
     try {
         f();
+        return true;
     } catch (const RuntimeError& e) {
         if (untrusted && e.number() == err::kOverflow)
             untrusted();
@@ -33,10 +34,11 @@ void Step(const std::function<void(const RuntimeError&)>& onError,
         if (onError)
             onError(RuntimeError(err::kSubscript, "Subscript out of range"));
     }
+    return false;
 }
 
-template <typename F> void Step(const std::function<void(const RuntimeError&)>& onError, F&& f) {
-    Step(onError, {}, std::forward<F>(f));
+template <typename F> bool Step(const std::function<void(const RuntimeError&)>& onError, F&& f) {
+    return Step(onError, {}, std::forward<F>(f));
 }
 
 bool FileExists(const std::string& path) {
@@ -73,10 +75,10 @@ std::int64_t FindNewestXref(SourceFile& file, std::int64_t lead) {
     std::size_t b = tail.find("%%EOF", a);
     if (b == std::string::npos)
         b = tail.size();
-    const double v = ConvertNumber(tail.substr(a, b - a));
-    if (v < 0 || v > 9.0e15)
+    const std::int64_t v = ConvertWhole(tail.substr(a, b - a));
+    if (v < 0)
         throw RuntimeError(err::kOverflow, "Overflow");
-    return static_cast<std::int64_t>(v) + (lead - 1);
+    return v + (lead - 1);
 }
 
 void ReadInfoStrings(SourceDocument& doc, SourceReader& reader) {
@@ -98,22 +100,26 @@ void ReadInfoStrings(SourceDocument& doc, SourceReader& reader) {
 // Walks the page tree of the catalog and keeps the root's /Count. A walk that met a broken
 // reference, or found another number of pages than the root's /Count says, cannot be
 // trusted: the count is 0, so that the caller asks the page-count tool, and the error says
-// why.
+// why. A walk stopped by an error keeps the pages it had found as `walkedPages` (the count
+// itself is dropped by the caller).
 void ReadPages(SourceDocument& doc, SourceReader& reader, const std::string& catalog) {
+    // No catalog, or one whose page tree is no dictionary: the file is damaged (its pages are
+    // not 0).
     ParserBuffer b(catalog, &reader);
-    if (b.FindKey("Pages", 0)) {
-        const std::int32_t pages = b.ReadRef();
-        if (pages > 0) {
-            reader.ReadPageTree(pages);
-            ParserBuffer root(reader.GetObjectText(pages), &reader);
-            if (root.FindKey("Count", 0)) {
-                const std::string v = root.ReadValue(true);
-                if (!v.empty()) {
-                    const double n = ConvertNumber(v);
-                    if (n >= 0 && n <= 0x7FFFFFFF)
-                        doc.declaredPages = static_cast<std::int32_t>(n);
-                }
-            }
+    const std::int32_t pages = b.FindKey("Pages", 0) ? b.ReadRef() : 0;
+    const std::string node = pages > 0 ? reader.GetObjectText(pages) : "";
+    if (node.find("<<") == std::string::npos)
+        throw RuntimeError(err::kInvalidFormat, "Invalid file format");
+    reader.ReadPageTree(pages);
+    ParserBuffer root(node, &reader);
+    if (root.FindKey("Count", 0)) {
+        const std::string v = root.ReadValue(true);
+        // A count beyond the reader's range is damaged, not absent.
+        if (!v.empty()) {
+            const std::int64_t n = ConvertWhole(v);
+            if (n < 0 || n > 0x7FFFFFFF)
+                throw RuntimeError(err::kOverflow, "Overflow");
+            doc.declaredPages = static_cast<std::int32_t>(n);
         }
     }
     doc.walkedPages = doc.pageCount;
@@ -155,6 +161,10 @@ void ReadPdfaMark(SourceDocument& doc, SourceReader& reader, const std::string& 
 // Indexes the open file into `doc`: header version, newest cross-reference section,
 // information strings, page tree, PDF/A mark. Each failing step goes to `onError` and is
 // skipped; an encrypted file is left as soon as the cross-reference tells it.
+//
+// The page count is answered only when it is whole: a walk stopped by any error answers 0
+// (the caller then asks the page-count tool), and so does a walk over a cross-reference that
+// failed part way, unless the root's /Count was read and agrees with the walk.
 void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagnostics,
                  const std::function<void(const RuntimeError&)>& onError) {
     SourceReader reader(doc, file, diagnostics);
@@ -167,7 +177,7 @@ void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagn
         doc.rootObject = 0;
         doc.infoObject = 0;
     };
-    Step(onError, forgetXref, [&] {
+    const bool xrefWhole = Step(onError, forgetXref, [&] {
         doc.entries.clear();
         reader.ReadXref(startxref, doc.rootObject, doc.infoObject);
     });
@@ -175,14 +185,18 @@ void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagn
         return;
     Step(onError, [&] { ReadInfoStrings(doc, reader); });
     std::string catalog;
-    const auto forgetPages = [&] {
-        doc.pageCount = 0;
-        doc.pages.clear();
-    };
-    Step(onError, forgetPages, [&] {
+    const bool walkWhole = Step(onError, [&] {
         catalog = reader.GetObjectText(doc.rootObject);
         ReadPages(doc, reader, catalog);
     });
+    if (!walkWhole && doc.pageCount > 0)
+        doc.walkedPages = doc.pageCount; // stopped part way: the pages found until then
+    const bool proven = doc.declaredPages >= 0 && doc.declaredPages == doc.walkedPages;
+    if (!walkWhole || (!xrefWhole && !proven)) {
+        doc.walkFailed = true;
+        doc.pageCount = 0;
+        doc.pages.clear();
+    }
     Step(onError, [&] { ReadPdfaMark(doc, reader, catalog); });
 }
 
@@ -322,8 +336,8 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
     info.version = static_cast<std::int16_t>(doc.version + 3);
     info.walkedPages = doc.walkedPages;
     info.declaredPages = doc.declaredPages;
-    info.damagedTree =
-        doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.walkedPages);
+    info.damagedTree = doc.brokenKids || (doc.walkFailed && doc.walkedPages > 0) ||
+                       (doc.declaredPages >= 0 && doc.declaredPages != doc.walkedPages);
     return doc.pageCount;
 }
 

@@ -19,8 +19,9 @@ struct DocumentInfo {
     std::int16_t pdfa = 0;
     std::int16_t version = 0;
     // The page-tree check: the pages the walk found, the root's /Count (-1 when absent), and
-    // whether the tree was found damaged (a broken /Kids reference, or the two counts differ),
-    // in which case the page count answered is 0.
+    // whether the tree was found damaged (a broken /Kids reference, the two counts differ, or
+    // the walk was stopped by an error after it had found pages), in which case the page
+    // count answered is 0.
     std::int32_t walkedPages = 0;
     std::int32_t declaredPages = -1;
     bool damagedTree = false;
@@ -35,8 +36,11 @@ std::string SourceKey(const std::string& path);
 // (`current`, 1-based, 0 = none). Each failing step is reported to `onError` and skipped, as
 // the public member records it; the answer is the page count, 0 for a file that is missing,
 // unreadable, encrypted (error 321), has no readable page tree, or whose page tree is damaged
-// (a broken /Kids reference, or a walk that disagrees with the root's /Count: error 321). `info` is
-// filled only when the file was indexed (or found in the list).
+// (a broken /Kids reference, or a walk that disagrees with the root's /Count: error 321). A
+// walk stopped by any error answers 0 too, with that error reported, and so does a walk over a
+// cross-reference whose reading failed, unless the root's /Count agrees with it: a count is
+// answered only when it is whole. `info` is filled only when the file was indexed (or found
+// in the list).
 std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,

@@ -120,21 +120,17 @@ std::uint64_t Field(const std::uint8_t* p, int width) {
     return v;
 }
 
-// The largest offset, size, count or object number the reader takes from a parsed number: far
-// beyond any real file, and small enough that the sums made of two of them never overflow.
-constexpr double kLargestWhole = 9.0e15;
-
-// A parsed number as a whole number, its fraction cut off. Out of [low, high] the file is
+// A whole number read from the file, checked against [low, high]: out of it the file is
 // damaged: Overflow, the answer of every number the reader cannot use.
-std::int64_t Whole(double v, double low = -kLargestWhole, double high = kLargestWhole) {
-    if (!(v >= low && v <= high))
+std::int64_t InRange(std::int64_t v, std::int64_t low, std::int64_t high) {
+    if (v < low || v > high)
         throw RuntimeError(err::kOverflow, "Overflow");
-    return static_cast<std::int64_t>(v);
+    return v;
 }
 
 // The same for a 32-bit object number.
-std::int32_t Whole32(double v) {
-    return static_cast<std::int32_t>(Whole(v, -2147483648.0, 2147483647.0));
+std::int32_t InRange32(std::int64_t v) {
+    return static_cast<std::int32_t>(InRange(v, -2147483648LL, 2147483647LL));
 }
 
 // Reads a run of decimal digits at the file position; saturates far beyond any valid value.
@@ -156,10 +152,7 @@ void ReadFieldWidths(ParserBuffer& b, int (&w)[3]) {
     if (wb.CharAt(0) == '[')
         wb.Advance(1);
     for (int& x : w) {
-        const float v = wb.ReadNumber();
-        if (v < 0 || v > 8)
-            throw RuntimeError(err::kOverflow, "Overflow");
-        x = static_cast<int>(v);
+        x = static_cast<int>(InRange(wb.ReadWhole(), 0, 8));
     }
 }
 
@@ -173,7 +166,7 @@ std::vector<std::int64_t> ReadIndexPairs(ParserBuffer& b, std::int64_t size) {
             ib.Advance(1);
         while (ib.GetPos() < ib.GetLength() && ib.CharAt(ib.GetPos()) != ']') {
             const std::size_t before = ib.GetPos();
-            index.push_back(Whole(ib.ReadNumber()));
+            index.push_back(ib.ReadWhole());
             if (ib.GetPos() == before)
                 break;
         }
@@ -401,8 +394,7 @@ void SourceReader::ReadStreamData(SourceObject& o, std::int64_t start, std::size
     const std::string lv = b.ReadResolved();
     std::int64_t length = 0;
     if (!lv.empty()) {
-        const double d = ConvertNumber(lv);
-        length = d < 0 ? 0 : (d > kLargestWhole ? std::int64_t{9} << 50 : Whole(d));
+        length = std::max<std::int64_t>(ConvertWhole(lv), 0);
     }
     // The line end after "stream" is read from the file: it may lie past the bytes read for
     // the dictionary.
@@ -526,7 +518,7 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
     if (b.FindKey("Encrypt", 0))
         doc_.encrypted = true;
     if (b.FindKey("Size", 0))
-        Grow(Whole(b.ReadNumber()) - 1);
+        Grow(b.ReadWhole() - 1);
     if (root == 0 && b.FindKey("Root", 0))
         root = b.ReadRef();
     if (info == 0 && b.FindKey("Info", 0))
@@ -534,14 +526,13 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
     // Hybrid file: the stream named by /XRefStm belongs to this section and comes before the
     // older sections.
     if (b.FindKey("XRefStm", 0)) {
-        const float x = b.ReadNumber();
+        const std::int64_t x = b.ReadWhole();
         if (x > 0)
-            ReadXrefSection(Whole(x), root, info, false);
+            ReadXrefSection(x, root, info, false);
     }
     applyFreed();
     if (followPrev && b.FindKey("Prev", 0)) {
-        const float prev = b.ReadNumber();
-        ReadXrefSection(Whole(prev), root, info, true);
+        ReadXrefSection(b.ReadWhole(), root, info, true);
     }
 }
 
@@ -557,7 +548,7 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
         info = b.ReadRef();
     std::int64_t size = 0;
     if (b.FindKey("Size", 0)) {
-        size = Whole(b.ReadNumber());
+        size = b.ReadWhole();
         Grow(size - 1);
     }
     if (b.FindKey("Encrypt", 0))
@@ -568,7 +559,7 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
     if (b.FindKey("DecodeParms", 0)) {
         ParserBuffer pb(b.ReadValue(true));
         if (pb.FindKey("Columns", 0))
-            columns = Whole(pb.ReadNumber());
+            columns = pb.ReadWhole();
     }
     const std::vector<std::int64_t> index = ReadIndexPairs(b, size);
 
@@ -578,8 +569,7 @@ void SourceReader::ReadXrefStream(std::int64_t offset, std::int32_t& root, std::
     if (layout.rowSize() > 0 && layout.stride >= static_cast<std::size_t>(layout.rowSize()))
         SetStreamEntries(rows, layout, index, followPrev);
     if (followPrev && b.FindKey("Prev", 0)) {
-        const float prev = b.ReadNumber();
-        ReadXrefSection(Whole(prev), root, info, true);
+        ReadXrefSection(b.ReadWhole(), root, info, true);
     }
 }
 
@@ -632,9 +622,9 @@ void SourceReader::LoadObjStream(std::int32_t number) {
     ParserBuffer b(obj.text, this);
     std::int64_t n = 0, first = 0;
     if (b.FindKey("N", 0))
-        n = Whole(b.ReadNumber());
+        n = b.ReadWhole();
     if (b.FindKey("First", 0))
-        first = Whole(b.ReadNumber());
+        first = b.ReadWhole();
     const bool flate = obj.filter == "/FlateDecode" || obj.filter == "[/FlateDecode]" ||
                        obj.filter == "[/FlateDecode ]" || obj.filter == "[ /FlateDecode ]";
     const std::string data = flate ? InflateStream(obj.stream) : obj.stream;
@@ -657,8 +647,8 @@ void SourceReader::LoadObjStream(std::int32_t number) {
         hb.SkipWhite();
         if (hb.GetPos() >= hb.GetLength())
             throw RuntimeError(err::kSubscript, "Subscript out of range");
-        os.memberNumbers[static_cast<std::size_t>(i)] = Whole32(hb.ReadNumber());
-        os.memberOffsets[static_cast<std::size_t>(i)] = Whole(hb.ReadNumber());
+        os.memberNumbers[static_cast<std::size_t>(i)] = InRange32(hb.ReadWhole());
+        os.memberOffsets[static_cast<std::size_t>(i)] = hb.ReadWhole();
     }
     os.body = data.substr(static_cast<std::size_t>(first));
     os.memberNumbers[static_cast<std::size_t>(n)] = 0;

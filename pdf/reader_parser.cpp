@@ -66,6 +66,30 @@ double ConvertNumber(std::string_view text) {
     return v;
 }
 
+std::int64_t ConvertWhole(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsObjectTextBlank(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && IsObjectTextBlank(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    bool negative = false;
+    if (b < e && (text[b] == '-' || text[b] == '+'))
+        negative = text[b++] == '-';
+    std::int64_t v = 0;
+    std::size_t digits = 0;
+    for (; b < e && IsDigit(static_cast<unsigned char>(text[b])); ++b, ++digits) {
+        v = v * 10 + (text[b] - '0');
+        if (v > kLargestWhole)
+            Overflow();
+    }
+    if (b < e && text[b] == '.')
+        for (++b; b < e && IsDigit(static_cast<unsigned char>(text[b])); ++b)
+            ++digits;
+    if (digits == 0 || b != e)
+        TypeMismatch();
+    return negative ? -v : v;
+}
+
 std::string NormaliseObjectText(std::string_view raw, bool dropSpaceBeforeEol) {
     // Both passes in one buffer: the characters kept and converted, then the pairs of spaces
     // folded in place (the write position never passes the read position).
@@ -169,14 +193,34 @@ float ParserBuffer::ReadNumber() {
     return ToSingle(ConvertNumber(run));
 }
 
-std::int32_t ParserBuffer::ReadInteger() { return ToLong(ReadNumber()); }
+std::int64_t ParserBuffer::ReadWhole() {
+    const std::string run = ReadNumberRun();
+    return run.empty() ? 0 : ConvertWhole(run);
+}
+
+std::int32_t ParserBuffer::RunToLong(const std::string& run) {
+    if (run.empty())
+        return 0;
+    if (run.find('.') != std::string::npos)
+        return ToLong(ToSingle(ConvertNumber(run)));
+    const std::int64_t v = ConvertWhole(run);
+    if (v < -2147483648LL || v > 2147483647LL)
+        Overflow();
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t ParserBuffer::ReadInteger() { return RunToLong(ReadNumberRun()); }
 
 std::int32_t ParserBuffer::ReadRef() {
-    const float n = ReadNumber();
+    // The first number is checked as a number now, and taken as an object number (exactly, in
+    // 32 bits) only when "R" follows.
+    const std::string run = ReadNumberRun();
+    if (!run.empty())
+        ToSingle(ConvertNumber(run));
     ReadNumber(); // the generation, not kept
     if (CharAt(pos_) == 'R') {
         ++pos_;
-        return ToLong(n);
+        return RunToLong(run);
     }
     return 0;
 }
@@ -322,9 +366,14 @@ std::string ParserBuffer::ReadValue(bool resolve) {
 }
 
 std::string ParserBuffer::ReadResolved() {
-    const std::int32_t n = ReadInteger();
-    if (!IsDigit(CharAt(pos_)))
-        return std::to_string(n);
+    const std::string run = ReadNumberRun();
+    if (!IsDigit(CharAt(pos_))) {
+        // A number: a whole one is answered exactly in 64 bits (a stream's /Length, a count).
+        if (!run.empty() && run.find('.') == std::string::npos)
+            return std::to_string(ConvertWhole(run));
+        return std::to_string(RunToLong(run));
+    }
+    const std::int32_t n = RunToLong(run);
     ReadNumber();
     SkipWhite();
     if (CharAt(pos_) != 'R')

@@ -50,6 +50,10 @@ public:
 
     // The run of digits, "-" and "." after white space, as a number; 0 for an empty run.
     float ReadNumber();
+    // The same run as a whole number (an offset, a size, a count, an object number): read
+    // exactly, never through a floating-point value, a fraction cut off; 0 for an empty run.
+    // Throws as ConvertWhole does.
+    std::int64_t ReadWhole();
     // A reference "n g R": the object number, 0 when there is none.
     std::int32_t ReadRef();
     // Finds "/" + key in the dictionary text from `start` (npos = the current position); on
@@ -64,6 +68,9 @@ public:
 
 private:
     std::string ReadNumberRun();
+    // A run as a 32-bit integer: a run of digits exactly, one with a fraction rounded (halves
+    // to even); Overflow beyond 32 bits.
+    static std::int32_t RunToLong(const std::string& run);
     std::int32_t ReadInteger();
 
     std::string text_;
@@ -83,5 +90,15 @@ std::string GetInherited(const std::string& dictionary, std::string_view key,
 // Reads the leading number of a text as the VB conversion would ("." decimal separator,
 // surrounding blanks ignored); throws RuntimeError 13 when it does not convert.
 double ConvertNumber(std::string_view text);
+
+// The largest offset, size, count or object number the reader takes from a file: far beyond
+// any real file, and small enough that a sum of two of them never overflows.
+inline constexpr std::int64_t kLargestWhole = 9'000'000'000'000'000;
+
+// Reads a decimal number text as a whole number, digit by digit (never through a
+// floating-point value, so that every offset of a large file is exact): surrounding blanks
+// ignored, a leading sign taken, a fraction cut off. Throws RuntimeError 13 for a text that
+// is no such number, 6 (Overflow) for one beyond +-kLargestWhole.
+std::int64_t ConvertWhole(std::string_view text);
 
 } // namespace vorn::pdf

@@ -62,11 +62,13 @@ struct SourceIndex {
     std::int64_t fileSize = 0;   // size of the file when it was indexed
     std::int32_t rootObject = 0; // catalog
     std::int32_t infoObject = 0; // information dictionary
-    // Page tree check: the pages the walk found, the root's /Count (-1 when it has none) and
-    // whether a /Kids reference led to no object. A damaged tree gives a page count of 0.
+    // Page tree check: the pages the walk found, the root's /Count (-1 when it has none),
+    // whether a /Kids reference led to no object, and whether the walk (or the index it walks)
+    // was stopped by an error. A damaged tree gives a page count of 0.
     std::int32_t walkedPages = 0;
     std::int32_t declaredPages = -1;
     bool brokenKids = false;
+    bool walkFailed = false;
     // The last error recorded while the file was indexed (0 = none): what ImportPage raises
     // for a source whose pages could not be read.
     std::int32_t errorNumber = 0;

@@ -1,5 +1,5 @@
 // The spreadsheet module's general routines: read sheets of an .xlsx workbook (a zip archive
-// of XML parts, read with libzip and pugixml) into the window's tables, and export a table to
+// of XML parts, see spreadsheet_readers_book.h) into the window's tables, and export a table to
 // a new workbook shown to the user. Cell values come back as the VB runtime's text conversion
 // gives them: texts as they are, numbers in the Italian form ("1,5"), TRUE/FALSE as
 // "True"/"False". The used range spans the cells that hold a value. The visible flags of a
@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/list_table.h"
+#include "print/spreadsheet_readers_book.h"
 
 #include <map>
 #include <stdexcept>
@@ -21,44 +22,6 @@ class ProgressBar;
 } // namespace vorn::shell
 
 namespace vorn::print {
-
-// A workbook that cannot be read, with the error number the routines show (1004 for a file
-// that cannot be opened or read, 9 for a sheet the workbook does not hold).
-class XlsxError : public std::runtime_error {
-public:
-    XlsxError(int number, const std::string& description)
-        : std::runtime_error(description), number_(number) {}
-    int number() const { return number_; }
-
-private:
-    int number_;
-};
-
-// One sheet's values by (row, column), both from 1; texts in CP1252.
-struct XlsxSheet {
-    std::map<std::pair<int, int>, std::string> cells;
-    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0; // 0: no value at all
-
-    std::string value(int row, int column) const;
-    int usedRows() const { return lastRow ? lastRow - firstRow + 1 : 0; }
-    int usedColumns() const { return lastColumn ? lastColumn - firstColumn + 1 : 0; }
-};
-
-class XlsxWorkbook {
-public:
-    // Reads the workbook at a native path; throws XlsxError.
-    explicit XlsxWorkbook(const std::string& nativeFile);
-    // Sheet names in workbook order.
-    const std::vector<std::string>& sheetNames() const { return names_; }
-    // The sheet of that name (letter case ignored, as the spreadsheet finds it).
-    XlsxSheet sheet(std::string_view name) const;
-
-private:
-    std::string file_;
-    std::vector<std::string> names_;
-    std::vector<std::string> parts_; // archive entry of each sheet
-    std::vector<std::string> shared_;
-};
 
 // Every run of 2 to 50 blanks becomes one blank (longest runs first), then both ends trimmed.
 std::string xls_trimSPACES(std::string_view text);

@@ -8,6 +8,8 @@
 # Options: tests/fuzz/options.txt lists "target-pattern option..." lines (a dictionary, a longer
 # -max_len, -len_control=0 for the targets whose large cases need long inputs); "{src}" in an
 # option stands for the checkout.
+# Each target's report gives its coverage once its seeds are loaded ("starts at cov: N ft: M"),
+# so that seeds that never reach their decoder show, and its coverage at the end of the run.
 # A target fails when it exits with an error or its log holds any sanitizer or libFuzzer
 # report. The logs and crashing inputs of failed targets are kept in FUZZ_LOG_DIR (default
 # BUILD_DIR/fuzz-logs); the script exits non-zero when any target failed. FUZZ_JOBS targets
@@ -72,6 +74,9 @@ fuzz_one() {
       "$target" -seed=1 -runs="${RUNS_PER_TARGET:-20000}" \
       -max_total_time="$SECONDS_PER_TARGET" "${options[@]}" \
       -print_final_stats=0 "$corpus" "${seeds[@]}" > "$log" 2>&1) || rc=$?
+  echo "fuzz: $name starts at $(grep -m1 -oE 'INITED cov: [0-9]+ ft: [0-9]+' "$log" |
+    sed 's/INITED //' || echo 'no coverage line') from ${#seeds[@]} seed folder(s)"
+  echo "fuzz: $name ends at $(grep -oE '(cov: [0-9]+ ft: [0-9]+)' "$log" | tail -n 1)"
   if [ "$rc" -ne 0 ] || grep -Eq "$REPORTS" "$log"; then
     echo "fuzz: $name FAILED (exit $rc)"
     mkdir -p "$LOG_DIR/$name"

@@ -21,7 +21,7 @@ apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock:
   python3-pyftpdlib python3-aiosmtpd \
   mariadb-server libmariadb-dev \
   libsqlite3-dev sqlite3 \
-  libzip-dev zipcmp zipmerge ziptool zip unzip libxlsxwriter-dev python3-openpyxl libpugixml-dev \
+  libzip-dev zipcmp zipmerge ziptool zip unzip libxlsxwriter-dev python3-openpyxl libpugixml-dev libexpat1-dev \
   qpdf poppler-utils ghostscript mupdf-tools dmtx-utils zbar-tools zint zxing-cpp-tools unrtf \
   libdmtx-dev zlib1g-dev \
   libdeflate-dev libqpdf-dev libzint-dev \

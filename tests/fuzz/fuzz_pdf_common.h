@@ -6,15 +6,39 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "pdf/vbpdf.h"
 
 namespace vorn::pdf::fuzz {
 
-// A path in the temporary folder, one per process and tag.
+// The scratch paths of the process, removed (files and folders) when it ends: libFuzzer ends
+// a run through exit(), so a run leaves nothing behind in the temporary folder.
+class ScratchPaths {
+public:
+    static ScratchPaths& Get() {
+        static ScratchPaths paths;
+        return paths;
+    }
+    void Add(const std::string& path) { paths_.push_back(path); }
+    ~ScratchPaths() {
+        std::error_code ec;
+        for (const std::string& p : paths_)
+            std::filesystem::remove_all(p, ec);
+    }
+
+private:
+    std::vector<std::string> paths_;
+};
+
+// A path in the temporary folder, one per process and tag, removed when the process ends.
 inline std::string TempPath(const std::string& tag) {
-    return "/tmp/vorn-fuzz-" + std::to_string(getpid()) + "-" + tag;
+    std::string path = "/tmp/vorn-fuzz-" + std::to_string(getpid()) + "-" + tag;
+    ScratchPaths::Get().Add(path);
+    return path;
 }
 
 inline void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -201,3 +201,65 @@ TEST(ReaderParser, ObjectsWithStreams) {
 
 } // namespace
 } // namespace vorn::pdf
+
+namespace vorn::pdf {
+namespace {
+
+// Offsets, sizes and object numbers are read digit by digit: exact in 64 bits, however far
+// beyond single (or double) precision, and checked against the reader's range.
+TEST(ReaderParser, WholeNumbersAreExact) {
+    struct Case {
+        const char* text;
+        std::int64_t value;
+        int error; // 0: read
+    } cases[] = {
+        {"33554433", 33554433, 0},   // 2^25 + 1: single precision holds 2^25 only
+        {" 67108870 ", 67108870, 0}, // blanks around it
+        {"9007199254740993", 0, 6},  // 2^53 + 1: beyond the reader's range
+        {"9000000000000000", 9000000000000000, 0},
+        {"-9000000000000000", -9000000000000000, 0},
+        {"9000000000000001", 0, 6},
+        {"99999999999999999999999", 0, 6}, // beyond 64 bits
+        {"+12", 12, 0},
+        {"12.9", 12, 0}, // the fraction cut off
+        {"-.5", 0, 0},
+        {"0007", 7, 0},
+        {"1-2", 0, 13},
+        {"1.2.3", 0, 13},
+        {"-", 0, 13},
+        {".", 0, 13},
+        {"", 0, 13},
+        {"1e5", 0, 13},
+    };
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(ConvertWhole(c.text), c.value) << c.text;
+            EXPECT_EQ(c.error, 0) << c.text << ": no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.error) << c.text;
+        }
+    }
+    ParserBuffer b("<< /Prev 33554433 /Size 16777217 /Ref 16777217 0 R /N >>");
+    ASSERT_TRUE(b.FindKey("Prev", 0));
+    EXPECT_EQ(b.ReadWhole(), 33554433);
+    ASSERT_TRUE(b.FindKey("Size", 0));
+    EXPECT_EQ(b.ReadResolved(), "16777217");
+    ASSERT_TRUE(b.FindKey("Ref", 0));
+    EXPECT_EQ(b.ReadRef(), 16777217);
+    ASSERT_TRUE(b.FindKey("N", 0));
+    EXPECT_EQ(b.ReadWhole(), 0); // no number at all
+    // A number beyond 32 bits that no "R" follows is no reference (and no error); one that an
+    // "R" follows is no object number: Overflow.
+    ParserBuffer loose("99999999999 0 obj");
+    EXPECT_EQ(loose.ReadRef(), 0);
+    ParserBuffer big("4294967296 0 R");
+    try {
+        big.ReadRef();
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+}
+
+} // namespace
+} // namespace vorn::pdf

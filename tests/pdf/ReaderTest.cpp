@@ -2,8 +2,13 @@
 // against pdfinfo, and the damaged and hand-made structures with their own answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -477,6 +482,233 @@ TEST(Reader, NumbersOutOfRangeAnswerNoPages) {
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), kOverflow);
     }
+}
+
+} // namespace
+} // namespace vorn::pdf
+
+namespace vorn::pdf {
+namespace {
+
+// qpdf's page count of a file; -1 when qpdf cannot count it.
+int QpdfPages(const fs::path& f) {
+    int st = 0;
+    const std::string n = RunTool("qpdf --show-npages " + Quote(f.string()) + " 2>/dev/null", &st);
+    // Exit status 3: counted, with warnings about the damage it repaired.
+    if ((st != 0 && st != 3) || n.empty())
+        return -1;
+    return std::atoi(n.c_str());
+}
+
+// A walk stopped by an error answers no pages, with that error, so that the caller asks the
+// page-count tool: never the pages found before the error. qpdf counts every page of these.
+TEST(Reader, WalksStoppedByAnErrorAnswerNoPages) {
+    struct Case {
+        const char* name;
+        int error;
+        std::int32_t walked; // the pages found before the walk stopped
+    } cases[] = {
+        {"bad_count_objstm_pages.pdf", 9, 1}, // pages 2 and 3 in a damaged object stream
+        {"bad_count_objstm_node.pdf", 9, 1},  // the node of pages 2 and 3 there
+        {"bad_count_hex_type.pdf", 13, 1},    // page 2's /Type <5Z>
+        {"bad_count_name_type.pdf", 321, 2},  // page 2's /Type /P#61ge: not the root's /Count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QpdfPages(Fixture(c.name)), 3);
+        Indexed ix;
+        EXPECT_EQ(ix.Run(Fixture(c.name)), 0);
+        EXPECT_NE(std::find(ix.errors.begin(), ix.errors.end(), c.error), ix.errors.end())
+            << ::testing::PrintToString(ix.errors);
+        EXPECT_TRUE(ix.info.damagedTree);
+        EXPECT_EQ(ix.info.walkedPages, c.walked);
+        // No page of the source can be measured (or imported) either.
+        float w = 0, h = 0;
+        std::int16_t r = 0;
+        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), 1, 1, w, h,
+                                      r, nullptr));
+    }
+}
+
+// Files above 32 MiB whose incremental update names the older section at an offset single
+// precision cannot hold: every section is read and every page counted, as qpdf counts them.
+// The padding is a stream of the first part, so the file is sound.
+TEST(Reader, LargeUpdatedFilesAreReadWhole) {
+    test::TempDir dir("large");
+    // 2^25 + 2^20 + 3: between 2^25 and 2^26 single precision holds multiples of four only.
+    constexpr std::int64_t kOlderSection = (std::int64_t{1} << 25) + (1 << 20) + 3;
+    ASSERT_NE(static_cast<std::int64_t>(static_cast<float>(kOlderSection)), kOlderSection);
+    const auto object = [](std::string& f, std::map<int, std::int64_t>& at, int n,
+                           const std::string& body) {
+        at[n] = static_cast<std::int64_t>(f.size());
+        f += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const auto row = [](std::int64_t offset) {
+        char r[21];
+        std::snprintf(r, sizeof r, "%010lld 00000 n\r\n", static_cast<long long>(offset));
+        return std::string(r, 20);
+    };
+    // The update's cross-reference: a table, a stream, or a table whose /XRefStm names a stream
+    // (a hybrid file) placed where single precision cannot hold its offset either.
+    enum class Update { Table, Stream, Hybrid };
+    const auto streamRows = [](std::initializer_list<std::int64_t> offsets) {
+        std::string rows; // /W [1 4 1], uncompressed
+        for (const std::int64_t off : offsets) {
+            rows += '\x01';
+            for (int k = 3; k >= 0; --k)
+                rows += static_cast<char>((off >> (8 * k)) & 0xFF);
+            rows += '\x00';
+        }
+        return rows;
+    };
+    for (const Update update : {Update::Table, Update::Stream, Update::Hybrid}) {
+        SCOPED_TRACE(static_cast<int>(update));
+        std::string f = "%PDF-1.5\n";
+        std::map<int, std::int64_t> at;
+        object(f, at, 1, "<< /Type /Catalog /Pages 2 0 R >>");
+        object(f, at, 2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+        object(f, at, 3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+        // Object 4, the padding: its length puts the first table at kOlderSection.
+        const std::string head = "4 0 obj\n<< /Length 0000000000 >>\nstream\n";
+        const std::string tail = "\nendstream\nendobj\n";
+        const std::int64_t pad = kOlderSection - static_cast<std::int64_t>(f.size()) -
+                                 static_cast<std::int64_t>(head.size() + tail.size());
+        at[4] = static_cast<std::int64_t>(f.size());
+        char len[11];
+        std::snprintf(len, sizeof len, "%010lld", static_cast<long long>(pad));
+        f += "4 0 obj\n<< /Length " + std::string(len) + " >>\nstream\n";
+        f.append(static_cast<std::size_t>(pad), ' ');
+        f += tail;
+        ASSERT_EQ(static_cast<std::int64_t>(f.size()), kOlderSection);
+        f += "xref\n0 5\n0000000000 65535 f\r\n";
+        for (int n = 1; n <= 4; ++n)
+            f += row(at[n]);
+        f += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(kOlderSection) +
+             "\n%%EOF\n";
+        // The update: a second page.
+        object(f, at, 2, "<< /Type /Pages /Count 2 /Kids [3 0 R 5 0 R] >>");
+        object(f, at, 5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] >>");
+        if (update == Update::Hybrid) {
+            // Page 2 listed by the stream only; the stream at an offset of the form 4k + 2.
+            while ((f.size() & 3) != 2)
+                f += '%';
+            f += '\n';
+            while ((f.size() & 3) != 2)
+                f += ' ';
+            const std::int64_t stream = static_cast<std::int64_t>(f.size());
+            ASSERT_NE(static_cast<std::int64_t>(static_cast<float>(stream)), stream);
+            const std::string rows = streamRows({at[5]});
+            f += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 1] /Index [5 1] /Length " +
+                 std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
+            at[6] = stream;
+        }
+        const std::int64_t newest = static_cast<std::int64_t>(f.size());
+        if (update == Update::Stream) {
+            const std::string rows = streamRows({at[2], at[5], newest});
+            f += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 1] /Index [2 1 5 2] /Root 1 0 R /Prev " +
+                 std::to_string(kOlderSection) + " /Length " + std::to_string(rows.size()) +
+                 " >>\nstream\n" + rows + "\nendstream\nendobj\n";
+        } else {
+            f += "xref\n0 1\n0000000000 65535 f\r\n2 1\n" + row(at[2]);
+            if (update == Update::Table)
+                f += "5 1\n" + row(at[5]);
+            f += "trailer\n<< /Size 7 /Root 1 0 R /Prev " + std::to_string(kOlderSection);
+            if (update == Update::Hybrid)
+                f += " /XRefStm " + std::to_string(at[6]);
+            f += " >>\n";
+        }
+        f += "startxref\n" + std::to_string(newest) + "\n%%EOF\n";
+        const fs::path file = dir / "large.pdf";
+        test::WriteFile(file, f);
+        ASSERT_GT(fs::file_size(file), std::uintmax_t{32} << 20);
+        EXPECT_EQ(QpdfPages(file), 2);
+        Indexed ix;
+        EXPECT_EQ(ix.Run(file), 2);
+        EXPECT_TRUE(ix.errors.empty()) << ::testing::PrintToString(ix.errors);
+        EXPECT_TRUE(ix.sink.lines.empty()) << ::testing::PrintToString(ix.sink.lines);
+        float w = 0, h = 0;
+        std::int16_t r = 0;
+        ASSERT_TRUE(
+            ReadPageGeometry(ix.sources, ix.current, file.string(), 1, 1, w, h, r, nullptr));
+        EXPECT_EQ(w, 595);
+        ASSERT_TRUE(
+            ReadPageGeometry(ix.sources, ix.current, file.string(), 2, 1, w, h, r, nullptr));
+        EXPECT_EQ(w, 842);
+    }
+}
+
+} // namespace
+} // namespace vorn::pdf
+
+namespace vorn::pdf {
+namespace {
+
+// The differential check of page counts: the reader against qpdf over every reader fixture
+// and over cut and byte-flipped copies of a few. Equal, or refused (no pages, with an error or
+// a diagnostic recorded, so that the caller asks the page-count tool); never another count.
+// (Some flipped copies qpdf cannot count at all while the reader reads them: their count must
+// be the one the root's /Count declares.)
+TEST(Reader, PageCountsAgreeWithQpdfOrAreRefused) {
+    test::TempDir dir("differential");
+    struct Tally {
+        int equal = 0, refused = 0, beyondQpdf = 0;
+    } tally;
+    const auto check = [&](const fs::path& f, const std::string& what) {
+        const int qpdf = QpdfPages(f);
+        Indexed ix;
+        const std::int32_t pages = ix.Run(f);
+        if (pages > 0 && qpdf > 0) {
+            EXPECT_EQ(pages, qpdf) << what;
+            ++tally.equal;
+        } else if (pages > 0) {
+            // A copy qpdf cannot count: the count stands only when the root's /Count proves
+            // it and nothing was recorded.
+            EXPECT_EQ(ix.info.declaredPages, pages) << what << ": qpdf " << qpdf;
+            EXPECT_TRUE(ix.errors.empty() && ix.sink.lines.empty()) << what;
+            ++tally.beyondQpdf;
+        } else {
+            // No pages: refused with its error or diagnostic, or a file without pages.
+            const bool recorded = !ix.errors.empty() || !ix.sink.lines.empty();
+            EXPECT_TRUE(recorded || qpdf == 0)
+                << what << ": 0 pages, nothing recorded, qpdf " << qpdf;
+            ++(recorded ? tally.refused : tally.equal);
+        }
+    };
+    std::vector<fs::path> fixtures;
+    for (const auto& e : fs::directory_iterator(test::FixtureDir() / "reader"))
+        if (e.path().extension() == ".pdf")
+            fixtures.push_back(e.path());
+    std::sort(fixtures.begin(), fixtures.end());
+    ASSERT_GE(fixtures.size(), 50u);
+    for (const fs::path& f : fixtures)
+        check(f, f.filename().string());
+
+    // Damaged copies: cut at eighths and just before the end, and bytes flipped at places a
+    // fixed generator picks (the same on every run).
+    std::uint32_t seed = 20261217;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const char* name :
+         {"gs_mixed.pdf", "qpdf_objstm.pdf", "hand_hybrid.pdf", "bad_count_hex_type.pdf"}) {
+        const std::string bytes = test::ReadFile(test::FixtureDir() / "reader" / name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        for (const std::size_t cut :
+             {bytes.size() / 4, bytes.size() / 2, bytes.size() * 3 / 4, bytes.size() - 1}) {
+            const fs::path copy = dir / "cut.pdf";
+            test::WriteFile(copy, bytes.substr(0, cut));
+            check(copy, std::string(name) + " cut at " + std::to_string(cut));
+        }
+        for (int k = 0; k < 6; ++k) {
+            std::string flipped = bytes;
+            const std::size_t at = next() % flipped.size();
+            flipped[at] = static_cast<char>(flipped[at] ^ static_cast<char>(1 + next() % 255));
+            const fs::path copy = dir / "flipped.pdf";
+            test::WriteFile(copy, flipped);
+            check(copy, std::string(name) + " flipped at " + std::to_string(at));
+        }
+    }
+    // Both outcomes occur: the check is not passed by refusing everything.
+    EXPECT_GT(tally.equal, 30);
+    EXPECT_GT(tally.refused, 20);
 }
 
 } // namespace

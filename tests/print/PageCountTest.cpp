@@ -101,7 +101,14 @@ TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
         {"bad_tree_broken_kid.pdf", 3, "lettore PDF 2, programma esterno 3"},
         {"bad_tree_no_type.pdf", 2, "lettore PDF 1, programma esterno 2"},
         {"bad_tree_nested.pdf", 2, "lettore PDF 1, programma esterno 2"},
+        // Walks stopped by an error: a damaged object stream holding pages or their node, a
+        // damaged hexadecimal /Type; and a /Type name written with an escape.
+        {"bad_count_objstm_pages.pdf", 3, "lettore PDF 1, programma esterno 3"},
+        {"bad_count_objstm_node.pdf", 3, "lettore PDF 1, programma esterno 3"},
+        {"bad_count_hex_type.pdf", 3, "lettore PDF 1, programma esterno 3"},
+        {"bad_count_name_type.pdf", 3, "lettore PDF 2, programma esterno 3"},
     };
+    constexpr std::size_t kCases = sizeof cases / sizeof cases[0];
     for (const Case& c : cases) {
         fs::copy_file(fixtures / c.name, docs / c.name);
         const std::string path = std::string("X:\\") + c.name;
@@ -109,8 +116,8 @@ TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
         EXPECT_EQ(count(path), c.pages) << c.name;
     }
     const std::vector<std::string> lines = log();
-    ASSERT_EQ(lines.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k)
+    ASSERT_EQ(lines.size(), kCases);
+    for (std::size_t k = 0; k < kCases; ++k)
         EXPECT_EQ(
             lines[k],
             std::string("ATTENZIONE ******************** pdf_getPAGES: PAGINE DISCORDI [X:\\") +
@@ -118,7 +125,7 @@ TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
     // A tool that agrees with the walk writes nothing (the root's /Count was the odd one).
     tools.cmdPAGINE = "printf 1";
     EXPECT_EQ(count("X:\\bad_tree_no_type.pdf"), 1);
-    EXPECT_EQ(log().size(), 3u);
+    EXPECT_EQ(log().size(), kCases);
 }
 
 // A number out of the reader's range is a damaged file: the engine answers 0 and the tool is

@@ -46,6 +46,103 @@ protected:
     std::vector<std::string> rowOf(size_t i) { return list.row(i).cells; }
 };
 
+// A workbook of hand-written parts: the sheet's cells as given (then `pad` spaces), plus
+// `extra` entries of `extraBytes` spaces each (an archive that inflates far beyond its size).
+constexpr const char* kMakeRawWorkbook = R"(
+import sys, zipfile
+out, cells, extra, extra_bytes, doctype, pad = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], int(sys.argv[6])
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook %s xmlns:r="r"><sheets><sheet name="Uno" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns)
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
+    z.writestr('xl/worksheets/sheet1.xml', doctype + '<worksheet %s><sheetData><row r="1">%s</row>%s</sheetData></worksheet>' % (ns, cells, ' ' * pad))
+    for k in range(extra):
+        z.writestr('xl/media/pad%d.xml' % k, ' ' * extra_bytes)
+)";
+
+std::string rawWorkbook(const std::string& file, const std::string& cells, int extra = 0,
+                        int extraBytes = 0, const std::string& doctype = "", int pad = 0) {
+    const auto r =
+        RunTool({"/usr/bin/python3", "-c", kMakeRawWorkbook, file, cells, std::to_string(extra),
+                 std::to_string(extraBytes), doctype, std::to_string(pad)});
+    EXPECT_EQ(r.exitCode, 0);
+    return file;
+}
+
+// Cell references are summed with a range check: more than three letters, a column past XFD
+// or a row past 1048576 are refused (the cell is left out), never wrapped onto another cell.
+TEST_F(Readers, CellReferencesBeyondTheSheetAreRefused) {
+    const std::string cells = R"(<c r="B1" t="inlineStr"><is><t>bi</t></is></c>)"
+                              R"(<c r="MWLQKWX1"><v>1</v></c>)"     // wraps to column 2 in 32 bits
+                              R"(<c r="AAAA1"><v>2</v></c>)"        // four letters
+                              R"(<c r="XFE1"><v>3</v></c>)"         // column 16385
+                              R"(<c r="A1048577"><v>4</v></c>)"     // row past the last
+                              R"(<c r="A99999999999"><v>5</v></c>)" // row beyond 32 bits
+                              R"(<c r="XFD1"><v>6</v></c>)"         // the last column
+                              R"(<c r="C1048576"><v>7</v></c>)";    // the last row
+    const XlsxSheet s = XlsxWorkbook(rawWorkbook(fx.dir.text() + "refs.xlsx", cells)).sheet("uno");
+    EXPECT_EQ(s.value(1, 2), "bi");
+    EXPECT_EQ(s.value(1, 16384), "6");
+    EXPECT_EQ(s.value(1048576, 3), "7");
+    EXPECT_EQ(s.cells.size(), 3u);
+    int row = 0, column = 0;
+    struct Ref {
+        const char* text;
+        bool read;
+        int row, column;
+    } refs[] = {{"AB12", true, 12, 28},    {"xfd1048576", true, 1048576, 16384},
+                {"MWLQKWX1", false, 0, 0}, {"ZZZZ1", false, 0, 0},
+                {"A0", false, 0, 0},       {"12", false, 0, 0},
+                {"A", false, 0, 0},        {"A1B", false, 0, 0}};
+    for (const Ref& r : refs) {
+        EXPECT_EQ(xlsxCellRef(r.text, row, column), r.read) << r.text;
+        if (r.read) {
+            EXPECT_EQ(std::make_pair(row, column), std::make_pair(r.row, r.column)) << r.text;
+        }
+    }
+}
+
+// The archive is read within its limits (entries, inflated bytes of one entry, of the whole
+// workbook): an archive beyond one is refused as unreadable, as is a part with a document
+// type (whose entities could expand without end).
+TEST_F(Readers, WorkbooksBeyondTheArchiveLimitsAreRefused) {
+    const std::string cells = R"(<c r="A1"><v>1</v></c>)";
+    const std::string plain = rawWorkbook(fx.dir.text() + "plain.xlsx", cells);
+    const std::string padded = rawWorkbook(fx.dir.text() + "padded.xlsx", cells, 3, 1 << 20);
+    const std::string sheetSized =
+        rawWorkbook(fx.dir.text() + "big.xlsx", cells, 0, 0, "", 1 << 21);
+    const std::string entity =
+        rawWorkbook(fx.dir.text() + "entity.xlsx", "<c r=\"A1\"><v>&a;</v></c>", 0, 0,
+                    "<!DOCTYPE worksheet [<!ENTITY a \"1\">]>");
+    WorkbookLimits small;
+    small.maxEntries = 5;
+    small.maxEntryBytes = 1 << 20;
+    small.maxTotalBytes = (1 << 21) + 4096;
+    EXPECT_EQ(XlsxWorkbook(plain, small).sheet("Uno").value(1, 1), "1");
+    EXPECT_EQ(XlsxWorkbook(padded).sheet("Uno").value(1, 1), "1"); // within the usual limits
+    struct Case {
+        std::string file;
+        WorkbookLimits limits;
+    } cases[] = {
+        {padded, small},                               // six entries
+        {sheetSized, small},                           // a 2 MiB sheet
+        {plain, WorkbookLimits{.maxTotalBytes = 200}}, // the parts together
+        {entity, WorkbookLimits{}},                    // a document type
+        {rawWorkbook(fx.dir.text() + "many.xlsx",
+                     R"(<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c>)"),
+         WorkbookLimits{.maxCells = 2}}, // three values
+
+    };
+    for (const Case& c : cases) {
+        try {
+            XlsxWorkbook(c.file, c.limits).sheet("Uno");
+            ADD_FAILURE() << c.file << ": read";
+        } catch (const XlsxError& e) {
+            EXPECT_EQ(e.number(), 1004) << c.file;
+        }
+    }
+}
+
 TEST_F(Readers, SheetNamesInWorkbookOrderTheFirstSelected) {
     platform::ListTable combo("cmbSHEETS");
     combo.add("vecchio");
