@@ -353,12 +353,18 @@ std::string overLimits(zip* archive, zip_int64_t n, const ExtractLimits& limits)
     if (limits.maxTotalBytes <= 0)
         return {};
     const uint64_t limit = static_cast<uint64_t>(limits.maxTotalBytes);
+    const uint64_t entryLimit =
+        limits.maxEntryBytes > 0 ? static_cast<uint64_t>(limits.maxEntryBytes) : UINT64_MAX;
     uint64_t declared = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
             (st.valid & ZIP_STAT_SIZE)) {
+            // An entry over its own limit is named as such, whatever the others hold.
+            if (st.size > entryLimit)
+                return "entry " + std::string((st.valid & ZIP_STAT_NAME) ? st.name : "") +
+                       " is larger than the limit of " + std::to_string(entryLimit) + " bytes";
             // Compared before it is added: a forged size cannot wrap the sum around.
             if (st.size > limit - declared)
                 return totalText(limit);
