@@ -45,9 +45,8 @@ std::vector<std::string> linesWith(const std::vector<std::string>& lines, const 
 
 // The program started with the fake clock frozen at 2026-03-10 10:00:00, its actions and
 // answers written first.
-std::unique_ptr<vorn::platform::RunningProcess> startFrozen(ProgramFolder& f,
-                                                            const std::string& actions,
-                                                            const std::string& answers) {
+std::unique_ptr<vorn::platform::RunningProcess>
+startFrozen(ProgramFolder& f, const std::string& actions, const std::string& answers) {
     const fs::path clock = f.dir / "faketime.txt";
     freezeClock(clock, "2026-03-10 10:00:00");
     TestFolder::write(f.dir / "actions.txt", actions);
@@ -79,10 +78,10 @@ void manyEntryZip(const fs::path& zip, int count) {
                              "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
                              "    for i in range(int(sys.argv[2])):\n"
                              "        z.writestr('e%06d.csv' % i, b'h\\n')\n";
-    ASSERT_EQ(vorn::test::runTool({"/usr/bin/python3", "-c", make, zip.string(),
-                                   std::to_string(count)})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        vorn::test::runTool({"/usr/bin/python3", "-c", make, zip.string(), std::to_string(count)})
+            .exitCode,
+        0);
 }
 
 // The timed-mail endpoint on the peer, and the archive limits of [Impostazioni].
@@ -101,9 +100,9 @@ struct TimedMailSite {
             std::string(kClosedMail) + kDuTemp +
                 "[SFTP]\r\nConnectTimeoutMs=60000\r\nIdleTimeoutMs=60000\r\n"
                 "knownHOSTS=" +
-                peer->knownHosts.string() + "\r\nptHOST=127.0.0.1\r\nptPORT=" +
-                std::to_string(peer->port) + "\r\nptUSER=" + peer->user +
-                "\r\nptPSWD=" + peer->password + "\r\n",
+                peer->knownHosts.string() +
+                "\r\nptHOST=127.0.0.1\r\nptPORT=" + std::to_string(peer->port) +
+                "\r\nptUSER=" + peer->user + "\r\nptPSWD=" + peer->password + "\r\n",
             limits);
         temp = f->dir / "shares" / "intake" / "qmz_ftp" / "tracking" / "temp";
     }
@@ -134,10 +133,9 @@ TEST(PeerLimitsEndToEnd, AnArchiveOfAHundredThousandEntriesIsRefusedWholeByItsEn
     EXPECT_NE(refused[0].find("|the archive has 100000 entries, more than the limit of 10000|"),
               std::string::npos)
         << refused[0];
-    const std::string trackingLog = TestFolder::read(site.temp.parent_path() / "log" /
-                                                     "20260310_VornServer_ZIRA.log");
-    EXPECT_NE(trackingLog.find("20260310_many.zip] FAILED\r\n"), std::string::npos)
-        << trackingLog;
+    const std::string trackingLog =
+        TestFolder::read(site.temp.parent_path() / "log" / "20260310_VornServer_ZIRA.log");
+    EXPECT_NE(trackingLog.find("20260310_many.zip] FAILED\r\n"), std::string::npos) << trackingLog;
     EXPECT_EQ(site.csvFiles(), 0u);
     const double took = closeWithin10s(*run);
     std::printf("close after the refused archive: %.1f s\n", took);
@@ -202,16 +200,16 @@ TEST(PeerLimitsEndToEnd, TheDatabaseGoesUpToTheFtpServerOfItsSettingsAndThePassw
     ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 180s)) << f->read("t.txt");
     EXPECT_GE(closeWithin10s(*run), 0);
 
-    const fs::path uploaded = fs::path(env("TEST_FTP_ROOT")) / site / "mdb-database" /
-                              "VornSERVER_ZIRA.mdb";
+    const fs::path uploaded =
+        fs::path(env("TEST_FTP_ROOT")) / site / "mdb-database" / "VornSERVER_ZIRA.mdb";
     const std::string original = TestFolder::read(f->dir / "VornSERVER_ZIRA.mdb");
     EXPECT_GT(original.size(), 200000u);
     EXPECT_TRUE(TestFolder::read(uploaded) == original);
     const auto log = f->log();
-    EXPECT_EQ(linesWith(log, "ftpVORNCODE     FILE SENDED/" + site +
-                                 "/mdb-database/VornSERVER_ZIRA.mdb")
-                  .size(),
-              1u)
+    EXPECT_EQ(
+        linesWith(log, "ftpVORNCODE     FILE SENDED/" + site + "/mdb-database/VornSERVER_ZIRA.mdb")
+            .size(),
+        1u)
         << joined(log);
     // The password is in no log line, no box, no dump.
     for (const char* file : {"t.txt", "dump.txt"})
@@ -292,6 +290,6 @@ TEST(PeerLimitsEndToEnd, APrintServerThatAnswersLateEndsTheReadingAtItsTimeLimit
     // The reading stopped after the requests its time allowed; it wrote no block.
     std::printf("print-server requests made: %d of 13\n", requests.load());
     EXPECT_LE(requests.load(), 4);
-    EXPECT_FALSE(fs::exists(f.dir / "prodlog" / "logs" / "i40_Kyocera" /
-                            "i40_Kyocera_LOG_2026-03-10.log"));
+    EXPECT_FALSE(
+        fs::exists(f.dir / "prodlog" / "logs" / "i40_Kyocera" / "i40_Kyocera_LOG_2026-03-10.log"));
 }
