@@ -8,7 +8,7 @@ LinksWiring::LinksWiring(shell::Server& server) : server_(server) {
     shell::Services& svc = server.services();
     const shell::Settings& settings = server.settings();
 
-    orders_ = std::make_unique<backoffice::OrdersClient>(svc);
+    orders_ = std::make_unique<backoffice::OrdersClient>(svc, &settings.limits);
     inserter_ = std::make_unique<backoffice::InserterJobFile>(svc, settings);
     logs_ = std::make_unique<backoffice::ProductionLogs>(svc, settings);
     panel_ = std::make_unique<backoffice::OrdersPanel>(svc, *orders_, *this);

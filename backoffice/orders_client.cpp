@@ -6,6 +6,9 @@
 #include "platform/vb_text.h"
 #include "shell/info_report.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace vorn::backoffice {
 
 namespace {
@@ -283,7 +286,8 @@ std::string jsonSTATO_COM(std::string_view field6) {
 
 // --- the client ---
 
-OrdersClient::OrdersClient(shell::Services& services) : svc_(services) {
+OrdersClient::OrdersClient(shell::Services& services, const shell::PeerLimitSettings* limits)
+    : svc_(services), limits_(limits), jobLeftMs_(jobMaxMs_) {
     endpoints_.urlCE = endpoint(kOrdersUrlDefault);
     endpoints_.urlREAL = endpoint(kOrdersUrlRealDefault);
     endpoints_.urlTEST = endpoint(kOrdersUrlTestDefault);
@@ -311,7 +315,24 @@ void OrdersClient::initJSON() {
     svc_.window().lvwCOM.sort(0, platform::SortOrder::Descending);
 }
 
+void OrdersClient::useProduction() {
+    urlCOMMESSA_ = endpoints_.urlREAL;
+    jobMaxMs_ = long{limits_ && limits_->ordMAXSEC > 0 ? limits_->ordMAXSEC : 120} * 1000;
+    jobLeftMs_ = jobMaxMs_;
+    jobSpentLogged_ = false;
+}
+
 std::optional<std::string> OrdersClient::post(const std::string& body, bool withCookie) const {
+    auto spent = [this] {
+        if (!jobSpentLogged_)
+            svc_.logWRITE("    jsonMANAGER", ": ",
+                          "richieste del lavoro oltre il tempo massimo di " +
+                              std::to_string(jobMaxMs_ / 1000) + " s");
+        jobSpentLogged_ = true;
+        return std::nullopt;
+    };
+    if (jobLeftMs_ <= 0)
+        return spent();
     platform::net::HttpRequest rq;
     rq.method = "POST";
     rq.url = platform::cp1252ToUtf8(urlCOMMESSA_);
@@ -319,10 +340,16 @@ std::optional<std::string> OrdersClient::post(const std::string& body, bool with
     if (withCookie)
         rq.headers.emplace_back("Cookie", "JSESSIONID=" + cookie_);
     rq.body = body;
-    rq.connectTimeoutMs = kOrdersConnectTimeoutMs;
-    rq.timeoutMs = kOrdersTimeoutMs;
+    rq.connectTimeoutMs = std::min(kOrdersConnectTimeoutMs, jobLeftMs_);
+    rq.timeoutMs = std::min(kOrdersTimeoutMs, jobLeftMs_);
     rq.stop = &svc_.stopRequest();
+    const auto started = std::chrono::steady_clock::now();
     platform::net::HttpResponse r = platform::net::httpRequest(rq);
+    jobLeftMs_ -= static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - started)
+                                        .count());
+    if (!r.ok && jobLeftMs_ <= 0)
+        return spent();
     if (!r.ok)
         return std::nullopt; // the error text is dropped, as the service's callers expect
     return std::move(r.body);

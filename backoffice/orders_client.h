@@ -10,6 +10,7 @@
 #pragma once
 
 #include "shell/services.h"
+#include "shell/settings.h"
 
 #include <array>
 #include <optional>
@@ -83,20 +84,24 @@ bool isDigits(std::string_view text);
 
 class OrdersClient {
 public:
-    explicit OrdersClient(shell::Services& services);
+    // `limits`: ordMAXSEC, the time all the requests of one job may take together, read before
+    // each job (none: 120 s).
+    explicit OrdersClient(shell::Services& services,
+                          const shell::PeerLimitSettings* limits = nullptr);
 
     // Reads [Commessa] url, urlREAL, urlTEST and the session cookie, sets urlCOMMESSA to the
     // url endpoint, adds the four info rows and sets lvwCLI and lvwCOM to sort descending.
     void initJSON();
-    // Before each job: the production endpoint.
-    void useProduction() { urlCOMMESSA_ = endpoints_.urlREAL; }
+    // Before each job: the production endpoint, and the job's time for its requests anew.
+    void useProduction();
 
     const std::string& urlCOMMESSA() const { return urlCOMMESSA_; }
     void setUrlCOMMESSA(std::string url) { urlCOMMESSA_ = std::move(url); }
     const OrdersEndpoints& endpoints() const { return endpoints_; }
 
     // One request: the JSON body posted to urlCOMMESSA with the session cookie (not for the
-    // sample request). nullopt when the request failed.
+    // sample request). nullopt when the request failed, also when the job's time for its
+    // requests is spent (then no request is made; one log line per job says so).
     std::optional<std::string> post(const std::string& body, bool withCookie = true) const;
 
     // --- the operations of the job builder ---
@@ -138,6 +143,11 @@ private:
     OrdersEndpoints endpoints_;
     std::string urlCOMMESSA_;
     std::string cookie_; // JSESSIONID value; never logged
+    const shell::PeerLimitSettings* limits_;
+    long jobMaxMs_ = 120000;
+    // What is left of the job's time: each request takes what it lasted.
+    mutable long jobLeftMs_;
+    mutable bool jobSpentLogged_ = false;
 };
 
 } // namespace vorn::backoffice

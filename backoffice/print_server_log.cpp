@@ -8,6 +8,7 @@
 #include "platform/vb_text.h"
 #include "shell/file_utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn::backoffice {
@@ -269,22 +270,36 @@ std::string PrintServerLog::cookieFile() const {
     return svc_.tempPERC() + host + "_cookies.xml";
 }
 
+long PrintServerLog::leftMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<long>(left.count()) : 0;
+}
+
 void PrintServerLog::limited(platform::net::HttpRequest& request) const {
     request.maxBodyBytes =
         int64_t{settings_.general.maxHTTPMB > 0 ? settings_.general.maxHTTPMB : 64} << 20;
     request.stop = &svc_.stopRequest();
+    const long left = std::max(1L, leftMs());
+    request.connectTimeoutMs = std::min(request.connectTimeoutMs, left);
+    request.timeoutMs = std::min(request.timeoutMs, left);
 }
 
 void PrintServerLog::failed(const std::string& place) {
     svc_.logWRITE(kKyoLogTag,
                   "Errore durante la connessione a [" + settings_.i40.kyoEFI + place + "]",
-                  kKyoUnreachable);
+                  leftMs() == 0 ? "lettura oltre il tempo massimo di " +
+                                      std::to_string(settings_.limits.kyoMAXSEC) + " s"
+                                : std::string(kKyoUnreachable));
 }
 
 bool PrintServerLog::read(std::vector<std::string>& lines) {
     const shell::Industria40Settings& s = settings_.i40;
     const std::string base = platform::cp1252ToUtf8(s.kyoEFI);
     const std::string caFile = s.kyoCAFILE;
+    // One time for the whole reading, however each answer comes.
+    const int maxSec = settings_.limits.kyoMAXSEC > 0 ? settings_.limits.kyoMAXSEC : 120;
+    end_ = std::chrono::steady_clock::now() + std::chrono::seconds(maxSec);
 
     // Login: the session cookie goes into the scratch cookie file, read back from there.
     platform::net::HttpRequest login;
@@ -323,7 +338,8 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
     const std::string session = newCOOKIE(svc_.files(), cookies);
 
     // The REST connection.
-    if (const std::string e = platform::net::httpConnectOnly(base, caFile, kKyoConnectTimeoutMs);
+    if (const std::string e = platform::net::httpConnectOnly(
+            base, caFile, std::min(kKyoConnectTimeoutMs, std::max(1L, leftMs())));
         !e.empty()) {
         failed(":" + std::to_string(platform::net::urlPort(base)));
         return false;
@@ -345,6 +361,10 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
         g.connectTimeoutMs = kKyoConnectTimeoutMs;
         g.timeoutMs = kKyoTimeoutMs;
         limited(g);
+        if (leftMs() == 0) {
+            failed(path);
+            return false;
+        }
         platform::net::HttpResponse a = platform::net::httpRequest(g);
         if (!a.ok) {
             failed(path);

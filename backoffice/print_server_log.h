@@ -11,6 +11,7 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,13 +78,18 @@ private:
     bool testMode() const { return host_.modoTEST(); }
     // The reading; false at the first failed step (logged).
     bool read(std::vector<std::string>& lines);
+    // The failure line of a step; it names the reading's time limit when that ended it.
     void failed(const std::string& place);
-    // The answer's size limit and the close request.
+    // The answer's size limit, the close request, and time limits that end no later than the
+    // reading's own.
     void limited(platform::net::HttpRequest& request) const;
+    // Milliseconds left of the reading's time (kyoMAXSEC), 0 when it is spent.
+    long leftMs() const;
 
     shell::Services& svc_;
     const shell::Settings& settings_;
     PrintServerHost& host_;
+    std::chrono::steady_clock::time_point end_;
 };
 
 } // namespace vorn::backoffice

@@ -68,6 +68,19 @@ ProductionDbConfig productionDbConfig(const shell::Settings& settings, const std
     base.dbPERC = settings.general.dbPERC;
     if (!settings.backup.dbREPLAYDIR.empty())
         base.replayFolder = settings.backup.dbREPLAYDIR;
+    const shell::PeerLimitSettings& l = settings.limits;
+    platform::net::FtpAccount& ftp = base.ftp;
+    ftp.host = l.ftpHOST;
+    ftp.port = l.ftpPORT > 0 ? static_cast<unsigned>(l.ftpPORT) : 21;
+    ftp.user = l.ftpUSER;
+    ftp.password = l.ftpPSWD.reveal();
+    ftp.tls = l.ftpTLS == "none"       ? platform::net::FtpTls::None
+              : l.ftpTLS == "required" ? platform::net::FtpTls::Required
+                                       : platform::net::FtpTls::Try;
+    ftp.caFile = settings.general.tlsCAFILE;
+    // A database file of some hundred MiB moves within minutes; the idle limit ends a stall.
+    ftp.timeoutMs = int64_t{l.ftpMAXMIN > 0 ? l.ftpMAXMIN : 10} * 60000;
+    base.ftpSite = l.ftpSITE;
     return base;
 }
 
@@ -351,12 +364,16 @@ bool ProductionDb::inviaMDB() {
 
 bool ProductionDb::ftpVORNCODE_SEND(const std::string& localFile, const std::string& remotePath,
                                     bool deleteFirst) {
-    ftpVORNCODE_ = std::make_unique<platform::net::FtpClient>(config_.ftp);
+    platform::net::FtpAccount account = config_.ftp;
+    account.stop = &services_.stopRequest();
+    ftpVORNCODE_ = std::make_unique<platform::net::FtpClient>(std::move(account));
     platform::net::FtpClient& ftp = *ftpVORNCODE_;
     services_.logWRITE("ftpVORNCODE     IS CONNECTED?", "", "");
     if (!ftp.isConnected()) {
         services_.logWRITE("ftpVORNCODE     CONNECT", "", "");
-        ftp.connect();
+        // A connection that fails says why (the client's text never holds the password).
+        if (!ftp.connect())
+            services_.logWRITE("ftpVORNCODE     ERR: '" + ftp.lastErrorText() + "'", "", "");
     }
     bool sent = false;
     if (ftp.isConnected()) {

@@ -53,7 +53,8 @@ struct ProductionDbConfig {
 
 // The paths from the settings and the program folder peRC: dbPOSTA = peRC +
 // "VornSERVER_ZIRA.mdb", pathFTP and dbPERC as the settings derive them, the replay folder from
-// [Backup] dbREPLAYDIR. The FTP account and the site folder keep the values of `base`.
+// [Backup] dbREPLAYDIR, the FTP account and the site folder from [FTP] (the whole upload within
+// ftpMAXMIN minutes, the certificates checked against tlsCAFILE when TLS is used).
 ProductionDbConfig productionDbConfig(const shell::Settings& settings, const std::string& peRC,
                                       ProductionDbConfig base = {});
 

@@ -14,9 +14,11 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +50,11 @@ struct TrackingConfig {
     SftpEndpoint rm, pt, gu;
     std::string knownHOSTS;
     long connectTimeoutMs = 30000, idleTimeoutMs = 30000, transferTimeoutMs = 600000;
-    int64_t maxUnzipBytes = int64_t{1024} << 20; // largest archive entry extracted
-    std::string cmdAPRI;                         // argv template that opens a folder ({file})
+    int64_t maxUnzipBytes = int64_t{1024} << 20;      // largest archive entry extracted
+    int64_t maxUnzipEntries = 10000;                  // most entries of one archive
+    int64_t maxUnzipTotalBytes = int64_t{2048} << 20; // all entries of one archive together
+    long runTimeoutMs = 600000;                       // all the transfers of one run
+    std::string cmdAPRI;                              // argv template that opens a folder ({file})
 };
 
 TrackingConfig trackingConfig(const shell::Settings& settings, const std::string& peRC);
@@ -112,8 +117,12 @@ public:
     void trackBROWSEPARSED();
 
 private:
-    // The client's time limits and the close request, from the configuration.
+    // The client's time limits and the close request, from the configuration; no limit goes
+    // past the end of the run's time.
     void watchedBy(platform::net::SftpClient& sftp) const;
+    // Milliseconds left of the run's time for its transfers (0 when it is spent). Outside a
+    // run, a download has the run's time of its own.
+    long runTimeLeftMs() const;
     enum class Step {
         Folders,
         Backup,
@@ -147,6 +156,8 @@ private:
     TrackingConfig config_;
     shell::Services& svc_;
     TrackingHost& host_;
+    // The end of the time of the run (or of the download) under way; unset between them.
+    std::optional<std::chrono::steady_clock::time_point> runEnd_;
 };
 
 // --- pieces the steps are made of, for tests ---

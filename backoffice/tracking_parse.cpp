@@ -167,15 +167,24 @@ void Tracking::trkParsePOSTATIME() {
         files.removeFile(temp + f.name);
     const std::string folder = temp.substr(0, temp.size() - 1);
     const int64_t nz = static_cast<int64_t>(zips.size());
+    platform::net::ExtractLimits limits;
+    limits.maxEntryBytes = config_.maxUnzipBytes;
+    limits.maxEntries = config_.maxUnzipEntries;
+    limits.maxTotalBytes = config_.maxUnzipTotalBytes;
+    limits.stop = &svc_.stopRequest();
     for (int64_t i = 0; i < nz; ++i) {
         const std::string zip = temp + zips[i].name;
         panel9("ZIP: " + vb::Format(i, "#,##0") + "/" + vb::Format(nz - 1, "#,##0"));
         ui.processEvents();
         logSFTP("unzip [" + zip + "] in [" + folder + "]");
         // Entries that would leave the folder are refused and logged there; an archive that
-        // cannot be read yields no CSV file.
-        if (!shell::unzippaFILE(svc_, zip, folder, config_.maxUnzipBytes))
+        // cannot be read, or goes over its limits, yields no CSV file.
+        if (!shell::unzippaFILE(svc_, zip, folder, limits))
             logSFTP("unzip [" + zip + "] FAILED");
+        // The close request ends the parse here: the parsed file keeps its last content, the
+        // archives stay for the next run.
+        if (svc_.stopRequest().requested())
+            return;
     }
     panel9("ZIP END!");
     ui.processEvents();

@@ -86,6 +86,8 @@ std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_l
     if (menuRun)
         ui.setBusyCursor(true);
     std::vector<TransferResult> failures;
+    // One time for all the transfers of the run.
+    runEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.runTimeoutMs);
     for (const Step step : steps) {
         const StepText& s = kSteps[static_cast<int>(step)];
         if (menuRun && *s.panel)
@@ -98,6 +100,7 @@ std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_l
         if (!r.ok)
             failures.push_back(std::move(r));
     }
+    runEnd_.reset();
     if (menuRun)
         ui.setBusyCursor(false);
     host_.setAUTO(wasAuto, true, shell::kLongOperationCaption);

@@ -8,6 +8,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 
+#include <algorithm>
 #include <set>
 
 namespace vorn::backoffice {
@@ -29,6 +30,11 @@ TrackingConfig trackingConfig(const shell::Settings& s, const std::string& peRC)
     c.idleTimeoutMs = f.IdleTimeoutMs > 0 ? f.IdleTimeoutMs : 30000;
     c.transferTimeoutMs = f.TransferTimeoutMs > 0 ? f.TransferTimeoutMs : 600000;
     c.maxUnzipBytes = int64_t{s.general.maxUNZIPMB > 0 ? s.general.maxUNZIPMB : 1024} << 20;
+    const shell::PeerLimitSettings& l = s.limits;
+    c.maxUnzipEntries = l.maxUNZIPFILES > 0 ? l.maxUNZIPFILES : 10000;
+    c.maxUnzipTotalBytes =
+        l.maxUNZIPTOTMB > 0 ? int64_t{l.maxUNZIPTOTMB} << 20 : c.maxUnzipBytes * 2;
+    c.runTimeoutMs = l.RunTimeoutMs > 0 ? l.RunTimeoutMs : 600000;
     c.cmdAPRI = s.tools.cmdAPRI;
     return c;
 }
@@ -51,12 +57,51 @@ void Tracking::logSFTP(const std::string& text) {
 
 void Tracking::panel9(const std::string& text) { svc_.dialogs().setStatusText(9, text); }
 
+long Tracking::runTimeLeftMs() const {
+    if (!runEnd_)
+        return config_.runTimeoutMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        *runEnd_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<long>(left.count()) : 0;
+}
+
 void Tracking::watchedBy(platform::net::SftpClient& sftp) const {
-    sftp.setConnectTimeoutMs(config_.connectTimeoutMs);
-    sftp.setIdleTimeoutMs(config_.idleTimeoutMs);
-    sftp.setTransferTimeoutMs(config_.transferTimeoutMs);
+    const long left = std::max(1L, runTimeLeftMs());
+    sftp.setConnectTimeoutMs(std::min(config_.connectTimeoutMs, left));
+    sftp.setIdleTimeoutMs(std::min(config_.idleTimeoutMs, left));
+    sftp.setTransferTimeoutMs(std::min(config_.transferTimeoutMs, left));
     sftp.setStopRequest(&svc_.stopRequest());
 }
+
+namespace {
+
+// The watch's own limits end a step within 50 ms of the run's end: a step that ends with less
+// than this left ended with the run's time, and none starts then.
+constexpr long kRunSlackMs = 250;
+
+// The run's time for the transfers set for one download when no run has set it, unset again at
+// the end of that download.
+class RunTime {
+public:
+    RunTime(std::optional<std::chrono::steady_clock::time_point>& end, long ms) : end_(end) {
+        if (!end_) {
+            end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            own_ = true;
+        }
+    }
+    ~RunTime() {
+        if (own_)
+            end_.reset();
+    }
+    RunTime(const RunTime&) = delete;
+    RunTime& operator=(const RunTime&) = delete;
+
+private:
+    std::optional<std::chrono::steady_clock::time_point>& end_;
+    bool own_ = false;
+};
+
+} // namespace
 
 TransferResult Tracking::trkSftpRACCMARKET() { return download(true, 0); }
 
@@ -68,11 +113,18 @@ TransferResult Tracking::download(bool rm, int daysBack) {
     platform::ListTable& list = rm ? svc_.window().lvwRMs : svc_.window().lvwPTs;
     const std::string counter = rm ? "RC DOWN: " : "PT DOWN: ";
     TransferResult result;
+    const RunTime runTime(runEnd_, config_.runTimeoutMs);
     platform::net::SftpClient sftp;
+    // The error text of a step that the run's time ended, before or while it ran.
+    const std::string spent = "the tracking run's time limit of " +
+                              std::to_string((config_.runTimeoutMs + 999) / 1000) + " s is spent";
     auto failed = [&](const std::string& step) {
         result.ok = false;
         result.step = step;
-        result.error = platform::escapeControlBytes(platform::utf8ToCp1252(sftp.lastErrorText()));
+        result.error =
+            runTimeLeftMs() < kRunSlackMs
+                ? spent
+                : platform::escapeControlBytes(platform::utf8ToCp1252(sftp.lastErrorText()));
         svc_.logWRITE(rm ? "    sftpRACCMARKET|ERRORE" : "    sftpPOSTATIME|ERRORE", ": ",
                       step + " (" + result.error + ")");
         return result;
@@ -89,12 +141,14 @@ TransferResult Tracking::download(bool rm, int daysBack) {
     list.clear();
     if (list.columns().empty())
         list.setColumns({"#", "path", "name", "type", "size", "date/time"});
-    watchedBy(sftp);
     const auto knownHosts = svc_.files().native(config_.knownHOSTS);
     if (knownHosts)
         sftp.setKnownHostsFile(knownHosts->string());
 
     logSFTP("connect to SFTP");
+    if (runTimeLeftMs() < kRunSlackMs)
+        return failed("connect to SFTP");
+    watchedBy(sftp);
     if (!sftp.connect(ep.host, ep.port)) {
         if (sftp.hostKeyRefused())
             logSFTP("host key refused [" + ep.host + ":" + std::to_string(ep.port) + "] " +
@@ -102,16 +156,20 @@ TransferResult Tracking::download(bool rm, int daysBack) {
         return failed("connect to SFTP");
     }
     logSFTP("autenticate to SFTP");
+    watchedBy(sftp);
     if (!sftp.authenticatePassword(ep.user, ep.password))
         return failed("autenticate to SFTP");
     logSFTP("initialize SFTP");
+    watchedBy(sftp);
     if (!sftp.initializeSftp())
         return failed("initialize SFTP");
     logSFTP("open dir " + folder);
+    watchedBy(sftp);
     const auto dir = sftp.openDir(folder);
     if (!dir)
         return failed("open dir " + folder);
     logSFTP("read dir " + folder);
+    watchedBy(sftp);
     const auto listing = sftp.readDir(*dir);
     if (!listing)
         return failed("read dir " + folder);
@@ -135,16 +193,21 @@ TransferResult Tracking::download(bool rm, int daysBack) {
                   vb::Format(static_cast<int64_t>(e.size), "#,##0"), when});
 
         const bool wanted = rm || dates.count(vb::UCase(vb::Left(name, 8))) > 0;
+        if (wanted && runTimeLeftMs() < kRunSlackMs)
+            return failed("handle of: [" + folder + "/" + name + "]");
         if (wanted && !isSafeRemoteName(platform::utf8ToCp1252(e.name))) {
             // A name that would leave the temp folder: never written, the others go on.
             logSFTP("REFUSED name: [" + folder + "/" + name + "]");
         } else if (wanted) {
+            // Every wait of the entry ends by the run's end at the latest.
+            watchedBy(sftp);
             const auto file = sftp.openFileForReading(remote);
             if (!file)
                 return failed("handle of: [" + folder + "/" + name + "]");
             const std::string local = config_.pathTRACKING_temp + name;
             logSFTP("download in: [" + local + "]");
             const auto native = svc_.files().native(local);
+            watchedBy(sftp);
             if (!native || !sftp.downloadFile(*file, *native))
                 return failed("download in: [" + local + "]");
             if (!sftp.closeHandle(*file))

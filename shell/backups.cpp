@@ -186,6 +186,13 @@ bool zippaFILE(Services& svc, const std::string& zipFile, const std::string& fol
 
 bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
                  int64_t maxEntryBytes) {
+    platform::net::ExtractLimits limits;
+    limits.maxEntryBytes = maxEntryBytes;
+    return unzippaFILE(svc, zipFile, folder, limits);
+}
+
+bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
+                 const platform::net::ExtractLimits& limits) {
     platform::net::ZipArchive zip;
     const auto archive = svc.files().native(zipFile);
     if (!archive || !zip.open(*archive))
@@ -195,7 +202,7 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
     const auto target = svc.files().native(folder);
     if (!target)
         return false;
-    const platform::net::ExtractResult r = zip.extractTo(*target, maxEntryBytes);
+    const platform::net::ExtractResult r = zip.extractTo(*target, limits);
     // Entries of an archive from outside that would leave the target folder, or whose names
     // hold control bytes (logged escaped, so that a name stays one line).
     for (const std::string& name : r.refused)

@@ -16,6 +16,7 @@
 // tells whether the copy worked.
 #pragma once
 
+#include "platform/net/zip_archive.h"
 #include "shell/automode.h"
 #include "shell/settings.h"
 
@@ -62,6 +63,10 @@ bool zippaFILE(Services& svc, const std::string& zipFile, const std::string& fol
 // fails it with a log line, and then no file of the archive is left in the folder.
 bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
                  int64_t maxEntryBytes = int64_t{1024} << 20);
+// The same within all the limits of `limits`: an archive over its entry count or its total
+// size, or one that the close request stops, fails with its log line and leaves nothing.
+bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
+                 const platform::net::ExtractLimits& limits);
 
 // What the backups ask of the other subsystems, implemented by the application.
 class BackupHost {

@@ -336,6 +336,29 @@ struct ToolSettings {
     std::string cmdAPRI;    // open a file with its default program
 };
 
+// Site settings: the limits of archives from outside and of the steps that make many requests
+// of one peer, and the reporting side's FTP server that the production database is uploaded to.
+struct PeerLimitSettings {
+    // [Impostazioni] An archive of more entries, or whose entries are larger together (MiB;
+    // default twice maxUNZIPMB), is refused whole.
+    int maxUNZIPFILES = 0;
+    int maxUNZIPTOTMB = 0;
+    // [SFTP] All the transfers of one tracking run, ms.
+    int RunTimeoutMs = 0;
+    // [Industria40] One reading of the print-server log (login and every request), seconds.
+    int kyoMAXSEC = 0;
+    // [Commessa] All the orders-interface requests of one job, seconds.
+    int ordMAXSEC = 0;
+    // [FTP] The reporting side's server.
+    std::string ftpHOST;
+    int ftpPORT = 0;
+    std::string ftpUSER;
+    Secret ftpPSWD;
+    std::string ftpSITE; // the site folder on it
+    std::string ftpTLS;  // "none", "try" or "required"
+    int ftpMAXMIN = 0;   // one whole upload, minutes
+};
+
 struct Settings {
     Settings(); // every built-in default
 
@@ -356,6 +379,7 @@ struct Settings {
     ReportSettings report;
     IpTestSettings ip;
     ToolSettings tools;
+    PeerLimitSettings limits;
 };
 
 // A template of ToolSettings as argv: split at blanks outside double quotes; an element that is

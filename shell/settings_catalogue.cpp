@@ -580,6 +580,25 @@ const Key<T> tools[] = {
     {"Programmi", "cmdAPRI", Rule::Text, "xdg-open {file}", nullptr, &T::cmdAPRI},
 };
 
+// Site settings: limits of archives and of the steps of many requests; the reporting side's FTP
+// server (its values are the installation's).
+using L = PeerLimitSettings;
+const Key<L> limits[] = {
+    {"Impostazioni", "maxUNZIPFILES", Rule::Positive, "10000", nullptr, &L::maxUNZIPFILES},
+    // Default: twice maxUNZIPMB (set by the reader).
+    {"Impostazioni", "maxUNZIPTOTMB", Rule::Positive, nullptr, nullptr, &L::maxUNZIPTOTMB},
+    {"SFTP", "RunTimeoutMs", Rule::Positive, "600000", nullptr, &L::RunTimeoutMs},
+    {"Industria40", "kyoMAXSEC", Rule::Positive, "120", nullptr, &L::kyoMAXSEC},
+    {"Commessa", "ordMAXSEC", Rule::Positive, "120", nullptr, &L::ordMAXSEC},
+    {"FTP", "ftpHOST", Rule::Text, "ftp.report.invalid", nullptr, &L::ftpHOST},
+    {"FTP", "ftpPORT", Rule::Positive, "21", nullptr, &L::ftpPORT},
+    {"FTP", "ftpUSER", Rule::Text, "vorn", nullptr, &L::ftpUSER},
+    {"FTP", "ftpPSWD", Rule::Text, "", nullptr, &L::ftpPSWD},
+    {"FTP", "ftpSITE", Rule::Text, "vorn", nullptr, &L::ftpSITE},
+    {"FTP", "ftpTLS", Rule::TlsMode, "try", nullptr, &L::ftpTLS},
+    {"FTP", "ftpMAXMIN", Rule::Positive, "10", nullptr, &L::ftpMAXMIN},
+};
+
 } // namespace
 
 const std::span<const Key<GeneralSettings>> kGeneral{general};
@@ -600,5 +619,6 @@ const std::span<const Key<Industria40Settings>> kI40{i40};
 const std::span<const Key<ReportSettings>> kReport{report};
 const std::span<const Key<IpTestSettings>> kIpTest{iptest};
 const std::span<const Key<ToolSettings>> kTools{tools};
+const std::span<const Key<PeerLimitSettings>> kLimits{limits};
 
 } // namespace vorn::shell::settings_detail

@@ -73,6 +73,8 @@ bool checkFloat(Rule rule, const std::string& value, float& out);
 bool checkSwitch(Rule rule, const std::string& value, bool& out);
 // A default as text turned into the field's type.
 int defaultInt(const char* def);
+// Twice the value, at most the largest int: the default total size of an archive's entries.
+int twiceOf(int mib);
 float defaultFloat(const char* def);
 
 template <class Owner> std::string& textOf(const Key<Owner>& k, Owner& o) {
@@ -204,5 +206,6 @@ extern const std::span<const Key<Industria40Settings>> kI40;
 extern const std::span<const Key<ReportSettings>> kReport;
 extern const std::span<const Key<IpTestSettings>> kIpTest;
 extern const std::span<const Key<ToolSettings>> kTools;
+extern const std::span<const Key<PeerLimitSettings>> kLimits;
 
 } // namespace vorn::shell::settings_detail

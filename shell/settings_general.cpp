@@ -257,6 +257,8 @@ void readSiteSettings(Settings& s, const KeyIo& io) {
     s.i40.kyoCAFILE = g.tlsCAFILE;
     readKeys(kI40, "kyoCAFILE", "kyoCAFILE", s.i40, io);
     readKeys(kTools, "cmdPAGINE", "cmdAPRI", s.tools, io);
+    s.limits.maxUNZIPTOTMB = twiceOf(g.maxUNZIPMB);
+    readKeys(kLimits, "maxUNZIPFILES", "ftpMAXMIN", s.limits, io);
 }
 
 } // namespace

@@ -249,6 +249,30 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"Programmi", "cmdRIPARA2", "second repair command, used when the first leaves no output"},
         {"Programmi", "cmdTIMEOUT", "seconds an outside command may run before it is stopped"},
         {"Programmi", "cmdAPRI", "command that opens a file with its default program ({file})"},
+        // Limits of archives and of the steps of many requests; the reporting side's FTP server
+        {"Impostazioni", "maxUNZIPFILES",
+         "most entries of an archive from outside; an archive with more is refused whole"},
+        {"Impostazioni", "maxUNZIPTOTMB",
+         "largest size of all the entries of an archive together, MiB (default twice "
+         "maxUNZIPMB); a larger archive is refused whole"},
+        {"SFTP", "RunTimeoutMs",
+         "longest time of all the transfers of one tracking run, ms; the transfer under way "
+         "then fails and no other starts"},
+        {"Industria40", "kyoMAXSEC",
+         "longest time of one print-server log reading (login and every request), seconds"},
+        {"Commessa", "ordMAXSEC",
+         "longest time of all the orders-interface requests of one job, seconds; the later "
+         "ones then fail"},
+        {"FTP", "ftpHOST", "FTP server the production database is uploaded to"},
+        {"FTP", "ftpPORT", "port of that FTP server"},
+        {"FTP", "ftpUSER", "FTP account of the upload"},
+        {"FTP", "ftpPSWD", "password of that FTP account"},
+        {"FTP", "ftpSITE",
+         "site folder on the FTP server (the upload goes to /site/mdb-database/)"},
+        {"FTP", "ftpTLS",
+         "FTP encryption: none, try (AUTH TLS when offered) or required; certificates are "
+         "checked against tlsCAFILE"},
+        {"FTP", "ftpMAXMIN", "longest time of one whole upload of the database, minutes"},
     };
     return table;
 }

@@ -143,6 +143,7 @@ std::vector<KeyReference> settingsReference() {
     add(kReport, out, seen);
     add(kIpTest, out, seen);
     add(kTools, out, seen);
+    add(kLimits, out, seen);
     return out;
 }
 

@@ -4,7 +4,9 @@
 
 #include "platform/vb_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vorn::shell {
@@ -111,6 +113,14 @@ bool checkInt(Rule rule, const std::string& value, int& out) {
         out = n;
         return true;
     }
+    case Rule::Positive: {
+        const double v = numericValue(value);
+        int n = 0;
+        if (!(v > 0) || !toWhole(v, n) || n <= 0)
+            return false;
+        out = n;
+        return true;
+    }
     case Rule::ValueOf: {
         int n = 0;
         out = toWhole(numericValue(value), n) ? n : 0;
@@ -160,6 +170,9 @@ bool checkSwitch(Rule rule, const std::string& value, bool& out) {
 }
 
 int defaultInt(const char* def) { return static_cast<int>(std::lround(vb::Val(def))); }
+int twiceOf(int mib) {
+    return static_cast<int>(std::min<int64_t>(int64_t{2} * mib, std::numeric_limits<int>::max()));
+}
 float defaultFloat(const char* def) { return static_cast<float>(vb::Val(def)); }
 
 } // namespace settings_detail
@@ -185,6 +198,7 @@ Settings::Settings() {
     applyDefaults(kReport, report);
     applyDefaults(kIpTest, ip);
     applyDefaults(kTools, tools);
+    applyDefaults(kLimits, limits);
     // Defaults that are other settings' values, as the readers set them.
     print.bcUL = print.bc02;
     print.omUL = print.om02;
@@ -192,6 +206,7 @@ Settings::Settings() {
     notifiche.pathJOBMAKER = general.jobDIR;
     i40.kyoCAFILE = general.tlsCAFILE;
     du.duTempNAME = kDuTempName;
+    limits.maxUNZIPTOTMB = twiceOf(general.maxUNZIPMB);
 }
 
 int MySqlSet::portNumber() const {

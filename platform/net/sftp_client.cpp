@@ -244,6 +244,29 @@ struct SftpClient::Impl {
     sftp_session sftp = nullptr;
     std::map<std::string, sftp_dir> dirs;
     std::map<std::string, sftp_file> files;
+    // The connection's socket, which libssh closes only when the connection fails under it:
+    // known by its number and its inode, so that a number libssh has closed (and the process
+    // has given to another file since) is never closed here.
+    int fd = -1;
+    dev_t fdDev = 0;
+    ino_t fdIno = 0;
+
+    void ownSocket(int socket) {
+        struct stat st {};
+        if (::fstat(socket, &st) != 0)
+            return;
+        fd = socket;
+        fdDev = st.st_dev;
+        fdIno = st.st_ino;
+    }
+    // Closes the socket unless libssh has closed it already.
+    void closeSocket() {
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == fdDev &&
+            st.st_ino == fdIno)
+            ::close(fd);
+        fd = -1;
+    }
 
     ~Impl() {
         // A server that stops answering holds the clean-up no longer than the idle time-out;
@@ -262,6 +285,9 @@ struct SftpClient::Impl {
                 ssh_disconnect(session);
             ssh_free(session);
         }
+        // The watch lets go of the socket before it is closed.
+        watch.setSocket(-1);
+        closeSocket();
     }
 };
 
@@ -321,12 +347,13 @@ bool SftpClient::connect(const std::string& host, int port) {
     if (!s)
         return fail("connect: out of memory");
     impl_->session = s;
-    // The TCP connection is made here, so that the close request ends it too; libssh takes
-    // the socket over (and closes it).
+    // The TCP connection is made here, so that the close request ends it too; libssh works on
+    // the socket, and the client closes it when it is released.
     std::string why;
     const int fd = connectSocket(host, port, connectTimeoutMs_, stop_, why);
     if (fd < 0)
         return fail("connect: " + why);
+    impl_->ownSocket(fd);
     impl_->watch.setSocket(fd);
     // Only what is set here counts: no user or system ssh_config, one known-hosts file.
     const int noConfig = 0;

@@ -214,10 +214,19 @@ struct Extraction {
     zip* archive;
     fs::path root;  // the target folder, made absolute
     uint64_t limit; // the largest entry written
+    uint64_t totalLimit;
+    const platform::StopRequest* stop;
+    uint64_t total = 0; // bytes of all entries written so far
     std::vector<char> buffer;
     std::vector<fs::path> written; // the files of this archive written so far
     ExtractResult& result;
 };
+
+constexpr const char* kStoppedText = "stopped by the close request";
+
+std::string totalText(uint64_t limit) {
+    return "the entries are larger together than the limit of " + std::to_string(limit) + " bytes";
+}
 
 // The entry's bytes copied from `in` to `out` within the limit, its size and CRC counted; ""
 // or what went wrong.
@@ -230,11 +239,16 @@ std::string copyEntry(Extraction& x, zip_file_t* in, std::FILE* out, const std::
         if (got == 0)
             return {};
         total += static_cast<uint64_t>(got);
+        x.total += static_cast<uint64_t>(got);
         if (total > x.limit) {
             // The directory may understate the size: the limit holds for what arrives.
             return "entry " + name + " is larger than the limit of " + std::to_string(x.limit) +
                    " bytes";
         }
+        if (x.total > x.totalLimit)
+            return totalText(x.totalLimit);
+        if (platform::stopRequested(x.stop))
+            return kStoppedText;
         crc = ::crc32(crc, reinterpret_cast<const Bytef*>(x.buffer.data()), static_cast<uInt>(got));
         if (std::fwrite(x.buffer.data(), 1, static_cast<size_t>(got), out) !=
             static_cast<size_t>(got))
@@ -323,9 +337,54 @@ std::string extractEntry(Extraction& x, zip_uint64_t index) {
 } // namespace
 
 ExtractResult ZipArchive::extractTo(const fs::path& folder, int64_t maxEntryBytes) {
+    ExtractLimits limits;
+    limits.maxEntryBytes = maxEntryBytes;
+    return extractTo(folder, limits);
+}
+
+namespace {
+
+// Why the archive is refused before anything is written: too many entries, or entries that the
+// directory declares larger together than the limit. "" when neither.
+std::string overLimits(zip* archive, zip_int64_t n, const ExtractLimits& limits) {
+    if (limits.maxEntries > 0 && n > limits.maxEntries)
+        return "the archive has " + std::to_string(n) + " entries, more than the limit of " +
+               std::to_string(limits.maxEntries);
+    if (limits.maxTotalBytes <= 0)
+        return {};
+    const uint64_t limit = static_cast<uint64_t>(limits.maxTotalBytes);
+    const uint64_t entryLimit =
+        limits.maxEntryBytes > 0 ? static_cast<uint64_t>(limits.maxEntryBytes) : UINT64_MAX;
+    uint64_t declared = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_SIZE)) {
+            // An entry over its own limit is named as such, whatever the others hold.
+            if (st.size > entryLimit)
+                return "entry " + std::string((st.valid & ZIP_STAT_NAME) ? st.name : "") +
+                       " is larger than the limit of " + std::to_string(entryLimit) + " bytes";
+            // Compared before it is added: a forged size cannot wrap the sum around.
+            if (st.size > limit - declared)
+                return totalText(limit);
+            declared += st.size;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+ExtractResult ZipArchive::extractTo(const fs::path& folder, const ExtractLimits& limits) {
     ExtractResult result;
     if (!archive_) {
         fail("no archive open");
+        return result;
+    }
+    const zip_int64_t n = zip_get_num_entries(archive_, 0);
+    if (const std::string why = overLimits(archive_, n, limits); !why.empty()) {
+        fail(why);
         return result;
     }
     std::error_code ec;
@@ -335,15 +394,14 @@ ExtractResult ZipArchive::extractTo(const fs::path& folder, int64_t maxEntryByte
         fail("cannot create " + folder.string());
         return result;
     }
-    Extraction x{archive_,
-                 root,
-                 maxEntryBytes > 0 ? static_cast<uint64_t>(maxEntryBytes) : UINT64_MAX,
-                 std::vector<char>(64 * 1024),
-                 {},
+    auto limit = [](int64_t v) { return v > 0 ? static_cast<uint64_t>(v) : UINT64_MAX; };
+    Extraction x{archive_,    root, limit(limits.maxEntryBytes),  limit(limits.maxTotalBytes),
+                 limits.stop, 0,    std::vector<char>(64 * 1024), {},
                  result};
-    const zip_int64_t n = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const std::string error = extractEntry(x, static_cast<zip_uint64_t>(i));
+        const std::string error = platform::stopRequested(limits.stop)
+                                      ? std::string(kStoppedText)
+                                      : extractEntry(x, static_cast<zip_uint64_t>(i));
         if (error.empty())
             continue;
         // A failure removes the files written so far, so an archive that cannot be extracted

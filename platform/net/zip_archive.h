@@ -3,6 +3,8 @@
 // Paths are native; entry names are UTF-8 with "/" between folders. Nothing here throws.
 #pragma once
 
+#include "platform/stop_request.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,10 +20,20 @@ namespace vorn::platform::net {
 // line feed ...).
 bool isSafeEntryName(std::string_view name);
 
+// What one extraction may take (0: no limit), and the request that ends it.
+struct ExtractLimits {
+    int64_t maxEntryBytes = 0; // the largest entry
+    int64_t maxEntries = 0;    // entries in the archive, folders and refused names included
+    int64_t maxTotalBytes = 0; // all entries together
+    // Checked between entries and while an entry is written: the extraction stops there.
+    const platform::StopRequest* stop = nullptr;
+};
+
 struct ExtractResult {
     // Files written; -1 when the archive could not be read, an entry was damaged (its size or
-    // CRC differs from the directory's) or over the size limit, or a file could not be
-    // written: then no file of the archive is left in the folder.
+    // CRC differs from the directory's), the archive went over one of its limits, the close
+    // request stopped the extraction, or a file could not be written: then no file of the
+    // archive is left in the folder.
     int64_t extracted = -1;
     // Entries that would leave the target folder or whose names hold control bytes; they are
     // skipped.
@@ -64,6 +76,10 @@ public:
     // are checked; an entry larger than `maxEntryBytes` (0: no limit) is not extracted, and
     // the extraction stops there.
     ExtractResult extractTo(const std::filesystem::path& folder, int64_t maxEntryBytes = 0);
+    // The same within all the limits: an archive of more entries than allowed, or whose entries
+    // the directory declares larger together than allowed, is refused before anything is
+    // written; bytes that arrive beyond what the directory declares count too.
+    ExtractResult extractTo(const std::filesystem::path& folder, const ExtractLimits& limits);
 
     // libzip's text of the last failure ("" after success).
     const std::string& lastError() const { return error_; }

@@ -4,9 +4,11 @@
 #include "sftp_chroot_lock.h"
 #include "support/program_folder.h"
 #include "support/stalling_sftp.h"
+#include "support/tcp_sockets.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using vorn::test::TestFolder;
@@ -392,5 +394,33 @@ TEST(TrackingEndToEnd, AListedNameWithControlBytesIsRefusedAndLoggedEscaped) {
         EXPECT_EQ(name.find('\n'), std::string::npos) << name;
     EXPECT_NE(TestFolder::read(inst.intake / "tracking" / "RaccomandataMarket.PARSED").size(), 0u)
         << log;
+    EXPECT_EQ(program.stop(60s), 0);
+}
+
+TEST(TrackingEndToEnd, TrackingRunsLeaveNoConnectionToTheSftpServerOpen) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    vorn::testfix::ChrootLock lock;
+    // Each full run downloads the registered-mail reports and fails the timed-mail login (its
+    // password is wrong): a whole session and a failed one per run.
+    Installation inst;
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    const fs::path dump = inst.dir / "dump.txt";
+    TestFolder::write(inst.dir / "actions.txt",
+                      "menu t_FULL\nmenu t_FULL\nmenu t_FULL\ndump " + dump.string() + "\n");
+    TestFolder::write(inst.dir / "answers.txt", "Yes\nYes\nYes\n");
+    std::vector<std::string> vars = faketimeEnv(inst.dir.path(), inst.clock);
+    vars.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+    Program program(inst.exe, vars);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || !program.running(); }, 180s))
+        << trackingLog(inst);
+    ASSERT_TRUE(program.running());
+    const std::string log = trackingLog(inst);
+    EXPECT_EQ(countOf(log, "|close SFTP\r\n"), 3u) << log;
+    EXPECT_EQ(countOf(log, "|autenticate to SFTP\r\n"), 6u) << log;
+    // The program holds no socket to the server once the runs are over.
+    const int open = vorn::test::tcpSocketsTo(program.pid(), std::stoi(env("TEST_SFTP_PORT")));
+    std::printf("connections to the SFTP server after three runs: %d\n", open);
+    EXPECT_EQ(open, 0);
     EXPECT_EQ(program.stop(60s), 0);
 }

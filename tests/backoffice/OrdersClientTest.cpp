@@ -6,8 +6,14 @@
 
 #include "backoffice/http_stub.h"
 #include "shell/shell_fixture.h"
+#include "support/daily_log.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace vorn;
 using namespace vorn::backoffice;
@@ -218,4 +224,45 @@ TEST(OrdersAnswers, ReadingRules) {
     EXPECT_EQ(list[0], (std::vector<std::string>{"12", "7", "X", "2026-12-01", "J", "VornSERVER",
                                                  "status:3", "x"}));
     EXPECT_TRUE(parseListCommesse(orders({})).empty());
+}
+
+// All the requests of one job share one time (ordMAXSEC): once a slow service has spent it, the
+// job's later calls fail at once, without a request, with one log line; the next job has its
+// time anew.
+TEST(OrdersClient, TheRequestsOfOneJobEndAtTheJobsTimeLimit) {
+    ShellFixture fx{{"OK", "OK"}};
+    std::atomic<int> requests{0};
+    HttpStub stub([&](const RecordedRequest&) {
+        ++requests;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return StubAnswer{200, orders({}), "application/json", {}};
+    });
+    fx.services->ini().setFileINI(fx.dir.text() + "VornSERVER_ZIRA.ini");
+    test::TestFolder::write(fx.dir / "VornSERVER_ZIRA.ini",
+                            "[Commessa]\r\nurlREAL=" + stub.url() + "/\r\n");
+    shell::PeerLimitSettings limits;
+    limits.ordMAXSEC = 1;
+    OrdersClient client(*fx.services, &limits);
+    client.initJSON();
+    client.useProduction();
+    const PrintRecord st{"", "100", "x", "3", "", "", "", ""};
+    // The order list takes 0.7 s, the customer list is cut at the 0.3 s left.
+    EXPECT_EQ(client.jsonCOMMESSA(record("ALFA")), "");
+    EXPECT_EQ(requests.load(), 2);
+    // The rest of the job asks nothing more: the print goes unregistered, with its box.
+    EXPECT_EQ(client.jsonSTAMPA(record("ALFA"), st), "");
+    EXPECT_EQ(requests.load(), 2);
+    EXPECT_EQ(fx.transcript(), " | non trovo la nuova commessa... | OK | OK\n");
+    const auto log = vorn::test::logRows(fx.services->window().no_lstLOG);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) {
+                                return l.find("jsonMANAGER: richieste del lavoro oltre il tempo "
+                                              "massimo di 1 s") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(log);
+    // The next job asks again.
+    client.useProduction();
+    client.jsonCOMMESSA(record("ALFA"));
+    EXPECT_GT(requests.load(), 2);
 }

@@ -2,6 +2,7 @@
 #include "platform/db/mariadb_test_env.h"
 #include "platform/net/ftp_test_env.h"
 #include "production_db_fixture.h"
+#include "support/dripping_ftp.h"
 
 #include <gtest/gtest.h>
 
@@ -240,14 +241,33 @@ TEST(ProductionDbConfigTest, PathsComeFromTheSettings) {
     shell::Settings s;
     s.general.pathFTP = "X:\\qmz_ftp\\";
     s.general.dbPERC = "X:\\qmz_ftp\\____db\\";
-    ProductionDbConfig base;
-    base.ftpSite = "sito";
-    const ProductionDbConfig c = productionDbConfig(s, "/opt/vorn/", base);
+    s.limits.ftpSITE = "sito";
+    s.limits.ftpHOST = "ftp.example.invalid";
+    s.limits.ftpPORT = 2121;
+    s.limits.ftpUSER = "report";
+    s.limits.ftpPSWD = shell::Secret("pw-12345678");
+    s.limits.ftpTLS = "required";
+    s.limits.ftpMAXMIN = 7;
+    s.general.tlsCAFILE = "/etc/ca.pem";
+    const ProductionDbConfig c = productionDbConfig(s, "/opt/vorn/");
     EXPECT_EQ(c.dbPOSTA, "/opt/vorn/VornSERVER_ZIRA.mdb");
     EXPECT_EQ(c.pathFTP, "X:\\qmz_ftp\\");
     EXPECT_EQ(c.dbPERC, "X:\\qmz_ftp\\____db\\");
     EXPECT_EQ(c.ftpSite, "sito");
     EXPECT_EQ(c.replayFolder, "d:\\BACKUP_VornServer");
+    EXPECT_EQ(c.ftp.host, "ftp.example.invalid");
+    EXPECT_EQ(c.ftp.port, 2121u);
+    EXPECT_EQ(c.ftp.user, "report");
+    EXPECT_EQ(c.ftp.password, "pw-12345678");
+    EXPECT_EQ(c.ftp.tls, platform::net::FtpTls::Required);
+    EXPECT_EQ(c.ftp.caFile, "/etc/ca.pem");
+    EXPECT_EQ(c.ftp.timeoutMs, 7 * 60000);
+    // The built-in values: port 21, TLS when the server offers it, ten minutes.
+    const ProductionDbConfig d = productionDbConfig(shell::Settings{}, "/opt/vorn/");
+    EXPECT_EQ(d.ftp.port, 21u);
+    EXPECT_EQ(d.ftp.tls, platform::net::FtpTls::Try);
+    EXPECT_EQ(d.ftp.timeoutMs, 10 * 60000);
+    EXPECT_TRUE(d.ftp.password.empty());
 }
 
 class ExportTest : public ProductionDbTest {
@@ -337,10 +357,14 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
         EXPECT_FALSE(pdb.inviaMDB());
         EXPECT_TRUE(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb") ==
                     readFile(dbFile()));
+        // One line says why the connection failed.
         const auto lines = logLines();
-        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[1], "ftpVORNCODE     IS CONNECTED?");
         EXPECT_EQ(lines[2], "ftpVORNCODE     CONNECT");
+        EXPECT_EQ(lines[3].rfind("ftpVORNCODE     ERR: 'Couldn't connect to server", 0), 0u)
+            << lines[3];
+        EXPECT_FALSE(logMentionsPassword(exportConfig().ftp.password));
     }
     // A put that fails after connecting: the "ERR:" line with the client's text.
     clearLog();
@@ -354,6 +378,40 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
         EXPECT_EQ(lines[3].back(), '\'');
         EXPECT_FALSE(logMentionsPassword(exportConfig().ftp.password));
     }
+}
+
+TEST_F(ExportTest, AnUploadThatDripsEndsAtTheWholeTransferLimitWithItsLine) {
+    createDatabase();
+    ProductionDbConfig c = exportConfig();
+    {
+        ProductionDb pdb(c, svc(), dbHost());
+        auto session = pdb.open();
+        platform::db::SqliteTransaction tx(session->database());
+        for (int i = 0; i < 200; ++i)
+            pdb.dbLogADD(session.get(), record("D-" + std::to_string(i)), i, "RS", "NA",
+                         kTablePosta);
+        tx.commit();
+    }
+    // The peer reads 2,000 bytes a second, steadily: no idle limit ends the upload, the whole
+    // transfer's limit does.
+    test::TestFolder peerRoot;
+    test::DrippingFtpPeer peer(peerRoot.path(), 2000);
+    c.ftp.host = "127.0.0.1";
+    c.ftp.port = static_cast<unsigned>(peer.port);
+    c.ftp.user = peer.user;
+    c.ftp.password = peer.password;
+    c.ftp.timeoutMs = 2000;
+    c.ftpSite = "drip";
+    clearLog();
+    ProductionDb pdb(c, svc(), dbHost());
+    EXPECT_FALSE(pdb.inviaMDB());
+    const auto lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("ftpVORNCODE     ERR: 'Timeout was reached", 0), 0u)
+        << lines.back();
+    for (const auto& l : lines)
+        EXPECT_EQ(l.find("FILE SENDED"), std::string::npos) << l;
+    EXPECT_FALSE(logMentionsPassword(peer.password));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The report transfers against the loopback OpenSSH sshd (chroot with /RENDICONTAZIONE, /out,
 // /in): downloads byte for byte, the listings, the tracking log's steps, the date filter, the
 // stop at a failing step, the host-key check and the upload.
+#include "support/stalling_sftp.h"
 #include "tracking_fixture.h"
 
 #include "platform/vb_text.h"
@@ -304,4 +305,45 @@ TEST_F(TrackingSftp, AFullRunFetchesParsesAndMatches) {
                         "     sftpRACCMARKET START", "    parseRACCMARKET START",
                         "      sftpPOSTATIME START", "     parsePOSTATIME START",
                         "      verRACCMARKET START", "       verPOSTATIME START"}));
+}
+
+// All the transfers of one run share its time (RunTimeoutMs): a peer whose every read comes
+// late, however steadily, ends the download under way at the run's end, and the next download
+// does not start; each says so in one line.
+TEST_F(TrackingFixture, TheTransfersOfARunEndAtTheRunsTimeLimit) {
+    test::TestFolder root;
+    fs::create_directories(root / "RENDICONTAZIONE");
+    for (int i = 0; i < 5; ++i)
+        writeFile(root / "RENDICONTAZIONE" / ("r" + std::to_string(i) + ".txt"),
+                  std::string(100000, 'R'));
+    // Every read waits 300 ms: about a second and a half a report.
+    test::StallingSftpPeer peer(root.path(), 1L << 40, 300);
+    backoffice::TrackingConfig c = trackingConfig();
+    c.rm = {"127.0.0.1", peer.port, peer.user, peer.password};
+    c.pt = c.rm;
+    c.knownHOSTS = peer.knownHosts.string();
+    c.runTimeoutMs = 2500;
+    backoffice::Tracking tracking(c, svc(), trackingHost());
+    const std::string failures = tracking.trackUPDATEALL();
+    const std::string spent = "(the tracking run's time limit of 3 s is spent)";
+    EXPECT_NE(failures.find("sftpRACCMARKET: download in: [X:\\qmz_ftp\\tracking\\temp\\r"),
+              std::string::npos)
+        << failures;
+    EXPECT_NE(failures.find("sftpPOSTATIME: connect to SFTP " + spent), std::string::npos)
+        << failures;
+    EXPECT_EQ(std::count(failures.begin(), failures.end(), '\n'), 1) << failures;
+    size_t rm = 0, pt = 0;
+    for (const std::string& l : logLines()) {
+        rm += l.rfind("    sftpRACCMARKET|ERRORE: ", 0) == 0 && l.find(spent) != std::string::npos;
+        pt += l.rfind("    sftpPOSTATIME|ERRORE: ", 0) == 0 && l.find(spent) != std::string::npos;
+    }
+    EXPECT_EQ(rm, 1u) << ::testing::PrintToString(logLines());
+    EXPECT_EQ(pt, 1u);
+    // Not every report was fetched, and no part of one is left.
+    size_t fetched = 0;
+    for (const auto& e : fs::directory_iterator(temp())) {
+        EXPECT_EQ(e.path().extension(), ".txt") << e.path();
+        ++fetched;
+    }
+    EXPECT_LT(fetched, 5u);
 }

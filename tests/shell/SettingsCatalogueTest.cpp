@@ -85,9 +85,11 @@ TEST(SettingsCatalogue, KeysRowsSecretsAndDefaultsAreConsistent) {
     check(kReport, seen);
     check(kIpTest, seen);
     check(kTools, seen);
+    check(kLimits, seen);
     // senderPSWD, mySQL5pw, mySQL8pw, duSftpPSWD and the database password of both contracts,
-    // kyoPSW, kyoKEY, the three SFTP passwords and the test-mode code: all of them Secrets.
-    EXPECT_EQ(seen.secrets, 13);
+    // kyoPSW, kyoKEY, the three SFTP passwords, the reporting side's FTP password and the
+    // test-mode code: all of them Secrets.
+    EXPECT_EQ(seen.secrets, 14);
 }
 
 TEST(SettingsCatalogue, ChecksOfTheRules) {
@@ -111,6 +113,11 @@ TEST(SettingsCatalogue, ChecksOfTheRules) {
     EXPECT_EQ(i, 4);
     EXPECT_FALSE(checkInt(Rule::Numeric, "", i));
     EXPECT_FALSE(checkInt(Rule::Numeric, "12x", i));
+    // A whole-number limit takes only a value above 0.
+    for (const char* refused : {"0", "-5", "", "x", "0.2"})
+        EXPECT_FALSE(checkInt(Rule::Positive, refused, i)) << refused;
+    EXPECT_TRUE(checkInt(Rule::Positive, "7", i));
+    EXPECT_EQ(i, 7);
     float f = 0;
     EXPECT_FALSE(checkFloat(Rule::Positive, "1e60", f));
     bool on = true;

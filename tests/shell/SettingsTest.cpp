@@ -191,8 +191,19 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
     EXPECT_EQ(s.ip.runAUTO, 0);
     EXPECT_EQ(s.tools.cmdPAGINE, "qpdf --no-warn --show-npages {pdf}");
     EXPECT_EQ(s.tools.cmdTIMEOUT, 300);
+    const shell::PeerLimitSettings& l = s.limits;
+    EXPECT_EQ(l.maxUNZIPFILES, 10000);
+    EXPECT_EQ(l.maxUNZIPTOTMB, 2048);
+    EXPECT_EQ(l.RunTimeoutMs, 600000);
+    EXPECT_EQ(l.kyoMAXSEC, 120);
+    EXPECT_EQ(l.ordMAXSEC, 120);
+    EXPECT_EQ(l.ftpPORT, 21);
+    EXPECT_TRUE(l.ftpPSWD.empty());
+    EXPECT_EQ(l.ftpTLS, "try");
+    EXPECT_EQ(l.ftpMAXMIN, 10);
 
     // A fresh object holds the same defaults.
+    EXPECT_EQ(shell::Settings{}.limits.maxUNZIPTOTMB, 2048);
     const shell::Settings fresh;
     EXPECT_EQ(fresh.general.timerMS, 10000);
     EXPECT_EQ(fresh.orari.dayToSEND, "2121200");
@@ -446,6 +457,19 @@ TEST(SettingsReaders, EachKeyKeepsItsDefaultWhenItsCheckFails) {
          "\\Oxel"},
         {"IPtest", "runAUTO=1", [](auto& s) { return n(s.ip.runAUTO); }, "1"},
         {"Programmi", "cmdTIMEOUT=30", [](auto& s) { return n(s.tools.cmdTIMEOUT); }, "30"},
+        // The archive limits: the total follows maxUNZIPMB unless it is set itself.
+        {"Impostazioni", "maxUNZIPMB=100", [](auto& s) { return n(s.limits.maxUNZIPTOTMB); },
+         "200"},
+        {"Impostazioni", "maxUNZIPTOTMB=50", [](auto& s) { return n(s.limits.maxUNZIPTOTMB); },
+         "50"},
+        {"Impostazioni", "maxUNZIPFILES=-1", [](auto& s) { return n(s.limits.maxUNZIPFILES); },
+         "10000"},
+        {"Impostazioni", "maxUNZIPMB=-3", [](auto& s) { return n(s.general.maxUNZIPMB); }, "1024"},
+        {"SFTP", "RunTimeoutMs=0", [](auto& s) { return n(s.limits.RunTimeoutMs); }, "600000"},
+        {"FTP", "ftpTLS=Required", [](auto& s) { return s.limits.ftpTLS; }, "required"},
+        {"FTP", "ftpTLS=ssl", [](auto& s) { return s.limits.ftpTLS; }, "try"},
+        {"FTP", "ftpPSWD=secret-1", [](auto& s) { return s.limits.ftpPSWD.reveal(); }, "secret-1"},
+        {"FTP", "ftpMAXMIN=45", [](auto& s) { return n(s.limits.ftpMAXMIN); }, "45"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("[") + c.section + "] " + c.line);

@@ -36,6 +36,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     bool running();
     // SIGTERM, then up to `limit` for the shut-down; the exit status, -1 when it did not end,
     // 128 + the signal when a signal ended it.

@@ -3,6 +3,7 @@
 // file nor its scratch file, and the close request ends it at once.
 #include "platform/net/sftp_client.h"
 #include "support/stalling_sftp.h"
+#include "support/tcp_sockets.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -102,3 +103,70 @@ TEST(SftpWatch, TheCloseRequestRefusesTheConnectionBeforeItStarts) {
     EXPECT_FALSE(sftp.connect("127.0.0.1", peer.port));
     EXPECT_EQ(sftp.lastErrorText(), "connect: stopped by the close request");
 }
+
+namespace {
+
+// How far a client gets before it is released.
+enum class Reach { HostKeyRefused, Connected, AuthRefused, Authenticated, Listed, Stalled };
+
+struct ReleaseCase {
+    const char* name;
+    Reach reach;
+};
+
+const ReleaseCase kReleaseCases[] = {
+    {"host_key_refused", Reach::HostKeyRefused},
+    {"connected", Reach::Connected},
+    {"password_refused", Reach::AuthRefused},
+    {"authenticated", Reach::Authenticated},
+    {"folder_listed", Reach::Listed},
+    {"download_stalled", Reach::Stalled},
+};
+
+class SftpRelease : public ::testing::TestWithParam<ReleaseCase> {};
+
+} // namespace
+
+// Every client ends its connection when it is released, whatever step it reached or failed at:
+// this process keeps no socket to the peer afterwards.
+TEST_P(SftpRelease, TheReleasedClientLeavesNoConnectionOpen) {
+    const ReleaseCase& c = GetParam();
+    TestFolder root, local;
+    fs::create_directories(root / "out");
+    TestFolder::write(root / "out" / "report.txt", std::string(400000, 'R'));
+    StallingSftpPeer peer(root.path(), 100000);
+    TestFolder keys;
+    TestFolder::write(keys / "known_hosts",
+                      "[127.0.0.1]:" + std::to_string(peer.port) +
+                          " ssh-ed25519 "
+                          "AAAAC3NzaC1lZDI1NTE5AAAAIBy0XcnIAFKgnmgRMl0SvLFLWyQ4eSxYFVuq1Nw7ehZg\n");
+    for (int round = 0; round < 3; ++round) {
+        SftpClient sftp;
+        sftp.setKnownHostsFile(c.reach == Reach::HostKeyRefused ? (keys / "known_hosts").string()
+                                                                : peer.knownHosts.string());
+        sftp.setIdleTimeoutMs(1500);
+        const bool connected = sftp.connect("127.0.0.1", peer.port);
+        ASSERT_EQ(connected, c.reach != Reach::HostKeyRefused) << sftp.lastErrorText();
+        if (c.reach == Reach::AuthRefused) {
+            EXPECT_FALSE(sftp.authenticatePassword(peer.user, "wrong"));
+        }
+        if (c.reach >= Reach::Authenticated) {
+            ASSERT_TRUE(sftp.authenticatePassword(peer.user, peer.password));
+            ASSERT_TRUE(sftp.initializeSftp());
+        }
+        if (c.reach >= Reach::Listed) {
+            const auto dir = sftp.openDir("/out");
+            ASSERT_TRUE(dir);
+            ASSERT_TRUE(sftp.readDir(*dir));
+        }
+        if (c.reach == Reach::Stalled) {
+            const auto file = sftp.openFileForReading("/out/report.txt");
+            ASSERT_TRUE(file);
+            EXPECT_FALSE(sftp.downloadFile(*file, local / "report.txt"));
+        }
+    }
+    EXPECT_EQ(vorn::test::tcpSocketsTo(0, peer.port), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SftpRelease, ::testing::ValuesIn(kReleaseCases),
+                         [](const auto& param) { return std::string(param.param.name); });

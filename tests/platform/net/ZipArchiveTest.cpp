@@ -1,6 +1,7 @@
 // Entry names that an extraction refuses, and what the archive class writes.
 #include "platform/net/zip_archive.h"
 
+#include "support/program.h"
 #include "support/test_folder.h"
 #include "support/tools.h"
 
@@ -8,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 using vorn::platform::net::isSafeEntryName;
 using vorn::platform::net::ZipArchive;
@@ -222,4 +225,79 @@ TEST(ZipArchive, EntriesLandInsideTheFolderWhateverItHolds) {
     EXPECT_EQ(TestFolder::read(out / "real.txt"), "real");
     EXPECT_FALSE(fs::exists(outside / "escape.txt"));
     EXPECT_FALSE(fs::exists(dir / "up.txt"));
+}
+
+namespace {
+
+// An archive of `count` entries of `bytes` bytes each ("e00000.csv" ...), written by Python's
+// zipfile.
+std::filesystem::path manyEntries(const TestFolder& dir, int count, int bytes) {
+    const auto zip = dir / "many.zip";
+    const std::string script = "import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                               "    for i in range(int(sys.argv[2])):\n"
+                               "        z.writestr('e%05d.csv' % i, b'x' * int(sys.argv[3]))\n";
+    const auto r = vorn::test::runTool({"/usr/bin/python3", "-c", script, zip.string(),
+                                        std::to_string(count), std::to_string(bytes)},
+                                       vorn::test::Stderr::Merge);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return zip;
+}
+
+} // namespace
+
+TEST(ZipArchive, AnArchiveOverItsEntryCountOrTotalSizeIsRefusedWhole) {
+    struct Case {
+        const char* what;
+        int64_t maxEntries, maxTotal;
+        int64_t extracted;
+        const char* error;
+    };
+    // 50 entries of 1,000 bytes: 50,000 bytes in all.
+    const Case cases[] = {
+        {"one entry too many", 49, 0, -1, "the archive has 50 entries, more than the limit of 49"},
+        {"as many entries as allowed", 50, 0, 50, ""},
+        {"larger together than allowed", 0, 49999, -1,
+         "the entries are larger together than the limit of 49999 bytes"},
+        {"as large as allowed", 0, 50000, 50, ""},
+    };
+    TestFolder src;
+    const auto zip = manyEntries(src, 50, 1000);
+    for (const Case& c : cases) {
+        TestFolder dir;
+        ZipArchive z;
+        ASSERT_TRUE(z.open(zip));
+        vorn::platform::net::ExtractLimits limits;
+        limits.maxEntries = c.maxEntries;
+        limits.maxTotalBytes = c.maxTotal;
+        const auto r = z.extractTo(dir / "out", limits);
+        EXPECT_EQ(r.extracted, c.extracted) << c.what;
+        EXPECT_EQ(z.lastError(), c.error) << c.what;
+        size_t files = 0;
+        std::error_code ec;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir / "out", ec))
+            ++files;
+        EXPECT_EQ(files, c.extracted < 0 ? 0u : static_cast<size_t>(c.extracted)) << c.what;
+    }
+}
+
+TEST(ZipArchive, TheCloseRequestStopsAnExtractionBetweenEntriesAndLeavesNothing) {
+    TestFolder src, dir;
+    const auto zip = manyEntries(src, 5000, 10);
+    ZipArchive z;
+    ASSERT_TRUE(z.open(zip));
+    vorn::platform::StopRequest stop;
+    vorn::platform::net::ExtractLimits limits;
+    limits.stop = &stop;
+    // The request comes once the first entries are written.
+    std::thread closer([&] {
+        vorn::test::waitFor([&] { return std::filesystem::exists(dir / "out" / "e00002.csv"); },
+                            std::chrono::seconds(60));
+        stop.request();
+    });
+    const auto r = z.extractTo(dir / "out", limits);
+    closer.join();
+    EXPECT_EQ(r.extracted, -1);
+    EXPECT_EQ(z.lastError(), "stopped by the close request");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
 }
