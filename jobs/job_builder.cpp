@@ -71,18 +71,6 @@ std::string lookup(const std::vector<std::pair<std::string, std::string>>& table
     return fallback;
 }
 
-// Creates or truncates the file and writes the bytes; a symbolic link at its name is refused
-// (O_NOFOLLOW), so a write into a folder that others can write to never lands in the file a
-// planted link names.
-bool writeNoLink(const fs::path& file, std::string_view bytes) {
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return false;
-    const bool ok = platform::writeFully(fd, bytes);
-    return ::close(fd) == 0 && ok;
-}
-
 } // namespace
 
 // --- tables and small rules ------------------------------------------------------------------
@@ -664,7 +652,8 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
             d.basinKey = row.cell(docrow::kCapBac);
             if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
                 d.receipts = it->second;
-            const std::optional<std::string> text = svc_.files().readAll(pathFTP + d.metaName);
+            platform::Refusal planted = platform::Refusal::None; // a link or FIFO: not read
+            const auto text = svc_.files().readGuarded(pathFTP + d.metaName, planted);
             std::vector<std::string> lines;
             if (text)
                 lines = splitTextLines(*text, 2);
@@ -910,18 +899,15 @@ std::string JobBuilder::writeReceipt(const Document& d) {
     const std::string& pathFTP = settings_.general.pathFTP;
     const std::string receiptName = receiptNameOf(d);
     const std::string receiptText = receipt002(win_.dtpJOB, field(d.record, meta::kTrack));
-    // The intake folder is the customers': a link planted at the receipt's name is refused.
-    const auto intake = svc_.files().native(pathFTP);
-    const auto receiptFile =
-        intake ? std::optional<fs::path>(*intake / platform::PathLayer::toNative(receiptName))
-               : svc_.files().native(pathFTP + receiptName);
-    if (!(receiptFile && writeNoLink(*receiptFile, receiptText))) {
-        std::error_code ec;
-        const bool link = receiptFile && fs::is_symlink(*receiptFile, ec);
+    // The intake folder is the customers': a link or a FIFO planted at the receipt's name is
+    // refused, never followed or waited on.
+    const platform::Refusal why = svc_.files().writeGuarded(pathFTP, receiptName, receiptText);
+    if (why != platform::Refusal::None)
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: impossibile scrivere " + d.clsid + ".002" +
-                          (link ? " (collegamento simbolico rifiutato)" : ""));
-    }
+                          (platform::isPlanted(why)
+                               ? std::string(" (") + platform::refusalText(why) + ")"
+                               : std::string()));
     return receiptName;
 }
 
