@@ -122,9 +122,7 @@ GuardedFile& GuardedFile::operator=(GuardedFile&& o) noexcept {
     return *this;
 }
 
-fs::path GuardedFile::openName() const {
-    return fs::path("/proc/self/fd") / std::to_string(fd_);
-}
+fs::path GuardedFile::openName() const { return fs::path("/proc/self/fd") / std::to_string(fd_); }
 
 long GuardedFile::readSome(char* into, std::size_t size) {
     for (;;) {
@@ -203,7 +201,7 @@ FileLayer::Parent FileLayer::walkToParent(const std::optional<fs::path>& root,
             // A folder that could not be opened is a failure; anything else but a link in a
             // folder's place is not a folder.
             const Refusal why = whyNotOpened(p.dir, below[i].c_str());
-            p.why = why == Refusal::Folder ? Refusal::Failed
+            p.why = why == Refusal::Folder                   ? Refusal::Failed
                     : isPlanted(why) && why != Refusal::Link ? Refusal::Special
                                                              : why;
             closeFd(p.dir);
@@ -285,8 +283,8 @@ Refusal FileLayer::linkBelowRoot(std::string_view path) const {
     if (p.why == Refusal::Link)
         return Refusal::Link;
     struct stat st {};
-    if (p.why == Refusal::None &&
-        ::fstatat(p.dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    if (p.why == Refusal::None && ::fstatat(p.dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
         return Refusal::Link;
     return Refusal::None;
 }
@@ -344,7 +342,8 @@ Refusal FileLayer::replaceGuarded(std::string_view path, std::string_view bytes)
     const bool existed = ::fstatat(p.dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && kindOf(st) != Refusal::None)
         return kindOf(st);
-    const mode_t mode = existed ? (st.st_mode & 07777) : static_cast<mode_t>(0666 & ~processUmask());
+    const mode_t mode =
+        existed ? (st.st_mode & 07777) : static_cast<mode_t>(0666 & ~processUmask());
     // The temporary name of a replacing write: the name and six characters (see
     // removeUnfinishedReplacements), made here beside the name in the folder the walk opened.
     static constexpr char kLetters[] =

@@ -171,10 +171,8 @@ TEST(GuardedFiles, ARegularFileIsReadAndWrittenAsUsual) {
     fs::permissions(s.intake / "in/doc.txt", fs::perms(0640));
     EXPECT_EQ(s.files.replaceGuarded(path, "whole\r\n"), Refusal::None);
     EXPECT_EQ(TestFolder::read(s.intake / "in/doc.txt"), "whole\r\n");
-    EXPECT_EQ(fs::status(s.intake / "in/doc.txt").permissions() & fs::perms::all,
-              fs::perms(0640));
-    EXPECT_EQ(std::distance(fs::directory_iterator(s.intake / "in"), fs::directory_iterator()),
-              1);
+    EXPECT_EQ(fs::status(s.intake / "in/doc.txt").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.intake / "in"), fs::directory_iterator()), 1);
     // An emptied write is shorter than what was there.
     EXPECT_EQ(s.files.writeGuarded("X:\\in", "doc.txt", "w"), Refusal::None);
     EXPECT_EQ(TestFolder::read(s.intake / "in/doc.txt"), "w");
