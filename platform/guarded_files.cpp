@@ -137,7 +137,9 @@ std::optional<std::string> GuardedFile::readAtMost(std::size_t limit, bool& tooL
     tooLarge = false;
     std::string out;
     const bool read = readPieces([&](std::string_view piece) {
-        out.append(piece.substr(0, limit - std::min(limit, out.size()) + 1));
+        // Up to one byte past the limit, which tells a larger file (no limit: all of it).
+        const std::size_t room = limit - std::min(limit, out.size());
+        out.append(piece.substr(0, room == SIZE_MAX ? room : room + 1));
         tooLarge = out.size() > limit;
         return !tooLarge;
     });

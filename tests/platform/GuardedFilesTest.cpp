@@ -167,6 +167,11 @@ TEST(GuardedFiles, ARegularFileIsReadAndWrittenAsUsual) {
     bool tooLarge = false;
     EXPECT_FALSE(s.files.readGuarded(path, 5, tooLarge, why));
     EXPECT_TRUE(tooLarge);
+    for (const std::size_t limit : {std::size_t{10}, SIZE_MAX - 1, SIZE_MAX}) {
+        EXPECT_EQ(s.files.readGuarded(path, limit, tooLarge, why).value_or("?"), "one\r\ntwo\r\n")
+            << limit;
+        EXPECT_FALSE(tooLarge);
+    }
     // A replacing write keeps the mode and leaves no temporary file.
     fs::permissions(s.intake / "in/doc.txt", fs::perms(0640));
     EXPECT_EQ(s.files.replaceGuarded(path, "whole\r\n"), Refusal::None);
