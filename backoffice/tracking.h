@@ -152,6 +152,12 @@ private:
     void matchReceipts(const std::string& parsedName, bool rm, const ReceiptCode& codeOf,
                        const ReceiptMatch& onMatch);
     void panel9(const std::string& text);
+    // A name of the tracking folders or a receipt that is planted (a link, a FIFO, ...) or cannot
+    // be read or written: one daily-log line per name and reason in the server's life.
+    void noteRefused(const char* step, const std::string& path, platform::Refusal why);
+    // A file's lines (see readLines) and a receipt written whole, both guarded, a refusal noted.
+    std::vector<std::string> lines(const std::string& path, size_t wanted);
+    void receipt(const std::string& path, const std::vector<std::string>& lines);
 
     TrackingConfig config_;
     shell::Services& svc_;

@@ -13,11 +13,12 @@ namespace {
 
 constexpr const char* kPosted = "CONSEGNATO ALLE POSTE";
 
-// The lines of a file without their line ends; lines beyond the file read as "".
+// The lines of a file without their line ends; lines beyond the file read as "". The file is
+// read guarded (a receipt or a list in a folder others write to); `why` tells a refusal.
 std::vector<std::string> readLines(const platform::FileLayer& files, const std::string& path,
-                                   size_t wanted) {
+                                   size_t wanted, platform::Refusal& why) {
     std::vector<std::string> lines;
-    const std::string bytes = files.readAll(path).value_or("");
+    const std::string bytes = files.readGuarded(path, why).value_or("");
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
@@ -35,13 +36,13 @@ std::vector<std::string> readLines(const platform::FileLayer& files, const std::
 }
 
 // A receipt written whole, each line ending in CR LF; it replaces the old one only when
-// complete.
-void writeReceipt(platform::FileLayer& files, const std::string& path,
-                  const std::vector<std::string>& lines) {
+// complete, and never a link or a FIFO planted at its name.
+platform::Refusal writeReceipt(platform::FileLayer& files, const std::string& path,
+                               const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& l : lines)
         bytes += l + "\r\n";
-    files.replace(path, bytes);
+    return files.replaceGuarded(path, bytes);
 }
 
 // The first row of the outcome list for each key (the text of one column): the same row a
@@ -57,6 +58,17 @@ std::unordered_map<std::string, const platform::ListRow*> firstRows(const platfo
 
 } // namespace
 
+std::vector<std::string> Tracking::lines(const std::string& path, size_t wanted) {
+    platform::Refusal why = platform::Refusal::None;
+    std::vector<std::string> out = readLines(svc_.files(), path, wanted, why);
+    noteRefused("trkREAD", path, why);
+    return out;
+}
+
+void Tracking::receipt(const std::string& path, const std::vector<std::string>& lines) {
+    noteRefused("trkRECEIPT", path, writeReceipt(svc_.files(), path, lines));
+}
+
 bool isClsid(const std::string& text) {
     if (text.size() != 36)
         return false;
@@ -71,7 +83,7 @@ bool isClsid(const std::string& text) {
 void Tracking::loadParsed(const std::string& file, bool rm) {
     platform::ListTable& trk = svc_.window().lvwTRK;
     trk.clear();
-    for (const std::string& line : readLines(svc_.files(), file, 0)) {
+    for (const std::string& line : lines(file, 0)) {
         if (line.empty())
             continue;
         std::vector<std::string> f = vb::Split(line, ";");
@@ -120,19 +132,19 @@ void Tracking::trkVerRACCMARKET() {
     matchReceipts(
         kParsedRM, true,
         [&](const std::string& name, const std::string&) {
-            std::string code = readLines(files, config_.pathFTP + name, 2)[1];
+            std::string code = lines(config_.pathFTP + name, 2)[1];
             return code.size() == 12 ? code : std::string();
         },
         [&](const std::string& clsid, const std::string& base, const std::string& code,
             const platform::ListRow& row) {
             if (!files.isFile(base + ".002"))
-                writeReceipt(files, base + ".002", {">> NON PRESENTE <<", code, kPosted});
+                receipt(base + ".002", {">> NON PRESENTE <<", code, kPosted});
             const std::string& date = row.cell(2);
             const std::string day =
                 date.size() == 8
                     ? vb::Mid(date, 7, 2) + "/" + vb::Mid(date, 5, 2) + "/" + vb::Mid(date, 1, 4)
                     : ">> NON VALIDA <<";
-            writeReceipt(files, base + ".003", {day, row.cell(3), row.cell(4)});
+            receipt(base + ".003", {day, row.cell(3), row.cell(4)});
             host_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row.cell(3), row.cell(4));
         });
 }
@@ -144,13 +156,13 @@ void Tracking::trkVerPOSTATIME() {
         [&](const std::string&, const std::string& base) {
             if (!files.isFile(base + ".002"))
                 return std::string();
-            std::string code = readLines(files, base + ".002", 2)[1];
+            std::string code = lines(base + ".002", 2)[1];
             return code.size() == 72 ? code : std::string();
         },
         [&](const std::string& clsid, const std::string& base, const std::string&,
             const platform::ListRow& row) {
             const std::string status = "(" + row.cell(2) + ") " + row.cell(3);
-            writeReceipt(files, base + ".003", {row.cell(1), status, row.cell(4)});
+            receipt(base + ".003", {row.cell(1), status, row.cell(4)});
             host_.dbTrackUPDATE(clsid, row.cell(1), status, row.cell(4));
         });
 }
@@ -170,7 +182,7 @@ void Tracking::trkLoad2DCOMM() {
     ui.setBusyCursor(true);
     for (const platform::FileInfo& f : list) {
         const std::string path = folder + "\\" + f.name;
-        for (const std::string& line : readLines(files, path, 0)) {
+        for (const std::string& line : lines(path, 0)) {
             if (line.empty())
                 continue;
             const std::vector<std::string> fields = vb::Split(line, ";");
@@ -190,10 +202,10 @@ void Tracking::trkLoad2DCOMM() {
                 continue;
             std::string first;
             if (files.isFile(base + ".002"))
-                first = readLines(files, base + ".002", 3)[0];
+                first = lines(base + ".002", 3)[0];
             else
                 first = vb::Mid(date, 7, 2) + "-" + vb::Mid(date, 5, 2) + "-" + vb::Mid(date, 1, 4);
-            writeReceipt(files, base + ".002", {first, code, kPosted, "", "", ""});
+            receipt(base + ".002", {first, code, kPosted, "", "", ""});
         }
         files.rename(path, path + ".OLD");
     }

@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -49,31 +48,32 @@ std::string codeText(const std::array<const char*, N>& table, const std::string&
 }
 
 // Reads a report up to its first carriage return (the rest is no content), a chunk at a time,
-// so that a large file never sits in memory whole. `sink` gets each piece.
-void readUpToCR(const std::optional<std::filesystem::path>& file,
-                const std::function<void(std::string_view)>& sink) {
-    if (!file)
-        return;
-    std::ifstream in(*file, std::ios::binary);
-    std::vector<char> buf(64 * 1024);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        const std::string_view got(buf.data(), static_cast<size_t>(in.gcount()));
+// so that a large file never sits in memory whole. `sink` gets each piece. The report is opened
+// guarded: a link or a FIFO in the temp folder is refused, never followed or waited on.
+platform::Refusal readUpToCR(const platform::FileLayer& files, const std::string& path,
+                             const std::function<void(std::string_view)>& sink) {
+    platform::GuardedFile in = files.openGuarded(path, platform::FileLayer::Access::Read);
+    if (!in)
+        return in.refusal();
+    in.readPieces([&](std::string_view got) {
         const size_t cr = got.find('\r');
         sink(got.substr(0, cr));
-        if (cr != std::string_view::npos)
-            return;
-    }
+        return cr == std::string_view::npos;
+    });
+    return platform::Refusal::None;
 }
 
-// The length of a report's content and its number of line feeds.
-std::pair<size_t, size_t> measureUpToCR(const std::optional<std::filesystem::path>& file) {
+// The length of a report's content and its number of line feeds; nullopt when refused.
+std::optional<std::pair<size_t, size_t>>
+measureUpToCR(const platform::FileLayer& files, const std::string& path, platform::Refusal& why) {
     size_t bytes = 0, lineFeeds = 0;
-    readUpToCR(file, [&](std::string_view piece) {
+    why = readUpToCR(files, path, [&](std::string_view piece) {
         bytes += piece.size();
         lineFeeds += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
     });
-    return {bytes, lineFeeds};
+    if (why != platform::Refusal::None)
+        return std::nullopt;
+    return std::make_pair(bytes, lineFeeds);
 }
 
 // A parsed file written whole: it appears under its name when complete.
@@ -117,8 +117,13 @@ void Tracking::trkParseRACCMARKET() {
         const std::string path = config_.pathTRACKING_temp + reports[i].name;
         panel9("OPEN: " + vb::Format(i + 1, "#,##0") + "/" + vb::Format(n, "#,##0"));
         logSFTP("parse [" + path + "] data");
-        const auto native = files.native(path);
-        const size_t length = measureUpToCR(native).first;
+        platform::Refusal why = platform::Refusal::None;
+        const auto measured = measureUpToCR(files, path, why);
+        if (!measured) {
+            noteRefused("trkParseRACCMARKET", path, why);
+            continue;
+        }
+        const size_t length = measured->first;
         if (length <= kRecord)
             continue;
         // The first record is the file's header.
@@ -134,7 +139,7 @@ void Tracking::trkParseRACCMARKET() {
                 parsed += line + "\r\n";
             record.clear();
         };
-        readUpToCR(native, [&](std::string_view piece) {
+        readUpToCR(files, path, [&](std::string_view piece) {
             const size_t header = std::min(skip, piece.size());
             skip -= header;
             piece.remove_prefix(header);
@@ -177,6 +182,10 @@ void Tracking::trkParsePOSTATIME() {
         panel9("ZIP: " + vb::Format(i, "#,##0") + "/" + vb::Format(nz - 1, "#,##0"));
         ui.processEvents();
         logSFTP("unzip [" + zip + "] in [" + folder + "]");
+        if (const platform::Refusal why = files.checkGuarded(zip); why != platform::Refusal::None) {
+            noteRefused("trkParsePOSTATIME", zip, why);
+            continue;
+        }
         // Entries that would leave the folder are refused and logged there; an archive that
         // cannot be read, or goes over its limits, yields no CSV file.
         if (!shell::unzippaFILE(svc_, zip, folder, limits))
@@ -205,11 +214,16 @@ void Tracking::trkParsePOSTATIME() {
         ui.processEvents();
         // Read line by line: line 0 is the header; the piece after the last line feed is no
         // complete line.
-        const auto native = files.native(path);
-        const int64_t pieces = static_cast<int64_t>(measureUpToCR(native).second) + 1;
+        platform::Refusal why = platform::Refusal::None;
+        const auto measured = measureUpToCR(files, path, why);
+        if (!measured) {
+            noteRefused("trkParsePOSTATIME", path, why);
+            continue;
+        }
+        const int64_t pieces = static_cast<int64_t>(measured->second) + 1;
         int64_t j = 0;
         std::string pending;
-        readUpToCR(native, [&](std::string_view piece) {
+        readUpToCR(files, path, [&](std::string_view piece) {
             auto hold = [&](std::string_view part) {
                 if (pending.size() <= kLongestLine)
                     pending.append(part.substr(0, kLongestLine + 1 - pending.size()));

@@ -52,7 +52,26 @@ void Tracking::logSFTP(const std::string& text) {
     const platform::DateTime now = svc_.clock().now();
     const std::string file =
         config_.pathTRACKING_log + vb::Format(now, "yyyymmdd") + "_VornServer_ZIRA.log";
-    svc_.files().append(file, vb::Format(now, "yyyymmdd hhmmss") + "|" + text + "\r\n");
+    // The log folder may lie in the intake: a link or a FIFO at the day's log is not written
+    // through. Its lines then go to the daily log, so that none is lost, after one line that
+    // says why.
+    const platform::Refusal why =
+        svc_.files().appendGuarded(file, vb::Format(now, "yyyymmdd hhmmss") + "|" + text + "\r\n");
+    if (why == platform::Refusal::None)
+        return;
+    if (svc_.firstNotice("logSFTP|" + file + "|" + platform::refusalText(why)))
+        svc_.logWRITE("    logSFTP|ERRORE", ": ",
+                      "[" + platform::escapeControlBytes(file) + "] " + platform::refusalText(why) +
+                          ": le righe del tracciamento vanno nel registro del giorno");
+    svc_.logWRITE("    logSFTP", ": ", text);
+}
+
+void Tracking::noteRefused(const char* step, const std::string& path, platform::Refusal why) {
+    if (why == platform::Refusal::None || why == platform::Refusal::Missing ||
+        !svc_.firstNotice(std::string(step) + "|" + path + "|" + platform::refusalText(why)))
+        return;
+    svc_.logWRITE(std::string("    ") + step + "|REFUSED", ": ",
+                  "[" + platform::escapeControlBytes(path) + "] " + platform::refusalText(why));
 }
 
 void Tracking::panel9(const std::string& text) { svc_.dialogs().setStatusText(9, text); }
@@ -205,6 +224,12 @@ TransferResult Tracking::download(bool rm, int daysBack) {
             if (!file)
                 return failed("handle of: [" + folder + "/" + name + "]");
             const std::string local = config_.pathTRACKING_temp + name;
+            // The temp folder may lie in the intake: no download goes through a planted link.
+            if (const platform::Refusal link = svc_.files().linkBelowRoot(local);
+                link != platform::Refusal::None) {
+                noteRefused("download", local, link);
+                continue;
+            }
             logSFTP("download in: [" + local + "]");
             const auto native = svc_.files().native(local);
             watchedBy(sftp);

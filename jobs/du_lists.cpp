@@ -39,10 +39,11 @@ DuContractSettings readContract(const shell::Services& svc, const char* section,
 }
 
 // Line 2 of a metadata file split at ";"; nullopt when the file cannot be read or has no
-// second line.
+// second line. The file lies in the intake: read guarded, a link or a FIFO there is not read.
 std::optional<std::vector<std::string>> metadataRecord(platform::FileLayer& files,
                                                        const std::string& path) {
-    const std::optional<std::string> text = files.readAll(path);
+    platform::Refusal why = platform::Refusal::None;
+    const std::optional<std::string> text = files.readGuarded(path, why);
     if (!text)
         return std::nullopt;
     const size_t first = text->find('\n');

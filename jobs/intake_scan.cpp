@@ -6,6 +6,7 @@
 #include "jobs/intake_host.h"
 #include "jobs/multisend.h"
 #include "platform/file_layer.h"
+#include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
@@ -79,11 +80,14 @@ std::string shownTimeOf(std::string_view sort) {
 } // namespace
 
 std::string extractMETA(const platform::FileLayer& files, const std::string& path,
-                        std::size_t limit, bool* tooLarge) {
+                        std::size_t limit, bool* tooLarge, platform::Refusal* why) {
     bool over = false;
-    const auto content = files.readAtMost(path, limit, over);
+    platform::Refusal found = platform::Refusal::None;
+    const auto content = files.readGuarded(path, limit, over, found);
     if (tooLarge)
         *tooLarge = over;
+    if (why)
+        *why = found;
     if (content) {
         std::vector<std::string> lines = splitTextLines(*content, 2);
         if (lines.size() >= 2)
@@ -306,10 +310,16 @@ bool Intake::readRecord(Scan& scan, WaitingDoc& doc,
     // the listing's size alone says so at the next scans.
     const std::size_t metaLimit = metaFileLimit(settings_.general);
     bool tooLarge = metaStamp && metaStamp->size > metaLimit;
-    std::string record = tooLarge
-                             ? std::string()
-                             : extractMETA(services_.files(), scan.metaPath, metaLimit, &tooLarge);
+    platform::Refusal why = platform::Refusal::None;
+    std::string record =
+        tooLarge ? std::string()
+                 : extractMETA(services_.files(), scan.metaPath, metaLimit, &tooLarge, &why);
     doc.read = false;
+    // A link or a FIFO at the metadata file's name is neither followed nor waited on.
+    if (platform::isPlanted(why)) {
+        notePlanted(scan, "file dei metadati", scan.metaPath, why);
+        return false;
+    }
     if (tooLarge) {
         noteOnce(scan.notedNow, "size|" + scan.metaName,
                  "leggiFILES_LOC: file dei metadati oltre il limite di " +
@@ -334,12 +344,30 @@ bool Intake::readRecord(Scan& scan, WaitingDoc& doc,
     return true;
 }
 
-int Intake::countPages(Scan& scan, WaitingDoc& doc, const std::string& pdfName) {
+void Intake::notePlanted(Scan& scan, const std::string& what, const std::string& path,
+                         platform::Refusal why) {
+    noteOnce(scan.notedNow, "planted|" + std::string(platform::refusalText(why)) + "|" + path,
+             "leggiFILES_LOC: " + what + " non letto (" + platform::refusalText(why) +
+                 "), il documento resta nella cartella: " + platform::escapeControlBytes(path));
+}
+
+std::optional<int> Intake::countPages(Scan& scan, WaitingDoc& doc, const std::string& pdfName) {
     const std::string& pathFTP = settings_.general.pathFTP;
     const platform::FileStamp& pdfStamp = *folder_.stamp(doc.entry);
     if (!(doc.counted && doc.pdfSize == pdfStamp.size && doc.pdfNs == pdfStamp.modifiedNs)) {
+        // The PDF is read only as a regular file reached without a link: the engine reads the
+        // file opened here, never a name that could be swapped meanwhile.
+        const platform::GuardedFile pdf =
+            services_.files().openGuardedIn(pathFTP, pdfName, platform::FileLayer::Access::Read);
+        if (platform::isPlanted(pdf.refusal())) {
+            notePlanted(scan, "PDF", pathFTP + pdfName, pdf.refusal());
+            return std::nullopt;
+        }
         doc.pages = print::pdf_getPAGES(services_, settings_.tools, pathFTP + pdfName,
-                                        folder_.native(pdfName));
+                                        pdf ? pdf.openName() : folder_.native(pdfName));
+        // A count a close cut short is no count: the document waits, nothing said of it.
+        if (services_.stopRequest().asked())
+            return std::nullopt;
         doc.counted = true;
         doc.pdfSize = pdfStamp.size;
         doc.pdfNs = pdfStamp.modifiedNs;
@@ -458,7 +486,10 @@ void Intake::listDocument(Scan& scan, size_t n) {
         return;
     }
     // The page count, kept while the PDF stays as it is.
-    const int pages = countPages(scan, doc, pdfName);
+    const std::optional<int> counted = countPages(scan, doc, pdfName);
+    if (!counted)
+        return;
+    const int pages = *counted;
     // The row of a document taken over is written before its receipt.
     ShownFields shown;
     shown.field28 = doc.field(doc.field28);

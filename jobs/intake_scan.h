@@ -23,6 +23,7 @@
 #include "jobs/intake_folder.h"
 #include "jobs/takeover.h"
 #include "platform/datetime.h"
+#include "platform/file_layer.h"
 #include "platform/list_table.h"
 #include "shell/settings.h"
 
@@ -66,9 +67,11 @@ inline constexpr const char* kMetaErrorPrefix = "ERRORE IN |";
 // Line 2 of a metadata file (a path text), or "ERRORE IN |" + path + "|". The file is read at
 // once and closed, so a waiting file never holds an open handle between scans. A file of more
 // than `limit` bytes is read no further than that and answers the error text, with `tooLarge`
-// set.
+// set. The intake is the customers': the file is opened guarded (FileLayer::openGuarded), and
+// `why` (when given) tells what was found instead of a regular file.
 std::string extractMETA(const platform::FileLayer& files, const std::string& path,
-                        std::size_t limit = SIZE_MAX, bool* tooLarge = nullptr);
+                        std::size_t limit = SIZE_MAX, bool* tooLarge = nullptr,
+                        platform::Refusal* why = nullptr);
 
 class Intake {
 public:
@@ -125,7 +128,10 @@ private:
     bool readRecord(Scan& scan, WaitingDoc& doc,
                     const std::optional<platform::FileStamp>& metaStamp);
     // The PDF's page count, counted again only when the file changed; 0 pages said once.
-    int countPages(Scan& scan, WaitingDoc& doc, const std::string& pdfName);
+    // The page count; none when the PDF is planted (a link, a FIFO, ...), said once.
+    std::optional<int> countPages(Scan& scan, WaitingDoc& doc, const std::string& pdfName);
+    void notePlanted(Scan& scan, const std::string& what, const std::string& path,
+                     platform::Refusal why);
     // Takes a document without a receipt over; false when it must wait unlisted.
     bool takeOverIfNew(Scan& scan, std::string_view clsid, int pages, ShownFields& shown);
     // The metadata file's time texts of the row.

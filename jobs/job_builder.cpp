@@ -71,18 +71,6 @@ std::string lookup(const std::vector<std::pair<std::string, std::string>>& table
     return fallback;
 }
 
-// Creates or truncates the file and writes the bytes; a symbolic link at its name is refused
-// (O_NOFOLLOW), so a write into a folder that others can write to never lands in the file a
-// planted link names.
-bool writeNoLink(const fs::path& file, std::string_view bytes) {
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return false;
-    const bool ok = platform::writeFully(fd, bytes);
-    return ::close(fd) == 0 && ok;
-}
-
 // The records the intake scan carries in lvwFILE's rows (each row's tag: the record + ";;"), by
 // the row's place in the scan (its tool tip, which the per-job copies keep).
 using CarriedRecords = std::map<std::string_view, const platform::ListRow*>;
@@ -126,7 +114,8 @@ std::optional<std::string> metadataRecord(shell::Services& svc, const CarriedRec
                                           const platform::ListRow& row, const std::string& meta) {
     if (std::optional<std::string> line = carriedRecord(carried, row))
         return svc.fileEXISTS(meta) == "True" ? line : std::nullopt;
-    const std::optional<std::string> text = svc.files().readAll(meta);
+    platform::Refusal planted = platform::Refusal::None; // a link or FIFO: not read
+    const std::optional<std::string> text = svc.files().readGuarded(meta, planted);
     std::vector<std::string> lines = text ? splitTextLines(*text, 2) : std::vector<std::string>{};
     if (lines.size() < 2)
         return std::nullopt;
@@ -998,18 +987,15 @@ std::string JobBuilder::writeReceipt(const Document& d) {
     const std::string& pathFTP = settings_.general.pathFTP;
     const std::string receiptName = receiptNameOf(d);
     const std::string receiptText = receipt002(win_.dtpJOB, field(d.record, meta::kTrack));
-    // The intake folder is the customers': a link planted at the receipt's name is refused.
-    const auto intake = svc_.files().native(pathFTP);
-    const auto receiptFile =
-        intake ? std::optional<fs::path>(*intake / platform::PathLayer::toNative(receiptName))
-               : svc_.files().native(pathFTP + receiptName);
-    if (!(receiptFile && writeNoLink(*receiptFile, receiptText))) {
-        std::error_code ec;
-        const bool link = receiptFile && fs::is_symlink(*receiptFile, ec);
+    // The intake folder is the customers': a link or a FIFO planted at the receipt's name is
+    // refused, never followed or waited on.
+    const platform::Refusal why = svc_.files().writeGuarded(pathFTP, receiptName, receiptText);
+    if (why != platform::Refusal::None)
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: impossibile scrivere " + d.clsid + ".002" +
-                          (link ? " (collegamento simbolico rifiutato)" : ""));
-    }
+                          (platform::isPlanted(why)
+                               ? std::string(" (") + platform::refusalText(why) + ")"
+                               : std::string()));
     return receiptName;
 }
 

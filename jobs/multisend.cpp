@@ -9,7 +9,6 @@
 #include <algorithm>
 
 namespace vorn::jobs {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -103,7 +102,7 @@ int MultiSend::numMULTI(const std::string& folderIn) {
         services_.logWRITE("        path ok", ": ", "|" + folderIn + "|");
     // A customer's folder that is a link would have other folders' files filed and removed.
     if (isLink(folderIn)) {
-        logLink(folderIn);
+        logPlanted(folderIn, platform::Refusal::Link);
         return 0;
     }
     std::vector<std::string> names = listFiles(folderIn);
@@ -127,7 +126,7 @@ int MultiSend::numMULTI(const std::string& folderIn) {
         // The folder the request is filed in lies in a folder the customer writes to: a link
         // planted at its name would take the copies anywhere.
         if (isLink(sub)) {
-            logLink(sub);
+            logPlanted(sub, platform::Refusal::Link);
             continue;
         }
         if (!files_.isFolder(sub) && !files_.createFolder(sub)) {
@@ -249,16 +248,17 @@ std::string MultiSend::multiCOPY_TIPO(const std::string& zipPath) const {
 bool MultiSend::copyVerified(const std::string& from, const std::string& to) {
     using End = platform::FileLayer::CopyEnd;
     sourceLink_ = false;
-    switch (files_.copyNoLinks(from, to)) {
+    platform::Refusal why = platform::Refusal::None;
+    switch (files_.copyNoLinks(from, to, &why)) {
     case End::Copied:
         return true;
     case End::SourceLink:
         sourceLink_ = linkRefused_ = true;
-        logLink(from);
+        logPlanted(from, why);
         return false;
     case End::TargetLink:
         linkRefused_ = true;
-        logLink(to);
+        logPlanted(to, why);
         return false;
     case End::Failed:
         break;
@@ -268,17 +268,16 @@ bool MultiSend::copyVerified(const std::string& from, const std::string& to) {
 }
 
 bool MultiSend::isLink(const std::string& path) const {
-    const auto native = files_.native(path);
-    std::error_code ec;
-    return native && fs::is_symlink(*native, ec);
+    return files_.linkBelowRoot(path) == platform::Refusal::Link;
 }
 
-void MultiSend::logLink(const std::string& path) {
-    // Said once per name: a link left in place is refused again at every pass.
-    if (!linksNoted_.insert(path).second)
+void MultiSend::logPlanted(const std::string& path, platform::Refusal why) {
+    // Said once per name and reason: a planted name left in place is refused again at every
+    // pass.
+    if (!planted_.first(path, why))
         return;
-    logError("link " + platform::escapeControlBytes(path) +
-             "| (collegamento simbolico rifiutato: non seguito)");
+    logError(std::string(why == platform::Refusal::Link ? "link " : "refused ") +
+             platform::escapeControlBytes(path) + "| (" + platform::refusalText(why) + ")");
 }
 
 // The folder's files in listing order. A name that could not stand as one path component

@@ -56,11 +56,13 @@ private:
         std::string name;
     };
     bool forwardTarget(const std::string& fullPath, const std::string& name, Target& out) const;
-    // Copies and reads the copy back; a symbolic link at either name is refused with one log
-    // line and not followed (sourceLink_ / linkRefused_ then tell which).
+    // Copies and reads the copy back; a planted name (a link at either name or at a folder
+    // below its root, a FIFO, ...) is refused with one log line and not followed
+    // (sourceLink_ / linkRefused_ then tell which).
     bool copyVerified(const std::string& from, const std::string& to);
+    // A link at the path's name or at any folder below its root.
     bool isLink(const std::string& path) const;
-    void logLink(const std::string& path);
+    void logPlanted(const std::string& path, platform::Refusal why);
     std::vector<std::string> listFiles(const std::string& folder) const;
     void logError(const std::string& text) const;
 
@@ -72,9 +74,9 @@ private:
     platform::FileLayer& files_;
     backoffice::MultiSendCounts counts_;
     std::shared_ptr<std::set<std::string>> missing_;
-    bool sourceLink_ = false;          // the last copy's source was a link
-    bool linkRefused_ = false;         // a copy of the current file met a link
-    std::set<std::string> linksNoted_; // the links the log has named
+    bool sourceLink_ = false;        // the last copy's source was planted
+    bool linkRefused_ = false;       // a copy of the current file met a planted name
+    platform::RefusalNotes planted_; // the planted names the log has named
 };
 
 // Whether a name read from a folder or an archive can be joined to a folder as one component:

@@ -4,6 +4,7 @@
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
 #include "platform/file_modes.h"
+#include "platform/file_layer.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
@@ -111,9 +112,21 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         vb::Left(metaPath, std::max<int64_t>(0, vb::Len(metaPath) - 4)) + ".pdf";
 
     // The record first: a record that cannot carry the code takes none.
+    // Both files are the customer's: a link or a FIFO at either name is refused before a code
+    // is taken, and never followed or waited on.
     bool tooLarge = false;
+    platform::Refusal why = platform::Refusal::None;
     const auto content =
-        services_.files().readAtMost(metaPath, metaFileLimit(settings_.general), tooLarge);
+        services_.files().readGuarded(metaPath, metaFileLimit(settings_.general), tooLarge, why);
+    if (platform::isPlanted(why)) {
+        refuse(metaName, std::string("file dei metadati: ") + platform::refusalText(why));
+        return result;
+    }
+    if (const platform::Refusal pdfWhy = services_.files().checkGuarded(pdf);
+        platform::isPlanted(pdfWhy)) {
+        refuse(metaName, std::string("PDF: ") + platform::refusalText(pdfWhy));
+        return result;
+    }
     if (tooLarge) {
         refuse(metaName, "file dei metadati oltre il limite (metaMAXKB)");
         return result;
@@ -167,7 +180,9 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         line1 = joinFields(names, kRecordFields);
     line1 += ";vorn_CLSID;vorn_TRACKCODE";
     const std::string line2 = takenOverRecord(fields, clsid, code);
-    if (!services_.files().replace(metaPath, line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n")) {
+    if (services_.files().replaceGuarded(metaPath,
+                                         line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n") !=
+        platform::Refusal::None) {
         stuck(metaName, "impossibile riscrivere il file dei metadati (codice |" + code + "|)");
         return result;
     }
@@ -184,8 +199,9 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         }
     }
     // The receipt, last: from now on the document counts as taken over.
-    if (!services_.files().replace(receipt, time + "\r\n" + code +
-                                                "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n")) {
+    if (services_.files().replaceGuarded(
+            receipt, time + "\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n") !=
+        platform::Refusal::None) {
         stuck(metaName, "impossibile scrivere la ricevuta " + receipt + " (codice |" + code + "|)");
         return result;
     }

@@ -20,20 +20,14 @@
 namespace fs = std::filesystem;
 
 namespace vorn::platform {
-namespace {
-
-// The process's umask, read without changing it (umask() would, for a moment, for every
-// thread).
-mode_t processUmask() {
+unsigned processUmask() {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            return static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
     return 022;
 }
-
-} // namespace
 
 FileLayer::Look FileLayer::look(std::string_view path, bool follow) const {
     PathLayer::Seen seen;
@@ -60,6 +54,11 @@ bool FileLayer::isFile(std::string_view path) const {
 bool FileLayer::isFileNative(const fs::path& file) {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FileLayer::isRegularNative(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FileLayer::isFolder(std::string_view path) const {
@@ -252,26 +251,6 @@ bool FileLayer::moveFile(std::string_view from, std::string_view to) {
     return b && moveFileToNative(from, *b);
 }
 
-bool FileLayer::moveFileToNative(std::string_view from, const fs::path& to) {
-    const Look l = look(from, false);
-    if (!l.present || to.empty() || S_ISDIR(l.st.st_mode))
-        return false;
-    const fs::path& source = *l.path;
-    // A link is moved as a copy of what it points to, as the copy has always done.
-    if (!S_ISLNK(l.st.st_mode)) {
-        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
-        // Another file system, or one that cannot rename without replacing (some network
-        // shares), takes the copy; any other failure leaves both names as they were.
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
-            return false;
-    }
-    if (!copyNative(source, to, false))
-        return false;
-    ::unlink(source.c_str());
-    return true;
-}
-
 bool FileLayer::copyWhole(std::string_view from, std::string_view to) {
     const auto a = native(from);
     const auto b = native(to);
@@ -288,15 +267,6 @@ bool FileLayer::copyFile(std::string_view from, std::string_view to, bool overwr
 }
 
 namespace {
-
-// Closes the descriptor when it goes.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Reads exactly `size` bytes at `offset`; false on an error or an early end.
 bool readExactly(int fd, char* into, std::size_t size, off_t offset) {
@@ -333,46 +303,36 @@ bool sameBytes(int a, int b) {
 
 } // namespace
 
-FileLayer::CopyEnd FileLayer::copyNoLinks(std::string_view from, std::string_view to) {
-    const auto a = native(from);
-    const auto b = native(to);
-    if (!a || !b)
-        return CopyEnd::Failed;
-    // O_NONBLOCK: a FIFO planted at either name answers at once instead of holding the copy.
-    Descriptor src{::open(a->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
-    if (src.fd < 0)
-        return errno == ELOOP ? CopyEnd::SourceLink : CopyEnd::Failed;
+FileLayer::CopyEnd FileLayer::copyNoLinks(std::string_view from, std::string_view to,
+                                          Refusal* why) {
+    const auto refused = [&](const GuardedFile& f, CopyEnd planted) {
+        if (why)
+            *why = f.refusal();
+        return isPlanted(f.refusal()) ? planted : CopyEnd::Failed;
+    };
+    if (why)
+        *why = Refusal::None;
+    GuardedFile src = openGuarded(from, Access::Read);
+    if (!src)
+        return refused(src, CopyEnd::SourceLink);
     struct stat st {};
-    if (::fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(src.fd(), &st) != 0)
         return CopyEnd::Failed;
-    // Not truncated at the open: the target might be the source itself under another name.
-    Descriptor dst{::open(b->c_str(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666)};
-    if (dst.fd < 0)
-        return errno == ELOOP ? CopyEnd::TargetLink : CopyEnd::Failed;
+    // Not emptied at the open: the target might be the source itself under another name.
+    GuardedFile dst = openGuarded(to, Access::Update);
+    if (!dst)
+        return refused(dst, CopyEnd::TargetLink);
     struct stat dt {};
-    if (::fstat(dst.fd, &dt) != 0 || !S_ISREG(dt.st_mode) ||
-        (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino) || ::ftruncate(dst.fd, 0) != 0)
+    if (::fstat(dst.fd(), &dt) != 0 || (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino) ||
+        ::ftruncate(dst.fd(), 0) != 0)
         return CopyEnd::Failed;
-    std::string buffer(65536, '\0');
-    for (;;) {
-        const ssize_t n = ::read(src.fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return CopyEnd::Failed;
-        if (n == 0)
-            break;
-        if (!writeFully(dst.fd, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
-            return CopyEnd::Failed;
-    }
+    if (!src.readPieces([&](std::string_view piece) { return dst.writeAll(piece); }))
+        return CopyEnd::Failed;
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(dst.fd, times);
-    if (!sameBytes(src.fd, dst.fd))
+    (void)::futimens(dst.fd(), times);
+    if (!sameBytes(src.fd(), dst.fd()))
         return CopyEnd::Failed;
-    const int fd = dst.fd;
-    dst.fd = -1;
-    return ::close(fd) == 0 ? CopyEnd::Copied : CopyEnd::Failed;
+    return dst.close() ? CopyEnd::Copied : CopyEnd::Failed;
 }
 
 std::optional<std::string> FileLayer::readAll(std::string_view path) const {
@@ -478,7 +438,7 @@ bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
     } else if (existed) {
         target = st.st_mode & 07777;
     } else {
-        target = 0666 & ~processUmask();
+        target = static_cast<mode_t>(0666 & ~processUmask());
     }
     std::string temp = file.string() + std::string(kReplacementTemplate);
     const int fd = ::mkstemp(temp.data());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,87 @@ struct FileInfo {
     DateTime modified;      // local time
     int64_t modifiedNs = 0; // the same instant, nanoseconds since the epoch (cache keys)
 };
+
+// What a guarded open (below) found at a name in a folder that others can write to. Links,
+// FIFOs, devices, sockets and the other special files are what a customer or a peer can plant
+// to follow a file elsewhere or to hold the server (isPlanted): each is refused, never opened
+// for reading or writing. A folder in a file's place is refused too, as a plain failure.
+enum class Refusal : uint8_t {
+    None,    // a regular file, opened
+    Missing, // nothing at the name (or at a folder above it)
+    Link,    // a symbolic link at the name or at a folder below the root
+    Fifo,
+    Device,
+    Socket,
+    Folder,  // a folder where a file is wanted
+    Special, // anything else that is not a regular file (a folder above the name that is not one)
+    Failed   // an error of the file system (rights, input and output, a full disk)
+};
+// A planted name: a link, a FIFO, a device, a socket or another special file.
+bool isPlanted(Refusal why);
+// The log text of a refusal (Windows-1252), "collegamento simbolico rifiutato: non seguito",
+// "FIFO rifiutata: non un file regolare", ...
+const char* refusalText(Refusal why);
+
+// Remembers which names were refused for which reason, so that a name a scan meets at every tick
+// is logged once per reason, not at every tick.
+class RefusalNotes {
+public:
+    // True the first time the name is refused for this reason.
+    bool first(std::string_view name, Refusal why);
+    // The name opened well again: a later refusal is told again.
+    void forget(std::string_view name);
+
+private:
+    std::set<std::string, std::less<>> noted_;
+};
+
+// A regular file opened by a guarded open, or why none was. Closes the descriptor when it goes.
+class GuardedFile {
+public:
+    GuardedFile() = default;
+    GuardedFile(int fd, Refusal why) : fd_(fd), why_(why) {}
+    ~GuardedFile();
+    GuardedFile(GuardedFile&& o) noexcept : fd_(o.fd_), why_(o.why_) { o.fd_ = -1; }
+    GuardedFile& operator=(GuardedFile&& o) noexcept;
+    GuardedFile(const GuardedFile&) = delete;
+    GuardedFile& operator=(const GuardedFile&) = delete;
+
+    explicit operator bool() const { return fd_ >= 0; }
+    Refusal refusal() const { return why_; }
+    int fd() const { return fd_; }
+    // The name of the open file that follows it and nothing else ("/proc/self/fd/N"), for a
+    // reader in this process that takes a path: a name swapped meanwhile is not what it reads.
+    std::filesystem::path openName() const;
+    // The bytes from the current place to the end, at most `limit` of them (read no further
+    // than limit + 1): nullopt on an error or a larger file (`tooLarge` then set).
+    std::optional<std::string> readAtMost(std::size_t limit, bool& tooLarge);
+    // Reads the file to its end a piece at a time into `sink`, which answers false to stop;
+    // false on an error or when the sink stopped.
+    template <class Sink> bool readPieces(Sink sink, std::size_t piece = 65536);
+    // Writes all the bytes; false on an error.
+    bool writeAll(std::string_view bytes);
+    // Closes the file, answering whether the close (and what was written) went well.
+    bool close();
+
+private:
+    long readSome(char* into, std::size_t size);
+    int fd_ = -1;
+    Refusal why_ = Refusal::Failed;
+};
+
+template <class Sink> bool GuardedFile::readPieces(Sink sink, std::size_t piece) {
+    std::string buffer(piece, '\0');
+    for (;;) {
+        const long n = readSome(buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return false;
+    }
+}
 
 struct SpaceInfo {
     uint64_t total = 0;
@@ -74,7 +156,9 @@ public:
     // when the target exists or the file cannot be moved.
     bool moveFile(std::string_view from, std::string_view to);
     // The same to a target already resolved (native()), so that a caller that has just looked
-    // for it does not have its folder listed again.
+    // for it does not have its folder listed again. The source is reached as a guarded open
+    // reaches it: a link at its name or at a folder below its root, or anything but a regular
+    // file, is not moved (false).
     bool moveFileToNative(std::string_view from, const std::filesystem::path& to);
     // Copies one file in place of the target as ReplacingFile writes: the target holds its
     // old content or the whole copy, never a part (the copy keeps the modification time).
@@ -83,15 +167,16 @@ public:
     // What a copy that follows no link ended in.
     enum class CopyEnd {
         Copied,     // the target holds the source's bytes, read back equal
-        SourceLink, // the source name is a symbolic link: nothing was read
-        TargetLink, // the target name is a symbolic link: nothing was written
-        Failed      // anything else (not a regular file, the same file, a read or write error)
+        SourceLink, // the source is planted (a link, a FIFO, ...; see `why`): nothing was read
+        TargetLink, // the target is planted: nothing was written
+        Failed      // anything else (missing, the same file, a read or write error)
     };
     // Copies one regular file to the target (created, or an existing file overwritten in
     // place), keeping its modification time, and reads the copy back against the source.
-    // A symbolic link at either name is refused and never followed, so a copy between folders
-    // that others can write to never reads or writes the file a planted link names.
-    CopyEnd copyNoLinks(std::string_view from, std::string_view to);
+    // Both names are opened guarded (openGuarded): a link at either name or at a folder below
+    // its root is refused and never followed, so a copy between folders that others can write
+    // to never reads or writes the file a planted link names; `why` tells what was planted.
+    CopyEnd copyNoLinks(std::string_view from, std::string_view to, Refusal* why = nullptr);
 
     std::optional<std::string> readAll(std::string_view path) const;
     // The file's bytes when it holds at most `limit` of them, read no further than limit + 1
@@ -122,6 +207,40 @@ public:
 
     std::optional<SpaceInfo> space(std::string_view path) const;
 
+    // --- names in folders that others can write to ---
+    // The intake, the multi-send folders, the tracking folders and the receipts beside the
+    // documents are written by customers and peers. Their names are opened without following a
+    // link at any folder below the path's root (PathLayer::rootOf) or at the name itself, and
+    // without waiting (O_NOFOLLOW, O_NONBLOCK, O_NOCTTY, one folder at a time); only a regular
+    // file is taken (fstat). A FIFO is never opened for writing, so nothing there can hold the
+    // server. Writes create a missing file with 0666 less the umask.
+    enum class Access {
+        Read,
+        Write,  // created when missing, emptied (after the check, never before)
+        Append, // created when missing, written at its end
+        Update  // created when missing, read and written, not emptied
+    };
+    GuardedFile openGuarded(std::string_view path, Access access) const;
+    // The same for a name (exactly as written) in a folder given as a path text: the folder is
+    // resolved, the name is not looked for in another letter case.
+    GuardedFile openGuardedIn(std::string_view folder, std::string_view name, Access access) const;
+    // What a guarded open for reading would find at the name (Refusal::None: a regular file).
+    Refusal checkGuarded(std::string_view path) const;
+    // Refusal::Link when a folder below the root, or the name itself, is a symbolic link;
+    // Refusal::None when none is (also when the name is missing).
+    Refusal linkBelowRoot(std::string_view path) const;
+    // The file's bytes when it holds at most `limit` of them, read guarded (see readAtMost).
+    std::optional<std::string> readGuarded(std::string_view path, std::size_t limit, bool& tooLarge,
+                                           Refusal& why) const;
+    std::optional<std::string> readGuarded(std::string_view path, Refusal& why) const;
+    // Creates or empties the file and writes the bytes, guarded.
+    Refusal writeGuarded(std::string_view folder, std::string_view name, std::string_view bytes);
+    // append() guarded: one write at the end, taken back when cut short.
+    Refusal appendGuarded(std::string_view path, std::string_view bytes, bool durable = false);
+    // replace() guarded: the temporary file is made in the folder the guarded walk opened and
+    // renamed over the name there; a name that holds anything but a regular file is refused.
+    Refusal replaceGuarded(std::string_view path, std::string_view bytes);
+
     // Native-path forms of the same operations, for code that already holds a native path.
     static bool copyNative(const std::filesystem::path& from, const std::filesystem::path& to,
                            bool overwrite);
@@ -135,6 +254,8 @@ public:
                               std::optional<unsigned> mode = std::nullopt);
     static std::optional<DateTime> modifiedNative(const std::filesystem::path& file);
     static bool isFileNative(const std::filesystem::path& file); // anything but a folder
+    // A regular file (a link followed): not a FIFO, device or socket, which a reader would wait on.
+    static bool isRegularNative(const std::filesystem::path& file);
 
 private:
     // The native path of a path text and what stat (`follow`) or lstat says of it; the look
@@ -145,6 +266,13 @@ private:
         struct stat st {};
     };
     Look look(std::string_view path, bool follow) const;
+    // The folder holding the last name of the native path, opened one folder at a time from the
+    // root with no link followed, and that last name; `why` None when it was reached.
+    struct Parent;
+    Parent walkToParent(const std::optional<std::filesystem::path>& root,
+                        const std::optional<std::filesystem::path>& native) const;
+    GuardedFile openBelow(const std::optional<std::filesystem::path>& root,
+                          const std::optional<std::filesystem::path>& native, Access access) const;
 
     PathLayer& paths_;
 };

@@ -238,18 +238,24 @@ std::optional<fs::path> PathLayer::shareFolder(std::string_view unc, Seen* seen)
     const std::vector<std::string> parts = splitPath(unc);
     if (parts.size() < 2)
         return std::nullopt;
-    const ShareEntry* best = nullptr;
     size_t bestLen = 0;
-    for (const ShareEntry& s : shares_) {
-        const std::vector<std::string> sp = splitPath(s.unc);
-        if (sp.size() > bestLen && sameParts(parts, sp, sp.size())) {
-            best = &s;
-            bestLen = sp.size();
-        }
-    }
+    const ShareEntry* best = shareOf(parts, bestLen);
     if (!best)
         return std::nullopt;
     return resolveBelow(best->folder, parts, bestLen, seen);
+}
+
+const ShareEntry* PathLayer::shareOf(const std::vector<std::string>& parts, size_t& length) const {
+    const ShareEntry* best = nullptr;
+    length = 0;
+    for (const ShareEntry& s : shares_) {
+        const std::vector<std::string> sp = splitPath(s.unc);
+        if (sp.size() > length && sameParts(parts, sp, sp.size())) {
+            best = &s;
+            length = sp.size();
+        }
+    }
+    return best;
 }
 
 std::string PathLayer::shareTableDetails(std::string_view unc) const {
@@ -258,16 +264,8 @@ std::string PathLayer::shareTableDetails(std::string_view unc) const {
     std::error_code ec;
     if (!fs::exists(file, ec))
         return table + ": file mancante";
-    const std::vector<std::string> parts = splitPath(unc);
-    const ShareEntry* best = nullptr;
     size_t bestLen = 0;
-    for (const ShareEntry& e : shares_) {
-        const std::vector<std::string> sp = splitPath(e.unc);
-        if (isUncPath(unc) && sp.size() > bestLen && sameParts(parts, sp, sp.size())) {
-            best = &e;
-            bestLen = sp.size();
-        }
-    }
+    const ShareEntry* best = isUncPath(unc) ? shareOf(splitPath(unc), bestLen) : nullptr;
     if (!best)
         return table + ": nessuna riga per " + std::string(unc);
     // The line as written: the first one of [Shares] whose key is the share, as the reader
@@ -374,6 +372,29 @@ std::optional<fs::path> PathLayer::resolve(std::string_view path, Seen& seen) co
     if (ec)
         cwd = "/";
     return resolveBelow(cwd, parts, 0, &seen);
+}
+
+std::optional<fs::path> PathLayer::rootOf(std::string_view path) const {
+    if (path.empty())
+        return std::nullopt;
+    if (const char letter = driveLetter(path)) {
+        const auto d = drive(letter);
+        return d ? std::optional<fs::path>(d->folder) : std::nullopt;
+    }
+    if (isUncPath(path)) {
+        size_t length = 0;
+        const ShareEntry* share = shareOf(splitPath(path), length);
+        return share ? std::optional<fs::path>(share->folder) : std::nullopt;
+    }
+    const auto native = resolve(path);
+    if (!native)
+        return std::nullopt;
+    const fs::path program = programFolder_.lexically_normal();
+    const auto [end, at] =
+        std::mismatch(program.begin(), program.end(), native->begin(), native->end());
+    if (end == program.end() || (std::next(end) == program.end() && end->empty()))
+        return programFolder_;
+    return fs::path("/");
 }
 
 std::string PathLayer::resolveText(std::string_view path) const {

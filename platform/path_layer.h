@@ -98,6 +98,11 @@ public:
         struct stat st {};
     };
     std::optional<std::filesystem::path> resolve(std::string_view path, Seen& seen) const;
+    // The folder a path text starts from, that no name of it below can leave: the folder of its
+    // drive letter, of its share, the program folder for a native path below it, else "/".
+    // What lies below it may be written by others (the intake, the tracking folders); the file
+    // layer's guarded opens follow no link there.
+    std::optional<std::filesystem::path> rootOf(std::string_view path) const;
     // The same as program text (Windows-1252), "" when it cannot be resolved: the form in
     // which a native path is passed to another program or shown.
     std::string resolveText(std::string_view path) const;
@@ -113,6 +118,8 @@ private:
                                                       const std::vector<std::string>& parts,
                                                       size_t from, Seen* seen) const;
     std::optional<std::filesystem::path> shareFolder(std::string_view unc, Seen* seen) const;
+    // The longest listed share that begins the path's components, and its component count.
+    const ShareEntry* shareOf(const std::vector<std::string>& parts, size_t& length) const;
 
     std::filesystem::path programFolder_;
     std::vector<ShareEntry> shares_;

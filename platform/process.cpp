@@ -17,6 +17,8 @@ namespace vorn::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// How long a program ended by a close of the server has between SIGTERM and SIGKILL.
+constexpr std::chrono::milliseconds kCloseGrace{500};
 
 pid_t spawnProcess(const ProcessRequest& r, int* readEnd, int& error) {
     error = 0;
@@ -178,10 +180,14 @@ ProcessResult ProcessRunner::run(const ProcessRequest& req) {
         }
         if (exited && (readFd < 0 || Clock::now() >= drainUntil))
             break;
-        if (!exited && Clock::now() >= deadline) {
-            status = stopGroup(pid, req.killGrace);
+        // The time limit, or a close of the server: the program's whole group is ended, so
+        // no helper it started is left behind.
+        const bool closing = req.stop && req.stop->asked();
+        if (!exited && (closing || Clock::now() >= deadline)) {
+            status = stopGroup(pid, closing ? std::min(req.killGrace, kCloseGrace) : req.killGrace);
             exited = true;
-            result.timedOut = true;
+            result.timedOut = !closing;
+            result.stopped = closing;
             drainUntil = Clock::now(); // read only what is there already
         }
         pollfd fds[2];
@@ -211,7 +217,7 @@ ProcessResult ProcessRunner::run(const ProcessRequest& req) {
             ::close(readFd); // quiet pipe after the end
             readFd = -1;
         }
-        if (req.whileWaiting)
+        if (req.whileWaiting && !(req.stop && req.stop->asked()))
             req.whileWaiting();
     }
     if (readFd >= 0)

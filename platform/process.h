@@ -5,6 +5,8 @@
 // waiting are reaped later by the runner.
 #pragma once
 
+#include "platform/stop_request.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -29,6 +31,9 @@ struct ProcessRequest {
     size_t readChunk = 10240;                           // largest piece of one read
     std::vector<std::pair<std::string, std::string>> environment; // set over the inherited
     std::function<void()> whileWaiting;                           // between reads and polls
+    // A close of the server (StopRequest::asked) ends a run that waits: its process group is
+    // stopped at once, so no program outlives the server it worked for.
+    const StopRequest* stop = nullptr;
 };
 
 struct ProcessResult {
@@ -38,9 +43,10 @@ struct ProcessResult {
     int exitCode = -1;
     int signal = 0;                  // the signal that ended it
     bool timedOut = false;           // stopped at the time limit
+    bool stopped = false;            // stopped by a close of the server
     std::vector<std::string> output; // the pieces as read, each at most readChunk bytes
 
-    bool succeeded() const { return started && exited && exitCode == 0 && !timedOut; }
+    bool succeeded() const { return started && exited && exitCode == 0 && !timedOut && !stopped; }
     std::string text() const;
 };
 

@@ -12,6 +12,10 @@ namespace vorn::platform {
 // stopped); false on an error.
 bool writeFully(int fd, std::string_view bytes);
 
+// The process's umask, read without changing it (umask() would, for a moment, for every
+// thread).
+unsigned processUmask();
+
 // Flushes to the disk the folder's entry of a file made or renamed there.
 void syncFolderOf(const std::filesystem::path& file);
 

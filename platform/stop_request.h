@@ -10,13 +10,20 @@ namespace vorn::platform {
 
 class StopRequest {
 public:
-    void request() noexcept { flag_.store(true, std::memory_order_relaxed); }
+    void request() noexcept {
+        asked_.store(true, std::memory_order_relaxed);
+        flag_.store(true, std::memory_order_relaxed);
+    }
     void clear() noexcept { flag_.store(false, std::memory_order_relaxed); }
     bool requested() const noexcept { return flag_.load(std::memory_order_relaxed); }
+    // True once a close was requested, also after clear(): the outside programs a run waits on
+    // (page counts, repairs) are ended by it, whatever the shut-down's own steps do after.
+    bool asked() const noexcept { return asked_.load(std::memory_order_relaxed); }
 
 private:
     static_assert(std::atomic<bool>::is_always_lock_free);
     std::atomic<bool> flag_{false};
+    std::atomic<bool> asked_{false};
 };
 
 // True when a stop request is given and set.

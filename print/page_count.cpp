@@ -82,6 +82,12 @@ std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& 
 
 std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
                           std::string_view pdfPath, const std::filesystem::path& native) {
+    // Only a regular file is read, by the engine or the tool: a FIFO would hold either.
+    if (platform::FileLayer::isFileNative(native) &&
+        !platform::FileLayer::isRegularNative(native)) {
+        services.logWRITE(kTag, "NOT A REGULAR FILE [fSRC]", pdfPath);
+        return 0;
+    }
     ShellReaderDiagnostics diag(services);
     pdf::DocumentInfo info;
     const std::int32_t pages = countInto(native, &diag, info);
@@ -101,7 +107,7 @@ std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& 
 std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
                                std::string_view pdfPath) {
     const auto file = services.files().native(pdfPath);
-    if (!file || !services.files().isFile(pdfPath))
+    if (!file || !platform::FileLayer::isRegularNative(*file))
         return 0;
     platform::ProcessRequest request;
     request.argv = shell::toolArgv(tools.cmdPAGINE, {{"pdf", file->string()}});
@@ -111,8 +117,9 @@ std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSetti
     if (tools.cmdTIMEOUT > 0)
         request.timeLimit = std::chrono::seconds(tools.cmdTIMEOUT);
     request.whileWaiting = [&services] { services.dialogs().processEvents(); };
+    request.stop = &services.stopRequest();
     const platform::ProcessResult result = services.processRunner().run(request);
-    if (!result.started || result.timedOut)
+    if (!result.started || result.timedOut || result.stopped)
         return 0;
     return pageCountFromOutput(result.text());
 }

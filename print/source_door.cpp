@@ -39,6 +39,7 @@ bool runTool(const PrintContext& ctx, const std::string& argvTemplate,
         request.environment.emplace_back(
             "GLIBC_TUNABLES",
             "glibc.malloc.trim_threshold=1073741824:glibc.malloc.top_pad=67108864");
+    request.stop = &ctx.services.stopRequest();
     const platform::ProcessResult result = ctx.services.processRunner().run(request);
     std::error_code ec;
     const bool ok = endedWell(result, request.argv) && std::filesystem::is_regular_file(out, ec) &&

@@ -4,7 +4,8 @@
 // where it is with one log line; partner pools without a code file raise nothing at start-up;
 // the SMTP login without TLS is logged once; a production database that cannot be written holds
 // new documents back, said once, until it can; a metadata file over its limit is refused once
-// without being read. Mails go to the loopback sink.
+// without being read; a FIFO or a link planted at a metadata file or a PDF is refused once before
+// a code is taken, and SIGTERM still ends the server. Mails go to the loopback sink.
 #include "support/program_folder.h"
 
 #include "platform/list_table.h"
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace vorn::test::e2e;
 using vorn::test::TestFolder;
@@ -301,4 +304,83 @@ TEST(IntakeEndToEnd, AnOversizedMetadataFileIsRefusedOnceWithoutReadingIt) {
                               "oltre il limite di 1.048.576 byte (metaMAXKB)"),
               1u);
     EXPECT_EQ(countLines(log, big + ".txt"), 1u);
+}
+
+TEST(IntakeEndToEnd, PlantedLinksAndFifosAreRefusedOnceBeforeACodeIsTaken) {
+    IntakeProgram p;
+    // A pair outside the intake that the links point at: a record and a PDF the server must
+    // neither read nor take over.
+    const fs::path outside = p.f.dir / "private";
+    const struct Case {
+        int n;
+        const char* what;
+        const char* ending;
+        bool fifo;
+        const char* line; // the refusal, before the path
+    } cases[] = {
+        {31, "FIFO at the metadata file", ".txt", true,
+         "leggiFILES_LOC: file dei metadati non letto (FIFO rifiutata: non un file regolare)"},
+        {32, "link at the metadata file", ".txt", false,
+         "leggiFILES_LOC: file dei metadati non letto (collegamento simbolico rifiutato: non "
+         "seguito)"},
+        {33, "FIFO at the PDF", ".pdf", true,
+         "leggiFILES_LOC: PDF non letto (FIFO rifiutata: non un file regolare)"},
+        {34, "link at the PDF", ".pdf", false,
+         "leggiFILES_LOC: PDF non letto (collegamento simbolico rifiutato: non seguito)"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = pairName(c.n, "JA", "JO");
+        writeWaitingPair(p.intake, name);
+        writeWaitingPair(outside, name);
+        const fs::path planted = p.intake / (name + c.ending);
+        fs::remove(planted);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0);
+        else
+            fs::create_symlink(outside / (name + c.ending), planted);
+    }
+    const std::string plain = pairName(35, "JA", "JO");
+    writeWaitingPair(p.intake, plain);
+    const std::string outsideRecord =
+        TestFolder::read(outside / (pairName(32, "JA", "JO") + ".txt"));
+
+    // Start-up scans once, the operator three times more; the server then waits for SIGTERM.
+    const fs::path dump = p.f.dir / "dump.txt";
+    TestFolder::write(p.f.dir / "actions.txt",
+                      "menu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\ndump " + dump.string() + "\n");
+    auto run = p.f.start("t.txt", "", {{"VORN_ACTIONS", (p.f.dir / "actions.txt").string()}});
+    Reaper reaper{run.get()};
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 90s)) << p.f.read("t.txt");
+    ASSERT_TRUE(fs::exists(dump)) << p.f.read("t.txt");
+    const auto stopping = std::chrono::steady_clock::now();
+    ::kill(run->pid(), SIGTERM);
+    const auto end = waitExit(*run, 60s);
+    const auto stopped = std::chrono::steady_clock::now() - stopping;
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_LT(stopped, 10s);
+    std::printf("exit after SIGTERM (planted intake names): %.2f s\n",
+                std::chrono::duration<double>(stopped).count());
+
+    // One code, for the plain pair; the planted ones take none and stay as they are.
+    const std::string used = p.used();
+    EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 1) << used;
+    EXPECT_TRUE(fs::exists(p.intake / (clsid(35) + ".001")));
+    EXPECT_NE(p.f.read("dump.txt").find("[lvwFILE] rows=1\n"), std::string::npos);
+    const auto log = p.f.log();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = pairName(c.n, "JA", "JO");
+        const fs::path planted = p.intake / (name + c.ending);
+        EXPECT_FALSE(fs::exists(p.intake / (clsid(c.n) + ".001")));
+        EXPECT_EQ(used.find(clsid(c.n)), std::string::npos);
+        EXPECT_EQ(fs::symlink_status(planted).type(),
+                  c.fifo ? fs::file_type::fifo : fs::file_type::symlink);
+        // Four scans, one line naming the planted file; no other complaint about it.
+        EXPECT_EQ(countLines(log, c.line), 1u) << ::testing::PrintToString(log);
+        EXPECT_EQ(countLines(log, name + c.ending), 1u) << ::testing::PrintToString(log);
+        EXPECT_EQ(countLines(log, clsid(c.n)), 1u) << ::testing::PrintToString(log);
+    }
+    // The file a link names was neither read into the list nor replaced.
+    EXPECT_EQ(TestFolder::read(outside / (pairName(32, "JA", "JO") + ".txt")), outsideRecord);
 }

@@ -1,6 +1,8 @@
 // The real program's tracking against the loopback sshd and SMTP sink: under libfaketime the
 // scheduler starts the nightly run once in the timeSFTP window, the run writes the receipts and
-// the database row, and the "[PT SFTP]" warning that follows says how it ended.
+// the database row, and the "[PT SFTP]" warning that follows says how it ended. A link or a FIFO
+// planted in the temp folder or at the day's tracking log is refused with one line, its lines go
+// to the daily log, and SIGTERM still ends the server.
 #include "sftp_chroot_lock.h"
 #include "support/program_folder.h"
 #include "support/stalling_sftp.h"
@@ -8,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
@@ -423,4 +427,144 @@ TEST(TrackingEndToEnd, TrackingRunsLeaveNoConnectionToTheSftpServerOpen) {
     std::printf("connections to the SFTP server after three runs: %d\n", open);
     EXPECT_EQ(open, 0);
     EXPECT_EQ(program.stop(60s), 0);
+}
+
+TEST(TrackingEndToEnd, PlantedTempFilesAndLogsAreRefusedOnceAndNoLogLineIsLost) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    TestFolder root;
+    StallingPeerRoot(root);
+    vorn::test::StallingSftpPeer peer(root.path(), 1 << 30);
+    Installation inst(&peer, root.path());
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    const fs::path tracking = inst.intake / "tracking";
+    const fs::path daily = inst.dir / "2026-03-10_VornServer_ZIRA.log";
+    // What the links point at: a report the server must not parse, a log it must not grow.
+    const fs::path outside = inst.dir / "private";
+    const std::string foreignCode = "899999990001";
+    TestFolder::write(outside / "report.txt",
+                      "H" + std::string(325, '0') +
+                          rmRecord(foreignCode, "ALTRO", "01", "00", "20260305"));
+    TestFolder::write(outside / "tracking.log", "kept\r\n");
+    const fs::path log = tracking / "log" / "20260310_VornServer_ZIRA.log";
+    // The day's tracking log planted as a link, then (another start) as a FIFO; beside them in
+    // the temp folder a FIFO and a link to the foreign report, each time.
+    const struct {
+        const char* what;
+        bool fifo;
+        const char* reason;
+    } cases[] = {
+        {"link at the log", false, "collegamento simbolico rifiutato: non seguito"},
+        {"FIFO at the log", true, "FIFO rifiutata: non un file regolare"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(tracking / "temp");
+        fs::create_directories(tracking / "log");
+        std::error_code ec;
+        for (const fs::path& p :
+             {log, tracking / "temp" / "zz_fifo.txt", tracking / "temp" / "zz_link.txt"})
+            fs::remove(p, ec);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0);
+        else
+            fs::create_symlink(outside / "tracking.log", log);
+        ASSERT_EQ(::mkfifo((tracking / "temp" / "zz_fifo.txt").c_str(), 0666), 0);
+        fs::create_symlink(outside / "report.txt", tracking / "temp" / "zz_link.txt");
+        const std::string before = TestFolder::read(daily);
+
+        fs::remove(inst.dir / "dump.txt", ec);
+        TestFolder::write(inst.dir / "actions.txt",
+                          "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n");
+        TestFolder::write(inst.dir / "answers.txt", "OK\n");
+        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
+        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+        Program program(inst.exe, env);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(waitFor([&] { return fs::exists(inst.dir / "dump.txt"); }, 120s))
+            << tail(TestFolder::read(daily));
+        const auto stopping = std::chrono::steady_clock::now();
+        EXPECT_EQ(program.stop(60s), 0);
+        const auto stopped = std::chrono::steady_clock::now() - stopping;
+        EXPECT_LT(stopped, 10s);
+        std::printf("exit after SIGTERM (%s): %.2f s\n", c.what,
+                    std::chrono::duration<double>(stopped).count());
+
+        const std::string run = TestFolder::read(daily).substr(before.size());
+        // The log is named once; its lines are in the daily log instead.
+        EXPECT_EQ(countOf(run, "logSFTP|ERRORE: ["), 1u) << run;
+        EXPECT_EQ(countOf(run, std::string("_VornServer_ZIRA.log] ") + c.reason +
+                                   ": le righe del tracciamento vanno nel registro del giorno"),
+                  1u)
+            << run;
+        for (const char* line : {"    logSFTP: connect to SFTP", "    logSFTP: close SFTP",
+                                 "    logSFTP: RACCOMANDATA MARKET: parse downloaded data"})
+            EXPECT_EQ(countOf(run, line), 1u) << line << "\n" << run;
+        // The planted temp files: one line each, neither read; the peer's report is parsed.
+        EXPECT_EQ(countOf(run, "trkParseRACCMARKET|REFUSED: ["), 2u) << run;
+        EXPECT_EQ(countOf(run, "zz_fifo.txt] FIFO rifiutata: non un file regolare"), 1u) << run;
+        EXPECT_EQ(countOf(run, "zz_link.txt] collegamento simbolico rifiutato: non seguito"), 1u)
+            << run;
+        const std::string parsed = TestFolder::read(tracking / "RaccomandataMarket.PARSED");
+        EXPECT_NE(parsed.find(inst.code), std::string::npos) << parsed;
+        EXPECT_EQ(parsed.find(foreignCode), std::string::npos) << parsed;
+        EXPECT_EQ(TestFolder::read(outside / "tracking.log"), "kept\r\n");
+        EXPECT_EQ(fs::symlink_status(log).type(),
+                  c.fifo ? fs::file_type::fifo : fs::file_type::symlink);
+    }
+}
+
+TEST(TrackingEndToEnd, APlantedOutcomeReceiptIsRefusedOnceAndTheOtherReceiptIsWritten) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    vorn::testfix::ChrootLock lock;
+    Installation inst;
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    const std::string base = (inst.intake / kClsid).string();
+    const fs::path outcome = base + ".003", victim = inst.dir / "private" / "victim.txt";
+    TestFolder::write(victim, "kept\r\n");
+    const fs::path daily = inst.dir / "2026-03-10_VornServer_ZIRA.log";
+    const struct {
+        const char* what;
+        bool fifo;
+        const char* reason;
+    } cases[] = {
+        {"FIFO at the outcome receipt", true, "FIFO rifiutata: non un file regolare"},
+        {"link at the outcome receipt", false, "collegamento simbolico rifiutato: non seguito"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(outcome, ec);
+        fs::remove(base + ".002", ec);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(outcome.c_str(), 0666), 0);
+        else
+            fs::create_symlink(victim, outcome);
+        const std::string before = TestFolder::read(daily);
+        fs::remove(inst.dir / "transcript.txt", ec);
+        TestFolder::write(inst.dir / "actions.txt", "menu t_FULL\n");
+        TestFolder::write(inst.dir / "answers.txt", "Yes\nOK\n");
+        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
+        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
+        Program program(inst.exe, env);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(
+            waitFor(program, inst.dir / "transcript.txt", "action | menu t_FULL |  | done", 120s))
+            << tail(TestFolder::read(daily));
+        const auto stopping = std::chrono::steady_clock::now();
+        EXPECT_EQ(program.stop(60s), 0);
+        const auto stopped = std::chrono::steady_clock::now() - stopping;
+        EXPECT_LT(stopped, 10s);
+        std::printf("exit after SIGTERM (%s): %.2f s\n", c.what,
+                    std::chrono::duration<double>(stopped).count());
+
+        const std::string run = TestFolder::read(daily).substr(before.size());
+        EXPECT_EQ(countOf(run, "trkRECEIPT|REFUSED: ["), 1u) << run;
+        EXPECT_EQ(countOf(run, std::string(".003] ") + c.reason), 1u) << run;
+        // The other receipt of the outcome is written; the planted one stays as it was.
+        EXPECT_EQ(TestFolder::read(base + ".002"),
+                  ">> NON PRESENTE <<\r\n" + inst.code + "\r\nCONSEGNATO ALLE POSTE\r\n");
+        EXPECT_EQ(fs::symlink_status(outcome).type(),
+                  c.fifo ? fs::file_type::fifo : fs::file_type::symlink);
+        EXPECT_EQ(TestFolder::read(victim), "kept\r\n");
+    }
 }

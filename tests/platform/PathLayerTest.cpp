@@ -296,13 +296,13 @@ TEST(FileLayer, MovesGoToNamesNotTaken) {
     EXPECT_FALSE(f.moveFile("X:\\Sub Dir", "X:\\bak\\dir")); // folders do not move
     EXPECT_FALSE(f.moveFile("X:\\Sub Dir\\doc.txt", "X:\\nowhere\\doc.txt"));
     EXPECT_EQ(*f.readAll("X:\\Sub Dir\\doc.txt"), "txt");
-    // A link moves as a copy of what it points to; the link goes, its target stays.
+    // A link is not moved, neither as itself nor as a copy of what it points to: the intake's
+    // files are the customers', and a planted link would take a file of the server's along.
     fs::create_symlink(s.intake / "Sub Dir" / "doc.txt", s.intake / "link.txt");
-    ASSERT_TRUE(f.moveFile("X:\\link.txt", "X:\\bak\\link.txt"));
-    EXPECT_FALSE(fs::is_symlink(s.intake / "bak" / "link.txt"));
-    EXPECT_EQ(*f.readAll("X:\\bak\\link.txt"), "txt");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(s.intake / "link.txt")));
-    EXPECT_TRUE(f.exists("X:\\Sub Dir\\doc.txt"));
+    EXPECT_FALSE(f.moveFile("X:\\link.txt", "X:\\bak\\link.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(s.intake / "bak" / "link.txt")));
+    EXPECT_TRUE(fs::is_symlink(s.intake / "link.txt"));
+    EXPECT_EQ(*f.readAll("X:\\Sub Dir\\doc.txt"), "txt");
 }
 
 TEST(FileLayer, MovesAcrossFileSystemsCopyThenRemove) {

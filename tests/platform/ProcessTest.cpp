@@ -118,6 +118,43 @@ TEST(ProcessRunner, TheTimeLimitStopsTheProcessGroup) {
     EXPECT_LT(std::chrono::steady_clock::now() - t1, 30s);
 }
 
+TEST(ProcessRunner, ACloseOfTheServerEndsTheWaitAndTheProgramsGroup) {
+    // A tool blocked on a FIFO (as a page count given a planted PDF would be), with a helper of
+    // its own in its group: the close request ends both at once, long before the time limit.
+    TestFolder dir;
+    const auto fifo = dir / "planted.pdf", helper = dir / "helper.pid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    StopRequest stop;
+    auto r = req({"sh", "-c", "sleep 60 & echo $! > \"$1\"; cat \"$2\"", "sh", helper.string(),
+                  fifo.string()});
+    r.timeLimit = 300s;
+    r.stop = &stop;
+    int turns = 0;
+    r.whileWaiting = [&] {
+        // The close comes once the helper runs; the shut-down clears the request for its own
+        // steps, which must not let the tool go on.
+        if (++turns > 1 && std::filesystem::exists(helper) && !stop.asked()) {
+            stop.request();
+            stop.clear();
+        }
+    };
+    ProcessRunner runner;
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto res = runner.run(r);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
+    EXPECT_TRUE(res.stopped);
+    EXPECT_FALSE(res.timedOut);
+    EXPECT_FALSE(res.succeeded());
+    const pid_t pid = static_cast<pid_t>(std::stol(TestFolder::read(helper)));
+    // Ended: gone, or a zombie that nobody in this container reaps.
+    const auto ended = [pid] {
+        const std::string stat = TestFolder::read("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+    };
+    EXPECT_TRUE(vorn::test::waitFor(ended, 5s)) << pid;
+}
+
 TEST(ProcessRunner, StartedWithoutWaiting) {
     TestFolder dir;
     ProcessRunner runner;
