@@ -253,8 +253,7 @@ public:
     ScratchAccount() {
         name_ = "vinst" + std::to_string(::getpid() % 100000);
         ProcessRequest r;
-        r.argv = {"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
-                  name_};
+        r.argv = {"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name_};
         r.captureOutput = true;
         r.timeLimit = 60s;
         made_ = ProcessRunner().run(r);
@@ -314,8 +313,8 @@ TEST(Install, TheServiceAccountOwnsItsDataButNotItsProgram) {
     const gid_t gid = pw->pw_gid;
 
     TestFolder prefix;
-    fs::permissions(prefix.path(), fs::perms::owner_all | fs::perms::group_exec |
-                                       fs::perms::others_exec);
+    fs::permissions(prefix.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     ProcessRunner runner;
     ProcessRequest install;
     install.argv = {"cmake", "--install", buildDir(), "--prefix", prefix.path().string()};
@@ -340,9 +339,9 @@ TEST(Install, TheServiceAccountOwnsItsDataButNotItsProgram) {
     EXPECT_EQ(folder.gid, gid);
     EXPECT_EQ(folder.mode, 01770u);
     // Root's, writable by root alone.
-    for (const char* f : {"vornserver", "vornserver-run", "vornserver.service", "schema",
-                          "schema/production_db.sql", "docs/settings.md", "sample",
-                          "sample/VornSERVER_ZIRA.ini"}) {
+    for (const char* f :
+         {"vornserver", "vornserver-run", "vornserver.service", "schema",
+          "schema/production_db.sql", "docs/settings.md", "sample", "sample/VornSERVER_ZIRA.ini"}) {
         const Owner o = ownerOf(prog / f);
         EXPECT_EQ(o.uid, 0u) << f;
         EXPECT_EQ(o.gid, 0u) << f;
@@ -423,8 +422,9 @@ TEST(Install, TheServiceAccountOwnsItsDataButNotItsProgram) {
     ::chown((prog / "xdg").c_str(), uid, gid);
     TestFolder::write(prog / "answers.txt", "");
     ProcessRequest start;
-    start.argv = {"setpriv", "--reuid=" + account.name(), "--regid=" + account.name(),
-                  "--clear-groups", "--", (prog / "vornserver").string()};
+    start.argv = {
+        "setpriv", "--reuid=" + account.name(),   "--regid=" + account.name(), "--clear-groups",
+        "--",      (prog / "vornserver").string()};
     start.environment = {{"QT_QPA_PLATFORM", "offscreen"},
                          {"HOME", prog.string()},
                          {"XDG_RUNTIME_DIR", (prog / "xdg").string()},
