@@ -1286,9 +1286,11 @@ bool JobBuilder::handOff(JobJournal& j, const std::string& journal) {
     // A copy that was whole when the run stopped takes its name now, if it has not already.
     if (!j.copied.empty()) {
         const std::string scratch = folderOf(print::handOffScratchName(j.copied));
-        if (files.isFolder(scratch) && !files.exists(folderOf(j.copied)))
-            files.rename(scratch, folderOf(j.copied));
+        const bool renamed = files.isFolder(scratch) && !files.exists(folderOf(j.copied)) &&
+                             files.rename(scratch, folderOf(j.copied));
         if (files.isFolder(folderOf(j.copied))) {
+            if (renamed)
+                print::logHandedOff(svc_, hot + j.copied);
             journalSent(files, journal);
             return j.sent = true;
         }

@@ -95,10 +95,17 @@ TEST(Install, AProgramFolderThatStartsAndAUnitSystemdAccepts) {
 
     ProcessRequest install;
     install.argv = {"cmake", "--install", buildDir(), "--prefix", prefix.path().string()};
+    // An account that does not exist: the folder stays the installing account's, closed.
+    install.environment = {{"VORN_SERVICE_USER", "vornnoaccount"}};
     install.captureOutput = true;
     install.timeLimit = 120s;
     const auto installed = runner.run(install);
     ASSERT_TRUE(installed.succeeded()) << installed.text();
+    if (::geteuid() == 0) {
+        EXPECT_NE(installed.text().find("The account vornnoaccount does not exist"),
+                  std::string::npos)
+            << installed.text();
+    }
 
     const fs::path prog = prefix / "vornserver";
     for (const char* f :
