@@ -99,6 +99,8 @@ int IntakeWiring::guXaVuOBTAIN() { return jobs::guXaVuOBTAIN(server_.services())
 
 bool IntakeWiring::getDaZIPPARE() { return intake_ && intake_->daZIPPARE(); }
 
+size_t IntakeWiring::heldBackCount() { return intake_ ? intake_->heldBackCount() : 0; }
+
 void IntakeWiring::setDaZIPPARE(bool on) {
     ensure();
     intake_->setDaZIPPARE(on);

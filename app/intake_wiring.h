@@ -71,6 +71,7 @@ public:
     void jobMOSTRA(int job) override;
     void cmbJOBS_Click() override;
     void cmdMakeDU_Click() override;
+    size_t heldBackCount() override;
 
     // The objects the job builder shares with the intake (made on first use).
     jobs::JobCatalogue& catalogue();

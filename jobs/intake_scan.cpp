@@ -10,6 +10,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
+#include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
 
@@ -188,7 +189,8 @@ struct Intake::Scan {
     bool dbChecked = false; // the write check was made in this scan
     std::set<std::string> notedNow;
     std::string metaName, metaPath, receipt;
-    int last = -1; // the progress bar's last position
+    int last = -1;       // the progress bar's last position
+    size_t heldBack = 0; // PDFs of the folder that wait unlisted (not taken over, unreadable)
 };
 
 // What the row shows of a document besides its record: fields 28 and 29 (the take-over's when
@@ -454,7 +456,7 @@ void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownField
     list.add(std::move(row));
 }
 
-void Intake::listDocument(Scan& scan, size_t n) {
+bool Intake::listDocument(Scan& scan, size_t n) {
     const std::string& pdfName = order_[n]->first;
     WaitingDoc& doc = order_[n]->second;
     // A name the path texts cannot carry (a "\" would split it into folders, a ":" would name
@@ -463,7 +465,7 @@ void Intake::listDocument(Scan& scan, size_t n) {
         noteOnce(scan.notedNow, "name|" + pdfName,
                  "leggiFILES_LOC: nome di file non gestibile |" + pdfName +
                      "|, il documento resta nella cartella");
-        return;
+        return false;
     }
     // The metadata file's name and the document's CLSID: the first 36 characters of the
     // document's name; a shorter name is its own CLSID (never a piece of the extension, which
@@ -477,13 +479,13 @@ void Intake::listDocument(Scan& scan, size_t n) {
     const std::optional<platform::FileStamp> metaStamp =
         metaEntry ? folder_.stamp(*metaEntry) : std::nullopt;
     if (!readRecord(scan, doc, metaStamp))
-        return;
+        return false;
     // A record with too few fields stays waiting.
     if (doc.fieldCount <= 6) {
         noteOnce(scan.notedNow, "record|" + scan.metaName,
                  "leggiFILES_LOC: record dei metadati non valido (" +
                      std::to_string(doc.fieldCount - 3) + " \";\") in " + scan.metaPath);
-        return;
+        return false;
     }
     // The page count, kept while the PDF stays as it is.
     const std::optional<int> counted = countPages(scan, doc, pdfName);
@@ -495,9 +497,10 @@ void Intake::listDocument(Scan& scan, size_t n) {
     shown.field28 = doc.field(doc.field28);
     shown.field29 = doc.field(doc.field29);
     if (!takeOverIfNew(scan, clsid, pages, shown))
-        return;
+        return false;
     metaTimes(scan, doc, metaStamp, shown);
     addRow(scan, n, doc, pages, shown);
+    return true;
 }
 
 void Intake::noteMetasWithoutPdf(Scan& scan) {
@@ -522,7 +525,7 @@ void Intake::closeScan(Scan& scan) {
     host_.hBAR(0, scan.last, scan.last);
     services_.dialogs().processEvents();
     // The count of waiting documents in status panel 10.
-    services_.dialogs().setStatusText(10, vb::Format(list.count(), "#,##0"));
+    services_.dialogs().setStatusText(10, shell::waitingCountText(list.count(), heldBack_));
     host_.delTEMPFILES();
     host_.hBAR(0, scan.last, 0);
     if (list.count() > 0)
@@ -564,8 +567,10 @@ void Intake::leggiFILES_LOC() {
         if (services_.stopRequest().requested())
             break;
         host_.hBAR(0, scan.last, static_cast<int>(n));
-        listDocument(scan, n);
+        if (!listDocument(scan, n))
+            ++scan.heldBack;
     }
+    heldBack_ = scan.heldBack;
     takeOver_.setRowWriter(nullptr);
     noteDatabase(scan.dbFault, scan.dbWrote);
     // Metadata files without their PDF are never listed.

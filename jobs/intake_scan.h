@@ -94,6 +94,9 @@ public:
     void setDaZIPPARE(bool on) { daZIPPARE_ = on; }
     // The rows of lvwFILE.
     size_t waitingCount() const;
+    // The PDFs of the intake folder that the last scan found but could not list: not taken
+    // over (no code, a record it cannot take), or not readable yet (no metadata file).
+    size_t heldBackCount() const { return heldBack_; }
 
     TakeOver& takeOver() { return takeOver_; }
 
@@ -121,8 +124,9 @@ private:
     void orderWaitingPdfs();
     // Binds the take-over's row writer to this scan's session (none without a session).
     void bindRowWriter(Scan& scan);
-    // Takes over and lists the document at place `n` of the order, or says why it waits.
-    void listDocument(Scan& scan, size_t n);
+    // Takes over and lists the document at place `n` of the order, or says why it waits
+    // (false: it waits unlisted).
+    bool listDocument(Scan& scan, size_t n);
     // The metadata record of the document, read again only when its file changed; false (said
     // once) when it is too large or cannot be read.
     bool readRecord(Scan& scan, WaitingDoc& doc,
@@ -160,6 +164,7 @@ private:
     uint64_t scanNumber_ = 0;
     std::string currentTariff_, currentClient_; // of the document being taken over
     bool locFTP_ = false;
+    size_t heldBack_ = 0;
     bool daZIPPARE_ = false;
     bool dbDown_ = false; // the production database was found unwritable and not since written
 };

@@ -1420,8 +1420,10 @@ bool JobBuilder::handOff(JobJournal& j, const std::string& journal, std::string&
     // renamed, and print production may have taken the folder already.
     if (!j.copied.empty()) {
         const std::string scratch = folderOf(print::handOffScratchName(j.copied));
-        if (files.isFolder(scratch) && !files.exists(folderOf(j.copied)))
-            files.rename(scratch, folderOf(j.copied));
+        const bool renamed = files.isFolder(scratch) && !files.exists(folderOf(j.copied)) &&
+                             files.rename(scratch, folderOf(j.copied));
+        if (renamed)
+            print::logHandedOff(svc_, hot + j.copied);
         const bool hotThere =
             files.isFolder(hot.ends_with('\\') ? hot.substr(0, hot.size() - 1) : hot);
         if (files.isFolder(folderOf(j.copied)) || (hotThere && !files.exists(scratch)))

@@ -46,7 +46,8 @@ TakeOver::TakeOver(shell::Services& services, const shell::Settings& settings, I
       dbPools_(dbPools) {}
 
 std::string TakeOver::takeCode(const CodeRule& rule, int pages, const std::string& time,
-                               const std::string& pdf, std::string& poolName) {
+                               const std::string& pdf, std::string& poolName,
+                               std::string& poolLabel) {
     switch (rule.source) {
     case S::None:
         return "";
@@ -56,23 +57,29 @@ std::string TakeOver::takeCode(const CodeRule& rule, int pages, const std::strin
         return FilePools::codTrackNEW_XV(pages, time, pdf);
     case S::Market:
         poolName = "codTrackNEW_JO";
+        poolLabel = "pool MARKET JOLB (____trk_MARKET_JO)";
         return filePools_.codTrackNEW_JO(pages, time, pdf);
     case S::Partner: {
         const PartnerPool* p = filePools_.partner(rule.value);
         poolName = std::string("codTrackNEW_ZI ") + (p ? p->name : rule.value);
+        poolLabel = std::string("pool PARTNER ") + (p ? p->name : rule.value);
         return filePools_.takePartner(rule.value, pdf);
     }
     case S::Insurer:
         poolName = "codTrackNEW";
+        poolLabel = "pool NORVESTA (database)";
         return dbPools_.codTrackNEW(pages, time, pdf);
     case S::Smart:
         poolName = "codTrackNEW_SM";
+        poolLabel = "pool SMART (database)";
         return dbPools_.codTrackNEW_SM(pages, time, pdf);
     case S::Utility:
         poolName = "codTrackNEW_QE";
+        poolLabel = "pool QEMAR (database)";
         return dbPools_.codTrackNEW_QE(pages, time, pdf);
     case S::Energy:
         poolName = "codTrackNEW_VM";
+        poolLabel = "pool VELDRA (database DU)";
         return dbPools_.codTrackNEW_VM(pages, time, pdf);
     }
     return "";
@@ -152,19 +159,19 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     const std::string key = vb::UCase(pdf);
     std::string code;
     if (const CodeRule* rule = chooseRule(metaPath)) {
-        std::string poolName;
+        std::string poolName, poolLabel;
         if (auto held = reserved_.find(key); held != reserved_.end())
             code = held->second;
         else
-            code = takeCode(*rule, pageCount, time, pdf, poolName);
+            code = takeCode(*rule, pageCount, time, pdf, poolName, poolLabel);
         if (!poolName.empty()) {
             if (isPoolFailure(code)) {
                 refuse(metaName,
-                       "nessun codice di tracciamento da " + poolName + " (|" + code + "|)");
+                       "nessun codice di tracciamento dal " + poolLabel + " (|" + code + "|)");
                 if (alerted_.insert(poolName).second)
                     host_.mailSEND_ALERT(
                         "MANCANO CODICI DI TRACCIAMENTO",
-                        poolName + ": NESSUN CODICE DI TRACCIAMENTO DISPONIBILE (|" + code +
+                        poolLabel + ": NESSUN CODICE DI TRACCIAMENTO DISPONIBILE (|" + code +
                             "|), I DOCUMENTI NON VENGONO PRESI IN CARICO! (" + metaName + ")");
                 return result;
             }

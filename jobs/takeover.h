@@ -81,9 +81,10 @@ public:
     void setRowWriter(RowWriter writer) { rowWriter_ = std::move(writer); }
 
 private:
-    // The code text for the rule (a pool answer or a fixed text), and the pool's name.
+    // The code text for the rule (a pool answer or a fixed text), the pool's name and the
+    // label that names it to the operator ("pool MARKET JOLB ...").
     std::string takeCode(const CodeRule& rule, int pages, const std::string& time,
-                         const std::string& pdf, std::string& poolName);
+                         const std::string& pdf, std::string& poolName, std::string& poolLabel);
     void refuse(const std::string& metaName, const std::string& why);
     // A document that took its code but could not be written: logged once, one alert mail.
     void stuck(const std::string& metaName, const std::string& why);

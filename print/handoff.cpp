@@ -57,6 +57,10 @@ std::uint64_t folderBytes(const std::filesystem::path& folder) {
 
 std::string handOffScratchName(const std::string& name) { return "~" + name; }
 
+void logHandedOff(shell::Services& svc, const std::string& folder) {
+    svc.logWRITE("    ", "invio a TrelPRINT: ", "cartella consegnata " + folder);
+}
+
 std::string handOffFolderName(const platform::DateTime& now, const HandOffArgs& args) {
     return vb::Format(now, "yyyy-mm-dd") + "_" + vb::Format(now, "hh-mm-ss") + "_VornSERVER-" +
            folderSafe(args.companyName) + "[" + folderSafe(args.productName) + "]_" +
@@ -135,8 +139,10 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
             svc.files().removeFolder(scratchFolder, true);
     }
     svc.dialogs().setBusyCursor(false);
-    if (copied)
+    if (copied) {
+        logHandedOff(svc, target);
         return true;
+    }
 
     const auto native = svc.files().native(job);
     const std::string bytes =

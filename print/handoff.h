@@ -30,6 +30,8 @@ struct HandOffArgs {
 
 // The scratch name under which a hand-off copies into the hot folder: "~" + the folder name.
 std::string handOffScratchName(const std::string& name);
+// The daily-log line of a job folder that has taken its name in the hot folder (its path text).
+void logHandedOff(shell::Services& svc, const std::string& folder);
 
 // The folder name in the hot folder: "yyyy-mm-dd_hh-mm-ss_VornSERVER-" + company name + "[" +
 // product name + "]_" + the order as the number "000000" + "\". Characters that cannot stand

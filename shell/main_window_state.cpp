@@ -317,11 +317,12 @@ void MainWindowState::primoACCESSO() {
         ops_.intake->updateLIST();
         ops_.intake->jobMOSTRA(4);
     }
-    svc_.dialogs().setStatusText(10, vb::Format(static_cast<int64_t>(w.lvwFILE.count()), "#,##0"));
+    const size_t heldBack = ops_.intake ? ops_.intake->heldBackCount() : 0;
+    svc_.dialogs().setStatusText(10, waitingCountText(w.lvwFILE.count(), heldBack));
     txtTOTTag = std::to_string(w.lvwFILE.count());
     if (ops_.jobs)
         ops_.jobs->etichettaINIZIALIZZA_ALL();
-    lblTMON = " tutti i documenti in attesa";
+    lblTMON = " tutti i documenti in attesa" + heldBackText(heldBack);
     w.lvwFILE.setVisible(true);
     cmdEXPCaption = kNotInContext;
     cmdEXPEnabled = false;
@@ -461,6 +462,21 @@ void MainWindowState::showSwitch(int button, std::string_view entry, bool on) {
     commands.setButtonPressed(button, on);
     commands.setChecked(entry, on);
     changed();
+}
+
+std::string waitingCountText(size_t listed, size_t heldBack) {
+    std::string text = vb::Format(static_cast<int64_t>(listed), "#,##0");
+    if (heldBack > 0)
+        text += " +" + vb::Format(static_cast<int64_t>(heldBack), "#,##0");
+    return text;
+}
+
+std::string heldBackText(size_t heldBack) {
+    if (heldBack == 0)
+        return "";
+    return " (+" + vb::Format(static_cast<int64_t>(heldBack), "#,##0") +
+           (heldBack == 1 ? " non preso" : " non presi") +
+           " in carico: il motivo è nel log giornaliero)";
 }
 
 } // namespace vorn::shell

@@ -119,6 +119,8 @@ public:
     bool cmdMakeDUEnabled = false;
     platform::DateTime dtpJOB;
     double dtpJOBFontSize = 9.75;
+    // The combo's family is fixed-pitch, so that the count prefix of its entries lines up.
+    std::string cmbJOBSFont = "Fira Code";
     double cmbJOBSFontSize = 8.25;
     int cmbJOBSDropHeight = 0; // pixels (comboDROPHEIGHT)
     std::string txtTOTTag;     // number of waiting documents, plain digits
@@ -225,5 +227,11 @@ inline constexpr uint32_t kManualColour = 0x2D6F13;
 
 // Interface font size from the screen's logical DPI: 9 points above 100, else 10.
 double dpiREAD(double logicalDpi);
+
+// Status panel 10: the rows of the document list ("#,##0"), and the documents of the intake
+// folder that wait unlisted beside them ("3 +1").
+std::string waitingCountText(size_t listed, size_t heldBack);
+// What the top label adds for those documents (empty for none).
+std::string heldBackText(size_t heldBack);
 
 } // namespace vorn::shell

@@ -115,7 +115,8 @@ void Server::openDailyLog() {
         return;
     }
     platform::ProcessRequest r;
-    r.argv = toolArgv(settings_.tools.cmdAPRI, {{"file", native}});
+    // In a text editor, as the operator reads it (the default program of a .log may be none).
+    r.argv = toolArgv(settings_.tools.cmdLOG, {{"file", native}});
     if (const int code = p.openWith(std::move(r)); code <= 32)
         p.openFAILED(log, code);
 }

@@ -39,6 +39,9 @@ public:
     virtual void jobMOSTRA(int job) = 0; // show one job's list (4: all)
     virtual void cmbJOBS_Click() = 0;    // the combo's selected entry shown (its job's list)
     virtual void cmdMakeDU_Click() = 0;  // the DU list of the job shown
+    // The PDFs of the intake folder that the last scan could not list (not taken over, or not
+    // readable yet): status panel 10 counts them beside the list's rows.
+    virtual size_t heldBackCount() { return 0; }
 
     static constexpr std::array<std::string_view, 11> kOperations = {
         "baciniLEGGI",  "codTrackLOAD_JO", "initJOBS",       "leggiNEWMAIL",

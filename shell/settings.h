@@ -334,6 +334,7 @@ struct ToolSettings {
     std::string cmdRIPARA2; // second repair tool, tried when the first leaves no {out}
     int cmdTIMEOUT = 0;     // seconds an outside tool may run before it is stopped
     std::string cmdAPRI;    // open a file with its default program
+    std::string cmdLOG;     // show the daily log in a text editor
 };
 
 // Site settings: the limits of archives from outside and of the steps that make many requests

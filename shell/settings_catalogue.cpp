@@ -578,6 +578,7 @@ const Key<T> tools[] = {
      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o {out} {in}", nullptr, &T::cmdRIPARA2},
     {"Programmi", "cmdTIMEOUT", Rule::Number, "300", nullptr, &T::cmdTIMEOUT},
     {"Programmi", "cmdAPRI", Rule::Text, "xdg-open {file}", nullptr, &T::cmdAPRI},
+    {"Programmi", "cmdLOG", Rule::Text, "l3afpad {file}", nullptr, &T::cmdLOG},
 };
 
 // Site settings: limits of archives and of the steps of many requests; the reporting side's FTP

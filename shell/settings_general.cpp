@@ -256,7 +256,7 @@ void readSiteSettings(Settings& s, const KeyIo& io) {
     readKeys(kGeneral, "testPSWD", "trkLOG_ZB", g, io);
     s.i40.kyoCAFILE = g.tlsCAFILE;
     readKeys(kI40, "kyoCAFILE", "kyoCAFILE", s.i40, io);
-    readKeys(kTools, "cmdPAGINE", "cmdAPRI", s.tools, io);
+    readKeys(kTools, "cmdPAGINE", "cmdLOG", s.tools, io);
     s.limits.maxUNZIPTOTMB = twiceOf(g.maxUNZIPMB);
     readKeys(kLimits, "maxUNZIPFILES", "ftpMAXMIN", s.limits, io);
 }

@@ -75,8 +75,12 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"Notifiche", "mailWNG", "how many of mailWNG1..5 receive the warning mails (at most 5)"},
         {"Notifiche", "mailWNG*", "recipient of the warning mails"},
         {"Notifiche", "notifySTOP", "send the start and stop notices"},
-        {"Notifiche", "notifyALL", "send every job notification also to mailALL"},
-        {"Notifiche", "mailALL", "single recipient of the notify-every-change mails"},
+        {"Notifiche", "notifyALL",
+         "switch of the change notice (\"NOTIFICA ...\", mailed to mailALL whenever the number "
+         "of waiting documents has changed, after each multi-send alert); exactly 1 switches it "
+         "on; \"&Notifica ogni cambiamento\" and the toolbar button \"eventi\" flip it while "
+         "the server runs"},
+        {"Notifiche", "mailALL", "the one recipient of the change notice (notifyALL)"},
         {"Notifiche", "senderSMTP", "SMTP server of the outgoing mails"},
         {"Notifiche", "senderMAIL", "mail account of the outgoing mails"},
         {"Notifiche", "senderPSWD", "password of the SMTP account"},
@@ -146,8 +150,26 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"Frontespizio", "*HEIGHT", "height of this cover-page element, mm"},
         {"Frontespizio", "*CAR", "font of this cover-page text"},
         {"Frontespizio", "*DIM", "font size of this cover-page text, pt"},
-        // [CartolineSMART]
+        // [CartolineSMART], then the postcard layouts of [CartolineSmart] and [CartolineMarket]
+        // (the same names in both, sm* and mk*), in mm on the sheet of postcards.
+        {"Cartoline*ar*", "cart*_VOFS",
+         "offset of the first postcard slot from the top of the sheet"},
         {"CartolineSMART", "cartSMART_*", "picture of one side of the timed-mail return receipt"},
+        {"CartolineMarket", "cartMARKET_*",
+         "picture of one side of the MARKET return-receipt postcard (below the program folder)"},
+        {"Cartoline*ar*", "*CartDIM", "pitch of the postcard slots on the sheet"},
+        {"Cartoline*ar*", "*Dest*", "recipient block: left, top and line step"},
+        {"Cartoline*ar*", "*Scat*", "box number: left and top"},
+        {"Cartoline*ar*", "*Tipo*", "product text: left and top"},
+        {"Cartoline*ar*", "*Omol*", "approval code: left and top"},
+        {"Cartoline*ar*", "*Trak*", "tracking code: left and top"},
+        {"Cartoline*ar*", "*DMtx*",
+         "DataMatrix: left, top, width and height (a negative height draws it mirrored)"},
+        {"Cartoline*ar*", "*BCod*", "bar code: left, top, width and height"},
+        {"Cartoline*ar*", "*Cmp*", "sorting centre: left and top"},
+        {"Cartoline*ar*", "*Data*", "date: left and top"},
+        {"Cartoline*ar*", "*Mitt*", "sender block: left, top and line step"},
+        {"Cartoline*ar*", "*Ref*", "reference on the back of the SMART postcard: left and top"},
         // [mySQL]
         {"mySQL", "mySQL5", "host of the older MySQL server"},
         {"mySQL", "mySQL8", "host of the newer MySQL server"},
@@ -249,6 +271,8 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"Programmi", "cmdRIPARA2", "second repair command, used when the first leaves no output"},
         {"Programmi", "cmdTIMEOUT", "seconds an outside command may run before it is stopped"},
         {"Programmi", "cmdAPRI", "command that opens a file with its default program ({file})"},
+        {"Programmi", "cmdLOG",
+         "text editor that \"&Log giornaliero...\" shows today's daily log in ({file})"},
         // Limits of archives and of the steps of many requests; the reporting side's FTP server
         {"Impostazioni", "maxUNZIPFILES",
          "most entries of an archive from outside; an archive with more is refused whole"},

@@ -144,7 +144,91 @@ std::vector<KeyReference> settingsReference() {
     add(kIpTest, out, seen);
     add(kTools, out, seen);
     add(kLimits, out, seen);
+    add(kCartSmart, out, seen);
+    add(kCartMarket, out, seen);
+    for (const KeyReference& r : directKeys())
+        out.push_back(r);
     return out;
+}
+
+const std::vector<KeyReference>& directKeys() {
+    const auto row = [](const char* section, const char* key, const char* pattern, const char* def,
+                        const char* check, bool secret, const char* meaning, const char* readBy) {
+        KeyReference r;
+        r.section = section;
+        r.key = key;
+        r.pattern = pattern;
+        r.def = def;
+        r.check = check;
+        r.secret = secret;
+        r.meaning = meaning;
+        r.readBy = readBy;
+        return r;
+    };
+    constexpr const char* kAny = "text: a non-empty value";
+    static const std::vector<KeyReference> rows = {
+        row("Liste", "Cli000 .. Cli256", "Cli*", "the built-in list", kAny, false,
+            "rows \"CC|name\" of the customer code list (lisCLI), kept in text order; with "
+            "none set, the built-in list",
+            "shell/settings_print.cpp"),
+        row("Liste", "Tar000 .. Tar256", "Tar*", "the built-in list", kAny, false,
+            "rows \"TT|name\" of the product code list (lisTAR), kept in text order; with none "
+            "set, the built-in list",
+            "shell/settings_print.cpp"),
+        row("Impostazioni", "cryptSALT", "cryptSALT", "`Vorn.ZIRA.salt16`", "exactly 16 characters",
+            false, "salt of the text-encryption helpers", "shell/utility_extra.cpp"),
+        row("ProgressivoSM", "XalVudo", "XalVudo", "`0`", "whole number 0 to 32,767", false,
+            "last GU number used for XALVUDO (status panel 12 shows \"S\" + it as 0000)",
+            "jobs/code_pools_db.cpp"),
+        row("Cartoline", "codice_SMART, codice_NORV, codice_QEMAR, codice_VELM, codice_JOLB",
+            "codice_*", "`00000`", kAny, false,
+            "postcard approval code in the DataMatrix of each customer's return-receipt "
+            "postcards (SMART: the bureau's own card; JOLB: its MARKET A/R job)",
+            "jobs/job_builder.cpp"),
+        row("Cartoline", "contratto_NORV", "contratto_NORV", "`00000000`", kAny, false,
+            "the insurer's account number at the postal operator on its postcards",
+            "jobs/job_builder.cpp"),
+        row("ContrattiPartner", "contratto_Z1 .. contratto_Z5, contratto_Z7 .. contratto_ZB",
+            "contratto_Z*", "`00000000`", kAny, false,
+            "each partner customer's account number, printed on its box labels",
+            "jobs/job_builder.cpp"),
+        row("Omologazioni", "<list>_008, <list>_009 (lvwRS_008 ...)", "lvw*_00*", "`000000000`",
+            kAny, false,
+            "approval code of each job list's batches 008 and 009 (the lists of the job "
+            "catalogue that carry one)",
+            "jobs/catalogue.cpp"),
+        row("DU_QE", "duCONTRATTO, duCONTRATTOsub", "duCONTRATTO*", "`00000000`, `00000000-000`",
+            kAny, false, "contract number and sub-contract in the header of the QEMAR DU list",
+            "jobs/du_lists.cpp"),
+        row("DU_QE", "duUTENTE, duPRODOTTO, duOMOLOGA", "du*", "`VORN_DU`, `233`, `000000000`",
+            kAny, false,
+            "portal user, product code and approval code in the header of the QEMAR DU list",
+            "jobs/du_lists.cpp"),
+        row("DU_VM", "duCONTRATTO, duCONTRATTOsub", "duCONTRATTO*", "`00000000`, `00000000-000`",
+            kAny, false, "contract number and sub-contract in the header of the VELDRA DU list",
+            "jobs/du_lists.cpp"),
+        row("DU_VM", "duUTENTE, duPRODOTTO, duOMOLOGA", "du*", "`VORN_DU`, `225`, `000000000`",
+            kAny, false,
+            "portal user, product code and approval code in the header of the VELDRA DU list",
+            "jobs/du_lists.cpp"),
+        row("Commessa", "url", "url", "`http://gestionale.vorn.invalid:3001/`", kAny, false,
+            "address of the orders interface until the first job (\"/\" ensured, \"query\" "
+            "appended)",
+            "backoffice/orders_client.cpp"),
+        row("Commessa", "urlREAL", "urlREAL", "`http://gestionale.vorn.invalid:3001/`", kAny, false,
+            "address of the orders interface that every job uses", "backoffice/orders_client.cpp"),
+        row("Commessa", "urlTEST", "urlTEST", "`http://gestionale.vorn.invalid:5001/`", kAny, false,
+            "address of the orders interface's test instance (reported only)",
+            "backoffice/orders_client.cpp"),
+        row("Commessa", "jsessionID", "jsessionID", "none", "text, never shown or logged", true,
+            "value sent as \"Cookie: JSESSIONID=\" + value with every orders-interface request",
+            "backoffice/orders_client.cpp"),
+        row("Industria40", "kyoGUIDAtest", "kyoGUIDAtest",
+            "scratch folder + `i40_Kyocera_LOG_GUIDA.txt`", kAny, false,
+            "legend file of the print-server log in the local test mode",
+            "backoffice/print_server_log.cpp"),
+    };
+    return rows;
 }
 
 std::string settingsMarkdown() {

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -56,6 +57,7 @@ MainWindow::MainWindow(Server& server, QtDialogs& dialogs)
     : server_(server), dialogs_(dialogs), state_(server.window()) {
     setObjectName("frmMAIN");
     resize(17130 / kTwipsPerPixel, 10800 / kTwipsPerPixel);
+    placeOnScreen();
     QFont f = QApplication::font();
     f.setPointSizeF(state_.fontSize);
     QApplication::setFont(f);
@@ -453,7 +455,11 @@ void MainWindow::sync() {
     cmdMakeDU_->setEnabled(state_.cmdMakeDUEnabled);
     syncCombo();
     cmbJOBS_->setMaxVisibleItems(std::max(1, state_.cmbJOBSDropHeight / 20));
-    setPointSize(cmbJOBS_, state_.cmbJOBSFontSize);
+    QFont comboFont(qs(state_.cmbJOBSFont));
+    comboFont.setStyleHint(QFont::Monospace);
+    comboFont.setFixedPitch(true);
+    comboFont.setPointSizeF(state_.cmbJOBSFontSize);
+    cmbJOBS_->setFont(comboFont);
     setPointSize(dtpJOB_, state_.dtpJOBFontSize);
     const auto d = state_.dtpJOB;
     dtpJOB_->setDate(QDate(d.year(), d.month(), d.day()));
@@ -483,7 +489,35 @@ std::string MainWindow::drawnControls() {
     for (int i = 0; i < cmbJOBS_->count(); ++i)
         out += platform::transcriptField(cp(cmbJOBS_->itemText(i))) + "\n";
     out += "selected=" + std::to_string(cmbJOBS_->currentIndex()) + "\n";
+    // The font the combo is drawn in, and where the window stands on its screen.
+    const QFontInfo font(cmbJOBS_->font());
+    out += "cmbJOBS font=" + cp(font.family()) + " " + vb::Format(font.pointSizeF(), "0.##") +
+           " fixed=" + (font.fixedPitch() ? "1" : "0") + "\n";
+    const QRect frame = frameGeometry();
+    const QScreen* screen = this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const auto rect = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + "x" + std::to_string(r.height());
+    };
+    out += "frmMAIN frame=" + rect(frame) + " screen=" + rect(room) + "\n";
     return out;
+}
+
+void MainWindow::placeOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The window manager's frame (title bar, borders) comes on top of the window's own size;
+    // before the first show it is not known yet: room for a usual one.
+    QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.isEmpty())
+        frame = QSize(16, 48);
+    resize(size().boundedTo((room.size() - frame).expandedTo(QSize(200, 150))));
+    QRect placed(QPoint(0, 0), size() + frame);
+    placed.moveCenter(room.center());
+    move(std::max(placed.left(), room.left()), std::max(placed.top(), room.top()));
 }
 
 void MainWindow::splashShow() {
@@ -513,6 +547,9 @@ void MainWindow::mainWindowShow() {
     QtDialogs::Hold hold(dialogs_);
     sync();
     show();
+    // Placed again once the window manager's frame is known.
+    if (frameGeometry().size() != geometry().size())
+        placeOnScreen();
     layoutCentral();
 }
 

@@ -68,6 +68,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The window at its design size where the screen has room for it (smaller where it has
+    // not), centred on the screen's free area: all of it on the screen.
+    void placeOnScreen();
     void buildMenus();
     void buildToolbar();
     void buildCentral();

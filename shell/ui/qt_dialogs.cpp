@@ -7,15 +7,26 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <cstdlib>
 
 namespace vorn::shell::ui {
 
 namespace {
+
+// Width that lets the window manager show the whole title in the box's title bar: the title in
+// a bold interface font, and room for the bar's icon and buttons.
+int titleRoom(const std::string& title) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(qs(title)) + 160;
+}
 
 using platform::Answer;
 using platform::Buttons;
@@ -88,6 +99,14 @@ int QtDialogs::show(QDialog& d, const std::string& title, const std::string& tex
     if (dismissing_)
         return QDialog::Rejected;
     transcribe(title, text, kind, "(open)");
+    // A message box sizes itself to its text when shown; a spacer across its grid keeps it as
+    // wide as its title. The other boxes take a minimum width.
+    const int room = titleRoom(title);
+    if (auto* grid = qobject_cast<QGridLayout*>(d.layout()); grid && qobject_cast<QMessageBox*>(&d))
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    else if (d.minimumWidth() < room)
+        d.setMinimumWidth(room);
     shown_.push_back(&d);
     const int result = d.exec();
     shown_.pop_back();

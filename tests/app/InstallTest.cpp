@@ -15,8 +15,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <pwd.h>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -93,10 +95,17 @@ TEST(Install, AProgramFolderThatStartsAndAUnitSystemdAccepts) {
 
     ProcessRequest install;
     install.argv = {"cmake", "--install", buildDir(), "--prefix", prefix.path().string()};
+    // An account that does not exist: the folder stays the installing account's, closed.
+    install.environment = {{"VORN_SERVICE_USER", "vornnoaccount"}};
     install.captureOutput = true;
     install.timeLimit = 120s;
     const auto installed = runner.run(install);
     ASSERT_TRUE(installed.succeeded()) << installed.text();
+    if (::geteuid() == 0) {
+        EXPECT_NE(installed.text().find("The account vornnoaccount does not exist"),
+                  std::string::npos)
+            << installed.text();
+    }
 
     const fs::path prog = prefix / "vornserver";
     for (const char* f :
@@ -241,4 +250,210 @@ TEST(Install, AProgramFolderThatStartsAndAUnitSystemdAccepts) {
     }));
     ::kill(again->pid(), SIGTERM);
     ASSERT_TRUE(eventually([&] { return again->poll().has_value(); }));
+}
+
+namespace {
+
+// A system account of its own for one test, removed at the end.
+class ScratchAccount {
+public:
+    ScratchAccount() {
+        name_ = "vinst" + std::to_string(::getpid() % 100000);
+        ProcessRequest r;
+        r.argv = {"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", name_};
+        r.captureOutput = true;
+        r.timeLimit = 60s;
+        made_ = ProcessRunner().run(r);
+    }
+    ~ScratchAccount() {
+        ProcessRequest r;
+        r.argv = {"userdel", name_};
+        r.captureOutput = true;
+        r.timeLimit = 60s;
+        ProcessRunner().run(r);
+    }
+    const std::string& name() const { return name_; }
+    const vorn::platform::ProcessResult& made() const { return made_; }
+
+private:
+    std::string name_;
+    vorn::platform::ProcessResult made_;
+};
+
+struct Owner {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    unsigned mode = 0;
+};
+
+Owner ownerOf(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0)
+        return {static_cast<uid_t>(-1), static_cast<gid_t>(-1), 0};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777u};
+}
+
+// A command run as the account.
+vorn::platform::ProcessResult asAccount(const std::string& account,
+                                        const std::vector<std::string>& argv) {
+    ProcessRequest r;
+    r.argv = {"setpriv", "--reuid=" + account, "--regid=" + account, "--clear-groups", "--"};
+    r.argv.insert(r.argv.end(), argv.begin(), argv.end());
+    r.captureOutput = true;
+    r.timeLimit = 60s;
+    return ProcessRunner().run(r);
+}
+
+} // namespace
+
+// Installed as root for a service account: the program, its runner and the unit are root's and
+// the account can neither change nor replace them; the data are the account's; the unit that
+// the component "service" puts into the system's unit folder is a hardened copy that systemd
+// accepts; and the server runs there as the account.
+TEST(Install, TheServiceAccountOwnsItsDataButNotItsProgram) {
+    ASSERT_EQ(::geteuid(), 0u) << "the install test runs as root (it adds a system account)";
+    ScratchAccount account;
+    ASSERT_TRUE(account.made().succeeded()) << account.made().text();
+    const struct passwd* pw = ::getpwnam(account.name().c_str());
+    ASSERT_NE(pw, nullptr);
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+
+    TestFolder prefix;
+    fs::permissions(prefix.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    ProcessRunner runner;
+    ProcessRequest install;
+    install.argv = {"cmake", "--install", buildDir(), "--prefix", prefix.path().string()};
+    install.environment = {{"VORN_SERVICE_USER", account.name()}};
+    install.captureOutput = true;
+    install.timeLimit = 120s;
+    const auto installed = runner.run(install);
+    ASSERT_TRUE(installed.succeeded()) << installed.text();
+    // The plain install leaves the system's unit folder alone; the component writes the unit.
+    EXPECT_EQ(installed.text().find(std::string(VORN_UNIT_DIR_TEXT) + "/vornserver.service"),
+              std::string::npos)
+        << installed.text();
+    ProcessRequest service = install;
+    service.argv.insert(service.argv.end(), {"--component", "service"});
+    service.environment.emplace_back("DESTDIR", (prefix / "root").string());
+    const auto unitInstalled = runner.run(service);
+    ASSERT_TRUE(unitInstalled.succeeded()) << unitInstalled.text();
+
+    const fs::path prog = prefix / "vornserver";
+    const Owner folder = ownerOf(prog);
+    EXPECT_EQ(folder.uid, 0u);
+    EXPECT_EQ(folder.gid, gid);
+    EXPECT_EQ(folder.mode, 01770u);
+    // Root's, writable by root alone.
+    for (const char* f :
+         {"vornserver", "vornserver-run", "vornserver.service", "schema",
+          "schema/production_db.sql", "docs/settings.md", "sample", "sample/VornSERVER_ZIRA.ini"}) {
+        const Owner o = ownerOf(prog / f);
+        EXPECT_EQ(o.uid, 0u) << f;
+        EXPECT_EQ(o.gid, 0u) << f;
+        EXPECT_EQ(o.mode & 022u, 0u) << f;
+    }
+    // The account's: every piece of data, each file below the data folders too.
+    for (const char* f : {"VornSERVER_ZIRA.ini", "VornSERVER_ZIRA_shares.ini",
+                          "VornSERVER_ZIRA.mdb", "____db", "____db/OXEL_PT_BaciniDestinazione.mdb",
+                          "temp", "shares", "shares/intake/qmz_ftp", "shares/job"}) {
+        const Owner o = ownerOf(prog / f);
+        EXPECT_EQ(o.uid, uid) << f;
+        EXPECT_EQ(o.gid, gid) << f;
+    }
+    EXPECT_EQ(ownerOf(prog / "VornSERVER_ZIRA.ini").mode, 0600u);
+
+    // What the account can and cannot do there.
+    struct Try {
+        std::vector<std::string> argv;
+        bool allowed;
+    };
+    const std::string p = prog.string() + "/";
+    const std::vector<Try> tries = {
+        {{"mv", p + "vornserver", p + "vornserver.old"}, false},
+        {{"rm", "-f", p + "vornserver-run"}, false},
+        {{"sh", "-c", "echo x >> " + p + "vornserver"}, false},
+        {{"sh", "-c", "echo User=root >> " + p + "vornserver.service"}, false},
+        {{"cp", p + "vornserver-run", p + "schema/production_db.sql"}, false},
+        {{"chmod", "0777", p + "vornserver-run"}, false},
+        {{"sh", "-c", "echo '; site' >> " + p + "VornSERVER_ZIRA.ini"}, true},
+        {{"touch", p + "2025-01-01_VornServer_ZIRA.log"}, true},
+        {{"mkdir", p + "____trk_PARTNER_ZI"}, true},
+    };
+    for (const Try& t : tries) {
+        const auto r = asAccount(account.name(), t.argv);
+        EXPECT_EQ(r.succeeded(), t.allowed) << t.argv.back() << ": " << r.text();
+    }
+    EXPECT_TRUE(fs::exists(prog / "vornserver"));
+    EXPECT_TRUE(fs::exists(prog / "vornserver-run"));
+
+    // The unit systemd loads: a copy in the system's unit folder, root's, hardened.
+    const fs::path unitFile =
+        prefix / ("root" + std::string(VORN_UNIT_DIR_TEXT)) / "vornserver.service";
+    ASSERT_TRUE(fs::exists(unitFile)) << unitInstalled.text();
+    EXPECT_FALSE(fs::is_symlink(unitFile));
+    EXPECT_EQ(ownerOf(unitFile).uid, 0u);
+    EXPECT_EQ(ownerOf(unitFile).mode, 0644u);
+    const std::string unit = TestFolder::read(unitFile);
+    for (const std::string& line :
+         {"User=" + account.name(), "ExecStart=" + p + "vornserver-run",
+          "ReadWritePaths=" + prog.string(), std::string("NoNewPrivileges=yes"),
+          std::string("ProtectSystem=strict"), std::string("PrivateTmp=yes"),
+          std::string("ProtectHome=yes"), std::string("PrivateDevices=yes"),
+          std::string("CapabilityBoundingSet="), std::string("UMask=0027")})
+        EXPECT_NE(unit.find("\n" + line + "\n"), std::string::npos) << line << "\n" << unit;
+    ProcessRequest verify;
+    verify.argv = {"systemd-analyze", "verify", unitFile.string()};
+    verify.captureOutput = true;
+    verify.timeLimit = 60s;
+    const auto verified = runner.run(verify);
+    EXPECT_TRUE(verified.succeeded()) << verified.text();
+    EXPECT_EQ(verified.text(), "");
+    ProcessRequest security = verify;
+    security.argv = {"systemd-analyze", "security", "--no-pager", "--offline=true",
+                     unitFile.string()};
+    const auto rated = runner.run(security);
+    std::smatch level;
+    const std::string ratedText = rated.text();
+    ASSERT_TRUE(std::regex_search(ratedText, level,
+                                  std::regex("Overall exposure level for vornserver.service: "
+                                             "([0-9]+\\.[0-9]) ([A-Z]+)")))
+        << ratedText;
+    EXPECT_LE(std::stod(level[1]), 2.0) << ratedText;
+    EXPECT_EQ(level[2], "OK") << ratedText;
+
+    // The server starts there as the account and closes on SIGTERM; its log is the account's.
+    fs::create_directories(prog / "xdg");
+    fs::permissions(prog / "xdg", fs::perms::owner_all);
+    ::chown((prog / "xdg").c_str(), uid, gid);
+    TestFolder::write(prog / "answers.txt", "");
+    ProcessRequest start;
+    start.argv = {
+        "setpriv", "--reuid=" + account.name(),   "--regid=" + account.name(), "--clear-groups",
+        "--",      (prog / "vornserver").string()};
+    start.environment = {{"QT_QPA_PLATFORM", "offscreen"},
+                         {"HOME", prog.string()},
+                         {"XDG_RUNTIME_DIR", (prog / "xdg").string()},
+                         {"VORN_DIALOGS", (prog / "answers.txt").string()},
+                         {"VORN_TRANSCRIPT", (prog / "t.txt").string()}};
+    auto server = runner.start(start);
+    ASSERT_NE(server, nullptr);
+    const bool up = eventually([&] {
+        return TestFolder::read(prog / "t.txt").find("frmINTRO |  | Splash | unload") !=
+               std::string::npos;
+    });
+    if (!up)
+        server->kill();
+    ASSERT_TRUE(up) << TestFolder::read(prog / "t.txt");
+    ::kill(server->pid(), SIGTERM);
+    std::optional<vorn::platform::ProcessResult> end;
+    ASSERT_TRUE(eventually([&] { return (end = server->poll()).has_value(); }));
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_EQ(count(dailyLog(prog), kEnd), 1u);
+    for (const auto& e : fs::directory_iterator(prog)) {
+        if (e.path().string().ends_with("_VornServer_ZIRA.log")) {
+            EXPECT_EQ(ownerOf(e.path()).uid, uid) << e.path();
+        }
+    }
 }

@@ -75,7 +75,7 @@ TEST(OutsidePeersEndToEnd, TheCloseRequestEndsATakeOverWaitingOnASilentCodePool)
 
         // The take-over failed its own way, once; the document is still waiting, with no code.
         const auto log = f.log();
-        EXPECT_EQ(countLines(log, "nessun codice di tracciamento da "), 1u);
+        EXPECT_EQ(countLines(log, "nessun codice di tracciamento dal "), 1u);
         EXPECT_FALSE(fs::exists(intake / (clsid + ".001")));
         EXPECT_EQ(TestFolder::read(intake / (clsid + "_20251216070000_RS_NA_doc.txt"))
                       .find("vorn_TRACKCODE"),

@@ -156,7 +156,10 @@ TEST(ServerRun, TheMainWindowCanBeGrabbed) {
                (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
                static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
     };
-    EXPECT_GE(be32(16), 800u); // width of IHDR
+    // Width of IHDR: the window's, as wide as the 800-pixel offscreen screen lets it beside its
+    // frame.
+    EXPECT_GE(be32(16), 760u);
+    EXPECT_LE(be32(16), 800u);
     EXPECT_GE(be32(20), 500u); // height
     ASSERT_EQ(::kill(p->pid(), SIGINT), 0);
     const auto end = waitExit(*p);

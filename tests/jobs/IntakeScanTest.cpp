@@ -468,8 +468,10 @@ TEST_F(IntakeScan, DocumentsThatAreNotTakenOver) {
         EXPECT_FALSE(fs::exists(rig.inIntake(clsid(3) + ".001")));
         EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 1u);
     }
-    // An empty folder shows 0 waiting documents and leaves daZIPPARE as it was.
-    EXPECT_EQ(rig.svc().dialogs().statusText(10), "0");
+    // Nothing listed: status panel 10 counts the four PDFs that wait unlisted beside the empty
+    // list, and daZIPPARE stays as it was.
+    EXPECT_EQ(rig.svc().dialogs().statusText(10), "0 +4");
+    EXPECT_EQ(rig.intake->heldBackCount(), 4u);
     EXPECT_FALSE(rig.intake->daZIPPARE());
 
     // A short record whose receipt exists was taken over elsewhere: it is listed, with empty
@@ -513,14 +515,14 @@ TEST_F(IntakeScan, APoolErrorNeverBecomesATrackingCode) {
     const auto refused = rig.logContaining("NON PRESO IN CARICO");
     ASSERT_EQ(refused.size(), 3u);
     EXPECT_EQ(refused[0], "ATTENZIONE ******************** leggiFILES_Make001: " + market +
-                              ".txt NON PRESO IN CARICO, nessun codice di tracciamento da "
-                              "codTrackNEW_JO (|lungh. 11!|)");
-    EXPECT_NE(refused[1].find("codTrackNEW_SM (|***********|)"), std::string::npos);
-    EXPECT_NE(refused[2].find("codTrackNEW_ZI XOD (||)"), std::string::npos);
+                              ".txt NON PRESO IN CARICO, nessun codice di tracciamento dal "
+                              "pool MARKET JOLB (____trk_MARKET_JO) (|lungh. 11!|)");
+    EXPECT_NE(refused[1].find("dal pool SMART (database) (|***********|)"), std::string::npos);
+    EXPECT_NE(refused[2].find("dal pool PARTNER XOD (||)"), std::string::npos);
     ASSERT_EQ(takeOverMails().size(), 3u);
     EXPECT_EQ(takeOverMails()[0].first, "MANCANO CODICI DI TRACCIAMENTO");
     EXPECT_EQ(takeOverMails()[1].second,
-              "codTrackNEW_SM: NESSUN CODICE DI TRACCIAMENTO DISPONIBILE (|***********|), I "
+              "pool SMART (database): NESSUN CODICE DI TRACCIAMENTO DISPONIBILE (|***********|), I "
               "DOCUMENTI NON VENGONO PRESI IN CARICO! (" +
                   smart + ".txt)");
     // The bad MARKET entry is used up, and the pool file rewritten after the scan.

@@ -155,14 +155,23 @@ protected:
         TestFolder::write(job / "damaged.pdf", bytes);
     }
     print::HandOffArgs args() { return {"X:\\job", "NORVESTA", "R-MARKET", "00047816"}; }
-    // The log without the reader's reports of the damaged file it counted.
+    // The log without the reader's reports of the damaged file it counted and without the
+    // lines of the folders handed off (handedOff()).
     std::vector<std::string> failures() const {
         std::vector<std::string> out;
         for (const auto& l : log())
-            if (l.rfind("vbPDF|", 0) != 0)
+            if (l.rfind("vbPDF|", 0) != 0 && l.rfind(kHandedOff, 0) != 0)
                 out.push_back(l);
         return out;
     }
+    std::vector<std::string> handedOff() const {
+        std::vector<std::string> out;
+        for (const auto& l : log())
+            if (l.rfind(kHandedOff, 0) == 0)
+                out.push_back(l.substr(std::string(kHandedOff).size()));
+        return out;
+    }
+    static constexpr const char* kHandedOff = "    invio a TrelPRINT: cartella consegnata ";
 };
 
 TEST_F(HandOff, TheJobFolderReachesTheHotFolderRepairedUnderItsStampedName) {
@@ -194,6 +203,9 @@ TEST_F(HandOff, TheJobFolderReachesTheHotFolderRepairedUnderItsStampedName) {
     ASSERT_TRUE(print::sendFOLDER_ToTrelPRINT(ctx, args()));
     EXPECT_TRUE(fs::is_directory(hot / (name + "_2")));
     EXPECT_EQ(failures(), std::vector<std::string>{});
+    // One line for each folder handed off, naming it in the hot folder.
+    EXPECT_EQ(handedOff(),
+              (std::vector<std::string>{"J:\\" + name + "\\", "J:\\" + name + "_2\\"}));
 }
 
 TEST_F(HandOff, ARepairThatChangesThePageCountIsNotTaken) {

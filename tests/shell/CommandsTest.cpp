@@ -227,9 +227,9 @@ TEST(Commands, FlagEntriesAndTheDailyLog) {
 
     ASSERT_TRUE(c.trigger("s_LOG"));
     ASSERT_EQ(f.runnerPtr->started.size(), 1u);
-    EXPECT_EQ(f.runnerPtr->started[0],
-              (std::vector<std::string>{"xdg-open",
-                                        (f.dir / "2025-04-07_VornServer_ZIRA.log").string()}));
+    EXPECT_EQ(
+        f.runnerPtr->started[0],
+        (std::vector<std::string>{"l3afpad", (f.dir / "2025-04-07_VornServer_ZIRA.log").string()}));
 }
 
 TEST(TestMode, TheAccessCodeIsComparedExactly) {
