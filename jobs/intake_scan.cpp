@@ -490,7 +490,7 @@ bool Intake::listDocument(Scan& scan, size_t n) {
     // The page count, kept while the PDF stays as it is.
     const std::optional<int> counted = countPages(scan, doc, pdfName);
     if (!counted)
-        return;
+        return false;
     const int pages = *counted;
     // The row of a document taken over is written before its receipt.
     ShownFields shown;
