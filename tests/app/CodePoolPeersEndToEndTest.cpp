@@ -108,7 +108,7 @@ TEST(CodePoolPeersEndToEnd, ADrippingOrFloodingPoolEndsTheTakeOverWithinItsLimit
         ASSERT_TRUE(run.close());
 
         const auto log = f.log();
-        EXPECT_EQ(countLines(log, "nessun codice di tracciamento da codTrackNEW "), 1u)
+        EXPECT_EQ(countLines(log, "nessun codice di tracciamento dal pool NORVESTA (database) "), 1u)
             << joinedLines(log);
         EXPECT_EQ(countLines(log, "non risponde ("), 1u) << joinedLines(log);
         EXPECT_EQ(peer.silentConnections(), 1);
@@ -147,7 +147,7 @@ TEST(CodePoolPeersEndToEnd, AnUnreachablePoolIsAskedOncePerBackOffAndTheWindowAn
         << joinedLines(log);
     EXPECT_EQ(countLines(log, "non viene interrogato per 300 s"), 1u);
     // Each document's failure is said once, however many scans find it waiting.
-    EXPECT_EQ(countLines(log, "nessun codice di tracciamento da codTrackNEW "), 2u)
+    EXPECT_EQ(countLines(log, "nessun codice di tracciamento dal pool NORVESTA (database) "), 2u)
         << joinedLines(log);
     expectNoTakeOver(run, 1);
     expectNoTakeOver(run, 2);
@@ -195,7 +195,7 @@ TEST(CodePoolPeersEndToEnd, TlsRequiredRefusesTheTestServerWithoutTls) {
     ASSERT_TRUE(run.close());
     const auto log = f.log();
     EXPECT_EQ(countLines(log, "non risponde (ERR [2026]"), 1u) << joinedLines(log);
-    EXPECT_EQ(countLines(log, "nessun codice di tracciamento da codTrackNEW "), 1u);
+    EXPECT_EQ(countLines(log, "nessun codice di tracciamento dal pool NORVESTA (database) "), 1u);
     expectNoTakeOver(run, 1);
     // The code is still in the pool.
     vorn::platform::db::MariaDbConnection c(pool.endpoint());
