@@ -108,7 +108,8 @@ TEST(CodePoolPeersEndToEnd, ADrippingOrFloodingPoolEndsTheTakeOverWithinItsLimit
         ASSERT_TRUE(run.close());
 
         const auto log = f.log();
-        EXPECT_EQ(countLines(log, "nessun codice di tracciamento dal pool NORVESTA (database) "), 1u)
+        EXPECT_EQ(countLines(log, "nessun codice di tracciamento dal pool NORVESTA (database) "),
+                  1u)
             << joinedLines(log);
         EXPECT_EQ(countLines(log, "non risponde ("), 1u) << joinedLines(log);
         EXPECT_EQ(peer.silentConnections(), 1);
