@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 
@@ -114,7 +115,7 @@ public:
         std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
         if (!parser)
             unreadable(file_);
-        Events events{handler, parser.get(), false};
+        Events events{handler, parser.get(), false, nullptr};
         XML_SetUserData(parser.get(), &events);
         XML_SetElementHandler(parser.get(), &Archive::onStart, &Archive::onEnd);
         XML_SetCharacterDataHandler(parser.get(), &Archive::onText);
@@ -133,8 +134,13 @@ public:
             // An empty part holds nothing (a shared-strings part without strings, say).
             if (n == 0 && entryBytes == 0)
                 return true;
-            if (XML_Parse(parser.get(), buf.data(), static_cast<int>(n), n == 0) != XML_STATUS_OK ||
-                events.refused)
+            const XML_Status status =
+                XML_Parse(parser.get(), buf.data(), static_cast<int>(n), n == 0);
+            // A handler's failure stopped the parser: it is raised here, outside the parser's
+            // own frames.
+            if (events.failure)
+                std::rethrow_exception(events.failure);
+            if (status != XML_STATUS_OK || events.refused)
                 notAWorkbook(file_);
             if (n == 0)
                 return true;
@@ -148,23 +154,43 @@ private:
         PartHandler& handler;
         XML_Parser parser;
         bool refused;
+        std::exception_ptr failure; // what a handler raised; no exception crosses the parser
     };
+    // Runs a handler's step; what it raises is kept and the parser stopped.
+    template <typename Step> static void guarded(Events& e, Step&& step) {
+        if (e.failure)
+            return;
+        try {
+            step();
+        } catch (...) {
+            e.failure = std::current_exception();
+            XML_StopParser(e.parser, XML_FALSE);
+        }
+    }
     static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attrs) {
-        PartHandler& h = static_cast<Events*>(data)->handler;
-        const std::string_view local = localName(name);
-        h.path.emplace_back(local);
-        ++h.elements;
-        h.start(local, attrs);
+        Events& e = *static_cast<Events*>(data);
+        guarded(e, [&] {
+            PartHandler& h = e.handler;
+            const std::string_view local = localName(name);
+            h.path.emplace_back(local);
+            ++h.elements;
+            h.start(local, attrs);
+        });
     }
     static void XMLCALL onEnd(void* data, const XML_Char* name) {
-        PartHandler& h = static_cast<Events*>(data)->handler;
-        h.end(localName(name));
-        if (!h.path.empty())
-            h.path.pop_back();
+        Events& e = *static_cast<Events*>(data);
+        guarded(e, [&] {
+            PartHandler& h = e.handler;
+            h.end(localName(name));
+            if (!h.path.empty())
+                h.path.pop_back();
+        });
     }
     static void XMLCALL onText(void* data, const XML_Char* s, int len) {
-        static_cast<Events*>(data)->handler.text(
-            std::string_view(s, static_cast<std::size_t>(std::max(len, 0))));
+        Events& e = *static_cast<Events*>(data);
+        guarded(e, [&] {
+            e.handler.text(std::string_view(s, static_cast<std::size_t>(std::max(len, 0))));
+        });
     }
     static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*,
                                   int) {
