@@ -10,6 +10,7 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
+#include "records/metadata_file.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
@@ -82,18 +83,13 @@ std::string shownTimeOf(std::string_view sort) {
 
 std::string extractMETA(const platform::FileLayer& files, const std::string& path,
                         std::size_t limit, bool* tooLarge, platform::Refusal* why) {
-    bool over = false;
-    platform::Refusal found = platform::Refusal::None;
-    const auto content = files.readGuarded(path, limit, over, found);
+    records::MetadataFile file = records::MetadataFile::read(files, path, limit);
     if (tooLarge)
-        *tooLarge = over;
+        *tooLarge = file.status() == records::MetadataFile::Status::TooLarge;
     if (why)
-        *why = found;
-    if (content) {
-        std::vector<std::string> lines = splitTextLines(*content, 2);
-        if (lines.size() >= 2)
-            return std::move(lines[1]);
-    }
+        *why = file.refusal();
+    if (file.ok())
+        return file.recordLine();
     return kMetaErrorPrefix + path + "|";
 }
 

@@ -23,10 +23,15 @@ const std::string& MetadataRecord::field(size_t i) const {
     return i < fields_.size() ? fields_[i] : none;
 }
 
-std::string MetadataRecord::extended(std::string_view clsid, std::string_view code) const {
-    std::string line = joinFields(fields_, std::min(fields_.size(), meta::kTakenOverFields));
+std::string extendedRecord(const std::vector<std::string>& fields, std::string_view clsid,
+                           std::string_view code) {
+    std::string line = joinFields(fields, std::min(fields.size(), meta::kTakenOverFields));
     line.append(";").append(clsid).append(";").append(code);
     return line;
+}
+
+std::string MetadataRecord::extended(std::string_view clsid, std::string_view code) const {
+    return extendedRecord(fields_, clsid, code);
 }
 
 std::string ExtendedMetadata::bytes() const {

@@ -56,6 +56,10 @@ inline size_t metadataLimit(int metaMAXKB) {
 
 // The first `count` fields joined by ";" (missing ones empty).
 std::string joinFields(const std::vector<std::string>& fields, size_t count);
+// A record's fields as the take-over writes them: the first 28 (all, when there are fewer),
+// then ";" + CLSID + ";" + code (MetadataRecord::extended).
+std::string extendedRecord(const std::vector<std::string>& fields, std::string_view clsid,
+                           std::string_view code);
 
 // A record (line 2 of the file), by field number; a field beyond the last reads as "".
 class MetadataRecord {
