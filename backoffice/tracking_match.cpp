@@ -89,7 +89,8 @@ void Tracking::matchReceipts(const std::string& parsedName, bool rm, const Recei
         return;
     platform::Dialogs& ui = svc_.dialogs();
     ui.setBusyCursor(true);
-    const std::vector<platform::FileInfo> receipts = files.list(config_.pathFTP, "*.001");
+    const std::vector<platform::FileInfo> receipts =
+        files.list(config_.pathFTP, std::string("*") + records::kTakenOverEnding);
     loadParsed(parsed, rm);
     const auto rows = firstRows(svc_.window().lvwTRK, rm ? 1 : 0);
     const int n = static_cast<int>(receipts.size());
@@ -120,10 +121,10 @@ void Tracking::trkVerRACCMARKET() {
         },
         [&](const std::string& clsid, const std::string& base, const std::string& code,
             const platform::ListRow& row) {
-            if (!files.isFile(base + ".002"))
-                receipt(base + ".002", records::Receipt::postedNotPresent(code));
+            if (!files.isFile(base + records::kPostedEnding))
+                receipt(base + records::kPostedEnding, records::Receipt::postedNotPresent(code));
             const std::string& date = row.cell(2);
-            receipt(base + ".003",
+            receipt(base + records::kOutcomeEnding,
                     records::Receipt::outcomeRegistered(date, row.cell(3), row.cell(4)));
             host_.dbTrackUPDATE(clsid,
                                 date.size() == 8 ? records::Receipt::registeredDate(date) : date,
@@ -136,15 +137,16 @@ void Tracking::trkVerPOSTATIME() {
     matchReceipts(
         kParsedPT, false,
         [&](const std::string&, const std::string& base) {
-            if (!files.isFile(base + ".002"))
+            if (!files.isFile(base + records::kPostedEnding))
                 return std::string();
-            std::string code = receiptLines(base + ".002").line(1);
+            std::string code = receiptLines(base + records::kPostedEnding).line(1);
             return code.size() == 72 ? code : std::string();
         },
         [&](const std::string& clsid, const std::string& base, const std::string&,
             const platform::ListRow& row) {
-            receipt(base + ".003", records::Receipt::outcomeTimed(row.cell(1), row.cell(2),
-                                                                  row.cell(3), row.cell(4)));
+            receipt(
+                base + records::kOutcomeEnding,
+                records::Receipt::outcomeTimed(row.cell(1), row.cell(2), row.cell(3), row.cell(4)));
             host_.dbTrackUPDATE(clsid, row.cell(1),
                                 records::Receipt::timedStatus(row.cell(2), row.cell(3)),
                                 row.cell(4));
@@ -182,14 +184,14 @@ void Tracking::trkLoad2DCOMM() {
                 continue;
             }
             const std::string base = config_.pathFTP + clsid;
-            if (files.isFile(base + ".003"))
+            if (files.isFile(base + records::kOutcomeEnding))
                 continue;
             std::string first;
-            if (files.isFile(base + ".002"))
-                first = receiptLines(base + ".002").line(0);
+            if (files.isFile(base + records::kPostedEnding))
+                first = receiptLines(base + records::kPostedEnding).line(0);
             else
                 first = vb::Mid(date, 7, 2) + "-" + vb::Mid(date, 5, 2) + "-" + vb::Mid(date, 1, 4);
-            receipt(base + ".002", records::Receipt::postedTimed(first, code));
+            receipt(base + records::kPostedEnding, records::Receipt::postedTimed(first, code));
         }
         files.rename(path, path + ".OLD");
     }

@@ -11,6 +11,7 @@
 #include "platform/vb_text.h"
 #include "print/page_count.h"
 #include "records/metadata_file.h"
+#include "records/receipt.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
@@ -377,7 +378,7 @@ std::optional<int> Intake::countPages(Scan& scan, WaitingDoc& doc, const std::st
 }
 
 bool Intake::takeOverIfNew(Scan& scan, std::string_view clsid, int pages, ShownFields& shown) {
-    scan.receipt.assign(clsid).append(".001");
+    scan.receipt.assign(clsid).append(records::kTakenOverEnding);
     if (folder_.hasReceipt(scan.receipt))
         return true;
     // A document whose row cannot be written waits, unlisted, with no code taken.

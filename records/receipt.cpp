@@ -8,13 +8,13 @@ namespace vorn::records {
 const char* receiptEnding(ReceiptKind kind) {
     switch (kind) {
     case ReceiptKind::TakenOver:
-        return ".001";
+        return kTakenOverEnding;
     case ReceiptKind::Posted:
-        return ".002";
+        return kPostedEnding;
     case ReceiptKind::Outcome:
         break;
     }
-    return ".003";
+    return kOutcomeEnding;
 }
 
 std::string receiptPath(std::string_view folder, std::string_view clsid, ReceiptKind kind) {

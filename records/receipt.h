@@ -25,6 +25,9 @@ enum class ReceiptKind : uint8_t {
     Outcome    // .003
 };
 
+inline constexpr const char* kTakenOverEnding = ".001";
+inline constexpr const char* kPostedEnding = ".002";
+inline constexpr const char* kOutcomeEnding = ".003";
 // ".001", ".002" or ".003".
 const char* receiptEnding(ReceiptKind kind);
 // Folder + CLSID + ending.
