@@ -40,7 +40,7 @@ std::string rowNumber(size_t n) {
 }
 
 // What the list shows of a metadata record: its tag (the record + ";;"), its field count and
-// fields 9, 28 and 29 (empty when the record has fewer).
+// its CAP, CLSID and code (fields 9, 28 and 29; empty when the record has fewer).
 void takeRecord(WaitingDoc& doc, std::string_view record) {
     // Held for every waiting document until it is built: sized to the text, not grown to it.
     std::string tag;
@@ -55,11 +55,11 @@ void takeRecord(WaitingDoc& doc, std::string_view record) {
         if (i < doc.tag.size() && doc.tag[i] != ';')
             continue;
         const WaitingDoc::Field f{start, static_cast<uint32_t>(i) - start};
-        if (count == 9)
+        if (count == records::meta::kCap)
             doc.field9 = f;
-        else if (count == 28)
+        else if (count == records::meta::kClsid)
             doc.field28 = f;
-        else if (count == 29)
+        else if (count == records::meta::kTrack)
             doc.field29 = f;
         ++count;
         start = static_cast<uint32_t>(i) + 1;
