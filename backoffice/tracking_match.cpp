@@ -190,7 +190,7 @@ void Tracking::trkLoad2DCOMM() {
             if (files.isFile(base + records::kPostedEnding))
                 first = receiptLines(base + records::kPostedEnding).line(0);
             else
-                first = vb::Mid(date, 7, 2) + "-" + vb::Mid(date, 5, 2) + "-" + vb::Mid(date, 1, 4);
+                first = records::Receipt::timedPostingDate(date);
             receipt(base + records::kPostedEnding, records::Receipt::postedTimed(first, code));
         }
         files.rename(path, path + ".OLD");

@@ -61,6 +61,11 @@ std::string Receipt::registeredDate(std::string_view parsedDate) {
            vb::Mid(parsedDate, 1, 4);
 }
 
+std::string Receipt::timedPostingDate(std::string_view postingDate) {
+    return vb::Mid(postingDate, 7, 2) + "-" + vb::Mid(postingDate, 5, 2) + "-" +
+           vb::Mid(postingDate, 1, 4);
+}
+
 std::string Receipt::timedStatus(std::string_view statusCode, std::string_view description) {
     std::string status = "(";
     status.append(statusCode).append(") ").append(description);

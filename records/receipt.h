@@ -68,6 +68,9 @@ public:
     // The outcome date "yyyymmdd" as "dd/mm/yyyy"; ">> NON VALIDA <<" when it is not eight
     // characters long.
     static std::string registeredDate(std::string_view parsedDate);
+    // The posting date "yyyymmdd" of a two-dimensional-code file as line 1 of a new ".002":
+    // "dd-mm-yyyy" from its characters 7-8, 5-6 and 1-4.
+    static std::string timedPostingDate(std::string_view postingDate);
     // "(" + status code + ") " + description.
     static std::string timedStatus(std::string_view statusCode, std::string_view description);
 

@@ -54,6 +54,19 @@ TEST(Receipt, EachFormHasItsExactBytes) {
     }
 }
 
+TEST(Receipt, DatesAndStatusOfTheTrackingForms) {
+    const std::pair<const char*, const char*> registered[] = {{"20260131", "31/01/2026"},
+                                                              {"2026013", ">> NON VALIDA <<"},
+                                                              {"", ">> NON VALIDA <<"},
+                                                              {"202601311", ">> NON VALIDA <<"}};
+    for (const auto& [parsed, line1] : registered)
+        EXPECT_EQ(Receipt::registeredDate(parsed), line1) << parsed;
+    EXPECT_EQ(Receipt::timedPostingDate("20260203"), "03-02-2026");
+    EXPECT_EQ(Receipt::timedPostingDate("2026"), "--2026"); // short dates as the characters fall
+    EXPECT_EQ(Receipt::timedStatus("03", "Recapitato"), "(03) Recapitato");
+    EXPECT_EQ(Receipt::timedStatus("", ""), "() ");
+}
+
 TEST(Receipt, NamedAfterTheClsidWithTheEndingOfItsKind) {
     const std::string clsid = "0123ABCD-0000-1111-2222-333344445555";
     EXPECT_EQ(receiptPath("X:\\in\\", clsid, ReceiptKind::TakenOver), "X:\\in\\" + clsid + ".001");
