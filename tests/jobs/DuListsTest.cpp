@@ -259,19 +259,26 @@ TEST(DuLists, NoAnswerMakesNothing) {
 }
 
 TEST(DuLists, ListsThatCannotBeMadeWholeUseNoNumber) {
-    // A record without its CLSID and code, a missing metadata file, a missing _du folder:
-    // each stops before the DU number is taken.
+    // A record without its CLSID and code, a missing metadata file, one larger than the
+    // intake reads (metaMAXKB) or a link in its place, a missing _du folder: each stops before
+    // the DU number is taken.
+    enum class Plant { None, Large, Link };
     struct Case {
         const char* what;
         size_t fields;
         bool removeMeta;
         bool removeFolder;
         const char* box;
+        Plant plant = Plant::None;
     };
     const Case cases[] = {
         {"short record", 28, false, false, "metadati mancanti o incompleti nel file"},
         {"missing metadata", 30, true, false, "metadati mancanti o incompleti nel file"},
         {"missing folder", 30, false, true, "non esiste."},
+        {"metadata over the limit", 30, false, false, "metadati mancanti o incompleti nel file",
+         Plant::Large},
+        {"link at the metadata name", 30, false, false, "metadati mancanti o incompleti nel file",
+         Plant::Link},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,6 +291,14 @@ TEST(DuLists, ListsThatCannotBeMadeWholeUseNoNumber) {
             fs::remove(t.rig.fx.dir / "intake" / t.rig.lvwFILE().cell(1, docrow::kFile));
         if (c.removeFolder)
             fs::remove_all(t.rig.fx.dir / "_du");
+        const fs::path meta = t.rig.fx.dir / "intake" / t.rig.lvwFILE().cell(1, docrow::kFile);
+        if (c.plant == Plant::Large) {
+            t.settings.general.metaMAXKB = 1;
+            TestFolder::write(meta, TestFolder::read(meta) + std::string(1024, ' '));
+        } else if (c.plant == Plant::Link) {
+            fs::rename(meta, t.rig.fx.dir / "kept.txt");
+            fs::create_symlink(t.rig.fx.dir / "kept.txt", meta);
+        }
         t.choose(6);
         const DuResult r = t.du->duCREA_QE();
         EXPECT_FALSE(r.written);
