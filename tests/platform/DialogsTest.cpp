@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <vector>
 
 using namespace vorn::platform;
 using vorn::test::TestFolder;
@@ -119,4 +121,53 @@ TEST(ScriptedDialogs, PanelsAndMessageLoop) {
     EXPECT_TRUE(d.progressPanelVisible());
     d.processEvents();
     EXPECT_EQ(d.eventsRun(), 1);
+}
+
+// The hourglass guard: on while the step runs, off once when it ends, whether the guard goes out
+// of scope, is ended early (and then goes), or an exception leaves the step.
+TEST(BusyCursor, OnForTheStepAndOffOnceWhateverEndsIt) {
+    // Records the pointer's changes; no box is expected.
+    struct Recording : Dialogs {
+        std::vector<bool> calls;
+        void setBusyCursor(bool busy) override { calls.push_back(busy); }
+        Answer msgBox(const MessageBox&) override {
+            ADD_FAILURE() << "no box expected";
+            return Answer::Cancel;
+        }
+        std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view,
+                                            Echo) override {
+            return std::nullopt;
+        }
+        std::string browseFolder(std::string_view, std::string_view) override { return ""; }
+        void processEvents() override {}
+        void setStatusText(int, std::string_view) override {}
+        std::string statusText(int) const override { return ""; }
+        void showProgressPanel(bool) override {}
+        bool progressPanelVisible() const override { return false; }
+    };
+    const struct {
+        const char* what;
+        void (*step)(Dialogs&);
+    } cases[] = {
+        {"scope", [](Dialogs& d) { BusyCursor busy(d); }},
+        {"ended early",
+         [](Dialogs& d) {
+             BusyCursor busy(d);
+             busy.end();
+             busy.end();
+         }},
+        {"exception",
+         [](Dialogs& d) {
+             try {
+                 BusyCursor busy(d);
+                 throw std::runtime_error("step failed");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        Recording d;
+        c.step(d);
+        EXPECT_EQ(d.calls, (std::vector<bool>{true, false})) << c.what;
+    }
 }
