@@ -71,10 +71,7 @@ struct Installation {
             .backup = "faiBAK=0\r\n"
                       "bakDIR=B:\\full\r\n"
                       "bakZipDIR=B:\\zip\\\r\n",
-            .industria40 = "i40UNIT=P:\r\n"
-                           "i40PERC=\\logs\\\r\n"
-                           "logKYO=0\r\n"
-                           "logTAC=0\r\n",
+            .industria40 = kProductionLogsOff,
             .sections = "[Orari]\r\n"
                         "timeRESET=2158\r\n"
                         "timeSFTP=2200\r\n"

@@ -93,15 +93,16 @@ inline double closeWithin(platform::RunningProcess& run, std::chrono::seconds li
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
 }
 
+// The [Industria40] lines of an installation whose production logs are off, under P:\logs\.
+inline constexpr const char* kProductionLogsOff = "i40UNIT=P:\r\n"
+                                                  "i40PERC=\\logs\\\r\n"
+                                                  "logKYO=0\r\n"
+                                                  "logTAC=0\r\n";
+
 // The [Industria40] lines of a print server at `url` read at every hour of the day, the other
 // production logs off; `more` adds keys.
 inline std::string printServerIni(const std::string& url, const std::string& more = "") {
-    return "i40UNIT=P:\r\n"
-           "i40PERC=\\logs\\\r\n"
-           "logKYO=0\r\n"
-           "logTAC=0\r\n"
-           "kyoEFI=" +
-           url +
+    return std::string(kProductionLogsOff) + "kyoEFI=" + url +
            "\r\n"
            "kyoUSR=admin\r\n"
            "kyoPSW=pw\r\n"
