@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "support/pointer_dialogs.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -126,25 +127,6 @@ TEST(ScriptedDialogs, PanelsAndMessageLoop) {
 // The hourglass guard: on while the step runs, off once when it ends, whether the guard goes out
 // of scope, is ended early (and then goes), or an exception leaves the step.
 TEST(BusyCursor, OnForTheStepAndOffOnceWhateverEndsIt) {
-    // Records the pointer's changes; no box is expected.
-    struct Recording : Dialogs {
-        std::vector<bool> calls;
-        void setBusyCursor(bool busy) override { calls.push_back(busy); }
-        Answer msgBox(const MessageBox&) override {
-            ADD_FAILURE() << "no box expected";
-            return Answer::Cancel;
-        }
-        std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view,
-                                            Echo) override {
-            return std::nullopt;
-        }
-        std::string browseFolder(std::string_view, std::string_view) override { return ""; }
-        void processEvents() override {}
-        void setStatusText(int, std::string_view) override {}
-        std::string statusText(int) const override { return ""; }
-        void showProgressPanel(bool) override {}
-        bool progressPanelVisible() const override { return false; }
-    };
     const struct {
         const char* what;
         void (*step)(Dialogs&);
@@ -166,8 +148,8 @@ TEST(BusyCursor, OnForTheStepAndOffOnceWhateverEndsIt) {
          }},
     };
     for (const auto& c : cases) {
-        Recording d;
+        vorn::test::PointerDialogs d;
         c.step(d);
-        EXPECT_EQ(d.calls, (std::vector<bool>{true, false})) << c.what;
+        EXPECT_EQ(d.pointer, (std::vector<bool>{true, false})) << c.what;
     }
 }
