@@ -47,13 +47,12 @@ void BasinTable::baciniLEGGI(const shell::Settings& settings) {
 void BasinTable::baciniLEGGI(const std::string& file) {
     platform::ListTable& table = services_.window().lvwBACINI;
     platform::Dialogs& dialogs = services_.dialogs();
-    dialogs.setBusyCursor(true);
+    platform::BusyCursor busy(dialogs);
     table.clear();
     rows_.clear();
     if (!services_.files().isFile(file)) {
         dialogs.msgBox("Il file con i dati dei bacini non esiste!", platform::Buttons::OK,
                        platform::Icon::Critical, "Impossibile postalizzare!");
-        dialogs.setBusyCursor(false);
         return;
     }
     try {
@@ -76,7 +75,6 @@ void BasinTable::baciniLEGGI(const std::string& file) {
                            "baciniLEGGI [" + file + "]: " + e.what());
     }
     reindex();
-    dialogs.setBusyCursor(false);
 }
 
 void BasinTable::reindex() {

@@ -70,13 +70,8 @@ std::string BroadcastEditor::messageFile(std::string_view description) const {
 
 bool BroadcastEditor::question(const std::string& text, const std::string& title,
                                int defaultButton) {
-    platform::MessageBox b;
-    b.text = text;
-    b.buttons = platform::Buttons::YesNo;
-    b.icon = platform::Icon::Question;
-    b.title = title;
-    b.defaultButton = defaultButton;
-    return svc_.dialogs().msgBox(b) == platform::Answer::Yes;
+    return svc_.dialogs().msgBox(text, platform::Buttons::YesNo, platform::Icon::Question, title,
+                                 defaultButton) == platform::Answer::Yes;
 }
 
 void BroadcastEditor::error(const std::string& text, const std::string& title) {

@@ -178,6 +178,23 @@ constexpr const char* kDocFields[] = {"CodCliente", "NumFattura", "Cliente", "In
                                       "CAP",        "Citta",      "PR",      "Stato",
                                       "NomePDF",    "PaginePDF"};
 
+// The file a new database goes into made free: false when one is there and may not be replaced,
+// or cannot be removed.
+bool clearTarget(const fs::path& target, bool replace) {
+    std::error_code ec;
+    if (!fs::exists(target, ec))
+        return true;
+    if (!replace)
+        return false;
+    fs::remove(target, ec);
+    return !ec;
+}
+
+// A new database file holding the one table that `sql` creates.
+void createTable(const fs::path& target, const std::string& sql) {
+    platform::db::SqliteDatabase out(target, platform::db::SqliteOpen::ReadWriteCreate);
+    out.exec(sql);
+}
 } // namespace
 
 std::string hexCONVERT(const std::string& text, const std::string& mode) {
@@ -267,12 +284,18 @@ fs::path DbUtils::native(const std::string& path) const {
 
 void DbUtils::log(const std::string& tag) const { services_.logWRITE(tag, "", ""); }
 
+void DbUtils::logError(std::string_view routine, const std::string& subject,
+                       const std::exception& e) const {
+    services_.logWRITE(routine, "ERRORE: ", "[" + subject + "] " + e.what());
+}
+
 std::string DbUtils::mdbCountRECORDS(const std::string& database, const std::string& tableOrQuery) {
     try {
         platform::db::SqliteDatabase db(native(database), platform::db::SqliteOpen::ReadOnly);
         platform::db::SqliteStatement st = readStatement(db, platform::cp1252ToUtf8(tableOrQuery));
         return vb::Format(countRows(st), "#,##0");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logError("mdbCountRECORDS", database, e);
         return "";
     }
 }
@@ -290,7 +313,8 @@ void DbUtils::mdbListTABLES(ChoiceList& combo, const std::string& database) {
                 continue;
             combo.items.push_back(name);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logError("mdbListTABLES", database, e);
     }
     if (!combo.items.empty())
         combo.listIndex = 0;
@@ -308,7 +332,8 @@ std::string DbUtils::mdbListFIELDS(ChoiceList& list, const std::string& database
             list.items.push_back(vb::Format(static_cast<int64_t>(i), "00") + " - " +
                                  platform::utf8ToCp1252(names[i]));
         return std::to_string(countRows(st));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logError("mdbListFIELDS", database, e);
         return "";
     }
 }
@@ -327,14 +352,8 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
             fields = sourceFields(src, sourceName);
         }
         const fs::path target = native(newDatabase);
-        std::error_code ec;
-        if (fs::exists(target, ec)) {
-            if (!replace)
-                return false;
-            fs::remove(target, ec);
-            if (ec)
-                return false;
-        }
+        if (!clearTarget(target, replace))
+            return false;
         std::string sql = "CREATE TABLE " + quoteName(platform::cp1252ToUtf8(table)) + " (";
         std::vector<std::string> keys;
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -346,11 +365,10 @@ bool DbUtils::mdbCopySTRUCTURE(const std::string& source, const std::string& tab
         }
         if (!keys.empty())
             sql += ", PRIMARY KEY (" + vb::Join(keys, ", ") + ")";
-        sql += ")";
-        platform::db::SqliteDatabase out(target, platform::db::SqliteOpen::ReadWriteCreate);
-        out.exec(sql);
+        createTable(target, sql + ")");
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logError("mdbCopySTRUCTURE", newDatabase, e);
         return false;
     }
 }
@@ -361,22 +379,15 @@ bool DbUtils::mdbCreateDOCTABLE(const std::string& database, const std::string& 
         return false;
     try {
         const fs::path target = native(database);
-        std::error_code ec;
-        if (fs::exists(target, ec)) {
-            if (!replace)
-                return false;
-            fs::remove(target, ec);
-            if (ec)
-                return false;
-        }
+        if (!clearTarget(target, replace))
+            return false;
         std::string sql = "CREATE TABLE " + quoteName(platform::cp1252ToUtf8(table)) + " (";
         for (std::size_t i = 0; i < std::size(kDocFields); ++i)
             sql += std::string(i ? ", " : "") + kDocFields[i] + " VARCHAR(250)";
-        sql += ")";
-        platform::db::SqliteDatabase out(target, platform::db::SqliteOpen::ReadWriteCreate);
-        out.exec(sql);
+        createTable(target, sql + ")");
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logError("mdbCreateDOCTABLE", database, e);
         return false;
     }
 }
@@ -412,7 +423,8 @@ std::string DbUtils::mdbCOMPACT(const std::string& database, const std::string& 
         src.exec("VACUUM INTO ?", {native(database).string()});
         fs::permissions(native(database), mode, ec);
         newSize = files.size(database).value_or(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logError("mdbCOMPACT", database, e);
         files.removeFile(database);
         files.copyFile(backup, database, true);
         return "";
@@ -439,7 +451,8 @@ void DbUtils::dbUPDATE_LOC() {
     try {
         db = std::make_unique<platform::db::SqliteDatabase>(native(databaseLOC),
                                                             platform::db::SqliteOpen::ReadWrite);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logError("dbUPDATE_LOC", databaseLOC, e);
         db.reset();
     }
     for (int i = 0; i < n && db; ++i) {
@@ -453,7 +466,8 @@ void DbUtils::dbUPDATE_LOC() {
                      {platform::cp1252ToUtf8(replayDate(r.line1)),
                       platform::cp1252ToUtf8(r.line2 + " - " + r.line3),
                       platform::cp1252ToUtf8(r.clsid)});
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logError("dbUPDATE_LOC", r.clsid, e);
         }
     }
     db.reset();

@@ -10,9 +10,11 @@
 #include "backoffice/production_db.h"
 #include "platform/net/ftp_client.h"
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn::backoffice {
@@ -109,6 +111,9 @@ public:
 private:
     std::filesystem::path native(const std::string& path) const;
     void log(const std::string& tag) const;
+    // A failed database step in the log with the error's text.
+    void logError(std::string_view routine, const std::string& subject,
+                  const std::exception& e) const;
 
     shell::Services& services_;
     ProductionDbHost& host_;

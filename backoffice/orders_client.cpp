@@ -184,65 +184,60 @@ std::string bodySample() {
 
 // --- answers ---
 
+namespace {
+
+// The rows of a list answer's array body: the objects between "},{", each cut at `fieldSep`
+// into the fields that `field(text, index)` makes; rows of fewer than `minFields` fields are
+// dropped.
+template <class Field>
+std::vector<std::vector<std::string>> listRows(std::string_view body, std::string_view fieldSep,
+                                               std::size_t minFields, Field&& field) {
+    std::vector<std::vector<std::string>> rows;
+    if (body.empty())
+        return rows;
+    for (const std::string& row : splitAll(body, "},{")) {
+        std::vector<std::string> fields;
+        const auto parts = splitAll(dropChars(row, "{}"), fieldSep);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            fields.push_back(field(parts[i], i));
+        if (fields.size() >= minFields)
+            rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
+} // namespace
+
 std::vector<std::vector<std::string>> parseClienti(std::string_view answer,
                                                    std::string_view escapedQuote) {
     std::string text = platform::utf8ToCp1252(answer);
     text = replaceAll(text, "\\u0026", "&");
     text = replaceAll(text, "\\\"", escapedQuote);
-    std::vector<std::vector<std::string>> rows;
-    const std::string body(arrayBody(text));
-    if (body.empty())
-        return rows;
-    for (const std::string& row : splitAll(body, "},{")) {
-        std::vector<std::string> fields;
-        for (const std::string& f : splitAll(dropChars(row, "{}"), "\",\""))
-            fields.push_back(unquote(stripKeys(f)));
-        // Values keep an escaped quote as written; the quotes that framed them are gone.
-        if (fields.size() >= 2)
-            rows.push_back(std::move(fields));
-    }
-    return rows;
+    // Values keep an escaped quote as written; the quotes that framed them are gone.
+    return listRows(arrayBody(text), "\",\"", 2,
+                    [](const std::string& f, std::size_t) { return unquote(stripKeys(f)); });
 }
 
 std::vector<std::vector<std::string>> parseListCommesse(std::string_view answer) {
     std::string text = platform::utf8ToCp1252(answer);
     text = replaceAll(text, "\\u0026", "&");
-    std::vector<std::vector<std::string>> rows;
-    const std::string body(arrayBody(text));
-    if (body.empty())
-        return rows;
-    for (const std::string& row : splitAll(body, "},{")) {
-        std::vector<std::string> fields;
-        const auto parts = splitAll(dropChars(row, "{}"), "\",");
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            std::string value = dropChars(stripKeys(parts[i]), "\"");
-            // The status object's id keeps its key: "status:" + id.
-            if (i == 6)
-                value = "status:" + value;
-            fields.push_back(std::move(value));
-        }
-        if (fields.size() >= 7)
-            rows.push_back(std::move(fields));
-    }
-    return rows;
+    return listRows(arrayBody(text), "\",", 7, [](const std::string& f, std::size_t i) {
+        std::string value = dropChars(stripKeys(f), "\"");
+        // The status object's id keeps its key: "status:" + id.
+        return i == 6 ? "status:" + value : value;
+    });
 }
 
 std::vector<std::vector<std::string>> parseListCommesseShort(std::string_view answer) {
     std::string text = platform::utf8ToCp1252(answer);
-    std::vector<std::vector<std::string>> rows;
     // The envelope with the first order's opening brace, and the array's end.
     if (text.size() <= 30)
-        return rows;
+        return {};
     text = text.substr(26, text.size() - 30);
     text = replaceAll(text, "\\u0026", "&");
-    for (const std::string& row : splitAll(text, "},{")) {
-        std::vector<std::string> fields;
-        for (const std::string& f : splitAll(dropChars(row, "{}"), "\",\""))
-            fields.push_back(dropChars(stripKeys(f), "\""));
-        if (fields.size() >= 3)
-            rows.push_back(std::move(fields));
-    }
-    return rows;
+    return listRows(text, "\",\"", 3, [](const std::string& f, std::size_t) {
+        return dropChars(stripKeys(f), "\"");
+    });
 }
 
 std::string readCreaCommessa(std::string_view answer) {

@@ -411,7 +411,7 @@ void PrintServerLog::kyolOGGA() {
     if (hour < settings_.i40.kyoDALLE || hour > settings_.i40.kyoALLE)
         return;
     platform::Dialogs& d = svc_.dialogs();
-    d.setBusyCursor(true);
+    platform::BusyCursor busy(d);
     std::vector<std::string> lines{kyoStampLine(now)};
     if (read(lines) && !testMode()) {
         std::string block;
@@ -422,12 +422,11 @@ void PrintServerLog::kyolOGGA() {
         if (dir.empty() || !svc_.files().append(file, block))
             svc_.logWRITE(kKyoLogTag, ": ", "impossibile scrivere il log [" + file + "]");
     }
-    d.setBusyCursor(false);
 }
 
 void PrintServerLog::kyolOGGAhelp() {
     platform::Dialogs& d = svc_.dialogs();
-    d.setBusyCursor(true);
+    platform::BusyCursor busy(d);
     std::string file = folder() + kKyoLegendFile;
     if (testMode()) {
         file = svc_.iniREAD("Industria40", "kyoGUIDAtest");
@@ -438,7 +437,7 @@ void PrintServerLog::kyolOGGAhelp() {
     for (const auto& l : kyoLegendLines())
         text += l + "\r\n";
     const bool written = !file.empty() && file != kKyoLegendFile && svc_.files().append(file, text);
-    d.setBusyCursor(false);
+    busy.end();
     if (!written) {
         svc_.logWRITE(kKyoLogTag, ": ", "impossibile scrivere la guida [" + file + "]");
         return;

@@ -1,6 +1,7 @@
 #include "backoffice/rich_text.h"
 
 #include "platform/codec.h"
+#include "platform/hex_digit.h"
 
 #include <cctype>
 #include <cmath>
@@ -249,11 +250,8 @@ private:
                 byte(s, c);
                 break;
             case '\'': {
-                const auto hex = [](char h) -> int {
-                    if (h >= '0' && h <= '9')
-                        return h - '0';
-                    h = static_cast<char>(std::tolower(static_cast<unsigned char>(h)));
-                    return h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+                const auto hex = [](char h) {
+                    return platform::hexDigitValue(static_cast<unsigned char>(h));
                 };
                 if (pos_ + 2 <= in_.size() && hex(in_[pos_]) >= 0 && hex(in_[pos_ + 1]) >= 0) {
                     byte(s, static_cast<char>(hex(in_[pos_]) * 16 + hex(in_[pos_ + 1])), true);

@@ -11,6 +11,7 @@
 // names only when complete.
 #pragma once
 
+#include "backoffice/tracking_lines.h"
 #include "records/receipt.h"
 #include "records/text_lines.h"
 #include "shell/services.h"
@@ -172,13 +173,6 @@ private:
 
 // --- pieces the steps are made of, for tests ---
 
-// One RM record of 326 characters (or a shorter last piece): its parsed line without CR LF,
-// or "" for a record that begins with "F00".
-std::string parseRMRecord(const std::string& record);
-std::string rmStatusText(const std::string& code);
-std::string rmCauseText(const std::string& code);
-// One PT report line: its parsed line without CR LF, or "" when it is not kept.
-std::string parsePTLine(const std::string& line);
 // A CLSID of the form 8-4-4-4-12 hexadecimal digits.
 bool isClsid(const std::string& text);
 // A remote name that may become a file in the temp folder.

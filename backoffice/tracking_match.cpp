@@ -88,7 +88,7 @@ void Tracking::matchReceipts(const std::string& parsedName, bool rm, const Recei
     if (!files.isFolder(config_.pathTRACKING) || files.size(parsed).value_or(0) == 0)
         return;
     platform::Dialogs& ui = svc_.dialogs();
-    ui.setBusyCursor(true);
+    platform::BusyCursor busy(ui);
     const std::vector<platform::FileInfo> receipts =
         files.list(config_.pathFTP, std::string("*") + records::kTakenOverEnding);
     loadParsed(parsed, rm);
@@ -108,7 +108,6 @@ void Tracking::matchReceipts(const std::string& parsedName, bool rm, const Recei
         if (found != rows.end())
             onMatch(clsid, base, code, *found->second);
     }
-    ui.setBusyCursor(false);
 }
 
 void Tracking::trkVerRACCMARKET() {
@@ -165,7 +164,7 @@ void Tracking::trkLoad2DCOMM() {
     if (list.empty())
         return;
     platform::Dialogs& ui = svc_.dialogs();
-    ui.setBusyCursor(true);
+    platform::BusyCursor busy(ui);
     for (const platform::FileInfo& f : list) {
         const std::string path = folder + "\\" + f.name;
         for (const std::string& line : lines(path, 0)) {
@@ -195,7 +194,6 @@ void Tracking::trkLoad2DCOMM() {
         }
         files.rename(path, path + ".OLD");
     }
-    ui.setBusyCursor(false);
 }
 
 } // namespace vorn::backoffice

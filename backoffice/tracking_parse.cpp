@@ -1,14 +1,13 @@
 // The parsers of the outcome reports: fixed-length registered-mail records and "|"-separated
 // timed-mail CSV lines inside zip archives, each written into its parsed file.
 #include "backoffice/tracking.h"
+#include "backoffice/tracking_lines.h"
 
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/backups.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,28 +23,6 @@ constexpr size_t kRecord = 326;
 // A timed-mail line is a few hundred bytes; one longer than this is no report line and is
 // skipped, not held.
 constexpr size_t kLongestLine = size_t{1} << 20;
-
-const std::array<const char*, 5> kStatus{"", "Consegnato al Destinatario", "Inviato in giacenza",
-                                         "Non consegnabile", "In giacenza"};
-const std::array<const char*, 10> kCause{"",
-                                         "Invio Rifiutato",
-                                         "Destinatario sconosciuto",
-                                         "Destinatario irreperibile",
-                                         "Destinatario deceduto",
-                                         "Destinatario trasferito",
-                                         "Indirizzo errato o inesatto",
-                                         "Indirizzo sconosciuto o inesistente",
-                                         "Compiuta Giacenza",
-                                         "Indirizzo insufficiente"};
-
-// The text of a two-character code field read by its numeric value; "" beyond the table.
-template <size_t N>
-std::string codeText(const std::array<const char*, N>& table, const std::string& code) {
-    const double v = vb::Val(code);
-    if (v < 0 || v >= static_cast<double>(N) || v != std::floor(v))
-        return "";
-    return table[static_cast<size_t>(v)];
-}
 
 // Reads a report up to its first carriage return (the rest is no content), a chunk at a time,
 // so that a large file never sits in memory whole. `sink` gets each piece. The report is opened
@@ -82,29 +59,6 @@ bool writeWhole(platform::FileLayer& files, const std::string& path, const std::
 }
 
 } // namespace
-
-std::string rmStatusText(const std::string& code) { return codeText(kStatus, code); }
-std::string rmCauseText(const std::string& code) { return codeText(kCause, code); }
-
-std::string parseRMRecord(const std::string& record) {
-    if (vb::startsWithNoCase(record, "F00"))
-        return "";
-    return vb::Mid(record, 1, 13) + ";" + vb::Mid(record, 247, 8) + ";" +
-           rmStatusText(vb::Mid(record, 243, 2)) + ";" + rmCauseText(vb::Mid(record, 245, 2));
-}
-
-std::string parsePTLine(const std::string& line) {
-    if (line.empty())
-        return "";
-    const std::vector<std::string> f = vb::Split(line, "|");
-    if (f.size() < 8)
-        return "";
-    const std::string kind = vb::Mid(f[2], 50, 6);
-    if (kind != "PI0300" && kind != "PI0303" && kind != "PI0309")
-        return "";
-    const std::string detail = f[7] == "NOTFOUND" ? "" : f[7];
-    return f[2] + ";" + f[4] + ";" + f[5] + ";" + f[6] + ";" + detail;
-}
 
 void Tracking::trkParseRACCMARKET() {
     platform::FileLayer& files = svc_.files();

@@ -83,8 +83,9 @@ std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_l
     const bool wasAuto = host_.timAUTOEnabled();
     svc_.logWRITE(runTag, " timAUTO: ", vb::CStr(wasAuto));
     host_.setAUTO(false, true, shell::kLongOperationCaption);
+    std::optional<platform::BusyCursor> busy;
     if (menuRun)
-        ui.setBusyCursor(true);
+        busy.emplace(ui);
     std::vector<TransferResult> failures;
     // One time for all the transfers of the run.
     runEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.runTimeoutMs);
@@ -101,8 +102,7 @@ std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_l
             failures.push_back(std::move(r));
     }
     runEnd_.reset();
-    if (menuRun)
-        ui.setBusyCursor(false);
+    busy.reset();
     host_.setAUTO(wasAuto, true, shell::kLongOperationCaption);
     return failures;
 }

@@ -613,7 +613,7 @@ void JobCatalogue::applyListSettings() {
 void JobCatalogue::updateLIST() {
     platform::WindowState& w = svc_.window();
     platform::Dialogs& d = svc_.dialogs();
-    d.setBusyCursor(true);
+    platform::BusyCursor busy(d);
     progress("aggiorno i metadati con trkcode e clsid");
     win_.listeVISIBLE(false);
     shell::MainWindowState::initLVWDATA(w.lvwDATA);
@@ -651,7 +651,6 @@ void JobCatalogue::updateLIST() {
     d.processEvents();
     win_.listeVISIBLE(false);
     win_.hBAR.setBarValue(0);
-    d.setBusyCursor(false);
 }
 
 void JobCatalogue::dividiTARIFFE() {

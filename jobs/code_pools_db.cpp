@@ -368,16 +368,16 @@ void CodePoolsDb::release(const std::string& pdf) {
 }
 
 std::string CodePoolsDb::guCodeOBTAIN(bool smart, const std::string& take) {
+    std::optional<platform::BusyCursor> busy;
     if (dialogs_)
-        dialogs_->setBusyCursor(true);
+        busy.emplace(*dialogs_);
     const char* table = smart ? "progr_sped" : "progr_sped_market";
     const bool increment = !testMode_();
     const std::string answer =
         increment && reservations_ && !take.empty()
             ? reservedProgrNEXT(config_.guDatabase, table, "progr_sped", take)
             : progrNEXT(config_.guDatabase, table, "progr_sped", increment);
-    if (dialogs_)
-        dialogs_->setBusyCursor(false);
+    busy.reset();
     return answer;
 }
 

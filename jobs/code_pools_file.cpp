@@ -197,12 +197,12 @@ bool FilePools::codTRACKUPD_JO(const std::string& code, const std::string& takeT
 }
 
 bool FilePools::codTRACKWRI_JO() {
-    services_.dialogs().setBusyCursor(true);
+    platform::BusyCursor busy(services_.dialogs());
     const bool ok = rewrite(services_.window().lvwTKJO, marketCodesPath(), true);
     if (!ok)
         services_.logWRITE(kAttention, kStars,
                            "codTRACKWRI_JO: impossibile riscrivere " + marketCodesPath());
-    services_.dialogs().setBusyCursor(false);
+    busy.end();
     return ok;
 }
 

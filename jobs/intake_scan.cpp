@@ -137,7 +137,7 @@ size_t Intake::waitingCount() const { return services_.window().lvwFILE.count();
 void Intake::leggiNEWMAIL() {
     platform::Dialogs& dialogs = services_.dialogs();
     // Busy cursor and the automatic timer held while the scan runs.
-    dialogs.setBusyCursor(true);
+    platform::BusyCursor busy(dialogs);
     const bool timerWasRunning = host_.timAUTOrunning();
     host_.setTimAUTO(false);
     // The market-code pool's change flag starts clear.
@@ -163,7 +163,7 @@ void Intake::leggiNEWMAIL() {
     host_.listeVISIBLE(true);
     host_.setToolbarEnabled(true);
     host_.primoACCESSO();
-    dialogs.setBusyCursor(false);
+    busy.end();
     // A changed market-code pool is written and read back.
     if (filePools_.marketChanged()) {
         filePools_.codTRACKWRI_JO();

@@ -1,11 +1,12 @@
 #include "jobs/job_journal.h"
 
+#include "platform/checked.h"
 #include "platform/file_layer.h"
 #include "platform/list_table.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
 
 namespace vorn::jobs {
 
@@ -63,7 +64,18 @@ std::string line(std::initializer_list<std::string_view> parts,
     }
     for (const std::string& p : more)
         out += '\t' + escape(p);
+    // Every tab, CR and LF inside a field is escaped: the line reads back as the fields given.
+    VORN_ASSERT(out.find_first_of("\r\n") == std::string::npos &&
+                fields(out).size() == parts.size() + more.size());
     return out + '\n';
+}
+
+// A number the journal wrote in decimal; 0 for a damaged field (no digits, or a value past the
+// type's range).
+template <class T> T number(const std::string& text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? value : T{};
 }
 
 std::string tableLines(const TableImage& t) {
@@ -220,18 +232,18 @@ std::optional<JobJournal> readJournal(const platform::FileLayer& files, const st
         } else if (kind == "D" && f.size() >= 11) {
             JournalDocument d;
             d.batch = f[1];
-            d.position = static_cast<size_t>(std::strtoul(f[2].c_str(), nullptr, 10));
+            d.position = number<size_t>(f[2]);
             d.pdfName = f[3];
             d.metaName = f[4];
             d.clsid = f[5];
             d.cover = f[6] == "1";
-            d.pageTotal = std::atoi(f[7].c_str());
+            d.pageTotal = number<int>(f[7]);
             d.guLine = f[8];
             d.csvLine = f[9];
             d.inserter = f[10];
             // Then the card row's cell count and cells, and the listing row's cells.
             if (f.size() >= 12) {
-                const size_t cards = static_cast<size_t>(std::strtoul(f[11].c_str(), nullptr, 10));
+                const size_t cards = number<size_t>(f[11]);
                 const size_t from = 12, to = std::min(f.size(), from + cards);
                 d.cardRow.assign(f.begin() + static_cast<std::ptrdiff_t>(from),
                                  f.begin() + static_cast<std::ptrdiff_t>(to));

@@ -61,12 +61,8 @@ void JobRuns::jobMakeALL(bool ask) {
     platform::Dialogs& d = svc_.dialogs();
     // Gate: the operator's confirmation, or a working day for the scheduler.
     if (ask) {
-        platform::MessageBox box;
-        box.text = "Vuoi creare ora le code di lavoro?";
-        box.title = "ATTENZIONE!";
-        box.buttons = platform::Buttons::OKCancel;
-        box.icon = platform::Icon::Question;
-        if (d.msgBox(box) != platform::Answer::OK)
+        if (d.msgBox("Vuoi creare ora le code di lavoro?", platform::Buttons::OKCancel,
+                     platform::Icon::Question, "ATTENZIONE!") != platform::Answer::OK)
             return;
     } else if (!svc_.isWORKDAY()) {
         return;
@@ -123,22 +119,16 @@ void JobRuns::cmdEXP_MouseDown() {
     const platform::DateTime today = svc_.clock().today();
     const platform::DateTime jobDate = win_.dtpJOB.date();
     if (jobDate < today) {
-        platform::MessageBox box;
-        box.text = "Non posso fare elaborazioni relative\r\nad un giorno passato.";
-        box.title = "ATTENZIONE";
-        box.icon = platform::Icon::Exclamation;
-        d.msgBox(box);
+        d.msgBox("Non posso fare elaborazioni relative\r\nad un giorno passato.",
+                 platform::Buttons::OK, platform::Icon::Exclamation, "ATTENZIONE");
         return;
     }
     if (today < jobDate) {
-        platform::MessageBox box;
-        box.text = "Stai richiedendo una elaborazione\r\nche preve l'invio il giorno " +
-                   vb::Format(jobDate, "dd/mm/yyyy") + ".\r\n\r\nOggi è il " +
-                   vb::Format(today, "dd/mm/yyyy") + ".\r\n\r\nSei sicuro di questa data?";
-        box.title = "ATTENZIONE";
-        box.buttons = platform::Buttons::OKCancel;
-        box.icon = platform::Icon::Question;
-        if (d.msgBox(box) != platform::Answer::OK)
+        if (d.msgBox("Stai richiedendo una elaborazione\r\nche preve l'invio il giorno " +
+                         vb::Format(jobDate, "dd/mm/yyyy") + ".\r\n\r\nOggi è il " +
+                         vb::Format(today, "dd/mm/yyyy") + ".\r\n\r\nSei sicuro di questa data?",
+                     platform::Buttons::OKCancel, platform::Icon::Question,
+                     "ATTENZIONE") != platform::Answer::OK)
             return;
     }
     builder_.beginRun();

@@ -3,6 +3,7 @@
 #include "jobs/code_pools_db.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
+#include "platform/checked.h"
 #include "platform/file_layer.h"
 #include "platform/file_modes.h"
 #include "platform/vb_format.h"
@@ -164,6 +165,10 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
             reserved_[key] = code;
         }
     }
+
+    // A code a pool gave for this PDF stays held for it until its receipt is written, so that a
+    // document that waits never uses up codes.
+    VORN_ASSERT(reserved_.count(key) == 0 || reserved_.at(key) == code);
 
     // The metadata cut to 28 fields (the column names too, padded when they are fewer)
     // and extended.

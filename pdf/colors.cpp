@@ -4,6 +4,7 @@
 #include "pdf/detail/document.h"
 #include "pdf/extended/pdf_names.h"
 #include "pdf/lexical.h"
+#include "platform/hex_digit.h"
 
 namespace vorn::pdf {
 
@@ -60,10 +61,7 @@ std::string ConvertHexColor(const Document& doc, std::string_view hex) {
     std::uint32_t v = 0;
     for (std::size_t i = 1; i < hex.size() && i < 7; ++i) {
         char c = hex[i];
-        int d = (c >= '0' && c <= '9')   ? c - '0'
-                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                         : -1;
+        const int d = platform::hexDigitValue(static_cast<unsigned char>(c));
         if (d < 0)
             break;
         v = v * 16 + static_cast<std::uint32_t>(d);

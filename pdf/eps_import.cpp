@@ -3,7 +3,6 @@
 // text operators or a "Q" the file never opened is cleaned first, and a "q" the file leaves
 // open is closed before the importer's own "Q".
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <utility>
@@ -281,14 +280,10 @@ private:
 
 void DrawEPS(Document& doc, const std::string& path, float& x, float& y, float& width,
              float& height) {
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
-        doc.errors().Record("DrawImage", path, err::kFileNotFound, "File not found");
+    std::string data;
+    if (!ReadVectorFile(doc, path, data))
         return;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    const std::vector<std::string> lines = ReadLines(ss.str());
+    const std::vector<std::string> lines = ReadLines(data);
     const EpsMarkers m = FindEpsMarkers(lines);
 
     if (m.boxLine >= 0) {

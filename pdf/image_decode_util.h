@@ -7,6 +7,7 @@
 
 #include "pdf/errors.h"
 #include "pdf/image_decoders.h"
+#include "platform/checked.h"
 
 namespace vorn::pdf::detail {
 
@@ -78,6 +79,10 @@ template <class Body> DecodeResult RunDecoder(Body&& body) {
     DecodeResult result;
     try {
         body(result);
+        // A decoded image has both sizes (checked against the limit before it was expanded) and
+        // whole palette triples.
+        VORN_ASSERT(!result.image || (result.image->width > 0 && result.image->height > 0 &&
+                                      result.image->palette.size() % 3 == 0));
     } catch (const DecodeFailure& failure) {
         result.image.reset();
         result.errorNumber = failure.number;

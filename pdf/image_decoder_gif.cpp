@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pdf/image_decode_util.h"
+#include "platform/checked.h"
 
 namespace vorn::pdf {
 
@@ -136,10 +137,13 @@ void DecodeLzw(const std::vector<std::uint8_t>& data, int minCodeSize, GifFrameW
         const std::uint8_t head = first[c];
         if (code == next)
             stack[depth++] = head;
+        // Every code's prefix is an older code, so the chain ends within the table's size.
         while (c >= clear) {
+            VORN_ASSERT(depth + 1 < stack.size() && prefix[c] < c);
             stack[depth++] = suffix[c];
             c = prefix[c];
         }
+        VORN_ASSERT(depth < stack.size());
         stack[depth++] = suffix[c];
         while (depth > 0)
             out.put(stack[--depth]);
@@ -231,15 +235,17 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> data, std::int32_t frame,
                 DecodeLzw(lzw, minCodeSize, writer);
             img.model = ColorModel::Gif;
             img.palette = table.palette;
-            img.width = static_cast<std::int32_t>(screenWidth);
-            img.height = static_cast<std::int32_t>(screenHeight);
+            img.width = platform::checkedNarrow<std::int32_t>(screenWidth);
+            img.height = platform::checkedNarrow<std::int32_t>(screenHeight);
             img.bits = table.bits;
             // The background index is the colour key. One beyond the index width matches no
             // pixel, and a mask outside the index range would make the image invalid.
             if (background < (1u << table.bits))
                 detail::AppendMaskPair(img.mask, background);
             img.kind = ImageKind::Gif;
-            img.frame = static_cast<std::int16_t>(frame);
+            // The image record numbers frames in 16 bits; a later frame is an overflow.
+            img.frame = platform::checkedNarrow<std::int16_t>(
+                frame, [] { throw detail::DecodeFailure{err::kOverflow}; });
             return;
         }
     });

@@ -9,6 +9,7 @@
 #include "pdf/lexical.h"
 #include "pdf/memory_image.h"
 #include "platform/settled_file_cache.h"
+#include "platform/whole_file.h"
 
 namespace vorn::pdf {
 
@@ -202,6 +203,20 @@ std::int32_t ReadImageFile(const std::string& path, std::string& bytes) {
     }
     return err::kPathFileAccess;
 }
+
+} // namespace
+
+bool ReadVectorFile(Document& doc, const std::string& path, std::string& bytes) {
+    bool tooLarge = false;
+    if (!path.empty() &&
+        platform::readWholeFile(path.c_str(), bytes, kMaxVectorFileBytes, &tooLarge))
+        return true;
+    const std::int32_t e = tooLarge ? err::kOutOfMemory : err::kFileNotFound;
+    doc.errors().Record("DrawImage", path, e, ErrorText(e));
+    return false;
+}
+
+namespace {
 
 // The steps every loader shares: the file (or the given bytes), the decoder, the error
 // triple, the image object, the newest image record and the XObject resource list.

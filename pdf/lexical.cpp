@@ -120,10 +120,7 @@ double LeadingNumber(std::string_view text) {
         std::uint32_t v = 0;
         for (std::size_t k = 2; k < rest.size() && k < 10; ++k) {
             char c = rest[k];
-            int d = IsDigit(c)               ? c - '0'
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                             : -1;
+            const int d = platform::hexDigitValue(static_cast<unsigned char>(c));
             if (d < 0)
                 break;
             v = v * 16 + static_cast<std::uint32_t>(d);

@@ -14,6 +14,7 @@
 #include "pdf/reader.h"
 #include "pdf/stream_decoders.h"
 #include "pdf/white_space.h"
+#include "platform/hex_digit.h"
 
 namespace vorn::pdf {
 
@@ -198,14 +199,8 @@ std::string DecodeStringToken(std::string_view tok) {
         int hi = -1;
         for (std::size_t i = 1; i < tok.size() && tok[i] != '>'; ++i) {
             const char c = tok[i];
-            int v;
-            if (c >= '0' && c <= '9')
-                v = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                v = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                v = c - 'A' + 10;
-            else
+            const int v = platform::hexDigitValue(static_cast<unsigned char>(c));
+            if (v < 0)
                 continue;
             if (hi < 0) {
                 hi = v;

@@ -6,6 +6,7 @@
 #include "pdf/errors.h"
 #include "pdf/inflate.h"
 #include "pdf/stream_decoders.h"
+#include "platform/checked.h"
 
 namespace vorn::pdf {
 namespace {
@@ -128,9 +129,10 @@ std::int64_t InRange(std::int64_t v, std::int64_t low, std::int64_t high) {
     return v;
 }
 
-// The same for a 32-bit object number.
+// The same for a 32-bit number.
 std::int32_t InRange32(std::int64_t v) {
-    return static_cast<std::int32_t>(InRange(v, -2147483648LL, 2147483647LL));
+    return platform::checkedNarrow<std::int32_t>(
+        v, [] { throw RuntimeError(err::kOverflow, "Overflow"); });
 }
 
 // Reads a run of decimal digits at the file position; saturates far beyond any valid value.
@@ -306,6 +308,7 @@ SourceObject SourceReader::ReadObjectStreamMember(const SourceXrefEntry& e) {
     const std::int64_t idx = os.memberCount == 1 ? 0 : e.index;
     if (idx < 0 || idx >= os.memberCount)
         return o;
+    VORN_ASSERT(static_cast<std::size_t>(idx) + 1 < os.memberOffsets.size());
     const std::int64_t size = static_cast<std::int64_t>(os.body.size());
     const std::int64_t b =
         std::clamp<std::int64_t>(os.memberOffsets[static_cast<std::size_t>(idx)], 0, size);
@@ -637,10 +640,10 @@ void SourceReader::LoadObjStream(std::int32_t number) {
             c = ' ';
     ParserBuffer hb(header);
     SourceObjectStream os;
-    os.first = static_cast<std::int32_t>(first);
+    os.first = InRange32(first);
     if (n > static_cast<std::int64_t>(header.size()) / 2 + 1)
         throw RuntimeError(err::kSubscript, "Subscript out of range");
-    os.memberCount = static_cast<std::int32_t>(n);
+    os.memberCount = InRange32(n);
     os.memberNumbers.assign(static_cast<std::size_t>(n) + 1, 0);
     os.memberOffsets.assign(static_cast<std::size_t>(n) + 1, 0);
     for (std::int64_t i = 0; i < n; ++i) {
@@ -653,6 +656,8 @@ void SourceReader::LoadObjStream(std::int32_t number) {
     os.body = data.substr(static_cast<std::size_t>(first));
     os.memberNumbers[static_cast<std::size_t>(n)] = 0;
     os.memberOffsets[static_cast<std::size_t>(n)] = static_cast<std::int64_t>(os.body.size());
+    VORN_ASSERT(os.memberNumbers.size() == os.memberOffsets.size() &&
+                os.memberNumbers.size() == static_cast<std::size_t>(os.memberCount) + 1);
     doc_.objectStreams.emplace(number, std::move(os));
 }
 
@@ -711,7 +716,7 @@ void SourceReader::ReadPageTree(std::int32_t node) {
             SourcePage page;
             page.objectNumber = kid;
             doc_.pages.push_back(page);
-            doc_.pageCount = static_cast<std::int32_t>(doc_.pages.size());
+            doc_.pageCount = InRange32(static_cast<std::int64_t>(doc_.pages.size()));
         } else if (type == "/Pages") {
             Frame child;
             if (kidsOf(text, child.kids))

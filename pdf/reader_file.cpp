@@ -1,5 +1,7 @@
 #include "pdf/reader_file.h"
 
+#include "platform/checked.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -50,6 +52,8 @@ std::size_t SourceFile::ReadAt(std::int64_t offset, char* p, std::size_t n) cons
 }
 
 const std::string& SourceFile::Block(std::int64_t index) {
+    // Blocks are asked for only at offsets inside the file.
+    VORN_ASSERT(index >= 0 && index * kBlock < size_);
     const auto i = static_cast<std::size_t>(index);
     if (i >= blocks_.size()) {
         blocks_.resize(i + 1);
@@ -72,13 +76,17 @@ const std::string& SourceFile::Block(std::int64_t index) {
     }
     loaded_[i] = true;
     keptBytes_ += b.size();
+    VORN_ASSERT(keptBytes_ <= kMaxKeptBytes + static_cast<std::size_t>(kBlock));
     return b;
 }
 
 std::size_t SourceFile::ReadAppend(std::int64_t offset, std::size_t n, std::string& out) {
     if (offset < 0 || offset >= size_ || n == 0)
         return 0;
-    const std::int64_t end = std::min<std::int64_t>(size_, offset + static_cast<std::int64_t>(n));
+    // The count is taken no further than the end of the file, so that no sum overflows.
+    const std::int64_t end =
+        offset + static_cast<std::int64_t>(std::min<std::uint64_t>(
+                     n, platform::checkedNarrow<std::uint64_t>(size_ - offset)));
     if (end - offset >= kDirectRead) {
         const std::size_t before = out.size();
         out.resize(before + static_cast<std::size_t>(end - offset));

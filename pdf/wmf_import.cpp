@@ -2,8 +2,6 @@
 // PDF path operators inside one q/Q pair. Every field is checked against its record and the
 // file; a record that fails is recorded and skipped, and one that cannot advance the walk
 // ends it.
-#include <fstream>
-#include <sstream>
 
 #include "pdf/detail/content_output.h"
 #include "pdf/detail/document.h"
@@ -269,14 +267,9 @@ std::string MetafilePlayer::Color(const MetafileObject& o, const char* op) const
 
 void DrawWMF(Document& doc, const std::string& path, float& x, float& y, float& width,
              float& height) {
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
-        doc.errors().Record("DrawImage", path, err::kFileNotFound, "File not found");
+    std::string data;
+    if (!ReadVectorFile(doc, path, data))
         return;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    const std::string data = ss.str();
     const bool placeable = data.size() >= 4 && static_cast<unsigned char>(data[0]) == 0xD7 &&
                            static_cast<unsigned char>(data[1]) == 0xCD &&
                            static_cast<unsigned char>(data[2]) == 0xC6 &&

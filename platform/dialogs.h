@@ -85,6 +85,26 @@ public:
                   std::string_view title = "", int defaultButton = 1);
 };
 
+// The hourglass pointer for a long step: set when the guard is made, cleared by end() or when
+// the guard goes, so that no exception leaving the step leaves the hourglass on.
+class BusyCursor {
+public:
+    explicit BusyCursor(Dialogs& dialogs) : dialogs_(&dialogs) { dialogs_->setBusyCursor(true); }
+    ~BusyCursor() { end(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    // The pointer back to normal now, for a step whose last part runs without the hourglass.
+    void end() {
+        if (dialogs_)
+            dialogs_->setBusyCursor(false);
+        dialogs_ = nullptr;
+    }
+
+private:
+    Dialogs* dialogs_;
+};
+
 // Names and labels shared by the implementations.
 const char* buttonsName(Buttons b);                          // "OK", "OKCancel", "YesNo" ...
 const char* answerName(Answer a);                            // "OK", "Cancel", "Yes" ...

@@ -1,5 +1,7 @@
 #include "platform/vb_text.h"
 
+#include "platform/hex_digit.h"
+
 #include <algorithm>
 #include <cfenv>
 #include <charconv>
@@ -126,13 +128,9 @@ std::optional<double> parseItalian(std::string_view s) {
         size_t digits = 0;
         while (i < s.size()) {
             const char c = s[i];
-            int d = -1;
-            if (isDigit(c))
-                d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
+            const int d = hex          ? platform::hexDigitValue(static_cast<unsigned char>(c))
+                          : isDigit(c) ? c - '0'
+                                       : -1;
             if (d < 0 || (!hex && d > 7))
                 break;
             v = v * (hex ? 16 : 8) + d;
@@ -505,13 +503,9 @@ double Val(std::string_view input) {
             size_t digits = 0;
             while (i < s.size()) {
                 const char c = s[i];
-                int d = -1;
-                if (isDigit(c))
-                    d = c - '0';
-                else if (base == 16 && c >= 'a' && c <= 'f')
-                    d = c - 'a' + 10;
-                else if (base == 16 && c >= 'A' && c <= 'F')
-                    d = c - 'A' + 10;
+                const int d = base == 16   ? platform::hexDigitValue(static_cast<unsigned char>(c))
+                              : isDigit(c) ? c - '0'
+                                           : -1;
                 if (d < 0 || d >= base)
                     break;
                 v = v * base + d;

@@ -240,11 +240,8 @@ bool logoCHECK(PrintContext& ctx, std::string_view company, bool colour) {
     const std::string logo = logoPATH(ctx, company, colour);
     if (validCompany(company) && ctx.services.files().isFile(logo))
         return true;
-    platform::MessageBox box;
-    box.text = "[" + logo + "] Manca il logo della società!";
-    box.icon = platform::Icon::Critical;
-    box.title = "ATTENZIONE";
-    ctx.services.dialogs().msgBox(box);
+    ctx.services.dialogs().msgBox("[" + logo + "] Manca il logo della società!",
+                                  platform::Buttons::OK, platform::Icon::Critical, "ATTENZIONE");
     ctx.host.mailSEND_WARNING("ERRORE LOGO AZIENDA",
                               "Manca il logo della società da stampare nel frontespizio");
     return false;
@@ -287,12 +284,8 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
     std::int32_t written = 0;
     if (pages)
         *pages = 0;
-    svc.dialogs().setBusyCursor(true);
+    platform::BusyCursor busy(svc.dialogs());
     ctx.host.lblEND("");
-    struct Pointer {
-        shell::Services& svc;
-        ~Pointer() { svc.dialogs().setBusyCursor(false); }
-    } pointer{svc};
     // A document that is refused leaves no print file of an earlier run at its destination;
     // one that is written replaces it.
     struct Refused {

@@ -72,7 +72,7 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
     std::string job = args.jobFolder;
     if (job.empty() || (job.back() != '\\' && job.back() != '/'))
         job += "\\";
-    svc.dialogs().setBusyCursor(true);
+    platform::BusyCursor busy(svc.dialogs());
     ctx.host.wipWARN("invio a TrelPRINT - Recupero i dati dell'azienda", true);
     ctx.host.wipWARN("invio a TrelPRINT - Recupero il numero della commessa", true);
     const platform::DateTime now = svc.clock().now();
@@ -138,7 +138,7 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
         if (!copied && !recorded && svc.files().exists(scratchFolder))
             svc.files().removeFolder(scratchFolder, true);
     }
-    svc.dialogs().setBusyCursor(false);
+    busy.end();
     if (copied) {
         logHandedOff(svc, target);
         return true;
@@ -150,13 +150,10 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
     const std::string order = orderNumber(args.order);
     if (ctx.host.modoTEST()) {
         if (args.announce) {
-            platform::MessageBox box;
-            box.text = "La commessa " + order +
-                       " non è stata\r\ninviata all produzione (TrelPRINT)." +
-                       "\r\n\r\n>> ERRORE NELLA COPIA DEI FILES <<";
-            box.icon = platform::Icon::Critical;
-            box.title = "Invio commessa";
-            svc.dialogs().msgBox(box);
+            svc.dialogs().msgBox("La commessa " + order +
+                                     " non è stata\r\ninviata all produzione (TrelPRINT)." +
+                                     "\r\n\r\n>> ERRORE NELLA COPIA DEI FILES <<",
+                                 platform::Buttons::OK, platform::Icon::Critical, "Invio commessa");
         }
         svc.logWRITE(name + " (" + bytes + " bytes totali)", "", "");
     } else {

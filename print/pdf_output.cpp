@@ -9,12 +9,6 @@
 
 namespace vorn::print {
 
-BusyCursor::BusyCursor(platform::Dialogs& dialogs) : dialogs_(dialogs) {
-    dialogs_.setBusyCursor(true);
-}
-
-BusyCursor::~BusyCursor() { dialogs_.setBusyCursor(false); }
-
 PdfOutput::PdfOutput(shell::Services& svc, std::string_view target, const DocProperties& p,
                      bool compress, std::int32_t scaleMode)
     : svc_(svc) {

@@ -6,18 +6,15 @@
 #pragma once
 
 #include "pdf/vbpdf.h"
+#include "platform/dialogs.h"
 #include "platform/replacing_file.h"
 
-#include "platform/replacing_file.h"
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace vorn::platform {
-class Dialogs;
-}
 namespace vorn::shell {
 class Services;
 }
@@ -31,16 +28,7 @@ public:
 };
 
 // The hourglass while a product is made.
-class BusyCursor {
-public:
-    explicit BusyCursor(platform::Dialogs& dialogs);
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    platform::Dialogs& dialogs_;
-};
+using BusyCursor = platform::BusyCursor;
 
 struct DocProperties {
     std::string title, subject, author, creator, producer, keywords;

@@ -26,9 +26,9 @@ std::string nativeOf(shell::Services& svc, std::string_view file) {
     return native->string();
 }
 
-// The box of the readers: the error number and its description.
-void errorBox(shell::Services& svc, const XlsxError& e) {
-    svc.dialogs().setBusyCursor(false);
+// The box of the readers, the hourglass ended first: the error number and its description.
+void errorBox(shell::Services& svc, BusyCursor& busy, const XlsxError& e) {
+    busy.end();
     svc.dialogs().msgBox("Si è verificato l'errore: [" + std::to_string(e.number()) + "]\r\n" +
                              e.what(),
                          platform::Buttons::OK, platform::Icon::Critical, "ORRORE");
@@ -77,7 +77,7 @@ std::string xls_sheetNAMES(shell::Services& svc, platform::ListTable& combo, std
         if (!combo.empty())
             combo.select(0);
     } catch (const XlsxError& e) {
-        errorBox(svc, e);
+        errorBox(svc, busy, e);
     }
     return elapsedText(svc, start);
 }
@@ -98,7 +98,7 @@ std::string xls_readHEADERS(shell::Services& svc, platform::ListTable& listBox,
             listBox.add(vb::Format(k, "00") + " - " + v);
         }
     } catch (const XlsxError& e) {
-        errorBox(svc, e);
+        errorBox(svc, busy, e);
     }
     return elapsedText(svc, start) + "§" + std::to_string(s.usedRows()) + "§" +
            std::to_string(s.usedColumns());
@@ -136,7 +136,7 @@ std::string xls_readSHEET(shell::Services& svc, platform::ListTable& list, std::
             addRow(svc, list, progress, j - first + 1, j, std::move(cells));
         }
     } catch (const XlsxError& e) {
-        errorBox(svc, e);
+        errorBox(svc, busy, e);
     }
     list.setVisible(wasVisible);
     return elapsedText(svc, start);
@@ -175,7 +175,7 @@ std::string xls_readRANGE(shell::Services& svc, platform::ListTable& list, std::
             addRow(svc, list, progress, j - firstRow + 1, j, std::move(cells));
         }
     } catch (const XlsxError& e) {
-        errorBox(svc, e);
+        errorBox(svc, busy, e);
     }
     list.setVisible(wasVisible);
     return elapsedText(svc, start);
@@ -216,7 +216,7 @@ std::string xls_lvwEXPORT_COLOR(shell::Services& svc, platform::ListTable& list,
             writeWorkbook(svc, list, native->string(), o);
         }
     } catch (const std::exception& e) {
-        svc.dialogs().setBusyCursor(false);
+        busy.end();
         svc.dialogs().msgBox(e.what(), platform::Buttons::OK, platform::Icon::Exclamation,
                              "Errore Excel: '1004'");
         return elapsedText(svc, start);

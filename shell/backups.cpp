@@ -326,7 +326,7 @@ void Backups::backupALL(bool confirm) {
                                          "Backup orario") != platform::Answer::Yes)
         return;
     platform::Dialogs& d = svc_.dialogs();
-    d.setBusyCursor(true);
+    platform::BusyCursor busy(d);
     bool finished = false;
     {
         AutoMode::LongOperation guard(mode_);
@@ -346,7 +346,7 @@ void Backups::backupALL(bool confirm) {
             finished = true;
         }
     }
-    d.setBusyCursor(false);
+    busy.end();
     if (finished)
         svc_.logWRITE("backupALL", ": ", "FINE");
 }
@@ -367,7 +367,7 @@ void Backups::backupDAY(bool confirm) {
         stamp = vb::Format(now, "yyyymmdd") + "_AUTO";
     }
     platform::Dialogs& d = svc_.dialogs();
-    d.setBusyCursor(true);
+    platform::BusyCursor busy(d);
     bool finished = false;
     {
         AutoMode::LongOperation guard(mode_);
@@ -397,7 +397,7 @@ void Backups::backupDAY(bool confirm) {
             finished = true;
         }
     }
-    d.setBusyCursor(false);
+    busy.end();
     if (finished)
         svc_.logWRITE("backupDAY", ": ", "FINE");
 }
@@ -417,7 +417,7 @@ void Backups::zipFOLDER(bool forced) {
     if (!svc_.files().isFolder(pathFTP))
         return;
     platform::Dialogs& d = svc_.dialogs();
-    d.setBusyCursor(true);
+    platform::BusyCursor busy(d);
     const platform::DateTime now = svc_.clock().now();
     const std::string name = "BAK_" + vb::Format(now, "yyyymmdd") + "_" +
                              vb::Format(now, "hhmmss") + "_" + "VornSERVER_FTP.zip";
@@ -439,7 +439,7 @@ void Backups::zipFOLDER(bool forced) {
         progress("  backup NON RIUSCITO");
     }
     progress("FINE Backup COMPRESSO");
-    d.setBusyCursor(false);
+    busy.end();
     svc_.logWRITE("zipFOLDER", ": ", "FINE");
     setDaZIPPARE(false);
 }

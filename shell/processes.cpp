@@ -114,12 +114,8 @@ int Processes::openWith(platform::ProcessRequest req) {
 
 void Processes::openFAILED(std::string_view file, int code) {
     const std::string reason = code == 2 ? "Il file non esiste." : "Nessun programma per aprirlo.";
-    platform::MessageBox box;
-    box.text = "Impossibile aprire il file\r\n'" + std::string(file) + "'\r\n\r\n" + reason;
-    box.buttons = platform::Buttons::OK;
-    box.icon = platform::Icon::Critical;
-    box.title = "Apri file";
-    dialogs_.msgBox(box);
+    dialogs_.msgBox("Impossibile aprire il file\r\n'" + std::string(file) + "'\r\n\r\n" + reason,
+                    platform::Buttons::OK, platform::Icon::Critical, "Apri file");
     if (log_)
         log_->logWRITE("        **ERROR** shellOPEN", ": ",
                        std::string(file) + "|" + std::to_string(code) + "|");

@@ -2,6 +2,7 @@
 // the image object, and the vector importers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ std::int32_t WriteImageObject(Document& doc, ColorModel model,
                               const std::string& mask);
 // A colour byte / 255 at the document's precision ("0.502").
 std::string FormatColorByte(const Document& doc, std::uint8_t value);
+// A vector file is read whole, and no larger than this: a bigger one is refused with error 7.
+inline constexpr std::size_t kMaxVectorFileBytes = std::size_t{64} << 20;
+// The bytes of the vector file at `path` (image_placement.cpp); false with error 53 recorded
+// when it cannot be read, 7 when it is larger than kMaxVectorFileBytes.
+bool ReadVectorFile(Document& doc, const std::string& path, std::string& bytes);
 // Vector importers (eps_import.cpp, wmf_import.cpp), called by DrawImage: replay the file in
 // the box (x, y) width x height (user units; 0 sizes follow the file's extent). Failures are
 // recorded as "vbPDF.DrawImage" with the path.

@@ -5,9 +5,8 @@
 // limit allows, parses nothing half-read, and the program goes on.
 #include "backoffice/http_stub.h"
 #include "support/gzip_bomb.h"
-#include "support/program_folder.h"
 #include "support/stalling_mariadb.h"
-#include "support/stalling_sftp.h"
+#include "tests/app/program_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +19,6 @@ using namespace vorn::test::e2e;
 using vorn::test::TestFolder;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
 
 size_t countLines(const std::vector<std::string>& lines, const std::string& part) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
@@ -64,14 +56,10 @@ TEST(OutsidePeersEndToEnd, TheCloseRequestEndsATakeOverWaitingOnASilentCodePool)
         // "_RS_": its code comes from the insurer group's database pool.
         writeWaitingPair(intake, clsid + "_20251216070000_RS_NA_doc");
         ASSERT_TRUE(waitFor([&] { return peer.silentConnections() > 0 || run->poll(); }, 60s))
-            << joined(f.log());
+            << vorn::test::joinedLines(f.log());
 
-        ASSERT_EQ(::kill(run->pid(), SIGTERM), 0);
         // Well within the pool's own limits.
-        const auto end = waitExit(*run, 10s);
-        ASSERT_TRUE(end.has_value()) << "still running 10 s after the close request";
-        EXPECT_TRUE(end->exited);
-        EXPECT_EQ(end->exitCode, 0);
+        ASSERT_GE(closeWithin(*run, 10s), 0) << "still running 10 s after the close request";
 
         // The take-over failed its own way, once; the document is still waiting, with no code.
         const auto log = f.log();
@@ -95,29 +83,16 @@ namespace {
 // `answers`; the peak memory once the state dump after the actions is written, then SIGTERM.
 // The program must still be running then and close normally.
 uint64_t runActions(ProgramFolder& f, const std::string& actions, const std::string& answers) {
-    const fs::path clock = f.dir / "faketime.txt";
-    freezeClock(clock, "2026-03-10 10:00:00");
     const fs::path dump = f.dir / "dump.txt";
-    TestFolder::write(f.dir / "actions.txt", actions + "dump " + dump.string() + "\n");
-    TestFolder::write(f.dir / "answers.txt", answers);
-    auto run = f.start("t.txt", "",
-                       {{"VORN_ACTIONS", (f.dir / "actions.txt").string()},
-                        {"LD_PRELOAD", kFaketime},
-                        {"FAKETIME_TIMESTAMP_FILE", clock.string()},
-                        {"FAKETIME_NO_CACHE", "1"},
-                        {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+    auto run =
+        startFrozen(f, "2026-03-10 10:00:00", actions + "dump " + dump.string() + "\n", answers);
     Reaper reaper{run.get()};
-    EXPECT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 180s)) << f.read("t.txt");
+    EXPECT_TRUE(dumpWritten(*run, dump, 180s)) << f.read("t.txt");
     EXPECT_TRUE(fs::exists(dump)) << f.read("t.txt");
     EXPECT_FALSE(run->poll().has_value()) << "the program ended by itself";
     const uint64_t peak = peakMemory(run->pid());
     std::printf("peak resident memory: %llu MB\n", static_cast<unsigned long long>(peak >> 20));
-    ::kill(run->pid(), SIGTERM);
-    const auto end = waitExit(*run, 60s);
-    EXPECT_TRUE(end.has_value());
-    if (end) {
-        EXPECT_EQ(end->exitCode, 0);
-    }
+    EXPECT_GE(closeWithin(*run, 60s), 0) << "still running 60 s after SIGTERM";
     return peak;
 }
 
@@ -140,18 +115,7 @@ TEST(OutsidePeersEndToEnd, APrintServerAnswerInflatingPastItsLimitIsRefusedAndTh
         return a;
     });
     const ProgramIni settings{.impostazioni = "maxHTTPMB=1\r\n",
-                              .industria40 = "i40UNIT=P:\r\n"
-                                             "i40PERC=\\logs\\\r\n"
-                                             "logKYO=0\r\n"
-                                             "logTAC=0\r\n"
-                                             "kyoEFI=" +
-                                             stub.url() +
-                                             "\r\n"
-                                             "kyoUSR=admin\r\n"
-                                             "kyoPSW=pw\r\n"
-                                             "kyoIDIR=i40_Kyocera\\\r\n"
-                                             "kyoDALLE=0\r\n"
-                                             "kyoALLE=23\r\n",
+                              .industria40 = printServerIni(stub.url()),
                               .sections = std::string(kClosedMail) + kDuTemp};
     ProgramFolder f(settings, {"prodlog/logs/i40_Kyocera"}, "[Drives]\r\nP:=prodlog\r\n");
     const uint64_t peak = runActions(f, "menu s_KYO\nmenu s_KYO\n", "");
@@ -194,13 +158,7 @@ TEST(OutsidePeersEndToEnd, ATimedMailEntryLargerThanItsLimitIsNotExtractedNorPar
             .exitCode,
         0);
     vorn::test::StallingSftpPeer peer(root.path(), 1L << 40);
-    ProgramFolder f(true,
-                    std::string(kClosedMail) + kDuTemp +
-                        "[SFTP]\r\nConnectTimeoutMs=60000\r\nIdleTimeoutMs=60000\r\n"
-                        "knownHOSTS=" +
-                        peer.knownHosts.string() +
-                        "\r\nptHOST=127.0.0.1\r\nptPORT=" + std::to_string(peer.port) +
-                        "\r\nptUSER=" + peer.user + "\r\nptPSWD=" + peer.password + "\r\n",
+    ProgramFolder f(true, std::string(kClosedMail) + kDuTemp + timedMailSftpIni(peer),
                     "maxUNZIPMB=1\r\n");
     const uint64_t peak = runActions(f, "menu t_PTIME\n", "OK\n");
 

@@ -6,8 +6,7 @@
 // log line, and SIGTERM ends the program within 10 s.
 #include "backoffice/http_stub.h"
 #include "support/dripping_ftp.h"
-#include "support/program_folder.h"
-#include "support/stalling_sftp.h"
+#include "tests/app/program_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,49 +27,11 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
+using vorn::test::joinedLines;
+using vorn::test::linesContaining;
 
-std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& part) {
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos)
-            out.push_back(l);
-    return out;
-}
-
-// The program started with the fake clock frozen at 2026-03-10 10:00:00, its actions and
-// answers written first.
-std::unique_ptr<vorn::platform::RunningProcess>
-startFrozen(ProgramFolder& f, const std::string& actions, const std::string& answers) {
-    const fs::path clock = f.dir / "faketime.txt";
-    freezeClock(clock, "2026-03-10 10:00:00");
-    TestFolder::write(f.dir / "actions.txt", actions);
-    TestFolder::write(f.dir / "answers.txt", answers);
-    return f.start("t.txt", "",
-                   {{"VORN_ACTIONS", (f.dir / "actions.txt").string()},
-                    {"LD_PRELOAD", kFaketime},
-                    {"FAKETIME_TIMESTAMP_FILE", clock.string()},
-                    {"FAKETIME_NO_CACHE", "1"},
-                    {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
-}
-
-// SIGTERM, and the seconds until the program ended (-1 when it did not within 10 s); it must
-// end normally.
-double closeWithin10s(vorn::platform::RunningProcess& run) {
-    const auto asked = std::chrono::steady_clock::now();
-    ::kill(run.pid(), SIGTERM);
-    const auto end = waitExit(run, 10s);
-    if (!end)
-        return -1;
-    EXPECT_TRUE(end->exited) << "signal " << end->signal;
-    EXPECT_EQ(end->exitCode, 0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-}
+// The moment the fake clock stands at in every run.
+constexpr const char* kAt = "2026-03-10 10:00:00";
 
 // A zip of `count` empty-ish entries ("e000000.csv" ...) at `zip`.
 void manyEntryZip(const fs::path& zip, int count) {
@@ -96,14 +57,7 @@ struct TimedMailSite {
         manyEntryZip(root / "out" / "20260310_many.zip", 100000);
         peer = std::make_unique<vorn::test::StallingSftpPeer>(root.path(), 1L << 40);
         f = std::make_unique<ProgramFolder>(
-            true,
-            std::string(kClosedMail) + kDuTemp +
-                "[SFTP]\r\nConnectTimeoutMs=60000\r\nIdleTimeoutMs=60000\r\n"
-                "knownHOSTS=" +
-                peer->knownHosts.string() +
-                "\r\nptHOST=127.0.0.1\r\nptPORT=" + std::to_string(peer->port) +
-                "\r\nptUSER=" + peer->user + "\r\nptPSWD=" + peer->password + "\r\n",
-            limits);
+            true, std::string(kClosedMail) + kDuTemp + timedMailSftpIni(*peer), limits);
         temp = f->dir / "shares" / "intake" / "qmz_ftp" / "tracking" / "temp";
     }
     size_t csvFiles() const {
@@ -121,15 +75,14 @@ TEST(PeerLimitsEndToEnd, AnArchiveOfAHundredThousandEntriesIsRefusedWholeByItsEn
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
     TimedMailSite site("");
     const fs::path dump = site.f->dir / "dump.txt";
-    auto run = startFrozen(*site.f, "menu t_PTIME\ndump " + dump.string() + "\n", "OK\n");
+    auto run = startFrozen(*site.f, kAt, "menu t_PTIME\ndump " + dump.string() + "\n", "OK\n");
     Reaper reaper{run.get()};
-    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 180s))
-        << site.f->read("t.txt");
+    ASSERT_TRUE(dumpWritten(*run, dump, 180s)) << site.f->read("t.txt");
     ASSERT_FALSE(run->poll().has_value()) << "the program ended by itself";
 
     const auto log = site.f->log();
-    const auto refused = linesWith(log, "unzippaFILE|ERRORE");
-    ASSERT_EQ(refused.size(), 1u) << joined(log);
+    const auto refused = linesContaining(log, "unzippaFILE|ERRORE");
+    ASSERT_EQ(refused.size(), 1u) << joinedLines(log);
     EXPECT_NE(refused[0].find("|the archive has 100000 entries, more than the limit of 10000|"),
               std::string::npos)
         << refused[0];
@@ -137,7 +90,7 @@ TEST(PeerLimitsEndToEnd, AnArchiveOfAHundredThousandEntriesIsRefusedWholeByItsEn
         TestFolder::read(site.temp.parent_path() / "log" / "20260310_VornServer_ZIRA.log");
     EXPECT_NE(trackingLog.find("20260310_many.zip] FAILED\r\n"), std::string::npos) << trackingLog;
     EXPECT_EQ(site.csvFiles(), 0u);
-    const double took = closeWithin10s(*run);
+    const double took = closeWithin(*run, 10s);
     std::printf("close after the refused archive: %.1f s\n", took);
     EXPECT_GE(took, 0) << "still running 10 s after SIGTERM";
 }
@@ -146,21 +99,22 @@ TEST(PeerLimitsEndToEnd, TheCloseRequestStopsTheExtractionOfAnArchiveOfAHundredT
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
     // The count allows the archive: only the close request ends its extraction.
     TimedMailSite site("maxUNZIPFILES=200000\r\n");
-    auto run = startFrozen(*site.f, "menu t_PTIME\n", "OK\n");
+    auto run = startFrozen(*site.f, kAt, "menu t_PTIME\n", "OK\n");
     Reaper reaper{run.get()};
     ASSERT_TRUE(waitFor([&] { return site.csvFiles() >= 20 || run->poll(); }, 180s))
-        << joined(site.f->log());
-    const double took = closeWithin10s(*run);
+        << joinedLines(site.f->log());
+    const double took = closeWithin(*run, 10s);
     std::printf("close during the extraction: %.1f s\n", took);
     ASSERT_GE(took, 0) << "still running 10 s after SIGTERM";
 
     const auto log = site.f->log();
-    const auto stopped = linesWith(log, "unzippaFILE|ERRORE");
-    ASSERT_EQ(stopped.size(), 1u) << joined(log);
+    const auto stopped = linesContaining(log, "unzippaFILE|ERRORE");
+    ASSERT_EQ(stopped.size(), 1u) << joinedLines(log);
     EXPECT_NE(stopped[0].find("|stopped by the close request|"), std::string::npos) << stopped[0];
     // What was written of the archive is gone, and no report was parsed from it.
     EXPECT_EQ(site.csvFiles(), 0u);
-    EXPECT_EQ(linesWith(log, "***** ESCO **************** ???").size(), 1u) << joined(log);
+    EXPECT_EQ(linesContaining(log, "***** ESCO **************** ???").size(), 1u)
+        << joinedLines(log);
 }
 
 namespace {
@@ -195,10 +149,10 @@ TEST(PeerLimitsEndToEnd, TheDatabaseGoesUpToTheFtpServerOfItsSettingsAndThePassw
     auto f = ftpSite(std::stoi(env("TEST_FTP_PORT")), env("TEST_FTP_USER"), env("TEST_FTP_PASS"),
                      site, 200000);
     const fs::path dump = f->dir / "dump.txt";
-    auto run = startFrozen(*f, "menu b_MDB\ndump " + dump.string() + "\n", "");
+    auto run = startFrozen(*f, kAt, "menu b_MDB\ndump " + dump.string() + "\n", "");
     Reaper reaper{run.get()};
-    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 180s)) << f->read("t.txt");
-    EXPECT_GE(closeWithin10s(*run), 0);
+    ASSERT_TRUE(dumpWritten(*run, dump, 180s)) << f->read("t.txt");
+    EXPECT_GE(closeWithin(*run, 10s), 0);
 
     const fs::path uploaded =
         fs::path(env("TEST_FTP_ROOT")) / site / "mdb-database" / "VornSERVER_ZIRA.mdb";
@@ -206,15 +160,15 @@ TEST(PeerLimitsEndToEnd, TheDatabaseGoesUpToTheFtpServerOfItsSettingsAndThePassw
     EXPECT_GT(original.size(), 200000u);
     EXPECT_TRUE(TestFolder::read(uploaded) == original);
     const auto log = f->log();
-    EXPECT_EQ(
-        linesWith(log, "ftpVORNCODE     FILE SENDED/" + site + "/mdb-database/VornSERVER_ZIRA.mdb")
-            .size(),
-        1u)
-        << joined(log);
+    EXPECT_EQ(linesContaining(log, "ftpVORNCODE     FILE SENDED/" + site +
+                                       "/mdb-database/VornSERVER_ZIRA.mdb")
+                  .size(),
+              1u)
+        << joinedLines(log);
     // The password is in no log line, no box, no dump.
     for (const char* file : {"t.txt", "dump.txt"})
         EXPECT_EQ(f->read(file).find(env("TEST_FTP_PASS")), std::string::npos) << file;
-    EXPECT_EQ(joined(log).find(env("TEST_FTP_PASS")), std::string::npos);
+    EXPECT_EQ(joinedLines(log).find(env("TEST_FTP_PASS")), std::string::npos);
     std::error_code ec;
     fs::remove_all(fs::path(env("TEST_FTP_ROOT")) / site, ec);
 }
@@ -225,7 +179,7 @@ TEST(PeerLimitsEndToEnd, TheCloseRequestEndsAnUploadThatDripsAndTheFailureIsLogg
     // 2,000 bytes a second: the 1 MB database would take more than eight minutes.
     vorn::test::DrippingFtpPeer peer(root.path(), 2000);
     auto f = ftpSite(peer.port, peer.user, peer.password, "drip", 1000000);
-    auto run = startFrozen(*f, "menu b_MDB\n", "");
+    auto run = startFrozen(*f, kAt, "menu b_MDB\n", "");
     Reaper reaper{run.get()};
     const fs::path target = root / "drip" / "mdb-database" / "VornSERVER_ZIRA.mdb";
     ASSERT_TRUE(waitFor(
@@ -235,16 +189,16 @@ TEST(PeerLimitsEndToEnd, TheCloseRequestEndsAnUploadThatDripsAndTheFailureIsLogg
             return (!ec && size > 0) || run->poll();
         },
         120s))
-        << joined(f->log());
-    const double took = closeWithin10s(*run);
+        << joinedLines(f->log());
+    const double took = closeWithin(*run, 10s);
     std::printf("close during the dripping upload: %.1f s\n", took);
     ASSERT_GE(took, 0) << "still running 10 s after SIGTERM";
     const auto log = f->log();
-    const auto failed = linesWith(log, "ftpVORNCODE     ERR: '");
-    ASSERT_EQ(failed.size(), 1u) << joined(log);
+    const auto failed = linesContaining(log, "ftpVORNCODE     ERR: '");
+    ASSERT_EQ(failed.size(), 1u) << joinedLines(log);
     EXPECT_NE(failed[0].find("stopped by the close request"), std::string::npos) << failed[0];
-    EXPECT_TRUE(linesWith(log, "FILE SENDED").empty());
-    EXPECT_EQ(joined(log).find(peer.password), std::string::npos);
+    EXPECT_TRUE(linesContaining(log, "FILE SENDED").empty());
+    EXPECT_EQ(joinedLines(log).find(peer.password), std::string::npos);
 }
 
 TEST(PeerLimitsEndToEnd, APrintServerThatAnswersLateEndsTheReadingAtItsTimeLimit) {
@@ -260,31 +214,20 @@ TEST(PeerLimitsEndToEnd, APrintServerThatAnswersLateEndsTheReadingAtItsTimeLimit
             a.headers = {{"Set-Cookie", "_session_id=0123456789abcdef0123456789ABCDEF; path=/"}};
         return a;
     });
-    const ProgramIni settings{.industria40 = "i40UNIT=P:\r\n"
-                                             "i40PERC=\\logs\\\r\n"
-                                             "logKYO=0\r\n"
-                                             "logTAC=0\r\n"
-                                             "kyoEFI=" +
-                                             stub.url() +
-                                             "\r\n"
-                                             "kyoUSR=admin\r\n"
-                                             "kyoPSW=pw\r\n"
-                                             "kyoIDIR=i40_Kyocera\\\r\n"
-                                             "kyoDALLE=0\r\n"
-                                             "kyoALLE=23\r\n"
-                                             "kyoMAXSEC=5\r\n",
+    const ProgramIni settings{.industria40 = printServerIni(stub.url(), "kyoMAXSEC=5\r\n"),
                               .sections = std::string(kClosedMail) + kDuTemp};
     ProgramFolder f(settings, {"prodlog/logs/i40_Kyocera"}, "[Drives]\r\nP:=prodlog\r\n");
     const fs::path dump = f.dir / "dump.txt";
-    auto run = startFrozen(f, "menu s_KYO\ndump " + dump.string() + "\n", "");
+    auto run = startFrozen(f, kAt, "menu s_KYO\ndump " + dump.string() + "\n", "");
     Reaper reaper{run.get()};
-    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run->poll(); }, 120s)) << f.read("t.txt");
+    ASSERT_TRUE(dumpWritten(*run, dump, 120s)) << f.read("t.txt");
     EXPECT_FALSE(run->poll().has_value());
-    EXPECT_GE(closeWithin10s(*run), 0);
+    EXPECT_GE(closeWithin(*run, 10s), 0);
 
     const auto log = f.log();
-    const auto failed = linesWith(log, "kyoLOGGAErrore durante la connessione a [" + stub.url());
-    ASSERT_EQ(failed.size(), 1u) << joined(log);
+    const auto failed =
+        linesContaining(log, "kyoLOGGAErrore durante la connessione a [" + stub.url());
+    ASSERT_EQ(failed.size(), 1u) << joinedLines(log);
     EXPECT_NE(failed[0].find("]lettura oltre il tempo massimo di 5 s"), std::string::npos)
         << failed[0];
     // The reading stopped after the requests its time allowed; it wrote no block.

@@ -6,6 +6,7 @@
 // dropped link or FIFO and writes through no planted link (at the name, at a customer's folder
 // or at the broker's inbox), one log line each, and files the other files of the requests.
 #include "tests/app/job_documents.h"
+#include "tests/app/program_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ TEST(ReceiptLinkEndToEnd, APlantedReceiptLinkIsRefusedWithOneLogLine) {
     const fs::path log = dir / "2025-12-16_VornServer_ZIRA.log";
     ASSERT_TRUE(waitFor(program, dump, "panel1=", 240s))
         << TestFolder::read(log) << TestFolder::read(dir / "transcript.txt");
-    const auto stopping = std::chrono::steady_clock::now();
-    EXPECT_EQ(program.stop(20s), 0);
-    const auto stopped = std::chrono::steady_clock::now() - stopping;
-    EXPECT_LT(stopped, 10s);
-    std::printf("exit after SIGTERM (planted receipts): %.2f s\n",
-                std::chrono::duration<double>(stopped).count());
+    stopWithin10s(program, "planted receipts", 20s);
 
     EXPECT_EQ(TestFolder::read(victim), before);
     EXPECT_TRUE(fs::is_symlink(intake / (planted.clsid() + ".002")));
@@ -91,19 +87,12 @@ TEST(ReceiptLinkEndToEnd, MultiSendCopiesFollowNoLinkInTheIntakeFolder) {
     fs::create_symlink(victim, multi / "20260310100200" / "B.pdf");
     TestFolder::write(multi / "C.pdf", "pdf C");
 
-    const fs::path clock = f.dir / "faketime.txt";
-    freezeClock(clock, "2026-03-10 10:02:00");
-    auto run = f.start("t.txt", "",
-                       {{"LD_PRELOAD", kFaketime},
-                        {"FAKETIME_TIMESTAMP_FILE", clock.string()},
-                        {"FAKETIME_NO_CACHE", "1"},
-                        {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+    auto run = startFrozen(f, "2026-03-10 10:02:00");
     Reaper reaper{run.get()};
     ASSERT_TRUE(waitFor([&] { return !fs::exists(multi / "C.pdf") || run->poll(); }, 120s))
         << f.read("t.txt");
     ASSERT_FALSE(run->poll().has_value());
-    ::kill(run->pid(), SIGTERM);
-    ASSERT_TRUE(waitExit(*run, 60s).has_value());
+    ASSERT_GE(closeWithin(*run, 60s), 0);
 
     // Neither file a link names was read into the intake or written.
     EXPECT_EQ(TestFolder::read(secret), secretBytes);
@@ -159,25 +148,16 @@ TEST(ReceiptLinkEndToEnd, MultiSendRefusesPlantedFoldersFifosAndInboxLinks) {
     TestFolder::write(oxel / "F.txt", "request F");
     TestFolder::write(oxel / "F.pdf", "pdf F");
 
-    const fs::path clock = f.dir / "faketime.txt";
-    freezeClock(clock, "2026-03-10 10:02:00");
-    auto run = f.start("t.txt", "",
-                       {{"LD_PRELOAD", kFaketime},
-                        {"FAKETIME_TIMESTAMP_FILE", clock.string()},
-                        {"FAKETIME_NO_CACHE", "1"},
-                        {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}});
+    auto run = startFrozen(f, "2026-03-10 10:02:00");
     Reaper reaper{run.get()};
     ASSERT_TRUE(waitFor([&] { return !fs::exists(oxel / "F.pdf") || run->poll(); }, 120s))
         << f.read("t.txt");
     std::this_thread::sleep_for(6s); // more passes meet the same planted names
     ASSERT_FALSE(run->poll().has_value());
-    const auto stopping = std::chrono::steady_clock::now();
-    ::kill(run->pid(), SIGTERM);
-    ASSERT_TRUE(waitExit(*run, 60s).has_value());
-    const auto stopped = std::chrono::steady_clock::now() - stopping;
-    EXPECT_LT(stopped, 10s);
-    std::printf("exit after SIGTERM (planted multi-send names): %.2f s\n",
-                std::chrono::duration<double>(stopped).count());
+    const double took = closeWithin(*run, 60s);
+    ASSERT_GE(took, 0);
+    EXPECT_LT(took, 10.0);
+    std::printf("exit after SIGTERM (planted multi-send names): %.2f s\n", took);
 
     // Nothing outside was filed, read or written; the planted names stay as they are.
     EXPECT_EQ(TestFolder::read(outside / "requests" / "VornSENDER_MULTI" / "R.txt"),

@@ -2,7 +2,7 @@
 // under libfaketime: the clock is put just before 21:30 (the heartbeat), then just before the
 // daily reset of 21:59 and the backups of 22:00; the log and the backup folders on disk show
 // what the scheduler did. The program is stopped with SIGTERM, its confirmed close.
-#include "support/program_folder.h"
+#include "tests/app/program_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,7 @@ TEST(SchedulerEndToEnd, HeartbeatAndBackupsOfTheRunningProgram) {
                                         "bakDayTIM=2200\r\n"
                                         "bakDIR=B:\\full\r\n"
                                         "bakZipDIR=B:\\zip\\\r\n",
-                              .industria40 = "i40UNIT=P:\r\n"
-                                             "i40PERC=\\logs\\\r\n"
-                                             "logKYO=0\r\n"
-                                             "logTAC=0\r\n",
+                              .industria40 = kProductionLogsOff,
                               .sections = std::string("[Orari]\r\n"
                                                       "timeRESET=2159\r\n") +
                                           kClosedMail + kDuTemp};

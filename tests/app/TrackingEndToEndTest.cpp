@@ -4,9 +4,8 @@
 // planted in the temp folder or at the day's tracking log is refused with one line, its lines go
 // to the daily log, and SIGTERM still ends the server.
 #include "sftp_chroot_lock.h"
-#include "support/program_folder.h"
-#include "support/stalling_sftp.h"
 #include "support/tcp_sockets.h"
+#include "tests/app/program_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +71,7 @@ struct Installation {
             .backup = "faiBAK=0\r\n"
                       "bakDIR=B:\\full\r\n"
                       "bakZipDIR=B:\\zip\\\r\n",
-            .industria40 = "i40UNIT=P:\r\n"
-                           "i40PERC=\\logs\\\r\n"
-                           "logKYO=0\r\n"
-                           "logTAC=0\r\n",
+            .industria40 = kProductionLogsOff,
             .sections = "[Orari]\r\n"
                         "timeRESET=2158\r\n"
                         "timeSFTP=2200\r\n"
@@ -231,36 +227,20 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
     EXPECT_EQ(TestFolder::read(inst.dir / "transcript.txt").find("(none)"), std::string::npos);
 }
 
-namespace {
-
-// Runs the program until it ends by itself (the scripted operator's "close"); its exit code,
-// -1 when it did not end in time.
-int runToEnd(Program& program, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (program.running() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(100ms);
-    return program.running() ? -1 : program.result();
-}
-
-} // namespace
-
 TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
     vorn::testfix::ChrootLock lock;
     Installation inst;
     setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
     const std::string base = (inst.intake / kClsid).string();
-    TestFolder::write(inst.dir / "actions.txt", "menu t_FULL\nclose\n");
+    const std::string actions = "menu t_FULL\nclose\n";
     const std::string question =
         "TRACCIATURA SFTP PT | Vuoi eseguire tutti i controlli?\\nSar\xC3\xA0 "
         "necessario qualche minuto... | YesNo | ";
 
     // No: nothing is fetched, written or logged.
-    TestFolder::write(inst.dir / "answers.txt", "No\nOK\n");
     {
-        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
-        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-        Program program(inst.exe, env);
+        Program program(inst.exe, scriptedEnv(inst.dir.path(), inst.clock, actions, "No\nOK\n"));
         ASSERT_TRUE(program.started());
         ASSERT_EQ(runToEnd(program, 120s), 0) << TestFolder::read(inst.dir / "transcript.txt");
     }
@@ -274,12 +254,9 @@ TEST(TrackingEndToEnd, TheMenuRunAsksAndWritesTheReceiptsOnlyOnYes) {
     EXPECT_EQ(TestFolder::read(log).find("trackFULLUPDATE"), std::string::npos);
 
     // Yes: the full run fetches, parses and matches.
-    TestFolder::write(inst.dir / "answers.txt", "Yes\nOK\n");
     fs::remove(inst.dir / "transcript.txt");
     {
-        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
-        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-        Program program(inst.exe, env);
+        Program program(inst.exe, scriptedEnv(inst.dir.path(), inst.clock, actions, "Yes\nOK\n"));
         ASSERT_TRUE(program.started());
         ASSERT_EQ(runToEnd(program, 120s), 0) << TestFolder::read(inst.dir / "transcript.txt");
     }
@@ -318,12 +295,10 @@ TEST(TrackingEndToEnd, AStalledReportDownloadEndsAtItsLimitAndTheWindowGoesOn) {
     Installation inst(&peer, root.path(), "IdleTimeoutMs=3000\r\n");
     TestFolder::write(root / "RENDICONTAZIONE" / "zz_big.txt", std::string(400000, 'H'));
     setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
-    TestFolder::write(inst.dir / "actions.txt",
-                      "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n");
-    TestFolder::write(inst.dir / "answers.txt", "OK\n");
-    std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
-    env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-    Program program(inst.exe, env);
+    Program program(inst.exe,
+                    scriptedEnv(inst.dir.path(), inst.clock,
+                                "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n",
+                                "OK\n"));
     ASSERT_TRUE(program.started());
     // The run came back (the dump after it was written) and the window is alive.
     ASSERT_TRUE(waitFor([&] { return fs::exists(inst.dir / "dump.txt"); }, 120s))
@@ -349,11 +324,7 @@ TEST(TrackingEndToEnd, TheCloseRequestEndsAStalledDownloadAndTheServerStops) {
     Installation inst(&peer, root.path(), "IdleTimeoutMs=600000\r\nTransferTimeoutMs=600000\r\n");
     TestFolder::write(root / "RENDICONTAZIONE" / "zz_big.txt", std::string(400000, 'H'));
     setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
-    TestFolder::write(inst.dir / "actions.txt", "menu t_RACC\n");
-    TestFolder::write(inst.dir / "answers.txt", "OK\n");
-    std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
-    env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-    Program program(inst.exe, env);
+    Program program(inst.exe, scriptedEnv(inst.dir.path(), inst.clock, "menu t_RACC\n", "OK\n"));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(waitFor(
         [&] {
@@ -379,12 +350,10 @@ TEST(TrackingEndToEnd, AListedNameWithControlBytesIsRefusedAndLoggedEscaped) {
     Installation inst(&peer, root.path());
     TestFolder::write(root / "RENDICONTAZIONE" / "forged\n20260310 000000|x.txt", "H");
     setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
-    TestFolder::write(inst.dir / "actions.txt",
-                      "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n");
-    TestFolder::write(inst.dir / "answers.txt", "OK\n");
-    std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
-    env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-    Program program(inst.exe, env);
+    Program program(inst.exe,
+                    scriptedEnv(inst.dir.path(), inst.clock,
+                                "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n",
+                                "OK\n"));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(waitFor([&] { return fs::exists(inst.dir / "dump.txt"); }, 120s))
         << trackingLog(inst);
@@ -409,12 +378,10 @@ TEST(TrackingEndToEnd, TrackingRunsLeaveNoConnectionToTheSftpServerOpen) {
     Installation inst;
     setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
     const fs::path dump = inst.dir / "dump.txt";
-    TestFolder::write(inst.dir / "actions.txt",
-                      "menu t_FULL\nmenu t_FULL\nmenu t_FULL\ndump " + dump.string() + "\n");
-    TestFolder::write(inst.dir / "answers.txt", "Yes\nYes\nYes\n");
-    std::vector<std::string> vars = faketimeEnv(inst.dir.path(), inst.clock);
-    vars.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-    Program program(inst.exe, vars);
+    Program program(
+        inst.exe, scriptedEnv(inst.dir.path(), inst.clock,
+                              "menu t_FULL\nmenu t_FULL\nmenu t_FULL\ndump " + dump.string() + "\n",
+                              "Yes\nYes\nYes\n"));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || !program.running(); }, 180s))
         << trackingLog(inst);
@@ -473,21 +440,14 @@ TEST(TrackingEndToEnd, PlantedTempFilesAndLogsAreRefusedOnceAndNoLogLineIsLost) 
         const std::string before = TestFolder::read(daily);
 
         fs::remove(inst.dir / "dump.txt", ec);
-        TestFolder::write(inst.dir / "actions.txt",
-                          "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n");
-        TestFolder::write(inst.dir / "answers.txt", "OK\n");
-        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
-        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-        Program program(inst.exe, env);
+        Program program(inst.exe,
+                        scriptedEnv(inst.dir.path(), inst.clock,
+                                    "menu t_RACC\ndump " + (inst.dir / "dump.txt").string() + "\n",
+                                    "OK\n"));
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(waitFor([&] { return fs::exists(inst.dir / "dump.txt"); }, 120s))
             << tail(TestFolder::read(daily));
-        const auto stopping = std::chrono::steady_clock::now();
-        EXPECT_EQ(program.stop(60s), 0);
-        const auto stopped = std::chrono::steady_clock::now() - stopping;
-        EXPECT_LT(stopped, 10s);
-        std::printf("exit after SIGTERM (%s): %.2f s\n", c.what,
-                    std::chrono::duration<double>(stopped).count());
+        stopWithin10s(program, c.what);
 
         const std::string run = TestFolder::read(daily).substr(before.size());
         // The log is named once; its lines are in the daily log instead.
@@ -541,21 +501,13 @@ TEST(TrackingEndToEnd, APlantedOutcomeReceiptIsRefusedOnceAndTheOtherReceiptIsWr
             fs::create_symlink(victim, outcome);
         const std::string before = TestFolder::read(daily);
         fs::remove(inst.dir / "transcript.txt", ec);
-        TestFolder::write(inst.dir / "actions.txt", "menu t_FULL\n");
-        TestFolder::write(inst.dir / "answers.txt", "Yes\nOK\n");
-        std::vector<std::string> env = faketimeEnv(inst.dir.path(), inst.clock);
-        env.push_back("VORN_ACTIONS=" + (inst.dir / "actions.txt").string());
-        Program program(inst.exe, env);
+        Program program(inst.exe,
+                        scriptedEnv(inst.dir.path(), inst.clock, "menu t_FULL\n", "Yes\nOK\n"));
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(
             waitFor(program, inst.dir / "transcript.txt", "action | menu t_FULL |  | done", 120s))
             << tail(TestFolder::read(daily));
-        const auto stopping = std::chrono::steady_clock::now();
-        EXPECT_EQ(program.stop(60s), 0);
-        const auto stopped = std::chrono::steady_clock::now() - stopping;
-        EXPECT_LT(stopped, 10s);
-        std::printf("exit after SIGTERM (%s): %.2f s\n", c.what,
-                    std::chrono::duration<double>(stopped).count());
+        stopWithin10s(program, c.what);
 
         const std::string run = TestFolder::read(daily).substr(before.size());
         EXPECT_EQ(countOf(run, "trkRECEIPT|REFUSED: ["), 1u) << run;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 using namespace vorn;
@@ -121,6 +122,39 @@ TEST_F(DbUtilsTest, SystemTablesAreNotListed) {
     EXPECT_EQ(combo.listIndex, 0);
     u.mdbListTABLES(combo, "d:\\missing.mdb");
     EXPECT_TRUE(combo.items.empty());
+}
+
+// A step that fails answers as before and leaves one log line with the routine, the database
+// and the error's own text.
+TEST_F(DbUtilsTest, FailedStepsLogTheirErrorText) {
+    createDatabase();
+    DbUtils u(svc(), dbHost());
+    const std::string missingFolder = "d:\\nofolder\\new.mdb";
+    struct Case {
+        std::function<bool()> step;
+        std::string routine, subject, text;
+    };
+    const Case cases[] = {
+        {[&] { return u.mdbCountRECORDS(dbText(), "nope").empty(); }, "mdbCountRECORDS", dbText(),
+         "no such table: nope"},
+        {[&] {
+             ChoiceList f;
+             return u.mdbListFIELDS(f, dbText(), "SELECT nosuch FROM Posta").empty();
+         },
+         "mdbListFIELDS", dbText(), "no such column: nosuch"},
+        {[&] { return !u.mdbCreateDOCTABLE(missingFolder, "DOC", true); }, "mdbCreateDOCTABLE",
+         missingFolder, "unable to open database file"},
+        {[&] { return !u.mdbCopySTRUCTURE("d:\\none.mdb", "x", "d:\\copy.mdb", "", true); },
+         "mdbCopySTRUCTURE", "d:\\copy.mdb", "unable to open database file"},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        EXPECT_TRUE(c.step()) << c.routine;
+        const auto lines = test::linesContaining(logLines(), c.routine);
+        ASSERT_EQ(lines.size(), 1u) << c.routine << "\n" << test::joinedLines(logLines());
+        EXPECT_NE(lines[0].find("ERRORE: [" + c.subject + "] "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.text), std::string::npos) << lines[0];
+    }
 }
 
 TEST_F(DbUtilsTest, CountsTablesAndReadOnlyQueriesOnly) {

@@ -1,6 +1,7 @@
 #include "jobs/code_pools_db.h"
 #include "platform/db/mariadb_test_env.h"
 #include "platform/file_layer.h"
+#include "support/pointer_dialogs.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -374,25 +375,7 @@ TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {
     auto m = connMain();
     m.exec("INSERT INTO progr_sped VALUES (41)");
     m.exec("INSERT INTO progr_sped_market VALUES (7), (7)");
-    // A dialogs stand-in that records the busy pointer.
-    struct PointerDialogs : platform::Dialogs {
-        std::vector<bool> pointer;
-        void setBusyCursor(bool on) override { pointer.push_back(on); }
-        platform::Answer msgBox(const platform::MessageBox&) override {
-            ADD_FAILURE() << "no box expected";
-            return platform::Answer::Cancel;
-        }
-        std::optional<std::string> inputBox(std::string_view, std::string_view, std::string_view,
-                                            platform::Echo) override {
-            return std::nullopt;
-        }
-        std::string browseFolder(std::string_view, std::string_view) override { return ""; }
-        void processEvents() override {}
-        void setStatusText(int, std::string_view) override {}
-        std::string statusText(int) const override { return ""; }
-        void showProgressPanel(bool) override {}
-        bool progressPanelVisible() const override { return false; }
-    } dialogs;
+    test::PointerDialogs dialogs;
     std::vector<bool>& pointer = dialogs.pointer;
     CodePoolsDb cp(
         cfg, [this] { return testMode; }, &dialogs);

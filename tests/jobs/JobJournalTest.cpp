@@ -116,6 +116,39 @@ TEST(JobJournal, ALineCutShortIsIgnoredAndLaterLinesSetTheStages) {
     EXPECT_FALSE(jobs::readJournal(r.files, path + ".none"));
 }
 
+// A document line whose numbers are damaged (past their range, or no number) reads them as 0,
+// and its card row as no cells: the line is still the document's, nothing runs past the fields.
+TEST(JobJournal, DamagedNumbersOfADocumentLineReadAsZero) {
+    JournalRig r;
+    const std::string path = jobs::journalPath(r.peRC, "SM", "job");
+    ASSERT_TRUE(jobs::createJournal(r.files, path, sampleJob()));
+    const struct {
+        const char *position, *pages, *cards;
+        size_t wantPosition;
+        int wantPages;
+        size_t wantCards;
+    } cases[] = {
+        {"12", "18", "2", 12, 18, 2},
+        {"99999999999999999999999", "99999999999", "99999999999999999999999", 0, 0, 0},
+        {"-3", "x", "", 0, 0, 0},
+        {"7", "-2", "1", 7, -2, 1},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(r.files.append(path, std::string("D\t009\t") + c.position +
+                                             "\tx.pdf\tx.txt\tC\t1\t" + c.pages + "\tgu\tcsv\t7\t" +
+                                             c.cards + "\tc1\tc2\tl1\n"));
+    const std::optional<jobs::JobJournal> j = jobs::readJournal(r.files, path);
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->documents.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const jobs::JournalDocument& d = j->documents[i];
+        EXPECT_EQ(d.position, cases[i].wantPosition) << i;
+        EXPECT_EQ(d.pageTotal, cases[i].wantPages) << i;
+        EXPECT_EQ(d.cardRow.size(), cases[i].wantCards) << i;
+        EXPECT_EQ(d.cardRow.size() + d.listingRow.size(), 3u) << i;
+    }
+}
+
 TEST(JobJournal, PendingJournalsComeOldestJobFirst) {
     JournalRig r;
     for (const auto& [code, name] :

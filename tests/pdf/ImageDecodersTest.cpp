@@ -251,6 +251,32 @@ TEST(ImageDecoders, RefusalsAndErrors) {
     EXPECT_EQ(DecodeGif(ReadBytes(FixturePath("gif_large.gif")), 1, small).errorNumber, 7);
 }
 
+// The image record numbers frames in 16 bits: the last frame it can number decodes, the next
+// one is an overflow (error 6) and gives no image.
+TEST(ImageDecoders, GifFramesPastTheRecordsRangeAreAnOverflow) {
+    // 2 x 1 screen, 2-entry table; each frame: minimum code size 2, clear, 0, 0, end.
+    std::vector<std::uint8_t> gif = {'G',  'I', 'F', '8', '9', 'a', 2,   0,   1,  0,
+                                     0x80, 0,   0,   0,   0,   0,   255, 255, 255};
+    const std::vector<std::uint8_t> frame = {',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x04, 0x0A, 0};
+    for (int i = 0; i < 32768; ++i)
+        gif.insert(gif.end(), frame.begin(), frame.end());
+    gif.push_back(';');
+    const struct {
+        std::int32_t frame;
+        bool image;
+        std::int32_t error;
+    } cases[] = {{1, true, 0}, {32767, true, 0}, {32768, false, 6}};
+    for (const auto& c : cases) {
+        const DecodeResult r = DecodeGif(gif, c.frame);
+        EXPECT_EQ(r.image.has_value(), c.image) << c.frame;
+        EXPECT_EQ(r.errorNumber, c.error) << c.frame;
+        if (r.image) {
+            EXPECT_EQ(r.image->frame, c.frame);
+            EXPECT_EQ(r.image->samples, std::vector<std::uint8_t>{0});
+        }
+    }
+}
+
 TEST(ImageDecoders, GifWithAnUndefinedCodeIsDamage) {
     // 2 x 1 screen, 2-entry table, minimum code size 2: clear (4), then code 7, which is
     // beyond the next free code (6).

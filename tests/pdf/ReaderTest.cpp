@@ -403,6 +403,30 @@ TEST(Reader, LongHeaderWordsAreNoObjectNumber) {
     EXPECT_EQ(b.type, "Pages");
 }
 
+// A read asks for any count: it answers the bytes from its offset up to the end of the file,
+// also for a count so large that offset plus count would pass the largest offset.
+TEST(Reader, ReadsOfAnyCountEndAtTheEndOfTheFile) {
+    test::TempDir dir("reader-count");
+    const fs::path f = dir / "bytes.bin";
+    std::string bytes(100000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + i % 26);
+    test::WriteFile(f, bytes);
+    SourceFile file;
+    ASSERT_TRUE(file.Open(f.string()));
+    const struct {
+        std::int64_t offset;
+        std::size_t count;
+    } cases[] = {{0, 10},           {99990, 100},       {0, SIZE_MAX},     {70000, SIZE_MAX},
+                 {99999, SIZE_MAX}, {100000, SIZE_MAX}, {5, SIZE_MAX - 4}, {-1, 10}};
+    for (const auto& c : cases) {
+        const std::size_t from = static_cast<std::size_t>(std::max<std::int64_t>(c.offset, 0));
+        const std::string want =
+            c.offset < 0 || from >= bytes.size() ? "" : bytes.substr(from, c.count);
+        EXPECT_EQ(file.Read(c.offset, c.count), want) << c.offset << " " << c.count;
+    }
+}
+
 // The data of a stream starts after the line end that follows "stream", wherever the bytes
 // read for the dictionary end: CR LF is two bytes even when the LF lies past them.
 TEST(Reader, StreamDataStartsAfterItsLineEndWhereverTheDictionaryEnds) {

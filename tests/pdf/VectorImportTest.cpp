@@ -263,6 +263,38 @@ TEST(VectorImport, DamagedMetafilesEnd) {
 namespace vorn::pdf {
 namespace {
 
+// A vector file larger than the importers' limit is refused whole (error 7, nothing drawn);
+// one at the limit is read and replayed (a metafile: its walk ends at its first record, so the
+// case is quick). The files are sparse: their size costs no disk.
+TEST(VectorImport, FilesPastTheSizeLimitAreRefused) {
+    test::TempDir dir("vector-limit");
+    struct Case {
+        const char* name;
+        bool wmf;
+        std::size_t size;
+        std::int32_t error;
+    };
+    const Case cases[] = {
+        {"big.eps", false, kMaxVectorFileBytes + 1, 7},
+        {"big.wmf", true, kMaxVectorFileBytes + 1, 7},
+        {"limit.wmf", true, kMaxVectorFileBytes, 0},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / c.name;
+        fs::copy_file(Vector(c.wmf ? "zero_record.wmf" : "nobox.eps"), file);
+        fs::resize_file(file, c.size);
+        const Drawn d = Draw(file, c.wmf, 10, 10);
+        EXPECT_EQ(d.error, c.error) << c.name;
+        if (c.error != 0) {
+            EXPECT_EQ(d.source, "vbPDF.DrawImage") << c.name;
+            EXPECT_EQ(d.content, "") << c.name;
+        } else {
+            ExpectBalanced(d.content);
+            EXPECT_FALSE(d.content.empty()) << c.name;
+        }
+    }
+}
+
 // The copied lines stay inside the importer's q/Q: a "Q" the file never opened and the text
 // operators are dropped, a "q" the file leaves open is closed.
 TEST(VectorImport, EpsLinesAreKeptInsideTheirOwnState) {

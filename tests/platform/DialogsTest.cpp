@@ -1,10 +1,13 @@
 #include "platform/dialogs.h"
 
+#include "support/pointer_dialogs.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
+#include <vector>
 
 using namespace vorn::platform;
 using vorn::test::TestFolder;
@@ -119,4 +122,34 @@ TEST(ScriptedDialogs, PanelsAndMessageLoop) {
     EXPECT_TRUE(d.progressPanelVisible());
     d.processEvents();
     EXPECT_EQ(d.eventsRun(), 1);
+}
+
+// The hourglass guard: on while the step runs, off once when it ends, whether the guard goes out
+// of scope, is ended early (and then goes), or an exception leaves the step.
+TEST(BusyCursor, OnForTheStepAndOffOnceWhateverEndsIt) {
+    const struct {
+        const char* what;
+        void (*step)(Dialogs&);
+    } cases[] = {
+        {"scope", [](Dialogs& d) { BusyCursor busy(d); }},
+        {"ended early",
+         [](Dialogs& d) {
+             BusyCursor busy(d);
+             busy.end();
+             busy.end();
+         }},
+        {"exception",
+         [](Dialogs& d) {
+             try {
+                 BusyCursor busy(d);
+                 throw std::runtime_error("step failed");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        vorn::test::PointerDialogs d;
+        c.step(d);
+        EXPECT_EQ(d.pointer, (std::vector<bool>{true, false})) << c.what;
+    }
 }

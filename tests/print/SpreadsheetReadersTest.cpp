@@ -210,6 +210,8 @@ TEST_F(Readers, AFileOrSheetThatCannotBeReadShowsTheErrorBox) {
               "Si è verificato l'errore: [9]\r\nIndice non compreso nell'intervallo.");
     EXPECT_TRUE(combo.empty());
     EXPECT_TRUE(list.empty());
+    // The hourglass is off once the boxes are shown.
+    EXPECT_FALSE(fx.dialogs().busy());
     EXPECT_THROW(xls_usedRANGE(*fx.services, fx.dir.text() + "manca.xlsx", "Primo", false),
                  XlsxError);
 }
