@@ -1263,6 +1263,17 @@ void JobBuilder::keepGuNumbers(const JobJournal& j) {
     host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "009"), vb::Mid(j.gu009, 2));
 }
 
+void JobBuilder::returnGuNumbers(const JobJournal& j) {
+    if (j.testMode)
+        return;
+    // The 008 number came from the SMART counter for the jobs of a SMART folder.
+    const std::optional<JobFolder> folder = jobFolder(j.jobCode, j.tariff, j.client, j.reference);
+    host_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "008"), folder && folder->smart,
+                           vb::Mid(j.gu008, 2));
+    host_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "009"), false,
+                           vb::Mid(j.gu009, 2));
+}
+
 // --- closing a job ---------------------------------------------------------------------------
 
 void JobBuilder::restoreJob(const JobJournal& j) {
@@ -1653,7 +1664,9 @@ bool JobBuilder::resumeJob(const std::string& journal) {
     if (!j.closed) {
         rollBack(j);
         if (j.documents.empty()) {
-            // No document had passed its point of no return: the job leaves nothing behind.
+            // No document had passed its point of no return: the job leaves nothing behind, and
+            // its GU numbers go to the next job of its documents.
+            returnGuNumbers(j);
             svc_.files().removeFolder(j.jobFolder, true);
             svc_.files().removeFolder(j.backupJob, false);
             svc_.files().removeFile(journal);
