@@ -263,10 +263,11 @@ private:
     bool ensureCsvRows(const JobJournal& j);
     void removeEarlierOutputs(const JobJournal& j);
     bool handOff(JobJournal& j, const std::string& journal, std::string& result);
-    // The inserter file and the print registration, each once whatever stops the job.
+    // The inserter file and the print registration, each once whatever stops the job. `make`
+    // and `unconfirmed` answer false when a journal line of theirs could not be written.
     enum class OnceStep { InserterFile, Registration };
     bool stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
-                  const std::function<void()>& make, const std::function<void()>& unconfirmed,
+                  const std::function<bool()>& make, const std::function<bool()>& unconfirmed,
                   std::string& result);
     bool sendInserterFile(JobJournal& j, const std::string& journal, std::string& result);
     bool registerPrint(JobJournal& j, const std::string& journal, std::string& result);

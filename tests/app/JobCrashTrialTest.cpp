@@ -696,6 +696,8 @@ constexpr Placement kPlacements[] = {
     {"begun", "open", ".lavoro", "", 1, "before", false},
     // The inserter file begun, not yet written.
     {"jafBegun", "line", ".lavoro", "I", 1, "after", true},
+    // The inserter file whole in the inserter's share under its scratch name, not yet named.
+    {"jafWhole", "line", ".lavoro", "J", 1, "after", true},
     // The inserter file in the inserter's share, its line not yet written.
     {"jaf", "rename", "shares/jaf/", "", 1, "after", true},
     // The inserter file's line written.
