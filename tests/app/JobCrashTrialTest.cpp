@@ -809,13 +809,14 @@ INSTANTIATE_TEST_SUITE_P(Closing, JobCrashPlacement,
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCrashPlacement);
 
 // Outside test mode, with the site's peers: VORN_JOB_OUTSIDE_PLACEMENTS names the placements;
-// the suite takes three, scripts/crash-trials.sh outside-placed takes them all.
+// the suite takes five, scripts/crash-trials.sh outside-placed takes them all.
 class JobCrashOutsidePlacement : public ::testing::TestWithParam<Placement> {};
 TEST_P(JobCrashOutsidePlacement, LosesAndDoublesNothing) { placedTrial(GetParam(), true); }
-INSTANTIATE_TEST_SUITE_P(Closing, JobCrashOutsidePlacement,
-                         ::testing::ValuesIn(chosenPlacements("VORN_JOB_OUTSIDE_PLACEMENTS",
-                                                              "renamed,registration,gu", true)),
-                         placementName);
+INSTANTIATE_TEST_SUITE_P(
+    Closing, JobCrashOutsidePlacement,
+    ::testing::ValuesIn(chosenPlacements("VORN_JOB_OUTSIDE_PLACEMENTS",
+                                         "renamed,registration,gu,begun,jafBegun", true)),
+    placementName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCrashOutsidePlacement);
 
 namespace {
