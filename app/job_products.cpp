@@ -220,6 +220,16 @@ std::string ServerJobProducts::I40nomeJAF(const std::string& order) {
     return links_.inserter().I40nomeJAF(order);
 }
 
-void ServerJobProducts::i40ExpQUAD() { links_.inserter().i40ExpQUAD(); }
+void ServerJobProducts::i40ExpQUAD(jobs::HandOffSteps* steps) {
+    if (!steps) {
+        links_.inserter().i40ExpQUAD();
+        return;
+    }
+    links_.inserter().i40ExpQUAD([steps](const std::string& drop) { return steps->copied(drop); });
+}
+
+void ServerJobProducts::i40FinishQUAD(const std::string& drop) {
+    links_.inserter().i40FinishQUAD(drop);
+}
 
 } // namespace vorn::app

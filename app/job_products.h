@@ -47,7 +47,8 @@ public:
     std::string jsonCOMMESSA(const jobs::OrderRecord& order) override;
     void jsonSTAMPA(const jobs::OrderRecord& order, const jobs::PrintRecord& print) override;
     std::string I40nomeJAF(const std::string& numCommessa) override;
-    void i40ExpQUAD() override;
+    void i40ExpQUAD(jobs::HandOffSteps* steps) override;
+    void i40FinishQUAD(const std::string& drop) override;
 
 private:
     template <typename F> bool guarded(const char* name, const F& f);

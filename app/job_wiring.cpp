@@ -25,6 +25,11 @@ void ServerJobHost::guNumberKept(const std::string& take, const std::string& num
     intake_.codePools().guNumberKept(take, number);
 }
 
+void ServerJobHost::guNumberReturned(const std::string& take, bool smart,
+                                     const std::string& number) {
+    intake_.codePools().guNumberReturned(take, smart, number);
+}
+
 void ServerJobHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {
     mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
 }

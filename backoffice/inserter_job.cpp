@@ -76,8 +76,9 @@ std::string InserterJobFile::I40nomeJAF(const std::string& orderNumber) const {
     return backoffice::I40nomeJAF(svc_.clock().now(), orderNumber);
 }
 
-bool InserterJobFile::dropCopy(const std::string& from, const std::string& to) {
-    if (!svc_.files().copyWhole(from, to))
+bool InserterJobFile::dropCopy(const std::string& from, const std::string& to,
+                               const std::function<bool()>& whole) {
+    if (!svc_.files().copyWhole(from, to, whole))
         return false;
     // The inserter takes it: readable by whoever may read its drop folder.
     const std::size_t cut = to.find_last_of("\\/");
@@ -86,7 +87,7 @@ bool InserterJobFile::dropCopy(const std::string& from, const std::string& to) {
     return true;
 }
 
-void InserterJobFile::i40ExpQUAD() {
+void InserterJobFile::i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole) {
     const shell::Industria40Settings& s = settings_.i40;
     std::string drive = s.drive;
     svc_.logWRITE("    testPATH QUADIENT", ": ", "mount " + drive + "|" + s.quadient);
@@ -114,7 +115,8 @@ void InserterJobFile::i40ExpQUAD() {
         svc_.files().removeFile(scratch);
     } else {
         const std::string drop = s.quadient + name + ".jaf";
-        if (!dropCopy(scratch, drop))
+        const auto told = [&] { return whole(drop); };
+        if (!dropCopy(scratch, drop, whole ? std::function<bool()>(told) : nullptr))
             svc_.logWRITE("    QUADIENT", ": ", "copia non riuscita [" + drop + "]");
         if (rootExists) {
             const std::string copy = s.i40ROOT + s.quaIDIR + name + ".jaf";
@@ -124,6 +126,15 @@ void InserterJobFile::i40ExpQUAD() {
         svc_.files().removeFile(scratch);
     }
     svc_.drives().mapDRIVE(drive, s.quadient, false, "", "");
+}
+
+void InserterJobFile::i40FinishQUAD(const std::string& drop) {
+    if (svc_.files().finishCopy(drop)) {
+        const std::size_t cut = drop.find_last_of("\\/");
+        if (cut != std::string::npos)
+            platform::grantLike(svc_.files(), drop, drop.substr(0, cut + 1));
+        svc_.logWRITE("    QUADIENT", ": ", "file completato [" + drop + "]");
+    }
 }
 
 } // namespace vorn::backoffice

@@ -8,6 +8,7 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,22 @@ public:
     std::string I40nomeJAF(const std::string& orderNumber) const;
     // Writes the job file of lstI40 (items in order, job name in its tag) and drops it into
     // the inserter's share, with a copy under the production-log root when that exists. A
-    // missing share or a failed write is logged and the job goes on.
-    void i40ExpQUAD();
+    // missing share or a failed write is logged and the job goes on. `whole`, when given, is
+    // told the file's path text in the share once the file is whole there under its scratch
+    // name, before it takes its name (the inserter takes it from then on); false from it
+    // stops the drop there, and the share keeps nothing of it.
+    void i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole = {});
+    // A file that a stop after `whole` left under its scratch name in the share takes its
+    // name; one no longer there had taken it already, and the inserter may have taken it.
+    void i40FinishQUAD(const std::string& drop);
     // Does nothing; nothing calls it.
     void i40ExpKYOC(const std::string&, int) {}
 
 private:
     // Copies through a temporary name beside the target, so the inserter never sees half a
     // file; an existing file of the name is replaced.
-    bool dropCopy(const std::string& from, const std::string& to);
+    bool dropCopy(const std::string& from, const std::string& to,
+                  const std::function<bool()>& whole = {});
 
     shell::Services& svc_;
     const shell::Settings& settings_;

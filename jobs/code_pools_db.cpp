@@ -390,6 +390,19 @@ void CodePoolsDb::guNumberKept(const std::string& take, const std::string& numbe
             reservations_->release(take);
 }
 
+void CodePoolsDb::guNumberReturned(const std::string& take, bool smart, const std::string& number) {
+    if (!reservations_ || take.empty() || number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    const std::string poolKey =
+        config_.guDatabase + "." + (smart ? "progr_sped" : "progr_sped_market");
+    if (reservations_->find(poolKey, take))
+        return;
+    // The counter has moved past the number already: the reservation is a committed one.
+    if (reservations_->reserve(poolKey, number, std::to_string(std::stoll(number)), "", take))
+        reservations_->commit(poolKey, take);
+}
+
 // progrNEXT with the number reserved for the take before the increment commits.
 std::string CodePoolsDb::reservedProgrNEXT(const std::string& database, const std::string& table,
                                            const std::string& column, const std::string& take) {

@@ -139,6 +139,10 @@ public:
     // The take's GU number is kept by its job (its journal holds it): the reservation closes,
     // if it still holds that number.
     void guNumberKept(const std::string& take, const std::string& number);
+    // A number the take used for nothing (its job was dropped before any document of it was
+    // made): held for the take again, as committed, so that its next take gets it. Nothing
+    // changes when the take holds a number already.
+    void guNumberReturned(const std::string& take, bool smart, const std::string& number);
     // The counter of the first row as "0000" and, with `increment`, that number + 1 stored in
     // every row, in one transaction. kCounterFailed when the read fails or the table is empty;
     // the value read, counter unchanged, when only the increment fails.

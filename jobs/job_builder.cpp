@@ -1263,6 +1263,17 @@ void JobBuilder::keepGuNumbers(const JobJournal& j) {
     host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "009"), vb::Mid(j.gu009, 2));
 }
 
+void JobBuilder::returnGuNumbers(const JobJournal& j) {
+    if (j.testMode)
+        return;
+    // The 008 number came from the SMART counter for the jobs of a SMART folder.
+    const std::optional<JobFolder> folder = jobFolder(j.jobCode, j.tariff, j.client, j.reference);
+    host_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "008"), folder && folder->smart,
+                           vb::Mid(j.gu008, 2));
+    host_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "009"), false,
+                           vb::Mid(j.gu009, 2));
+}
+
 // --- closing a job ---------------------------------------------------------------------------
 
 void JobBuilder::restoreJob(const JobJournal& j) {
@@ -1466,10 +1477,10 @@ bool JobBuilder::handOff(JobJournal& j, const std::string& journal, std::string&
 }
 
 // A step journalled before and after it: done at most once whatever stops the job. A step begun
-// and not confirmed is not made again; `unconfirmed` tells what is done instead.
+// and not confirmed is settled by `unconfirmed` against what it left.
 bool JobBuilder::stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
-                          const std::function<void()>& make,
-                          const std::function<void()>& unconfirmed, std::string& result) {
+                          const std::function<bool()>& make,
+                          const std::function<bool()>& unconfirmed, std::string& result) {
     platform::FileLayer& files = svc_.files();
     const bool inserter = step == OnceStep::InserterFile;
     bool& begun = inserter ? j.inserterBegun : j.registrationBegun;
@@ -1478,12 +1489,14 @@ bool JobBuilder::stepOnce(JobJournal& j, const std::string& journal, OnceStep st
     if (done)
         return true;
     if (begun) {
-        unconfirmed();
+        if (!unconfirmed())
+            return closingJournalFault(j, journal, result);
     } else {
         if (!line(files, journal, false))
             return closingJournalFault(j, journal, result);
         begun = true;
-        make();
+        if (!make())
+            return closingJournalFault(j, journal, result);
     }
     if (!line(files, journal, true))
         return closingJournalFault(j, journal, result);
@@ -1491,11 +1504,42 @@ bool JobBuilder::stepOnce(JobJournal& j, const std::string& journal, OnceStep st
     return true;
 }
 
+// The inserter file's line once it is whole in the inserter's share under its scratch name.
+class InserterSteps final : public HandOffSteps {
+public:
+    InserterSteps(platform::FileLayer& files, const std::string& journal, JobJournal& j)
+        : files_(files), journal_(journal), j_(j) {}
+    bool copying(const std::string&) override { return true; }
+    bool copied(const std::string& drop) override {
+        if (!journalInserterWhole(files_, journal_, drop))
+            return !(failed = true);
+        j_.inserterWhole = drop;
+        return true;
+    }
+    bool failed = false;
+
+private:
+    platform::FileLayer& files_;
+    const std::string& journal_;
+    JobJournal& j_;
+};
+
 bool JobBuilder::sendInserterFile(JobJournal& j, const std::string& journal, std::string& result) {
-    // A file begun and not confirmed reached the inserter's share or never will: the inserter
-    // takes its files away, so it is never written a second time.
-    return stepOnce(
-        j, journal, OnceStep::InserterFile, [&] { products_.i40ExpQUAD(); }, [] {}, result);
+    // The inserter takes its files away, so the journal decides, never the share: a file begun
+    // whose "whole" line is missing never took its name and is written again; one whose line is
+    // there takes its name if it has not yet, and is never written a second time.
+    const auto make = [&] {
+        InserterSteps steps(svc_.files(), journal, j);
+        products_.i40ExpQUAD(&steps);
+        return !steps.failed;
+    };
+    const auto unconfirmed = [&] {
+        if (j.inserterWhole.empty())
+            return make();
+        products_.i40FinishQUAD(j.inserterWhole);
+        return true;
+    };
+    return stepOnce(j, journal, OnceStep::InserterFile, make, unconfirmed, result);
 }
 
 bool JobBuilder::registerPrint(JobJournal& j, const std::string& journal, std::string& result) {
@@ -1513,10 +1557,15 @@ bool JobBuilder::registerPrint(JobJournal& j, const std::string& journal, std::s
                                    state_.recSTAMPA.quantita +
                                    " facciate) è stata interrotta.\r\nNon è stata ripetuta per "
                                    "non registrarla due volte: verificarla nel gestionale.");
+        return true;
     };
     return stepOnce(
         j, journal, OnceStep::Registration,
-        [&] { products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA); }, unconfirmed, result);
+        [&] {
+            products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA);
+            return true;
+        },
+        unconfirmed, result);
 }
 
 void JobBuilder::removeJournal(const JobJournal& j, const std::string& journal) {
@@ -1653,7 +1702,9 @@ bool JobBuilder::resumeJob(const std::string& journal) {
     if (!j.closed) {
         rollBack(j);
         if (j.documents.empty()) {
-            // No document had passed its point of no return: the job leaves nothing behind.
+            // No document had passed its point of no return: the job leaves nothing behind, and
+            // its GU numbers go to the next job of its documents.
+            returnGuNumbers(j);
             svc_.files().removeFolder(j.jobFolder, true);
             svc_.files().removeFolder(j.backupJob, false);
             svc_.files().removeFile(journal);

@@ -72,6 +72,10 @@ public:
     // guNumberKept tells that the job's journal holds it.
     virtual std::string guCodeOBTAIN(bool smart, const std::string& take) = 0;
     virtual void guNumberKept(const std::string& take, const std::string& number) = 0;
+    // A job dropped before any of its documents was made used the take's number for nothing:
+    // it is held for the take again, so the next job of the take gets it.
+    virtual void guNumberReturned(const std::string& take, bool smart,
+                                  const std::string& number) = 0;
     virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
     // The intake refresh (leggiNEWMAIL) and the routing (updateLIST).
     virtual void leggiNEWMAIL() = 0;
@@ -208,6 +212,7 @@ private:
     static std::string guTake(const std::string& tariff, const std::string& client,
                               const std::string& reference, const char* batch);
     void keepGuNumbers(const JobJournal& j);
+    void returnGuNumbers(const JobJournal& j);
     std::optional<std::string> openJobOutputs(Job& job);
     void buildBatches(Job& job);
     std::string closeBuiltJob(Job& job);
@@ -258,10 +263,11 @@ private:
     bool ensureCsvRows(const JobJournal& j);
     void removeEarlierOutputs(const JobJournal& j);
     bool handOff(JobJournal& j, const std::string& journal, std::string& result);
-    // The inserter file and the print registration, each once whatever stops the job.
+    // The inserter file and the print registration, each once whatever stops the job. `make`
+    // and `unconfirmed` answer false when a journal line of theirs could not be written.
     enum class OnceStep { InserterFile, Registration };
     bool stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
-                  const std::function<void()>& make, const std::function<void()>& unconfirmed,
+                  const std::function<bool()>& make, const std::function<bool()>& unconfirmed,
                   std::string& result);
     bool sendInserterFile(JobJournal& j, const std::string& journal, std::string& result);
     bool registerPrint(JobJournal& j, const std::string& journal, std::string& result);

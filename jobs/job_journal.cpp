@@ -262,6 +262,8 @@ std::optional<JobJournal> readJournal(const platform::FileLayer& files, const st
             j.sent = true;
         } else if (kind == "I") {
             j.inserterBegun = true;
+        } else if (kind == "J" && f.size() >= 2) {
+            j.inserterWhole = f[1];
         } else if (kind == "i") {
             j.inserterDone = true;
         } else if (kind == "P") {
@@ -312,6 +314,10 @@ bool journalSent(platform::FileLayer& files, const std::string& path) {
 }
 bool journalInserter(platform::FileLayer& files, const std::string& path, bool done) {
     return appendLine(files, path, line({done ? "i" : "I"}));
+}
+bool journalInserterWhole(platform::FileLayer& files, const std::string& path,
+                          const std::string& drop) {
+    return appendLine(files, path, line({"J", drop}));
 }
 bool journalRegistration(platform::FileLayer& files, const std::string& path, bool done) {
     return appendLine(files, path, line({done ? "p" : "P"}));

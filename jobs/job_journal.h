@@ -7,8 +7,9 @@
 // document once its print file, its production-database row and its .002 exist (the document's
 // point of no return: from there on the job finishes it), then one line per closing stage:
 // outputs written, hand-off announced as failed, copy begun under its scratch name, copy whole,
-// handed off, inserter file begun and done, print registration begun and done, a resumed job's
-// log line and mail given, and last (only when the file cannot be removed) the job done. A job
+// handed off, inserter file begun, whole in the inserter's share under its scratch name and
+// done, print registration begun and done, a resumed job's log line and mail given, and last
+// (only when the file cannot be removed) the job done. A job
 // whose journal is gone, or ends with its done line, is finished; start-up and every run finish
 // the jobs whose journal is still there (JobBuilder::resumeJobs).
 //
@@ -74,7 +75,8 @@ struct JobJournal {
     std::string copying; // the hot-folder name of a copy begun
     std::string copied;  // the hot-folder name of a copy that is whole (under its scratch name)
     bool sent = false;   // handed off
-    bool inserterBegun = false, inserterDone = false;         // the inserter file
+    bool inserterBegun = false, inserterDone = false; // the inserter file
+    std::string inserterWhole; // its path text in the share, once whole under its scratch name
     bool registrationBegun = false, registrationDone = false; // the print registration
     bool announced = false; // a resumed job's log line and mail are given
     bool ended = false;     // done: a journal that could not be removed
@@ -106,6 +108,8 @@ bool journalCopying(platform::FileLayer& files, const std::string& path, const s
 bool journalCopied(platform::FileLayer& files, const std::string& path, const std::string& name);
 bool journalSent(platform::FileLayer& files, const std::string& path);
 bool journalInserter(platform::FileLayer& files, const std::string& path, bool done);
+bool journalInserterWhole(platform::FileLayer& files, const std::string& path,
+                          const std::string& drop);
 bool journalRegistration(platform::FileLayer& files, const std::string& path, bool done);
 bool journalAnnounced(platform::FileLayer& files, const std::string& path);
 

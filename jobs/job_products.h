@@ -144,7 +144,13 @@ public:
     virtual std::string jsonCOMMESSA(const OrderRecord& order) = 0;    // order id, "" none
     virtual void jsonSTAMPA(const OrderRecord& order, const PrintRecord& print) = 0;
     virtual std::string I40nomeJAF(const std::string& numCommessa) = 0;
-    virtual void i40ExpQUAD() = 0; // the inserter job file from lstI40
+    // The inserter job file from lstI40, dropped into the inserter's share. `steps`, when given,
+    // is told (copied) the file's path text in the share once the file is whole there under its
+    // scratch name, before it takes its name; false from it stops the drop there.
+    virtual void i40ExpQUAD(HandOffSteps* steps) = 0;
+    // The file that a stop after `steps` left whole under its scratch name takes its name (the
+    // path text the steps were told); one no longer there had taken it.
+    virtual void i40FinishQUAD(const std::string& drop) = 0;
 };
 
 } // namespace vorn::jobs

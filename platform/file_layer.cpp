@@ -251,13 +251,33 @@ bool FileLayer::moveFile(std::string_view from, std::string_view to) {
     return b && moveFileToNative(from, *b);
 }
 
-bool FileLayer::copyWhole(std::string_view from, std::string_view to) {
+bool FileLayer::copyWhole(std::string_view from, std::string_view to,
+                          const std::function<bool()>& whole) {
     const auto a = native(from);
     const auto b = native(to);
     if (!a || !b)
         return false;
     ReplacingFile copy(*b);
-    return copyNative(*a, copy.scratchPath(), true) && copy.commit();
+    if (!copyNative(*a, copy.scratchPath(), true))
+        return false;
+    if (whole && (!copy.flush() || !whole()))
+        return false;
+    return copy.commit();
+}
+
+bool FileLayer::finishCopy(std::string_view to) {
+    const auto b = native(to);
+    if (!b)
+        return false;
+    const std::filesystem::path scratch = ReplacingFile::scratchOf(*b);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(scratch, ec)))
+        return false;
+    std::filesystem::rename(scratch, *b, ec);
+    if (ec)
+        return false;
+    syncFolderOf(*b);
+    return true;
 }
 
 bool FileLayer::copyFile(std::string_view from, std::string_view to, bool overwrite) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -162,7 +163,14 @@ public:
     bool moveFileToNative(std::string_view from, const std::filesystem::path& to);
     // Copies one file in place of the target as ReplacingFile writes: the target holds its
     // old content or the whole copy, never a part (the copy keeps the modification time).
-    bool copyWhole(std::string_view from, std::string_view to);
+    // `whole`, when given, is asked once the copy is on the disk whole under its scratch name,
+    // before it takes the target's name: false from it leaves the target as it was (the
+    // scratch removed), and so does a copy cut short by a stop before it answered.
+    bool copyWhole(std::string_view from, std::string_view to,
+                   const std::function<bool()>& whole = {});
+    // The copy that a stop after copyWhole's `whole` left under its scratch name takes the
+    // target's name. Answers whether it did; false when no such copy is there.
+    bool finishCopy(std::string_view to);
 
     // What a copy that follows no link ended in.
     enum class CopyEnd {

@@ -42,10 +42,16 @@ bool syncFile(const std::filesystem::path& file) {
 
 } // namespace
 
+std::filesystem::path ReplacingFile::scratchOf(const std::filesystem::path& target,
+                                               std::string_view prefix) {
+    return target.parent_path() / (std::string(prefix) + target.filename().string() + ".part");
+}
+
+bool ReplacingFile::flush() const { return syncFile(scratch_); }
+
 ReplacingFile::ReplacingFile(std::filesystem::path target, std::string_view prefix)
     : target_(std::move(target)) {
-    scratch_ =
-        target_.parent_path() / (std::string(prefix) + target_.filename().string() + ".part");
+    scratch_ = scratchOf(target_, prefix);
     std::error_code ec;
     std::filesystem::remove(scratch_, ec);
 }

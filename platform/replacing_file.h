@@ -27,6 +27,9 @@ void syncFolderOf(const std::filesystem::path& file);
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::filesystem::path target, std::string_view prefix = "");
+    // The scratch name of a target.
+    static std::filesystem::path scratchOf(const std::filesystem::path& target,
+                                           std::string_view prefix = "");
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -37,6 +40,9 @@ public:
     const std::filesystem::path& destination() const { return target_; }
     // True once committed or discarded.
     bool done() const { return done_; }
+    // Flushes the scratch file to the disk, for a writer that records it whole under its
+    // scratch name before the rename; false when it cannot.
+    bool flush() const;
     // Replaces the target by the scratch file; false (the scratch removed) when the scratch
     // cannot be flushed or renamed. The folder's entry is flushed after the rename unless
     // `folder` is Unflushed: for a target whose old content is as good a state to find after

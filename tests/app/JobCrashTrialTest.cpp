@@ -12,15 +12,31 @@
 // documents waiting at the start (16); scripts/crash-trials.sh jobs N runs more. Print
 // production takes every folder handed off within a few milliseconds, as it does. Each trial
 // prints one line: where it was killed and the documents still waiting after it.
+//
+// Outside test mode (the JobCrashOutside* tests; scripts/crash-trials.sh outside and
+// outside-placed) the site's peers are real: the GU counters on the test MariaDB server, the
+// orders interface as a stub on 127.0.0.1 that records every request, the inserter's share that
+// the inserter empties (it takes every .jaf), and the warning mailbox on the SMTP sink. Then also
+// every job has one print registration and one inserter file, the GU counters moved by two
+// numbers per job, and every resumed job has one mail.
 #include "tests/app/job_documents.h"
+
+#include "backoffice/http_stub.h"
+#include "platform/db/mariadb_test_env.h"
+#include "platform/net/mail_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 using vorn::test::TestFolder;
 using namespace vorn::test::e2e;
@@ -47,6 +63,190 @@ bool isPrintFile(const fs::path& p) {
            n.find_first_not_of("0123456789") == 6;
 }
 
+// The text between `from` and the next `to` after it ("" when either is missing).
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    const size_t a = text.find(from);
+    if (a == std::string::npos)
+        return "";
+    const size_t b = text.find(to, a + from.size());
+    return b == std::string::npos ? "" : text.substr(a + from.size(), b - a - from.size());
+}
+
+// The job's company, as the job name ends: "20251216_0102_00000700_JOLB" gives "JOLB".
+std::string companyOf(const std::string& jobName) { return jobName.substr(jobName.rfind('_') + 1); }
+
+// The orders interface of the management system: the customers of the trials' families, the
+// orders created (this month's, open, found again by the next job), and every print
+// registration, counted by the customer of its order. `onRegistration` runs when one arrives,
+// before it is answered.
+class OrdersStub {
+public:
+    OrdersStub() : http_([this](const vorn::test::RecordedRequest& r) { return answer(r); }) {}
+    std::string url() const { return http_.url(); }
+    void onRegistration(std::function<void()> f) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        onRegistration_ = std::move(f);
+    }
+    std::map<std::string, int> registrations() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return registrations_;
+    }
+    // The customer of the orders interface for a job's company.
+    static std::string customerOf(const std::string& company) {
+        for (const auto& [id, name, c] : kCustomers)
+            if (company == c)
+                return name;
+        return "";
+    }
+
+private:
+    struct Customer {
+        const char* id;
+        const char* name;
+        const char* company;
+    };
+    static constexpr Customer kCustomers[] = {{"11", "NORVESTA", "NORV"},
+                                              {"12", "OXEL", "OXEL"},
+                                              {"13", "JOLB", "JOLB"},
+                                              {"14", "QEMAR Gas & Luce S.p.A.", "QEMAR"}};
+    struct Order {
+        std::string id, customerId, customer, lavoro, descrizione;
+    };
+
+    vorn::test::StubAnswer answer(const vorn::test::RecordedRequest& r) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        vorn::test::StubAnswer a;
+        const std::string& b = r.body;
+        if (b.find("creaCommessa") != std::string::npos) {
+            Order o{std::to_string(700 + orders_.size()), between(b, "cliente: ", ","), "",
+                    between(b, "lavoro: \\\"", "\\\","), between(b, "descrizione: \\\"", "\\\"")};
+            for (const Customer& c : kCustomers)
+                if (o.customerId == c.id)
+                    o.customer = c.name;
+            orders_.push_back(o);
+            a.body = R"({"data":{"creaCommessa":")" + o.id + R"("}})";
+        } else if (b.find("nuovaStampa") != std::string::npos) {
+            const std::string id = between(b, "\"IDCommessa\": ", ",");
+            std::string customer = "order " + id;
+            for (const Order& o : orders_)
+                if (o.id == id)
+                    customer = o.customer;
+            ++registrations_[customer];
+            if (onRegistration_)
+                onRegistration_();
+            a.body = R"({"data":{"nuovaStampa":{"id":")" +
+                     std::to_string(5000 + registrations_[customer]) +
+                     R"(","idOperazione":"77"}}})";
+        } else if (b.find("listCommesse") != std::string::npos) {
+            const bool full = b.find("dataCreazione") != std::string::npos;
+            a.body = R"({"data":{"listCommesse":[)";
+            for (size_t i = 0; i < orders_.size(); ++i) {
+                const Order& o = orders_[i];
+                a.body += (i ? "," : "") + std::string(R"({"id":")") + o.id +
+                          R"(","cliente":{"id":")" + o.customerId + R"(","nome":")" + o.customer +
+                          R"("})";
+                if (full)
+                    a.body += R"(,"dataCreazione":"2025-12-16","lavoro":")" + o.lavoro +
+                              R"(","descrizione":")" + o.descrizione +
+                              R"(","status":{"id":"2","status":"x"})";
+                a.body += "}";
+            }
+            a.body += "]}}";
+        } else if (b.find("\"clienti\"") != std::string::npos) {
+            a.body = R"({"data":{"clienti":[)";
+            for (const Customer& c : kCustomers)
+                a.body += std::string(c.id == kCustomers[0].id ? "" : ",") + R"({"id":")" + c.id +
+                          R"(","nome":")" + c.name + R"(","sub":""})";
+            a.body += "]}}";
+        } else {
+            a.body = R"({"data":{}})";
+        }
+        return a;
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Order> orders_;
+    std::map<std::string, int> registrations_;
+    std::function<void()> onRegistration_;
+    vorn::test::HttpStub http_; // last: it stops before the rest goes
+};
+
+// The GU counters of the test MariaDB server, under the database name the program uses: both
+// tables at 100 at the start. One test at a time holds them (a lock named after the server).
+class GuCounters {
+public:
+    static constexpr int kStart = 100;
+    GuCounters() {
+        vorn::platform::db::MariaDbEndpoint ep = vorn::testenv::testMariaDb();
+        const std::string lock = "/tmp/vorn-gu-counters-" + std::to_string(ep.port) + ".lock";
+        lock_ = ::open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock " + lock);
+        vorn::platform::db::MariaDbConnection(ep).exec("CREATE DATABASE IF NOT EXISTS import_file");
+        ep.database = "import_file";
+        vorn::platform::db::MariaDbConnection c(ep);
+        for (const char* t : kTables) {
+            c.exec(std::string("DROP TABLE IF EXISTS ") + t);
+            c.exec(std::string("CREATE TABLE ") + t + " (progr_sped INT) ENGINE=InnoDB");
+            c.exec(std::string("INSERT INTO ") + t + " VALUES (" + std::to_string(kStart) + ")");
+        }
+    }
+    ~GuCounters() { ::close(lock_); }
+    GuCounters(const GuCounters&) = delete;
+    GuCounters& operator=(const GuCounters&) = delete;
+    // The numbers both counters gave since the start.
+    long taken() const {
+        vorn::platform::db::MariaDbEndpoint ep = vorn::testenv::testMariaDb();
+        ep.database = "import_file";
+        vorn::platform::db::MariaDbConnection c(ep);
+        long n = 0;
+        for (const char* t : kTables)
+            n += std::stol(c.query(std::string("SELECT progr_sped FROM ") + t)
+                               .rows.at(0)
+                               .at(0)
+                               .value_or("0")) -
+                 kStart;
+        return n;
+    }
+    std::string ini() const {
+        const auto ep = vorn::testenv::testMariaDb();
+        return "[mySQL]\r\nmySQL8=127.0.0.1\r\nmySQL8po=" + std::to_string(ep.port) +
+               "\r\nmySQL8id=" + ep.user + "\r\nmySQL8pw=" + ep.password + "\r\n";
+    }
+
+private:
+    static constexpr const char* kTables[] = {"progr_sped", "progr_sped_market"};
+    int lock_ = -1;
+};
+
+// A site outside test mode: the peers above, the inserter's share (and the folder of what the
+// inserter took) and a warning mailbox of its own on the SMTP sink.
+struct Site {
+    OrdersStub orders;
+    GuCounters gu;
+    vorn::testing::MailSink sink = vorn::testing::mailSinkFromEnv();
+    std::string mailbox = vorn::testing::uniqueTag("jobcrash") + "@test.invalid";
+
+    JobSite jobSite() const {
+        return {"[Notifiche]\r\nnotifySTOP=0\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" +
+                    std::to_string(sink.port) + "\r\nsenderMAIL=" + sink.user +
+                    "\r\nsenderUSER=" + sink.user + "\r\nsenderPSWD=" + sink.pass +
+                    "\r\nmailWNG=1\r\nmailWNG1=" + mailbox + "\r\n",
+                "drive=L:\r\nquadient=\\\\srv\\jaf\\\r\n", "\\\\srv\\jaf=shares/jaf\r\n"};
+    }
+    std::string sections() const {
+        return "[Commessa]\r\nurl=" + orders.url() + "\r\nurlREAL=" + orders.url() + "/\r\n" +
+               gu.ini();
+    }
+    // The warning mails of the site: (subject, body).
+    std::vector<std::pair<std::string, std::string>> mails() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& m : vorn::testing::readMails(sink, mailbox))
+            out.emplace_back(m["subject"].get<std::string>(), m["body"].get<std::string>());
+        return out;
+    }
+};
+
 struct Trials {
     TestFolder dir;
     fs::path shares = dir / "shares";
@@ -58,12 +258,24 @@ struct Trials {
     fs::path log = dir / "2025-12-16_VornServer_ZIRA.log";
     std::vector<WaitingDocument> docs;
     std::vector<std::string> names, streets;
-    int minute = 60; // the fake clock of the next start, in minutes after midnight
+    int minute = 60;            // the fake clock of the next start, in minutes after midnight
+    std::unique_ptr<Site> site; // outside test mode: the site's peers
+    fs::path jafShare = shares / "jaf";
+    fs::path jafTaken = dir / "jaf_presi"; // what the inserter took
+    std::atomic<int> jafCount{0};
 
-    Trials() {
+    explicit Trials(bool outside = false) {
         names.reserve(4000);
         streets.reserve(4000);
-        jobProgramFolder(dir, {"NA", "JO", "QS", "OX"});
+        if (outside) {
+            site = std::make_unique<Site>();
+            jobProgramFolder(dir, {"NA", "JO", "QS", "OX"}, "avviARE=0\r\n", site->sections(),
+                             site->jobSite());
+            fs::create_directories(jafShare);
+            fs::create_directories(jafTaken);
+        } else {
+            jobProgramFolder(dir, {"NA", "JO", "QS", "OX"});
+        }
         fs::create_directories(taken);
         const std::string schema =
             std::string(VORN_SOURCE_DIR) + "/backoffice/schema/production_db.sql";
@@ -105,11 +317,16 @@ struct Trials {
         char at[32];
         std::snprintf(at, sizeof at, "@2025-12-16 %02d:%02d:00", minute / 60, minute % 60);
         minute += 4;
-        std::string actions = run ? "menu sTEST\nmenu f_JOBS\n" : "menu sTEST\n";
+        // Test mode is switched on first, with its access code; outside it the run's question
+        // alone is answered.
+        std::string actions = site ? "" : "menu sTEST\n";
+        if (run)
+            actions += "menu f_JOBS\n";
         if (dump)
             actions += "dump " + (dir / "dump.txt").string() + "\n";
         fs::remove(dir / "dump.txt");
-        std::vector<std::string> env = operatorRun(dir, actions, "text:dmo\nOK\n", at);
+        std::vector<std::string> env =
+            operatorRun(dir, actions, site ? "OK\n" : "text:dmo\nOK\n", at);
         if (!kill.empty()) {
             for (std::string& e : env)
                 if (e.rfind("LD_PRELOAD=", 0) == 0)
@@ -120,7 +337,8 @@ struct Trials {
     }
 
     // Print production: every folder that takes its name in the hot folder is taken away
-    // within a few milliseconds.
+    // within a few milliseconds. Outside test mode the inserter likewise takes every .jaf from
+    // its share (numbered in the order taken: the names repeat within an hour).
     std::atomic<bool> consuming{false};
     std::thread consumer;
     void startConsumer() {
@@ -134,6 +352,13 @@ struct Trials {
                     if (!name.starts_with("~"))
                         fs::rename(it->path(), taken / name, ec);
                 }
+                for (auto it = fs::directory_iterator(jafShare, ec);
+                     site && !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                    const std::string name = it->path().filename().string();
+                    if (name.ends_with(".jaf"))
+                        fs::rename(it->path(), jafTaken / (std::to_string(++jafCount) + "_" + name),
+                                   ec);
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -142,6 +367,10 @@ struct Trials {
         consuming = false;
         if (consumer.joinable())
             consumer.join();
+        // VORN_KEEP_E2E names a folder that keeps the trial's program folder to look at.
+        std::error_code ec;
+        if (const char* keep = std::getenv("VORN_KEEP_E2E"))
+            fs::copy(dir.path(), keep, fs::copy_options::recursive, ec);
     }
 
     // A waiting document has no row in the production database.
@@ -250,6 +479,102 @@ struct Trials {
             for (const auto& e : fs::directory_iterator(dir / "____lavori"))
                 fail("journal left in ____lavori: " + e.path().filename().string() + "\n" +
                      TestFolder::read(e.path()));
+        if (site)
+            bad += checkSite(resumed);
+        return bad;
+    }
+
+    // The jobs made: the job folders of the output roots that hold a batch CSV.
+    std::set<std::string> jobs() const {
+        std::set<std::string> out;
+        for (const fs::path& p : regularFilesBelow(outputs))
+            if (p.filename().string().ends_with("_VornSeRVer.CSV"))
+                out.insert(p.parent_path().parent_path().filename().string());
+        return out;
+    }
+
+    // What the site's peers saw: print registrations, inserter files taken, GU numbers given,
+    // warning mails ("" in test mode).
+    std::string siteFigures() const {
+        if (!site)
+            return "";
+        int registrations = 0;
+        for (const auto& [customer, n] : site->orders.registrations())
+            registrations += n;
+        return ", " + std::to_string(registrations) + " registrations, " +
+               std::to_string(regularFilesBelow(jafTaken).size()) + " inserter files, " +
+               std::to_string(site->gu.taken()) + " GU numbers, " +
+               std::to_string(site->mails().size()) + " mails";
+    }
+
+    // Outside test mode, once the last run has ended: one print registration and one inserter
+    // file per job (a registration cut short is not sent again: the operator has one log line
+    // and one mail to check it), two GU numbers per job, one mail per resumed job.
+    std::string checkSite(const std::map<std::string, int>& resumed) const {
+        std::string bad;
+        auto fail = [&](const std::string& s) { bad += s + "\n"; };
+        const std::set<std::string> made = jobs();
+        const auto mails = site->mails();
+        const auto mailsOf = [&](const std::string& subject, const std::string& job) {
+            int n = 0;
+            for (const auto& [s, b] : mails)
+                n += s.find(subject) != std::string::npos && b.find(job) != std::string::npos;
+            return n;
+        };
+        std::map<std::string, int> jobsOf, toCheck;
+        for (const std::string& job : made)
+            ++jobsOf[companyOf(job)];
+        const std::string cut = "registrazione della stampa del lavoro ";
+        for (const std::string& l : splitOn(TestFolder::read(log), "\n"))
+            if (const size_t at = l.find(cut); at != std::string::npos) {
+                const std::string job = splitOn(l.substr(at + cut.size()), " ").at(0);
+                if (++toCheck[job] == 2)
+                    fail("registration to check said twice: " + job);
+                if (mailsOf("REGISTRAZIONE STAMPA DA VERIFICARE", job) != 1)
+                    fail("registration to check of " + job + " without its one mail");
+            }
+        std::map<std::string, int> checkedOf;
+        for (const auto& [job, n] : toCheck)
+            ++checkedOf[companyOf(job)];
+        const std::map<std::string, int> registered = site->orders.registrations();
+        for (const auto& [company, n] : jobsOf) {
+            const auto r = registered.find(OrdersStub::customerOf(company));
+            const int regs = r == registered.end() ? 0 : r->second;
+            if (regs > n || regs < n - checkedOf[company])
+                fail(company + ": " + std::to_string(n) + " jobs, " + std::to_string(regs) +
+                     " print registrations, " + std::to_string(checkedOf[company]) + " to check");
+        }
+        int registrations = 0;
+        for (const auto& [customer, n] : registered)
+            registrations += n;
+        if (registrations > static_cast<int>(made.size()))
+            fail(std::to_string(registrations) + " print registrations for " +
+                 std::to_string(made.size()) + " jobs");
+        // Every inserter file taken, one per job, and one item in them per document.
+        waitFor([&] { return regularFilesBelow(jafShare).empty(); }, 5s);
+        size_t items = 0;
+        const std::vector<fs::path> jafs = regularFilesBelow(jafTaken);
+        for (const fs::path& p : jafs)
+            for (const std::string& l : splitOn(TestFolder::read(p), "\r\n"))
+                items += !l.empty() && l[0] == 'B';
+        if (jafs.size() != made.size() || items != docs.size())
+            fail(std::to_string(jafs.size()) + " inserter files for " +
+                 std::to_string(made.size()) + " jobs, " + std::to_string(items) + " items for " +
+                 std::to_string(docs.size()) + " documents");
+        for (const fs::path& p : regularFilesBelow(jafShare))
+            fail("inserter file not taken: " + p.filename().string());
+        if (const long gu = site->gu.taken(); gu != 2 * static_cast<long>(made.size()))
+            fail(std::to_string(gu) + " GU numbers used for " + std::to_string(made.size()) +
+                 " jobs");
+        int resumeMails = 0;
+        for (const auto& [s, b] : mails)
+            resumeMails += s.find("LAVORO INTERROTTO COMPLETATO") != std::string::npos;
+        for (const auto& [job, n] : resumed)
+            if (mailsOf("LAVORO INTERROTTO COMPLETATO", job) != 1)
+                fail("resumed job " + job + " without its one mail");
+        if (resumeMails != static_cast<int>(resumed.size()))
+            fail(std::to_string(resumeMails) + " mails of resumed jobs for " +
+                 std::to_string(resumed.size()) + " resumed");
         return bad;
     }
 };
@@ -259,12 +584,12 @@ int envInt(const char* name, int fallback) {
     return v && *v ? std::atoi(v) : fallback;
 }
 
-} // namespace
-
-TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) {
+// Kills at random moments of job runs (VORN_JOB_CRASH_TRIALS of them), then a last run to its
+// end, and the check.
+void randomTrials(bool outside) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
     const int trials = envInt("VORN_JOB_CRASH_TRIALS", 2);
-    Trials t;
+    Trials t(outside);
     // Print production takes every handed-off folder at once (VORN_JOB_CRASH_CONSUMER=0: never).
     if (envInt("VORN_JOB_CRASH_CONSUMER", 1))
         t.startConsumer();
@@ -321,39 +646,73 @@ TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) {
     EXPECT_EQ(p->stop(30s), 0);
     const std::string bad = t.check();
     EXPECT_EQ(bad, "") << TestFolder::read(t.log);
-    std::printf("job crash trials: %d kills (%d while building, %d while closing, %d at "
-                "start-up), %zu documents, violations: %zu\n",
-                trials, duringDocuments, duringClose, duringStartup, t.docs.size(),
+    std::printf("job crash trials%s: %d kills (%d while building, %d while closing, %d at "
+                "start-up), %zu documents, %zu jobs%s, violations: %zu\n",
+                outside ? " outside test mode" : "", trials, duringDocuments, duringClose,
+                duringStartup, t.docs.size(), t.jobs().size(), t.siteFigures().c_str(),
                 bad.empty() ? size_t{0} : countOf(bad, "\n"));
 }
 
+} // namespace
+
+TEST(JobCrashTrial, SigkillDuringJobRunsLosesAndDoublesNothing) { randomTrials(false); }
+
+// The same outside test mode, with the site's peers (scripts/crash-trials.sh outside N).
+TEST(JobCrashOutsideTrial, SigkillDuringJobRunsLosesAndDoublesNothing) { randomTrials(true); }
+
 namespace {
 
-// A kill placed at one operation of the real program (tests/tools/kill_at/kill_at.c).
+// A kill placed at one operation of the real program (tests/tools/kill_at/kill_at.c), or (op
+// "stub") by the orders interface when the print registration reaches it, before it answers.
 struct Placement {
     const char* name;
-    const char* op;   // open, rename, unlink or line
+    const char* op;   // open, rename, unlink, line or stub
     const char* path; // a text of the path
     const char* line; // for line: its kind
     int n;            // the n-th matching call
     const char* when; // before or after it
+    bool outsideOnly; // a step that test mode does not take
 };
 constexpr Placement kPlacements[] = {
     // The copy renamed and taken by print production before the "handed off" line.
-    {"renamed", "rename", "Produzione_DaStampare/~", "", 1, "after"},
+    {"renamed", "rename", "Produzione_DaStampare/~", "", 1, "after", false},
     // The copy whole under its scratch name.
-    {"whole", "line", ".lavoro", "K", 1, "after"},
-    // A document's row written, its line not yet.
-    {"row", "line", ".lavoro", "D", 3, "before"},
+    {"whole", "line", ".lavoro", "K", 1, "after", false},
+    // A document's row written, its line not yet: the document is rolled back.
+    {"row", "line", ".lavoro", "D", 3, "before", false},
     // The closing outputs written.
-    {"closed", "line", ".lavoro", "C", 1, "after"},
+    {"closed", "line", ".lavoro", "C", 1, "after", false},
     // Handed off, the steps after it not yet done.
-    {"sent", "line", ".lavoro", "X", 1, "after"},
+    {"sent", "line", ".lavoro", "X", 1, "after", false},
     // The journal of a finished job about to go.
-    {"removal", "unlink", ".lavoro", "", 1, "before"},
+    {"removal", "unlink", ".lavoro", "", 1, "before", false},
     // The resume's log line and mail given, its journal about to go: the second kill of a pair.
-    {"resumed", "line", ".lavoro", "L", 1, "after"},
+    {"resumed", "line", ".lavoro", "L", 1, "after", false},
+    // The resume has removed the journal: the second kill of a pair.
+    {"removed", "unlink", ".lavoro", "", 1, "after", false},
+    // The GU numbers taken (both counters committed), the journal not yet written.
+    {"gu", "line", "RISERVATI", "C", 2, "after", true},
+    // The journal written, no document yet: the job is dropped at the restart.
+    {"begun", "open", ".lavoro", "", 1, "before", false},
+    // The inserter file begun, not yet written.
+    {"jafBegun", "line", ".lavoro", "I", 1, "after", true},
+    // The inserter file whole in the inserter's share under its scratch name, not yet named.
+    {"jafWhole", "line", ".lavoro", "J", 1, "after", true},
+    // The inserter file in the inserter's share, its line not yet written.
+    {"jaf", "rename", "shares/jaf/", "", 1, "after", true},
+    // The inserter file's line written.
+    {"jafDone", "line", ".lavoro", "i", 1, "after", true},
+    // The registration begun, not yet sent.
+    {"registering", "line", ".lavoro", "P", 1, "after", true},
+    // The registration received by the orders interface, not yet answered.
+    {"registration", "stub", "", "", 1, "", true},
+    // The registration's line written.
+    {"registered", "line", ".lavoro", "p", 1, "after", true},
 };
+// The placements that are the second kill of a pair: the first leaves a job to finish.
+bool secondKill(const Placement& p) {
+    return std::string_view(p.name) == "resumed" || std::string_view(p.name) == "removed";
+}
 
 std::vector<std::string> killEnv(const Placement& p, const fs::path& mark) {
     return {std::string("VORN_KILL_OP=") + p.op,     std::string("VORN_KILL_PATH=") + p.path,
@@ -365,43 +724,53 @@ std::vector<std::string> killEnv(const Placement& p, const fs::path& mark) {
 bool killAt(Trials& t, const Placement& p, bool run) {
     const fs::path mark = t.dir / "killed.mark";
     fs::remove(mark);
-    auto prog = t.start(false, killEnv(p, mark), run);
+    const bool byStub = std::string_view(p.op) == "stub";
+    std::atomic<pid_t> pid{0};
+    if (byStub)
+        t.site->orders.onRegistration([&pid, mark] {
+            if (const pid_t victim = pid.exchange(0); victim > 0) {
+                TestFolder::write(mark, "");
+                ::kill(victim, SIGKILL);
+            }
+        });
+    auto prog = t.start(false, byStub ? std::vector<std::string>{} : killEnv(p, mark), run);
     if (!prog->started())
         return false;
+    pid = prog->pid();
     waitFor([&] { return !prog->running(); }, 300s);
     if (prog->running())
         prog->kill();
+    if (byStub)
+        t.site->orders.onRegistration({});
+    if (fs::exists(mark))
+        std::printf("killed at %s: %s\n", p.name, TestFolder::read(mark).c_str());
     return fs::exists(mark);
 }
 
-} // namespace
-
-// The placements a run of the tests takes: VORN_JOB_PLACEMENTS names them (comma-separated, or
-// "all"); the suite takes three, scripts/crash-trials.sh placed takes them all.
-std::vector<Placement> chosenPlacements() {
-    const char* chosen = std::getenv("VORN_JOB_PLACEMENTS");
-    const std::string names = chosen && *chosen ? chosen : "renamed,row,resumed";
+// The placements a run of the tests takes: `variable` names them (comma-separated, or "all"),
+// else `fallback`; only those of the mode.
+std::vector<Placement> chosenPlacements(const char* variable, const char* fallback, bool outside) {
+    const char* chosen = std::getenv(variable);
+    const std::string names = chosen && *chosen ? chosen : fallback;
     std::vector<Placement> out;
     for (const Placement& p : kPlacements)
-        if (names == "all" ||
-            ("," + names + ",").find("," + std::string(p.name) + ",") != std::string::npos)
+        if ((outside || !p.outsideOnly) &&
+            (names == "all" ||
+             ("," + names + ",").find("," + std::string(p.name) + ",") != std::string::npos))
             out.push_back(p);
     return out;
 }
 
-class JobCrashPlacement : public ::testing::TestWithParam<Placement> {};
-
-// A kill placed at one step of a job's closing and hand-off, in test mode, with print
-// production taking every handed-off folder at once: after the restart every document is
-// produced and handed off once, no waiting document has a row, each resumed job has one log
-// line.
-TEST_P(JobCrashPlacement, LosesAndDoublesNothing) {
+// A kill placed at one step of a job, with print production taking every handed-off folder at
+// once (and outside test mode the inserter every inserter file): after the restart every
+// document is produced and handed off once, no waiting document has a row, each resumed job has
+// one log line (see Trials::check).
+void placedTrial(const Placement& p, bool outside) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
-    const Placement& p = GetParam();
-    Trials t;
+    Trials t(outside);
     t.startConsumer();
     t.add(5);
-    if (std::string_view(p.name) == "resumed") {
+    if (secondKill(p)) {
         // The first kill leaves a job to finish; the second comes within its resume.
         ASSERT_TRUE(killAt(t, kPlacements[3], true)) << TestFolder::read(t.log);
         ASSERT_TRUE(killAt(t, p, false)) << TestFolder::read(t.log);
@@ -419,16 +788,36 @@ TEST_P(JobCrashPlacement, LosesAndDoublesNothing) {
     EXPECT_EQ(last->stop(30s), 0);
     const std::string bad = t.check();
     EXPECT_EQ(bad, "") << TestFolder::read(t.log);
-    std::printf("placed kill %s: %zu documents, violations: %zu\n", p.name, t.docs.size(),
-                bad.empty() ? size_t{0} : countOf(bad, "\n"));
+    std::printf("placed kill %s%s: %zu documents, %zu jobs%s, violations: %zu\n", p.name,
+                outside ? " outside test mode" : "", t.docs.size(), t.jobs().size(),
+                t.siteFigures().c_str(), bad.empty() ? size_t{0} : countOf(bad, "\n"));
     std::fflush(stdout);
 }
 
-INSTANTIATE_TEST_SUITE_P(Closing, JobCrashPlacement, ::testing::ValuesIn(chosenPlacements()),
-                         [](const ::testing::TestParamInfo<Placement>& i) {
-                             return std::string(i.param.name);
-                         });
+std::string placementName(const ::testing::TestParamInfo<Placement>& i) { return i.param.name; }
+
+} // namespace
+
+// In test mode: VORN_JOB_PLACEMENTS names the placements; the suite takes three,
+// scripts/crash-trials.sh placed takes them all.
+class JobCrashPlacement : public ::testing::TestWithParam<Placement> {};
+TEST_P(JobCrashPlacement, LosesAndDoublesNothing) { placedTrial(GetParam(), false); }
+INSTANTIATE_TEST_SUITE_P(Closing, JobCrashPlacement,
+                         ::testing::ValuesIn(chosenPlacements("VORN_JOB_PLACEMENTS",
+                                                              "renamed,row,resumed", false)),
+                         placementName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCrashPlacement);
+
+// Outside test mode, with the site's peers: VORN_JOB_OUTSIDE_PLACEMENTS names the placements;
+// the suite takes five, scripts/crash-trials.sh outside-placed takes them all.
+class JobCrashOutsidePlacement : public ::testing::TestWithParam<Placement> {};
+TEST_P(JobCrashOutsidePlacement, LosesAndDoublesNothing) { placedTrial(GetParam(), true); }
+INSTANTIATE_TEST_SUITE_P(
+    Closing, JobCrashOutsidePlacement,
+    ::testing::ValuesIn(chosenPlacements("VORN_JOB_OUTSIDE_PLACEMENTS",
+                                         "renamed,registration,gu,begun,jafBegun", true)),
+    placementName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JobCrashOutsidePlacement);
 
 namespace {
 

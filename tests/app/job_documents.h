@@ -85,20 +85,30 @@ struct WaitingDocument {
     }
 };
 
+// What a job run's site has beyond the scratch folder: the [Notifiche] section (by default the
+// mails go to a closed port and their failures are logged), lines of [Industria40], and shares
+// beside the five.
+struct JobSite {
+    std::string mail = kClosedMail;
+    std::string industria40 = "";
+    std::string moreShares = "";
+};
+
 // A scratch program folder for job runs: the binary, the five shares, the hot folder, the
 // logos of the cover pages and an INI, by default in manual mode with test mode's access code
-// "dmo"; `impostazioni` replaces those keys, `sections` adds sections. The mails go to a closed
-// port: their failures are logged.
+// "dmo"; `impostazioni` replaces those keys, `sections` adds sections.
 inline void jobProgramFolder(const TestFolder& dir, const std::vector<std::string>& logos,
                              const std::string& impostazioni = "avviARE=0\r\ntestPSWD=dmo\r\n",
-                             const std::string& sections = "") {
+                             const std::string& sections = "", const JobSite& site = {}) {
     // The output roots' parent folders are the installation's (a build makes one level).
     installProgram(dir,
                    ProgramIni{"timerMS=2500\r\n" + impostazioni, "faiBAK=0\r\n", "",
-                              "logKYO=0\r\nlogTAC=0\r\n", sections + kClosedMail + kDuTemp}
+                              "logKYO=0\r\nlogTAC=0\r\n" + site.industria40,
+                              sections + site.mail + kDuTemp}
                        .text(),
                    {"shares/vorn/Norvesta", "shares/vorn/qmz_ftp",
-                    "shares/job/Produzione_DaStampare", "_norv"});
+                    "shares/job/Produzione_DaStampare", "_norv"},
+                   site.moreShares);
     // An empty destination-basin table: every CAP gets the basin key "EU|0164".
     makeBasinTable(dir);
     const fs::path logo = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/images/jpeg_600x300.jpg";

@@ -88,6 +88,42 @@ TEST(InserterJob, DropsTheFileAndCopiesItUnderTheRoot) {
     EXPECT_NE(log.find("    logQUA: mount r:|\\\\fs01\\prod\r\n"), std::string::npos);
 }
 
+// The drop is told the file once it is whole under its scratch name in the share, before it
+// takes its name: a "no" leaves nothing in the share. A stop after a "yes" leaves the scratch,
+// which i40FinishQUAD names; a file already gone from the share (taken) is not made again.
+TEST(InserterJob, TheDropIsToldTheFileWholeBeforeItTakesItsName) {
+    const std::string drop = "\\\\inserter01\\drop\\SFLNQ04711.jaf";
+    Site site;
+    const fs::path target = site.fx.dir / "drop/SFLNQ04711.jaf";
+    const fs::path scratch = site.fx.dir / "drop/SFLNQ04711.jaf.part";
+    std::string told;
+    site.jaf.i40ExpQUAD([&](const std::string& name) {
+        told = name;
+        EXPECT_EQ(TestFolder::read(scratch), golden("SFLNQ04711.jaf"));
+        EXPECT_FALSE(fs::exists(target));
+        return false;
+    });
+    EXPECT_EQ(told, drop);
+    EXPECT_TRUE(fs::is_empty(site.fx.dir / "drop"));
+    EXPECT_NE(site.log().find("    QUADIENT: copia non riuscita [" + drop + "]"),
+              std::string::npos);
+
+    // A stop right after the "yes": the scratch as it was then.
+    site.jaf.i40ExpQUAD([&](const std::string&) {
+        fs::copy_file(scratch, site.fx.dir / "kept");
+        return false;
+    });
+    fs::rename(site.fx.dir / "kept", scratch);
+    site.jaf.i40FinishQUAD(drop);
+    EXPECT_EQ(TestFolder::read(target), golden("SFLNQ04711.jaf"));
+    EXPECT_FALSE(fs::exists(scratch));
+    EXPECT_NE(site.log().find("    QUADIENT: file completato [" + drop + "]"), std::string::npos);
+    // Taken by the inserter since: nothing is made again.
+    fs::remove(target);
+    site.jaf.i40FinishQUAD(drop);
+    EXPECT_TRUE(fs::is_empty(site.fx.dir / "drop"));
+}
+
 TEST(InserterJob, MissingRootFolderStillDrops) {
     Site site;
     fs::remove_all(site.fx.dir / "prod/I40");

@@ -568,6 +568,34 @@ TEST_F(CodePools, AGuNumberReservedForItsTakeIsGivenToItAgainAndToNoOther) {
     EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped_market"), std::vector<std::string>{"1"});
 }
 
+// A number given back by a job dropped without documents goes to the next take of that job (once,
+// the counter unmoved), after a restart too; another take never gets it, nor does a take that
+// holds a number already get a second one.
+TEST_F(CodePools, AGuNumberGivenBackGoesToTheNextTakeOfItsJob) {
+    auto m = connMain();
+    m.exec("DELETE FROM progr_sped");
+    m.exec("INSERT INTO progr_sped VALUES (51)");
+    Journal j;
+    auto journal = j.open();
+    CodePoolsDb cp = pools();
+    cp.setReservations(journal.get());
+    EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|SM|OX||008"), "0051");
+    cp.guNumberKept("GU|SM|OX||008", "0051");
+    cp.guNumberReturned("GU|SM|OX||008", true, "0051");
+    // Held already: a second number given back for the take changes nothing.
+    cp.guNumberReturned("GU|SM|OX||008", true, "0049");
+    journal = j.open();
+    cp.setReservations(journal.get());
+    EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|PT|NA||008"), "0052");
+    EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|SM|OX||008"), "0051");
+    EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"53"});
+    cp.guNumberKept("GU|SM|OX||008", "0051");
+    EXPECT_EQ(cp.guCodeOBTAIN(true, "GU|SM|OX||008"), "0053");
+    // Not a number: nothing is held.
+    cp.guNumberReturned("GU|QA|QS||008", true, "***");
+    EXPECT_FALSE(j.open()->find(main.name() + ".progr_sped", "GU|QA|QS||008"));
+}
+
 TEST_F(CodePools, ATakeWhoseReservationCannotBeWrittenTakesNothing) {
     auto m = connMain();
     m.exec("INSERT INTO codici_racc_smart VALUES (1, 123)");

@@ -591,7 +591,8 @@ struct JournalBreak {
 // A journal line that cannot be written stops the job where it stands: no later closing step,
 // one box and one log line; once it can be written the job is finished, each step after the
 // hand-off once (a registration begun and not confirmed is not sent again: the operator hears
-// of it).
+// of it; an inserter file whose "whole" line could not be written never took its name, and is
+// written when the job is finished).
 TEST(JobBuilder, AJournalLineThatCannotBeWrittenStopsTheJobUntilItCan) {
     struct Case {
         const char* breakAt; // the call at which the journal stops taking lines
@@ -599,7 +600,7 @@ TEST(JobBuilder, AJournalLineThatCannotBeWrittenStopsTheJobUntilItCan) {
         bool checkMail; // the registration was begun: its mail instead of a second one
     };
     for (const Case c : {Case{"pdfSTAMPA_FP", 0, 0, false}, Case{"xlsASSEMBLA", 0, 0, false},
-                         Case{"send ", 0, 0, false}, Case{"i40ExpQUAD", 1, 1, false},
+                         Case{"send ", 0, 0, false}, Case{"i40ExpQUAD", 1, 0, false},
                          Case{"jsonSTAMPA", 1, 1, true}}) {
         SCOPED_TRACE(c.breakAt);
         JobRig rig;
@@ -616,7 +617,7 @@ TEST(JobBuilder, AJournalLineThatCannotBeWrittenStopsTheJobUntilItCan) {
         EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
                   jobs::kResultJournal);
         EXPECT_EQ(rig.products.handedOff, c.sendsBefore);
-        EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), c.insertersBefore);
+        EXPECT_EQ(rig.products.inserterFiles, c.insertersBefore);
         EXPECT_EQ(countOf(rig.fx.transcript(), "Impossibile scrivere il giornale del lavoro."), 1u);
         EXPECT_EQ(rig.logContaining("giornale del lavoro non scritto").size(), 1u);
         if (std::string_view(c.breakAt) == "xlsASSEMBLA") {
@@ -636,13 +637,35 @@ TEST(JobBuilder, AJournalLineThatCannotBeWrittenStopsTheJobUntilItCan) {
                       jobs::kResultDone);
         }
         EXPECT_EQ(rig.products.handedOff, 1u);
-        EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 1u);
+        EXPECT_EQ(rig.products.inserterFiles, 1u);
+        EXPECT_EQ(callsStarting(rig, "i40FinishQUAD"), 0u);
         EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
         EXPECT_EQ(mailsOf(rig, "[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE"),
                   c.checkMail ? 1u : 0u);
         EXPECT_FALSE(journalLeft(rig));
         EXPECT_EQ(rig.builder->resumeJobs(), 0u);
     }
+}
+
+// An inserter file whose "whole" line is written is never written again: the resume lets it take
+// its name (the inserter may have taken it already), then registers the print.
+TEST(JobBuilder, AnInserterFileWholeInTheShareIsNotWrittenAgain) {
+    JobRig rig;
+    rig.host.test = false;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    JournalBreak broken{rig, {}};
+    rig.products.onInserterFile = [&] { broken.breakIt(); };
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultJournal);
+    EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 0u);
+    broken.mend();
+    rig.products.onInserterFile = nullptr;
+    EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 1u);
+    EXPECT_EQ(callsStarting(rig, "i40FinishQUAD jaf\\job.jaf"), 1u);
+    EXPECT_EQ(rig.products.inserterFiles, 1u);
+    EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
+    EXPECT_FALSE(journalLeft(rig));
 }
 
 // A copy whose "whole" line is written and whose scratch copy is gone was renamed, and print

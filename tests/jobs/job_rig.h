@@ -49,7 +49,7 @@ public:
     void setTimALL(bool on) override {
         calls.push_back(std::string("timALL(") + (on ? "1" : "0") + ")");
     }
-    std::vector<std::string> guKept;
+    std::vector<std::string> guKept, guReturned;
     std::string guCodeOBTAIN(bool smart, const std::string&) override {
         calls.push_back(std::string("gu(") + (smart ? "SM" : "MK") + ")");
         if (guAnswers.empty())
@@ -60,6 +60,9 @@ public:
     }
     void guNumberKept(const std::string& take, const std::string& number) override {
         guKept.push_back(take + "=" + number);
+    }
+    void guNumberReturned(const std::string& take, bool smart, const std::string& number) override {
+        guReturned.push_back(take + (smart ? "=smart " : "=") + number);
     }
     void mailSEND_WARNING(const std::string& s, const std::string& b) override {
         mails.emplace_back(s, b);

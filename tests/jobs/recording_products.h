@@ -27,8 +27,9 @@ public:
     bool outputs = true, sends = true;
     // Told each call as it is made, and each hand-off once it has copied.
     std::function<void(const std::string&)> onCall;
-    std::function<void()> onSent;
-    size_t handedOff = 0; // hand-offs whose copy took its name
+    std::function<void()> onSent, onInserterFile; // once the copy or the file took its name
+    size_t handedOff = 0;                         // hand-offs whose copy took its name
+    size_t inserterFiles = 0; // inserter files that took their name in the share
     void record(std::string call) {
         calls.push_back(call);
         if (onCall)
@@ -109,7 +110,15 @@ public:
         record("I40nomeJAF " + order);
         return "JAF_" + order;
     }
-    void i40ExpQUAD() override { record("i40ExpQUAD"); }
+    void i40ExpQUAD(jobs::HandOffSteps* steps) override {
+        record("i40ExpQUAD");
+        if (!steps || steps->copied("jaf\\job.jaf")) {
+            ++inserterFiles;
+            if (onInserterFile)
+                onInserterFile();
+        }
+    }
+    void i40FinishQUAD(const std::string& drop) override { record("i40FinishQUAD " + drop); }
 
 private:
     shell::Services& svc_;

@@ -5,11 +5,13 @@
  *   VORN_KILL_OP    open | rename | unlink | line
  *   VORN_KILL_PATH  a text the path holds (for rename: the old or the new path; for line: the
  *                   journal's path, ".lavoro" when unset)
- *   VORN_KILL_LINE  for line: the line's kind, its first field ("K", "X", "D", ...)
+ *   VORN_KILL_LINE  for line: the line's kind, its first field ("K", "X", "D", ...; "C" of the
+ *                   code reservations)
  *   VORN_KILL_N     which matching call kills (1 when unset)
  *   VORN_KILL_WHEN  before (the call is not made) or after (it has been made; the default for
  *                   line, as a line is written to be kept)
- *   VORN_KILL_MARK  a file created just before the kill (the trial knows the kill was placed)
+ *   VORN_KILL_MARK  a file created just before the kill, holding the path of the call that
+ *                   killed (the trial knows the kill was placed, and where)
  *
  * The library leaves the environment of the programs the server starts: only the server dies.
  */
@@ -35,6 +37,7 @@ static long target = 1;
 static int after = 0;
 static char mark[1024];
 static atomic_long seen;
+static char killing[1024]; /* the path of the call that kills */
 
 __attribute__((constructor)) static void setUp(void) {
     const char* o = getenv("VORN_KILL_OP");
@@ -76,8 +79,10 @@ __attribute__((constructor)) static void setUp(void) {
 static void die(void) {
     if (*mark) {
         const int fd = (int)syscall(SYS_openat, AT_FDCWD, mark, O_WRONLY | O_CREAT, 0644);
-        if (fd >= 0)
+        if (fd >= 0) {
+            syscall(SYS_write, fd, killing, strlen(killing));
             close(fd);
+        }
     }
     kill(getpid(), SIGKILL);
 }
@@ -88,7 +93,10 @@ static int placed(enum Op kind, const char* a, const char* b) {
         return 0;
     if (*pathText && !(a && strstr(a, pathText)) && !(b && strstr(b, pathText)))
         return 0;
-    return atomic_fetch_add(&seen, 1) + 1 == target;
+    if (atomic_fetch_add(&seen, 1) + 1 != target)
+        return 0;
+    snprintf(killing, sizeof killing, "%s", a && strstr(a, pathText) ? a : b ? b : "");
+    return 1;
 }
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
@@ -208,12 +216,12 @@ int remove(const char* path) {
 }
 
 /* A journal line: a write into a file whose path holds the text, beginning with the kind and a
- * tab or a line end. */
+ * tab, a semicolon (the code reservations' lines) or a line end. */
 static int isLine(int fd, const void* data, size_t size) {
     const size_t k = strlen(lineKind);
     const char* d = (const char*)data;
     if (op != OP_LINE || size <= k || memcmp(d, lineKind, k) != 0 ||
-        (d[k] != '\t' && d[k] != '\n'))
+        (d[k] != '\t' && d[k] != '\n' && d[k] != ';'))
         return 0;
     char link[64], path[1024];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
