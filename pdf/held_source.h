@@ -45,7 +45,8 @@ public:
 private:
     explicit HeldSource(std::string path) : path_(std::move(path)) {}
     // Runs a reading into a fresh list and keeps the source it read.
-    void Index(const std::function<std::int32_t(std::vector<SourceDocument>&, std::int32_t&)>& read);
+    void
+    Index(const std::function<std::int32_t(std::vector<SourceDocument>&, std::int32_t&)>& read);
 
     std::string path_;
     SourceDocument doc_;

@@ -198,8 +198,8 @@ TEST(HeldSource, AnUnreadableFileHoldsNoPages) {
         const char* name;
         bool opened;
     };
-    for (const Case& c : {Case{"missing.pdf", false}, Case{"folder.pdf", false},
-                          Case{"junk.pdf", true}}) {
+    for (const Case& c :
+         {Case{"missing.pdf", false}, Case{"folder.pdf", false}, Case{"junk.pdf", true}}) {
         SCOPED_TRACE(c.name);
         const auto held = HeldSource::Read(dir / c.name, nullptr);
         EXPECT_EQ(held->Pages(), 0);
