@@ -8,6 +8,7 @@
 #include "pdf/codepages.h"
 #include "pdf/detail/document.h"
 #include "pdf/detail/document_output.h"
+#include "pdf/held_source.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf {
@@ -175,11 +176,10 @@ std::string BuildXmpMetadata(const Document& doc) {
 
 } // namespace
 
-void vbPDF::EndDoc() {
-    Document& impl = *document_;
-    // The sources' files are closed with the document, also when it fails: a later document
-    // opens them again, since a source may be replaced once this output is written.
-    const SourceSet::FilesCloser closeSources{impl.sources()};
+namespace {
+
+// Everything EndDoc writes after the pages, up to the trailer.
+void Assemble(Document& impl) {
     impl.writer().EnsureFile();
     AssemblyObjects o;
     FinishOpenContent(impl);
@@ -197,8 +197,29 @@ void vbPDF::EndDoc() {
     o.catalog = WriteCatalog(impl, o);
     o.info = WriteInfoDictionary(impl);
     WriteXrefAndTrailer(impl, o);
+}
+
+} // namespace
+
+void vbPDF::EndDoc() {
+    Document& impl = *document_;
+    // The sources' files are closed with the document, also when it fails: a later document
+    // opens them again, since a source may be replaced once this output is written.
+    const SourceSet::FilesCloser closeSources{impl.sources()};
+    Assemble(impl);
     impl.writer().Finish();
 }
+
+std::shared_ptr<const HeldSource> vbPDF::EndDocHeld(const std::string& Path) {
+    Document& impl = *document_;
+    const SourceSet::FilesCloser closeSources{impl.sources()};
+    Assemble(impl);
+    int kept = -1;
+    impl.writer().Finish(&kept);
+    return HeldSource::Adopt(kept, Path, impl.readerDiagnostics());
+}
+
+void vbPDF::SetFlushAtEnd(bool Flush) { document_->writer().SetFlushAtFinish(Flush); }
 
 // At least one page, none left open, and every form object recorded.
 namespace {

@@ -260,6 +260,68 @@ bool ParseBox(const std::string& text, float box[4]) {
     return true;
 }
 
+namespace {
+
+// Indexes `file`, open at `path`, as a new source at the end of the list and makes it the
+// current one. An encrypted file is dropped from the list again: false.
+bool AddSource(std::vector<SourceDocument>& sources, std::int32_t& current, const std::string& path,
+               std::shared_ptr<SourceFile> file, ReaderDiagnostics* diagnostics,
+               const std::function<void(const RuntimeError&)>& report) {
+    sources.emplace_back();
+    current = static_cast<std::int32_t>(sources.size());
+    SourceDocument& doc = sources.back();
+    // Every failing step is kept with the source as well: a page import from a source
+    // that could not be read raises it.
+    const std::function<void(const RuntimeError&)> onError = [&](const RuntimeError& e) {
+        doc.errorNumber = e.number();
+        doc.errorText = e.what();
+        if (report)
+            report(e);
+    };
+    doc.key = SourceKey(path);
+    doc.path = path;
+    doc.fileSize = file->Size();
+    if (!RecallIndex(doc.key, *file, doc)) {
+        WatchedDiagnostics watched(diagnostics);
+        bool clean = true;
+        IndexSource(doc, *file, &watched, [&](const RuntimeError& e) {
+            clean = false;
+            onError(e);
+        });
+        if (doc.encrypted) {
+            sources.pop_back();
+            current = 0;
+            if (report)
+                report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
+            return false;
+        }
+        if (clean && !watched.used)
+            RememberIndex(doc, *file);
+    }
+    KeepSourceFile(sources, doc, std::move(file));
+    return true;
+}
+
+// What GetInfo answers of the source `found` (1-based) of the list, made the current one.
+std::int32_t AnswerInfo(const std::vector<SourceDocument>& sources, std::int32_t& current,
+                        std::int32_t found, DocumentInfo& info) {
+    current = found;
+    const SourceDocument& doc = sources[static_cast<std::size_t>(found - 1)];
+    info.title = doc.title;
+    info.author = doc.author;
+    info.subject = doc.subject;
+    info.encrypted = doc.encrypted ? -1 : 0;
+    info.pdfa = doc.pdfa ? -1 : 0;
+    info.version = static_cast<std::int16_t>(doc.version + 3);
+    info.walkedPages = doc.walkedPages;
+    info.declaredPages = doc.declaredPages;
+    info.damagedTree = doc.brokenKids || (doc.walkFailed && doc.walkedPages > 0) ||
+                       (doc.declaredPages >= 0 && doc.declaredPages != doc.walkedPages);
+    return doc.pageCount;
+}
+
+} // namespace
+
 std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,
@@ -285,60 +347,25 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
         return refuse(RuntimeError(err::kFileNotFound, "File not found"));
 
     if (found == 0) {
-        auto kept = std::make_unique<SourceFile>();
-        SourceFile& file = *kept;
-        if (!file.Open(path))
+        auto file = std::make_shared<SourceFile>();
+        if (!file->Open(path))
             return refuse(FileExists(path)
                               ? RuntimeError(err::kPathFileAccess, "Path/File access error")
                               : RuntimeError(err::kFileNotFound, "File not found"));
-        sources.emplace_back();
-        current = static_cast<std::int32_t>(sources.size());
-        SourceDocument& doc = sources.back();
-        // Every failing step is kept with the source as well: a page import from a source
-        // that could not be read raises it.
-        const std::function<void(const RuntimeError&)> onError = [&](const RuntimeError& e) {
-            doc.errorNumber = e.number();
-            doc.errorText = e.what();
-            if (report)
-                report(e);
-        };
-        doc.key = key;
-        doc.path = path;
-        doc.fileSize = file.Size();
-        if (!RecallIndex(key, file, doc)) {
-            WatchedDiagnostics watched(diagnostics);
-            bool clean = true;
-            IndexSource(doc, file, &watched, [&](const RuntimeError& e) {
-                clean = false;
-                onError(e);
-            });
-            if (doc.encrypted) {
-                sources.pop_back();
-                current = 0;
-                if (report)
-                    report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
-                return 0;
-            }
-            if (clean && !watched.used)
-                RememberIndex(doc, file);
-        }
-        KeepSourceFile(sources, doc, std::move(kept));
+        if (!AddSource(sources, current, path, std::move(file), diagnostics, report))
+            return 0;
         found = current;
     }
+    return AnswerInfo(sources, current, found, info);
+}
 
-    current = found;
-    const SourceDocument& doc = sources[static_cast<std::size_t>(found - 1)];
-    info.title = doc.title;
-    info.author = doc.author;
-    info.subject = doc.subject;
-    info.encrypted = doc.encrypted ? -1 : 0;
-    info.pdfa = doc.pdfa ? -1 : 0;
-    info.version = static_cast<std::int16_t>(doc.version + 3);
-    info.walkedPages = doc.walkedPages;
-    info.declaredPages = doc.declaredPages;
-    info.damagedTree = doc.brokenKids || (doc.walkFailed && doc.walkedPages > 0) ||
-                       (doc.declaredPages >= 0 && doc.declaredPages != doc.walkedPages);
-    return doc.pageCount;
+std::int32_t ReadOpenedDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
+                                    const std::string& path, std::shared_ptr<SourceFile> file,
+                                    DocumentInfo& info, ReaderDiagnostics* diagnostics,
+                                    const std::function<void(const RuntimeError&)>& report) {
+    if (!AddSource(sources, current, path, std::move(file), diagnostics, report))
+        return 0;
+    return AnswerInfo(sources, current, current, info);
 }
 
 bool ReadPageGeometry(std::vector<SourceDocument>& sources, std::int32_t current,

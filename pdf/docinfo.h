@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,
                               const std::function<void(const RuntimeError&)>& report);
+
+// The same over a file already open at `path` (a file read once for several documents, or one
+// just written, read through the descriptor that wrote it): indexed as a new source at the end
+// of the list.
+std::int32_t ReadOpenedDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
+                                    const std::string& path, std::shared_ptr<SourceFile> file,
+                                    DocumentInfo& info, ReaderDiagnostics* diagnostics,
+                                    const std::function<void(const RuntimeError&)>& report);
 
 // GetInfoPage's own part, after GetInfo ran on the file: the MediaBox and /Rotate of page
 // `pageNumber` (both inherited through /Parent), width and height divided by `scale` and cut

@@ -1,6 +1,7 @@
 // Document::GetInfo and Document::GetInfoPage: the class's face of the document-information reader.
 #include "pdf/detail/document.h"
 #include "pdf/docinfo.h"
+#include "pdf/held_source.h"
 
 namespace vorn::pdf {
 
@@ -36,6 +37,10 @@ bool vbPDF::GetInfoPage(const std::string& Filename, std::int32_t PageNumber, fl
     GetInfo(Filename);
     return impl.sources().ReadPageGeometry(Filename, PageNumber, impl.geometry().scale(), Width,
                                            Height, Rotate, impl.readerDiagnostics());
+}
+
+void vbPDF::OfferSource(std::shared_ptr<const HeldSource> Source) {
+    document_->sources().Offer(std::move(Source));
 }
 
 } // namespace vorn::pdf

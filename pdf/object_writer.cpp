@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 #include "pdf/detail/object_writer.h"
 
@@ -31,6 +34,7 @@ void ObjectWriter::Reset() {
     versionLevel_ = 0;
     precision_ = 3;
     pdfa_ = false;
+    flushAtFinish_ = false;
     security_.Reset();
 }
 
@@ -38,6 +42,7 @@ bool ObjectWriter::Create(const std::string& path) {
     CloseAsItStands();
     path_ = path;
     position_ = 0;
+    flushAtFinish_ = false;
     file_ = std::fopen(path.c_str(), "w+b");
     if (!file_)
         return false;
@@ -58,21 +63,33 @@ std::int32_t ObjectWriter::FileSize() const {
     return finalSize_;
 }
 
-void ObjectWriter::Finish() {
+void ObjectWriter::Finish(int* kept) {
+    if (kept)
+        *kept = -1;
     if (std::fflush(file_) != 0)
         throw RuntimeError(err::kDeviceIo);
     if (versionLevel_ > 0) {
         const std::int32_t level = std::min(versionLevel_, kMaxVersionLevel);
         const std::string first = "%PDF-1." + std::to_string(3 + level) + "\n";
         if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-            std::fwrite(first.data(), 1, first.size(), file_) != first.size())
+            std::fwrite(first.data(), 1, first.size(), file_) != first.size() ||
+            std::fflush(file_) != 0)
             throw RuntimeError(err::kDeviceIo);
     }
+    // Flushed through the descriptor that wrote it: the caller need not open the file again
+    // to put it on the disk before it gives the file its name.
+    if (flushAtFinish_ && ::fsync(::fileno(file_)) != 0)
+        throw RuntimeError(err::kDeviceIo);
+    if (kept)
+        *kept = ::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 0);
     finalSize_ = static_cast<std::int32_t>(position_);
     int rc = std::fclose(file_);
     file_ = nullptr;
-    if (rc != 0)
+    if (rc != 0) {
+        if (kept && *kept >= 0)
+            ::close(std::exchange(*kept, -1));
         throw RuntimeError(err::kDeviceIo);
+    }
 }
 
 void ObjectWriter::RequireVersion(std::int32_t level) {

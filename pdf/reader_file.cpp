@@ -16,6 +16,13 @@ bool SourceFile::Open(const std::string& path) {
         // Not blocking on a pipe and never taking a terminal: only a regular file is kept.
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd_ < 0 && errno == EINTR);
+    return fd_ >= 0 && Adopt(fd_);
+}
+
+bool SourceFile::Adopt(int fd) {
+    if (fd != fd_)
+        Close();
+    fd_ = fd;
     if (fd_ < 0)
         return false;
     struct stat st {};

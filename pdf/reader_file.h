@@ -20,9 +20,14 @@ public:
     // Opens a native path for binary reading; false when it cannot be opened or names no
     // regular file. The handle is not passed on to programs started while it is open.
     bool Open(const std::string& path);
+    // Takes over a descriptor open for reading (a file just written through it); false, the
+    // descriptor closed, when it names no regular file.
+    bool Adopt(int fd);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     std::int64_t Size() const { return size_; }
+    // The descriptor, for looking at the file it reads (-1 when closed).
+    int Descriptor() const { return fd_; }
 
     // Up to n bytes from offset (fewer at the end of the file, none past it).
     std::string Read(std::int64_t offset, std::size_t n);

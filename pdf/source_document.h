@@ -79,8 +79,9 @@ struct SourceDocument : SourceIndex {
     // The file the index was read from, kept open (with the blocks read) while the output
     // document that reads it is being written, so that every question and page import of that
     // document reads the very bytes that were indexed; closed at EndDoc and when the list
-    // goes. `fileUse` orders the open files by the time they were opened (source_files.h).
-    std::unique_ptr<SourceFile> file;
+    // goes. `fileUse` orders the open files by the time they were opened (source_files.h). A
+    // source read once for several documents (held_source.h) shares its file with them.
+    std::shared_ptr<SourceFile> file;
     std::uint64_t fileUse = 0;
 };
 

@@ -5,7 +5,7 @@
 namespace vorn::pdf {
 
 void KeepSourceFile(std::vector<SourceDocument>& sources, SourceDocument& doc,
-                    std::unique_ptr<SourceFile> file) {
+                    std::shared_ptr<SourceFile> file) {
     std::size_t open = 0;
     std::uint64_t newest = 0;
     SourceDocument* oldest = nullptr;

@@ -20,7 +20,7 @@ SourceFile& OpenSourceFile(std::vector<SourceDocument>& sources, SourceDocument&
 
 // Makes `file`, just opened for `doc`, the source's kept file.
 void KeepSourceFile(std::vector<SourceDocument>& sources, SourceDocument& doc,
-                    std::unique_ptr<SourceFile> file);
+                    std::shared_ptr<SourceFile> file);
 
 // Closes every open file of the list; the indexes stay.
 void CloseSourceFiles(std::vector<SourceDocument>& sources);

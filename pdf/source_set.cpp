@@ -8,6 +8,7 @@ namespace vorn::pdf {
 std::int32_t SourceSet::ReadInfo(const std::string& path, DocumentInfo& info,
                                  ReaderDiagnostics* diagnostics,
                                  const std::function<void(const RuntimeError&)>& report) {
+    TakeOffer(path, report);
     return ReadDocumentInfo(documents_, current_, path, info, diagnostics, report);
 }
 
@@ -26,6 +27,34 @@ SourceDocument* SourceSet::FindCurrent() {
 
 SourceFile& SourceSet::OpenFile(SourceDocument& doc) { return OpenSourceFile(documents_, doc); }
 
-void SourceSet::CloseFiles() { CloseSourceFiles(documents_); }
+void SourceSet::CloseFiles() {
+    CloseSourceFiles(documents_);
+    offered_.clear();
+}
+
+void SourceSet::Offer(std::shared_ptr<const HeldSource> source) {
+    if (source && source->Document())
+        offered_.push_back(std::move(source));
+}
+
+void SourceSet::TakeOffer(const std::string& path,
+                          const std::function<void(const RuntimeError&)>& report) {
+    if (offered_.empty())
+        return;
+    const std::string key = SourceKey(path);
+    for (const SourceDocument& d : documents_)
+        if (d.key == key)
+            return;
+    for (const auto& held : offered_) {
+        const SourceDocument& doc = *held->Document();
+        if (doc.key != key)
+            continue;
+        documents_.push_back(doc);
+        // What the reading recorded is recorded by this instance too, as its own reading would.
+        if (doc.errorNumber != 0 && report)
+            report(RuntimeError(doc.errorNumber, doc.errorText));
+        return;
+    }
+}
 
 } // namespace vorn::pdf

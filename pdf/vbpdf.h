@@ -48,6 +48,7 @@ struct EngineHooks {
 };
 
 class Document;
+class HeldSource;
 class vbPDF;
 struct MemoryImage;
 
@@ -92,6 +93,15 @@ public:
     std::int32_t BeginPage(std::int32_t PageNumber = 0);
     void EndPage();
     void EndDoc();
+    // EndDoc, and the file written held as a source (held_source.h) that is to be known by
+    // `Path` (where the caller puts the file), read through the descriptor that wrote it: a
+    // later document can import its pages without opening the file. The source holds no
+    // pages when the file could not be kept open.
+    std::shared_ptr<const HeldSource> EndDocHeld(const std::string& Path);
+    // Whether EndDoc flushes the output file to the disk before it closes it (off again at
+    // the next BeginDoc or Abort): a caller that renames the file into place once it is on the
+    // disk need not open it again to flush it.
+    void SetFlushAtEnd(bool Flush);
 
     // ---- Graphics state ----
     void BeginSpace(float NewX, float NewY, float ScaleX, float ScaleY, float anGLE);
@@ -155,6 +165,10 @@ public:
                     float DestY = 0, float xDim = 0, float YDim = 0);
     // Where the reader reports a damaged cross-reference section (not owned; may be null).
     void SetReaderDiagnostics(ReaderDiagnostics* sink);
+    // Offers a source read already (held_source.h): until EndDoc, GetInfo, GetInfoPage and
+    // ImportPage of its path read the held file and index instead of opening and indexing the
+    // file. Offers end at BeginDoc, EndDoc and Abort.
+    void OfferSource(std::shared_ptr<const HeldSource> Source);
 
     // ---- Extended: colours, line styles and transparency; transforms and shapes; form
     // objects, tiling patterns and optional content (pdf/extended/colors_lines.cpp,

@@ -61,9 +61,10 @@ ReplacingFile::~ReplacingFile() {
         discard();
 }
 
-bool ReplacingFile::commit(Folder folder) {
+bool ReplacingFile::commit(Folder folder, Scratch scratch) {
     std::error_code ec;
-    const bool ok = syncFile(scratch_) && (std::filesystem::rename(scratch_, target_, ec), !ec);
+    const bool ok = (scratch == Scratch::FlushedByWriter || syncFile(scratch_)) &&
+                    (std::filesystem::rename(scratch_, target_, ec), !ec);
     if (!ok) {
         discard();
         return false;

@@ -48,8 +48,11 @@ public:
     // `folder` is Unflushed: for a target whose old content is as good a state to find after
     // a crash as the new (a file rewritten into an equivalent form), the rename may be lost
     // with the old content whole, and the folder flush is spared.
+    // `scratch` FlushedByWriter tells that its writer flushed it through its own descriptor
+    // already, so it is not opened again for that.
     enum class Folder { Flushed, Unflushed };
-    bool commit(Folder folder = Folder::Flushed);
+    enum class Scratch { Unflushed, FlushedByWriter };
+    bool commit(Folder folder = Folder::Flushed, Scratch scratch = Scratch::Unflushed);
     // Drops the scratch file; the target stays as it was.
     void discard();
 

@@ -34,6 +34,7 @@ bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath) {
         try {
             auto pdf = ctx.newEngine();
             beginProductDoc(*pdf, ctx, out.scratch());
+            source.offer(*pdf);
             const int n = source.pages();
             for (int p = 1; p <= n; ++p)
                 if (copyPage(*pdf, source.enginePath(), p, PaperRule::OwnSize))
@@ -42,7 +43,9 @@ bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath) {
             pdf->EndPage();
             // The engine's own count of the pages it wrote: the copy is not read back for it.
             const int written = pdf->GetPages();
-            pdf->EndDoc();
+            // The padded file is kept open as it was written, for the print file made from it
+            // next: the source is read once for both.
+            const auto padded = pdf->EndDocHeld(out.destination().string());
             if (written == n + 1) {
                 // The padded copy is flushed before it replaces the source; the folder is not:
                 // a rename lost in a crash leaves the source as it came, whole, which a job
@@ -51,6 +54,8 @@ bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath) {
                 added = out.commit(platform::ReplacingFile::Folder::Unflushed);
                 if (!added)
                     warn(ctx, "il file non si può sostituire", pdfPath);
+                else if (padded->Pages() == written)
+                    ctx.keptSource = padded;
             } else {
                 warn(ctx,
                      "pagine copiate " + std::to_string(written > 0 ? written - 1 : 0) + " su " +
@@ -61,6 +66,9 @@ bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath) {
             warn(ctx, "errore " + std::to_string(e.number()) + " " + e.what(), pdfPath);
         }
     }
+    // A source kept as it came (not padded, not repaired) is read as it was for the print file.
+    if (!added && source.state() == SourcePdf::State::Readable)
+        ctx.keptSource = source.held();
     ctx.services.logWRITE(tag, "FINE", "");
     return added;
 }

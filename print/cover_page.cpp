@@ -175,6 +175,7 @@ bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer
     const bool written = writeProduct(
         ctx, "pdf_merge2FILES", *destination, args.source,
         [&](pdf::vbPDF& pdf) {
+            document.offer(pdf);
             merge2Pages(
                 pdf, ctx,
                 [&](pdf::vbPDF& out) {
@@ -210,6 +211,7 @@ bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& wr
     const bool written = writeProduct(
         ctx, "pdfSTAMPA_FP", *destination, args.source,
         [&](pdf::vbPDF& pdf) {
+            source.offer(pdf);
             pdf.SetScale(2);
             const int n = measurablePages(pdf, source);
             if (n < source.pages())

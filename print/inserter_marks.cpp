@@ -109,6 +109,8 @@ bool pdf_merge2FILES(PrintContext& ctx, const MergeArgs& args) {
     const MarkImages images = args.marks ? markImages(ctx, args.omr) : MarkImages{};
     const bool written =
         writeProduct(ctx, "pdf_merge2FILES", *destination, args.document, [&](pdf::vbPDF& pdf) {
+            cover.offer(pdf);
+            document.offer(pdf);
             merge2Pages(
                 pdf, ctx,
                 [&](pdf::vbPDF& out) {
@@ -139,6 +141,7 @@ bool pdf_addOMR(PrintContext& ctx, const OmrArgs& args) {
     const MarkImages images = args.marks ? markImages(ctx, args.omr) : MarkImages{};
     const bool written =
         writeProduct(ctx, "pdf_addOMR", *destination, args.source, [&](pdf::vbPDF& pdf) {
+            source.offer(pdf);
             addOmrPages(pdf, ctx, source.enginePath(), n, PaperRule::OwnSize, args.duplex,
                         args.filler, images, nullptr);
         });

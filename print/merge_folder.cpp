@@ -113,6 +113,7 @@ bool pdf_mergeFOLDER(PrintContext& ctx, const MergeFolderArgs& a) {
                 SourcePdf src(ctx, files[static_cast<size_t>(i - 1)]);
                 if (!src.readable() || src.pages() == 0)
                     continue; // left out without a message
+                src.offer(pdf);
                 int pages = 0;
                 for (int page = 1; page <= src.pages(); ++page) {
                     if (!mergePage(pdf, src.enginePath(), page))

@@ -21,6 +21,7 @@ void ensureOpen(const pdf::vbPDF& pdf) {
 void beginProductDoc(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& nativePath) {
     pdf.BeginDoc(nativePath);
     ensureOpen(pdf);
+    pdf.SetFlushAtEnd(true);
     pdf.SetFont("Arial", 10);
     pdf.SetScale(3);
     applyCompression(pdf, ctx);

@@ -19,10 +19,8 @@
 namespace vorn::print {
 
 // BeginDoc on the native path, SetFont "Arial" 10 points, SetScale centimetres, and
-// Throws the engine's error when BeginDoc could not open its file (a write to the closed
-// document would fail later with a less telling one).
-void ensureOpen(const pdf::vbPDF& pdf);
-// SetCompression(2, 4, 2) while the compression switch is on.
+// SetCompression(2, 4, 2) while the compression switch is on. EndDoc flushes the file to the
+// disk (an OutputFile takes its name without opening it again).
 void beginProductDoc(pdf::vbPDF& pdf, const PrintContext& ctx, const std::string& nativePath);
 // Throws the engine's error when BeginDoc could not open its file (a write to the closed
 // document would fail later with a less telling one).
@@ -48,6 +46,11 @@ class OutputFile : public platform::ReplacingFile {
 public:
     explicit OutputFile(std::filesystem::path destination)
         : ReplacingFile(std::move(destination), "~") {}
+    // The scratch file is on the disk already: the engine begun by beginProductDoc flushed it
+    // at EndDoc.
+    bool commit(Folder folder = Folder::Flushed) {
+        return ReplacingFile::commit(folder, Scratch::FlushedByWriter);
+    }
 };
 
 // The ATTENZIONE line of an engine error met while a product was written (its output is

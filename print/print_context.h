@@ -5,6 +5,7 @@
 // tests and the print test driver bind their own.
 #pragma once
 
+#include "pdf/held_source.h"
 #include "pdf/vbpdf.h"
 #include "print/page_count.h"
 #include "shell/settings.h"
@@ -49,6 +50,10 @@ struct PrintContext {
     // Where the reading of a source reports a damaged cross-reference section: the daily log
     // and the status bar. A product reports once per source, where it first reads it.
     ShellReaderDiagnostics readerDiagnostics{services};
+    // A source read by one product for the next product of the same file (the padded source
+    // of a letter, for its print file): the next source door takes it, whatever file it
+    // reads, and uses it when it is that file unchanged.
+    std::shared_ptr<const pdf::HeldSource> keptSource{};
 
     // A fresh engine instance for one output document.
     std::unique_ptr<pdf::vbPDF> newEngine() const;

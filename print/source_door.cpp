@@ -76,15 +76,24 @@ bool repairPdf(const PrintContext& ctx, const std::filesystem::path& in,
 
 SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText, Report report)
     : ctx_(ctx), pathText_(pathText) {
+    // Taken whatever this door reads: a kept source is held from one product to the next only.
+    const std::shared_ptr<const pdf::HeldSource> kept = std::move(ctx.keptSource);
+    ctx.keptSource.reset();
     const auto native = ctx.services.files().native(pathText);
     if (!native || !ctx.services.files().isFile(pathText))
         return;
     enginePath_ = native->string();
-    pages_ = engineCount(*native, report == Report::Reader ? &ctx.readerDiagnostics : nullptr);
+    if (kept && kept->Path() == enginePath_ && kept->Pages() > 0 && kept->Unchanged())
+        held_ = kept;
+    else
+        held_ = pdf::HeldSource::Read(enginePath_,
+                                      report == Report::Reader ? &ctx.readerDiagnostics : nullptr);
+    pages_ = held_->Pages();
     if (pages_ > 0) {
         state_ = State::Readable;
         return;
     }
+    held_.reset();
     state_ = State::Unreadable;
     const auto temp = ctx.services.files().native(ctx.services.tempPERC());
     if (!temp)
@@ -97,14 +106,17 @@ SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText, Report report
     const int expected = pdf_getPAGES_CPDF(ctx.services, ctx.settings.tools, pathText);
     if (expected <= 0)
         return;
-    const auto sameCount = [&](const std::filesystem::path& copy) {
-        return engineCount(copy, nullptr) == expected;
+    std::shared_ptr<const pdf::HeldSource> copy;
+    const auto sameCount = [&](const std::filesystem::path& file) {
+        copy = pdf::HeldSource::Read(file.string(), nullptr);
+        return copy->Pages() == expected;
     };
     if (!repairPdf(ctx, *native, repaired_, sameCount))
         return;
     pages_ = expected;
     state_ = State::Repaired;
     enginePath_ = repaired_.string();
+    held_ = std::move(copy);
 }
 
 SourcePdf::~SourcePdf() {
@@ -112,6 +124,11 @@ SourcePdf::~SourcePdf() {
         std::error_code ec;
         std::filesystem::remove(repaired_, ec);
     }
+}
+
+void SourcePdf::offer(pdf::vbPDF& pdf) const {
+    if (held_)
+        pdf.OfferSource(held_);
 }
 
 void SourcePdf::refuse(std::string_view routine) {

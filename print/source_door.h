@@ -8,12 +8,17 @@
 // blank page of a broken file never has it printed): a line in the daily log and a warning mail
 // (once per file and run), and the product writes nothing for it, so it is never printed as blank
 // pages.
+//
+// The door reads the file once (pdf/held_source.h): the engine that copies its pages is offered
+// that reading (offer), so the file is neither opened nor indexed again for the copy.
 #pragma once
 
+#include "pdf/held_source.h"
 #include "print/print_context.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,7 +40,9 @@ public:
     // caller's engine has read the file and reported it already.
     enum class Report { Reader, Already };
 
-    // Looks at the file of the path text and, when the engine cannot read it, repairs it.
+    // Looks at the file of the path text and, when the engine cannot read it, repairs it. The
+    // source a product kept for the next one (PrintContext::keptSource) is taken here and
+    // serves as the reading when it is the file of the path, unchanged.
     SourcePdf(PrintContext& ctx, std::string_view pathText, Report report = Report::Reader);
     ~SourcePdf(); // removes the repaired copy
     SourcePdf(const SourcePdf&) = delete;
@@ -48,6 +55,10 @@ public:
     // The engine's page count of what it reads (0 unless readable).
     int pages() const { return pages_; }
     const std::string& pathText() const { return pathText_; }
+    // The reading of what the engine is to read (null unless readable).
+    const std::shared_ptr<const pdf::HeldSource>& held() const { return held_; }
+    // Offers that reading to an engine begun for its output document.
+    void offer(pdf::vbPDF& pdf) const;
 
     // For a refused file: the ATTENZIONE line naming the file and the routine, and the
     // warning mail; both only the first time this file (as it stands) is refused in the run.
@@ -58,6 +69,7 @@ private:
     std::string pathText_;
     std::string enginePath_;
     std::filesystem::path repaired_;
+    std::shared_ptr<const pdf::HeldSource> held_;
     State state_ = State::Missing;
     int pages_ = 0;
 };

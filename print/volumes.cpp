@@ -107,6 +107,7 @@ std::vector<std::string> pdf_mergeVOLUMES(PrintContext& ctx, std::string_view fo
                 }
                 source = repaired->enginePath();
                 n = repaired->pages();
+                repaired->offer(*volume.pdf);
             }
             for (int p = 1; p <= n; ++p) {
                 if (!copyPage(*volume.pdf, source, p, PaperRule::OwnSize))

@@ -73,9 +73,13 @@ public:
     std::int64_t position() const { return position_; }
     // The bytes written while the file is open, its final size after Finish.
     std::int32_t FileSize() const;
-    // Raises the header's version in place (same length) when a feature needs it, then
-    // closes the file; its size is kept for FileSize.
-    void Finish();
+    // Raises the header's version in place (same length) when a feature needs it, flushes the
+    // file to the disk when SetFlushAtFinish asked for it, then closes the file; its size is
+    // kept for FileSize. With `kept` set, a descriptor of the file that still reads it (not
+    // passed on to programs started later) is put there first (-1 when none could be made).
+    void Finish(int* kept = nullptr);
+    // Whether Finish flushes the file to the disk (until the next Reset).
+    void SetFlushAtFinish(bool flush) { flushAtFinish_ = flush; }
 
     // ---- Objects ----
     void WriteRaw(std::string_view bytes);
@@ -147,6 +151,7 @@ private:
     std::int32_t versionLevel_ = 0;
     std::int32_t precision_ = 3;
     bool pdfa_ = false;
+    bool flushAtFinish_ = false;
     SecurityHandler security_;
     FlateEncoder flate_;
 };

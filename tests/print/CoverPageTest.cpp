@@ -6,9 +6,13 @@
 
 #include "platform/codec.h"
 #include "print/barcode_pictures.h"
+#include "print/blank_page.h"
 #include "print_fixture.h"
 
+#include <map>
 #include <regex>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace vorn;
 using vorn::test::PrintRig;
@@ -448,6 +452,127 @@ TEST_F(CoverPage, ThePrintFileIsWrittenInOnePassOverAnEarlierOne) {
             EXPECT_TRUE(e.path().extension() != ".part" && e.path().extension() != ".temp")
                 << e.path();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The opens of the files of one folder as the kernel sees them (inotify), by name.
+class FolderOpens {
+public:
+    explicit FolderOpens(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+    }
+    ~FolderOpens() { ::close(fd_); }
+    FolderOpens(const FolderOpens&) = delete;
+    FolderOpens& operator=(const FolderOpens&) = delete;
+
+    // The opens since the last call.
+    std::map<std::string, int> take() {
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                return opens;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                EXPECT_EQ(e->mask & IN_Q_OVERFLOW, 0u);
+                if (e->len > 0)
+                    ++opens[e->name];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+class LetterSource : public CoverPage {
+protected:
+    void SetUp() override {
+        CoverPage::SetUp();
+        const pdf::LocalDateTime at{2026, 12, 17, 9, 30, 0};
+        ctx.engineHooks.clock = [at] { return at; };
+        // The source of every case: three pages, the second on its side.
+        makePdf(docs / "doc.pdf",
+                {vorn::test::PageSpec{}, vorn::test::PageSpec{841.89f, 595.28f, 90},
+                 vorn::test::PageSpec{}});
+        original = TestFolder::read(docs / "doc.pdf");
+    }
+
+    // A letter as the job makes it from the source as it came: the blank page when it is
+    // padded, then its print file. `dropKept` makes the print file read the source again, as it
+    // did before the source was read once for both. Answers the opens of the files of the
+    // folder meanwhile, by name.
+    std::map<std::string, int> letter(bool cover, bool duplex, bool pad, bool dropKept) {
+        TestFolder::write(docs / "doc.pdf", original);
+        FolderOpens opens(docs);
+        if (pad) {
+            EXPECT_TRUE(print::pdf_addBLANK(ctx, "X:\\doc.pdf"));
+        }
+        if (dropKept)
+            ctx.keptSource.reset();
+        auto a = args("NF", "RS", cover);
+        a.duplex = duplex;
+        EXPECT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
+        return opens.take();
+    }
+
+    std::string original;
+};
+
+// A letter's source is opened once for its padding and its print file together: the print file
+// is made from the padded file as its padding wrote it, without reading it back, and the two
+// outputs are flushed through the descriptors that wrote them. Every byte is what reading the
+// source again gives.
+TEST_F(LetterSource, ALetterReadsItsSourceOnceAndWritesTheSameBytes) {
+    struct Case {
+        bool cover, duplex, pad;
+    };
+    const Case cases[] = {
+        {false, false, false}, {true, false, false}, {false, true, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cover) + std::to_string(c.duplex) + std::to_string(c.pad));
+        const std::map<std::string, int> before = letter(c.cover, c.duplex, c.pad, true);
+        const std::string printedBefore = TestFolder::read(out);
+        const std::string paddedBefore = TestFolder::read(docs / "doc.pdf");
+
+        std::map<std::string, int> opens = letter(c.cover, c.duplex, c.pad, false);
+        EXPECT_EQ(opens["doc.pdf"], 1);
+        EXPECT_EQ(opens["~out.pdf.part"], 1);
+        EXPECT_EQ(opens["~doc.pdf.part"], c.pad ? 1 : 0);
+        EXPECT_EQ(opens["out.pdf"], 0);
+        EXPECT_FALSE(ctx.keptSource);
+        // Without the kept file, the print file's door reads the padded source once more.
+        EXPECT_EQ(before.at("doc.pdf"), c.pad ? 2 : 1);
+
+        EXPECT_TRUE(TestFolder::read(out) == printedBefore);
+        EXPECT_TRUE(TestFolder::read(docs / "doc.pdf") == paddedBefore);
+        EXPECT_EQ(pageCount(docs / "doc.pdf"), c.pad ? 4 : 3);
+        EXPECT_TRUE(qpdfCheck(out));
+    }
+}
+
+// The padded file kept for the print file serves only while the source is that file: a source
+// replaced meanwhile is read as it now stands, and one padding's file never serves another file.
+TEST_F(LetterSource, AKeptSourceServesOnlyTheUnchangedFile) {
+    ASSERT_TRUE(print::pdf_addBLANK(ctx, "X:\\doc.pdf"));
+    ASSERT_TRUE(ctx.keptSource);
+    makePdf(docs / "doc.pdf", 2); // replaced after its padding
+    ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, args("NF", "RS", false)));
+    EXPECT_EQ(pageCount(out), 2);
+
+    ASSERT_TRUE(print::pdf_addBLANK(ctx, "X:\\doc.pdf"));
+    makePdf(docs / "other.pdf", 1);
+    auto a = args("NF", "RS", false);
+    a.source = "X:\\other.pdf";
+    ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
+    EXPECT_EQ(pageCount(out), 1);
+    EXPECT_FALSE(ctx.keptSource); // taken by the door that read the other file
 }
 
 } // namespace
