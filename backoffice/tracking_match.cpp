@@ -2,6 +2,7 @@
 // codes of the "Lavorati" folder.
 #include "backoffice/tracking.h"
 
+#include "backoffice/production_db.h"
 #include "platform/vb_text.h"
 
 #include <cctype>
@@ -145,7 +146,7 @@ void Tracking::trkVerRACCMARKET() {
                     ? vb::Mid(date, 7, 2) + "/" + vb::Mid(date, 5, 2) + "/" + vb::Mid(date, 1, 4)
                     : ">> NON VALIDA <<";
             receipt(base + ".003", {day, row.cell(3), row.cell(4)});
-            host_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row.cell(3), row.cell(4));
+            db_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row.cell(3), row.cell(4));
         });
 }
 
@@ -163,7 +164,7 @@ void Tracking::trkVerPOSTATIME() {
             const platform::ListRow& row) {
             const std::string status = "(" + row.cell(2) + ") " + row.cell(3);
             receipt(base + ".003", {row.cell(1), status, row.cell(4)});
-            host_.dbTrackUPDATE(clsid, row.cell(1), status, row.cell(4));
+            db_.dbTrackUPDATE(clsid, row.cell(1), status, row.cell(4));
         });
 }
 
