@@ -90,10 +90,7 @@ void IntakeWiring::codTrackLOAD_JO(const std::string&, const std::string&) {
 
 void IntakeWiring::initJOBS() { catalogue().initJOBS(); }
 
-void IntakeWiring::leggiNEWMAIL() {
-    ensure();
-    intake_->leggiNEWMAIL();
-}
+void IntakeWiring::leggiNEWMAIL() { intake().leggiNEWMAIL(); }
 
 int IntakeWiring::guXaVuOBTAIN() { return jobs::guXaVuOBTAIN(server_.services()); }
 
@@ -128,6 +125,11 @@ jobs::JobCatalogue& IntakeWiring::catalogue() {
             server_.services(), server_.window(), jobs::approvalCodesFromIni(server_.services()));
     }
     return *catalogue_;
+}
+
+jobs::Intake& IntakeWiring::intake() {
+    ensure();
+    return *intake_;
 }
 
 jobs::CodePoolsDb& IntakeWiring::codePools() {

@@ -73,7 +73,8 @@ public:
     void cmdMakeDU_Click() override;
     size_t heldBackCount() override;
 
-    // The objects the job builder shares with the intake (made on first use).
+    // The objects the job runs and the job builder share with the intake (made on first use).
+    jobs::Intake& intake();
     jobs::JobCatalogue& catalogue();
     jobs::CodePoolsDb& codePools();
     // Null when the server has no production database.
