@@ -12,18 +12,7 @@ void WindowIntakeHost::setTimAUTO(bool running) { server_.window().timAUTO.enabl
 void WindowIntakeHost::primoACCESSO() { server_.window().primoACCESSO(); }
 
 void WindowIntakeHost::setToolbarEnabled(bool enabled) {
-    shell::CommandBar& bar = server_.commands();
-    if (!enabled && !toolbarDisabled_) {
-        for (int i = 1; i <= 29; ++i) {
-            savedButtons_[i - 1] = bar.button(i).enabled;
-            bar.setButtonEnabled(i, false);
-        }
-        toolbarDisabled_ = true;
-    } else if (enabled && toolbarDisabled_) {
-        for (int i = 1; i <= 29; ++i)
-            bar.setButtonEnabled(i, savedButtons_[i - 1]);
-        toolbarDisabled_ = false;
-    }
+    server_.commands().setToolbarEnabled(enabled);
 }
 
 void WindowIntakeHost::listeVISIBLE(bool visible) { server_.window().listeVISIBLE(visible); }
@@ -37,10 +26,7 @@ void WindowIntakeHost::wipWARN(const std::string& text, bool select) {
 }
 
 void WindowIntakeHost::hBAR(int min, int max, int value) {
-    shell::ProgressBar& bar = server_.window().hBAR;
-    bar.setBarMin(min);
-    bar.setBarMax(max);
-    bar.setBarValue(value);
+    server_.window().hBAR.setBar(min, max, value);
 }
 
 void WindowIntakeHost::allENABLE(int a, int b, int c) { server_.window().allENABLE(a, b, c); }

@@ -15,7 +15,6 @@
 #include "jobs/intake_scan.h"
 #include "shell/server.h"
 
-#include <array>
 #include <memory>
 
 namespace vorn::app {
@@ -47,9 +46,6 @@ private:
     shell::Server& server_;
     backoffice::MailNotifier& mail_;
     std::function<void()> initJOBS_;
-    // The buttons' own states while the toolbar as a whole is disabled.
-    std::array<bool, 29> savedButtons_{};
-    bool toolbarDisabled_ = false;
 };
 
 class IntakeWiring final : public shell::IntakeOperations {

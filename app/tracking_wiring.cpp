@@ -17,10 +17,7 @@ template <typename Step> auto TrackingWiring::withTracking(Step step) {
 }
 
 void TrackingWiring::progress(int min, int max, int value) {
-    shell::ProgressBar& bar = server_.window().hBAR;
-    bar.setBarMin(min);
-    bar.setBarMax(max);
-    bar.setBarValue(value);
+    server_.window().hBAR.setBar(min, max, value);
 }
 
 bool TrackingWiring::timAUTOEnabled() { return server_.window().timAUTO.enabled; }

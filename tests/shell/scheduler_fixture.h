@@ -192,8 +192,9 @@ private:
     }
 
     // Runs one tick with the log mirror emptied first, then notes each backup that the tick
-    // started, by its first log lines: the unattended calls ask nothing (a question would find
-    // no scripted answer), the daily backup is stamped "_AUTO", the archive is not forced.
+    // started, with its flag, by its log lines: a full backup that asked its question would
+    // have found no scripted answer and stopped the test, a daily one that asked is stamped
+    // with the time instead of "_AUTO", and the archive logs whether it was forced.
     void watchBackups(const std::function<void()>& tick) {
         platform::ListTable& log = svc().window().no_lstLOG;
         log.clear();
