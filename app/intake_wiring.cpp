@@ -37,11 +37,6 @@ void WindowIntakeHost::jobPanelToFront() {
 
 void WindowIntakeHost::delTEMPFILES() { shell::delTEMPFILES(server_.services()); }
 
-void WindowIntakeHost::initJOBS() {
-    if (initJOBS_)
-        initJOBS_();
-}
-
 void WindowIntakeHost::mailSEND_ALERT(const std::string& subject, const std::string& body) {
     mail_.mailSEND_ALERT(subject, body);
 }
@@ -52,7 +47,7 @@ void WindowIntakeHost::mailSEND_WARNING(const std::string& subject, const std::s
 
 IntakeWiring::IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail)
     : server_(server), mail_(mail) {
-    host_ = std::make_unique<WindowIntakeHost>(server, mail, [this] { catalogue().initJOBS(); });
+    host_ = std::make_unique<WindowIntakeHost>(server, mail);
     server.operations().intake = this;
 }
 
@@ -155,7 +150,7 @@ void IntakeWiring::ensure() {
 
     intake_ = std::make_unique<jobs::Intake>(
         svc, settings, server_.host(), *host_, *filePools_, *basins_,
-        server_.dbPresent ? productionDb_.get() : nullptr, *codePools_);
+        server_.dbPresent ? productionDb_.get() : nullptr, *codePools_, catalogue());
 }
 
 } // namespace vorn::app

@@ -22,9 +22,8 @@ namespace vorn::app {
 // The main window's side of the intake: its routines on the window state of the server.
 class WindowIntakeHost final : public jobs::IntakeHost {
 public:
-    WindowIntakeHost(shell::Server& server, backoffice::MailNotifier& mail,
-                     std::function<void()> initJOBS)
-        : server_(server), mail_(mail), initJOBS_(std::move(initJOBS)) {}
+    WindowIntakeHost(shell::Server& server, backoffice::MailNotifier& mail)
+        : server_(server), mail_(mail) {}
 
     bool timAUTOrunning() override;
     void setTimAUTO(bool running) override;
@@ -38,14 +37,12 @@ public:
     void allENABLE(int a, int b, int c) override;
     void jobPanelToFront() override;
     void delTEMPFILES() override;
-    void initJOBS() override;
     void mailSEND_ALERT(const std::string& subject, const std::string& body) override;
     void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
 
 private:
     shell::Server& server_;
     backoffice::MailNotifier& mail_;
-    std::function<void()> initJOBS_;
 };
 
 class IntakeWiring final : public shell::IntakeOperations {

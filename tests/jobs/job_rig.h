@@ -130,8 +130,9 @@ public:
     // The intake, the builder and the runs over the production database `productionDb` (null:
     // none).
     void build(backoffice::ProductionDb* productionDb) {
-        intake = std::make_unique<jobs::Intake>(svc(), settings, settingsHost, intakeHost,
-                                                *filePools, *basins, productionDb, dbPools);
+        intake =
+            std::make_unique<jobs::Intake>(svc(), settings, settingsHost, intakeHost, *filePools,
+                                           *basins, productionDb, dbPools, *catalogue);
         builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
                                                      productionDb);
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *intake, *catalogue,
