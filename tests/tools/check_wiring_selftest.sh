@@ -33,24 +33,24 @@ private:
 }'
 expect 1 "app/planted.h:6: PlantedScheduler::backupALL of shell::SchedulerOperations forwards to backups_ (shell::Backups), back into shell/"
 
-# The job runs' intake refresh bound in app/ and handed back to the intake (out of line).
+# The intake's job panel bound in app/ and handed back to the job catalogue (out of line).
 fresh
 plant app/planted.h '#include "jobs/intake_host.h"
 namespace vorn::app {
 class PlantedIntakeHost final : public jobs::IntakeHost {
 public:
-    void initJOBS() override;
+    void jobPanelToFront() override;
 private:
     jobs::JobCatalogue& catalogue_;
 };
 }'
 plant app/planted.cpp '#include "app/planted.h"
 namespace vorn::app {
-void PlantedIntakeHost::initJOBS() {
-    catalogue_.initJOBS();
+void PlantedIntakeHost::jobPanelToFront() {
+    catalogue_.jobMOSTRA(4);
 }
 }'
-expect 1 "app/planted.cpp:3: PlantedIntakeHost::initJOBS of jobs::IntakeHost forwards to catalogue_ (jobs::JobCatalogue), back into jobs/"
+expect 1 "app/planted.cpp:3: PlantedIntakeHost::jobPanelToFront of jobs::IntakeHost forwards to catalogue_ (jobs::JobCatalogue), back into jobs/"
 
 # A decorator around another implementation of the same interface passes, and so does a
 # forward up into a higher layer.
