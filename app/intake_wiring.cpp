@@ -12,18 +12,7 @@ void WindowIntakeHost::setTimAUTO(bool running) { server_.window().timAUTO.enabl
 void WindowIntakeHost::primoACCESSO() { server_.window().primoACCESSO(); }
 
 void WindowIntakeHost::setToolbarEnabled(bool enabled) {
-    shell::CommandBar& bar = server_.commands();
-    if (!enabled && !toolbarDisabled_) {
-        for (int i = 1; i <= 29; ++i) {
-            savedButtons_[i - 1] = bar.button(i).enabled;
-            bar.setButtonEnabled(i, false);
-        }
-        toolbarDisabled_ = true;
-    } else if (enabled && toolbarDisabled_) {
-        for (int i = 1; i <= 29; ++i)
-            bar.setButtonEnabled(i, savedButtons_[i - 1]);
-        toolbarDisabled_ = false;
-    }
+    server_.commands().setToolbarEnabled(enabled);
 }
 
 void WindowIntakeHost::listeVISIBLE(bool visible) { server_.window().listeVISIBLE(visible); }
@@ -37,10 +26,7 @@ void WindowIntakeHost::wipWARN(const std::string& text, bool select) {
 }
 
 void WindowIntakeHost::hBAR(int min, int max, int value) {
-    shell::ProgressBar& bar = server_.window().hBAR;
-    bar.setBarMin(min);
-    bar.setBarMax(max);
-    bar.setBarValue(value);
+    server_.window().hBAR.setBar(min, max, value);
 }
 
 void WindowIntakeHost::allENABLE(int a, int b, int c) { server_.window().allENABLE(a, b, c); }
@@ -50,11 +36,6 @@ void WindowIntakeHost::jobPanelToFront() {
 }
 
 void WindowIntakeHost::delTEMPFILES() { shell::delTEMPFILES(server_.services()); }
-
-void WindowIntakeHost::initJOBS() {
-    if (initJOBS_)
-        initJOBS_();
-}
 
 void WindowIntakeHost::mailSEND_ALERT(const std::string& subject, const std::string& body) {
     mail_.mailSEND_ALERT(subject, body);
@@ -66,7 +47,7 @@ void WindowIntakeHost::mailSEND_WARNING(const std::string& subject, const std::s
 
 IntakeWiring::IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail)
     : server_(server), mail_(mail) {
-    host_ = std::make_unique<WindowIntakeHost>(server, mail, [this] { catalogue().initJOBS(); });
+    host_ = std::make_unique<WindowIntakeHost>(server, mail);
     server.operations().intake = this;
 }
 
@@ -90,10 +71,7 @@ void IntakeWiring::codTrackLOAD_JO(const std::string&, const std::string&) {
 
 void IntakeWiring::initJOBS() { catalogue().initJOBS(); }
 
-void IntakeWiring::leggiNEWMAIL() {
-    ensure();
-    intake_->leggiNEWMAIL();
-}
+void IntakeWiring::leggiNEWMAIL() { intake().leggiNEWMAIL(); }
 
 int IntakeWiring::guXaVuOBTAIN() { return jobs::guXaVuOBTAIN(server_.services()); }
 
@@ -128,6 +106,11 @@ jobs::JobCatalogue& IntakeWiring::catalogue() {
             server_.services(), server_.window(), jobs::approvalCodesFromIni(server_.services()));
     }
     return *catalogue_;
+}
+
+jobs::Intake& IntakeWiring::intake() {
+    ensure();
+    return *intake_;
 }
 
 jobs::CodePoolsDb& IntakeWiring::codePools() {
@@ -167,7 +150,7 @@ void IntakeWiring::ensure() {
 
     intake_ = std::make_unique<jobs::Intake>(
         svc, settings, server_.host(), *host_, *filePools_, *basins_,
-        server_.dbPresent ? productionDb_.get() : nullptr, *codePools_);
+        server_.dbPresent ? productionDb_.get() : nullptr, *codePools_, catalogue());
 }
 
 } // namespace vorn::app

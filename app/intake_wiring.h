@@ -15,7 +15,6 @@
 #include "jobs/intake_scan.h"
 #include "shell/server.h"
 
-#include <array>
 #include <memory>
 
 namespace vorn::app {
@@ -23,9 +22,8 @@ namespace vorn::app {
 // The main window's side of the intake: its routines on the window state of the server.
 class WindowIntakeHost final : public jobs::IntakeHost {
 public:
-    WindowIntakeHost(shell::Server& server, backoffice::MailNotifier& mail,
-                     std::function<void()> initJOBS)
-        : server_(server), mail_(mail), initJOBS_(std::move(initJOBS)) {}
+    WindowIntakeHost(shell::Server& server, backoffice::MailNotifier& mail)
+        : server_(server), mail_(mail) {}
 
     bool timAUTOrunning() override;
     void setTimAUTO(bool running) override;
@@ -39,17 +37,12 @@ public:
     void allENABLE(int a, int b, int c) override;
     void jobPanelToFront() override;
     void delTEMPFILES() override;
-    void initJOBS() override;
     void mailSEND_ALERT(const std::string& subject, const std::string& body) override;
     void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
 
 private:
     shell::Server& server_;
     backoffice::MailNotifier& mail_;
-    std::function<void()> initJOBS_;
-    // The buttons' own states while the toolbar as a whole is disabled.
-    std::array<bool, 29> savedButtons_{};
-    bool toolbarDisabled_ = false;
 };
 
 class IntakeWiring final : public shell::IntakeOperations {
@@ -73,7 +66,8 @@ public:
     void cmdMakeDU_Click() override;
     size_t heldBackCount() override;
 
-    // The objects the job builder shares with the intake (made on first use).
+    // The objects the job runs and the job builder share with the intake (made on first use).
+    jobs::Intake& intake();
     jobs::JobCatalogue& catalogue();
     jobs::CodePoolsDb& codePools();
     // Null when the server has no production database.

@@ -96,9 +96,9 @@ void JobWiring::ensure() {
     builder_ =
         std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(), server_.window(),
                                            host_, products_, intake_.productionDb());
-    runs_ =
-        std::make_unique<jobs::JobRuns>(server_.services(), server_.settings(), server_.window(),
-                                        intake_.catalogue(), *builder_, host_, products_);
+    runs_ = std::make_unique<jobs::JobRuns>(server_.services(), server_.settings(),
+                                            server_.window(), intake_.intake(), intake_.catalogue(),
+                                            *builder_, host_, products_);
 }
 
 } // namespace vorn::app

@@ -12,7 +12,7 @@ LinksWiring::LinksWiring(shell::Server& server) : server_(server) {
     inserter_ = std::make_unique<backoffice::InserterJobFile>(svc, settings);
     logs_ = std::make_unique<backoffice::ProductionLogs>(svc, settings);
     panel_ = std::make_unique<backoffice::OrdersPanel>(svc, *orders_, *this);
-    kyo_ = std::make_unique<backoffice::PrintServerLog>(svc, settings, *this);
+    kyo_ = std::make_unique<backoffice::PrintServerLog>(svc, settings, *logs_, *this);
     server.operations().links = this;
 }
 

@@ -28,12 +28,11 @@ public:
 
     void initJSON() override { orders_->initJSON(); }
     void i40logINIT() override { logs_->i40logINIT(); }
-    // Also the print server's log root (PrintServerHost).
     std::string productionLogRoot() override { return logs_->root(); }
     bool modoTEST() override { return server_.modoTEST; }
     void kyolOGGA() override { kyo_->kyolOGGA(); }
     void kyolOGGAhelp() override { kyo_->kyolOGGAhelp(); }
-    // The scheduler's task tests the TAC latch before it calls this (app/scheduling.cpp).
+    // Once in each qualifying minute: the scheduler keeps the TAC latch.
     void backupTAC() override { logs_->backupTAC(); }
     // The orders panel colours the main window while its requests run.
     void formBackCOLOR(uint32_t colour) override;

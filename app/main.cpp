@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     vorn::app::Program program(std::move(o), dialogs);
     vorn::shell::Server& server = program.server();
     vorn::shell::ui::MainWindow& window = program.window();
-    vorn::app::Scheduling& scheduling = program.scheduling();
+    vorn::shell::SchedulerSide& scheduling = program.scheduling();
     vorn::app::OfficeWiring& office = program.office();
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.

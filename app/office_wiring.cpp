@@ -8,6 +8,7 @@
 #include "print/print_context.h"
 #include "print/ui/merge_panel_widget.h"
 #include "shell/main_window_state.h"
+#include "shell/ui/about_dialog.h"
 
 namespace vorn::app {
 
@@ -71,6 +72,10 @@ void OfficeWiring::initSTAT() { stat_->initSTAT(); }
 void OfficeWiring::statPARAMS() { stat_->statPARAMS(); }
 
 void OfficeWiring::sMERGE() { mergePanel_->sMERGE_Click(); }
+
+void OfficeWiring::frmABOUT() {
+    shell::ui::AboutDialog::showModal(server_.services(), window_, busy_);
+}
 
 bool OfficeWiring::editorOpen() const { return editor_ && editor_->isVisible(); }
 

@@ -2,7 +2,8 @@
 // the mailing statistics with their panel
 // picSTAT ("&Mostra statistiche...", toolbar button "Report", start-up step initSTAT) and the
 // broadcast editor frmANN ("Crea un messaggio &broadcast (WIP)", toolbar button "BrCast"),
-// modal over the main window, holding the busy guard while it is open.
+// modal over the main window, holding the busy guard while it is open; and the about box frmABOUT
+// (toolbar button "Info", "Informazioni su..."), modal, holding the busy guard too.
 //
 // Their controls are registered for the scripted operator: the panel's buttons cmdStatDO and
 // cmdStatCANCEL, the text cmbNOME (an entry of the company combo by its text) and the date
@@ -56,6 +57,7 @@ public:
     void statPARAMS() override;
     void frmANN() override;
     void sMERGE() override;
+    void frmABOUT() override;
     OfficeWiring(const OfficeWiring&) = delete;
     OfficeWiring& operator=(const OfficeWiring&) = delete;
 

@@ -7,10 +7,7 @@ void ServerPrintHost::wipWARN(const std::string& text, bool select) {
 }
 
 void ServerPrintHost::hBAR(int min, int max, int value) {
-    shell::ProgressBar& bar = server_.window().hBAR;
-    bar.setBarMin(min);
-    bar.setBarMax(max);
-    bar.setBarValue(value);
+    server_.window().hBAR.setBar(min, max, value);
 }
 
 void ServerPrintHost::lblEND(const std::string& text) {

@@ -18,10 +18,7 @@ bool ServerProductionDbHost::testPATHFTP(const std::string& folder) {
 }
 
 void ServerProductionDbHost::progress(int min, int max, int value) {
-    shell::ProgressBar& bar = server_.window().hBAR;
-    bar.setBarMin(min);
-    bar.setBarMax(max);
-    bar.setBarValue(value);
+    server_.window().hBAR.setBar(min, max, value);
 }
 
 } // namespace vorn::app

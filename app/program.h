@@ -6,9 +6,10 @@
 #pragma once
 
 #include "app/office_wiring.h"
-#include "app/scheduling.h"
 #include "app/wiring.h"
 #include "backoffice/ui/orders_panel_form.h"
+#include "shell/main_window_state.h"
+#include "shell/scheduler_side.h"
 #include "shell/server.h"
 #include "shell/ui/main_window.h"
 
@@ -30,7 +31,7 @@ public:
 
     shell::Server& server() { return server_; }
     shell::ui::MainWindow& window() { return window_; }
-    Scheduling& scheduling() { return scheduling_; }
+    shell::SchedulerSide& scheduling() { return scheduling_; }
     OfficeWiring& office() { return office_; }
 
 private:
@@ -39,9 +40,11 @@ private:
     shell::ui::MainWindow window_;
     // The orders panel frmCOM, a hidden form on the main window.
     backoffice::ui::OrdersPanelForm frmCOM_;
-    // Automatic mode, switches, scheduler, backups and the about box (after the Wiring).
-    Scheduling scheduling_;
-    // The merge panel, the statistics panel and the broadcast editor.
+    // Automatic mode, switches, scheduler and backups on the main window's state (after the
+    // Wiring, whose operations they call).
+    shell::MainWindowView schedulingView_;
+    shell::SchedulerSide scheduling_;
+    // The merge panel, the statistics panel, the broadcast editor and the about box.
     OfficeWiring office_;
 };
 

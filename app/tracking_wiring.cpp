@@ -1,28 +1,23 @@
 #include "app/tracking_wiring.h"
 
-#include "backoffice/production_db.h"
-
 namespace vorn::app {
 
-backoffice::Tracking TrackingWiring::makeTracking() {
+backoffice::ProductionDb TrackingWiring::productionDb() {
     shell::Services& svc = server_.services();
-    return backoffice::Tracking(backoffice::trackingConfig(server_.settings(), svc.peRC()), svc,
-                                *this);
+    return backoffice::ProductionDb(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
+                                    svc, dbHost_);
+}
+
+template <typename Step> auto TrackingWiring::withTracking(Step step) {
+    shell::Services& svc = server_.services();
+    backoffice::ProductionDb db = productionDb();
+    backoffice::Tracking tracking(backoffice::trackingConfig(server_.settings(), svc.peRC()), svc,
+                                  *this, db);
+    return step(tracking);
 }
 
 void TrackingWiring::progress(int min, int max, int value) {
-    shell::ProgressBar& bar = server_.window().hBAR;
-    bar.setBarMin(min);
-    bar.setBarMax(max);
-    bar.setBarValue(value);
-}
-
-void TrackingWiring::dbTrackUPDATE(const std::string& clsid, const std::string& date,
-                                   const std::string& status, const std::string& detail) {
-    shell::Services& s = server_.services();
-    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), s.peRC()), s,
-                                dbHost_);
-    db.dbTrackUPDATE(clsid, date, status, detail);
+    server_.window().hBAR.setBar(min, max, value);
 }
 
 bool TrackingWiring::timAUTOEnabled() { return server_.window().timAUTO.enabled; }
@@ -40,28 +35,32 @@ TrackingWiring::~TrackingWiring() {
         server_.operations().tracking = nullptr;
 }
 
-void TrackingWiring::trackFULLUPDATE() { makeTracking().trackFULLUPDATE(); }
-std::string TrackingWiring::trackUPDATEALL() { return makeTracking().trackUPDATEALL(); }
-void TrackingWiring::track2DCOMMUPDATE() { makeTracking().track2DCOMMUPDATE(); }
-void TrackingWiring::trackRACCMARKET() { makeTracking().trackRACCMARKET(); }
-void TrackingWiring::trackPOSTATIME() { makeTracking().trackPOSTATIME(); }
-void TrackingWiring::trackAGGIORNAESITI() { makeTracking().trackAGGIORNAESITI(); }
-void TrackingWiring::trackBROWSEPARSED() { makeTracking().trackBROWSEPARSED(); }
+void TrackingWiring::trackFULLUPDATE() {
+    withTracking([](backoffice::Tracking& t) { t.trackFULLUPDATE(); });
+}
+std::string TrackingWiring::trackUPDATEALL() {
+    return withTracking([](backoffice::Tracking& t) { return t.trackUPDATEALL(); });
+}
+void TrackingWiring::track2DCOMMUPDATE() {
+    withTracking([](backoffice::Tracking& t) { t.track2DCOMMUPDATE(); });
+}
+void TrackingWiring::trackRACCMARKET() {
+    withTracking([](backoffice::Tracking& t) { t.trackRACCMARKET(); });
+}
+void TrackingWiring::trackPOSTATIME() {
+    withTracking([](backoffice::Tracking& t) { t.trackPOSTATIME(); });
+}
+void TrackingWiring::trackAGGIORNAESITI() {
+    withTracking([](backoffice::Tracking& t) { t.trackAGGIORNAESITI(); });
+}
+void TrackingWiring::trackBROWSEPARSED() {
+    withTracking([](backoffice::Tracking& t) { t.trackBROWSEPARSED(); });
+}
 
 // The outcome replay of the tracking menu.
-void TrackingWiring::dbTrackingUPDATE() {
-    shell::Services& svc = server_.services();
-    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()), svc,
-                                dbHost_);
-    db.dbTrackingUPDATE();
-}
+void TrackingWiring::dbTrackingUPDATE() { productionDb().dbTrackingUPDATE(); }
 
 // The database export of the menu and of the scheduler.
-void TrackingWiring::inviaMDB() {
-    shell::Services& svc = server_.services();
-    backoffice::ProductionDb db(backoffice::productionDbConfig(server_.settings(), svc.peRC()), svc,
-                                dbHost_);
-    db.inviaMDB();
-}
+void TrackingWiring::inviaMDB() { productionDb().inviaMDB(); }
 
 } // namespace vorn::app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/production_db_host.h"
+#include "backoffice/production_db.h"
 #include "backoffice/tracking.h"
 #include "shell/server.h"
 
@@ -27,17 +28,16 @@ public:
     void trackBROWSEPARSED() override;
     void inviaMDB() override;
 
-    // The tracking's host: the main window's progress bar and automatic mode, the production
-    // database.
+    // The tracking's host: the main window's progress bar and automatic mode.
     void progress(int min, int max, int value) override;
-    void dbTrackUPDATE(const std::string& clsid, const std::string& date, const std::string& status,
-                       const std::string& detail) override;
     bool timAUTOEnabled() override;
     void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
 
 private:
-    // The tracking of the server, on the settings as they stand.
-    backoffice::Tracking makeTracking();
+    // The production database and the tracking of the server, on the settings as they stand,
+    // made for each run.
+    backoffice::ProductionDb productionDb();
+    template <typename Step> auto withTracking(Step step);
 
     shell::Server& server_;
     ServerProductionDbHost dbHost_{server_};

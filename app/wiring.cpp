@@ -48,4 +48,10 @@ void Wiring::mailNOTIFICA() { mail_->mailNOTIFICA(); }
 
 void Wiring::sendREPORT_TEST() { mail_->sendREPORT_TEST(); }
 
+void Wiring::mailSEND_2() { mail_->mailSEND_2(); }
+
+void Wiring::mailSEND_MULTI() { mail_->mailSEND_MULTI(); }
+
+void Wiring::mailSEND_superALERT() { mail_->mailSEND_superALERT(); }
+
 } // namespace vorn::app

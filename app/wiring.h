@@ -1,8 +1,8 @@
 // The one place where the subsystems meet: it binds the server's operations (start-up steps,
 // notices, toolbar and menu operations) to the implementations of the other subsystems, each
 // wiring class implementing its subsystem's interface of shell/server_operations.h. The
-// scheduler side and the office tools, which need the Qt window, are bound by Scheduling and
-// OfficeWiring (app/program.h builds the whole program).
+// scheduler side (shell::SchedulerSide) and the office tools, which need the Qt window
+// (OfficeWiring), are bound after it (app/program.h builds the whole program).
 #pragma once
 
 #include "app/intake_wiring.h"
@@ -31,6 +31,9 @@ public:
                        int limitSeconds) override;
     void mailNOTIFICA() override;
     void sendREPORT_TEST() override;
+    void mailSEND_2() override;
+    void mailSEND_MULTI() override;
+    void mailSEND_superALERT() override;
 
     // The orders interface, inserter job file and production-log share of the job builder.
     LinksWiring& links() { return *links_; }

@@ -1,6 +1,7 @@
 #include "backoffice/print_server_log.h"
 
 #include "backoffice/orders_client.h"
+#include "backoffice/production_logs.h"
 
 #include "platform/codec.h"
 #include "platform/net/http_client.h"
@@ -258,7 +259,7 @@ std::vector<std::string> kyoLegendLines() {
 }
 
 std::string PrintServerLog::folder() const {
-    const std::string root = host_.productionLogRoot();
+    const std::string& root = logs_.root();
     return root.empty() ? std::string() : root + settings_.i40.kyoIDIR;
 }
 

@@ -47,21 +47,23 @@ std::string newCOOKIE(platform::FileLayer& files, const std::string& path);
 std::string kyoStampLine(const platform::DateTime& now);
 std::vector<std::string> kyoLegendLines();
 
+class ProductionLogs;
+
 // What the print server's log asks of the running server.
 class PrintServerHost {
 public:
     virtual ~PrintServerHost() = default;
     // The local test mode: every request is made, nothing is written.
     virtual bool modoTEST() = 0;
-    // The production-log root in force (i40logINIT's, "" when its share or folder was missing).
-    virtual std::string productionLogRoot() = 0;
 };
 
 class PrintServerLog {
 public:
+    // The log goes below the production-log root in force of `logs` (the one i40logINIT
+    // noted; none when its share or folder was missing).
     PrintServerLog(shell::Services& services, const shell::Settings& settings,
-                   PrintServerHost& host)
-        : svc_(services), settings_(settings), host_(host) {}
+                   const ProductionLogs& logs, PrintServerHost& host)
+        : svc_(services), settings_(settings), logs_(logs), host_(host) {}
 
     // One reading within the hours kyoDALLE..kyoALLE; outside them nothing happens.
     void kyolOGGA();
@@ -88,6 +90,7 @@ private:
 
     shell::Services& svc_;
     const shell::Settings& settings_;
+    const ProductionLogs& logs_;
     PrintServerHost& host_;
     std::chrono::steady_clock::time_point end_;
 };

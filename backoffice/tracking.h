@@ -31,6 +31,8 @@ class SftpClient;
 
 namespace vorn::backoffice {
 
+class ProductionDb;
+
 inline constexpr const char* kParsedRM = "RaccomandataMarket.PARSED";
 inline constexpr const char* kParsedPT = "PostaTime.PARSED";
 inline constexpr const char* kRemoteRM = "/RENDICONTAZIONE";
@@ -62,16 +64,12 @@ struct TrackingConfig {
 
 TrackingConfig trackingConfig(const shell::Settings& settings, const std::string& peRC);
 
-// What the tracking asks of the window and of the production database; the application
-// implements it.
+// What the tracking asks of the window; the application implements it.
 class TrackingHost {
 public:
     virtual ~TrackingHost() = default;
     // The progress bar hBAR: minimum, maximum, value.
     virtual void progress(int min, int max, int value) = 0;
-    // dbTrackUPDATE of the production database.
-    virtual void dbTrackUPDATE(const std::string& clsid, const std::string& date,
-                               const std::string& status, const std::string& detail) = 0;
     // Whether the automatic-mode timer timAUTO runs, and setAUTO (on, show job panel, caption).
     virtual bool timAUTOEnabled() = 0;
     virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
@@ -86,7 +84,9 @@ struct TransferResult {
 
 class Tracking {
 public:
-    Tracking(TrackingConfig config, shell::Services& services, TrackingHost& host);
+    // The outcomes matched to documents go into `productionDb` (dbTrackUPDATE).
+    Tracking(TrackingConfig config, shell::Services& services, TrackingHost& host,
+             ProductionDb& productionDb);
 
     const TrackingConfig& config() const { return config_; }
 
@@ -167,6 +167,7 @@ private:
     TrackingConfig config_;
     shell::Services& svc_;
     TrackingHost& host_;
+    ProductionDb& db_;
     // The end of the time of the run (or of the download) under way; unset between them.
     std::optional<std::chrono::steady_clock::time_point> runEnd_;
 };

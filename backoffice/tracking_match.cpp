@@ -2,6 +2,7 @@
 // codes of the "Lavorati" folder.
 #include "backoffice/tracking.h"
 
+#include "backoffice/production_db.h"
 #include "platform/outside_text.h"
 #include "platform/vb_text.h"
 #include "records/receipt.h"
@@ -125,9 +126,9 @@ void Tracking::trkVerRACCMARKET() {
             const std::string& date = row.cell(2);
             receipt(base + records::kOutcomeEnding,
                     records::Receipt::outcomeRegistered(date, row.cell(3), row.cell(4)));
-            host_.dbTrackUPDATE(clsid,
-                                date.size() == 8 ? records::Receipt::registeredDate(date) : date,
-                                row.cell(3), row.cell(4));
+            db_.dbTrackUPDATE(clsid,
+                              date.size() == 8 ? records::Receipt::registeredDate(date) : date,
+                              row.cell(3), row.cell(4));
         });
 }
 
@@ -146,9 +147,8 @@ void Tracking::trkVerPOSTATIME() {
             receipt(
                 base + records::kOutcomeEnding,
                 records::Receipt::outcomeTimed(row.cell(1), row.cell(2), row.cell(3), row.cell(4)));
-            host_.dbTrackUPDATE(clsid, row.cell(1),
-                                records::Receipt::timedStatus(row.cell(2), row.cell(3)),
-                                row.cell(4));
+            db_.dbTrackUPDATE(clsid, row.cell(1),
+                              records::Receipt::timedStatus(row.cell(2), row.cell(3)), row.cell(4));
         });
 }
 

@@ -45,8 +45,9 @@ bool isSafeRemoteName(const std::string& name) {
     return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
 
-Tracking::Tracking(TrackingConfig config, shell::Services& services, TrackingHost& host)
-    : config_(std::move(config)), svc_(services), host_(host) {}
+Tracking::Tracking(TrackingConfig config, shell::Services& services, TrackingHost& host,
+                   ProductionDb& productionDb)
+    : config_(std::move(config)), svc_(services), host_(host), db_(productionDb) {}
 
 void Tracking::logSFTP(const std::string& text) {
     const platform::DateTime now = svc_.clock().now();

@@ -4,11 +4,14 @@
 // every row, as the scan does at each tick; the figure is the time of one rescan as a fraction of
 // the default timer interval (10 s). Prints "name value" lines; the last one is rescan_fraction.
 #include "backoffice/basins.h"
+#include "jobs/catalogue.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
 #include "jobs/intake_scan.h"
 #include "pdf/vbpdf.h"
 #include "platform/vb_format.h"
+#include "shell/main_window_state.h"
+#include "shell/server_operations.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
 #include "tests/support/null_intake_host.h"
@@ -133,7 +136,12 @@ int main(int argc, char** argv) {
     }
     basins.reindex();
     vorn::test::DownDbCodePools dbPools; // every pair has its receipt: nothing is taken over
-    jobs::Intake intake(svc, settings, settingsHost, host, pools, basins, nullptr, dbPools);
+    // The job selector that every refresh rebuilds.
+    const shell::ServerOperations ops;
+    shell::MainWindowState window(svc, ops);
+    jobs::JobCatalogue catalogue(svc, window, jobs::approvalCodesFromIni(svc));
+    jobs::Intake intake(svc, settings, settingsHost, host, pools, basins, nullptr, dbPools,
+                        catalogue);
 
     // The first scan reads the folder into the system's caches; the rescans are timed.
     const auto firstStart = Clock::now();

@@ -38,8 +38,6 @@ public:
     virtual void delTEMPFILES() = 0;
 
     // --- other subsystems ---
-    // initJOBS: the job selector rebuilt with the new per-job counts.
-    virtual void initJOBS() = 0;
     // mailSEND_ALERT: one alert mail.
     virtual void mailSEND_ALERT(const std::string& subject, const std::string& body) = 0;
     // mailSEND_WARNING: one warning mail to the warning list.

@@ -2,6 +2,7 @@
 
 #include "backoffice/basins.h"
 #include "backoffice/production_db.h"
+#include "jobs/catalogue.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
 #include "jobs/multisend.h"
@@ -97,10 +98,11 @@ std::string extractMETA(const platform::FileLayer& files, const std::string& pat
 Intake::Intake(shell::Services& services, shell::Settings& settings,
                shell::SettingsHost& settingsHost, IntakeHost& host, FilePools& filePools,
                backoffice::BasinTable& basins, backoffice::ProductionDb* productionDb,
-               DbCodePools& dbPools)
+               DbCodePools& dbPools, JobCatalogue& catalogue)
     : services_(services), settings_(settings), settingsHost_(settingsHost), host_(host),
       filePools_(filePools), basins_(basins), productionDb_(productionDb), dbPools_(dbPools),
-      takeOver_(services, settings, host, filePools, dbPools), locFTP_(settings.general.locFTP) {}
+      catalogue_(catalogue), takeOver_(services, settings, host, filePools, dbPools),
+      locFTP_(settings.general.locFTP) {}
 
 void Intake::noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text) {
     if (!noted_.count(key))
@@ -170,7 +172,7 @@ void Intake::leggiNEWMAIL() {
         filePools_.codTrackLOAD_JO();
     }
     // The job panel refreshed and shown.
-    host_.initJOBS();
+    catalogue_.initJOBS();
     host_.jobPanelToFront();
     // The automatic timer as it was.
     if (timerWasRunning)

@@ -55,6 +55,7 @@ namespace vorn::jobs {
 
 class FilePools;
 class IntakeHost;
+class JobCatalogue;
 
 // The column headers of lvwFILE, one per docROW column.
 inline constexpr const char* kDocRowHeaders[12] = {
@@ -76,10 +77,11 @@ std::string extractMETA(const platform::FileLayer& files, const std::string& pat
 class Intake {
 public:
     // `productionDb` may be null (no production database on this server). The settings'
-    // general.locFTP follows every scan.
+    // general.locFTP follows every scan; every refresh ends with the job selector of
+    // `catalogue` rebuilt with the new per-job counts (initJOBS).
     Intake(shell::Services& services, shell::Settings& settings, shell::SettingsHost& settingsHost,
            IntakeHost& host, FilePools& filePools, backoffice::BasinTable& basins,
-           backoffice::ProductionDb* productionDb, DbCodePools& dbPools);
+           backoffice::ProductionDb* productionDb, DbCodePools& dbPools, JobCatalogue& catalogue);
 
     // The refresh: the window steps around the scan, the MARKET pool rewritten and reloaded
     // when the scan took from it, the job selector rebuilt; timAUTO held stopped meanwhile.
@@ -156,6 +158,7 @@ private:
     backoffice::BasinTable& basins_;
     backoffice::ProductionDb* productionDb_;
     DbCodePools& dbPools_;
+    JobCatalogue& catalogue_;
     TakeOver takeOver_;
     std::set<std::string> noted_;                 // problems already logged, still present
     IntakeFolder folder_;                         // the last reading of the intake folder

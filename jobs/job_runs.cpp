@@ -26,10 +26,10 @@ bool giornoDiINVIO(std::string_view pattern, int weekday, size_t waiting, int bu
 }
 
 JobRuns::JobRuns(shell::Services& services, shell::Settings& settings,
-                 shell::MainWindowState& window, JobCatalogue& catalogue, JobBuilder& builder,
-                 JobHost& host, JobProducts& products)
-    : svc_(services), settings_(settings), win_(window), catalogue_(catalogue), builder_(builder),
-      host_(host), products_(products) {}
+                 shell::MainWindowState& window, Intake& intake, JobCatalogue& catalogue,
+                 JobBuilder& builder, JobHost& host, JobProducts& products)
+    : svc_(services), settings_(settings), win_(window), intake_(intake), catalogue_(catalogue),
+      builder_(builder), host_(host), products_(products) {}
 
 bool JobRuns::giornoDiINVIO() const {
     return jobs::giornoDiINVIO(settings_.orari.dayToSEND, svc_.clock().today().weekdayFromMonday(),
@@ -80,9 +80,9 @@ void JobRuns::jobMakeALL(bool ask) {
     builder_.beginRun();
     builder_.resumeJobs();
     svc_.logWRITE("    leggiNewMAIL", ": ", kStartStars);
-    host_.leggiNEWMAIL();
+    intake_.leggiNEWMAIL();
     svc_.logWRITE("    updateLIST", ": ", kStartStars);
-    host_.updateLIST();
+    catalogue_.updateLIST();
     svc_.logWRITE("    lvwFILE", ": ", "Count [" + std::to_string(w.lvwFILE.count()) + "]");
 
     // The jobs in their order.
@@ -109,7 +109,7 @@ void JobRuns::jobMakeALL(bool ask) {
     svc_.logWRITE("jobMakeALL", ": ", "END   **************");
     win_.lblTMON = " fine elaborazione totale";
     win_.changed();
-    host_.leggiNEWMAIL();
+    intake_.leggiNEWMAIL();
     host_.setAUTO(wasAutomatic, true, shell::kNotInContext);
 }
 
@@ -133,8 +133,8 @@ void JobRuns::cmdEXP_MouseDown() {
     }
     builder_.beginRun();
     if (builder_.resumeJobs() > 0)
-        host_.leggiNEWMAIL();
-    host_.updateLIST();
+        intake_.leggiNEWMAIL();
+    catalogue_.updateLIST();
     std::string result;
     const int job = static_cast<int>(vb::Val(win_.cmdEXPTag));
     if (const std::optional<JobRun> run = manualRun(job)) {
@@ -145,7 +145,7 @@ void JobRuns::cmdEXP_MouseDown() {
         }
     }
     d.setStatusText(1, result);
-    host_.leggiNEWMAIL();
+    intake_.leggiNEWMAIL();
 }
 
 } // namespace vorn::jobs

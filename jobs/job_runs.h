@@ -9,6 +9,7 @@
 // the timers meanwhile.
 #pragma once
 
+#include "jobs/intake_scan.h"
 #include "jobs/job_builder.h"
 
 #include <string>
@@ -25,8 +26,11 @@ bool giornoDiINVIO(std::string_view pattern, int weekdayFromMonday, size_t waiti
 
 class JobRuns {
 public:
+    // The runs read the intake again (Intake::leggiNEWMAIL) and route its documents into the
+    // job lists (JobCatalogue::updateLIST) around the jobs they build.
     JobRuns(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
-            JobCatalogue& catalogue, JobBuilder& builder, JobHost& host, JobProducts& products);
+            Intake& intake, JobCatalogue& catalogue, JobBuilder& builder, JobHost& host,
+            JobProducts& products);
 
     // The daily run; `ask` shows "Vuoi creare ora le code di lavoro?" first (menu and toolbar),
     // otherwise the run goes on only on a working day (the scheduler).
@@ -43,6 +47,7 @@ private:
     shell::Services& svc_;
     shell::Settings& settings_;
     shell::MainWindowState& win_;
+    Intake& intake_;
     JobCatalogue& catalogue_;
     JobBuilder& builder_;
     JobHost& host_;

@@ -6,9 +6,11 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/daily_log.h"
+#include "shell/server_operations.h"
 #include "shell/services.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vorn::shell {
 
@@ -218,12 +220,16 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
 
 // --- Backups ---
 
-Backups::Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHost& host)
-    : svc_(services), settings_(settings), mode_(mode), host_(host) {}
+Backups::Backups(Services& services, const Settings& settings, AutoMode& mode,
+                 ServerOperations& operations)
+    : svc_(services), settings_(settings), mode_(mode), ops_(operations) {
+    if (!ops_.notices || !ops_.links || !ops_.intake)
+        throw std::logic_error("Backups: the notices, links and intake operations come first");
+}
 
-bool Backups::daZIPPARE() const { return host_.getDaZIPPARE(); }
+bool Backups::daZIPPARE() const { return ops_.intake->getDaZIPPARE(); }
 
-void Backups::setDaZIPPARE(bool on) { host_.setDaZIPPARE(on); }
+void Backups::setDaZIPPARE(bool on) { ops_.intake->setDaZIPPARE(on); }
 
 Backups::~Backups() {
     for (auto& c : copies_)
@@ -236,7 +242,7 @@ std::string Backups::xcopyLine(const std::string& source, const std::string& tar
 }
 
 std::string Backups::dailyRoot() const {
-    const std::string root = host_.productionLogRoot();
+    const std::string root = ops_.links->productionLogRoot();
     if (root.empty())
         return "";
     return withSeparator(root) + settings_.i40.vornIDIR;
@@ -313,8 +319,9 @@ void Backups::report(Copy& c) {
 }
 
 void Backups::dailyMail(const std::string& outcomeText) {
-    host_.mailSEND_WARNING("[DAILY BACKUP]", std::string("Vorn Server ZIRA") + kCrLf + outcomeText,
-                           settings_.notifiche.mailWNG);
+    ops_.notices->mailSEND_WARNING("[DAILY BACKUP]",
+                                   std::string("Vorn Server ZIRA") + kCrLf + outcomeText,
+                                   settings_.notifiche.mailWNG);
 }
 
 void Backups::backupALL(bool confirm) {

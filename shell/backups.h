@@ -68,24 +68,16 @@ bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& f
 bool unzippaFILE(Services& svc, const std::string& zipFile, const std::string& folder,
                  const platform::net::ExtractLimits& limits);
 
-// What the backups ask of the other subsystems, implemented by the application.
-class BackupHost {
-public:
-    virtual ~BackupHost() = default;
-    // mailSEND_WARNING (subject, body, recipient count).
-    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body,
-                                  int count) = 0;
-    // The production-log root in force (the one i40logINIT found, possibly "").
-    virtual std::string productionLogRoot() = 0;
-    // The "documents to archive" flag daZIPPARE of the intake scan, read and cleared by
-    // zipFOLDER. The intake owns it.
-    virtual bool getDaZIPPARE() = 0;
-    virtual void setDaZIPPARE(bool on) = 0;
-};
+struct ServerOperations;
 
 class Backups {
 public:
-    Backups(Services& services, const Settings& settings, AutoMode& mode, BackupHost& host);
+    // What the backups ask of the other subsystems are the server's operations: the daily
+    // backup's warning mail (notices), the production-log root in force (links: the one
+    // i40logINIT found, possibly "") and the intake's documents-to-archive flag daZIPPARE, which
+    // zipFOLDER reads and clears. Those three must be bound (std::logic_error otherwise).
+    Backups(Services& services, const Settings& settings, AutoMode& mode,
+            ServerOperations& operations);
     // Waits for copies still running (their end is not reported any more).
     ~Backups();
     Backups(const Backups&) = delete;
@@ -108,7 +100,7 @@ public:
     // Waits for every copy, then reports them (shut-down, tests).
     size_t finishCopies();
 
-    // The documents-to-archive flag, through the host.
+    // The documents-to-archive flag of the intake.
     bool daZIPPARE() const;
     void setDaZIPPARE(bool on);
 
@@ -131,7 +123,7 @@ private:
     Services& svc_;
     const Settings& settings_;
     AutoMode& mode_;
-    BackupHost& host_;
+    ServerOperations& ops_;
     std::vector<std::unique_ptr<Copy>> copies_;
 };
 

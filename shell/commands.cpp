@@ -156,6 +156,20 @@ void CommandBar::setButtonEnabled(int index, bool e) {
     buttons_.at(index - 1).enabled = e;
     changed();
 }
+void CommandBar::setToolbarEnabled(bool enabled) {
+    if (!enabled && !toolbarDisabled_) {
+        for (int i = 1; i <= 29; ++i) {
+            savedEnabled_[i - 1] = button(i).enabled;
+            setButtonEnabled(i, false);
+        }
+        toolbarDisabled_ = true;
+    } else if (enabled && toolbarDisabled_) {
+        for (int i = 1; i <= 29; ++i)
+            setButtonEnabled(i, savedEnabled_[i - 1]);
+        toolbarDisabled_ = false;
+    }
+}
+
 void CommandBar::setButtonPressed(int index, bool p) {
     buttons_.at(index - 1).pressed = p;
     changed();

@@ -91,6 +91,9 @@ public:
     void setButtonVisible(int index, bool v);
     void setButtonEnabled(int index, bool e);
     void setButtonPressed(int index, bool p);
+    // The whole toolbar disabled while a scan runs and given back after it: disabling notes
+    // each button's own state, enabling restores those states; a repeated call changes nothing.
+    void setToolbarEnabled(bool enabled);
     // Enabled as shown: enabled and, when the button has an action, its handler bound.
     bool buttonUsable(int index) const;
     // A click on button `index`: a check button flips first; then the handler of its action.
@@ -129,6 +132,9 @@ private:
 
     const ServerOperations& ops_;
     std::array<Button, 29> buttons_{};
+    // The buttons' own states while the toolbar as a whole is disabled.
+    std::array<bool, 29> savedEnabled_{};
+    bool toolbarDisabled_ = false;
     std::map<std::string, Entry, std::less<>> entries_;
     std::map<std::string, Handler, std::less<>> handlers_;
 };

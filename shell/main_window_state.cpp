@@ -479,4 +479,28 @@ std::string heldBackText(size_t heldBack) {
            " in carico: il motivo è nel log giornaliero)";
 }
 
+void MainWindowView::showMode(bool on, bool showJobPanel, const std::string& caption) {
+    w_.showMode(on, showJobPanel, caption);
+    w_.changed();
+}
+
+void MainWindowView::setJobDate(const platform::DateTime& day) {
+    w_.dtpJOB = day;
+    w_.changed();
+}
+
+void MainWindowView::showSwitch(int button, std::string_view entry, bool on) {
+    if (button > 0) {
+        w_.showSwitch(button, entry, on);
+    } else {
+        w_.commands.setChecked(entry, on);
+        w_.changed();
+    }
+}
+
+void MainWindowView::setPanel4ToolTip(const std::string& text) {
+    w_.panelToolTip[4] = text;
+    w_.changed();
+}
+
 } // namespace vorn::shell

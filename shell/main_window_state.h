@@ -9,6 +9,7 @@
 
 #include "platform/datetime.h"
 #include "platform/list_table.h"
+#include "shell/automode.h"
 #include "shell/commands.h"
 #include "shell/progress_bar.h"
 #include "shell/server_operations.h"
@@ -219,6 +220,21 @@ private:
 
     Services& svc_;
     const ServerOperations& ops_;
+};
+
+// The view of the mode, the switches and the scheduler on the main window's state; each change
+// is told to the window.
+class MainWindowView final : public WindowView {
+public:
+    explicit MainWindowView(MainWindowState& window) : w_(window) {}
+    void showMode(bool on, bool showJobPanel, const std::string& caption) override;
+    std::optional<bool> timAUTOEnabled() const override { return w_.timAUTO.enabled; }
+    void setJobDate(const platform::DateTime& day) override;
+    void showSwitch(int button, std::string_view entry, bool on) override;
+    void setPanel4ToolTip(const std::string& text) override;
+
+private:
+    MainWindowState& w_;
 };
 
 // Colours of the activity bar (BGR).

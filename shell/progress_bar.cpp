@@ -55,6 +55,11 @@ void ProgressBar::setBarValue(int32_t v) {
     value_ = v;
     barDRAW();
 }
+void ProgressBar::setBar(int32_t min, int32_t max, int32_t value) {
+    setBarMin(min);
+    setBarMax(max);
+    setBarValue(value);
+}
 void ProgressBar::setBarShowPercent(bool v) {
     showPercent_ = v;
     barDRAW();

@@ -53,6 +53,8 @@ public:
     void setBarMax(int32_t v);
     int32_t barValue() const { return value_; }
     void setBarValue(int32_t v);
+    // The range and the value in that order, as the hosts of the long operations report them.
+    void setBar(int32_t min, int32_t max, int32_t value);
     bool barShowPercent() const { return showPercent_; }
     void setBarShowPercent(bool v);
     // A number or a numeric text (twips); applied at the next resize.

@@ -1,10 +1,13 @@
 #include "shell/scheduler.h"
 
 #include "platform/vb_text.h"
+#include "shell/backups.h"
+#include "shell/server_operations.h"
 #include "shell/services.h"
 #include "shell/switches.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace vorn::shell {
 
@@ -15,8 +18,12 @@ constexpr const char* kCrLf = "\r\n";
 } // namespace
 
 Scheduler::Scheduler(Services& services, Settings& settings, Switches& switches,
-                     SchedulerTasks& tasks)
-    : svc_(services), settings_(settings), switches_(switches), tasks_(tasks) {}
+                     ServerOperations& operations, Backups& backups)
+    : svc_(services), settings_(settings), switches_(switches), ops_(operations),
+      backups_(backups) {
+    if (!ops_.intake || !ops_.jobs || !ops_.notices || !ops_.links || !ops_.tracking)
+        throw std::logic_error("Scheduler: the operations of the other subsystems come first");
+}
 
 void Scheduler::setStartupLatches() {
     latches_ = SchedulerLatches{};
@@ -47,7 +54,7 @@ template <typename F> void Scheduler::tick(F&& work) {
     if (svc_.stopRequest().requested() || !guard.admitTick())
         return;
     auto busy = guard.hold();
-    tasks_.pollBackups();
+    backups_.pollCopies();
     work();
 }
 
@@ -55,7 +62,7 @@ void Scheduler::timAUTO_Timer() {
     tick([this] {
         AutoMode& mode = switches_.mode();
         mode.setAUTO(false, false, kLongOperationCaption);
-        tasks_.leggiNEWMAIL();
+        ops_.intake->leggiNEWMAIL();
         notiFICA();
         mode.setAUTO(true, false, kLongOperationCaption);
     });
@@ -110,21 +117,21 @@ void Scheduler::runTracking(const Now& now) {
     if (!inWindow(settings_.orari.timeSFTP, now.number) || latches_.tracking)
         return;
     if (switches_.sftp()) {
-        const std::string failed = tasks_.trackUPDATEALL();
+        const std::string failed = ops_.tracking->trackUPDATEALL();
         std::string body = std::string("Vorn Server ZIRA") + kCrLf;
         if (failed.empty())
             body += "tracking data updated!";
         else
             body +=
                 std::string("tracking data NOT updated, the download stopped at:") + kCrLf + failed;
-        tasks_.mailSEND_WARNING("[PT SFTP]", body, settings_.notifiche.mailWNG);
+        ops_.notices->mailSEND_WARNING("[PT SFTP]", body, settings_.notifiche.mailWNG);
     }
     latches_.tracking = true;
 }
 
 void Scheduler::sendJobMail(const Now& now) {
     if (inWindow(settings_.orari.timeMAIL, now.number) && !latches_.mail) {
-        tasks_.mailSEND_2();
+        ops_.notices->mailSEND_2();
         latches_.mail = true;
     }
 }
@@ -135,16 +142,16 @@ void Scheduler::runJobs(const Now& now) {
     // effect.
     if (!inWindow(settings_.orari.timeJOBS, now.number) || latches_.jobRun)
         return;
-    const bool sendDay = tasks_.giornoDiINVIO();
+    const bool sendDay = ops_.jobs->giornoDiINVIO();
     if (!svc_.isWORKDAY() || !sendDay)
         return;
-    tasks_.jobMakeALL(false);
+    ops_.jobs->jobMakeALL(false);
     latches_.jobRun = true;
-    tasks_.mailSEND_WARNING("[JOB MAKER]",
-                            std::string("Vorn® SERVER ZIRA") + kCrLf + kCrLf + "JOBS SENDED TO " +
-                                settings_.notifiche.pathJOBMAKER,
-                            settings_.notifiche.mailWNG);
-    tasks_.inviaMDB();
+    ops_.notices->mailSEND_WARNING("[JOB MAKER]",
+                                   std::string("Vorn® SERVER ZIRA") + kCrLf + kCrLf +
+                                       "JOBS SENDED TO " + settings_.notifiche.pathJOBMAKER,
+                                   settings_.notifiche.mailWNG);
+    ops_.tracking->inviaMDB();
 }
 
 void Scheduler::runBackups(const Now& now) {
@@ -152,14 +159,14 @@ void Scheduler::runBackups(const Now& now) {
     // Full backup at the first minute after the reset whose last two digits are bakTIM.
     if (now.text.substr(2) == b.bakTIM && !latches_.fullBackup) {
         if (switches_.backup())
-            tasks_.backupALL(false);
+            backups_.backupALL(false);
         latches_.fullBackup = true;
     }
     // Daily backup: "hhmm" >= bakDayTIM as texts, and below bakDayTIM + 10 as numbers.
     if (now.text >= b.bakDayTIM && now.number < vb::Val(b.bakDayTIM) + 10 &&
         !latches_.dailyBackup) {
         if (switches_.backup())
-            tasks_.backupDAY(false);
+            backups_.backupDAY(false);
         latches_.dailyBackup = true;
     }
 }
@@ -167,7 +174,7 @@ void Scheduler::runBackups(const Now& now) {
 void Scheduler::runArchive(const Now& now) {
     // 20:00 to 20:10; zipFOLDER itself tests whether documents were listed.
     if (now.number >= 2000 && now.number <= 2010 && !latches_.archive) {
-        tasks_.zipFOLDER(false);
+        backups_.zipFOLDER(false);
         latches_.archive = true;
     }
 }
@@ -176,11 +183,11 @@ void Scheduler::sendBulk(const Now& now) {
     // At minutes ending in 2 and 7, with the change notice.
     if ((now.lastDigit != '2' && now.lastDigit != '7') || latches_.bulk)
         return;
-    tasks_.mailSEND_MULTI();
+    ops_.notices->mailSEND_MULTI();
     const size_t rows = svc_.window().lvwFILE.count();
     if (rows != rememberedCount_ && switches_.alert()) {
         rememberedCount_ = rows;
-        tasks_.mailSEND_superALERT();
+        ops_.notices->mailSEND_superALERT();
     }
     latches_.bulk = true;
 }
@@ -191,14 +198,14 @@ void Scheduler::copyLogs(const Now& now) {
     if (now.number % 15 != 0 || !switches_.kyo()) {
         l.kyo = false;
     } else if (!l.kyo) {
-        tasks_.kyolOGGA();
+        ops_.links->kyolOGGA();
         l.kyo = true;
     }
-    // TAC log copy when the hhmm number is a multiple of 20.
+    // TAC log copy when the hhmm number is a multiple of 20, once in such a minute.
     if (now.number % 20 != 0 || !switches_.tac()) {
         l.tac = false;
-    } else {
-        tasks_.backupTAC();
+    } else if (!l.tac) {
+        ops_.links->backupTAC();
         l.tac = true;
     }
 }

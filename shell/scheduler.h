@@ -7,9 +7,10 @@
 // notiFICA works on one reading of the clock per pass, as the "hhmm" text, its value as a
 // whole number (07:05 is 705) and its last digit. A window at a configured time T is open while
 // T <= hhmm <= T + 10 as numbers, so it is cut at the full hour (07:55 gives 07:55 to 07:59).
-// The tasks of the other subsystems are called through SchedulerTasks, an interface that app/
-// implements whole (tests bind recorders); a step whose switch is off calls nothing, and its
-// latch is set as usual.
+// The tasks of the other subsystems are the server's operations (ServerOperations: the intake
+// refresh, the tracking run and the database export, the job run and its send-day rule, the
+// warning and job mails, the print-server and TAC logs); the backups are the server's Backups.
+// A step whose switch is off calls nothing, and its latch is set as usual.
 #pragma once
 
 #include "shell/settings.h"
@@ -23,44 +24,10 @@ class DateTime;
 
 namespace vorn::shell {
 
+class Backups;
 class Services;
 class Switches;
-
-class SchedulerTasks {
-public:
-    virtual ~SchedulerTasks() = default;
-    // The intake refresh that timAUTO runs before the scheduler (leggiNEWMAIL).
-    virtual void leggiNEWMAIL() = 0;
-    // Tracking run, 23:00 window, when the tracking switch is on; answers what failed, one
-    // line per failed download ("" when the run was complete). The "[PT SFTP]" warning that
-    // follows it tells which.
-    virtual std::string trackUPDATEALL() = 0;
-    // Warning mail (subject, body, recipient count mailWNG).
-    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body,
-                                  int count) = 0;
-    // Job-notification mail, 06:00 window.
-    virtual void mailSEND_2() = 0;
-    // The send-day rule of the job run (dayToSEND).
-    virtual bool giornoDiINVIO() = 0;
-    // The job run (interactive = false from here), 07:00 window on working sending days.
-    virtual void jobMakeALL(bool interactive) = 0;
-    // The production-database export after the job run.
-    virtual void inviaMDB() = 0;
-    // Bulk-request mail and the change notice, every five minutes.
-    virtual void mailSEND_MULTI() = 0;
-    virtual void mailSEND_superALERT() = 0;
-    // Print-server log (hhmm a multiple of 15) and the TAC log copy (a multiple of 20).
-    virtual void kyolOGGA() = 0;
-    // Called on every pass of a qualifying minute; it returns at once while the TAC latch of
-    // the scheduler is set (Scheduler::latches().tac), so it works once per such minute.
-    virtual void backupTAC() = 0;
-    // Backups (Backups::backupALL, backupDAY, zipFOLDER).
-    virtual void backupALL(bool confirm) = 0;
-    virtual void backupDAY(bool confirm) = 0;
-    virtual void zipFOLDER(bool forced) = 0;
-    // Reports the backup copies that have ended (Backups::pollCopies), on every tick.
-    virtual void pollBackups() = 0;
-};
+struct ServerOperations;
 
 // The once-a-day and once-a-minute latches: true = done, the task waits until the latch is
 // cleared.
@@ -79,7 +46,10 @@ struct SchedulerLatches {
 
 class Scheduler {
 public:
-    Scheduler(Services& services, Settings& settings, Switches& switches, SchedulerTasks& tasks);
+    // The operations of the intake, the job runs, the notices, the links and the tracking must
+    // be bound in `operations` before (std::logic_error otherwise).
+    Scheduler(Services& services, Settings& settings, Switches& switches,
+              ServerOperations& operations, Backups& backups);
 
     // Start-up: the six once-a-day latches done, the others clear (so no daily task runs
     // before the next daily reset).
@@ -129,7 +99,8 @@ private:
     Services& svc_;
     Settings& settings_;
     Switches& switches_;
-    SchedulerTasks& tasks_;
+    ServerOperations& ops_;
+    Backups& backups_;
     SchedulerLatches latches_;
     size_t rememberedCount_ = 0;
 };

@@ -162,7 +162,6 @@ void Server::bindCommands() {
         c.bind("backupZIP", [this](bool) { compressedBackup(); });
         c.bind("backupALL", [sc](bool) { sc->backupALL(true); });
         c.bind("backupDAY", [sc](bool) { sc->backupDAY(true); });
-        c.bind("frmABOUT", [sc](bool) { sc->frmABOUT(); });
     }
     if (NoticeOperations* n = ops_.notices) {
         c.bind("mailNOTIFICA", [n](bool) { n->mailNOTIFICA(); });
@@ -172,6 +171,7 @@ void Server::bindCommands() {
         c.bind("statPARAMS", [o](bool) { o->statPARAMS(); });
         c.bind("frmANN", [o](bool) { o->frmANN(); });
         c.bind("sMERGE", [o](bool) { o->sMERGE(); });
+        c.bind("frmABOUT", [o](bool) { o->frmABOUT(); });
     }
     if (LinkOperations* l = ops_.links) {
         c.bind("kyolOGGA", [l](bool) { l->kyolOGGA(); });

@@ -78,9 +78,15 @@ public:
                                int limitSeconds) = 0;
     virtual void mailNOTIFICA() = 0;
     virtual void sendREPORT_TEST() = 0;
+    // The scheduler's mails: the job notification (06:00 window), the bulk requests and the
+    // change notice (every five minutes).
+    virtual void mailSEND_2() = 0;
+    virtual void mailSEND_MULTI() = 0;
+    virtual void mailSEND_superALERT() = 0;
 
-    static constexpr std::array<std::string_view, 4> kOperations = {
-        "mailSEND_WARNING", "mailSEND_STOP", "mailNOTIFICA", "sendREPORT_TEST"};
+    static constexpr std::array<std::string_view, 7> kOperations = {
+        "mailSEND_WARNING", "mailSEND_STOP",  "mailNOTIFICA",       "sendREPORT_TEST",
+        "mailSEND_2",       "mailSEND_MULTI", "mailSEND_superALERT"};
 };
 
 // The back-office links: orders interface, production logs and the print server's log.
@@ -121,7 +127,7 @@ public:
         "trackAGGIORNAESITI", "trackBROWSEPARSED", "inviaMDB"};
 };
 
-// The unattended side: the scheduler's timers and latches, the backups, the about box.
+// The unattended side: the scheduler's timers and latches, the backups, the busy guard.
 class SchedulerOperations {
 public:
     virtual ~SchedulerOperations() = default;
@@ -132,27 +138,27 @@ public:
     virtual void backupALL(bool confirm) = 0;
     virtual void backupDAY(bool confirm) = 0;
     virtual void zipFOLDER(bool forced) = 0;
-    virtual void frmABOUT() = 0; // the about box, modal
     // Runs an operation started from the toolbar, a menu or a form holding the busy guard, so
     // no timer tick starts an operation inside it.
     virtual void runAction(const std::function<void()>& run) = 0;
 
-    static constexpr std::array<std::string_view, 8> kOperations = {
+    static constexpr std::array<std::string_view, 7> kOperations = {
         "timAUTO_Timer", "timALL_Timer", "setStartupLatches", "backupALL",
-        "backupDAY",     "zipFOLDER",    "frmABOUT",          "runAction"};
+        "backupDAY",     "zipFOLDER",    "runAction"};
 };
 
-// The operator's office tools over the main window.
+// The operator's office tools over the main window, and the about box.
 class OfficeOperations {
 public:
     virtual ~OfficeOperations() = default;
     virtual void initSTAT() = 0; // statistics selectors
     virtual void statPARAMS() = 0;
-    virtual void frmANN() = 0; // the broadcast editor, modal
-    virtual void sMERGE() = 0; // the merge panel shown or hidden
+    virtual void frmANN() = 0;   // the broadcast editor, modal
+    virtual void sMERGE() = 0;   // the merge panel shown or hidden
+    virtual void frmABOUT() = 0; // the about box, modal
 
-    static constexpr std::array<std::string_view, 4> kOperations = {"initSTAT", "statPARAMS",
-                                                                    "frmANN", "sMERGE"};
+    static constexpr std::array<std::string_view, 5> kOperations = {"initSTAT", "statPARAMS",
+                                                                    "frmANN", "sMERGE", "frmABOUT"};
 };
 
 // The main window on screen.

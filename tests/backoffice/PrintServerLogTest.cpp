@@ -127,10 +127,9 @@ struct Rig : test::I40Site {
     struct Host final : PrintServerHost {
         explicit Host(Rig& r) : rig(r) {}
         bool modoTEST() override { return rig.testMode; }
-        std::string productionLogRoot() override { return rig.logs.root(); }
         Rig& rig;
     } host{*this};
-    PrintServerLog kyo{*fx.services, s, host};
+    PrintServerLog kyo{*fx.services, s, logs, host};
 };
 
 } // namespace

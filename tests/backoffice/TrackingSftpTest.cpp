@@ -170,7 +170,7 @@ TEST_F(TrackingSftp, AWrongPasswordStopsAtTheAuthentication) {
     c.rm.password = "wrong-" + c.rm.password;
     c.gu.password = c.rm.password;
     fs::create_directories(tracking());
-    backoffice::Tracking t(c, svc(), trackingHost());
+    backoffice::Tracking t = makeTracking(c);
     const backoffice::TransferResult r = t.trkSftpRACCMARKET();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.step, "autenticate to SFTP");
@@ -199,7 +199,7 @@ TEST_F(TrackingSftp, AnUnknownOrChangedHostKeyIsRefused) {
                    (vb::Format(clock().now(), "yyyymmdd") + "_VornServer_ZIRA.log"));
         auto c = trackingConfig();
         c.knownHOSTS = (root / file).string();
-        backoffice::Tracking t(c, svc(), trackingHost());
+        backoffice::Tracking t = makeTracking(c);
         const backoffice::TransferResult r = t.trkSftpPOSTATIME(2);
         EXPECT_FALSE(r.ok) << file;
         EXPECT_EQ(r.step, "connect to SFTP") << file;
@@ -323,7 +323,7 @@ TEST_F(TrackingFixture, TheTransfersOfARunEndAtTheRunsTimeLimit) {
     c.pt = c.rm;
     c.knownHOSTS = peer.knownHosts.string();
     c.runTimeoutMs = 2500;
-    backoffice::Tracking tracking(c, svc(), trackingHost());
+    backoffice::Tracking tracking = makeTracking(c);
     const std::string failures = tracking.trackUPDATEALL();
     const std::string spent = "(the tracking run's time limit of 3 s is spent)";
     EXPECT_NE(failures.find("sftpRACCMARKET: download in: [X:\\qmz_ftp\\tracking\\temp\\r"),

@@ -403,7 +403,7 @@ TEST_F(Tracking, BrowseOpensTheTrackingFolder) {
     const fs::path mark = root / "opened.txt";
     writeFile(root / "opener.sh", "printf '%s' \"$1\" > '" + mark.string() + "'\n");
     c.cmdAPRI = "sh " + (root / "opener.sh").string() + " {file}";
-    backoffice::Tracking t(c, svc(), trackingHost());
+    backoffice::Tracking t = makeTracking(c);
     t.trackBROWSEPARSED();
     vorn::test::waitFor([&] { return !readFile(mark).empty(); }, std::chrono::seconds(60));
     ASSERT_FALSE(readFile(mark).empty());

@@ -11,7 +11,9 @@
 #include "sftp_chroot_lock.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::testfix {
@@ -74,17 +76,11 @@ protected:
         return c;
     }
 
-    // The tracking's host: records the progress values and the setAUTO calls, and writes the
-    // outcomes into the test's production database.
+    // The tracking's host: records the progress values and the setAUTO calls.
     class Host final : public backoffice::TrackingHost {
     public:
         explicit Host(TrackingFixture& f) : f_(f) {}
         void progress(int, int, int v) override { f_.progressValues.push_back(v); }
-        void dbTrackUPDATE(const std::string& clsid, const std::string& date,
-                           const std::string& status, const std::string& detail) override {
-            backoffice::ProductionDb db(f_.config(), f_.svc(), f_.dbHost());
-            db.dbTrackUPDATE(clsid, date, status, detail);
-        }
         bool timAUTOEnabled() override { return f_.timAUTO; }
         void setAUTO(bool on, bool show, const std::string& caption) override {
             f_.setAutoCalls.push_back(std::string(on ? "on" : "off") +
@@ -98,9 +94,14 @@ protected:
     Host trackingHost_{*this};
     backoffice::TrackingHost& trackingHost() { return trackingHost_; }
 
-    backoffice::Tracking makeTracking() {
-        return backoffice::Tracking(trackingConfig(), svc(), trackingHost());
+    // A tracking run writing the outcomes into the test's production database, made for it as
+    // the server makes one for each run.
+    backoffice::Tracking makeTracking() { return makeTracking(trackingConfig()); }
+    backoffice::Tracking makeTracking(backoffice::TrackingConfig c) {
+        databases_.push_back(std::make_unique<backoffice::ProductionDb>(config(), svc(), dbHost()));
+        return backoffice::Tracking(std::move(c), svc(), trackingHost(), *databases_.back());
     }
+    std::vector<std::unique_ptr<backoffice::ProductionDb>> databases_;
 
     // The tracking log of the clock's day, lines without their time stamp ("yyyymmdd hhmmss|").
     std::vector<std::string> trackingLog() {

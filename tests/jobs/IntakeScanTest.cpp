@@ -690,17 +690,25 @@ TEST_F(IntakeScan, TheRefreshWrapsTheScanAndRewritesTheChangedMarketPool) {
     rig.pools->codTrackLOAD_JO();
     rig.host.timer = true;
     rig.host.calls.clear();
+    platform::ListTable& combo = rig.svc().window().cmbJOBS;
+    ASSERT_TRUE(combo.empty());
     rig.intake->leggiNEWMAIL();
     const std::vector<std::string> expected = {
-        "setTimAUTO(0)", "primoACCESSO", "toolbar(0)",      "listeVISIBLE(0)", "wipSIGN(1)",
+        "setTimAUTO(0)", "primoACCESSO",    "toolbar(0)",    "listeVISIBLE(0)", "wipSIGN(1)",
         "wipWARN",      // leggo nuovi arrivi
         "wipWARN",      // creo la lista
         "wipWARN",      // creo il file 001
         "delTEMPFILES", // end of the scan
         "wipWARN",      // elimino i file temporanei
-        "delTEMPFILES",  "wipSIGN(0)",   "listeAUTOSIZE",   "listeVISIBLE(1)", "toolbar(1)",
-        "primoACCESSO",  "initJOBS",     "jobPanelToFront", "setTimAUTO(1)"};
+        "delTEMPFILES",  "wipSIGN(0)",      "listeAUTOSIZE", "listeVISIBLE(1)", "toolbar(1)",
+        "primoACCESSO",  "jobPanelToFront", "setTimAUTO(1)"};
     EXPECT_EQ(rig.host.calls, expected);
+    // Before the job panel comes to the front, the job selector was rebuilt with the counts of
+    // the new list: the document counted by its job's entry.
+    ASSERT_FALSE(combo.empty());
+    EXPECT_EQ(combo.row(0).text(), jobs::kAllDocuments);
+    EXPECT_TRUE(std::any_of(combo.rows().begin(), combo.rows().end(),
+                            [](const auto& r) { return r.text().rfind("1     ", 0) == 0; }));
     EXPECT_EQ(rig.host.progress[0], "*leggo nuovi arrivi nell'FTP");
     EXPECT_EQ(rig.host.progress.back(), "elimino i file temporanei");
     // The pool changed: rewritten and reloaded (its count logged again), and the flag is

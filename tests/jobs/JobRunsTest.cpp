@@ -72,7 +72,7 @@ TEST(JobRuns, DailyRunVisitsTheJobsInTheirOrder) {
     // Automatic mode back as found at the end.
     EXPECT_EQ(rig.host.calls.back(), "setAUTO(1)");
     // Both rescans: before the routing and after the jobs.
-    EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), "leggiNEWMAIL"), 2);
+    EXPECT_EQ(rig.intakeRefreshes(), 2);
 }
 
 TEST(JobRuns, CancelledQuestionTouchesNothing) {
@@ -81,6 +81,7 @@ TEST(JobRuns, CancelledQuestionTouchesNothing) {
     rig.runs->jobMakeALL(true);
     EXPECT_TRUE(runLines(rig).empty());
     EXPECT_TRUE(rig.host.calls.empty());
+    EXPECT_EQ(rig.intakeRefreshes(), 0);
     EXPECT_NE(rig.fx.transcript().find(
                   "ATTENZIONE! | Vuoi creare ora le code di lavoro? | OKCancel | Cancel"),
               std::string::npos);

@@ -6,12 +6,15 @@
 
 #include "backoffice/basins.h"
 #include "backoffice/production_db.h"
+#include "jobs/catalogue.h"
 #include "jobs/code_pools_db.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
 #include "jobs/intake_scan.h"
 #include "listless_db_host.h"
 #include "pdf/vbpdf.h"
+#include "shell/main_window_state.h"
+#include "shell/server_operations.h"
 #include "shell/settings_readers.h"
 #include "shell/shell_fixture.h"
 #include "support/daily_log.h"
@@ -78,7 +81,6 @@ public:
     }
     void jobPanelToFront() override { calls.push_back("jobPanelToFront"); }
     void delTEMPFILES() override { calls.push_back("delTEMPFILES"); }
-    void initJOBS() override { calls.push_back("initJOBS"); }
     void mailSEND_ALERT(const std::string& subject, const std::string& body) override {
         mails.emplace_back(subject, body);
         calls.push_back("mailSEND_ALERT");
@@ -139,6 +141,10 @@ public:
     std::unique_ptr<backoffice::BasinTable> basins;
     std::unique_ptr<ListlessDbHost> dbHost;
     std::unique_ptr<backoffice::ProductionDb> db;
+    // The job catalogue whose job selector every refresh rebuilds, on the main window's state.
+    shell::ServerOperations ops;
+    std::unique_ptr<shell::MainWindowState> window;
+    std::unique_ptr<jobs::JobCatalogue> catalogue;
     std::unique_ptr<jobs::Intake> intake;
 
     static constexpr const char* kPathFTP = "X:\\qmz_ftp\\";
@@ -166,8 +172,11 @@ public:
             dbHost = std::make_unique<ListlessDbHost>(svc());
             db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
         }
+        window = std::make_unique<shell::MainWindowState>(svc(), ops);
+        catalogue =
+            std::make_unique<jobs::JobCatalogue>(svc(), *window, jobs::approvalCodesFromIni(svc()));
         intake = std::make_unique<jobs::Intake>(svc(), settings, settingsHost, host, *pools,
-                                                *basins, db.get(), dbPools);
+                                                *basins, db.get(), dbPools, *catalogue);
     }
 
     // --- files ---

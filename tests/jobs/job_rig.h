@@ -1,8 +1,9 @@
 // A job builder and the job runs on a scratch program folder: drive X: holds the intake folder
 // X:\qmz_ftp\, W: the job outputs, J: the hot folder; a clock that stands still on Tuesday
 // 16/12/2025 07:02; waiting pairs written by our own PDF engine and listed as the scan lists
-// them; a host that records what the builder asks of the server; the products' stand-ins of
-// recording_products.h, whose covers draw one logo file X:\loghi\logo.jpg.
+// them; the real intake over that folder, which the job runs read again; a host that records
+// what the builder asks of the server; the products' stand-ins of recording_products.h, whose
+// covers draw one logo file X:\loghi\logo.jpg.
 #pragma once
 
 #include "backoffice/production_db.h"
@@ -37,8 +38,6 @@ public:
     std::vector<std::string> guAnswers = {"47", "48"};
     std::vector<std::pair<std::string, std::string>> mails;
     platform::ManualClock* clock = nullptr;
-    std::function<void()> rescan;
-    std::function<void()> route;
 
     bool modoTEST() override { return test; }
     bool automatic() override { return autoOn; }
@@ -67,16 +66,10 @@ public:
     void mailSEND_WARNING(const std::string& s, const std::string& b) override {
         mails.emplace_back(s, b);
     }
-    void leggiNEWMAIL() override {
-        calls.push_back("leggiNEWMAIL");
-        if (rescan)
-            rescan();
-    }
-    void updateLIST() override {
-        calls.push_back("updateLIST");
-        if (route)
-            route();
-    }
+    // The job runs read the intake and route its documents themselves; the builder asks
+    // neither of the server.
+    void leggiNEWMAIL() override { calls.push_back("leggiNEWMAIL"); }
+    void updateLIST() override { calls.push_back("updateLIST"); }
     void pause(int ms) override {
         calls.push_back("pause");
         if (clock)
@@ -93,6 +86,13 @@ public:
     shell::ServerOperations ops;
     std::unique_ptr<shell::MainWindowState> window;
     std::unique_ptr<jobs::JobCatalogue> catalogue;
+    // The intake: its window steps recorded, no code pools (every document has its receipt).
+    NullSettingsHost settingsHost;
+    RecordingIntakeHost intakeHost;
+    ListPools dbPools;
+    std::unique_ptr<jobs::FilePools> filePools;
+    std::unique_ptr<backoffice::BasinTable> basins;
+    std::unique_ptr<jobs::Intake> intake;
     RecordingJobHost host;
     RecordingJobProducts products{svc(), settings};
     std::unique_ptr<jobs::JobBuilder> builder;
@@ -123,13 +123,28 @@ public:
         catalogue =
             std::make_unique<jobs::JobCatalogue>(svc(), *window, jobs::approvalCodesFromIni(svc()));
         host.clock = &fx.clock();
-        host.route = [this] { catalogue->updateLIST(); };
         TestFolder::write(x / "loghi" / "logo.jpg", "logo");
         products.logo = "X:\\loghi\\logo.jpg";
-        builder =
-            std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products, nullptr);
-        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder, host,
-                                               products);
+        filePools = std::make_unique<jobs::FilePools>(svc(), settings, intakeHost);
+        basins = std::make_unique<backoffice::BasinTable>(svc());
+        build(nullptr);
+    }
+
+    // The intake, the builder and the runs over the production database `productionDb` (null:
+    // none).
+    void build(backoffice::ProductionDb* productionDb) {
+        intake =
+            std::make_unique<jobs::Intake>(svc(), settings, settingsHost, intakeHost, *filePools,
+                                           *basins, productionDb, dbPools, *catalogue);
+        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
+                                                     productionDb);
+        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *intake, *catalogue,
+                                               *builder, host, products);
+    }
+
+    // The intake refreshes so far (each ends with the job panel brought to the front).
+    long intakeRefreshes() const {
+        return std::count(intakeHost.calls.begin(), intakeHost.calls.end(), "jobPanelToFront");
     }
 
     // A production database made from the shipped schema by the sqlite3 tool; the builder
@@ -146,10 +161,7 @@ public:
         c.dbPERC = std::string(kPathFTP) + "____db\\";
         dbHost = std::make_unique<ListlessDbHost>(svc());
         db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
-        builder =
-            std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products, db.get());
-        runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder, host,
-                                               products);
+        build(db.get());
         return file;
     }
 

@@ -57,9 +57,7 @@ TEST(AutoMode, AnAutomaticTickScansThenRunsTheSchedulerBetweenTwoModeChanges) {
     site.mode->setAUTO(true, true, kCap);
     site.view.calls.clear();
     site.view.jobDates = 0;
-    site.tasks.scan = [&] {
-        site.note("scan:" + std::string(site.view.timAUTO ? "auto" : "manual"));
-    };
+    site.scan = [&] { site.note("scan:" + std::string(site.view.timAUTO ? "auto" : "manual")); };
     site.scheduler->timAUTO_Timer();
     std::vector<std::string> order;
     for (const auto& c : site.calls)
@@ -78,7 +76,7 @@ TEST(AutoMode, TicksDuringAScanAreDroppedNotQueued) {
     int scans = 0;
     // The scan lets the message loop run: timALL (enabled by the tick's setAUTO off) and
     // timAUTO fire inside it, twice each.
-    site.tasks.scan = [&] {
+    site.scan = [&] {
         ++scans;
         for (int i = 0; i < 2; ++i) {
             site.scheduler->timALL_Timer();

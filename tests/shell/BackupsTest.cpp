@@ -36,14 +36,10 @@ void setTime(const fs::path& p, int64_t unixSeconds) {
                std::chrono::system_clock::time_point(std::chrono::seconds(unixSeconds))));
 }
 
-struct Mail {
-    std::string subject, body;
-    int count;
-};
-
 // An intake tree with what a plain copy tends to lose: hidden files and folders, empty
-// folders, nested folders, a name outside ASCII.
-struct BackupSite : SchedulerSite, vorn::shell::BackupHost {
+// folders, nested folders, a name outside ASCII. The site's host records the mails and holds
+// the root and the flag.
+struct BackupSite : SchedulerSite {
     BackupSite(DateTime start = DateTime::ymd(2025, 4, 8, 20, 0, 5),
                std::vector<std::string> answers = {})
         : SchedulerSite(start, std::move(answers)) {
@@ -61,26 +57,13 @@ struct BackupSite : SchedulerSite, vorn::shell::BackupHost {
         s.backup.bakZipDIR = (fx.dir / "zip").string() + "\\";
         s.backup.bakDayPATH = "N:\\_BACKUP_VornServer\\";
         root = (fx.dir / "prod").string() + "\\";
-        backups = std::make_unique<Backups>(svc(), s, *mode, *this);
     }
-
-    // The host records the mails and holds the root and the flag.
-    void mailSEND_WARNING(const std::string& subject, const std::string& body, int count) override {
-        mails.push_back({subject, body, count});
-    }
-    std::string productionLogRoot() override { return root; }
-    bool getDaZIPPARE() override { return daZIPPARE; }
-    void setDaZIPPARE(bool on) override { daZIPPARE = on; }
 
     std::vector<std::string> log() const {
         return vorn::test::dailyLogLines(fx.dir / "2025-04-08_VornServer_ZIRA.log");
     }
 
     fs::path intake;
-    std::string root;
-    bool daZIPPARE = false;
-    std::vector<Mail> mails;
-    std::unique_ptr<Backups> backups;
 };
 
 } // namespace

@@ -60,6 +60,34 @@ TEST(Commands, CatalogueHoldsEveryButtonAndEntry) {
     EXPECT_THROW(shell::jobOfDropDown(37), std::out_of_range);
 }
 
+// A scan disables the whole toolbar and gives each button its own state back; a repeated call
+// (a scan inside a scan's message loop) neither forgets nor invents a state.
+TEST(Commands, TheToolbarIsHeldAndGivenBackButtonByButton) {
+    const shell::ServerOperations ops;
+    shell::CommandBar bar{ops};
+    bar.setButtonEnabled(3, false);
+    bar.setButtonEnabled(17, false);
+    auto enabled = [&bar] {
+        std::string states;
+        for (int i = 1; i <= 29; ++i)
+            states += bar.button(i).enabled ? '1' : '0';
+        return states;
+    };
+    const std::string own = enabled();
+    ASSERT_EQ(own, "11011111111111110111111111111");
+    for (const std::vector<bool>& calls :
+         {std::vector<bool>{false, true}, std::vector<bool>{false, false, true},
+          std::vector<bool>{true}, std::vector<bool>{false, true, true}}) {
+        for (size_t k = 0; k < calls.size(); ++k) {
+            bar.setToolbarEnabled(calls[k]);
+            if (!calls[k]) {
+                EXPECT_EQ(enabled(), std::string(29, '0'));
+            }
+        }
+        EXPECT_EQ(enabled(), own);
+    }
+}
+
 TEST(Commands, ClicksDispatchWithTheNewState) {
     const shell::ServerOperations ops;
     shell::CommandBar bar{ops};

@@ -98,8 +98,8 @@ TEST(Scheduler, ADayFromStartUpToTheNextEvening) {
     EXPECT_EQ(kyo[12], (TaskCall{"Tue 00:00", "kyolOGGA"}));
     EXPECT_EQ(kyo[16], (TaskCall{"Tue 01:05", "kyolOGGA"})); // 01:05, not 01:00
 
-    // The TAC copy works once at :00, :20 and :40, although it is called on every pass;
-    // at 22:00 the reset clears its latch on every pass, so it works on all three.
+    // The TAC copy works once at :00, :20 and :40, on the first pass of the minute; at 22:00
+    // the reset clears its latch on every pass, so it works on all three.
     std::vector<TaskCall> tac;
     for (int h = 21; h < 24; ++h)
         for (int m : {0, 20, 40})
@@ -108,8 +108,8 @@ TEST(Scheduler, ADayFromStartUpToTheNextEvening) {
     for (int h = 0; h < 21; ++h)
         for (int m : {0, 20, 40})
             tac.push_back({"Tue " + hhmm(h, m), "backupTAC"});
+    // Each call is noted: the copy is asked once per such minute, not on every pass.
     EXPECT_EQ(site.callsOf("backupTAC"), tac);
-    EXPECT_EQ(site.tacCalls, (static_cast<int>(tac.size()) - 2) * 3);
 
     // The heartbeat once an hour, on the first pass of minute 30.
     auto beats = [&](const std::string& day) {
@@ -218,7 +218,7 @@ TEST(Scheduler, AFirstPassInsideAWindow) {
     };
     for (const Case& c : cases) {
         SchedulerSite site(DateTime::ymd(2025, 4, 8, c.h, c.m, 5));
-        site.scheduler->notiFICA();
+        site.pass();
         std::vector<std::string> ran;
         for (const auto& call : dailyCalls(site))
             ran.push_back(call.what);
@@ -317,7 +317,6 @@ TEST(Scheduler, PrintServerAndTacStepsFollowTheirSwitches) {
     EXPECT_EQ(site.callsOf("kyolOGGA"),
               (std::vector<TaskCall>{{"Tue 00:45", "kyolOGGA"}, {"Tue 01:05", "kyolOGGA"}}));
     EXPECT_EQ(site.callsOf("backupTAC").size(), 3u); // 00:00, 00:20, 00:40; then off
-    EXPECT_EQ(site.tacCalls, 2 * 3 + 3);
 }
 
 TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
@@ -332,18 +331,9 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     site.s.backup.bakZipDIR = (site.fx.dir / "zip").string() + "/";
     site.s.backup.faiBAK = false;
     // The flag belongs to the intake: the scan sets it, the archive reads and clears it.
-    struct Host final : vorn::shell::BackupHost {
-        void mailSEND_WARNING(const std::string&, const std::string&, int) override {}
-        std::string productionLogRoot() override { return ""; }
-        bool getDaZIPPARE() override { return listed; }
-        void setDaZIPPARE(bool on) override { listed = on; }
-        bool listed = false;
-    } host;
-    bool& listed = host.listed;
-    vorn::shell::Backups backups(site.svc(), site.s, *site.mode, host);
-    site.tasks.backups = &backups;
+    bool& listed = site.daZIPPARE;
     // A scan lists documents at 14:00 on Tuesday (the scan sets daZIPPARE when it does).
-    site.tasks.scan = [&] {
+    site.scan = [&] {
         if (site.when() == "Tue 14:00")
             listed = true;
     };
@@ -358,7 +348,7 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
     };
     // Automatic-mode ticks (scan, then the scheduler) until Wednesday night.
     while (site.clock().now() < DateTime::ymd(2025, 4, 9, 21, 0, 5)) {
-        site.scheduler->timAUTO_Timer();
+        site.autoTick();
         site.clock().advanceSeconds(20);
     }
     EXPECT_EQ(site.callsOf("zipFOLDER"),
@@ -366,7 +356,7 @@ TEST(Scheduler, TheArchiveRunsOnlyAfterAScanListedDocuments) {
                                      {"Wed 20:00", "zipFOLDER(false)"}}));
     // Tuesday's archive only: on Wednesday no scan had listed documents since.
     EXPECT_EQ(archives(), std::vector<std::string>{"BAK_20250408_200005_VornSERVER_FTP.zip"});
-    EXPECT_FALSE(backups.daZIPPARE());
+    EXPECT_FALSE(site.backups->daZIPPARE());
 }
 
 TEST(Scheduler, TheJobRunIsAnnouncedThenTheDatabaseExported) {

@@ -262,9 +262,9 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
         {"ijnltcow", "    operazioni NON COLLEGATE: switches"},
         {"ijnltcos", "    operazioni NON COLLEGATE: requestClose"},
         {"ijltcows", "    operazioni NON COLLEGATE: mailSEND_WARNING, mailSEND_STOP, mailNOTIFICA, "
-                     "sendREPORT_TEST"},
+                     "sendREPORT_TEST, mailSEND_2, mailSEND_MULTI, mailSEND_superALERT"},
         {"ijnltc", "    operazioni NON COLLEGATE: initSTAT, statPARAMS, frmANN, sMERGE, "
-                   "requestClose, switches"},
+                   "frmABOUT, requestClose, switches"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.binds);
@@ -299,19 +299,20 @@ TEST(Startup, OneLineNamesTheUnboundOperations) {
     // With nothing bound, every operation is named, in the order of the interfaces.
     ServerFolder none;
     ASSERT_TRUE(none.start().running);
-    EXPECT_TRUE(none.logHas(
-        "    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
-        "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
-        "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
-        "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, resumeJobs, "
-        "mailSEND_WARNING, mailSEND_STOP, mailNOTIFICA, sendREPORT_TEST, initJSON, i40logINIT, "
-        "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
-        "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "
-        "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
-        "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
-        "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
-        "frmABOUT, runAction, initSTAT, statPARAMS, frmANN, sMERGE, requestClose, "
-        "switches"));
+    EXPECT_TRUE(
+        none.logHas("    operazioni NON COLLEGATE: baciniLEGGI, codTrackLOAD_JO, initJOBS, "
+                    "leggiNEWMAIL, guXaVuOBTAIN, getDaZIPPARE, setDaZIPPARE, updateLIST, "
+                    "jobMOSTRA, cmbJOBS_Click, cmdMakeDU_Click, jobMakeALL, "
+                    "cmdEXP_MouseDown, giornoDiINVIO, etichettaINIZIALIZZA_ALL, resumeJobs, "
+                    "mailSEND_WARNING, mailSEND_STOP, mailNOTIFICA, sendREPORT_TEST, mailSEND_2, "
+                    "mailSEND_MULTI, mailSEND_superALERT, initJSON, i40logINIT, "
+                    "productionLogRoot, kyolOGGA, kyolOGGAhelp, backupTAC, "
+                    "trackFULLUPDATE, trackUPDATEALL, dbTrackingUPDATE, "
+                    "track2DCOMMUPDATE, trackRACCMARKET, trackPOSTATIME, "
+                    "trackAGGIORNAESITI, trackBROWSEPARSED, inviaMDB, timAUTO_Timer, "
+                    "timALL_Timer, setStartupLatches, backupALL, backupDAY, zipFOLDER, "
+                    "runAction, initSTAT, statPARAMS, frmANN, sMERGE, frmABOUT, requestClose, "
+                    "switches"));
 }
 
 TEST(Startup, TestModeFromTheStartSkipsScanAndNoticeAndFillsTheMergePanel) {

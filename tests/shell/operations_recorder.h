@@ -40,6 +40,9 @@ public:
         std::function<void(const std::string&, const std::string&, int, int)> mailSEND_STOP;
         std::function<void()> mailNOTIFICA;
         std::function<void()> sendREPORT_TEST;
+        std::function<void()> mailSEND_2;
+        std::function<void()> mailSEND_MULTI;
+        std::function<void()> mailSEND_superALERT;
         std::function<void()> initJSON;
         std::function<void()> i40logINIT;
         std::function<std::string()> productionLogRoot;
@@ -153,6 +156,18 @@ public:
     void sendREPORT_TEST() override {
         if (calls.sendREPORT_TEST)
             calls.sendREPORT_TEST();
+    }
+    void mailSEND_2() override {
+        if (calls.mailSEND_2)
+            calls.mailSEND_2();
+    }
+    void mailSEND_MULTI() override {
+        if (calls.mailSEND_MULTI)
+            calls.mailSEND_MULTI();
+    }
+    void mailSEND_superALERT() override {
+        if (calls.mailSEND_superALERT)
+            calls.mailSEND_superALERT();
     }
     void initJSON() override {
         if (calls.initJSON)

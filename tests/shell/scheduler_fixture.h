@@ -1,12 +1,16 @@
 // A server's scheduler side without a window: shell services on a test clock, the settings
-// defaults, automatic mode with a view that records what it is told, the switches, and a
-// scheduler whose tasks record the minute at which they run.
+// defaults, and the real scheduler side (automatic mode with a view that records what it is
+// told, the switches, the backups and the scheduler) over server operations that record the
+// minute at which they run. The backups' runs are recorded from their daily-log lines, at the
+// minute of the tick.
 #pragma once
 
+#include "operations_recorder.h"
 #include "platform/vb_format.h"
 #include "shell/automode.h"
 #include "shell/backups.h"
 #include "shell/scheduler.h"
+#include "shell/scheduler_side.h"
 #include "shell/switches.h"
 #include "shell_fixture.h"
 #include "support/daily_log.h"
@@ -57,36 +61,9 @@ inline std::ostream& operator<<(std::ostream& os, const TaskCall& c) {
     return os << c.when << " " << c.what;
 }
 
-class SchedulerSite;
-
-// The scheduler's tasks: each records the minute at which it runs. The backup tasks go on to
-// a Backups object when one is given; `scan` runs inside the intake refresh.
-class RecordingTasks final : public shell::SchedulerTasks {
-public:
-    explicit RecordingTasks(SchedulerSite& site) : site_(site) {}
-    void leggiNEWMAIL() override;
-    std::string trackUPDATEALL() override;
-    void mailSEND_WARNING(const std::string& subject, const std::string& body, int n) override;
-    void mailSEND_2() override;
-    bool giornoDiINVIO() override;
-    void jobMakeALL(bool interactive) override;
-    void inviaMDB() override;
-    void mailSEND_MULTI() override;
-    void mailSEND_superALERT() override;
-    void kyolOGGA() override;
-    void backupTAC() override;
-    void backupALL(bool confirm) override;
-    void backupDAY(bool confirm) override;
-    void zipFOLDER(bool forced) override;
-    void pollBackups() override;
-
-    shell::Backups* backups = nullptr;
-    std::function<void()> scan;
-
-private:
-    SchedulerSite& site_;
-};
-
+// The scheduler's side of the server over the operations of the other subsystems, recorded
+// (each with the minute it runs at); the links answer the production-log root `root`, the
+// intake holds the documents-to-archive flag, the warning mails are kept in `mails` too.
 class SchedulerSite {
 public:
     explicit SchedulerSite(platform::DateTime start, std::vector<std::string> answers = {})
@@ -95,9 +72,15 @@ public:
         s.notifiche.pathJOBMAKER = "\\\\print\\hotfolder";
         s.general.autoSFTP = s.backup.faiBAK = s.i40.logKYO = s.i40.logTAC = true;
         s.notifiche.notifyALL = true;
-        mode = std::make_unique<shell::AutoMode>(svc(), view);
-        switches = std::make_unique<shell::Switches>(svc(), s, *mode);
-        scheduler = std::make_unique<shell::Scheduler>(svc(), s, *switches, tasks);
+        // An intake folder that is not there: the backups find nothing to copy.
+        s.general.pathFTP = (fx.dir / "no intake").string() + "/";
+        record();
+        rec.bind(ops);
+        side = std::make_unique<shell::SchedulerSide>(svc(), s, view, ops);
+        mode = &side->mode();
+        switches = &side->switches();
+        backups = &side->backups();
+        scheduler = &side->scheduler();
     }
 
     shell::Services& svc() { return *fx.services; }
@@ -111,10 +94,21 @@ public:
     }
     void note(const std::string& what) { calls.push_back({when(), what}); }
 
+    // One tick of timALL or timAUTO, one scheduler pass, each with the backups it ran noted.
+    void manualTick() {
+        watchBackups([this] { scheduler->timALL_Timer(); });
+    }
+    void autoTick() {
+        watchBackups([this] { scheduler->timAUTO_Timer(); });
+    }
+    void pass() {
+        watchBackups([this] { scheduler->notiFICA(); });
+    }
+
     // Manual-mode ticks every `step` seconds until the clock reaches `end`.
     void runUntil(const platform::DateTime& end, int step = 20) {
         while (clock().now() < end) {
-            scheduler->timALL_Timer();
+            manualTick();
             clock().advanceSeconds(step);
         }
     }
@@ -135,70 +129,88 @@ public:
 
     static const char* tf(bool v) { return v ? "true" : "false"; }
 
+    struct Mail {
+        std::string subject, body;
+        int count;
+    };
+
     ShellFixture fx;
     shell::Settings s;
     SchedulerView view;
-    std::unique_ptr<shell::AutoMode> mode;
-    std::unique_ptr<shell::Switches> switches;
-    RecordingTasks tasks{*this};
-    std::unique_ptr<shell::Scheduler> scheduler;
+    OperationsRecorder rec;
+    shell::ServerOperations ops;
     std::vector<TaskCall> calls;
     std::function<bool()> sendDay;
     int sendDayAsked = 0;
     // What the tracking run answers: the failed downloads ("" for a complete run).
     std::string trackingFailure;
-    int tacCalls = 0;
-};
+    // Runs inside the intake refresh.
+    std::function<void()> scan;
+    // What the links, the intake and the notices answer and keep for the backups.
+    std::string root;
+    bool daZIPPARE = false;
+    std::vector<Mail> mails;
+    // Last, so that the copies it finishes when it goes find the recorders still there.
+    std::unique_ptr<shell::SchedulerSide> side;
+    shell::AutoMode* mode = nullptr;
+    shell::Switches* switches = nullptr;
+    shell::Backups* backups = nullptr;
+    shell::Scheduler* scheduler = nullptr;
 
-inline void RecordingTasks::leggiNEWMAIL() {
-    site_.note("leggiNEWMAIL");
-    if (scan)
-        scan();
-}
-inline std::string RecordingTasks::trackUPDATEALL() {
-    site_.note("trackUPDATEALL");
-    return site_.trackingFailure;
-}
-inline void RecordingTasks::mailSEND_WARNING(const std::string& subject, const std::string& body,
-                                             int n) {
-    site_.note("mailSEND_WARNING(" + subject + "|" + body + "|" + std::to_string(n) + ")");
-}
-inline void RecordingTasks::mailSEND_2() { site_.note("mailSEND_2"); }
-inline bool RecordingTasks::giornoDiINVIO() {
-    ++site_.sendDayAsked;
-    return site_.sendDay ? site_.sendDay() : true;
-}
-inline void RecordingTasks::jobMakeALL(bool interactive) {
-    site_.note(std::string("jobMakeALL(") + SchedulerSite::tf(interactive) + ")");
-}
-inline void RecordingTasks::inviaMDB() { site_.note("inviaMDB"); }
-inline void RecordingTasks::mailSEND_MULTI() { site_.note("mailSEND_MULTI"); }
-inline void RecordingTasks::mailSEND_superALERT() { site_.note("mailSEND_superALERT"); }
-inline void RecordingTasks::kyolOGGA() { site_.note("kyolOGGA"); }
-// As the real routine: it does its work only while the scheduler's latch is clear.
-inline void RecordingTasks::backupTAC() {
-    ++site_.tacCalls;
-    if (!site_.scheduler->latches().tac)
-        site_.note("backupTAC");
-}
-inline void RecordingTasks::backupALL(bool c) {
-    site_.note(std::string("backupALL(") + SchedulerSite::tf(c) + ")");
-    if (backups)
-        backups->backupALL(c);
-}
-inline void RecordingTasks::backupDAY(bool c) {
-    site_.note(std::string("backupDAY(") + SchedulerSite::tf(c) + ")");
-    if (backups)
-        backups->backupDAY(c);
-}
-inline void RecordingTasks::zipFOLDER(bool f) {
-    site_.note(std::string("zipFOLDER(") + SchedulerSite::tf(f) + ")");
-    if (backups)
-        backups->zipFOLDER(f);
-}
-inline void RecordingTasks::pollBackups() {
-    if (backups)
-        backups->pollCopies();
-}
+private:
+    void record() {
+        OperationsRecorder::Calls& c = rec.calls;
+        c.leggiNEWMAIL = [this] {
+            note("leggiNEWMAIL");
+            if (scan)
+                scan();
+        };
+        c.trackUPDATEALL = [this] {
+            note("trackUPDATEALL");
+            return trackingFailure;
+        };
+        c.mailSEND_WARNING = [this](const std::string& subject, const std::string& body, int n) {
+            note("mailSEND_WARNING(" + subject + "|" + body + "|" + std::to_string(n) + ")");
+            mails.push_back({subject, body, n});
+        };
+        c.productionLogRoot = [this] { return root; };
+        c.getDaZIPPARE = [this] { return daZIPPARE; };
+        c.setDaZIPPARE = [this](bool on) { daZIPPARE = on; };
+        c.giornoDiINVIO = [this] {
+            ++sendDayAsked;
+            return sendDay ? sendDay() : true;
+        };
+        c.jobMakeALL = [this](bool interactive) {
+            note(std::string("jobMakeALL(") + tf(interactive) + ")");
+        };
+        for (auto [slot, name] :
+             {std::pair{&c.mailSEND_2, "mailSEND_2"}, std::pair{&c.inviaMDB, "inviaMDB"},
+              std::pair{&c.mailSEND_MULTI, "mailSEND_MULTI"},
+              std::pair{&c.mailSEND_superALERT, "mailSEND_superALERT"},
+              std::pair{&c.kyolOGGA, "kyolOGGA"}, std::pair{&c.backupTAC, "backupTAC"}})
+            *slot = [this, what = std::string(name)] { note(what); };
+    }
+
+    // Runs one tick with the log mirror emptied first, then notes each backup that the tick
+    // started, with its flag, by its log lines: a full backup that asked its question would
+    // have found no scripted answer and stopped the test, a daily one that asked is stamped
+    // with the time instead of "_AUTO", and the archive logs whether it was forced.
+    void watchBackups(const std::function<void()>& tick) {
+        platform::ListTable& log = svc().window().no_lstLOG;
+        log.clear();
+        tick();
+        const std::vector<std::string> lines = logRows(log);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string next = i + 1 < lines.size() ? lines[i + 1] : "";
+            if (lines[i] == "backupALL: AVVIO")
+                note("backupALL(false)");
+            else if (lines[i] == "backupDAY: AVVIO")
+                note(std::string("backupDAY(") + tf(next.find("_AUTO|") == std::string::npos) +
+                     ")");
+            else if (lines[i] == "zipFOLDER: AVVIO" && i + 2 < lines.size())
+                note(std::string("zipFOLDER(") + tf(lines[i + 2] == "    foRZA: |True|") + ")");
+        }
+    }
+};
 
 } // namespace vorn::test

@@ -25,7 +25,6 @@ public:
     void allENABLE(int, int, int) override {}
     void jobPanelToFront() override {}
     void delTEMPFILES() override {}
-    void initJOBS() override {}
     void mailSEND_ALERT(const std::string&, const std::string&) override {}
     void mailSEND_WARNING(const std::string&, const std::string&) override {}
 };
