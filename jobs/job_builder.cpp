@@ -103,16 +103,9 @@ std::optional<std::string> metadataRecord(shell::Services& svc, const CarriedRec
 
 // --- the build -------------------------------------------------------------------------------
 
-// One document of a batch, read once when the batches are made.
-struct JobBuilder::Document {
-    std::string metaName, pdfName, clsid;
-    // The metadata row as read (fields joined by ";"): a job's documents wait in this form,
-    // one text each, and the row is split into `record` when its document is built.
-    std::string recordLine;
-    std::vector<std::string> record;
-    std::string basinKey;              // column 8 of the row
-    int pages = 0;                     // column 2 of the row
-    std::vector<std::string> receipts; // its "CLSID.00?" names in the intake folder
+// One document of a batch: as it waits until it is built, then its record.
+struct JobBuilder::Document : WaitingDocument {
+    DocumentRecord record;
 };
 
 struct JobBuilder::Batch {
@@ -123,7 +116,7 @@ struct JobBuilder::Batch {
     std::string folder; // job folder + "\008\"
     std::string guNumber;
     std::vector<Document> docs;
-    size_t boxPlace = 0, boxNumber = 0;
+    BoxCount boxes;
     size_t announced = 0, built = 0;
     std::optional<BatchCsv> csv; // held open from the batch's first row to its end
     FolderNames names;           // the batch folder's names: its print files go there
@@ -345,10 +338,11 @@ void JobBuilder::openOrder(Job& job) {
 // The job name, taken once; a job never builds into the folder of an earlier one.
 void JobBuilder::nameJob(Job& job) {
     for (;;) {
-        job.jobName = vb::Format(svc_.clock().now(), "yyyymmdd_hhmm") + "_" + state_.numCOMMESSA +
-                      "_" + state_.codAZIENDA;
-        job.jobFolder = job.tariffFolder + "\\" + job.jobName;
-        job.backupJob = job.backupCode + "\\" + job.jobName;
+        JobNames names = jobNames(svc_.clock().now(), state_.numCOMMESSA, state_.codAZIENDA,
+                                  job.tariffFolder, job.backupCode);
+        job.jobName = std::move(names.jobName);
+        job.jobFolder = std::move(names.jobFolder);
+        job.backupJob = std::move(names.backupJob);
         if (svc_.folderEXISTS(job.jobFolder) != "True" &&
             svc_.folderEXISTS(job.backupJob) != "True")
             break;
@@ -417,12 +411,6 @@ std::optional<std::string> JobBuilder::prepareJobFolders(Job& job) {
                     "(dst009) impossibile creare il percorso di destinazione!", result))
         return fail(job, result, "", "");
     return std::nullopt;
-}
-
-// What a GU number is reserved for: the job (its tariff, client and reference) and the batch.
-std::string JobBuilder::guTake(const std::string& tariff, const std::string& client,
-                               const std::string& reference, const char* batch) {
-    return "GU|" + tariff + "|" + client + "|" + reference + "|" + batch;
 }
 
 // Both GU numbers before any document is handled.
@@ -543,7 +531,7 @@ void JobBuilder::splitBatches(Job& job) {
     job.b009.listing = &w.lvwREP9;
     job.b009.cards = &w.lvwCAR9;
     for (Batch* b : {&job.b008, &job.b009}) {
-        b->folder = job.jobFolder + "\\" + b->name + "\\";
+        b->folder = batchFolder(job.jobFolder, b->name);
         b->list->setTag(state_.jobAZIENDA);
         b->listing->setTag(state_.jobAZIENDA);
         b->cards->setTag(state_.jobAZIENDA);
@@ -559,7 +547,8 @@ void JobBuilder::splitBatches(Job& job) {
                               static_cast<std::ptrdiff_t>(std::min<size_t>(row.cells.size(), 11)));
         // The row's place in the scan, by which the document's record is found (carriedRecord).
         copy.toolTip = row.toolTip;
-        (vb::Val(row.cell(docrow::kPages)) <= 16 ? w.lvw008 : w.lvw009).add(std::move(copy));
+        const int pages = static_cast<int>(vb::Val(row.cell(docrow::kPages)));
+        (std::string_view(batchOf(pages)) == "008" ? w.lvw008 : w.lvw009).add(std::move(copy));
     }
 }
 
@@ -582,11 +571,9 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
         b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
         for (const platform::ListRow& row : b->list->rows()) {
             Document d;
-            d.metaName = row.cell(docrow::kFile);
-            d.pdfName = vb::Left(d.metaName, vb::Len(d.metaName) - 3) + "pdf";
-            d.clsid = vb::Left(d.pdfName, 36);
-            d.pages = static_cast<int>(vb::Val(row.cell(docrow::kPages)));
-            d.basinKey = row.cell(docrow::kCapBac);
+            static_cast<WaitingDocument&>(d) =
+                waitingDocument(row.cell(docrow::kFile), row.cell(docrow::kCapBac),
+                                static_cast<int>(vb::Val(row.cell(docrow::kPages))));
             if (taken.count(vb::UCase(d.metaName))) {
                 ++theirs;
                 continue;
@@ -659,8 +646,7 @@ bool JobBuilder::checkDocuments(Job& job, std::string& result) {
 
 void JobBuilder::buildBatch(Job& job, Batch& b) {
     b.announced = b.docs.size();
-    b.boxPlace = 0;
-    b.boxNumber = 0;
+    b.boxes = BoxCount{};
     if (!b.docs.empty()) {
         // The job made the batch folder: its names are listed once, and the print files added
         // as they are written.
@@ -679,7 +665,7 @@ void JobBuilder::buildBatch(Job& job, Batch& b) {
 // were before it so that a document that cannot be finished gives its place back.
 struct JobBuilder::Placement {
     int inserterBefore = 0;
-    size_t placeBefore = 0, numberBefore = 0;
+    BoxCount boxesBefore;
     std::string boxText;
     std::string printName, printFile; // the print file's name, and its path text
 };
@@ -698,29 +684,22 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
         return false;
     }
-    d.record = vb::Split(d.recordLine, ";");
+    d.record = DocumentRecord::fromLine(d.recordLine);
     d.recordLine = {};
     readDocumentFlags(d.record);
     const int total = countPages(source, d.pages);
     progress("imposto le variabili locali");
 
-    CsvDocument cd;
-    cd.record = &d.record;
-    cd.pageTotal = total;
-    cd.position = i;
-    cd.pdfName = d.pdfName;
-    cd.batchFolder = batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name);
-    const CsvRow csv = csvFields(cd);
-
     Placement place = placeDocument(job, b, d);
-    place.printName = vb::Format(static_cast<int64_t>(i), "000000") + "_" + d.pdfName;
+    place.printName = printName(i, d.pdfName);
     place.printFile = b.folder + place.printName;
-    if (!writePrintFile(job, b, d, csv, place, source))
+    if (!writePrintFile(job, b, d, place, source))
         return false;
     // The row comes before anything leaves the intake folder: nothing is moved without it.
     progress("aggiungo al db delle buste spedite");
     if (db_ && job.db &&
-        !db_->dbLogADD(job.db.get(), d.record, total, csv[36], csv[20], backoffice::kTablePosta)) {
+        !db_->dbLogADD(job.db.get(), d.record.fields(), total, d.record.tariff(),
+                       d.record.companyCode(), backoffice::kTablePosta)) {
         undoDocument(job, b, place);
         stopJob(job, kResultDbFailed, "database di produzione non scrivibile (" + d.pdfName + ")",
                 "Impossibile scrivere nel database di produzione.");
@@ -733,12 +712,13 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         state_.docFRONTESPIZIO == 1 ? receiptNameOf(d) : writeReceipt(d);
 
     // The document's point of no return: from this line of the journal on, the job finishes it.
-    JournalDocument done = journalEntry(job, b, d, i, csv, total, place.boxText);
+    JournalDocument done =
+        journalEntry(job, b, d, DocumentPlace{i, total, d.pdfName, place.boxText});
     if (!journalDocument(svc_.files(), job.journal, done)) {
         svc_.files().removeFile(settings_.general.pathFTP + receiptName);
         undoDocument(job, b, place);
         if (db_ && job.db)
-            db_->dbLogDEL(job.db.get(), field(d.record, meta::kClsid), backoffice::kTablePosta);
+            db_->dbLogDEL(job.db.get(), d.record.clsid(), backoffice::kTablePosta);
         journalFault(job);
         return false;
     }
@@ -747,11 +727,11 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
     return true;
 }
 
-void JobBuilder::readDocumentFlags(const std::vector<std::string>& r) {
-    state_.docRIFERIMENTO = vb::Trim(field(r, meta::kSpare2));
-    state_.docCOLORE = field(r, meta::kColour) == "1" ? 1 : 0;
-    state_.docFRONTERETRO = field(r, meta::kDuplex) == "1" ? 1 : 0;
-    state_.docFRONTESPIZIO = field(r, meta::kCover) == "1" ? 1 : 0;
+void JobBuilder::readDocumentFlags(const DocumentRecord& r) {
+    state_.docRIFERIMENTO = r.reference();
+    state_.docCOLORE = r.colour() ? 1 : 0;
+    state_.docFRONTERETRO = r.duplex() ? 1 : 0;
+    state_.docFRONTESPIZIO = r.cover() ? 1 : 0;
 }
 
 int JobBuilder::countPages(const std::string& source, int pages) {
@@ -774,17 +754,8 @@ JobBuilder::Placement JobBuilder::placeDocument(Job& job, Batch& b, const Docume
     place.inserterBefore = job.inserter;
     ++job.inserter;
     w.lstI40.add(std::to_string(job.inserter));
-    const int perBoxSetting = settings_.general.bustePerSCATOLA;
-    const size_t perBox = perBoxSetting > 0 ? static_cast<size_t>(perBoxSetting) : 250;
-    place.placeBefore = b.boxPlace;
-    place.numberBefore = b.boxNumber;
-    if (b.boxPlace == 0 || b.boxPlace >= perBox) {
-        b.boxPlace = 0;
-        ++b.boxNumber;
-    }
-    ++b.boxPlace;
-    place.boxText = vb::Left(d.basinKey, 2) + " " + std::to_string(b.boxPlace) + " - " +
-                    std::to_string(b.boxNumber);
+    place.boxesBefore = b.boxes;
+    place.boxText = b.boxes.next(d.basinKey, boxSize(settings_.general.bustePerSCATOLA));
     w.lstBUSTA.add(place.boxText);
     return place;
 }
@@ -797,30 +768,29 @@ void JobBuilder::undoDocument(Job& job, Batch& b, const Placement& place) {
     job.inserter = place.inserterBefore;
     w.lstI40.remove(w.lstI40.count() - 1);
     w.lstBUSTA.remove(w.lstBUSTA.count() - 1);
-    b.boxPlace = place.placeBefore;
-    b.boxNumber = place.numberBefore;
+    b.boxes = place.boxesBefore;
 }
 
-bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const CsvRow& csv,
-                                const Placement& place, const std::string& source) {
+bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const Placement& place,
+                                const std::string& source) {
     progress("creo il PDF con il frontespizio");
+    const DocumentRecord& r = d.record;
     CoverRequest cover;
-    cover.logo = vb::UCase(csv[20]);
-    cover.trackCode = csv[35];
-    cover.title = field(d.record, meta::kTitle);
-    cover.name = csv[0];
-    cover.careOf = csv[11];
-    cover.nameBlock = csv[1];
-    cover.addressBlock = csv[2];
-    cover.capTown = csv[3];
-    cover.extraLine = csv[4];
+    cover.logo = r.logoCode();
+    cover.trackCode = r.trackCode();
+    cover.title = r.title();
+    cover.name = r.title();
+    cover.careOf = r.careOf();
+    cover.nameBlock = r.nameBlock();
+    cover.addressBlock = r.addressBlock();
+    cover.capTown = r.capTown();
     cover.scratch = svc_.tempPERC() + "VornServerZIRA_temp.temp";
     cover.scratchCompressed = svc_.tempPERC() + "VornServerZIRA_tempCOMPR.temp";
     cover.sourcePdf = source;
     cover.printFile = place.printFile;
     cover.printFileNative = b.names.target(place.printName);
-    cover.tariff = csv[24];
-    cover.clsid = csv[34];
+    cover.tariff = r.tariff();
+    cover.clsid = r.clsid();
     cover.boxText = place.boxText;
     cover.cover = state_.docFRONTESPIZIO;
     cover.reference = job.reference;
@@ -852,7 +822,7 @@ std::string JobBuilder::receiptNameOf(const Document& d) {
 std::string JobBuilder::writeReceipt(const Document& d) {
     const std::string& pathFTP = settings_.general.pathFTP;
     const std::string receiptName = receiptNameOf(d);
-    const std::string receiptText = receipt002(win_.dtpJOB, field(d.record, meta::kTrack));
+    const std::string receiptText = receipt002(win_.dtpJOB, d.record.trackCode());
     // The intake folder is the customers': a link or a FIFO planted at the receipt's name is
     // refused, never followed or waited on.
     const platform::Refusal why = svc_.files().writeGuarded(pathFTP, receiptName, receiptText);
@@ -867,46 +837,33 @@ std::string JobBuilder::writeReceipt(const Document& d) {
 
 // What the journal keeps of a built document: enough for the job's closing steps to make its
 // postcard, listing, GU and CSV rows again.
-JournalDocument JobBuilder::journalEntry(Job& job, const Batch& b, const Document& d, size_t i,
-                                         const CsvRow& csv, int total, const std::string& boxText) {
+JournalDocument JobBuilder::journalEntry(Job& job, const Batch& b, const Document& d,
+                                         const DocumentPlace& place) {
     const shell::Settings& s = settings_;
-    const std::vector<std::string>& r = d.record;
-    // Postcard and listing rows.
     if (std::optional<CardConstants> c =
             cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
         job.card = c;
-    const std::string pos = vb::Format(static_cast<int64_t>(i), "000000");
-    const CardConstants card = job.card.value_or(CardConstants{});
-    const std::string ret =
-        field(r, meta::kSenderTitle) + "§" + twoLineBlock(field(r, 17) + " " + field(r, 18)) + "§" +
-        twoLineBlock(field(r, 19) + " " + field(r, 20)) + "§" + field(r, meta::kSenderCap) + " " +
-        field(r, meta::kSenderTown) + " " + field(r, meta::kSenderProvince);
+    const RowContext context{batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name),
+                             job.params.letter,
+                             job.card.value_or(CardConstants{}),
+                             state_.omoLOTTO,
+                             s.print.etiCMP,
+                             win_.dtpJOB};
+    const DocumentRows rows = documentRows(d.record, place, context);
 
     JournalDocument done;
     done.batch = b.name;
-    done.position = i;
+    done.position = place.position;
     done.pdfName = d.pdfName;
     done.metaName = d.metaName;
     done.clsid = d.clsid;
     done.cover = state_.docFRONTESPIZIO == 1;
-    done.pageTotal = total;
-    done.guLine = guDocumentLine(r, job.params.letter);
-    done.csvLine = csvLine(csv);
+    done.pageTotal = place.pageTotal;
+    done.guLine = rows.guLine;
+    done.csvLine = csvLine(rows.csv);
     done.inserter = std::to_string(job.inserter);
-    done.cardRow = {pos,
-                    csv[0] + "§" + csv[1] + "§" + csv[2] + "§" + csv[3] + "§" + csv[4],
-                    boxText,
-                    card.serviceText,
-                    state_.omoLOTTO,
-                    csv[35],
-                    cardDataMatrix(card, r, i, state_.omoLOTTO, csv[35]),
-                    csv[35],
-                    s.print.etiCMP,
-                    vb::Format(win_.dtpJOB, "dd/mm/yyyy"),
-                    ret,
-                    state_.docRIFERIMENTO};
-    done.listingRow = {pos,    "'" + boxText, "'" + csv[35], csv[0],
-                       csv[1], "'" + csv[2],  csv[3],        csv[4]};
+    done.cardRow = rows.card.cells();
+    done.listingRow = rows.listing.cells();
     return done;
 }
 
@@ -954,7 +911,7 @@ bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
     done.listingRow.clear();
     job.record.documents.push_back(std::move(done));
     // The document's own record is not read again.
-    d.record = {};
+    d.record = DocumentRecord{};
     d.receipts = {};
     return moved;
 }

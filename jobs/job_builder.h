@@ -32,6 +32,7 @@
 #include "jobs/catalogue.h"
 #include "jobs/job_files.h"
 #include "jobs/job_journal.h"
+#include "jobs/job_plan.h"
 #include "jobs/job_products.h"
 #include "jobs/job_rules.h"
 #include "platform/datetime.h"
@@ -152,8 +153,6 @@ private:
     void nameJob(Job& job);
     std::optional<std::string> prepareJobFolders(Job& job);
     std::optional<std::string> takeGuNumbers(Job& job);
-    static std::string guTake(const std::string& tariff, const std::string& client,
-                              const std::string& reference, const char* batch);
     void keepGuNumbers(const JobJournal& j);
     std::optional<std::string> openJobOutputs(Job& job);
     void buildBatches(Job& job);
@@ -162,16 +161,16 @@ private:
     bool checkDocuments(Job& job, std::string& result);
     void buildBatch(Job& job, Batch& batch);
     bool buildDocument(Job& job, Batch& batch, size_t i);
-    void readDocumentFlags(const std::vector<std::string>& record);
+    void readDocumentFlags(const DocumentRecord& record);
     int countPages(const std::string& source, int pages);
     Placement placeDocument(Job& job, Batch& batch, const Document& d);
     void undoDocument(Job& job, Batch& batch, const Placement& place);
-    bool writePrintFile(Job& job, Batch& batch, const Document& d, const CsvRow& csv,
-                        const Placement& place, const std::string& source);
+    bool writePrintFile(Job& job, Batch& batch, const Document& d, const Placement& place,
+                        const std::string& source);
     std::string receiptNameOf(const Document& d);
     std::string writeReceipt(const Document& d);
-    JournalDocument journalEntry(Job& job, const Batch& batch, const Document& d, size_t i,
-                                 const CsvRow& csv, int total, const std::string& boxText);
+    JournalDocument journalEntry(Job& job, const Batch& batch, const Document& d,
+                                 const DocumentPlace& place);
     // Answers whether the document's backup moves are done.
     bool finishDocument(Job& job, Batch& batch, Document& d, JournalDocument done,
                         const std::string& receiptName);
