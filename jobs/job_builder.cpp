@@ -139,9 +139,9 @@ struct JobBuilder::Job {
     std::optional<CardConstants> card;
     CardAccounts accounts;
     bool testMode = false;
-    FolderNames backupNames; // the backup job folder's names
-    std::string journal;     // path text of the job's journal
-    JobJournal record;       // what the journal holds
+    FolderNames backupNames;         // the backup job folder's names
+    std::string journal;             // path text of the job's journal
+    std::optional<JobLedger> ledger; // the journal, from before the first document
     bool stopped = false, csvIncomplete = false;
     bool holdClose = false; // a journal or backup fault: the job is not closed in this run
     std::string stopResult;
@@ -486,8 +486,8 @@ void JobBuilder::buildBatches(Job& job) {
                 l->setTag(ap.renamedCustomer);
         }
         for (const platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9})
-            if (!job.stopped && !journalBatch(svc_.files(), job.journal,
-                                              TableImage{t->name(), t->tag(), t->toolTip(), {}}))
+            if (!job.stopped &&
+                !job.ledger->batchTables(TableImage{t->name(), t->tag(), t->toolTip(), {}}))
                 journalFault(job);
         if (!job.stopped)
             buildBatch(job, *b);
@@ -500,10 +500,9 @@ void JobBuilder::buildBatches(Job& job) {
 // window released; the job's result text.
 std::string JobBuilder::closeBuiltJob(Job& job) {
     std::string result;
-    const bool closed =
-        !job.holdClose && closeJob(job.record, job.journal, false, job.csvIncomplete, result);
+    const bool closed = !job.holdClose && closeJob(*job.ledger, result);
     if (closed) {
-        removeJournal(job.record, job.journal);
+        removeJournal(*job.ledger);
         result = kResultDone;
     }
     if (job.stopped)
@@ -712,9 +711,8 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         state_.docFRONTESPIZIO == 1 ? receiptNameOf(d) : writeReceipt(d);
 
     // The document's point of no return: from this line of the journal on, the job finishes it.
-    JournalDocument done =
-        journalEntry(job, b, d, DocumentPlace{i, total, d.pdfName, place.boxText});
-    if (!journalDocument(svc_.files(), job.journal, done)) {
+    if (!job.ledger->document(
+            journalEntry(job, b, d, DocumentPlace{i, total, d.pdfName, place.boxText}))) {
         svc_.files().removeFile(settings_.general.pathFTP + receiptName);
         undoDocument(job, b, place);
         if (db_ && job.db)
@@ -722,7 +720,7 @@ bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
         journalFault(job);
         return false;
     }
-    if (!finishDocument(job, b, d, std::move(done), receiptName))
+    if (!finishDocument(job, b, d, job.ledger->record().documents.back(), receiptName))
         backupFault(job);
     return true;
 }
@@ -867,30 +865,26 @@ JournalDocument JobBuilder::journalEntry(Job& job, const Batch& b, const Documen
     return done;
 }
 
-// Past its point of no return: the sources leave the intake folder, the postcard, listing and
-// CSV rows are added, the metadata goes to the backup job folder.
-bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument done,
+// Past its point of no return: the sources leave the intake folder, the CSV rows are added, the
+// metadata goes to the backup job folder. The postcard and listing rows stay in the ledger, from
+// which the closing steps fill their tables.
+bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, const JournalDocument& done,
                                 const std::string& receiptName) {
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name.
     // A cover-sheet document's .002 was not written: its name is not looked for, since a name
     // that is not there is searched for in every letter case through the whole intake folder.
-    std::vector<std::string> receipts = d.receipts;
+    std::vector<std::string> receipts = std::move(d.receipts);
     if (!done.cover && std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
             return vb::equalsNoCase(n, receiptName);
         }))
         receipts.push_back(receiptName);
-    const bool pdfMoved = releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts,
-                                         false, &job.backupNames);
+    const bool pdfMoved = releaseSources(job.backupJob, done, &receipts, &job.backupNames);
     if (!pdfMoved && done.cover)
         writeReceipt(d);
 
-    // The postcard and listing rows live in their tables from here on; the job's record keeps
-    // what its closing steps read (the journal on disk keeps them all for a resume).
     progress("creo la lista dei dati per le cartoline");
-    b.cards->add(std::move(done.cardRow));
     progress("creo il la lista dei dati per il tabulato Excel");
-    b.listing->add(std::move(done.listingRow));
 
     // The CSV rows (field 6 already names the print file).
     if (!b.csv)
@@ -898,22 +892,17 @@ bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument
                       job.newFile);
     if (!b.csv->addLine(done.csvLine, done.position == 1) || !job.general->addLine(done.csvLine)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
-        job.csvIncomplete = true;
+        job.ledger->csvRowsUnknown();
     }
     job.inserter = inserterAfter(done.pageTotal);
     job.pageTotal += done.pageTotal;
 
     // The metadata file to the backup job folder.
     progress("faccio il backup del documento elaborato");
-    const bool metaMoved = releaseMetadata(job.backupJob, d.metaName, false, &job.backupNames);
-    const bool moved = metaMoved && (pdfMoved || !done.cover);
-    done.cardRow.clear();
-    done.listingRow.clear();
-    job.record.documents.push_back(std::move(done));
+    const bool metaMoved = releaseMetadata(job.backupJob, d.metaName, &job.backupNames, true);
     // The document's own record is not read again.
     d.record = DocumentRecord{};
-    d.receipts = {};
-    return moved;
+    return metaMoved && (pdfMoved || !done.cover);
 }
 
 void JobBuilder::stopJob(Job& job, const std::string& result, const std::string& what,
@@ -954,10 +943,9 @@ void JobBuilder::backupFault(Job& job) {
             "Impossibile spostare i documenti nella cartella di backup:\r\n" + job.backupJob);
 }
 
-bool JobBuilder::closingJournalFault(const JobJournal& j, const std::string& journal,
-                                     std::string& result) {
+bool JobBuilder::closingJournalFault(const JobLedger& ledger, std::string& result) {
     summary_.stopped = true;
-    announceStop(j.jobName, "giornale del lavoro non scritto (" + journal + ")",
+    announceStop(ledger.record().jobName, "giornale del lavoro non scritto (" + ledger.path() + ")",
                  "Impossibile scrivere il giornale del lavoro.");
     result = kResultJournal;
     return false;
@@ -966,25 +954,25 @@ bool JobBuilder::closingJournalFault(const JobJournal& j, const std::string& jou
 // The PDF out of the intake folder (with a cover sheet to the backup job folder, and then its
 // receipts deleted by their literal names; without one deleted). A job taken up after a stop
 // finds some of it done already and does the rest; a copy in the backup folder of another size
-// than the PDF is a move cut short and is made again.
-bool JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
-                                const std::string& clsid, bool cover,
-                                std::vector<std::string> receipts, bool resuming,
+// than the PDF is a move cut short and is made again. `receipts` are the document's receipts in
+// the intake folder when the job knows them (it listed them), else they are looked for.
+bool JobBuilder::releaseSources(const std::string& backupJob, const JournalDocument& d,
+                                const std::vector<std::string>* receipts,
                                 FolderNames* backupNames) {
     platform::FileLayer& files = svc_.files();
     const std::string& pathFTP = settings_.general.pathFTP;
-    const std::string source = pathFTP + pdfName;
-    const std::string backupPdf = backupJob + "\\" + pdfName;
+    const std::string source = pathFTP + d.pdfName;
+    const std::string backupPdf = backupJob + "\\" + d.pdfName;
     // Each backup name is resolved once, through the job's own index of the backup folder when
     // it has one: a name not there yet is otherwise looked for in every letter case, which
     // lists the folder, and the folder grows with the job.
     const std::optional<fs::path> backupNative = backupNames && backupNames->isOpen()
-                                                     ? backupNames->target(pdfName)
+                                                     ? backupNames->target(d.pdfName)
                                                      : files.native(backupPdf);
     const std::optional<fs::path> sourceNative = files.native(source);
     bool inIntake = sourceNative && platform::FileLayer::isFileNative(*sourceNative);
     bool inBackup = backupNative && platform::FileLayer::isFileNative(*backupNative);
-    if (resuming && inIntake && inBackup) {
+    if (inIntake && inBackup) {
         std::error_code e1, e2;
         if (fs::file_size(*sourceNative, e1) == fs::file_size(*backupNative, e2) && !e1 && !e2) {
             files.removeFile(source);
@@ -994,7 +982,7 @@ bool JobBuilder::releaseSources(const std::string& backupJob, const std::string&
         }
     }
     if (inIntake && !inBackup) {
-        if (!cover) {
+        if (!d.cover) {
             files.removeFile(source);
             return false;
         }
@@ -1007,33 +995,37 @@ bool JobBuilder::releaseSources(const std::string& backupJob, const std::string&
                 platform::PathLayer::fromNativeName(backupNative->filename().native()));
         inIntake = false;
     }
-    if (!cover || inIntake)
+    if (!d.cover || inIntake)
         return false;
-    if (resuming)
-        receipts = files.fileNames(pathFTP, clsid + ".00?");
-    for (const std::string& receipt : receipts)
+    const std::vector<std::string> listed =
+        receipts ? std::vector<std::string>{} : files.fileNames(pathFTP, d.clsid + ".00?");
+    for (const std::string& receipt : receipts ? *receipts : listed)
         if (files.exists(pathFTP + receipt))
             files.removeFile(pathFTP + receipt);
     return true;
 }
 
+// The metadata file to the backup job folder; answers whether it is there. A file gone from the
+// intake folder and found in the backup folder was moved already (a job taken up after a stop);
+// one in neither is said in the log. `sayFailure` off keeps a move that fails again at every
+// resume out of the log (the resume's stop says it once a run).
 bool JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,
-                                 bool resuming, FolderNames* backupNames) {
+                                 FolderNames* backupNames, bool sayFailure) {
     const std::string meta = settings_.general.pathFTP + metaName;
+    const std::string backupMeta = backupJob + "\\" + metaName;
+    const std::optional<fs::path> target = backupNames && backupNames->isOpen()
+                                               ? backupNames->target(metaName)
+                                               : svc_.files().native(backupMeta);
     if (svc_.fileEXISTS(meta) == "True") {
-        const std::string backupMeta = backupJob + "\\" + metaName;
-        const std::optional<fs::path> target = backupNames && backupNames->isOpen()
-                                                   ? backupNames->target(metaName)
-                                                   : svc_.files().native(backupMeta);
         if (!(target && !platform::FileLayer::isFileNative(*target) &&
               svc_.files().moveFileToNative(meta, *target))) {
-            if (!resuming)
+            if (sayFailure)
                 svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupMeta);
             return false;
         }
         if (backupNames)
             backupNames->add(platform::PathLayer::fromNativeName(target->filename().native()));
-    } else if (!resuming) {
+    } else if (!(target && platform::FileLayer::isFileNative(*target))) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
     }
     return true;
@@ -1041,7 +1033,7 @@ bool JobBuilder::releaseMetadata(const std::string& backupJob, const std::string
 
 bool JobBuilder::createJobJournal(Job& job) {
     platform::WindowState& w = svc_.window();
-    JobJournal& j = job.record;
+    JobJournal j;
     j.tariff = job.tariff;
     j.client = job.client;
     j.reference = job.reference;
@@ -1072,9 +1064,12 @@ bool JobBuilder::createJobJournal(Job& job) {
     j.print = state_.recSTAMPA;
     j.labels = tableImage(w.lvwDATA);
     job.journal = journalPath(svc_.peRC(), j.jobCode, j.jobName);
-    if (!createJournal(svc_.files(), job.journal, j))
+    job.ledger = JobLedger::begin(svc_.files(), job.journal, std::move(j));
+    if (!job.ledger)
         return false;
-    keepGuNumbers(j);
+    if (job.csvIncomplete)
+        job.ledger->csvRowsUnknown();
+    keepGuNumbers(job.ledger->record());
     return true;
 }
 
@@ -1201,43 +1196,31 @@ void JobBuilder::removeEarlierOutputs(const JobJournal& j) {
 }
 
 namespace {
-// Each stage of the copy into the hot folder, in the journal.
-class JournalSteps final : public HandOffSteps {
+// Each stage of the copy into the hot folder, in the ledger.
+class LedgerSteps final : public HandOffSteps {
 public:
-    JournalSteps(platform::FileLayer& files, const std::string& journal, JobJournal& j)
-        : files_(files), journal_(journal), j_(j) {}
+    explicit LedgerSteps(JobLedger& ledger) : ledger_(ledger) {}
     bool copying(const std::string& name) override {
-        if (!journalCopying(files_, journal_, name))
-            return !(failed = true);
-        j_.copying = name;
-        return true;
+        return ledger_.copying(name) || !(failed = true);
     }
     bool copied(const std::string& name) override {
-        if (!journalCopied(files_, journal_, name))
-            return !(failed = true);
-        j_.copied = name;
-        return true;
+        return ledger_.copied(name) || !(failed = true);
     }
     bool failed = false; // a stage's line could not be written: the hand-off stopped there
 
 private:
-    platform::FileLayer& files_;
-    const std::string& journal_;
-    JobJournal& j_;
+    JobLedger& ledger_;
 };
 } // namespace
 
-bool JobBuilder::handOff(JobJournal& j, const std::string& journal, std::string& result) {
+bool JobBuilder::handOff(JobLedger& ledger, std::string& result) {
+    const JobJournal& j = ledger.record();
     platform::FileLayer& files = svc_.files();
     const std::string& hot = settings_.general.jobPATH;
     const auto folderOf = [&](const std::string& name) {
         return hot + name.substr(0, name.empty() ? 0 : name.size() - 1);
     };
-    const auto sent = [&] {
-        if (!journalSent(files, journal))
-            return closingJournalFault(j, journal, result);
-        return j.sent = true;
-    };
+    const auto sent = [&] { return ledger.sent() || closingJournalFault(ledger, result); };
     // A copy that was whole when the run stopped takes its name now, if it has not already. A
     // whole copy keeps its scratch name until it is renamed: with the scratch copy gone, it was
     // renamed, and print production may have taken the folder already.
@@ -1257,13 +1240,13 @@ bool JobBuilder::handOff(JobJournal& j, const std::string& journal, std::string&
         if (!name->empty() && files.isFolder(folderOf(print::handOffScratchName(*name))))
             files.removeFolder(folderOf(print::handOffScratchName(*name)), true);
 
-    JournalSteps steps(files, journal, j);
+    LedgerSteps steps(ledger);
     const std::string company = j.client.empty() ? j.jobCode : j.client;
     if (products_.sendFOLDER_ToTrelPRINT(company, j.jobFolder + "\\", j.tariff, j.reference, true,
                                          &steps, !j.warned))
         return sent();
     if (steps.failed)
-        return closingJournalFault(j, journal, result);
+        return closingJournalFault(ledger, result);
     result = kResultNotSent;
     svc_.logWRITE(kWarn, kStars, "extractCSV: " + j.jobName + " non inviata!");
     if (j.warned)
@@ -1282,46 +1265,45 @@ bool JobBuilder::handOff(JobJournal& j, const std::string& journal, std::string&
                                " non è stato inviato alla produzione (" + hot +
                                ").\r\nL'invio sarà ripetuto alla prossima elaborazione e "
                                "all'avvio del server.");
-    if (!journalWarned(files, journal))
-        return closingJournalFault(j, journal, result);
-    j.warned = true;
+    if (!ledger.warned())
+        return closingJournalFault(ledger, result);
     return false;
 }
 
 // A step journalled before and after it: done at most once whatever stops the job. A step begun
 // and not confirmed is not made again; `unconfirmed` tells what is done instead.
-bool JobBuilder::stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
-                          const std::function<void()>& make,
+bool JobBuilder::stepOnce(JobLedger& ledger, OnceStep step, const std::function<void()>& make,
                           const std::function<void()>& unconfirmed, std::string& result) {
-    platform::FileLayer& files = svc_.files();
+    const JobJournal& j = ledger.record();
     const bool inserter = step == OnceStep::InserterFile;
-    bool& begun = inserter ? j.inserterBegun : j.registrationBegun;
-    bool& done = inserter ? j.inserterDone : j.registrationDone;
-    const auto line = inserter ? journalInserter : journalRegistration;
+    const bool begun = inserter ? j.inserterBegun : j.registrationBegun;
+    const bool done = inserter ? j.inserterDone : j.registrationDone;
+    const auto line = [&](bool isDone) {
+        return inserter ? ledger.inserterFile(isDone) : ledger.registration(isDone);
+    };
     if (done)
         return true;
     if (begun) {
         unconfirmed();
     } else {
-        if (!line(files, journal, false))
-            return closingJournalFault(j, journal, result);
-        begun = true;
+        if (!line(false))
+            return closingJournalFault(ledger, result);
         make();
     }
-    if (!line(files, journal, true))
-        return closingJournalFault(j, journal, result);
-    done = true;
+    if (!line(true))
+        return closingJournalFault(ledger, result);
     return true;
 }
 
-bool JobBuilder::sendInserterFile(JobJournal& j, const std::string& journal, std::string& result) {
+bool JobBuilder::sendInserterFile(JobLedger& ledger, std::string& result) {
     // A file begun and not confirmed reached the inserter's share or never will: the inserter
     // takes its files away, so it is never written a second time.
     return stepOnce(
-        j, journal, OnceStep::InserterFile, [&] { products_.i40ExpQUAD(); }, [] {}, result);
+        ledger, OnceStep::InserterFile, [&] { products_.i40ExpQUAD(); }, [] {}, result);
 }
 
-bool JobBuilder::registerPrint(JobJournal& j, const std::string& journal, std::string& result) {
+bool JobBuilder::registerPrint(JobLedger& ledger, std::string& result) {
+    const JobJournal& j = ledger.record();
     // The orders interface cannot tell whether a registration arrived: one begun and not
     // confirmed is not sent a second time, the operator checks it.
     const auto unconfirmed = [&] {
@@ -1338,28 +1320,26 @@ bool JobBuilder::registerPrint(JobJournal& j, const std::string& journal, std::s
                                    "non registrarla due volte: verificarla nel gestionale.");
     };
     return stepOnce(
-        j, journal, OnceStep::Registration,
+        ledger, OnceStep::Registration,
         [&] { products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA); }, unconfirmed, result);
 }
 
-void JobBuilder::removeJournal(const JobJournal& j, const std::string& journal) {
-    if (!endJournal(svc_.files(), journal))
+void JobBuilder::removeJournal(JobLedger& ledger) {
+    if (!ledger.end())
         svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: giornale del lavoro " + j.jobName + " non rimosso (" + journal +
-                          "): il lavoro è completato");
+                      "extractCSV: giornale del lavoro " + ledger.record().jobName +
+                          " non rimosso (" + ledger.path() + "): il lavoro è completato");
 }
 
-bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restore, bool csvRows,
-                          std::string& result) {
+bool JobBuilder::closeJob(JobLedger& ledger, std::string& result) {
+    const JobJournal& j = ledger.record();
     const std::string folder = j.jobFolder + "\\";
-    if (restore)
-        restoreJob(j);
+    restoreJob(j);
     if (!j.closed) {
         bool ok = writeGuFiles(j);
-        if (restore || csvRows)
+        if (!ledger.csvRowsKnown())
             ok = ensureCsvRows(j) && ok;
-        if (restore)
-            removeEarlierOutputs(j);
+        removeEarlierOutputs(j);
         progress("creo il tabulato Excel");
         ok = products_.xlsASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA) && ok;
         progress("creo il PDF unico di tutte le buste");
@@ -1387,16 +1367,15 @@ bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restor
             result = kResultOutputsFailed;
             return false;
         }
-        if (!journalClosed(svc_.files(), journal))
-            return closingJournalFault(j, journal, result);
-        j.closed = true;
+        if (!ledger.closed())
+            return closingJournalFault(ledger, result);
     }
 
     progress("invio a TrelPRINT");
-    if (!j.sent && !handOff(j, journal, result))
+    if (!j.sent && !handOff(ledger, result))
         return false;
     progress("invio alla QUODIENT IL FILE JAF");
-    if (!j.testMode && !sendInserterFile(j, journal, result))
+    if (!j.testMode && !sendInserterFile(ledger, result))
         return false;
     progress("elimino i files temporanei");
     shell::killTempFILES(svc_);
@@ -1407,7 +1386,7 @@ bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restor
         pages += d.pageTotal;
     state_.recSTAMPA.quantita = std::to_string(pages);
     progress("aggiungo la stampa alla commessa mensile");
-    return j.testMode || registerPrint(j, journal, result);
+    return j.testMode || registerPrint(ledger, result);
 }
 
 // --- jobs taken up after a stop --------------------------------------------------------------
@@ -1459,12 +1438,12 @@ void JobBuilder::removeRows(const std::vector<std::string>& clsids) {
 }
 
 bool JobBuilder::resumeJob(const std::string& journal) {
-    std::optional<JobJournal> read = readJournal(svc_.files(), journal);
-    if (!read) {
+    std::optional<JobLedger> ledger = JobLedger::takeUp(svc_.files(), journal);
+    if (!ledger) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: giornale del lavoro illeggibile " + journal);
         return true;
     }
-    JobJournal& j = *read;
+    const JobJournal& j = ledger->record();
     // A stop right after the journal was written left the GU numbers' reservations open.
     keepGuNumbers(j);
     // A finished job whose journal could not be removed: removed now if it can be, quietly.
@@ -1487,10 +1466,9 @@ bool JobBuilder::resumeJob(const std::string& journal) {
         }
         bool moved = true;
         for (const JournalDocument& d : j.documents) {
-            const bool pdfMoved =
-                releaseSources(j.backupJob, d.pdfName, d.clsid, d.cover, {}, true);
-            moved =
-                releaseMetadata(j.backupJob, d.metaName, true) && (pdfMoved || !d.cover) && moved;
+            const bool pdfMoved = releaseSources(j.backupJob, d, nullptr, nullptr);
+            moved = releaseMetadata(j.backupJob, d.metaName, nullptr, false) &&
+                    (pdfMoved || !d.cover) && moved;
         }
         // The job closes only once every document of it is in the backup job folder.
         if (!moved) {
@@ -1504,7 +1482,7 @@ bool JobBuilder::resumeJob(const std::string& journal) {
         }
     }
     std::string result;
-    const bool finished = closeJob(j, journal, true, true, result);
+    const bool finished = closeJob(*ledger, result);
     win_.dtpJOB = jobDate;
     win_.changed();
     if (!finished) {
@@ -1524,9 +1502,9 @@ bool JobBuilder::resumeJob(const std::string& journal) {
                                    "produzione con " +
                                    n + " documenti.");
         // A line that cannot be written matters only if the journal cannot be removed either.
-        journalAnnounced(svc_.files(), journal);
+        ledger->announced();
     }
-    removeJournal(j, journal);
+    removeJournal(*ledger);
     return true;
 }
 

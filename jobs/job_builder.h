@@ -32,6 +32,7 @@
 #include "jobs/catalogue.h"
 #include "jobs/job_files.h"
 #include "jobs/job_journal.h"
+#include "jobs/job_ledger.h"
 #include "jobs/job_plan.h"
 #include "jobs/job_products.h"
 #include "jobs/job_rules.h"
@@ -172,7 +173,7 @@ private:
     JournalDocument journalEntry(Job& job, const Batch& batch, const Document& d,
                                  const DocumentPlace& place);
     // Answers whether the document's backup moves are done.
-    bool finishDocument(Job& job, Batch& batch, Document& d, JournalDocument done,
+    bool finishDocument(Job& job, Batch& batch, Document& d, const JournalDocument& done,
                         const std::string& receiptName);
     void stopJob(Job& job, const std::string& result, const std::string& what,
                  const std::string& boxText);
@@ -184,35 +185,32 @@ private:
     void announceStop(const std::string& jobName, const std::string& what,
                       const std::string& boxText);
     // A closing step's journal line could not be written: the job stops where it stands.
-    bool closingJournalFault(const JobJournal& j, const std::string& journal, std::string& result);
+    bool closingJournalFault(const JobLedger& ledger, std::string& result);
     // Answers whether the receipts went with the PDF (a cover-sheet document's, moved to the
     // backup folder).
-    bool releaseSources(const std::string& backupJob, const std::string& pdfName,
-                        const std::string& clsid, bool cover, std::vector<std::string> receipts,
-                        bool resuming, FolderNames* backupNames = nullptr);
+    bool releaseSources(const std::string& backupJob, const JournalDocument& d,
+                        const std::vector<std::string>* receipts, FolderNames* backupNames);
     // Answers whether the metadata is out of the intake folder (in the backup job folder).
-    bool releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming,
-                         FolderNames* backupNames = nullptr);
+    bool releaseMetadata(const std::string& backupJob, const std::string& metaName,
+                         FolderNames* backupNames, bool sayFailure);
     bool createJobJournal(Job& job);
-    // The closing steps of a job from its journal: the acceptance files, the listing, volumes,
-    // box labels and postcards, the hand-off, the inserter file and the print registration.
-    // `restore` puts the job's tables and state back first (a job taken up after a stop).
-    bool closeJob(JobJournal& j, const std::string& journal, bool restore, bool csvRows,
-                  std::string& result);
+    // The closing steps of a job from its ledger: the tables and the job's state put back from
+    // it, the acceptance files, the CSV rows it cannot vouch for, the listing, volumes, box labels
+    // and postcards, the hand-off, the inserter file and the print registration.
+    bool closeJob(JobLedger& ledger, std::string& result);
     void restoreJob(const JobJournal& j);
     bool writeGuFiles(const JobJournal& j);
     bool ensureCsvRows(const JobJournal& j);
     void removeEarlierOutputs(const JobJournal& j);
-    bool handOff(JobJournal& j, const std::string& journal, std::string& result);
+    bool handOff(JobLedger& ledger, std::string& result);
     // The inserter file and the print registration, each once whatever stops the job.
     enum class OnceStep { InserterFile, Registration };
-    bool stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
-                  const std::function<void()>& make, const std::function<void()>& unconfirmed,
-                  std::string& result);
-    bool sendInserterFile(JobJournal& j, const std::string& journal, std::string& result);
-    bool registerPrint(JobJournal& j, const std::string& journal, std::string& result);
-    // The journal of a finished job goes (or is marked done where it stands, said once).
-    void removeJournal(const JobJournal& j, const std::string& journal);
+    bool stepOnce(JobLedger& ledger, OnceStep step, const std::function<void()>& make,
+                  const std::function<void()>& unconfirmed, std::string& result);
+    bool sendInserterFile(JobLedger& ledger, std::string& result);
+    bool registerPrint(JobLedger& ledger, std::string& result);
+    // The ledger of a finished job goes (or is marked done where it stands, said once).
+    void removeJournal(JobLedger& ledger);
     // Answers whether the journal was taken up (not one already done).
     bool resumeJob(const std::string& journal);
     void rollBack(const JobJournal& j);

@@ -85,8 +85,8 @@ std::string printName(size_t position, std::string_view pdfName) {
 
 std::string guTake(std::string_view tariff, std::string_view client, std::string_view reference,
                    std::string_view batch) {
-    return "GU|" + std::string(tariff) + "|" + std::string(client) + "|" +
-           std::string(reference) + "|" + std::string(batch);
+    return "GU|" + std::string(tariff) + "|" + std::string(client) + "|" + std::string(reference) +
+           "|" + std::string(batch);
 }
 
 std::string BoxCount::next(std::string_view basinKey, size_t perBox) {
@@ -105,7 +105,7 @@ size_t boxSize(int bustePerSCATOLA) {
 // --- the rows of a document ------------------------------------------------------------------
 
 std::vector<std::string> CardRow::cells() const {
-    return {position, recipient, boxText,  serviceText, approval, trackCode,
+    return {position,   recipient, boxText,  serviceText, approval, trackCode,
             dataMatrix, trackText, firmText, jobDate,     sender,   reference};
 }
 
@@ -137,14 +137,12 @@ DocumentRows documentRows(const DocumentRecord& r, const DocumentPlace& place,
 
     CardRow& card = rows.card;
     card.position = position;
-    card.recipient =
-        title + "§" + nameBlock + "§" + addressBlock + "§" + capTown + "§" + extraLine;
+    card.recipient = title + "§" + nameBlock + "§" + addressBlock + "§" + capTown + "§" + extraLine;
     card.boxText = place.boxText;
     card.serviceText = c.card.serviceText;
     card.approval = c.approval;
     card.trackCode = r.trackCode();
-    card.dataMatrix = cardDataMatrix(c.card, r.fields(), place.position, c.approval,
-                                     r.trackCode());
+    card.dataMatrix = cardDataMatrix(c.card, r.fields(), place.position, c.approval, r.trackCode());
     card.trackText = r.trackCode();
     card.firmText = c.firmText;
     card.jobDate = vb::Format(c.jobDate, "dd/mm/yyyy");
