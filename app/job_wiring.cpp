@@ -44,13 +44,7 @@ void ServerJobHost::pause(int ms) {
 JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
                      PrintWiring& print, LinksWiring& links)
     : server_(server), intake_(intake), host_(server, mail, intake),
-      products_(
-          server, print, links,
-          [this]() -> jobs::JobState& {
-              ensure();
-              return builder_->state();
-          },
-          [this] { return builder_ ? &builder_->state() : nullptr; }) {
+      products_(server, print, links) {
     server.operations().jobs = this;
 }
 
