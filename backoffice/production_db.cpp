@@ -3,6 +3,7 @@
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 
 #include <array>
 #include <system_error>
@@ -39,23 +40,10 @@ std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
     for (const platform::FileInfo& f : files.list(folder, "*.003")) {
         ReplayReceipt r;
         r.clsid = f.name.substr(0, f.name.size() >= 4 ? f.name.size() - 4 : 0);
-        const std::string content = files.readAll(dir + f.name).value_or("");
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < content.size() && lines.size() < 3) {
-            std::size_t end = content.find('\n', start);
-            if (end == std::string::npos)
-                end = content.size();
-            std::string line = content.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(std::move(line));
-            start = end + 1;
-        }
-        lines.resize(3);
-        r.line1 = lines[0];
-        r.line2 = lines[1];
-        r.line3 = lines[2];
+        const records::TextLines lines(files.readAll(dir + f.name).value_or(""), 3);
+        r.line1 = lines.line(0);
+        r.line2 = lines.line(1);
+        r.line3 = lines.line(2);
         out.push_back(std::move(r));
     }
     return out;

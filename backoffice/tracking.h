@@ -11,6 +11,8 @@
 // names only when complete.
 #pragma once
 
+#include "records/receipt.h"
+#include "records/text_lines.h"
 #include "shell/services.h"
 #include "shell/settings.h"
 
@@ -155,9 +157,11 @@ private:
     // A name of the tracking folders or a receipt that is planted (a link, a FIFO, ...) or cannot
     // be read or written: one daily-log line per name and reason in the server's life.
     void noteRefused(const char* step, const std::string& path, platform::Refusal why);
-    // A file's lines (see readLines) and a receipt written whole, both guarded, a refusal noted.
+    // A file's lines (records::TextLines; lines beyond the file read as ""), a receipt's lines
+    // (within its size limit) and a receipt written whole, all guarded, a refusal noted.
     std::vector<std::string> lines(const std::string& path, size_t wanted);
-    void receipt(const std::string& path, const std::vector<std::string>& lines);
+    records::TextLines receiptLines(const std::string& path);
+    void receipt(const std::string& path, const records::Receipt& receipt);
 
     TrackingConfig config_;
     shell::Services& svc_;

@@ -2,7 +2,10 @@
 // codes of the "Lavorati" folder.
 #include "backoffice/tracking.h"
 
+#include "platform/outside_text.h"
 #include "platform/vb_text.h"
+#include "records/receipt.h"
+#include "records/text_lines.h"
 
 #include <cctype>
 #include <unordered_map>
@@ -10,40 +13,6 @@
 namespace vorn::backoffice {
 
 namespace {
-
-constexpr const char* kPosted = "CONSEGNATO ALLE POSTE";
-
-// The lines of a file without their line ends; lines beyond the file read as "". The file is
-// read guarded (a receipt or a list in a folder others write to); `why` tells a refusal.
-std::vector<std::string> readLines(const platform::FileLayer& files, const std::string& path,
-                                   size_t wanted, platform::Refusal& why) {
-    std::vector<std::string> lines;
-    const std::string bytes = files.readGuarded(path, why).value_or("");
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    if (lines.size() < wanted)
-        lines.resize(wanted);
-    return lines;
-}
-
-// A receipt written whole, each line ending in CR LF; it replaces the old one only when
-// complete, and never a link or a FIFO planted at its name.
-platform::Refusal writeReceipt(platform::FileLayer& files, const std::string& path,
-                               const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& l : lines)
-        bytes += l + "\r\n";
-    return files.replaceGuarded(path, bytes);
-}
 
 // The first row of the outcome list for each key (the text of one column): the same row a
 // search from the top finds, without walking the list for every receipt.
@@ -60,13 +29,27 @@ std::unordered_map<std::string, const platform::ListRow*> firstRows(const platfo
 
 std::vector<std::string> Tracking::lines(const std::string& path, size_t wanted) {
     platform::Refusal why = platform::Refusal::None;
-    std::vector<std::string> out = readLines(svc_.files(), path, wanted, why);
+    std::vector<std::string> out = records::TextLines::readGuarded(svc_.files(), path, why).take();
     noteRefused("trkREAD", path, why);
+    if (out.size() < wanted)
+        out.resize(wanted);
     return out;
 }
 
-void Tracking::receipt(const std::string& path, const std::vector<std::string>& lines) {
-    noteRefused("trkRECEIPT", path, writeReceipt(svc_.files(), path, lines));
+records::TextLines Tracking::receiptLines(const std::string& path) {
+    platform::Refusal why = platform::Refusal::None;
+    bool tooLarge = false;
+    records::TextLines out = records::Receipt::read(svc_.files(), path, why, tooLarge);
+    noteRefused("trkREAD", path, why);
+    if (tooLarge && svc_.firstNotice("trkREAD|" + path + "|size"))
+        svc_.logWRITE("    trkREAD|REFUSED", ": ",
+                      "[" + platform::escapeControlBytes(path) + "] oltre " +
+                          std::to_string(records::kReceiptLimit) + " byte: non una ricevuta");
+    return out;
+}
+
+void Tracking::receipt(const std::string& path, const records::Receipt& receipt) {
+    noteRefused("trkRECEIPT", path, receipt.write(svc_.files(), path));
 }
 
 bool isClsid(const std::string& text) {
@@ -106,7 +89,8 @@ void Tracking::matchReceipts(const std::string& parsedName, bool rm, const Recei
         return;
     platform::Dialogs& ui = svc_.dialogs();
     ui.setBusyCursor(true);
-    const std::vector<platform::FileInfo> receipts = files.list(config_.pathFTP, "*.001");
+    const std::vector<platform::FileInfo> receipts =
+        files.list(config_.pathFTP, std::string("*") + records::kTakenOverEnding);
     loadParsed(parsed, rm);
     const auto rows = firstRows(svc_.window().lvwTRK, rm ? 1 : 0);
     const int n = static_cast<int>(receipts.size());
@@ -132,20 +116,19 @@ void Tracking::trkVerRACCMARKET() {
     matchReceipts(
         kParsedRM, true,
         [&](const std::string& name, const std::string&) {
-            std::string code = lines(config_.pathFTP + name, 2)[1];
+            std::string code = receiptLines(config_.pathFTP + name).line(1);
             return code.size() == 12 ? code : std::string();
         },
         [&](const std::string& clsid, const std::string& base, const std::string& code,
             const platform::ListRow& row) {
-            if (!files.isFile(base + ".002"))
-                receipt(base + ".002", {">> NON PRESENTE <<", code, kPosted});
+            if (!files.isFile(base + records::kPostedEnding))
+                receipt(base + records::kPostedEnding, records::Receipt::postedNotPresent(code));
             const std::string& date = row.cell(2);
-            const std::string day =
-                date.size() == 8
-                    ? vb::Mid(date, 7, 2) + "/" + vb::Mid(date, 5, 2) + "/" + vb::Mid(date, 1, 4)
-                    : ">> NON VALIDA <<";
-            receipt(base + ".003", {day, row.cell(3), row.cell(4)});
-            host_.dbTrackUPDATE(clsid, date.size() == 8 ? day : date, row.cell(3), row.cell(4));
+            receipt(base + records::kOutcomeEnding,
+                    records::Receipt::outcomeRegistered(date, row.cell(3), row.cell(4)));
+            host_.dbTrackUPDATE(clsid,
+                                date.size() == 8 ? records::Receipt::registeredDate(date) : date,
+                                row.cell(3), row.cell(4));
         });
 }
 
@@ -154,16 +137,19 @@ void Tracking::trkVerPOSTATIME() {
     matchReceipts(
         kParsedPT, false,
         [&](const std::string&, const std::string& base) {
-            if (!files.isFile(base + ".002"))
+            if (!files.isFile(base + records::kPostedEnding))
                 return std::string();
-            std::string code = lines(base + ".002", 2)[1];
+            std::string code = receiptLines(base + records::kPostedEnding).line(1);
             return code.size() == 72 ? code : std::string();
         },
         [&](const std::string& clsid, const std::string& base, const std::string&,
             const platform::ListRow& row) {
-            const std::string status = "(" + row.cell(2) + ") " + row.cell(3);
-            receipt(base + ".003", {row.cell(1), status, row.cell(4)});
-            host_.dbTrackUPDATE(clsid, row.cell(1), status, row.cell(4));
+            receipt(
+                base + records::kOutcomeEnding,
+                records::Receipt::outcomeTimed(row.cell(1), row.cell(2), row.cell(3), row.cell(4)));
+            host_.dbTrackUPDATE(clsid, row.cell(1),
+                                records::Receipt::timedStatus(row.cell(2), row.cell(3)),
+                                row.cell(4));
         });
 }
 
@@ -198,14 +184,14 @@ void Tracking::trkLoad2DCOMM() {
                 continue;
             }
             const std::string base = config_.pathFTP + clsid;
-            if (files.isFile(base + ".003"))
+            if (files.isFile(base + records::kOutcomeEnding))
                 continue;
             std::string first;
-            if (files.isFile(base + ".002"))
-                first = lines(base + ".002", 3)[0];
+            if (files.isFile(base + records::kPostedEnding))
+                first = receiptLines(base + records::kPostedEnding).line(0);
             else
                 first = vb::Mid(date, 7, 2) + "-" + vb::Mid(date, 5, 2) + "-" + vb::Mid(date, 1, 4);
-            receipt(base + ".002", {first, code, kPosted, "", "", ""});
+            receipt(base + records::kPostedEnding, records::Receipt::postedTimed(first, code));
         }
         files.rename(path, path + ".OLD");
     }

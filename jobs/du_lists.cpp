@@ -5,6 +5,7 @@
 #include "jobs/job_files.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "records/metadata_file.h"
 #include "shell/backups.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
@@ -36,27 +37,6 @@ DuContractSettings readContract(const shell::Services& svc, const char* section,
     c.productCode = readKey(svc, section, "duPRODOTTO", product);
     c.approvalCode = readKey(svc, section, "duOMOLOGA", "000000000");
     return c;
-}
-
-// Line 2 of a metadata file split at ";"; nullopt when the file cannot be read or has no
-// second line. The file lies in the intake: read guarded, a link or a FIFO there is not read.
-std::optional<std::vector<std::string>> metadataRecord(platform::FileLayer& files,
-                                                       const std::string& path) {
-    platform::Refusal why = platform::Refusal::None;
-    const std::optional<std::string> text = files.readGuarded(path, why);
-    if (!text)
-        return std::nullopt;
-    const size_t first = text->find('\n');
-    if (first == std::string::npos)
-        return std::nullopt;
-    const size_t end = text->find('\n', first + 1);
-    std::string line =
-        text->substr(first + 1, end == std::string::npos ? std::string::npos : end - first - 1);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (end == std::string::npos && line.empty())
-        return std::nullopt;
-    return vb::Split(line, ";");
 }
 
 } // namespace
@@ -170,13 +150,16 @@ DuResult DuLists::duCREA(DuContractKind kind) {
     for (size_t i = 0; i < n; ++i) {
         const std::string& name = shown->cell(i, docrow::kFile);
         const std::string path = settings_.general.pathFTP + name;
-        std::optional<std::vector<std::string>> rec = metadataRecord(files, path);
-        if (!rec || rec->size() < meta::kFields)
+        // The file lies in the intake: read guarded and within the intake's limit.
+        const records::MetadataFile file = records::MetadataFile::read(
+            files, path, records::metadataLimit(settings_.general.metaMAXKB));
+        records::MetadataRecord rec = file.record();
+        if (!file.ok() || rec.count() < meta::kFields)
             return stop(r,
                         "Impossibile creare la DU:\r\nmetadati mancanti o incompleti nel file\r\n" +
                             path,
                         who + "metadati mancanti o incompleti (" + path + ")");
-        records.push_back(std::move(*rec));
+        records.push_back(rec.fields());
     }
 
     const std::string id = qe ? pools_.idPadreGET_QE(false) : pools_.idPadreGET_VM(false);

@@ -2,6 +2,7 @@
 
 #include "platform/path_layer.h"
 #include "platform/vb_text.h"
+#include "records/receipt.h"
 
 #include <array>
 #include <system_error>
@@ -48,7 +49,7 @@ std::optional<IntakeFolder::Kind> kindOf(std::string_view name) {
         return IntakeFolder::Kind::Pdf;
     if (equalFolded(end, ".txt"))
         return IntakeFolder::Kind::Meta;
-    if (end == ".001")
+    if (end == records::kTakenOverEnding)
         return IntakeFolder::Kind::Receipt;
     return std::nullopt;
 }

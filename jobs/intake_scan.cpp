@@ -10,6 +10,8 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
+#include "records/metadata_file.h"
+#include "records/receipt.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
@@ -38,7 +40,7 @@ std::string rowNumber(size_t n) {
 }
 
 // What the list shows of a metadata record: its tag (the record + ";;"), its field count and
-// fields 9, 28 and 29 (empty when the record has fewer).
+// its CAP, CLSID and code (fields 9, 28 and 29; empty when the record has fewer).
 void takeRecord(WaitingDoc& doc, std::string_view record) {
     // Held for every waiting document until it is built: sized to the text, not grown to it.
     std::string tag;
@@ -53,11 +55,11 @@ void takeRecord(WaitingDoc& doc, std::string_view record) {
         if (i < doc.tag.size() && doc.tag[i] != ';')
             continue;
         const WaitingDoc::Field f{start, static_cast<uint32_t>(i) - start};
-        if (count == 9)
+        if (count == records::meta::kCap)
             doc.field9 = f;
-        else if (count == 28)
+        else if (count == records::meta::kClsid)
             doc.field28 = f;
-        else if (count == 29)
+        else if (count == records::meta::kTrack)
             doc.field29 = f;
         ++count;
         start = static_cast<uint32_t>(i) + 1;
@@ -82,18 +84,13 @@ std::string shownTimeOf(std::string_view sort) {
 
 std::string extractMETA(const platform::FileLayer& files, const std::string& path,
                         std::size_t limit, bool* tooLarge, platform::Refusal* why) {
-    bool over = false;
-    platform::Refusal found = platform::Refusal::None;
-    const auto content = files.readGuarded(path, limit, over, found);
+    records::MetadataFile file = records::MetadataFile::read(files, path, limit);
     if (tooLarge)
-        *tooLarge = over;
+        *tooLarge = file.status() == records::MetadataFile::Status::TooLarge;
     if (why)
-        *why = found;
-    if (content) {
-        std::vector<std::string> lines = splitTextLines(*content, 2);
-        if (lines.size() >= 2)
-            return std::move(lines[1]);
-    }
+        *why = file.refusal();
+    if (file.ok())
+        return file.recordLine();
     return kMetaErrorPrefix + path + "|";
 }
 
@@ -381,7 +378,7 @@ std::optional<int> Intake::countPages(Scan& scan, WaitingDoc& doc, const std::st
 }
 
 bool Intake::takeOverIfNew(Scan& scan, std::string_view clsid, int pages, ShownFields& shown) {
-    scan.receipt.assign(clsid).append(".001");
+    scan.receipt.assign(clsid).append(records::kTakenOverEnding);
     if (folder_.hasReceipt(scan.receipt))
         return true;
     // A document whose row cannot be written waits, unlisted, with no code taken.

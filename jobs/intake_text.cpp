@@ -1,6 +1,7 @@
 #include "jobs/intake_text.h"
 
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 
 namespace vorn::jobs {
 
@@ -45,19 +46,7 @@ const std::vector<CodeRule> kRules = {
 } // namespace
 
 std::vector<std::string> splitTextLines(std::string_view content, size_t maxLines) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < content.size() && lines.size() < maxLines; ++i) {
-        if (content[i] != '\r' && content[i] != '\n')
-            continue;
-        lines.emplace_back(content.substr(start, i - start));
-        if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < content.size() && lines.size() < maxLines)
-        lines.emplace_back(content.substr(start));
-    return lines;
+    return records::splitLines(content, maxLines);
 }
 
 const std::vector<CodeRule>& codeRules() { return kRules; }

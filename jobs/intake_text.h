@@ -17,8 +17,8 @@ inline constexpr const char* kCodeFailed = "***********";
 // What a pool entry that is not 11 characters long yields in place of a code.
 inline constexpr const char* kLengthError = "lungh. 11!";
 
-// The lines of a metadata or code-pool file: each line ends at CR LF, CR or LF; a last line
-// without its end counts.
+// The lines of a metadata or code-pool file (records::splitLines): each line ends at CR LF, CR
+// or LF; a last line without its end counts.
 std::vector<std::string> splitTextLines(std::string_view content, size_t maxLines = SIZE_MAX);
 
 // Where the code text of a document comes from.

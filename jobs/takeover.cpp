@@ -8,6 +8,8 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
+#include "records/metadata_file.h"
+#include "records/receipt.h"
 #include "shell/services.h"
 
 namespace vorn::jobs {
@@ -16,28 +18,14 @@ namespace {
 
 constexpr const char* kAttention = "ATTENZIONE";
 constexpr const char* kStars = " ******************** ";
-constexpr size_t kRecordFields = 28;
 
 using S = CodeSource;
-
-std::string joinFields(const std::vector<std::string>& fields, size_t count) {
-    std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        if (i)
-            out += ';';
-        if (i < fields.size())
-            out += fields[i];
-    }
-    return out;
-}
 
 } // namespace
 
 std::string takenOverRecord(const std::vector<std::string>& fields, std::string_view clsid,
                             std::string_view code) {
-    std::string line = joinFields(fields, std::min(fields.size(), kRecordFields));
-    line.append(";").append(clsid).append(";").append(code);
-    return line;
+    return records::extendedRecord(fields, clsid, code);
 }
 
 TakeOver::TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
@@ -114,19 +102,19 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     const std::string metaPath = pathFTP + metaName;
     const std::string docName = vb::Left(metaName, std::max<int64_t>(0, vb::Len(metaName) - 4));
     const std::string clsid = vb::Left(docName, 36);
-    const std::string receipt = pathFTP + clsid + ".001";
+    const std::string receipt =
+        records::receiptPath(pathFTP, clsid, records::ReceiptKind::TakenOver);
     const std::string pdf =
         vb::Left(metaPath, std::max<int64_t>(0, vb::Len(metaPath) - 4)) + ".pdf";
 
     // The record first: a record that cannot carry the code takes none.
     // Both files are the customer's: a link or a FIFO at either name is refused before a code
     // is taken, and never followed or waited on.
-    bool tooLarge = false;
-    platform::Refusal why = platform::Refusal::None;
-    const auto content =
-        services_.files().readGuarded(metaPath, metaFileLimit(settings_.general), tooLarge, why);
-    if (platform::isPlanted(why)) {
-        refuse(metaName, std::string("file dei metadati: ") + platform::refusalText(why));
+    const records::MetadataFile file =
+        records::MetadataFile::read(services_.files(), metaPath, metaFileLimit(settings_.general));
+    if (platform::isPlanted(file.refusal())) {
+        refuse(metaName,
+               std::string("file dei metadati: ") + platform::refusalText(file.refusal()));
         return result;
     }
     if (const platform::Refusal pdfWhy = services_.files().checkGuarded(pdf);
@@ -134,21 +122,18 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         refuse(metaName, std::string("PDF: ") + platform::refusalText(pdfWhy));
         return result;
     }
-    if (tooLarge) {
+    if (file.status() == records::MetadataFile::Status::TooLarge) {
         refuse(metaName, "file dei metadati oltre il limite (metaMAXKB)");
         return result;
     }
-    std::vector<std::string> lines =
-        content ? splitTextLines(*content, 2) : std::vector<std::string>();
-    if (lines.size() < 2) {
+    if (!file.ok()) {
         refuse(metaName, "file dei metadati illeggibile");
         return result;
     }
-    std::vector<std::string> names = vb::Split(lines[0], ";");
-    std::vector<std::string> fields = vb::Split(lines[1], ";");
-    if (fields.size() < kRecordFields) {
-        refuse(metaName, "il record ha " + std::to_string(fields.size()) + " campi invece di " +
-                             std::to_string(kRecordFields));
+    const records::MetadataRecord record = file.record();
+    if (!record.canBeTakenOver()) {
+        refuse(metaName, "il record ha " + std::to_string(record.count()) + " campi invece di " +
+                             std::to_string(records::meta::kTakenOverFields));
         return result;
     }
 
@@ -182,13 +167,8 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
 
     // The metadata cut to 28 fields (the column names too, padded when they are fewer)
     // and extended.
-    std::string line1 = lines[0];
-    if (fields.size() > kRecordFields)
-        line1 = joinFields(names, kRecordFields);
-    line1 += ";vorn_CLSID;vorn_TRACKCODE";
-    const std::string line2 = takenOverRecord(fields, clsid, code);
-    if (services_.files().replaceGuarded(metaPath,
-                                         line1 + "\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n") !=
+    const records::ExtendedMetadata extended = file.extended(clsid, code);
+    if (records::MetadataFile::write(services_.files(), metaPath, extended) !=
         platform::Refusal::None) {
         stuck(metaName, "impossibile riscrivere il file dei metadati (codice |" + code + "|)");
         return result;
@@ -197,7 +177,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     // its row, also after a crash between the two (the row is keyed by the CLSID, so writing
     // it again at the next attempt only updates it).
     if (rowWriter_) {
-        std::vector<std::string> row = vb::Split(line2 + ";;", ";");
+        std::vector<std::string> row = vb::Split(extended.record + ";;", ";");
         if (row.size() < 30)
             row.resize(30);
         if (!rowWriter_(row, pageCount)) {
@@ -206,8 +186,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         }
     }
     // The receipt, last: from now on the document counts as taken over.
-    if (services_.files().replaceGuarded(
-            receipt, time + "\r\n" + code + "\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n") !=
+    if (records::Receipt::takenOver(time, code).write(services_.files(), receipt) !=
         platform::Refusal::None) {
         stuck(metaName, "impossibile scrivere la ricevuta " + receipt + " (codice |" + code + "|)");
         return result;

@@ -3,6 +3,7 @@
 #include "platform/vb_text.h"
 #include "print/page_copy.h"
 #include "print/source_door.h"
+#include "records/metadata_file.h"
 #include "shell/services.h"
 
 namespace vorn::print {
@@ -70,19 +71,10 @@ bool stampaCOLORE(PrintContext& ctx, std::string_view pdfPath) {
     const std::string txt = std::string(pdfPath.substr(0, pdfPath.size() - 4)) + ".txt";
     if (!shell::isTrue(ctx.services.fileEXISTS(txt)))
         return false;
-    const auto bytes = ctx.services.files().readAll(txt);
-    if (!bytes)
-        return false;
-    // The second line, without its line end.
-    const std::size_t first = bytes->find('\n');
-    if (first == std::string::npos)
-        return false;
-    std::string line = bytes->substr(first + 1);
-    line = line.substr(0, line.find('\n'));
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    const auto fields = vb::Split(line, ";");
-    return fields.size() > 25 && fields[25] == "1";
+    // Read as the intake reads it: guarded and within its size limit.
+    const records::MetadataFile meta = records::MetadataFile::read(
+        ctx.services.files(), txt, records::metadataLimit(ctx.settings.general.metaMAXKB));
+    return meta.ok() && meta.record().colour();
 }
 
 } // namespace vorn::print

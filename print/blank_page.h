@@ -17,7 +17,8 @@ namespace vorn::print {
 bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath);
 
 // True when the document's metadata file (the PDF's path with its last four characters
-// replaced by ".txt") exists and field 25 of its second line is exactly "1".
+// replaced by ".txt") exists and its record's colour field (25) is exactly "1". A file larger
+// than the intake's limit (metaMAXKB), or a link or a FIFO at its name, is not read: false.
 bool stampaCOLORE(PrintContext& ctx, std::string_view pdfPath);
 
 } // namespace vorn::print

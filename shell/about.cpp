@@ -2,6 +2,7 @@
 
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 #include "shell/info_report.h"
 #include "shell/secret_mask.h"
 #include "shell/services.h"
@@ -18,30 +19,6 @@ namespace vorn::shell {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-
-// Lines as a line reader sees them: CR LF, LF or CR end a line; a last line without an end
-// counts, an end after the last line adds no empty line.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            continue;
-        }
-        line += c;
-        open = true;
-    }
-    if (open)
-        lines.push_back(std::move(line));
-    return lines;
-}
 
 // The INI file's lines with what the box needs to know of each: the section it stands in and,
 // for a line "key=value", its key, its value and whether the key is a secret (by the settings
@@ -79,7 +56,7 @@ bool isSecretKey(const std::string& section, const std::string& key) {
 std::vector<IniLine> iniLines(const std::string& text) {
     std::vector<IniLine> out;
     std::string section;
-    for (std::string& line : splitLines(text)) {
+    for (std::string& line : records::splitLines(text)) {
         IniLine l;
         const std::string t = trimmed(line);
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
@@ -164,7 +141,7 @@ std::string AboutBox::joinedLines(Services& services, std::string_view path) {
         return "";
     std::string out;
     bool first = true;
-    for (const std::string& line : splitLines(*text)) {
+    for (const std::string& line : records::splitLines(*text)) {
         if (!first)
             out += kCrLf;
         out += line;

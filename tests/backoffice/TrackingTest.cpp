@@ -255,6 +255,30 @@ TEST_F(Tracking, MatchesTimedMailToTheReceipts) {
               platform::cp1252ToUtf8("06-03-2026|(20) In giacenza - Presso l'ufficio di Forlì\n"));
 }
 
+// A file at a receipt's name larger than any receipt is not read: its code matches nothing, and
+// the daily log tells it once however many runs meet it.
+TEST_F(Tracking, AFileTooLargeForAReceiptIsNotMatchedAndToldOnce) {
+    createDatabase();
+    putPTReports();
+    auto t = makeTracking();
+    t.trkParsePOSTATIME();
+    writeReceipt(kA, ".001", {"16-12-2025 07:00:00", "dopo la postalizzazione", "PRESO IN CARICO"});
+    writeReceipt(
+        kA, ".002",
+        {"16-12-2025", code72(1, "PI0300"), "CONSEGNATO ALLE POSTE", std::string(70000, 'x')});
+    addPostaRows({kA});
+    t.trkVerPOSTATIME();
+    t.trkVerPOSTATIME();
+    EXPECT_FALSE(fs::exists(ftp() / (std::string(kA) + ".003")));
+    EXPECT_EQ(outcome(kA), "|\n");
+    size_t told = 0;
+    for (const std::string& l : logLines())
+        told += l.find("trkREAD|REFUSED") != std::string::npos &&
+                l.find(std::string(kA) + ".002] oltre 65536 byte: non una ricevuta") !=
+                    std::string::npos;
+    EXPECT_EQ(told, 1u);
+}
+
 TEST_F(Tracking, WithoutParsedFileTheMatchingWritesNothing) {
     writeReceipt(kA, ".001", {"16-12-2025 07:00:00", "123456789012", "PRESO IN CARICO"});
     auto t = makeTracking();

@@ -197,6 +197,16 @@ TEST_F(BlankPage, TheColourFlagIsField25OfTheSecondLine) {
     }
     fs::remove(docs / "doc.txt");
     EXPECT_FALSE(print::stampaCOLORE(ctx, "X:\\doc.pdf"));
+
+    // Read as the intake reads it: within its limit (metaMAXKB), and a link is not followed.
+    TestFolder::write(docs / "doc.txt", meta("1") + std::string(1500, ' '));
+    settings.general.metaMAXKB = 1;
+    EXPECT_FALSE(print::stampaCOLORE(ctx, "X:\\doc.pdf"));
+    settings.general.metaMAXKB = 2;
+    EXPECT_TRUE(print::stampaCOLORE(ctx, "X:\\doc.pdf"));
+    fs::rename(docs / "doc.txt", docs / "colour.txt");
+    fs::create_symlink(docs / "colour.txt", docs / "doc.txt");
+    EXPECT_FALSE(print::stampaCOLORE(ctx, "X:\\doc.pdf"));
 }
 
 } // namespace

@@ -1,0 +1,118 @@
+// The three receipts in each of their forms, byte for byte; their one writer (a replacing write
+// that refuses a link or a FIFO at the name and leaves what it names alone); their reader under
+// its size limit.
+#include "records/receipt.h"
+
+#include "records_share.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn::records;
+using vorn::platform::DateTime;
+using vorn::platform::Refusal;
+using vorn::test::TestFolder;
+
+namespace {
+
+const std::string kCode72(72, '7');
+
+TEST(Receipt, EachFormHasItsExactBytes) {
+    struct Case {
+        const char* form;
+        Receipt receipt;
+        ReceiptKind kind;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"taken over", Receipt::takenOver("16-12-2025 09:05:01", "RM1234567890"),
+         ReceiptKind::TakenOver,
+         "16-12-2025 09:05:01\r\nRM1234567890\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n"},
+        {"taken over, status text",
+         Receipt::takenOver("01-01-2026 00:00:00", "posta non tracciata"), ReceiptKind::TakenOver,
+         "01-01-2026 00:00:00\r\nposta non tracciata\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n"},
+        {"taken over, no code", Receipt::takenOver("01-01-2026 00:00:00", ""),
+         ReceiptKind::TakenOver,
+         "01-01-2026 00:00:00\r\n\r\nPRESO IN CARICO\r\n\r\n\r\n\r\n\r\n\r\n"},
+        {"posted by the job", Receipt::posted(DateTime::ymd(2025, 12, 16), "RM1234567890"),
+         ReceiptKind::Posted, "16-12-2025\r\nRM1234567890\r\nCONSEGNATO ALLE POSTE\r\n"},
+        {"posted, timed code", Receipt::postedTimed("03-02-2026", kCode72), ReceiptKind::Posted,
+         "03-02-2026\r\n" + kCode72 + "\r\nCONSEGNATO ALLE POSTE\r\n\r\n\r\n\r\n"},
+        {"posted, not present", Receipt::postedNotPresent("123456789012"), ReceiptKind::Posted,
+         ">> NON PRESENTE <<\r\n123456789012\r\nCONSEGNATO ALLE POSTE\r\n"},
+        {"outcome, registered",
+         Receipt::outcomeRegistered("20260131", "CONSEGNATO", "Al destinatario"),
+         ReceiptKind::Outcome, "31/01/2026\r\nCONSEGNATO\r\nAl destinatario\r\n"},
+        {"outcome, registered, bad date", Receipt::outcomeRegistered("2026013", "IN GIACENZA", ""),
+         ReceiptKind::Outcome, ">> NON VALIDA <<\r\nIN GIACENZA\r\n\r\n"},
+        {"outcome, timed", Receipt::outcomeTimed("31-01-2026", "03", "Recapitato", "ore 10"),
+         ReceiptKind::Outcome, "31-01-2026\r\n(03) Recapitato\r\nore 10\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(c.receipt.kind(), c.kind);
+        EXPECT_EQ(c.receipt.bytes(), c.bytes);
+    }
+}
+
+TEST(Receipt, NamedAfterTheClsidWithTheEndingOfItsKind) {
+    const std::string clsid = "0123ABCD-0000-1111-2222-333344445555";
+    EXPECT_EQ(receiptPath("X:\\in\\", clsid, ReceiptKind::TakenOver), "X:\\in\\" + clsid + ".001");
+    EXPECT_EQ(receiptPath("X:\\in\\", clsid, ReceiptKind::Posted), "X:\\in\\" + clsid + ".002");
+    EXPECT_EQ(receiptPath("X:\\in\\", clsid, ReceiptKind::Outcome), "X:\\in\\" + clsid + ".003");
+}
+
+TEST(Receipt, WritesWholeInPlaceOfTheOldAndReadsBack) {
+    vorn::test::RecordsShare share;
+    TestFolder::write(share.at("c.002"),
+                      std::string(500, 'o') + "\r\nold\r\nlonger than the new\r\n");
+    const Receipt r = Receipt::postedNotPresent("123456789012");
+    ASSERT_EQ(r.write(share.files, "X:\\c.002"), Refusal::None);
+    EXPECT_EQ(TestFolder::read(share.at("c.002")), r.bytes());
+    // No scratch file of the write is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(share.intake),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    Refusal why = Refusal::Failed;
+    bool tooLarge = true;
+    const TextLines lines = Receipt::read(share.files, "X:\\c.002", why, tooLarge);
+    EXPECT_EQ(why, Refusal::None);
+    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(lines.all(), r.lines());
+    EXPECT_EQ(lines.line(1), "123456789012");
+    EXPECT_EQ(lines.line(5), "");
+}
+
+TEST(Receipt, ALinkOrAFifoAtTheNameIsRefusedAndLeftAsItWas) {
+    vorn::test::RecordsShare share;
+    share.plantLink("l.002");
+    share.plantFifo("f.003");
+    const Receipt r = Receipt::posted(DateTime::ymd(2025, 12, 16), "K");
+    EXPECT_EQ(r.write(share.files, "X:\\l.002"), Refusal::Link);
+    EXPECT_EQ(Receipt::outcomeTimed("d", "1", "x", "").write(share.files, "X:\\f.003"),
+              Refusal::Fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(share.at("l.002")));
+    EXPECT_TRUE(std::filesystem::is_fifo(share.at("f.003")));
+    EXPECT_EQ(TestFolder::read(share.outside), "kept");
+
+    Refusal why = Refusal::None;
+    bool tooLarge = false;
+    EXPECT_TRUE(Receipt::read(share.files, "X:\\l.002", why, tooLarge).empty());
+    EXPECT_EQ(why, Refusal::Link);
+    EXPECT_TRUE(Receipt::read(share.files, "X:\\f.003", why, tooLarge).empty());
+    EXPECT_EQ(why, Refusal::Fifo);
+}
+
+TEST(Receipt, AFileLargerThanAReceiptIsNotRead) {
+    vorn::test::RecordsShare share;
+    TestFolder::write(share.at("c.002"), "x\r\n" + std::string(kReceiptLimit, 'y'));
+    TestFolder::write(share.at("d.002"), "x\r\n" + std::string(kReceiptLimit - 3, 'y'));
+    Refusal why = Refusal::None;
+    bool tooLarge = false;
+    EXPECT_TRUE(Receipt::read(share.files, "X:\\c.002", why, tooLarge).empty());
+    EXPECT_TRUE(tooLarge);
+    EXPECT_EQ(Receipt::read(share.files, "X:\\d.002", why, tooLarge).line(0), "x");
+    EXPECT_FALSE(tooLarge);
+}
+
+} // namespace
