@@ -9,6 +9,7 @@
 #include "platform/file_layer.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "records/receipt.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings.h"
@@ -21,11 +22,6 @@
 namespace vorn::jobs {
 
 namespace {
-
-const std::string& field(const std::vector<std::string>& r, size_t i) {
-    static const std::string empty;
-    return i < r.size() ? r[i] : empty;
-}
 
 // The records the intake scan carries in lvwFILE's rows (each row's tag: the record + ";;"), by
 // the row's place in the scan (its tool tip, which the per-job copies keep).
@@ -52,30 +48,30 @@ std::optional<std::string> carriedRecord(const CarriedRecords& carried,
     if (!scanned.tag.ends_with(";;"))
         return std::nullopt;
     std::string line = scanned.tag.substr(0, scanned.tag.size() - 2);
-    const std::vector<std::string> fields = vb::Split(line, ";");
+    const records::MetadataRecord record(line);
     const std::string& clsid = scanned.cell(docrow::kClsid);
     const std::string& code = scanned.cell(docrow::kTrack);
-    if (field(fields, meta::kClsid) == clsid && field(fields, meta::kTrack) == code)
-        return fields.size() == meta::kFields ? std::optional<std::string>(std::move(line))
-                                              : std::nullopt;
-    if (fields.size() < meta::kClsid)
+    if (record.clsid() == clsid && record.trackCode() == code)
+        return record.count() == meta::kFields ? std::optional<std::string>(std::move(line))
+                                               : std::nullopt;
+    if (record.count() < meta::kClsid)
         return std::nullopt;
-    return takenOverRecord(fields, clsid, code);
+    return takenOverRecord(record.fields(), clsid, code);
 }
 
 // A document's record line (line 2 of its metadata file): the one the intake scan read, which
 // the list row carries, when the file is still there; read from the file when the scan's row
 // is not at hand (a job whose list was filled otherwise). nullopt when the file is gone.
 std::optional<std::string> metadataRecord(shell::Services& svc, const CarriedRecords& carried,
-                                          const platform::ListRow& row, const std::string& meta) {
+                                          const platform::ListRow& row, const std::string& meta,
+                                          size_t limit) {
     if (std::optional<std::string> line = carriedRecord(carried, row))
         return svc.fileEXISTS(meta) == "True" ? line : std::nullopt;
-    platform::Refusal planted = platform::Refusal::None; // a link or FIFO: not read
-    const std::optional<std::string> text = svc.files().readGuarded(meta, planted);
-    std::vector<std::string> lines = text ? splitTextLines(*text, 2) : std::vector<std::string>{};
-    if (lines.size() < 2)
+    // Read as the intake reads it: guarded (a link or a FIFO is not read) and within its limit.
+    const records::MetadataFile file = records::MetadataFile::read(svc.files(), meta, limit);
+    if (!file.ok())
         return std::nullopt;
-    return std::move(lines[1]);
+    return file.recordLine();
 }
 
 } // namespace
@@ -126,6 +122,7 @@ StepResult BatchBuilder::check(BuildingJob& job) {
     const std::set<std::string> taken = documentsOfUnfinishedJobs(svc_.files(), svc_.peRC());
     size_t theirs = 0;
     const CarriedRecords carried = carriedRecords(svc_.window().lvwFILE);
+    const size_t metaLimit = records::metadataLimit(settings_.general.metaMAXKB);
     for (BuildingBatch* b : {&job.b008, &job.b009}) {
         // Documents follow zone and basin.
         b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
@@ -141,11 +138,10 @@ StepResult BatchBuilder::check(BuildingJob& job) {
             if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
                 d.receipts = it->second;
             std::optional<std::string> line =
-                metadataRecord(svc_, carried, row, pathFTP + d.metaName);
-            const std::vector<std::string> record =
-                line ? vb::Split(*line, ";") : std::vector<std::string>{};
+                metadataRecord(svc_, carried, row, pathFTP + d.metaName, metaLimit);
+            const DocumentRecord record = line ? DocumentRecord(*line) : DocumentRecord{};
             // The warning's text is fixed; the document's name follows on a line of its own.
-            if (record.size() < meta::kFields) {
+            if (record.count() < meta::kFields) {
                 svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
                 svc_.logWRITE("    ", "file: ", d.metaName);
                 continue;
@@ -155,9 +151,9 @@ StepResult BatchBuilder::check(BuildingJob& job) {
                 svc_.logWRITE("    ", "file: ", d.pdfName);
                 continue;
             }
-            if (field(record, meta::kCover) == "1") {
+            if (record.cover()) {
                 // Each logo code is looked for once in the job, not once per document.
-                const std::string logo = vb::UCase(vb::Left(field(record, meta::kCompany), 2));
+                const std::string logo = record.logoCode();
                 if (logosChecked.insert(logo).second) {
                     const std::string path = coverLogo(logo);
                     if (path.empty() || svc_.fileEXISTS(path) != "True")
@@ -233,7 +229,7 @@ bool BatchBuilder::buildDocument(BuildingJob& job, BuildingBatch& b, size_t inde
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
         return false;
     }
-    d.record = DocumentRecord::fromLine(d.recordLine);
+    d.record = DocumentRecord(d.recordLine);
     d.recordLine = {};
     readDocumentFlags(d.record);
     const int total = countPages(source, d.pages);
@@ -385,10 +381,10 @@ std::string BatchBuilder::receiptNameOf(const BuildingDocument& d) {
 std::string BatchBuilder::writeReceipt(const BuildingDocument& d) {
     const std::string& pathFTP = settings_.general.pathFTP;
     const std::string receiptName = receiptNameOf(d);
-    const std::string receiptText = receipt002(win_.dtpJOB, d.record.trackCode());
     // The intake folder is the customers': a link or a FIFO planted at the receipt's name is
     // refused, never followed or waited on.
-    const platform::Refusal why = svc_.files().writeGuarded(pathFTP, receiptName, receiptText);
+    const platform::Refusal why = records::Receipt::posted(win_.dtpJOB, d.record.trackCode())
+                                      .write(svc_.files(), pathFTP + receiptName);
     if (why != platform::Refusal::None)
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: impossibile scrivere " + d.clsid + ".002" +

@@ -7,19 +7,6 @@ namespace vorn::jobs {
 
 // --- the document's record -------------------------------------------------------------------
 
-DocumentRecord DocumentRecord::fromLine(std::string_view line) {
-    return DocumentRecord(vb::Split(std::string(line), ";"));
-}
-
-const std::string& DocumentRecord::field(size_t i) const {
-    static const std::string empty;
-    return i < f_.size() ? f_[i] : empty;
-}
-
-bool DocumentRecord::colour() const { return field(meta::kColour) == "1"; }
-bool DocumentRecord::duplex() const { return field(meta::kDuplex) == "1"; }
-bool DocumentRecord::cover() const { return field(meta::kCover) == "1"; }
-
 std::string DocumentRecord::reference() const { return vb::Trim(field(meta::kSpare2)); }
 
 std::string DocumentRecord::nameBlock() const {

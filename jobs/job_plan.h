@@ -16,21 +16,12 @@
 
 namespace vorn::jobs {
 
-// A document's metadata record (recMETA, fields 0 to 29) with its fields by name.
-class DocumentRecord {
+// A document's metadata record (recMETA, fields 0 to 29) with the fields and blocks the job
+// takes from it by name.
+class DocumentRecord : public records::MetadataRecord {
 public:
-    DocumentRecord() = default;
-    explicit DocumentRecord(std::vector<std::string> fields) : f_(std::move(fields)) {}
-    // The record line (line 2 of the metadata file), fields joined by ";".
-    static DocumentRecord fromLine(std::string_view line);
+    using records::MetadataRecord::MetadataRecord;
 
-    const std::vector<std::string>& fields() const { return f_; }
-    // A field by number; "" beyond the record's end.
-    const std::string& field(size_t i) const;
-
-    bool colour() const; // field 25 is "1" (docCOLORE)
-    bool duplex() const; // field 26 (docFRONTERETRO)
-    bool cover() const;  // field 27 (docFRONTESPIZIO)
     // Field 2 trimmed (docRIFERIMENTO).
     std::string reference() const;
     const std::string& title() const { return field(meta::kTitle); }
@@ -45,14 +36,9 @@ public:
     // The logo code of a cover page: the company code in capitals.
     std::string logoCode() const;
     const std::string& tariff() const { return field(meta::kTariff); }
-    const std::string& clsid() const { return field(meta::kClsid); }
-    const std::string& trackCode() const { return field(meta::kTrack); }
     // The sender as the postcard's return block: title, name block, address block, CAP town
     // province, joined by "§".
     std::string senderBlock() const;
-
-private:
-    std::vector<std::string> f_;
 };
 
 // A waiting document as the job takes it from its per-job list row: its names, zone and basin,

@@ -131,11 +131,6 @@ BatchApproval batchApproval(std::string_view batch, std::string_view t, std::str
     return {p.omoC6, ""};
 }
 
-std::string receipt002(const platform::DateTime& jobDate, std::string_view trackCode) {
-    return vb::Format(jobDate, "dd-mm-yyyy") + "\r\n" + std::string(trackCode) +
-           "\r\nCONSEGNATO ALLE POSTE\r\n";
-}
-
 int pageTotal(int pages, bool cover, bool duplex, bool* pad) {
     int total = pages;
     if (cover)

@@ -1,6 +1,6 @@
 // The job's rules that need no file: the postcard accounts and constants of a customer, the
-// box-label and postcard rules, the approval text of a batch, the .002 receipt's text, the page
-// total with cover and duplex padding and the inserter figure.
+// box-label and postcard rules, the approval text of a batch, the page total with cover and
+// duplex padding and the inserter figure.
 #pragma once
 
 #include "platform/datetime.h"
@@ -61,9 +61,6 @@ struct BatchApproval {
 BatchApproval batchApproval(std::string_view batch, std::string_view tariff,
                             std::string_view client, std::string_view omo008,
                             const shell::PrintSettings& print);
-
-// The .002 receipt: job date "dd-mm-yyyy", field 29, "CONSEGNATO ALLE POSTE" (CR LF each).
-std::string receipt002(const platform::DateTime& jobDate, std::string_view trackCode);
 
 // Page total of a document: p pages, plus 1 with a cover sheet (2 when duplex), plus 1 when
 // the duplex total is odd (then *pad is set).

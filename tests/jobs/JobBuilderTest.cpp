@@ -428,6 +428,36 @@ TEST(JobBuilder, OutsideTestModeTheJobIsRegisteredWithTheOrdersAndTheInserter) {
                            rig.builder->summary().jobName / "VR_20251216_OXEL_S0047.GU"));
 }
 
+// The busy cursor, on from the order on, goes off however the job ends: built, refused by the
+// GU counter, or cut short by a product that throws.
+TEST(JobBuilder, TheBusyCursorGoesOffWhateverEndsTheJob) {
+    enum class End { Built, Refused, Thrown };
+    for (const End end : {End::Built, End::Refused, End::Thrown}) {
+        JobRig rig;
+        rig.host.test = false;
+        rig.addDocument(JobRig::Doc());
+        rig.catalogue->updateLIST();
+        bool wasBusy = false;
+        if (end == End::Refused)
+            rig.host.guAnswers = {"****", "12"};
+        rig.products.onCall = [&](const std::string& call) {
+            if (call.rfind("I40nomeJAF", 0) == 0)
+                wasBusy = rig.fx.dialogs().busy();
+            if (end == End::Thrown && call.rfind("pdfSTAMPA_FP", 0) == 0)
+                throw std::runtime_error("product failed");
+        };
+        if (end == End::Thrown) {
+            EXPECT_THROW(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                         std::runtime_error);
+        } else {
+            EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                      end == End::Built ? jobs::kResultDone : jobs::kResultGuFailed);
+        }
+        EXPECT_TRUE(wasBusy) << static_cast<int>(end);
+        EXPECT_FALSE(rig.fx.dialogs().busy()) << static_cast<int>(end);
+    }
+}
+
 TEST(JobBuilder, ACustomerUnknownToTheOrdersInterfaceIsShownAndTheJobGoesOn) {
     JobRig rig({"OK"});
     rig.host.test = false;

@@ -49,7 +49,7 @@ std::string joined(const std::vector<std::string>& f) {
 } // namespace
 
 TEST(JobPlan, TheRecordNamesItsFields) {
-    const DocumentRecord r = DocumentRecord::fromLine(joined(sampleFields()));
+    const DocumentRecord r = DocumentRecord(joined(sampleFields()));
     EXPECT_FALSE(r.colour());
     EXPECT_TRUE(r.duplex());
     EXPECT_TRUE(r.cover());
@@ -65,7 +65,7 @@ TEST(JobPlan, TheRecordNamesItsFields) {
     EXPECT_EQ(r.trackCode(), "987654321097");
     EXPECT_EQ(r.senderBlock(), "Spett.§OXEL SRL §§VIA VERDI 2 §§10121 TORINO TO");
     // A short record answers "" beyond its end, never out of range.
-    const DocumentRecord shortOne = DocumentRecord::fromLine("a;b");
+    const DocumentRecord shortOne = DocumentRecord("a;b");
     EXPECT_EQ(shortOne.trackCode(), "");
     EXPECT_FALSE(shortOne.cover());
 }
