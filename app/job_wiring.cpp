@@ -17,14 +17,6 @@ void ServerJobHost::setTimALL(bool running) {
     server_.window().changed();
 }
 
-std::string ServerJobHost::guCodeOBTAIN(bool smart, const std::string& take) {
-    return intake_.codePools().guCodeOBTAIN(smart, take);
-}
-
-void ServerJobHost::guNumberKept(const std::string& take, const std::string& number) {
-    intake_.codePools().guNumberKept(take, number);
-}
-
 void ServerJobHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {
     mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
 }
@@ -82,9 +74,9 @@ void JobWiring::resumeJobs() {
 void JobWiring::ensure() {
     if (runs_)
         return;
-    builder_ =
-        std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(), server_.window(),
-                                           host_, products_, intake_.productionDb());
+    builder_ = std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(),
+                                                  server_.window(), host_, products_,
+                                                  intake_.productionDb(), intake_.codePools());
     runs_ =
         std::make_unique<jobs::JobRuns>(server_.services(), server_.settings(), server_.window(),
                                         intake_.catalogue(), *builder_, host_, products_);

@@ -48,11 +48,12 @@ private:
 
 JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
                        shell::MainWindowState& window, JobHost& host, JobProducts& products,
-                       backoffice::ProductionDb* productionDb)
+                       backoffice::ProductionDb* productionDb, GuNumbers& guNumbers)
     : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
-      db_(productionDb), op_(services, window, host), moves_(services, settings, productionDb),
+      db_(productionDb), gu_(guNumbers), op_(services, window, host),
+      moves_(services, settings, productionDb),
       batches_(services, settings, window, host, products, productionDb, moves_, op_, state_),
-      closing_(services, settings, window, host, products, moves_, op_, state_) {}
+      closing_(services, settings, window, host, products, guNumbers, moves_, op_, state_) {}
 
 size_t JobBuilder::resumeJobs() { return closing_.resumeJobs(); }
 
@@ -306,10 +307,10 @@ StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
         job.b008.guNumber = "S9991";
         job.b009.guNumber = "S9992";
     } else {
-        const std::string a = host_.guCodeOBTAIN(
+        const std::string a = gu_.guCodeOBTAIN(
             job.folder.smart, guTake(job.tariff, job.client, job.reference, "008"));
         const std::string b =
-            host_.guCodeOBTAIN(false, guTake(job.tariff, job.client, job.reference, "009"));
+            gu_.guCodeOBTAIN(false, guTake(job.tariff, job.client, job.reference, "009"));
         auto good = [](const std::string& n) {
             return !n.empty() && vb::IsNumeric(n) &&
                    n.find_first_not_of("0123456789") == std::string::npos;

@@ -32,6 +32,7 @@
 #include "jobs/batch_builder.h"
 #include "jobs/building_job.h"
 #include "jobs/document_moves.h"
+#include "jobs/gu_numbers.h"
 #include "jobs/job_closing.h"
 #include "jobs/job_host.h"
 #include "jobs/job_operator.h"
@@ -56,7 +57,8 @@ class JobBuilder {
 public:
     // `productionDb` may be null (no production database on this server).
     JobBuilder(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
-               JobHost& host, JobProducts& products, backoffice::ProductionDb* productionDb);
+               JobHost& host, JobProducts& products, backoffice::ProductionDb* productionDb,
+               GuNumbers& guNumbers);
     JobBuilder(const JobBuilder&) = delete;
     JobBuilder& operator=(const JobBuilder&) = delete;
 
@@ -108,6 +110,7 @@ private:
     JobHost& host_;
     JobProducts& products_;
     backoffice::ProductionDb* db_;
+    GuNumbers& gu_;
     JobState state_;
     Summary summary_;
     JobOperator op_;

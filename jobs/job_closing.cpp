@@ -1,6 +1,7 @@
 #include "jobs/job_closing.h"
 
 #include "jobs/document_moves.h"
+#include "jobs/gu_numbers.h"
 #include "jobs/job_host.h"
 #include "jobs/job_plan.h"
 #include "jobs/job_products.h"
@@ -55,8 +56,8 @@ void JobClosing::remove(JobLedger& ledger) {
 void JobClosing::keepGuNumbers(const JobJournal& j) {
     if (j.testMode)
         return;
-    host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "008"), vb::Mid(j.gu008, 2));
-    host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "009"), vb::Mid(j.gu009, 2));
+    gu_.guNumberKept(guTake(j.tariff, j.client, j.reference, "008"), vb::Mid(j.gu008, 2));
+    gu_.guNumberKept(guTake(j.tariff, j.client, j.reference, "009"), vb::Mid(j.gu009, 2));
 }
 
 // --- jobs taken up after a stop --------------------------------------------------------------

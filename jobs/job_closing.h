@@ -17,14 +17,15 @@
 namespace vorn::jobs {
 
 class DocumentMoves;
+class GuNumbers;
 
 class JobClosing {
 public:
     JobClosing(shell::Services& services, const shell::Settings& settings,
                shell::MainWindowState& window, JobHost& host, JobProducts& products,
-               DocumentMoves& moves, JobOperator& op, JobState& state)
-        : svc_(services), win_(window), host_(host), moves_(moves), op_(op), state_(state),
-          outputs_(services, window, products, op, state),
+               GuNumbers& guNumbers, DocumentMoves& moves, JobOperator& op, JobState& state)
+        : svc_(services), win_(window), host_(host), gu_(guNumbers), moves_(moves), op_(op),
+          state_(state), outputs_(services, window, products, op, state),
           handOff_(services, settings, host, products, op, state) {}
 
     // The closing steps of the ledger's job, each skipped when the ledger has it done.
@@ -43,6 +44,7 @@ private:
     shell::Services& svc_;
     shell::MainWindowState& win_;
     JobHost& host_;
+    GuNumbers& gu_;
     DocumentMoves& moves_;
     JobOperator& op_;
     JobState& state_;

@@ -16,12 +16,6 @@ public:
     virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
     // The manual-mode timer timALL stopped (false) or started.
     virtual void setTimALL(bool running) = 0;
-    // The next GU number of the SMART or the MARKET counter: "0000" digits, or "****". `take`
-    // names the job and batch it is for: outside test mode the number is reserved for it before
-    // the counter commits, and the same take gets it again (after a restart too) until
-    // guNumberKept tells that the job's journal holds it.
-    virtual std::string guCodeOBTAIN(bool smart, const std::string& take) = 0;
-    virtual void guNumberKept(const std::string& take, const std::string& number) = 0;
     virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
     // The intake refresh (leggiNEWMAIL) and the routing (updateLIST).
     virtual void leggiNEWMAIL() = 0;

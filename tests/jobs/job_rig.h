@@ -7,6 +7,7 @@
 
 #include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
+#include "jobs/gu_numbers.h"
 #include "jobs/job_builder.h"
 #include "jobs/job_files.h"
 #include "jobs/job_runs.h"
@@ -29,7 +30,8 @@
 
 namespace vorn::test {
 
-class RecordingJobHost : public jobs::JobHost {
+// The host, and the GU counters answering from a list.
+class RecordingJobHost : public jobs::JobHost, public jobs::GuNumbers {
 public:
     bool test = true;
     bool autoOn = false;
@@ -123,8 +125,8 @@ public:
         host.route = [this] { catalogue->updateLIST(); };
         TestFolder::write(x / "loghi" / "logo.jpg", "logo");
         products.logo = "X:\\loghi\\logo.jpg";
-        builder =
-            std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products, nullptr);
+        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
+                                                     nullptr, host);
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder, host,
                                                products);
     }
@@ -143,8 +145,8 @@ public:
         c.dbPERC = std::string(kPathFTP) + "____db\\";
         dbHost = std::make_unique<ListlessDbHost>(svc());
         db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
-        builder =
-            std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products, db.get());
+        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
+                                                     db.get(), host);
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *catalogue, *builder, host,
                                                products);
         return file;
