@@ -1,7 +1,5 @@
 #include "app/job_products.h"
 
-#include "jobs/catalogue.h"
-#include "platform/vb_text.h"
 #include "print/blank_page.h"
 #include "print/box_labels.h"
 #include "print/cover_page.h"
@@ -26,54 +24,18 @@ backoffice::PrintRecord printRecord(const jobs::PrintRecord& r) {
 
 } // namespace
 
-ServerJobProducts::ServerJobProducts(shell::Server& server, PrintWiring& print, LinksWiring& links,
-                                     std::function<jobs::JobState&()> state,
-                                     std::function<jobs::JobState*()> built)
-    : server_(server), print_(print), links_(links), state_(std::move(state)),
-      built_(std::move(built)) {}
+ServerJobProducts::ServerJobProducts(shell::Server& server, PrintWiring& print, LinksWiring& links)
+    : server_(server), print_(print), links_(links) {}
 
 // --- per document ---
 
-int ServerJobProducts::pdfSTAMPA_FP(const jobs::CoverRequest& r) {
-    const jobs::JobState& st = state_();
-    const platform::ListTable& i40 = server_.services().window().lstI40;
-    print::CoverArgs a;
-    a.company = r.logo;
-    a.tracking = r.trackCode;
-    a.title = r.title;
-    a.nameLines = r.nameBlock;
-    a.streetLines = r.addressBlock;
-    a.townLine = r.capTown;
-    a.source = r.sourcePdf;
-    a.destination = r.printFile;
-    a.destinationNative = r.printFileNative;
-    a.product = r.tariff;
-    a.boxText = r.boxText;
-    a.referenceTariff = r.reference;
-    a.show = r.show;
-    a.cover = r.cover == 1;
-    a.duplex = r.duplex == 1;
-    a.colour = st.docCOLORE == 1;
-    a.reference = st.docRIFERIMENTO;
-    a.approval = st.omoLOTTO;
-    a.inserterJob = i40.tag();
-    a.sheet = i40.count() ? static_cast<int>(vb::Val(i40.rows().back().text())) : 0;
+int ServerJobProducts::pdfSTAMPA_FP(const print::CoverArgs& cover) {
     std::int32_t pages = 0;
-    return print::pdfSTAMPA_FP(print_.context(), print_.pictures(), a, &pages) ? pages : 0;
+    return print::pdfSTAMPA_FP(print_.context(), print_.pictures(), cover, &pages) ? pages : 0;
 }
 
-// The builder asks before a job which logo a cover of the code draws; the colour of each
-// document is not known then, so either logo of the company will do here (the cover routine
-// itself refuses a document whose own logo is missing).
-std::string ServerJobProducts::logoPath(const std::string& code) {
-    print::PrintContext& ctx = print_.context();
-    const std::string colour = print::logoPATH(ctx, code, true);
-    const std::string plain = print::logoPATH(ctx, code, false);
-    if (code.size() != 2 ||
-        code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos)
-        return "";
-    return ctx.services.files().isFile(colour) || !ctx.services.files().isFile(plain) ? colour
-                                                                                      : plain;
+std::string ServerJobProducts::logoPATH(const std::string& code, bool colour) {
+    return print::logoPATH(print_.context(), code, colour);
 }
 
 bool ServerJobProducts::pdf_addBLANK(const std::string& pdf) {
@@ -161,19 +123,8 @@ bool ServerJobProducts::pdfSTAMPA_CARTOLINA_SM(platform::ListTable& list, const 
     return cards(list, file, tariff, true);
 }
 
-bool ServerJobProducts::sendFOLDER_ToTrelPRINT(const std::string& company,
-                                               const std::string& jobFolder,
-                                               const std::string& tariff,
-                                               const std::string& reference, bool repair,
-                                               jobs::HandOffSteps* steps, bool announce) {
-    print::HandOffArgs a{jobFolder, jobs::jpAziendaESTESA(company),
-                         jobs::jpTariffaESTESA(tariff, reference), state_().numCOMMESSA, repair};
-    a.announce = announce;
-    if (steps) {
-        a.copying = [steps](const std::string& name) { return steps->copying(name); };
-        a.copied = [steps](const std::string& name) { return steps->copied(name); };
-    }
-    return print::sendFOLDER_ToTrelPRINT(print_.context(), a);
+bool ServerJobProducts::sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) {
+    return print::sendFOLDER_ToTrelPRINT(print_.context(), handOff);
 }
 
 // --- set-up ---
@@ -184,14 +135,11 @@ void ServerJobProducts::initCartolineAR() {
 
 void ServerJobProducts::etichettaINIZIALIZZA(platform::ListTable& list, const std::string& code,
                                              const std::string& firm, const std::string& account) {
+    // The job's customer and approval texts the labels answer are those the builder takes from
+    // the job's list itself.
     platform::WindowState& w = server_.services().window();
-    const print::LabelJobTexts t = print::etichettaINIZIALIZZA(
+    print::etichettaINIZIALIZZA(
         {list, code, w.lvwDATA, w.lvwDA8, w.lvwDA9, firm, account, server_.settings().print});
-    if (jobs::JobState* st = built_()) {
-        st->jobAZIENDA = t.jobAZIENDA;
-        st->omo008 = t.omo008;
-        st->omo009 = t.omo009;
-    }
 }
 
 // --- back-office links ---
@@ -220,12 +168,8 @@ std::string ServerJobProducts::I40nomeJAF(const std::string& order) {
     return links_.inserter().I40nomeJAF(order);
 }
 
-void ServerJobProducts::i40ExpQUAD(jobs::HandOffSteps* steps) {
-    if (!steps) {
-        links_.inserter().i40ExpQUAD();
-        return;
-    }
-    links_.inserter().i40ExpQUAD([steps](const std::string& drop) { return steps->copied(drop); });
+void ServerJobProducts::i40ExpQUAD(const std::function<bool(const std::string&)>& whole) {
+    links_.inserter().i40ExpQUAD(whole);
 }
 
 void ServerJobProducts::i40FinishQUAD(const std::string& drop) {

@@ -10,21 +10,16 @@
 #include "print/barcode_pictures.h"
 #include "shell/server.h"
 
-#include <functional>
 #include <memory>
 
 namespace vorn::app {
 
 class ServerJobProducts final : public jobs::JobProducts {
 public:
-    // `state` answers the builder's job state (making the builder when there is none yet);
-    // `built` the state of a builder already made, nullptr before the first job.
-    ServerJobProducts(shell::Server& server, PrintWiring& print, LinksWiring& links,
-                      std::function<jobs::JobState&()> state,
-                      std::function<jobs::JobState*()> built);
+    ServerJobProducts(shell::Server& server, PrintWiring& print, LinksWiring& links);
 
-    int pdfSTAMPA_FP(const jobs::CoverRequest& request) override;
-    std::string logoPath(const std::string& logoCode) override;
+    int pdfSTAMPA_FP(const print::CoverArgs& cover) override;
+    std::string logoPATH(const std::string& logoCode, bool colour) override;
     bool pdf_addBLANK(const std::string& pdf) override;
     bool xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
                      const std::string& numCommessa, const std::string& company) override;
@@ -35,9 +30,7 @@ public:
     bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) override;
     bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
                                 const std::string& tariff) override;
-    bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string& jobFolder,
-                                const std::string& tariff, const std::string& reference,
-                                bool repair, jobs::HandOffSteps* steps, bool announce) override;
+    bool sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) override;
     void initCartolineAR() override;
     void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
                               const std::string& firm, const std::string& account) override;
@@ -47,7 +40,7 @@ public:
     std::string jsonCOMMESSA(const jobs::OrderRecord& order) override;
     void jsonSTAMPA(const jobs::OrderRecord& order, const jobs::PrintRecord& print) override;
     std::string I40nomeJAF(const std::string& numCommessa) override;
-    void i40ExpQUAD(jobs::HandOffSteps* steps) override;
+    void i40ExpQUAD(const std::function<bool(const std::string&)>& whole) override;
     void i40FinishQUAD(const std::string& drop) override;
 
 private:
@@ -58,8 +51,6 @@ private:
     shell::Server& server_;
     PrintWiring& print_;
     LinksWiring& links_;
-    std::function<jobs::JobState&()> state_;
-    std::function<jobs::JobState*()> built_;
     std::unique_ptr<print::BarcodePictures> pictures_; // the postcards' canvases
 };
 

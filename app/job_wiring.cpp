@@ -17,26 +17,9 @@ void ServerJobHost::setTimALL(bool running) {
     server_.window().changed();
 }
 
-std::string ServerJobHost::guCodeOBTAIN(bool smart, const std::string& take) {
-    return intake_.codePools().guCodeOBTAIN(smart, take);
-}
-
-void ServerJobHost::guNumberKept(const std::string& take, const std::string& number) {
-    intake_.codePools().guNumberKept(take, number);
-}
-
-void ServerJobHost::guNumberReturned(const std::string& take, bool smart,
-                                     const std::string& number) {
-    intake_.codePools().guNumberReturned(take, smart, number);
-}
-
 void ServerJobHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {
     mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
 }
-
-void ServerJobHost::leggiNEWMAIL() { intake_.leggiNEWMAIL(); }
-
-void ServerJobHost::updateLIST() { intake_.catalogue().updateLIST(); }
 
 void ServerJobHost::pause(int ms) {
     // The window stays live while the job waits; the time passes on the server's clock.
@@ -49,13 +32,7 @@ void ServerJobHost::pause(int ms) {
 JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
                      PrintWiring& print, LinksWiring& links)
     : server_(server), intake_(intake), host_(server, mail, intake),
-      products_(
-          server, print, links,
-          [this]() -> jobs::JobState& {
-              ensure();
-              return builder_->state();
-          },
-          [this] { return builder_ ? &builder_->state() : nullptr; }) {
+      products_(server, print, links) {
     server.operations().jobs = this;
 }
 
@@ -93,9 +70,9 @@ void JobWiring::resumeJobs() {
 void JobWiring::ensure() {
     if (runs_)
         return;
-    builder_ =
-        std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(), server_.window(),
-                                           host_, products_, intake_.productionDb());
+    builder_ = std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(),
+                                                  server_.window(), host_, products_,
+                                                  intake_.productionDb(), intake_.codePools());
     runs_ = std::make_unique<jobs::JobRuns>(server_.services(), server_.settings(),
                                             server_.window(), intake_.intake(), intake_.catalogue(),
                                             *builder_, host_, products_);

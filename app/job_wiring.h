@@ -25,12 +25,7 @@ public:
     bool automatic() override;
     void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
     void setTimALL(bool running) override;
-    std::string guCodeOBTAIN(bool smart, const std::string& take) override;
-    void guNumberKept(const std::string& take, const std::string& number) override;
-    void guNumberReturned(const std::string& take, bool smart, const std::string& number) override;
     void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
-    void leggiNEWMAIL() override;
-    void updateLIST() override;
     void pause(int ms) override;
 
 private:

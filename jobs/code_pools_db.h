@@ -11,6 +11,7 @@
 
 #include "jobs/code_reservations.h"
 #include "jobs/db_code_pools.h"
+#include "jobs/gu_numbers.h"
 #include "jobs/intake_text.h"
 #include "platform/db/mariadb_client.h"
 #include "platform/dialogs.h"
@@ -97,7 +98,7 @@ platform::db::MariaDbEndpoint mysqlEndpoint(const MysqlLinkConfig& link,
                                             unsigned connectTimeoutSec = 10,
                                             unsigned readTimeoutSec = 30);
 
-class CodePoolsDb final : public DbCodePools {
+class CodePoolsDb final : public DbCodePools, public GuNumbers {
 public:
     // `testMode` tells whether the local test mode is on at the moment of each call;
     // `dialogs` (optional) shows the busy pointer around the GU counter.
@@ -135,14 +136,14 @@ public:
     // reserved durably before the counter commits, and the same number again at its next take
     // (after a restart too) until guNumberKept; a counter that stands at a number reserved for
     // another take whose commit is not known moves past it.
-    std::string guCodeOBTAIN(bool smart, const std::string& take = "");
+    std::string guCodeOBTAIN(bool smart, const std::string& take = "") override;
     // The take's GU number is kept by its job (its journal holds it): the reservation closes,
     // if it still holds that number.
-    void guNumberKept(const std::string& take, const std::string& number);
+    void guNumberKept(const std::string& take, const std::string& number) override;
     // A number the take used for nothing (its job was dropped before any document of it was
     // made): held for the take again, as committed, so that its next take gets it. Nothing
     // changes when the take holds a number already.
-    void guNumberReturned(const std::string& take, bool smart, const std::string& number);
+    void guNumberReturned(const std::string& take, bool smart, const std::string& number) override;
     // The counter of the first row as "0000" and, with `increment`, that number + 1 stored in
     // every row, in one transaction. kCounterFailed when the read fails or the table is empty;
     // the value read, counter unchanged, when only the increment fails.

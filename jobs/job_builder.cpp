@@ -3,51 +3,20 @@
 #include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
 #include "jobs/job_files.h"
-#include "jobs/takeover.h"
 #include "platform/file_layer.h"
-#include "platform/path_layer.h"
-#include "platform/replacing_file.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
-#include "print/handoff.h"
-#include "print/page_count.h"
 #include "shell/main_window_state.h"
 #include "shell/needed_settings.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
-#include "shell/temp_files.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace vorn::jobs {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr const char* kWarn = "ATTENZIONE";
-constexpr const char* kStars = " ******************** ";
-constexpr const char* kFolderFailed =
-    " Il percorso di destinazione non esiste e non riesco a crearlo!";
-
-bool inList(std::string_view set, std::string_view code) {
-    for (const std::string& c : vb::Split(set, "|"))
-        if (c == code)
-            return true;
-    return false;
-}
-
-const std::string& field(const std::vector<std::string>& r, size_t i) {
-    static const std::string empty;
-    return i < r.size() ? r[i] : empty;
-}
 
 std::string withSlash(std::string s) {
     if (s.empty() || (s.back() != '\\' && s.back() != '/'))
@@ -55,293 +24,72 @@ std::string withSlash(std::string s) {
     return s;
 }
 
-// The installation keys of the postcards and partner box labels.
-constexpr const char* kCardSection = "Cartoline";
-constexpr const char* kPartnerSection = "ContrattiPartner";
-constexpr const char* kNoContract = "00000000";
-constexpr const char* kNoCardCode = "00000";
-const char* const kCardCustomers[] = {"SMART", "NORV", "QEMAR", "VELM", "JOLB"};
-const char* const kPartnerClients[] = {"Z1", "Z2", "Z3", "Z4", "Z5", "Z7", "Z8", "Z9", "ZA", "ZB"};
+// The window's sign that a job is being built, on from on() to the end of the job's scope.
+class Working {
+public:
+    explicit Working(shell::MainWindowState& window) : win_(window) {}
+    ~Working() {
+        if (on_)
+            win_.wipSIGN(false);
+    }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+    void on() {
+        on_ = true;
+        win_.wipSIGN(true);
+    }
 
-std::string lookup(const std::vector<std::pair<std::string, std::string>>& table,
-                   const std::string& key, const char* fallback) {
-    for (const auto& [k, v] : table)
-        if (k == key)
-            return v;
-    return fallback;
-}
-
-// The records the intake scan carries in lvwFILE's rows (each row's tag: the record + ";;"), by
-// the row's place in the scan (its tool tip, which the per-job copies keep).
-using CarriedRecords = std::map<std::string_view, const platform::ListRow*>;
-
-CarriedRecords carriedRecords(const platform::ListTable& lvwFILE) {
-    CarriedRecords carried;
-    for (const platform::ListRow& row : lvwFILE.rows())
-        carried.emplace(row.toolTip, &row);
-    return carried;
-}
-
-// The record line of a per-job row's document as the last scan left it in its metadata file:
-// the record the scan read (the tag of its lvwFILE row, the record + ";;") or, for a document
-// the scan took over, that record extended as the take-over wrote it (the row's fields 28 and
-// 29 are then the take-over's). nullopt when the scan's row is not the same document's, or
-// when the row cannot tell which of the two the file holds.
-std::optional<std::string> carriedRecord(const CarriedRecords& carried,
-                                         const platform::ListRow& row) {
-    const auto it = carried.find(row.toolTip);
-    if (it == carried.end() || it->second->cell(docrow::kFile) != row.cell(docrow::kFile))
-        return std::nullopt;
-    const platform::ListRow& scanned = *it->second;
-    if (!scanned.tag.ends_with(";;"))
-        return std::nullopt;
-    std::string line = scanned.tag.substr(0, scanned.tag.size() - 2);
-    const std::vector<std::string> fields = vb::Split(line, ";");
-    const std::string& clsid = scanned.cell(docrow::kClsid);
-    const std::string& code = scanned.cell(docrow::kTrack);
-    if (field(fields, meta::kClsid) == clsid && field(fields, meta::kTrack) == code)
-        return fields.size() == meta::kFields ? std::optional<std::string>(std::move(line))
-                                              : std::nullopt;
-    if (fields.size() < meta::kClsid)
-        return std::nullopt;
-    return takenOverRecord(fields, clsid, code);
-}
-
-// A document's record line (line 2 of its metadata file): the one the intake scan read, which
-// the list row carries, when the file is still there; read from the file when the scan's row
-// is not at hand (a job whose list was filled otherwise). nullopt when the file is gone.
-std::optional<std::string> metadataRecord(shell::Services& svc, const CarriedRecords& carried,
-                                          const platform::ListRow& row, const std::string& meta) {
-    if (std::optional<std::string> line = carriedRecord(carried, row))
-        return svc.fileEXISTS(meta) == "True" ? line : std::nullopt;
-    platform::Refusal planted = platform::Refusal::None; // a link or FIFO: not read
-    const std::optional<std::string> text = svc.files().readGuarded(meta, planted);
-    std::vector<std::string> lines = text ? splitTextLines(*text, 2) : std::vector<std::string>{};
-    if (lines.size() < 2)
-        return std::nullopt;
-    return std::move(lines[1]);
-}
+private:
+    shell::MainWindowState& win_;
+    bool on_ = false;
+};
 
 } // namespace
 
-// --- tables and small rules ------------------------------------------------------------------
-
-std::string CardAccounts::contract(const std::string& customer) const {
-    return lookup(contracts, customer, kNoContract);
-}
-std::string CardAccounts::cardCode(const std::string& customer) const {
-    return lookup(codes, customer, kNoCardCode);
-}
-std::string CardAccounts::partnerContract(const std::string& client) const {
-    return lookup(partners, client, kNoContract);
-}
-
-CardAccounts cardAccountsFromIni(const shell::Services& svc) {
-    CardAccounts a;
-    auto read = [&](const char* section, const std::string& key, const char* fallback) {
-        const std::string v = vb::Trim(svc.iniREAD(section, key));
-        return v.empty() ? std::string(fallback) : v;
-    };
-    a.contracts.emplace_back("NORV", read(kCardSection, "contratto_NORV", kNoContract));
-    for (const char* c : kCardCustomers)
-        a.codes.emplace_back(c, read(kCardSection, std::string("codice_") + c, kNoCardCode));
-    for (const char* z : kPartnerClients)
-        a.partners.emplace_back(z,
-                                read(kPartnerSection, std::string("contratto_") + z, kNoContract));
-    return a;
-}
-
-std::optional<CardConstants> cardConstantsFor(std::string_view t, std::string_view f,
-                                              std::string_view job, const CardAccounts& a,
-                                              const shell::PrintSettings& p) {
-    const CardConstants smart{"1R", p.etiSMTmittSAP, a.cardCode("SMART"), "RACCOMANDATA SMART"};
-    if (t == "V1" || t == "V2")
-        return CardConstants{"1R", p.etiVMmittSAP, a.cardCode("VELM"), "RACCOMANDATA SMART"};
-    if (t == "SR")
-        return smart;
-    if (f == "KA" || f == "KC" || job == "SM" || t == "XM" || t == "KA" || t == "KC")
-        return smart;
-    if (job == "AR")
-        return CardConstants{"1C", a.contract("NORV"), a.cardCode("NORV"), "RACCOMANDATA RK"};
-    if (t == "QA")
-        return CardConstants{"1C", p.etiQAmittSAP, a.cardCode("QEMAR"), "RACCOMANDATA RK"};
-    // The MARKET A/R job of JOLB matches none of the rules above: the account of its box
-    // labels and a card code of its own.
-    if (job == "JO" && t == "AR")
-        return CardConstants{"1C", p.etiJOmittSAP, a.cardCode("JOLB"), "RACCOMANDATA RK"};
-    return std::nullopt;
-}
-
-std::string cardDataMatrix(const CardConstants& c, const std::vector<std::string>& r,
-                           size_t position, std::string_view omoLOTTO, std::string_view trackCode) {
-    return c.serviceCode + c.contract + c.cardCode + field(r, meta::kCap) + "    " +
-           field(r, meta::kSenderCap) + "    " + "ZZZZZ" + "BC" +
-           vb::Format(static_cast<int64_t>(position), "000000") + "000" + vb::Right(omoLOTTO, 6) +
-           "OOOO" + " " + std::string(trackCode);
-}
-
-bool takesBoxLabels(std::string_view c, std::string_view job, std::string_view t) {
-    return inList("NA|XV|OX|TE|AV|Z1|Z2|Z3|Z4|Z5|QS|QC|Z7|Z8|Z9|ZA|ZB|JO|KE|KL", c) ||
-           inList("AR|RS|SM", job) || inList("KA|KB|KC|KD|V1|V2", t);
-}
-
-bool marketPostcards(std::string_view job, std::string_view t) {
-    return job == "AR" || (job == "JO" && t == "AR") || t == "QA";
-}
-
-bool smartPostcards(std::string_view job, std::string_view t) {
-    return job == "SM" || inList("KA|KC|SR|V2", t);
-}
-
-BatchApproval batchApproval(std::string_view batch, std::string_view t, std::string_view c,
-                            std::string_view omo008, const shell::PrintSettings& p) {
-    // The customers' own approval codes are the job lists' codes ([Omologazioni]), XALVUDO's
-    // the [Frontespizio] omoXV8 setting.
-    if (batch == "008") {
-        if (c == "JO" || inList("Z1|Z2|Z3|Z4|Z5|QS|Z7|Z8|Z9|ZA|ZB", c))
-            return {std::string(omo008), ""};
-        if (t != "SM" && c != "KE" && c != "KL") {
-            if (c == "XV")
-                return {p.omoXV8, "XALVUDO"};
-            if (c == "MV")
-                return {std::string(omo008), "VELDRA MERSO"};
-            if (c == "MP")
-                return {std::string(omo008), "VELDRA MERSO PLUS"};
-            return {p.omoC4, ""};
-        }
-        return {p.omoSM8, ""};
-    }
-    if (c == "JO")
-        return {std::string(omo008), ""};
-    if (t == "SM")
-        return {p.omoSM9, ""};
-    return {p.omoC6, ""};
-}
-
-std::string receipt002(const platform::DateTime& jobDate, std::string_view trackCode) {
-    return vb::Format(jobDate, "dd-mm-yyyy") + "\r\n" + std::string(trackCode) +
-           "\r\nCONSEGNATO ALLE POSTE\r\n";
-}
-
-int pageTotal(int pages, bool cover, bool duplex, bool* pad) {
-    int total = pages;
-    if (cover)
-        total += duplex ? 2 : 1;
-    const bool odd = duplex && total % 2 != 0;
-    if (pad)
-        *pad = odd;
-    return odd ? total + 1 : total;
-}
-
-int inserterAfter(int total) { return static_cast<int>(vb::Round(total / 2.0)); }
-
-// --- the build -------------------------------------------------------------------------------
-
-// One document of a batch, read once when the batches are made.
-struct JobBuilder::Document {
-    std::string metaName, pdfName, clsid;
-    // The metadata row as read (fields joined by ";"): a job's documents wait in this form,
-    // one text each, and the row is split into `record` when its document is built.
-    std::string recordLine;
-    std::vector<std::string> record;
-    std::string basinKey;              // column 8 of the row
-    int pages = 0;                     // column 2 of the row
-    std::vector<std::string> receipts; // its "CLSID.00?" names in the intake folder
-};
-
-struct JobBuilder::Batch {
-    std::string name; // "008", "009"
-    platform::ListTable* list = nullptr;
-    platform::ListTable* listing = nullptr;
-    platform::ListTable* cards = nullptr;
-    std::string folder; // job folder + "\008\"
-    std::string guNumber;
-    std::vector<Document> docs;
-    size_t boxPlace = 0, boxNumber = 0;
-    size_t announced = 0, built = 0;
-    std::optional<BatchCsv> csv; // held open from the batch's first row to its end
-    FolderNames names;           // the batch folder's names: its print files go there
-};
-
-struct JobBuilder::Job {
-    std::string tariff, client, reference, root;
-    bool newFile = true;
-    JobParameters params;
-    JobFolder folder;
-    platform::ListTable* list = nullptr;
-    std::string jobName, jobFolder, tariffFolder, backupRoot, backupCode, backupJob;
-    std::string generalCsv;
-    std::optional<GeneralCsv> general; // held open for the job's documents
-    bool automaticAtStart = false, automatic = false;
-    Batch b008, b009;
-    int inserter = 0;
-    int64_t pageTotal = 0;
-    std::unique_ptr<backoffice::ProductionDbSession> db;
-    std::optional<CardConstants> card;
-    CardAccounts accounts;
-    bool testMode = false;
-    FolderNames backupNames; // the backup job folder's names
-    std::string journal;     // path text of the job's journal
-    JobJournal record;       // what the journal holds
-    bool stopped = false, csvIncomplete = false;
-    bool holdClose = false; // a journal or backup fault: the job is not closed in this run
-    std::string stopResult;
-};
-
 JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
                        shell::MainWindowState& window, JobHost& host, JobProducts& products,
-                       backoffice::ProductionDb* productionDb)
+                       backoffice::ProductionDb* productionDb, GuNumbers& guNumbers)
     : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
-      db_(productionDb) {}
+      db_(productionDb), gu_(guNumbers), op_(services, window, host),
+      moves_(services, settings, productionDb),
+      batches_(services, settings, window, host, products, productionDb, moves_, op_, state_),
+      closing_(services, settings, window, host, products, guNumbers, moves_, op_, state_) {}
 
-void JobBuilder::progress(std::string_view text) { win_.wipWARN(text, true); }
+size_t JobBuilder::resumeJobs() { return closing_.resumeJobs(); }
 
-bool JobBuilder::folderStep(const std::string& folder, const char* boxNumber, const char* result,
-                            std::string& out) {
+StepResult JobBuilder::folderStep(const std::string& folder, const char* step, const char* result) {
     std::string f = folder;
     while (!f.empty() && (f.back() == '\\' || f.back() == '/'))
         f.pop_back();
     if (svc_.folderEXISTS(f) == "True")
-        return true;
+        return StepResult::done();
     // One new directory level: the folder above must be there already.
     const int64_t cut = std::max(vb::InStrRev(f, "\\"), vb::InStrRev(f, "/"));
     const std::string parent = cut > 1 ? vb::Left(f, cut - 1) : std::string();
     if ((parent.empty() || svc_.folderEXISTS(parent) == "True" ||
          (parent.size() == 2 && parent[1] == ':')) &&
         svc_.files().createFolder(f) && svc_.folderEXISTS(f) == "True")
-        return true;
-    platform::MessageBox box;
-    box.text = std::string(boxNumber) + ")" + kFolderFailed;
-    box.title = "extractCSV";
-    box.buttons = platform::Buttons::OK;
-    box.icon = platform::Icon::Exclamation;
-    svc_.dialogs().msgBox(box);
-    out = result;
-    return false;
+        return StepResult::done();
+    op_.folderFailed(step);
+    return StepResult::failed(result);
 }
 
-std::string JobBuilder::fail(Job& job, const std::string& result, const std::string& boxText,
-                             const std::string& boxTitle) {
-    if (!boxText.empty()) {
-        platform::MessageBox box;
-        box.text = boxText;
-        box.title = boxTitle;
-        box.buttons = platform::Buttons::OK;
-        box.icon = platform::Icon::Exclamation;
-        svc_.dialogs().msgBox(box);
-    }
-    host_.setAUTO(job.automatic, true, shell::kNotInContext);
-    svc_.dialogs().setBusyCursor(false);
-    win_.wipSIGN(false);
+// A job refused before its first document: the timers as they were; every document waits.
+StepResult JobBuilder::fail(BuildingJob& job, const std::string& result) {
+    op_.restartTimers(job.automatic);
     summary_.waiting = job.list ? job.list->count() : 0;
-    return result;
+    summary_.stopped = job.stopped();
+    return StepResult::failed(result);
 }
 
 std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
                                    const std::string& root, const std::string& client,
                                    const std::string& reference) {
     summary_ = Summary{};
-    Job job;
+    // The busy cursor and the window's sign go off however the job ends.
+    Working working(win_);
+    JobOperator::Busy busy(op_.dialogs());
+    BuildingJob job;
     job.tariff = tariffIn;
     job.client = client;
     job.reference = reference;
@@ -350,35 +98,32 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     job.root = withSlash(root);
 
     setUpJob(job);
-    if (std::optional<std::string> stop = readJobParameters(job))
-        return *stop;
-    openOrder(job);
+    working.on();
+    if (StepResult s = readJobParameters(job); !s.ok())
+        return s.result();
+    openOrder(job, busy);
     // Automatic mode off again (the box of the order may have switched it back on).
-    job.automatic = host_.automatic();
-    host_.setAUTO(false, true, shell::kNotInContext);
-    host_.setTimALL(false);
-    progress("pulisco le liste dei documenti");
+    job.automatic = op_.automatic();
+    op_.stopTimers();
+    op_.progress("pulisco le liste dei documenti");
     platform::WindowState& w = svc_.window();
     for (platform::ListTable* l :
          {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
         l->clear();
-    if (std::optional<std::string> stop = prepareJobFolders(job))
-        return *stop;
-    if (std::optional<std::string> stop = takeGuNumbers(job))
-        return *stop;
-    if (std::optional<std::string> stop = openJobOutputs(job))
-        return *stop;
+    for (StepResult (JobBuilder::*step)(BuildingJob&) :
+         {&JobBuilder::prepareJobFolders, &JobBuilder::takeGuNumbers, &JobBuilder::openJobOutputs})
+        if (StepResult s = (this->*step)(job); !s.ok())
+            return s.result();
     buildBatches(job);
     return closeBuiltJob(job);
 }
 
-void JobBuilder::setUpJob(Job& job) {
+void JobBuilder::setUpJob(BuildingJob& job) {
     platform::WindowState& w = svc_.window();
-    progress("fermo i timer");
-    job.automaticAtStart = host_.automatic();
-    host_.setAUTO(false, true, shell::kNotInContext);
-    host_.setTimALL(false);
-    progress("aggiorno le variabili con i parametri (INIT)");
+    op_.progress("fermo i timer");
+    job.automaticAtStart = op_.automatic();
+    op_.stopTimers();
+    op_.progress("aggiorno le variabili con i parametri (INIT)");
     shell::initINI_PDF(settings_, svc_);
     products_.initCartolineAR();
     w.lstBUSTA.clear();
@@ -390,10 +135,9 @@ void JobBuilder::setUpJob(Job& job) {
         state_.recCOMMESSA = OrderRecord{};
         state_.recSTAMPA = PrintRecord{};
     }
-    win_.wipSIGN(true);
 }
 
-std::optional<std::string> JobBuilder::readJobParameters(Job& job) {
+StepResult JobBuilder::readJobParameters(BuildingJob& job) {
     const std::optional<JobParameters> params =
         jobParameters(job.tariff, job.client, job.reference);
     job.automatic = job.automaticAtStart;
@@ -401,7 +145,7 @@ std::optional<std::string> JobBuilder::readJobParameters(Job& job) {
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: nessun parametro per (" + job.tariff + "|" + job.client + "|" +
                           job.reference + ")");
-        return fail(job, kResultNoParameters, "", "");
+        return fail(job, kResultNoParameters);
     }
     job.params = *params;
     job.tariff = params->tariff;
@@ -422,19 +166,19 @@ std::optional<std::string> JobBuilder::readJobParameters(Job& job) {
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: nessuna cartella per (" + params->jobCode + "|" + job.tariff +
                           "|" + job.client + "|" + job.reference + ")");
-        return fail(job, kResultNoParameters, "", "");
+        return fail(job, kResultNoParameters);
     }
     job.list = svc_.window().find(job.folder.list);
     if (!job.list)
-        return fail(job, kResultNoParameters, "", "");
-    return std::nullopt;
+        return fail(job, kResultNoParameters);
+    return StepResult::done();
 }
 
 // The order of the job in the order system, outside test mode.
-void JobBuilder::openOrder(Job& job) {
+void JobBuilder::openOrder(BuildingJob& job, JobOperator::Busy& busy) {
     platform::WindowState& w = svc_.window();
     const JobParameters& params = job.params;
-    progress("inizializzo JSON");
+    op_.progress("inizializzo JSON");
     state_.numCOMMESSA = "00000000";
     if (job.testMode)
         return;
@@ -451,44 +195,40 @@ void JobBuilder::openOrder(Job& job) {
     state_.txtDES = params.panelDescription;
     win_.changed();
     if (state_.txtCLI.empty()) {
-        platform::MessageBox box;
-        box.text = "Impossibile trovare il cliente:\r\n'" + params.firm + "'";
-        box.title = "ATTENZIONE!";
-        box.buttons = platform::Buttons::OK;
-        box.icon = platform::Icon::Critical;
-        svc_.dialogs().msgBox(box);
-        host_.setAUTO(job.automaticAtStart, true, shell::kNotInContext);
+        op_.box("Impossibile trovare il cliente:\r\n'" + params.firm + "'", "ATTENZIONE!",
+                platform::Icon::Critical);
+        op_.restartTimers(job.automaticAtStart);
     }
-    svc_.dialogs().setBusyCursor(true);
+    busy.on();
     if (job.tariff != "PT") {
-        progress("creo la commessa");
+        op_.progress("creo la commessa");
         const std::string id = products_.jsonCOMMESSA(state_.recCOMMESSA);
         state_.numCOMMESSA = vb::Format(id, "00000000");
         if (state_.numCOMMESSA.empty())
             state_.numCOMMESSA = "00000000";
         state_.recSTAMPA.idCommessa = state_.numCOMMESSA;
-        progress("numero commessa: [" + state_.numCOMMESSA + "]");
+        op_.progress("numero commessa: [" + state_.numCOMMESSA + "]");
     } else {
-        progress("POSTA TIME: non creo la commessa");
+        op_.progress("POSTA TIME: non creo la commessa");
     }
-    progress("inizializzo la lista degli elementi per il file JAF");
+    op_.progress("inizializzo la lista degli elementi per il file JAF");
     w.lstI40.clear();
     w.lstI40.setTag(products_.I40nomeJAF(state_.numCOMMESSA));
 }
 
 // The job name, taken once; a job never builds into the folder of an earlier one.
-void JobBuilder::nameJob(Job& job) {
+void JobBuilder::nameJob(BuildingJob& job) {
     for (;;) {
-        job.jobName = vb::Format(svc_.clock().now(), "yyyymmdd_hhmm") + "_" + state_.numCOMMESSA +
-                      "_" + state_.codAZIENDA;
-        job.jobFolder = job.tariffFolder + "\\" + job.jobName;
-        job.backupJob = job.backupCode + "\\" + job.jobName;
+        JobNames names = jobNames(svc_.clock().now(), state_.numCOMMESSA, state_.codAZIENDA,
+                                  job.tariffFolder, job.backupCode);
+        job.jobName = std::move(names.jobName);
+        job.jobFolder = std::move(names.jobFolder);
+        job.backupJob = std::move(names.backupJob);
         if (svc_.folderEXISTS(job.jobFolder) != "True" &&
             svc_.folderEXISTS(job.backupJob) != "True")
             break;
-        progress("la cartella " + job.jobName + " esiste: attendo il minuto successivo");
-        host_.pause(1000);
-        svc_.dialogs().processEvents();
+        op_.progress("la cartella " + job.jobName + " esiste: attendo il minuto successivo");
+        op_.waitASecond();
     }
     job.generalCsv = generalCsvPath(job.root, settings_.general.logGeneraleCSV_UsaXLSX);
     summary_.jobName = job.jobName;
@@ -498,77 +238,79 @@ void JobBuilder::nameJob(Job& job) {
 }
 
 // The backup and output folders, the job's name, its batches and the check of their documents.
-std::optional<std::string> JobBuilder::prepareJobFolders(Job& job) {
-    std::string result;
+StepResult JobBuilder::prepareJobFolders(BuildingJob& job) {
     job.backupRoot = settings_.general.pathFTP + "_backup";
-    progress("verifico il percorso di destinazione (" + job.backupRoot + ")");
-    if (!folderStep(job.backupRoot, "0", "impossibile creare il percorso di destinazione!", result))
-        return fail(job, result, "", "");
+    op_.progress("verifico il percorso di destinazione (" + job.backupRoot + ")");
+    if (StepResult s =
+            folderStep(job.backupRoot, "0", "impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
 
     job.tariffFolder = job.root + job.folder.tariffFolder;
     job.backupCode = job.backupRoot + "\\" + job.params.jobCode;
     nameJob(job);
 
-    progress("creo la root del percorso di destinazione (" + job.root + ")");
-    if (!folderStep(job.root, "1", "(rootFOLDER) impossibile creare il percorso di destinazione!",
-                    result))
-        return fail(job, result, "", "");
-    progress("creo il percorso del backup dei documenti lavorati (" + job.backupCode + ")");
-    if (!folderStep(job.backupCode, "2", "(bakLOC) impossibile creare il percorso di destinazione!",
-                    result))
-        return fail(job, result, "", "");
+    op_.progress("creo la root del percorso di destinazione (" + job.root + ")");
+    if (StepResult s = folderStep(job.root, "1",
+                                  "(rootFOLDER) impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
+    op_.progress("creo il percorso del backup dei documenti lavorati (" + job.backupCode + ")");
+    if (StepResult s = folderStep(job.backupCode, "2",
+                                  "(bakLOC) impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
 
-    progress("imposto i parametri legati alla tariffa  (" + job.params.jobCode + ")");
+    op_.progress("imposto i parametri legati alla tariffa  (" + job.params.jobCode + ")");
     state_.jobAZIENDA = job.list->tag();
     const std::string& tip = job.list->toolTip();
     state_.omo008 = vb::Left(tip, 9);
     state_.omo009 = tip.size() > 9 ? vb::Right(tip, 9) : std::string();
 
-    progress("creo le liste con pagine (008/009)");
-    splitBatches(job);
-    if (!checkDocuments(job, result))
-        return fail(job, result, "", "");
+    op_.progress("creo le liste con pagine (008/009)");
+    batches_.split(job);
+    if (StepResult s = batches_.check(job); !s.ok())
+        return fail(job, s.result());
 
-    progress("creo i percorsi di backup (008/009) (" + job.jobName + ")");
-    if (!folderStep(job.backupJob, "3", "(bakLOC) impossibile creare il percorso di destinazione!",
-                    result))
-        return fail(job, result, "", "");
+    op_.progress("creo i percorsi di backup (008/009) (" + job.jobName + ")");
+    if (StepResult s = folderStep(job.backupJob, "3",
+                                  "(bakLOC) impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
     job.backupNames.open(svc_.files(), job.backupJob);
-    progress("entro nel percorso della tariffa (" + job.tariffFolder + ")\"");
-    if (!folderStep(job.tariffFolder, "1",
-                    "(dstTAR) impossibile creare il percorso di destinazione!", result))
-        return fail(job, result, "", "");
-    progress("creo la cartella della tariffa (" + job.jobFolder + ")");
-    if (!folderStep(job.jobFolder, "2", "(dstTAR) impossibile creare il percorso di destinazione!",
-                    result))
-        return fail(job, result, "", "");
-    progress("imposto il percorso della tariffa 008 (" + job.b008.folder + ")");
-    if (!folderStep(job.b008.folder, "3",
-                    "(dst008) impossibile creare il percorso di destinazione!", result))
-        return fail(job, result, "", "");
-    progress("imposto il percorso della tariffa 009 (" + job.b009.folder + ")");
-    if (!folderStep(job.b009.folder, "4",
-                    "(dst009) impossibile creare il percorso di destinazione!", result))
-        return fail(job, result, "", "");
-    return std::nullopt;
-}
-
-// What a GU number is reserved for: the job (its tariff, client and reference) and the batch.
-std::string JobBuilder::guTake(const std::string& tariff, const std::string& client,
-                               const std::string& reference, const char* batch) {
-    return "GU|" + tariff + "|" + client + "|" + reference + "|" + batch;
+    op_.progress("entro nel percorso della tariffa (" + job.tariffFolder + ")\"");
+    if (StepResult s = folderStep(job.tariffFolder, "1",
+                                  "(dstTAR) impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
+    op_.progress("creo la cartella della tariffa (" + job.jobFolder + ")");
+    if (StepResult s = folderStep(job.jobFolder, "2",
+                                  "(dstTAR) impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
+    op_.progress("imposto il percorso della tariffa 008 (" + job.b008.folder + ")");
+    if (StepResult s = folderStep(job.b008.folder, "3",
+                                  "(dst008) impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
+    op_.progress("imposto il percorso della tariffa 009 (" + job.b009.folder + ")");
+    if (StepResult s = folderStep(job.b009.folder, "4",
+                                  "(dst009) impossibile creare il percorso di destinazione!");
+        !s.ok())
+        return fail(job, s.result());
+    return StepResult::done();
 }
 
 // Both GU numbers before any document is handled.
-std::optional<std::string> JobBuilder::takeGuNumbers(Job& job) {
+StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
     if (job.testMode) {
         job.b008.guNumber = "S9991";
         job.b009.guNumber = "S9992";
     } else {
-        const std::string a = host_.guCodeOBTAIN(
+        const std::string a = gu_.guCodeOBTAIN(
             job.folder.smart, guTake(job.tariff, job.client, job.reference, "008"));
         const std::string b =
-            host_.guCodeOBTAIN(false, guTake(job.tariff, job.client, job.reference, "009"));
+            gu_.guCodeOBTAIN(false, guTake(job.tariff, job.client, job.reference, "009"));
         auto good = [](const std::string& n) {
             return !n.empty() && vb::IsNumeric(n) &&
                    n.find_first_not_of("0123456789") == std::string::npos;
@@ -581,28 +323,28 @@ std::optional<std::string> JobBuilder::takeGuNumbers(Job& job) {
                                    "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + job.jobName +
                                        " non è stato creato: il contatore GU non risponde (" + a +
                                        "|" + b + ").\r\nI documenti restano in attesa.");
-            return fail(job, kResultGuFailed, "", "");
+            return fail(job, kResultGuFailed);
         }
         job.b008.guNumber = "S" + vb::Format(a, "0000");
         job.b009.guNumber = "S" + vb::Format(b, "0000");
     }
     summary_.gu008 = job.b008.guNumber;
     summary_.gu009 = job.b009.guNumber;
-    return std::nullopt;
+    return StepResult::done();
 }
 
 // The production database session, the general CSV's header and the job's journal.
-std::optional<std::string> JobBuilder::openJobOutputs(Job& job) {
-    progress("creo intestazione CSV");
+StepResult JobBuilder::openJobOutputs(BuildingJob& job) {
+    op_.progress("creo intestazione CSV");
     if (db_)
         job.db = db_->open();
     // A production database that is there but cannot be opened takes no rows: nothing is built.
     if (db_ && db_->present() && !job.db) {
-        stopJob(job, kResultDbFailed, "database di produzione non apribile",
-                "Impossibile aprire il database di produzione.");
-        return fail(job, kResultDbFailed, "", "");
+        job.stopWith(op_, kResultDbFailed, "database di produzione non apribile",
+                     "Impossibile aprire il database di produzione.");
+        return fail(job, kResultDbFailed);
     }
-    progress("apro il CSV generale delle attività");
+    op_.progress("apro il CSV generale delle attività");
     job.general.emplace(svc_.files(), job.generalCsv);
     if (!job.general->open()) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.generalCsv);
@@ -611,16 +353,38 @@ std::optional<std::string> JobBuilder::openJobOutputs(Job& job) {
     // The journal before the first document: from here on the job is finished whatever stops it.
     if (!createJobJournal(job)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.journal);
-        return fail(job, kResultJournal,
-                    "Impossibile scrivere il giornale del lavoro:\r\n" + job.journal, "extractCSV");
+        op_.box("Impossibile scrivere il giornale del lavoro:\r\n" + job.journal, "extractCSV",
+                platform::Icon::Exclamation);
+        return fail(job, kResultJournal);
     }
-    return std::nullopt;
+    return StepResult::done();
 }
 
-void JobBuilder::buildBatches(Job& job) {
+// The job's closing steps, the timers restarted; the job's result text.
+std::string JobBuilder::closeBuiltJob(BuildingJob& job) {
+    std::string result;
+    if (!job.holdClose) {
+        const StepResult closed = closing_.close(*job.ledger);
+        if (closed.ok())
+            closing_.remove(*job.ledger);
+        result = closed.ok() ? kResultDone : closed.result();
+    }
+    if (job.stopped())
+        result = job.stop.result();
+    summary_.built = job.b008.built + job.b009.built;
+    summary_.pageTotal = job.pageTotal;
+    summary_.waiting = job.list->count() - summary_.built;
+    summary_.stopped = job.stopped();
+
+    op_.progress("riavvio i timer");
+    op_.restartTimers(job.automatic);
+    return result;
+}
+
+void JobBuilder::buildBatches(BuildingJob& job) {
     platform::WindowState& w = svc_.window();
-    for (Batch* b : {&job.b008, &job.b009}) {
-        progress("imposto le variabili per " + b->name);
+    for (BuildingBatch* b : {&job.b008, &job.b009}) {
+        op_.progress("imposto le variabili per " + b->name);
         const BatchApproval ap =
             batchApproval(b->name, job.tariff, job.client, state_.omo008, settings_.print);
         state_.omoLOTTO = ap.omoLOTTO;
@@ -632,593 +396,19 @@ void JobBuilder::buildBatches(Job& job) {
                 l->setTag(ap.renamedCustomer);
         }
         for (const platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9})
-            if (!job.stopped && !journalBatch(svc_.files(), job.journal,
-                                              TableImage{t->name(), t->tag(), t->toolTip(), {}}))
-                journalFault(job);
-        if (!job.stopped)
-            buildBatch(job, *b);
+            if (!job.stopped() &&
+                !job.ledger->batchTables(TableImage{t->name(), t->tag(), t->toolTip(), {}}))
+                job.journalFault(op_);
+        if (!job.stopped())
+            batches_.build(job, *b);
     }
     job.db.reset();
     job.general.reset();
 }
 
-// The acceptance files and their clean-up, the job's closing steps, the timers restarted and the
-// window released; the job's result text.
-std::string JobBuilder::closeBuiltJob(Job& job) {
-    std::string result;
-    const bool closed =
-        !job.holdClose && closeJob(job.record, job.journal, false, job.csvIncomplete, result);
-    if (closed) {
-        removeJournal(job.record, job.journal);
-        result = kResultDone;
-    }
-    if (job.stopped)
-        result = job.stopResult;
-    summary_.built = job.b008.built + job.b009.built;
-    summary_.pageTotal = job.pageTotal;
-    summary_.waiting = job.list->count() - summary_.built;
-    summary_.stopped = job.stopped;
-
-    progress("riavvio i timer");
-    host_.setAUTO(job.automatic, true, shell::kNotInContext);
-    svc_.dialogs().setBusyCursor(false);
-    win_.wipSIGN(false);
-    return result;
-}
-
-void JobBuilder::splitBatches(Job& job) {
+bool JobBuilder::createJobJournal(BuildingJob& job) {
     platform::WindowState& w = svc_.window();
-    job.b008.name = "008";
-    job.b008.list = &w.lvw008;
-    job.b008.listing = &w.lvwREP8;
-    job.b008.cards = &w.lvwCAR8;
-    job.b009.name = "009";
-    job.b009.list = &w.lvw009;
-    job.b009.listing = &w.lvwREP9;
-    job.b009.cards = &w.lvwCAR9;
-    for (Batch* b : {&job.b008, &job.b009}) {
-        b->folder = job.jobFolder + "\\" + b->name + "\\";
-        b->list->setTag(state_.jobAZIENDA);
-        b->listing->setTag(state_.jobAZIENDA);
-        b->cards->setTag(state_.jobAZIENDA);
-        const std::string& code = b == &job.b008 ? state_.omo008 : state_.omo009;
-        b->list->setToolTip(code);
-        b->listing->setToolTip(code);
-        b->cards->setToolTip(code);
-    }
-    for (const platform::ListRow& row : job.list->rows()) {
-        platform::ListRow copy;
-        copy.cells.assign(row.cells.begin(),
-                          row.cells.begin() +
-                              static_cast<std::ptrdiff_t>(std::min<size_t>(row.cells.size(), 11)));
-        // The row's place in the scan, by which the document's record is found (carriedRecord).
-        copy.toolTip = row.toolTip;
-        (vb::Val(row.cell(docrow::kPages)) <= 16 ? w.lvw008 : w.lvw009).add(std::move(copy));
-    }
-}
-
-bool JobBuilder::checkDocuments(Job& job, std::string& result) {
-    const std::string& pathFTP = settings_.general.pathFTP;
-    std::set<std::string> missingLogos, logosChecked;
-    // The receipts of the intake folder, listed once for the job rather than looked up one
-    // possible name at a time for every document.
-    std::map<std::string, std::vector<std::string>> receipts;
-    for (const platform::FileInfo& f :
-         svc_.files().list(pathFTP, "*.00?", platform::FileLayer::Kind::Files))
-        if (f.name.size() == 40)
-            receipts[vb::UCase(vb::Left(f.name, 36))].push_back(f.name);
-    // A document past its point of no return in a job not finished yet is that job's.
-    const std::set<std::string> taken = documentsOfUnfinishedJobs(svc_.files(), svc_.peRC());
-    size_t theirs = 0;
-    const CarriedRecords carried = carriedRecords(svc_.window().lvwFILE);
-    for (Batch* b : {&job.b008, &job.b009}) {
-        // Documents follow zone and basin.
-        b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
-        for (const platform::ListRow& row : b->list->rows()) {
-            Document d;
-            d.metaName = row.cell(docrow::kFile);
-            d.pdfName = vb::Left(d.metaName, vb::Len(d.metaName) - 3) + "pdf";
-            d.clsid = vb::Left(d.pdfName, 36);
-            d.pages = static_cast<int>(vb::Val(row.cell(docrow::kPages)));
-            d.basinKey = row.cell(docrow::kCapBac);
-            if (taken.count(vb::UCase(d.metaName))) {
-                ++theirs;
-                continue;
-            }
-            if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
-                d.receipts = it->second;
-            std::optional<std::string> line =
-                metadataRecord(svc_, carried, row, pathFTP + d.metaName);
-            const std::vector<std::string> record =
-                line ? vb::Split(*line, ";") : std::vector<std::string>{};
-            // The warning's text is fixed; the document's name follows on a line of its own.
-            if (record.size() < meta::kFields) {
-                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
-                svc_.logWRITE("    ", "file: ", d.metaName);
-                continue;
-            }
-            if (svc_.fileEXISTS(pathFTP + d.pdfName) != "True") {
-                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
-                svc_.logWRITE("    ", "file: ", d.pdfName);
-                continue;
-            }
-            if (field(record, meta::kCover) == "1") {
-                // Each logo code is looked for once in the job, not once per document.
-                const std::string logo = vb::UCase(vb::Left(field(record, meta::kCompany), 2));
-                if (logosChecked.insert(logo).second) {
-                    const std::string path = products_.logoPath(logo);
-                    if (path.empty() || svc_.fileEXISTS(path) != "True")
-                        missingLogos.insert(path.empty() ? logo : path);
-                }
-            }
-            d.recordLine = std::move(*line);
-            b->docs.push_back(std::move(d));
-        }
-    }
-    const size_t total = job.b008.docs.size() + job.b009.docs.size();
-    // Only documents of an unfinished job: they wait for it, no empty job is made.
-    if (total == 0 && theirs > 0) {
-        result = kResultBackupFailed;
-        return false;
-    }
-    if (!missingLogos.empty()) {
-        const std::string logo = *missingLogos.begin();
-        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il logo [" + logo + "] " + job.jobName);
-        platform::MessageBox box;
-        box.text = "[" + logo + "] Manca il logo della società!";
-        box.title = "extractCSV";
-        box.icon = platform::Icon::Critical;
-        svc_.dialogs().msgBox(box);
-        host_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
-                                                          "] Manca il logo della società!\r\n"
-                                                          "Il lavoro " +
-                                                          job.jobName + " non è stato creato.");
-        result = kResultLogoMissing;
-        return false;
-    }
-    if (total > 0 && svc_.folderEXISTS(settings_.general.jobPATH) != "True") {
-        svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: cartella di produzione non raggiungibile (" +
-                          settings_.general.jobPATH + ")");
-        platform::MessageBox box;
-        box.text = "La cartella di produzione non è raggiungibile:\r\n" + settings_.general.jobPATH;
-        box.title = "extractCSV";
-        box.icon = platform::Icon::Exclamation;
-        svc_.dialogs().msgBox(box);
-        result = kResultNoHotFolder;
-        return false;
-    }
-    return true;
-}
-
-void JobBuilder::buildBatch(Job& job, Batch& b) {
-    b.announced = b.docs.size();
-    b.boxPlace = 0;
-    b.boxNumber = 0;
-    if (!b.docs.empty()) {
-        // The job made the batch folder: its names are listed once, and the print files added
-        // as they are written.
-        b.names.open(svc_.files(), b.folder);
-        win_.hBAR.setBarMin(0);
-        win_.hBAR.setBarMax(static_cast<int32_t>(b.docs.size()));
-        for (size_t i = 0; i < b.docs.size() && !job.stopped; ++i)
-            if (buildDocument(job, b, i))
-                ++b.built;
-        win_.hBAR.setBarValue(0);
-    }
-    b.csv.reset();
-}
-
-// Where a document goes in its job: the inserter figure and the box, with the counters as they
-// were before it so that a document that cannot be finished gives its place back.
-struct JobBuilder::Placement {
-    int inserterBefore = 0;
-    size_t placeBefore = 0, numberBefore = 0;
-    std::string boxText;
-    std::string printName, printFile; // the print file's name, and its path text
-};
-
-bool JobBuilder::buildDocument(Job& job, Batch& b, size_t index) {
-    Document& d = b.docs[index];
-    const size_t i = index + 1;
-    win_.hBAR.setBarValue(static_cast<int32_t>(i));
-    svc_.logWRITE("    srcPDF:", "[" + d.pdfName + "]",
-                  "extractCSV: For M = 1 To lvwS.ListItems.Count");
-    progress("creo il CSV della busta in lavorazione");
-
-    const std::string source = settings_.general.pathFTP + d.pdfName;
-    // The PDF may have left the intake folder since the batches were made.
-    if (svc_.fileEXISTS(source) != "True") {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
-        return false;
-    }
-    d.record = vb::Split(d.recordLine, ";");
-    d.recordLine = {};
-    readDocumentFlags(d.record);
-    const int total = countPages(source, d.pages);
-    progress("imposto le variabili locali");
-
-    CsvDocument cd;
-    cd.record = &d.record;
-    cd.pageTotal = total;
-    cd.position = i;
-    cd.pdfName = d.pdfName;
-    cd.batchFolder = batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name);
-    const CsvRow csv = csvFields(cd);
-
-    Placement place = placeDocument(job, b, d);
-    place.printName = vb::Format(static_cast<int64_t>(i), "000000") + "_" + d.pdfName;
-    place.printFile = b.folder + place.printName;
-    if (!writePrintFile(job, b, d, csv, place, source))
-        return false;
-    // The row comes before anything leaves the intake folder: nothing is moved without it.
-    progress("aggiungo al db delle buste spedite");
-    if (db_ && job.db &&
-        !db_->dbLogADD(job.db.get(), d.record, total, csv[36], csv[20], backoffice::kTablePosta)) {
-        undoDocument(job, b, place);
-        stopJob(job, kResultDbFailed, "database di produzione non scrivibile (" + d.pdfName + ")",
-                "Impossibile scrivere nel database di produzione.");
-        return false;
-    }
-    // A cover-sheet document's receipts are deleted as soon as its PDF is in the backup folder,
-    // a moment later: its ".002" is written only if the PDF stays in the intake folder.
-    progress("creo il file 002 (consegna alle poste)");
-    const std::string receiptName =
-        state_.docFRONTESPIZIO == 1 ? receiptNameOf(d) : writeReceipt(d);
-
-    // The document's point of no return: from this line of the journal on, the job finishes it.
-    JournalDocument done = journalEntry(job, b, d, i, csv, total, place.boxText);
-    if (!journalDocument(svc_.files(), job.journal, done)) {
-        svc_.files().removeFile(settings_.general.pathFTP + receiptName);
-        undoDocument(job, b, place);
-        if (db_ && job.db)
-            db_->dbLogDEL(job.db.get(), field(d.record, meta::kClsid), backoffice::kTablePosta);
-        journalFault(job);
-        return false;
-    }
-    if (!finishDocument(job, b, d, std::move(done), receiptName))
-        backupFault(job);
-    return true;
-}
-
-void JobBuilder::readDocumentFlags(const std::vector<std::string>& r) {
-    state_.docRIFERIMENTO = vb::Trim(field(r, meta::kSpare2));
-    state_.docCOLORE = field(r, meta::kColour) == "1" ? 1 : 0;
-    state_.docFRONTERETRO = field(r, meta::kDuplex) == "1" ? 1 : 0;
-    state_.docFRONTESPIZIO = field(r, meta::kCover) == "1" ? 1 : 0;
-}
-
-int JobBuilder::countPages(const std::string& source, int pages) {
-    // Page total, with the duplex padding of the source. The source is not counted again: the
-    // count is the intake scan's, made on the file as it stands (the scan counts a file again
-    // whenever its size or time has changed), which also chose the document's batch.
-    bool pad = false;
-    int total = pageTotal(pages, state_.docFRONTESPIZIO == 1, state_.docFRONTERETRO == 1, &pad);
-    // A blank page that could not be added (the source is kept as it was) is not counted.
-    if (pad && !products_.pdf_addBLANK(source))
-        --total;
-    return total;
-}
-
-JobBuilder::Placement JobBuilder::placeDocument(Job& job, Batch& b, const Document& d) {
-    platform::WindowState& w = svc_.window();
-    progress("assemblo il pdf");
-    progress("aggiungo il numero di pagina alla lista per il file JAF");
-    Placement place;
-    place.inserterBefore = job.inserter;
-    ++job.inserter;
-    w.lstI40.add(std::to_string(job.inserter));
-    const int perBoxSetting = settings_.general.bustePerSCATOLA;
-    const size_t perBox = perBoxSetting > 0 ? static_cast<size_t>(perBoxSetting) : 250;
-    place.placeBefore = b.boxPlace;
-    place.numberBefore = b.boxNumber;
-    if (b.boxPlace == 0 || b.boxPlace >= perBox) {
-        b.boxPlace = 0;
-        ++b.boxNumber;
-    }
-    ++b.boxPlace;
-    place.boxText = vb::Left(d.basinKey, 2) + " " + std::to_string(b.boxPlace) + " - " +
-                    std::to_string(b.boxNumber);
-    w.lstBUSTA.add(place.boxText);
-    return place;
-}
-
-// Until its point of no return a document can be taken back whole: its print file goes and the
-// job's counters are as they were before it.
-void JobBuilder::undoDocument(Job& job, Batch& b, const Placement& place) {
-    platform::WindowState& w = svc_.window();
-    svc_.files().removeFile(place.printFile);
-    job.inserter = place.inserterBefore;
-    w.lstI40.remove(w.lstI40.count() - 1);
-    w.lstBUSTA.remove(w.lstBUSTA.count() - 1);
-    b.boxPlace = place.placeBefore;
-    b.boxNumber = place.numberBefore;
-}
-
-bool JobBuilder::writePrintFile(Job& job, Batch& b, const Document& d, const CsvRow& csv,
-                                const Placement& place, const std::string& source) {
-    progress("creo il PDF con il frontespizio");
-    CoverRequest cover;
-    cover.logo = vb::UCase(csv[20]);
-    cover.trackCode = csv[35];
-    cover.title = field(d.record, meta::kTitle);
-    cover.name = csv[0];
-    cover.careOf = csv[11];
-    cover.nameBlock = csv[1];
-    cover.addressBlock = csv[2];
-    cover.capTown = csv[3];
-    cover.extraLine = csv[4];
-    cover.scratch = svc_.tempPERC() + "VornServerZIRA_temp.temp";
-    cover.scratchCompressed = svc_.tempPERC() + "VornServerZIRA_tempCOMPR.temp";
-    cover.sourcePdf = source;
-    cover.printFile = place.printFile;
-    cover.printFileNative = b.names.target(place.printName);
-    cover.tariff = csv[24];
-    cover.clsid = csv[34];
-    cover.boxText = place.boxText;
-    cover.cover = state_.docFRONTESPIZIO;
-    cover.reference = job.reference;
-    cover.duplex = state_.docFRONTERETRO;
-    // The writer tells the pages it wrote the file with: the file it has just flushed is not
-    // read back for them.
-    if (products_.pdfSTAMPA_FP(cover) > 0) {
-        b.names.add(place.printName);
-        return true;
-    }
-    // Nothing of the document is handed on: it stays waiting for the next run.
-    svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.printFile);
-    undoDocument(job, b, place);
-    return false;
-}
-
-// The name of a document's ".002": the name it has in the intake folder in whatever letter case
-// (the job's listing of the receipts knows it), so the folder is not searched at every document.
-std::string JobBuilder::receiptNameOf(const Document& d) {
-    std::string receiptName = d.clsid + ".002";
-    for (const std::string& n : d.receipts)
-        if (vb::equalsNoCase(n, receiptName))
-            receiptName = n;
-    return receiptName;
-}
-
-// The receipt for the sender's program, now that the print file exists; the name it was
-// written under.
-std::string JobBuilder::writeReceipt(const Document& d) {
-    const std::string& pathFTP = settings_.general.pathFTP;
-    const std::string receiptName = receiptNameOf(d);
-    const std::string receiptText = receipt002(win_.dtpJOB, field(d.record, meta::kTrack));
-    // The intake folder is the customers': a link or a FIFO planted at the receipt's name is
-    // refused, never followed or waited on.
-    const platform::Refusal why = svc_.files().writeGuarded(pathFTP, receiptName, receiptText);
-    if (why != platform::Refusal::None)
-        svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: impossibile scrivere " + d.clsid + ".002" +
-                          (platform::isPlanted(why)
-                               ? std::string(" (") + platform::refusalText(why) + ")"
-                               : std::string()));
-    return receiptName;
-}
-
-// What the journal keeps of a built document: enough for the job's closing steps to make its
-// postcard, listing, GU and CSV rows again.
-JournalDocument JobBuilder::journalEntry(Job& job, const Batch& b, const Document& d, size_t i,
-                                         const CsvRow& csv, int total, const std::string& boxText) {
-    const shell::Settings& s = settings_;
-    const std::vector<std::string>& r = d.record;
-    // Postcard and listing rows.
-    if (std::optional<CardConstants> c =
-            cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
-        job.card = c;
-    const std::string pos = vb::Format(static_cast<int64_t>(i), "000000");
-    const CardConstants card = job.card.value_or(CardConstants{});
-    const std::string ret =
-        field(r, meta::kSenderTitle) + "§" + twoLineBlock(field(r, 17) + " " + field(r, 18)) + "§" +
-        twoLineBlock(field(r, 19) + " " + field(r, 20)) + "§" + field(r, meta::kSenderCap) + " " +
-        field(r, meta::kSenderTown) + " " + field(r, meta::kSenderProvince);
-
-    JournalDocument done;
-    done.batch = b.name;
-    done.position = i;
-    done.pdfName = d.pdfName;
-    done.metaName = d.metaName;
-    done.clsid = d.clsid;
-    done.cover = state_.docFRONTESPIZIO == 1;
-    done.pageTotal = total;
-    done.guLine = guDocumentLine(r, job.params.letter);
-    done.csvLine = csvLine(csv);
-    done.inserter = std::to_string(job.inserter);
-    done.cardRow = {pos,
-                    csv[0] + "§" + csv[1] + "§" + csv[2] + "§" + csv[3] + "§" + csv[4],
-                    boxText,
-                    card.serviceText,
-                    state_.omoLOTTO,
-                    csv[35],
-                    cardDataMatrix(card, r, i, state_.omoLOTTO, csv[35]),
-                    csv[35],
-                    s.print.etiCMP,
-                    vb::Format(win_.dtpJOB, "dd/mm/yyyy"),
-                    ret,
-                    state_.docRIFERIMENTO};
-    done.listingRow = {pos,    "'" + boxText, "'" + csv[35], csv[0],
-                       csv[1], "'" + csv[2],  csv[3],        csv[4]};
-    return done;
-}
-
-// Past its point of no return: the sources leave the intake folder, the postcard, listing and
-// CSV rows are added, the metadata goes to the backup job folder.
-bool JobBuilder::finishDocument(Job& job, Batch& b, Document& d, JournalDocument done,
-                                const std::string& receiptName) {
-
-    // Source files: nothing moves when the backup folder holds a file of the PDF's name.
-    // A cover-sheet document's .002 was not written: its name is not looked for, since a name
-    // that is not there is searched for in every letter case through the whole intake folder.
-    std::vector<std::string> receipts = d.receipts;
-    if (!done.cover && std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
-            return vb::equalsNoCase(n, receiptName);
-        }))
-        receipts.push_back(receiptName);
-    const bool pdfMoved = releaseSources(job.backupJob, d.pdfName, d.clsid, done.cover, receipts,
-                                         false, &job.backupNames);
-    if (!pdfMoved && done.cover)
-        writeReceipt(d);
-
-    // The postcard and listing rows live in their tables from here on; the job's record keeps
-    // what its closing steps read (the journal on disk keeps them all for a resume).
-    progress("creo la lista dei dati per le cartoline");
-    b.cards->add(std::move(done.cardRow));
-    progress("creo il la lista dei dati per il tabulato Excel");
-    b.listing->add(std::move(done.listingRow));
-
-    // The CSV rows (field 6 already names the print file).
-    if (!b.csv)
-        b.csv.emplace(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
-                      job.newFile);
-    if (!b.csv->addLine(done.csvLine, done.position == 1) || !job.general->addLine(done.csvLine)) {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
-        job.csvIncomplete = true;
-    }
-    job.inserter = inserterAfter(done.pageTotal);
-    job.pageTotal += done.pageTotal;
-
-    // The metadata file to the backup job folder.
-    progress("faccio il backup del documento elaborato");
-    const bool metaMoved = releaseMetadata(job.backupJob, d.metaName, false, &job.backupNames);
-    const bool moved = metaMoved && (pdfMoved || !done.cover);
-    done.cardRow.clear();
-    done.listingRow.clear();
-    job.record.documents.push_back(std::move(done));
-    // The document's own record is not read again.
-    d.record = {};
-    d.receipts = {};
-    return moved;
-}
-
-void JobBuilder::stopJob(Job& job, const std::string& result, const std::string& what,
-                         const std::string& boxText) {
-    job.stopped = true;
-    job.stopResult = result;
-    summary_.stopped = true;
-    announceStop(job.jobName, what, boxText);
-}
-
-void JobBuilder::announceStop(const std::string& jobName, const std::string& what,
-                              const std::string& boxText) {
-    if (dbFailureShown_)
-        return;
-    dbFailureShown_ = true;
-    svc_.logWRITE(kWarn, kStars,
-                  "extractCSV: " + what + ": il lavoro " + jobName +
-                      " si ferma, i documenti non lavorati restano in attesa");
-    platform::MessageBox box;
-    box.text = boxText + "\r\nIl lavoro " + jobName +
-               " si ferma: i documenti non lavorati restano in attesa.";
-    box.title = "extractCSV";
-    box.icon = platform::Icon::Critical;
-    svc_.dialogs().msgBox(box);
-}
-
-void JobBuilder::journalFault(Job& job) {
-    job.holdClose = true;
-    stopJob(job, kResultJournal, "giornale del lavoro non scritto (" + job.journal + ")",
-            "Impossibile scrivere il giornale del lavoro.");
-}
-
-// The documents built stay the job's: a resume moves what is left once the folder takes it.
-void JobBuilder::backupFault(Job& job) {
-    job.holdClose = true;
-    stopJob(job, kResultBackupFailed,
-            "documenti non spostati nella cartella di backup (" + job.backupJob + ")",
-            "Impossibile spostare i documenti nella cartella di backup:\r\n" + job.backupJob);
-}
-
-bool JobBuilder::closingJournalFault(const JobJournal& j, const std::string& journal,
-                                     std::string& result) {
-    summary_.stopped = true;
-    announceStop(j.jobName, "giornale del lavoro non scritto (" + journal + ")",
-                 "Impossibile scrivere il giornale del lavoro.");
-    result = kResultJournal;
-    return false;
-}
-
-// The PDF out of the intake folder (with a cover sheet to the backup job folder, and then its
-// receipts deleted by their literal names; without one deleted). A job taken up after a stop
-// finds some of it done already and does the rest; a copy in the backup folder of another size
-// than the PDF is a move cut short and is made again.
-bool JobBuilder::releaseSources(const std::string& backupJob, const std::string& pdfName,
-                                const std::string& clsid, bool cover,
-                                std::vector<std::string> receipts, bool resuming,
-                                FolderNames* backupNames) {
-    platform::FileLayer& files = svc_.files();
-    const std::string& pathFTP = settings_.general.pathFTP;
-    const std::string source = pathFTP + pdfName;
-    const std::string backupPdf = backupJob + "\\" + pdfName;
-    // Each backup name is resolved once, through the job's own index of the backup folder when
-    // it has one: a name not there yet is otherwise looked for in every letter case, which
-    // lists the folder, and the folder grows with the job.
-    const std::optional<fs::path> backupNative = backupNames && backupNames->isOpen()
-                                                     ? backupNames->target(pdfName)
-                                                     : files.native(backupPdf);
-    const std::optional<fs::path> sourceNative = files.native(source);
-    bool inIntake = sourceNative && platform::FileLayer::isFileNative(*sourceNative);
-    bool inBackup = backupNative && platform::FileLayer::isFileNative(*backupNative);
-    if (resuming && inIntake && inBackup) {
-        std::error_code e1, e2;
-        if (fs::file_size(*sourceNative, e1) == fs::file_size(*backupNative, e2) && !e1 && !e2) {
-            files.removeFile(source);
-            inIntake = false;
-        } else {
-            inBackup = !files.removeFile(backupPdf);
-        }
-    }
-    if (inIntake && !inBackup) {
-        if (!cover) {
-            files.removeFile(source);
-            return false;
-        }
-        if (!(backupNative && files.moveFileToNative(source, *backupNative))) {
-            svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupPdf);
-            return false;
-        }
-        if (backupNames)
-            backupNames->add(
-                platform::PathLayer::fromNativeName(backupNative->filename().native()));
-        inIntake = false;
-    }
-    if (!cover || inIntake)
-        return false;
-    if (resuming)
-        receipts = files.fileNames(pathFTP, clsid + ".00?");
-    for (const std::string& receipt : receipts)
-        if (files.exists(pathFTP + receipt))
-            files.removeFile(pathFTP + receipt);
-    return true;
-}
-
-bool JobBuilder::releaseMetadata(const std::string& backupJob, const std::string& metaName,
-                                 bool resuming, FolderNames* backupNames) {
-    const std::string meta = settings_.general.pathFTP + metaName;
-    if (svc_.fileEXISTS(meta) == "True") {
-        const std::string backupMeta = backupJob + "\\" + metaName;
-        const std::optional<fs::path> target = backupNames && backupNames->isOpen()
-                                                   ? backupNames->target(metaName)
-                                                   : svc_.files().native(backupMeta);
-        if (!(target && !platform::FileLayer::isFileNative(*target) &&
-              svc_.files().moveFileToNative(meta, *target))) {
-            if (!resuming)
-                svc_.logWRITE(kWarn, kStars, "extractCSV: copia non riuscita " + backupMeta);
-            return false;
-        }
-        if (backupNames)
-            backupNames->add(platform::PathLayer::fromNativeName(target->filename().native()));
-    } else if (!resuming) {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
-    }
-    return true;
-}
-
-bool JobBuilder::createJobJournal(Job& job) {
-    platform::WindowState& w = svc_.window();
-    JobJournal& j = job.record;
+    JobJournal j;
     j.tariff = job.tariff;
     j.client = job.client;
     j.reference = job.reference;
@@ -1239,7 +429,7 @@ bool JobBuilder::createJobJournal(Job& job) {
     j.newFile = job.newFile;
     j.gu008 = job.b008.guNumber;
     j.gu009 = job.b009.guNumber;
-    for (Batch* b : {&job.b008, &job.b009})
+    for (BuildingBatch* b : {&job.b008, &job.b009})
         (b == &job.b008 ? j.guFile008 : j.guFile009) =
             job.jobFolder + "\\" +
             guFileName(win_.dtpJOB, acceptanceFirm(job.params.firm), job.params.suffix,
@@ -1249,521 +439,13 @@ bool JobBuilder::createJobJournal(Job& job) {
     j.print = state_.recSTAMPA;
     j.labels = tableImage(w.lvwDATA);
     job.journal = journalPath(svc_.peRC(), j.jobCode, j.jobName);
-    if (!createJournal(svc_.files(), job.journal, j))
+    job.ledger = JobLedger::begin(svc_.files(), job.journal, std::move(j));
+    if (!job.ledger)
         return false;
-    keepGuNumbers(j);
+    if (job.csvIncomplete)
+        job.ledger->csvRowsUnknown();
+    closing_.keepGuNumbers(job.ledger->record());
     return true;
-}
-
-// The journal holds the job's GU numbers: their reservations are not needed any more.
-void JobBuilder::keepGuNumbers(const JobJournal& j) {
-    if (j.testMode)
-        return;
-    host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "008"), vb::Mid(j.gu008, 2));
-    host_.guNumberKept(guTake(j.tariff, j.client, j.reference, "009"), vb::Mid(j.gu009, 2));
-}
-
-void JobBuilder::returnGuNumbers(const JobJournal& j) {
-    if (j.testMode)
-        return;
-    // The 008 number came from the SMART counter for the jobs of a SMART folder.
-    const std::optional<JobFolder> folder = jobFolder(j.jobCode, j.tariff, j.client, j.reference);
-    host_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "008"), folder && folder->smart,
-                           vb::Mid(j.gu008, 2));
-    host_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "009"), false,
-                           vb::Mid(j.gu009, 2));
-}
-
-// --- closing a job ---------------------------------------------------------------------------
-
-void JobBuilder::restoreJob(const JobJournal& j) {
-    platform::WindowState& w = svc_.window();
-    state_.numCOMMESSA = j.numCOMMESSA;
-    state_.codAZIENDA = j.codAZIENDA;
-    state_.jobAZIENDA = j.jobAZIENDA;
-    state_.recCOMMESSA = j.order;
-    state_.recSTAMPA = j.print;
-    win_.dtpJOB = platform::DateTime::fromMilliseconds(std::stoll("0" + j.jobDate));
-    restoreTable(j.labels, w.lvwDATA);
-    for (platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9}) {
-        t->clear();
-        for (const TableImage& image : j.batchTables)
-            if (image.name == t->name()) {
-                t->setTag(image.tag);
-                t->setToolTip(image.toolTip);
-            }
-    }
-    for (const JournalDocument& d : j.documents) {
-        const bool first = d.batch == "008";
-        (first ? w.lvwCAR8 : w.lvwCAR9).add(d.cardRow);
-        (first ? w.lvwREP8 : w.lvwREP9).add(d.listingRow);
-    }
-    // Test mode keeps the inserter list as it is and writes no inserter file.
-    if (!j.testMode) {
-        w.lstI40.clear();
-        w.lstI40.setTag(j.inserterJob);
-        for (const JournalDocument& d : j.documents)
-            w.lstI40.add(d.inserter);
-    }
-}
-
-// The GU file names the documents handed over: written whole, so its count is that of its
-// lines; then the clean-up of an empty one and of the customers accepted through DU lists.
-bool JobBuilder::writeGuFiles(const JobJournal& j) {
-    bool ok = true;
-    for (const char* batch : {"008", "009"}) {
-        const bool first = std::string_view(batch) == "008";
-        const std::string& file = first ? j.guFile008 : j.guFile009;
-        std::string lines;
-        size_t built = 0;
-        for (const JournalDocument& d : j.documents)
-            if (d.batch == batch) {
-                lines += d.guLine + kCrLf;
-                ++built;
-            }
-        const std::string text = guFirstLine(first ? j.gu008 : j.gu009, acceptanceFirm(j.firm),
-                                             j.suffix, built, win_.dtpJOB) +
-                                 kCrLf + lines;
-        if (!svc_.files().replace(file, text)) {
-            svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + file);
-            ok = false;
-        }
-    }
-    for (const std::string* file : {&j.guFile008, &j.guFile009})
-        guCleanUp(svc_.files(), *file, j.codAZIENDA);
-    return ok;
-}
-
-// Every document's rows in the batch CSV and in the general CSV, each added where it is
-// missing (a job taken up after a stop, or a row that could not be written).
-bool JobBuilder::ensureCsvRows(const JobJournal& j) {
-    platform::FileLayer& files = svc_.files();
-    bool ok = true;
-    const auto ensure = [&](const std::string& path, const JournalDocument& d, std::string& text,
-                            const std::function<bool()>& header) {
-        if (text.find(d.csvLine + kCrLf) != std::string::npos)
-            return;
-        if (text.empty() && !header())
-            ok = false;
-        if (files.append(path, d.csvLine + kCrLf))
-            text += d.csvLine + kCrLf;
-        else
-            ok = false;
-    };
-    GeneralCsv general(files, j.generalCsv);
-    std::string generalText = files.readAll(j.generalCsv).value_or("");
-    std::map<std::string, std::string> batchTexts;
-    for (const JournalDocument& d : j.documents) {
-        const std::string path =
-            batchCsvPath(j.jobFolder + "\\" + d.batch + "\\", j.jobName, j.jobCode);
-        auto it = batchTexts.find(path);
-        if (it == batchTexts.end())
-            it = batchTexts.emplace(path, files.readAll(path).value_or("")).first;
-        ensure(path, d, it->second, [&] {
-            if (!j.newFile)
-                return true;
-            const bool wrote = files.append(path, batchCsvHeader() + kCrLf);
-            it->second += batchCsvHeader() + kCrLf;
-            return wrote;
-        });
-        ensure(j.generalCsv, d, generalText, [&] {
-            const bool opened = general.open();
-            generalText = files.readAll(j.generalCsv).value_or("");
-            return opened;
-        });
-    }
-    if (!ok)
-        svc_.logWRITE(kWarn, kStars, "extractCSV: righe CSV non scritte " + j.jobName);
-    return ok;
-}
-
-// The listings and volumes of an earlier attempt carry the time of their day in their names:
-// they go before the job's are made again, so no volume is handed off twice.
-void JobBuilder::removeEarlierOutputs(const JobJournal& j) {
-    platform::FileLayer& files = svc_.files();
-    const std::string folder = j.jobFolder + "\\";
-    for (const char* pattern :
-         {"*_doc_008_*.pdf", "*_doc_009_*.pdf", "*_tabulato_008.*", "*_tabulato_009.*", "~*"})
-        for (const std::string& name : files.fileNames(folder, pattern))
-            files.removeFile(folder + name);
-}
-
-namespace {
-// Each stage of the copy into the hot folder, in the journal.
-class JournalSteps final : public HandOffSteps {
-public:
-    JournalSteps(platform::FileLayer& files, const std::string& journal, JobJournal& j)
-        : files_(files), journal_(journal), j_(j) {}
-    bool copying(const std::string& name) override {
-        if (!journalCopying(files_, journal_, name))
-            return !(failed = true);
-        j_.copying = name;
-        return true;
-    }
-    bool copied(const std::string& name) override {
-        if (!journalCopied(files_, journal_, name))
-            return !(failed = true);
-        j_.copied = name;
-        return true;
-    }
-    bool failed = false; // a stage's line could not be written: the hand-off stopped there
-
-private:
-    platform::FileLayer& files_;
-    const std::string& journal_;
-    JobJournal& j_;
-};
-} // namespace
-
-bool JobBuilder::handOff(JobJournal& j, const std::string& journal, std::string& result) {
-    platform::FileLayer& files = svc_.files();
-    const std::string& hot = settings_.general.jobPATH;
-    const auto folderOf = [&](const std::string& name) {
-        return hot + name.substr(0, name.empty() ? 0 : name.size() - 1);
-    };
-    const auto sent = [&] {
-        if (!journalSent(files, journal))
-            return closingJournalFault(j, journal, result);
-        return j.sent = true;
-    };
-    // A copy that was whole when the run stopped takes its name now, if it has not already. A
-    // whole copy keeps its scratch name until it is renamed: with the scratch copy gone, it was
-    // renamed, and print production may have taken the folder already.
-    if (!j.copied.empty()) {
-        const std::string scratch = folderOf(print::handOffScratchName(j.copied));
-        const bool renamed = files.isFolder(scratch) && !files.exists(folderOf(j.copied)) &&
-                             files.rename(scratch, folderOf(j.copied));
-        if (renamed)
-            print::logHandedOff(svc_, hot + j.copied);
-        const bool hotThere =
-            files.isFolder(hot.ends_with('\\') ? hot.substr(0, hot.size() - 1) : hot);
-        if (files.isFolder(folderOf(j.copied)) || (hotThere && !files.exists(scratch)))
-            return sent();
-    }
-    // A copy cut short is removed before the job is copied again.
-    for (const std::string* name : {&j.copying, &j.copied})
-        if (!name->empty() && files.isFolder(folderOf(print::handOffScratchName(*name))))
-            files.removeFolder(folderOf(print::handOffScratchName(*name)), true);
-
-    JournalSteps steps(files, journal, j);
-    const std::string company = j.client.empty() ? j.jobCode : j.client;
-    if (products_.sendFOLDER_ToTrelPRINT(company, j.jobFolder + "\\", j.tariff, j.reference, true,
-                                         &steps, !j.warned))
-        return sent();
-    if (steps.failed)
-        return closingJournalFault(j, journal, result);
-    result = kResultNotSent;
-    svc_.logWRITE(kWarn, kStars, "extractCSV: " + j.jobName + " non inviata!");
-    if (j.warned)
-        return false;
-    // The operator hears of it once; the hand-off is tried again at every run and start-up.
-    if (!j.testMode) {
-        platform::MessageBox box;
-        box.text = "La commessa " + j.jobName + " non è stata\r\ninviata alla produzione " +
-                   "(TrelPRINT).\r\n\r\nL'invio sarà ripetuto alla prossima elaborazione.";
-        box.title = "Invio commessa";
-        box.icon = platform::Icon::Critical;
-        svc_.dialogs().msgBox(box);
-    }
-    host_.mailSEND_WARNING("[JOB MAKER] COMMESSA NON INVIATA",
-                           "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
-                               " non è stato inviato alla produzione (" + hot +
-                               ").\r\nL'invio sarà ripetuto alla prossima elaborazione e "
-                               "all'avvio del server.");
-    if (!journalWarned(files, journal))
-        return closingJournalFault(j, journal, result);
-    j.warned = true;
-    return false;
-}
-
-// A step journalled before and after it: done at most once whatever stops the job. A step begun
-// and not confirmed is settled by `unconfirmed` against what it left.
-bool JobBuilder::stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
-                          const std::function<bool()>& make,
-                          const std::function<bool()>& unconfirmed, std::string& result) {
-    platform::FileLayer& files = svc_.files();
-    const bool inserter = step == OnceStep::InserterFile;
-    bool& begun = inserter ? j.inserterBegun : j.registrationBegun;
-    bool& done = inserter ? j.inserterDone : j.registrationDone;
-    const auto line = inserter ? journalInserter : journalRegistration;
-    if (done)
-        return true;
-    if (begun) {
-        if (!unconfirmed())
-            return closingJournalFault(j, journal, result);
-    } else {
-        if (!line(files, journal, false))
-            return closingJournalFault(j, journal, result);
-        begun = true;
-        if (!make())
-            return closingJournalFault(j, journal, result);
-    }
-    if (!line(files, journal, true))
-        return closingJournalFault(j, journal, result);
-    done = true;
-    return true;
-}
-
-// The inserter file's line once it is whole in the inserter's share under its scratch name.
-class InserterSteps final : public HandOffSteps {
-public:
-    InserterSteps(platform::FileLayer& files, const std::string& journal, JobJournal& j)
-        : files_(files), journal_(journal), j_(j) {}
-    bool copying(const std::string&) override { return true; }
-    bool copied(const std::string& drop) override {
-        if (!journalInserterWhole(files_, journal_, drop))
-            return !(failed = true);
-        j_.inserterWhole = drop;
-        return true;
-    }
-    bool failed = false;
-
-private:
-    platform::FileLayer& files_;
-    const std::string& journal_;
-    JobJournal& j_;
-};
-
-bool JobBuilder::sendInserterFile(JobJournal& j, const std::string& journal, std::string& result) {
-    // The inserter takes its files away, so the journal decides, never the share: a file begun
-    // whose "whole" line is missing never took its name and is written again; one whose line is
-    // there takes its name if it has not yet, and is never written a second time.
-    const auto make = [&] {
-        InserterSteps steps(svc_.files(), journal, j);
-        products_.i40ExpQUAD(&steps);
-        return !steps.failed;
-    };
-    const auto unconfirmed = [&] {
-        if (j.inserterWhole.empty())
-            return make();
-        products_.i40FinishQUAD(j.inserterWhole);
-        return true;
-    };
-    return stepOnce(j, journal, OnceStep::InserterFile, make, unconfirmed, result);
-}
-
-bool JobBuilder::registerPrint(JobJournal& j, const std::string& journal, std::string& result) {
-    // The orders interface cannot tell whether a registration arrived: one begun and not
-    // confirmed is not sent a second time, the operator checks it.
-    const auto unconfirmed = [&] {
-        svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: registrazione della stampa del lavoro " + j.jobName +
-                          " interrotta: non ripetuta, da verificare (commessa " + j.numCOMMESSA +
-                          ")");
-        host_.mailSEND_WARNING("[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE",
-                               "Vorn® SERVER ZIRA\r\n\r\nLa registrazione della stampa del "
-                               "lavoro " +
-                                   j.jobName + " (commessa " + j.numCOMMESSA + ", " +
-                                   state_.recSTAMPA.quantita +
-                                   " facciate) è stata interrotta.\r\nNon è stata ripetuta per "
-                                   "non registrarla due volte: verificarla nel gestionale.");
-        return true;
-    };
-    return stepOnce(
-        j, journal, OnceStep::Registration,
-        [&] {
-            products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA);
-            return true;
-        },
-        unconfirmed, result);
-}
-
-void JobBuilder::removeJournal(const JobJournal& j, const std::string& journal) {
-    if (!endJournal(svc_.files(), journal))
-        svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: giornale del lavoro " + j.jobName + " non rimosso (" + journal +
-                          "): il lavoro è completato");
-}
-
-bool JobBuilder::closeJob(JobJournal& j, const std::string& journal, bool restore, bool csvRows,
-                          std::string& result) {
-    const std::string folder = j.jobFolder + "\\";
-    if (restore)
-        restoreJob(j);
-    if (!j.closed) {
-        bool ok = writeGuFiles(j);
-        if (restore || csvRows)
-            ok = ensureCsvRows(j) && ok;
-        if (restore)
-            removeEarlierOutputs(j);
-        progress("creo il tabulato Excel");
-        ok = products_.xlsASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA) && ok;
-        progress("creo il PDF unico di tutte le buste");
-        ok = products_.pdfASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA, 1800) && ok;
-
-        progress("stampo le etichette per le scatole");
-        if (takesBoxLabels(j.client, j.jobCode, j.tariff))
-            ok = products_.pdfSTAMPA_ETICHETTA(folder + j.jobName + "_eti" + ".pdf") && ok;
-        platform::WindowState& w = svc_.window();
-        for (const char* batch : {"008", "009"}) {
-            platform::ListTable& cards = std::string_view(batch) == "008" ? w.lvwCAR8 : w.lvwCAR9;
-            progress(std::string("stampo le cartoline a/r ") + batch);
-            if (cards.empty())
-                continue;
-            const std::string file = folder + j.jobName + "_car_" + batch + ".pdf";
-            if (marketPostcards(j.jobCode, j.tariff))
-                ok = products_.pdfSTAMPA_CARTOLINA(cards, file) && ok;
-            else if (smartPostcards(j.jobCode, j.tariff))
-                ok = products_.pdfSTAMPA_CARTOLINA_SM(cards, file, j.tariff) && ok;
-        }
-        if (!ok) {
-            svc_.logWRITE(kWarn, kStars,
-                          "extractCSV: " + j.jobName +
-                              " file del lavoro non scritti, commessa non inviata");
-            result = kResultOutputsFailed;
-            return false;
-        }
-        if (!journalClosed(svc_.files(), journal))
-            return closingJournalFault(j, journal, result);
-        j.closed = true;
-    }
-
-    progress("invio a TrelPRINT");
-    if (!j.sent && !handOff(j, journal, result))
-        return false;
-    progress("invio alla QUODIENT IL FILE JAF");
-    if (!j.testMode && !sendInserterFile(j, journal, result))
-        return false;
-    progress("elimino i files temporanei");
-    shell::killTempFILES(svc_);
-
-    progress("imposto il numero di pagine della cosa di lavoro");
-    int64_t pages = 0;
-    for (const JournalDocument& d : j.documents)
-        pages += d.pageTotal;
-    state_.recSTAMPA.quantita = std::to_string(pages);
-    progress("aggiungo la stampa alla commessa mensile");
-    return j.testMode || registerPrint(j, journal, result);
-}
-
-// --- jobs taken up after a stop --------------------------------------------------------------
-
-// The documents that had not reached their point of no return go back to waiting: their print
-// files (and any scratch file of the engine) leave the batch folders and a .002 written for them
-// is deleted, and so is a production-database row written for them; a PDF already in the backup
-// job folder goes back to the intake folder.
-void JobBuilder::rollBack(const JobJournal& j) {
-    platform::FileLayer& files = svc_.files();
-    const std::string& pathFTP = settings_.general.pathFTP;
-    std::vector<std::string> rows;
-    for (const char* batch : {"008", "009"}) {
-        const std::string folder = j.jobFolder + "\\" + batch + "\\";
-        for (const std::string& name : files.fileNames(folder, "*")) {
-            if (name.size() > 7 && name[6] == '_' && name.find_first_not_of("0123456789") == 6) {
-                const size_t position = static_cast<size_t>(std::stoul(name.substr(0, 6)));
-                const JournalDocument* d = j.document(batch, position);
-                const std::string pdfName = name.substr(7);
-                if (d && d->pdfName == pdfName)
-                    continue;
-                if (!vb::equalsNoCase(vb::Right(name, 4), ".pdf"))
-                    continue;
-                const std::string clsid = vb::Left(pdfName, 36);
-                rows.push_back(clsid);
-                const std::string backupPdf = j.backupJob + "\\" + pdfName;
-                if (!files.isFile(pathFTP + pdfName) && files.isFile(backupPdf))
-                    files.moveFile(backupPdf, pathFTP + pdfName);
-                if (files.isFile(pathFTP + pdfName))
-                    for (const std::string& receipt : files.fileNames(pathFTP, clsid + ".002"))
-                        files.removeFile(pathFTP + receipt);
-                files.removeFile(folder + name);
-            } else if (!name.empty() && name[0] == '~') {
-                files.removeFile(folder + name);
-            }
-        }
-    }
-    removeRows(rows);
-}
-
-// A row is written for a document before its point of no return: the rows of the documents
-// taken back go, so no waiting document is listed in a job.
-void JobBuilder::removeRows(const std::vector<std::string>& clsids) {
-    if (clsids.empty() || !db_ || !db_->present())
-        return;
-    const std::unique_ptr<backoffice::ProductionDbSession> session = db_->open();
-    for (const std::string& clsid : clsids)
-        db_->dbLogDEL(session.get(), clsid, backoffice::kTablePosta);
-}
-
-bool JobBuilder::resumeJob(const std::string& journal) {
-    std::optional<JobJournal> read = readJournal(svc_.files(), journal);
-    if (!read) {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: giornale del lavoro illeggibile " + journal);
-        return true;
-    }
-    JobJournal& j = *read;
-    // A stop right after the journal was written left the GU numbers' reservations open.
-    keepGuNumbers(j);
-    // A finished job whose journal could not be removed: removed now if it can be, quietly.
-    if (j.ended) {
-        svc_.files().removeFile(journal);
-        return false;
-    }
-    const platform::DateTime jobDate = win_.dtpJOB;
-    if (!j.closed) {
-        rollBack(j);
-        if (j.documents.empty()) {
-            // No document had passed its point of no return: the job leaves nothing behind, and
-            // its GU numbers go to the next job of its documents.
-            returnGuNumbers(j);
-            svc_.files().removeFolder(j.jobFolder, true);
-            svc_.files().removeFolder(j.backupJob, false);
-            svc_.files().removeFile(journal);
-            svc_.logWRITE(kWarn, kStars,
-                          "extractCSV: lavoro interrotto " + j.jobName +
-                              " senza documenti lavorati: i documenti restano in attesa");
-            return true;
-        }
-        bool moved = true;
-        for (const JournalDocument& d : j.documents) {
-            const bool pdfMoved =
-                releaseSources(j.backupJob, d.pdfName, d.clsid, d.cover, {}, true);
-            moved =
-                releaseMetadata(j.backupJob, d.metaName, true) && (pdfMoved || !d.cover) && moved;
-        }
-        // The job closes only once every document of it is in the backup job folder.
-        if (!moved) {
-            announceStop(
-                j.jobName, "documenti non spostati nella cartella di backup (" + j.backupJob + ")",
-                "Impossibile spostare i documenti nella cartella di backup:\r\n" + j.backupJob);
-            svc_.logWRITE(kWarn, kStars,
-                          "extractCSV: lavoro interrotto " + j.jobName +
-                              " non completato: " + kResultBackupFailed);
-            return true;
-        }
-    }
-    std::string result;
-    const bool finished = closeJob(j, journal, true, true, result);
-    win_.dtpJOB = jobDate;
-    win_.changed();
-    if (!finished) {
-        svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: lavoro interrotto " + j.jobName + " non completato: " + result);
-        return true;
-    }
-    // The log line and the mail are journalled before the journal goes: each comes once.
-    if (!j.announced) {
-        const std::string n = std::to_string(j.documents.size());
-        svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
-                          " documenti)");
-        host_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
-                               "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
-                                   " era rimasto incompleto: è stato completato e inviato alla "
-                                   "produzione con " +
-                                   n + " documenti.");
-        // A line that cannot be written matters only if the journal cannot be removed either.
-        journalAnnounced(svc_.files(), journal);
-    }
-    removeJournal(j, journal);
-    return true;
-}
-
-size_t JobBuilder::resumeJobs() {
-    dropUnbegunJournals(svc_.files(), svc_.peRC());
-    size_t taken = 0;
-    for (const std::string& journal : pendingJournals(svc_.files(), svc_.peRC()))
-        taken += resumeJob(journal) ? 1 : 0;
-    return taken;
 }
 
 } // namespace vorn::jobs

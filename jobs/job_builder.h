@@ -1,11 +1,11 @@
 // The job builder extractCSV: one job of the catalogue (a per-job list) turned into its
-// production outputs. The frame: the INI re-reads, the parameter table, the order, the job name
-// and its folders, the batches 008 (at most 16 pages) and 009, the GU numbers and omoLOTTO of
-// each batch; per document the .002 receipt, the GU line, the page total with cover and duplex
-// padding, the box text, the print file, the source moves, the postcard and listing rows, the
-// production-database row, the two CSV rows, the inserter figure and the metadata backup; then
-// the GU clean-up, the listing, volumes, box labels, postcards, hand-off, inserter job file and
-// print registration.
+// production outputs. This is the frame: the INI re-reads, the parameter table, the order, the
+// job name and its folders, the GU numbers, the production database, the general CSV and the
+// job's ledger, the approval text of each batch; then the documents (batch_builder.h) and the
+// closing steps on the ledger (job_closing.h), which are also those of a job taken up after a
+// stop. The parts: the plan (job_plan.h, no files), the ledger (job_ledger.h), the document
+// moves (document_moves.h), the outputs (job_outputs.h), the hand-off (hand_off.h) and the
+// operator port (job_operator.h).
 //
 // A half-built job is never reported as built: this builder leaves documents waiting
 // instead:
@@ -29,21 +29,19 @@
 //    a resume never repeats it.
 #pragma once
 
-#include "jobs/catalogue.h"
-#include "jobs/job_files.h"
-#include "jobs/job_journal.h"
+#include "jobs/batch_builder.h"
+#include "jobs/building_job.h"
+#include "jobs/document_moves.h"
+#include "jobs/gu_numbers.h"
+#include "jobs/job_closing.h"
+#include "jobs/job_host.h"
+#include "jobs/job_operator.h"
 #include "jobs/job_products.h"
-#include "platform/datetime.h"
-#include "platform/list_table.h"
+#include "jobs/job_rules.h"
 #include "shell/settings.h"
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <set>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace vorn::shell {
 class MainWindowState;
@@ -55,113 +53,12 @@ class ProductionDb;
 
 namespace vorn::jobs {
 
-// What the builder and the job runs ask of the running server. app/ implements every member with
-// the server's routines; tests bind recorders.
-class JobHost {
-public:
-    virtual ~JobHost() = default;
-    virtual bool modoTEST() = 0;
-    // Whether automatic mode is on (timAUTO running).
-    virtual bool automatic() = 0;
-    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
-    // The manual-mode timer timALL stopped (false) or started.
-    virtual void setTimALL(bool running) = 0;
-    // The next GU number of the SMART or the MARKET counter: "0000" digits, or "****". `take`
-    // names the job and batch it is for: outside test mode the number is reserved for it before
-    // the counter commits, and the same take gets it again (after a restart too) until
-    // guNumberKept tells that the job's journal holds it.
-    virtual std::string guCodeOBTAIN(bool smart, const std::string& take) = 0;
-    virtual void guNumberKept(const std::string& take, const std::string& number) = 0;
-    // A job dropped before any of its documents was made used the take's number for nothing:
-    // it is held for the take again, so the next job of the take gets it.
-    virtual void guNumberReturned(const std::string& take, bool smart,
-                                  const std::string& number) = 0;
-    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
-    // The intake refresh (leggiNEWMAIL) and the routing (updateLIST).
-    virtual void leggiNEWMAIL() = 0;
-    virtual void updateLIST() = 0;
-    // Lets the message loop run for about `ms` milliseconds (a job waiting for the next
-    // minute); tests move their clock here.
-    virtual void pause(int ms) = 0;
-};
-
-// Result texts.
-inline constexpr const char* kResultDone = "dati esportati correttamente";
-inline constexpr const char* kResultNoParameters = "parametri del lavoro non trovati!";
-inline constexpr const char* kResultGuFailed =
-    "(GU) impossibile ottenere il numero di accettazione!";
-inline constexpr const char* kResultLogoMissing = "(logo) manca il logo della società!";
-inline constexpr const char* kResultNoHotFolder =
-    "(TrelPRINT) cartella di produzione non raggiungibile!";
-inline constexpr const char* kResultNotSent = "(TrelPRINT) commessa non inviata!";
-inline constexpr const char* kResultDbFailed =
-    "(DB) impossibile scrivere nel database di produzione!";
-inline constexpr const char* kResultOutputsFailed =
-    "(uscite) file del lavoro non scritti: commessa non inviata!";
-inline constexpr const char* kResultJournal =
-    "(lavoro) impossibile scrivere il giornale del lavoro!";
-inline constexpr const char* kResultBackupFailed =
-    "(bakLOC) documenti non spostati nel backup: commessa non inviata!";
-
-// Installation data the postcards and box labels need per customer: [Cartoline] postcard
-// approval codes ("codice_<customer>") for SMART (the bureau's own SMART card), NORV, QEMAR,
-// VELM and JOLB and the insurer's account number "contratto_NORV" (the other accounts are the
-// box-label contract settings etiQAmittSAP, etiVMmittSAP, etiJOmittSAP), and
-// [ContrattiPartner] "contratto_Z1" .. "contratto_ZB" for the partner jobs' box labels.
-// Missing keys keep "00000000" and "00000".
-struct CardAccounts {
-    std::string contract(const std::string& customer) const;
-    std::string cardCode(const std::string& customer) const;
-    std::string partnerContract(const std::string& client) const;
-    std::vector<std::pair<std::string, std::string>> contracts, codes, partners;
-};
-CardAccounts cardAccountsFromIni(const shell::Services& services);
-
-// The postcard constants of a document (the part of the job state the card rows read).
-struct CardConstants {
-    std::string serviceCode, contract, cardCode, serviceText;
-};
-// The first rule that holds for the job's T (after the parameter table), F and job code;
-// nullopt when none holds (the constants stay as they were).
-std::optional<CardConstants> cardConstantsFor(std::string_view tariff, std::string_view reference,
-                                              std::string_view jobCode,
-                                              const CardAccounts& accounts,
-                                              const shell::PrintSettings& print);
-
-// The card row's DataMatrix text (column 6).
-std::string cardDataMatrix(const CardConstants& c, const std::vector<std::string>& record,
-                           size_t position, std::string_view omoLOTTO, std::string_view trackCode);
-
-// The box-label rule, the MARKET and the SMART postcard rules of a job.
-bool takesBoxLabels(std::string_view client, std::string_view jobCode, std::string_view tariff);
-bool marketPostcards(std::string_view jobCode, std::string_view tariff);
-bool smartPostcards(std::string_view jobCode, std::string_view tariff);
-
-// omoLOTTO of a batch ("008" or "009"); `renamedCustomer` gets the customer text the job's
-// lists take instead of their tag ("" when it stays).
-struct BatchApproval {
-    std::string omoLOTTO;
-    std::string renamedCustomer;
-};
-BatchApproval batchApproval(std::string_view batch, std::string_view tariff,
-                            std::string_view client, std::string_view omo008,
-                            const shell::PrintSettings& print);
-
-// The .002 receipt: job date "dd-mm-yyyy", field 29, "CONSEGNATO ALLE POSTE" (CR LF each).
-std::string receipt002(const platform::DateTime& jobDate, std::string_view trackCode);
-
-// Page total of a document: p pages, plus 1 with a cover sheet (2 when duplex), plus 1 when
-// the duplex total is odd (then *pad is set).
-int pageTotal(int pages, bool cover, bool duplex, bool* pad = nullptr);
-
-// The inserter figure after a document of `pageTotal` pages: half of it, halves to even.
-int inserterAfter(int pageTotal);
-
 class JobBuilder {
 public:
     // `productionDb` may be null (no production database on this server).
     JobBuilder(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
-               JobHost& host, JobProducts& products, backoffice::ProductionDb* productionDb);
+               JobHost& host, JobProducts& products, backoffice::ProductionDb* productionDb,
+               GuNumbers& guNumbers);
     JobBuilder(const JobBuilder&) = delete;
     JobBuilder& operator=(const JobBuilder&) = delete;
 
@@ -177,7 +74,7 @@ public:
     // how many journals it found.
     size_t resumeJobs();
     // A run begins: the production database's failure is announced once per run.
-    void beginRun() { dbFailureShown_ = false; }
+    void beginRun() { op_.beginRun(); }
 
     JobState& state() { return state_; }
     const JobState& state() const { return state_; }
@@ -194,89 +91,18 @@ public:
     const Summary& summary() const { return summary_; }
 
 private:
-    struct Job;
-    struct Batch;
-    struct Document;
-    struct Placement;
-    void progress(std::string_view text);
-    bool folderStep(const std::string& folder, const char* boxText, const char* result,
-                    std::string& out);
-    std::string fail(Job& job, const std::string& result, const std::string& boxText,
-                     const std::string& boxTitle);
-    void setUpJob(Job& job);
-    std::optional<std::string> readJobParameters(Job& job);
-    void openOrder(Job& job);
-    void nameJob(Job& job);
-    std::optional<std::string> prepareJobFolders(Job& job);
-    std::optional<std::string> takeGuNumbers(Job& job);
-    static std::string guTake(const std::string& tariff, const std::string& client,
-                              const std::string& reference, const char* batch);
-    void keepGuNumbers(const JobJournal& j);
-    void returnGuNumbers(const JobJournal& j);
-    std::optional<std::string> openJobOutputs(Job& job);
-    void buildBatches(Job& job);
-    std::string closeBuiltJob(Job& job);
-    void splitBatches(Job& job);
-    bool checkDocuments(Job& job, std::string& result);
-    void buildBatch(Job& job, Batch& batch);
-    bool buildDocument(Job& job, Batch& batch, size_t i);
-    void readDocumentFlags(const std::vector<std::string>& record);
-    int countPages(const std::string& source, int pages);
-    Placement placeDocument(Job& job, Batch& batch, const Document& d);
-    void undoDocument(Job& job, Batch& batch, const Placement& place);
-    bool writePrintFile(Job& job, Batch& batch, const Document& d, const CsvRow& csv,
-                        const Placement& place, const std::string& source);
-    std::string receiptNameOf(const Document& d);
-    std::string writeReceipt(const Document& d);
-    JournalDocument journalEntry(Job& job, const Batch& batch, const Document& d, size_t i,
-                                 const CsvRow& csv, int total, const std::string& boxText);
-    // Answers whether the document's backup moves are done.
-    bool finishDocument(Job& job, Batch& batch, Document& d, JournalDocument done,
-                        const std::string& receiptName);
-    void stopJob(Job& job, const std::string& result, const std::string& what,
-                 const std::string& boxText);
-    // The job stops and is not closed in this run: a journal line could not be written, or a
-    // document's backup move failed.
-    void journalFault(Job& job);
-    void backupFault(Job& job);
-    // The box and the log line of a stop, once per run.
-    void announceStop(const std::string& jobName, const std::string& what,
-                      const std::string& boxText);
-    // A closing step's journal line could not be written: the job stops where it stands.
-    bool closingJournalFault(const JobJournal& j, const std::string& journal, std::string& result);
-    // Answers whether the receipts went with the PDF (a cover-sheet document's, moved to the
-    // backup folder).
-    bool releaseSources(const std::string& backupJob, const std::string& pdfName,
-                        const std::string& clsid, bool cover, std::vector<std::string> receipts,
-                        bool resuming, FolderNames* backupNames = nullptr);
-    // Answers whether the metadata is out of the intake folder (in the backup job folder).
-    bool releaseMetadata(const std::string& backupJob, const std::string& metaName, bool resuming,
-                         FolderNames* backupNames = nullptr);
-    bool createJobJournal(Job& job);
-    // The closing steps of a job from its journal: the acceptance files, the listing, volumes,
-    // box labels and postcards, the hand-off, the inserter file and the print registration.
-    // `restore` puts the job's tables and state back first (a job taken up after a stop).
-    bool closeJob(JobJournal& j, const std::string& journal, bool restore, bool csvRows,
-                  std::string& result);
-    void restoreJob(const JobJournal& j);
-    bool writeGuFiles(const JobJournal& j);
-    bool ensureCsvRows(const JobJournal& j);
-    void removeEarlierOutputs(const JobJournal& j);
-    bool handOff(JobJournal& j, const std::string& journal, std::string& result);
-    // The inserter file and the print registration, each once whatever stops the job. `make`
-    // and `unconfirmed` answer false when a journal line of theirs could not be written.
-    enum class OnceStep { InserterFile, Registration };
-    bool stepOnce(JobJournal& j, const std::string& journal, OnceStep step,
-                  const std::function<bool()>& make, const std::function<bool()>& unconfirmed,
-                  std::string& result);
-    bool sendInserterFile(JobJournal& j, const std::string& journal, std::string& result);
-    bool registerPrint(JobJournal& j, const std::string& journal, std::string& result);
-    // The journal of a finished job goes (or is marked done where it stands, said once).
-    void removeJournal(const JobJournal& j, const std::string& journal);
-    // Answers whether the journal was taken up (not one already done).
-    bool resumeJob(const std::string& journal);
-    void rollBack(const JobJournal& j);
-    void removeRows(const std::vector<std::string>& clsids);
+    StepResult folderStep(const std::string& folder, const char* step, const char* result);
+    StepResult fail(BuildingJob& job, const std::string& result);
+    void setUpJob(BuildingJob& job);
+    StepResult readJobParameters(BuildingJob& job);
+    void openOrder(BuildingJob& job, JobOperator::Busy& busy);
+    void nameJob(BuildingJob& job);
+    StepResult prepareJobFolders(BuildingJob& job);
+    StepResult takeGuNumbers(BuildingJob& job);
+    StepResult openJobOutputs(BuildingJob& job);
+    bool createJobJournal(BuildingJob& job);
+    void buildBatches(BuildingJob& job);
+    std::string closeBuiltJob(BuildingJob& job);
 
     shell::Services& svc_;
     shell::Settings& settings_;
@@ -284,9 +110,13 @@ private:
     JobHost& host_;
     JobProducts& products_;
     backoffice::ProductionDb* db_;
+    GuNumbers& gu_;
     JobState state_;
     Summary summary_;
-    bool dbFailureShown_ = false;
+    JobOperator op_;
+    DocumentMoves moves_;
+    BatchBuilder batches_;
+    JobClosing closing_;
 };
 
 } // namespace vorn::jobs

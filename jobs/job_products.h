@@ -3,12 +3,13 @@
 // (orders interface, inserter job file), each for exactly what a build needs. app/ implements
 // every member with its product.
 //
-// JobState is the state of the job being built that these routines share: the
-// builder fills it before each call, the bound implementations read it.
+// JobState is the state of the job being built, which the job runs and the window read.
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include "print/cover_page.h"
+#include "print/handoff.h"
+
+#include <functional>
 #include <string>
 
 namespace vorn::platform {
@@ -53,57 +54,17 @@ struct JobState {
     std::string txtCLI, txtSLA, txtOPE, txtLAV, txtDES;
 };
 
-// pdfSTAMPA_FP's arguments, in their order.
-struct CoverRequest {
-    std::string logo;         // CSV field 20 in capitals
-    std::string trackCode;    // CSV field 35
-    std::string title;        // record field 4
-    std::string name;         // CSV field 0
-    std::string careOf;       // CSV field 11
-    std::string nameBlock;    // CSV field 1
-    std::string addressBlock; // CSV field 2
-    std::string capTown;      // CSV field 3
-    std::string extraLine;    // CSV field 4
-    std::string country = "IT";
-    std::string scratch;           // tempPERC + "VornServerZIRA_temp.temp"
-    std::string scratchCompressed; // tempPERC + "VornServerZIRA_tempCOMPR.temp"
-    std::string sourcePdf;         // pathFTP + PDF name (left in place)
-    std::string printFile;         // batch folder + "000000_" + PDF name
-    std::string tariff;            // CSV field 24
-    std::string clsid;             // CSV field 34
-    std::string boxText;
-    bool show = false;
-    int cover = 0;         // docFRONTESPIZIO
-    std::string reference; // the reference tariff F
-    int duplex = 0;        // docFRONTERETRO
-    // The print file's native path, from the job's own index of the batch folder (empty: it is
-    // resolved from its path text).
-    std::optional<std::filesystem::path> printFileNative;
-};
-
-// What a hand-off tells its caller while it copies: the hot-folder name (with its closing "\")
-// before the copy begins under its scratch name, and again once the copy is whole and verified,
-// before it takes that name. A step that answers false (it could not be recorded) stops the
-// hand-off there.
-class HandOffSteps {
-public:
-    virtual ~HandOffSteps() = default;
-    virtual bool copying(const std::string& name) = 0;
-    virtual bool copied(const std::string& name) = 0;
-};
-
 class JobProducts {
 public:
     virtual ~JobProducts() = default;
 
     // --- per document ---
-    // Writes the print file of one document (the job state holds the document's flags,
-    // omoLOTTO, and lstI40 its inserter figure); answers the number of pages it wrote the
-    // file with, 0 when it wrote none.
-    virtual int pdfSTAMPA_FP(const CoverRequest& request) = 0;
-    // The logo file (path text) the cover page of a logo code draws; "" when the cover routine
-    // has no file for it. The builder checks the logos of a job before it builds anything.
-    virtual std::string logoPath(const std::string& logoCode) = 0;
+    // Writes the print file of one document; answers the number of pages it wrote the file
+    // with, 0 when it wrote none.
+    virtual int pdfSTAMPA_FP(const print::CoverArgs& cover) = 0;
+    // The logo file (path text) the cover page of a logo code draws, in colour or black and
+    // white. The builder checks the logos of a job before it builds anything.
+    virtual std::string logoPATH(const std::string& logoCode, bool colour) = 0;
     // Pads the PDF at a path text with one blank page, in place; false when the page could not
     // be added (the file is then kept as it was, and the page is not counted).
     virtual bool pdf_addBLANK(const std::string& pdf) = 0;
@@ -123,12 +84,8 @@ public:
     virtual bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) = 0;
     virtual bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
                                         const std::string& tariff) = 0;
-    // Copies the job folder to print production; false when the copy failed. `steps` is told
-    // the hot-folder name before the copy begins and once it is whole (see HandOffSteps);
-    // `announce` off keeps the failure's box of test mode from showing again for a retry.
-    virtual bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string& jobFolder,
-                                        const std::string& tariff, const std::string& reference,
-                                        bool repair, HandOffSteps* steps, bool announce) = 0;
+    // Copies the job folder to print production (print/handoff.h); false when the copy failed.
+    virtual bool sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) = 0;
 
     // --- set-up ---
     // The postcard layout read again from the INI file.
@@ -144,12 +101,12 @@ public:
     virtual std::string jsonCOMMESSA(const OrderRecord& order) = 0;    // order id, "" none
     virtual void jsonSTAMPA(const OrderRecord& order, const PrintRecord& print) = 0;
     virtual std::string I40nomeJAF(const std::string& numCommessa) = 0;
-    // The inserter job file from lstI40, dropped into the inserter's share. `steps`, when given,
-    // is told (copied) the file's path text in the share once the file is whole there under its
-    // scratch name, before it takes its name; false from it stops the drop there.
-    virtual void i40ExpQUAD(HandOffSteps* steps) = 0;
-    // The file that a stop after `steps` left whole under its scratch name takes its name (the
-    // path text the steps were told); one no longer there had taken it.
+    // The inserter job file from lstI40, dropped into the inserter's share. `whole`, when given,
+    // is told the file's path text in the share once the file is whole there under its scratch
+    // name, before it takes its name; false from it stops the drop there.
+    virtual void i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole) = 0;
+    // The file that a stop after `whole` left whole under its scratch name takes its name (the
+    // path text `whole` was told); one no longer there had taken it.
     virtual void i40FinishQUAD(const std::string& drop) = 0;
 };
 

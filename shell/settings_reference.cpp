@@ -184,14 +184,14 @@ const std::vector<KeyReference>& directKeys() {
             "codice_*", "`00000`", kAny, false,
             "postcard approval code in the DataMatrix of each customer's return-receipt "
             "postcards (SMART: the bureau's own card; JOLB: its MARKET A/R job)",
-            "jobs/job_builder.cpp"),
+            "jobs/job_rules.cpp"),
         row("Cartoline", "contratto_NORV", "contratto_NORV", "`00000000`", kAny, false,
             "the insurer's account number at the postal operator on its postcards",
-            "jobs/job_builder.cpp"),
+            "jobs/job_rules.cpp"),
         row("ContrattiPartner", "contratto_Z1 .. contratto_Z5, contratto_Z7 .. contratto_ZB",
             "contratto_Z*", "`00000000`", kAny, false,
             "each partner customer's account number, printed on its box labels",
-            "jobs/job_builder.cpp"),
+            "jobs/job_rules.cpp"),
         row("Omologazioni", "<list>_008, <list>_009 (lvwRS_008 ...)", "lvw*_00*", "`000000000`",
             kAny, false,
             "approval code of each job list's batches 008 and 009 (the lists of the job "

@@ -91,7 +91,7 @@ TEST(JobBuilder, TestModeJobWritesEveryFileOfItsLayout) {
     EXPECT_EQ(rig.tables().lvwREP8.row(0).cells,
               (std::vector<std::string>{"000001", "'EU 1 - 1", "'987654321091", "Sig.",
                                         "MARIO ROSSI §", "'VIA ROMA 1 §", "20121 MILANO MI", ""}));
-    EXPECT_EQ(rig.products.calls.back(), "send PE PE");
+    EXPECT_EQ(rig.products.calls.back(), "send PE P-ESTERA 00000000");
     // Test mode asks no counter and no order.
     for (const std::string& c : rig.host.calls)
         EXPECT_EQ(c.rfind("gu(", 0), std::string::npos) << c;
@@ -138,6 +138,23 @@ TEST(JobBuilder, CoverSheetAndDuplexPadding) {
     EXPECT_EQ(rig.tables().lstI40.row(0).text(), "1");
     EXPECT_EQ(rig.tables().lstI40.row(1).text(), "4");
     EXPECT_EQ(rig.builder->summary().pageTotal, 9);
+    // The cover routine gets each document's record and its sheet number as they are.
+    const std::vector<print::CoverArgs>& covers = rig.products.covers;
+    ASSERT_EQ(covers.size(), 2u);
+    EXPECT_EQ(covers[0].sheet, 1);
+    EXPECT_EQ(covers[1].sheet, 4);
+    EXPECT_TRUE(covers[0].cover && covers[0].duplex);
+    EXPECT_FALSE(covers[1].cover || covers[1].duplex || covers[1].colour);
+    EXPECT_EQ(covers[0].company, "OX");
+    EXPECT_EQ(covers[0].tracking, "987654321091");
+    EXPECT_EQ(covers[0].nameLines, "MARIO ROSSI §");
+    EXPECT_EQ(covers[0].streetLines, "VIA ROMA 1 §");
+    EXPECT_EQ(covers[0].townLine, "20121 MILANO MI");
+    EXPECT_EQ(covers[0].product, "PE");
+    EXPECT_EQ(covers[0].reference, "RIF1");
+    EXPECT_EQ(covers[1].boxText, "EU 2 - 1");
+    EXPECT_EQ(covers[1].destination.substr(covers[1].destination.size() - 7 - rig.pdfOf(b).size()),
+              "000002_" + rig.pdfOf(b));
 }
 
 TEST(JobBuilder, ProductionDatabaseRowPerBuiltDocument) {
@@ -399,13 +416,46 @@ TEST(JobBuilder, OutsideTestModeTheJobIsRegisteredWithTheOrdersAndTheInserter) {
     EXPECT_EQ(rig.builder->state().numCOMMESSA, "00004711");
     EXPECT_EQ(links, (std::vector<std::string>{"initCartolineAR", "initJSON", "jsonGETDATALIST",
                                                "jsonFINDCUSTOMER OXEL", "jsonCOMMESSA OXEL",
-                                               "I40nomeJAF 00004711", "send PE PE", "i40ExpQUAD",
-                                               "jsonSTAMPA 00004711 6"}));
+                                               "I40nomeJAF 00004711", "send PE P-ESTERA 00004711",
+                                               "i40ExpQUAD", "jsonSTAMPA 00004711 6"}));
     EXPECT_EQ(rig.tables().lstI40.tag(), "JAF_00004711");
+    ASSERT_EQ(rig.products.covers.size(), 2u);
+    EXPECT_EQ(rig.products.covers[1].inserterJob, "JAF_00004711");
+    EXPECT_EQ(rig.products.covers[1].sheet, 3);
     EXPECT_EQ(rig.builder->summary().gu008, "S0047");
     EXPECT_EQ(rig.builder->summary().gu009, "S0048");
     EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" /
                            rig.builder->summary().jobName / "VR_20251216_OXEL_S0047.GU"));
+}
+
+// The busy cursor, on from the order on, goes off however the job ends: built, refused by the
+// GU counter, or cut short by a product that throws.
+TEST(JobBuilder, TheBusyCursorGoesOffWhateverEndsTheJob) {
+    enum class End { Built, Refused, Thrown };
+    for (const End end : {End::Built, End::Refused, End::Thrown}) {
+        JobRig rig;
+        rig.host.test = false;
+        rig.addDocument(JobRig::Doc());
+        rig.catalogue->updateLIST();
+        bool wasBusy = false;
+        if (end == End::Refused)
+            rig.host.guAnswers = {"****", "12"};
+        rig.products.onCall = [&](const std::string& call) {
+            if (call.rfind("I40nomeJAF", 0) == 0)
+                wasBusy = rig.fx.dialogs().busy();
+            if (end == End::Thrown && call.rfind("pdfSTAMPA_FP", 0) == 0)
+                throw std::runtime_error("product failed");
+        };
+        if (end == End::Thrown) {
+            EXPECT_THROW(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                         std::runtime_error);
+        } else {
+            EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                      end == End::Built ? jobs::kResultDone : jobs::kResultGuFailed);
+        }
+        EXPECT_TRUE(wasBusy) << static_cast<int>(end);
+        EXPECT_FALSE(rig.fx.dialogs().busy()) << static_cast<int>(end);
+    }
 }
 
 TEST(JobBuilder, ACustomerUnknownToTheOrdersInterfaceIsShownAndTheJobGoesOn) {

@@ -8,6 +8,7 @@
 
 #include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
+#include "jobs/gu_numbers.h"
 #include "jobs/job_builder.h"
 #include "jobs/job_files.h"
 #include "jobs/job_runs.h"
@@ -30,7 +31,8 @@
 
 namespace vorn::test {
 
-class RecordingJobHost : public jobs::JobHost {
+// The host, and the GU counters answering from a list.
+class RecordingJobHost : public jobs::JobHost, public jobs::GuNumbers {
 public:
     bool test = true;
     bool autoOn = false;
@@ -66,10 +68,6 @@ public:
     void mailSEND_WARNING(const std::string& s, const std::string& b) override {
         mails.emplace_back(s, b);
     }
-    // The job runs read the intake and route its documents themselves; the builder asks
-    // neither of the server.
-    void leggiNEWMAIL() override { calls.push_back("leggiNEWMAIL"); }
-    void updateLIST() override { calls.push_back("updateLIST"); }
     void pause(int ms) override {
         calls.push_back("pause");
         if (clock)
@@ -137,7 +135,7 @@ public:
             std::make_unique<jobs::Intake>(svc(), settings, settingsHost, intakeHost, *filePools,
                                            *basins, productionDb, dbPools, *catalogue);
         builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
-                                                     productionDb);
+                                                     productionDb, host);
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *intake, *catalogue,
                                                *builder, host, products);
     }

@@ -35,20 +35,23 @@ public:
         if (onCall)
             onCall(call);
     }
-    // What logoPath answers for every logo code (the rig writes the file).
+    // What logoPATH answers for every logo code (the rig writes the file).
     std::string logo;
     // What the orders interface answers: the customer id and the new order's id.
     std::string customerId = "17";
     std::string orderId = "4711";
 
-    int pdfSTAMPA_FP(const jobs::CoverRequest& c) override {
+    // The cover routine's arguments, one per print file written.
+    std::vector<print::CoverArgs> covers;
+    int pdfSTAMPA_FP(const print::CoverArgs& c) override {
         record("pdfSTAMPA_FP " + c.boxText);
-        const int pages = print::pdf_getPAGES(svc_, settings_.tools, c.sourcePdf) +
+        covers.push_back(c);
+        const int pages = print::pdf_getPAGES(svc_, settings_.tools, c.source) +
                           (c.cover ? (c.duplex ? 2 : 1) : 0);
-        makePdf(*svc_.files().native(c.printFile), pages);
+        makePdf(*svc_.files().native(c.destination), pages);
         return pages;
     }
-    std::string logoPath(const std::string&) override { return logo; }
+    std::string logoPATH(const std::string&, bool) override { return logo; }
     bool pdf_addBLANK(const std::string& pdf) override {
         record("pdf_addBLANK");
         const int pages = print::pdf_getPAGES(svc_, settings_.tools, pdf);
@@ -78,11 +81,9 @@ public:
         record("pdfSTAMPA_CARTOLINA_SM " + cards.name() + " " + tariff);
         return outputs;
     }
-    bool sendFOLDER_ToTrelPRINT(const std::string& company, const std::string&,
-                                const std::string& tariff, const std::string&, bool,
-                                jobs::HandOffSteps* steps, bool) override {
-        record("send " + company + " " + tariff);
-        const bool sent = sends && (!steps || (steps->copying("hot\\") && steps->copied("hot\\")));
+    bool sendFOLDER_ToTrelPRINT(const print::HandOffArgs& a) override {
+        record("send " + a.companyName + " " + a.productName + " " + a.order);
+        const bool sent = sends && (!a.copying || (a.copying("hot\\") && a.copied("hot\\")));
         handedOff += sent ? 1 : 0;
         if (sent && onSent)
             onSent();
@@ -110,9 +111,9 @@ public:
         record("I40nomeJAF " + order);
         return "JAF_" + order;
     }
-    void i40ExpQUAD(jobs::HandOffSteps* steps) override {
+    void i40ExpQUAD(const std::function<bool(const std::string&)>& whole) override {
         record("i40ExpQUAD");
-        if (!steps || steps->copied("jaf\\job.jaf")) {
+        if (!whole || whole("jaf\\job.jaf")) {
             ++inserterFiles;
             if (onInserterFile)
                 onInserterFile();

@@ -1,0 +1,470 @@
+#include "jobs/batch_builder.h"
+
+#include "backoffice/production_db.h"
+#include "jobs/document_moves.h"
+#include "jobs/job_host.h"
+#include "jobs/job_journal.h"
+#include "jobs/job_products.h"
+#include "jobs/takeover.h"
+#include "platform/file_layer.h"
+#include "platform/vb_format.h"
+#include "platform/vb_text.h"
+#include "records/receipt.h"
+#include "shell/main_window_state.h"
+#include "shell/services.h"
+#include "shell/settings.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace vorn::jobs {
+
+namespace {
+
+// The records the intake scan carries in lvwFILE's rows (each row's tag: the record + ";;"), by
+// the row's place in the scan (its tool tip, which the per-job copies keep).
+using CarriedRecords = std::map<std::string_view, const platform::ListRow*>;
+
+CarriedRecords carriedRecords(const platform::ListTable& lvwFILE) {
+    CarriedRecords carried;
+    for (const platform::ListRow& row : lvwFILE.rows())
+        carried.emplace(row.toolTip, &row);
+    return carried;
+}
+
+// The record line of a per-job row's document as the last scan left it in its metadata file:
+// the record the scan read (the tag of its lvwFILE row, the record + ";;") or, for a document
+// the scan took over, that record extended as the take-over wrote it (the row's fields 28 and
+// 29 are then the take-over's). nullopt when the scan's row is not the same document's, or
+// when the row cannot tell which of the two the file holds.
+std::optional<std::string> carriedRecord(const CarriedRecords& carried,
+                                         const platform::ListRow& row) {
+    const auto it = carried.find(row.toolTip);
+    if (it == carried.end() || it->second->cell(docrow::kFile) != row.cell(docrow::kFile))
+        return std::nullopt;
+    const platform::ListRow& scanned = *it->second;
+    if (!scanned.tag.ends_with(";;"))
+        return std::nullopt;
+    std::string line = scanned.tag.substr(0, scanned.tag.size() - 2);
+    const records::MetadataRecord record(line);
+    const std::string& clsid = scanned.cell(docrow::kClsid);
+    const std::string& code = scanned.cell(docrow::kTrack);
+    if (record.clsid() == clsid && record.trackCode() == code)
+        return record.count() == meta::kFields ? std::optional<std::string>(std::move(line))
+                                               : std::nullopt;
+    if (record.count() < meta::kClsid)
+        return std::nullopt;
+    return takenOverRecord(record.fields(), clsid, code);
+}
+
+// A document's record line (line 2 of its metadata file): the one the intake scan read, which
+// the list row carries, when the file is still there; read from the file when the scan's row
+// is not at hand (a job whose list was filled otherwise). nullopt when the file is gone.
+std::optional<std::string> metadataRecord(shell::Services& svc, const CarriedRecords& carried,
+                                          const platform::ListRow& row, const std::string& meta,
+                                          size_t limit) {
+    if (std::optional<std::string> line = carriedRecord(carried, row))
+        return svc.fileEXISTS(meta) == "True" ? line : std::nullopt;
+    // Read as the intake reads it: guarded (a link or a FIFO is not read) and within its limit.
+    const records::MetadataFile file = records::MetadataFile::read(svc.files(), meta, limit);
+    if (!file.ok())
+        return std::nullopt;
+    return file.recordLine();
+}
+
+} // namespace
+
+void BatchBuilder::split(BuildingJob& job) {
+    platform::WindowState& w = svc_.window();
+    job.b008.name = "008";
+    job.b008.list = &w.lvw008;
+    job.b008.listing = &w.lvwREP8;
+    job.b008.cards = &w.lvwCAR8;
+    job.b009.name = "009";
+    job.b009.list = &w.lvw009;
+    job.b009.listing = &w.lvwREP9;
+    job.b009.cards = &w.lvwCAR9;
+    for (BuildingBatch* b : {&job.b008, &job.b009}) {
+        b->folder = batchFolder(job.jobFolder, b->name);
+        b->list->setTag(state_.jobAZIENDA);
+        b->listing->setTag(state_.jobAZIENDA);
+        b->cards->setTag(state_.jobAZIENDA);
+        const std::string& code = b == &job.b008 ? state_.omo008 : state_.omo009;
+        b->list->setToolTip(code);
+        b->listing->setToolTip(code);
+        b->cards->setToolTip(code);
+    }
+    for (const platform::ListRow& row : job.list->rows()) {
+        platform::ListRow copy;
+        copy.cells.assign(row.cells.begin(),
+                          row.cells.begin() +
+                              static_cast<std::ptrdiff_t>(std::min<size_t>(row.cells.size(), 11)));
+        // The row's place in the scan, by which the document's record is found (carriedRecord).
+        copy.toolTip = row.toolTip;
+        const int pages = static_cast<int>(vb::Val(row.cell(docrow::kPages)));
+        (std::string_view(batchOf(pages)) == "008" ? w.lvw008 : w.lvw009).add(std::move(copy));
+    }
+}
+
+StepResult BatchBuilder::check(BuildingJob& job) {
+    const std::string& pathFTP = settings_.general.pathFTP;
+    std::set<std::string> missingLogos, logosChecked;
+    // The receipts of the intake folder, listed once for the job rather than looked up one
+    // possible name at a time for every document.
+    std::map<std::string, std::vector<std::string>> receipts;
+    for (const platform::FileInfo& f :
+         svc_.files().list(pathFTP, "*.00?", platform::FileLayer::Kind::Files))
+        if (f.name.size() == 40)
+            receipts[vb::UCase(vb::Left(f.name, 36))].push_back(f.name);
+    // A document past its point of no return in a job not finished yet is that job's.
+    const std::set<std::string> taken = documentsOfUnfinishedJobs(svc_.files(), svc_.peRC());
+    size_t theirs = 0;
+    const CarriedRecords carried = carriedRecords(svc_.window().lvwFILE);
+    const size_t metaLimit = records::metadataLimit(settings_.general.metaMAXKB);
+    for (BuildingBatch* b : {&job.b008, &job.b009}) {
+        // Documents follow zone and basin.
+        b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
+        for (const platform::ListRow& row : b->list->rows()) {
+            BuildingDocument d;
+            static_cast<WaitingDocument&>(d) =
+                waitingDocument(row.cell(docrow::kFile), row.cell(docrow::kCapBac),
+                                static_cast<int>(vb::Val(row.cell(docrow::kPages))));
+            if (taken.count(vb::UCase(d.metaName))) {
+                ++theirs;
+                continue;
+            }
+            if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
+                d.receipts = it->second;
+            std::optional<std::string> line =
+                metadataRecord(svc_, carried, row, pathFTP + d.metaName, metaLimit);
+            const DocumentRecord record = line ? DocumentRecord(*line) : DocumentRecord{};
+            // The warning's text is fixed; the document's name follows on a line of its own.
+            if (record.count() < meta::kFields) {
+                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file txt (?)");
+                svc_.logWRITE("    ", "file: ", d.metaName);
+                continue;
+            }
+            if (svc_.fileEXISTS(pathFTP + d.pdfName) != "True") {
+                svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
+                svc_.logWRITE("    ", "file: ", d.pdfName);
+                continue;
+            }
+            if (record.cover()) {
+                // Each logo code is looked for once in the job, not once per document.
+                const std::string logo = record.logoCode();
+                if (logosChecked.insert(logo).second) {
+                    const std::string path = coverLogo(logo);
+                    if (path.empty() || svc_.fileEXISTS(path) != "True")
+                        missingLogos.insert(path.empty() ? logo : path);
+                }
+            }
+            d.recordLine = std::move(*line);
+            b->docs.push_back(std::move(d));
+        }
+    }
+    const size_t total = job.b008.docs.size() + job.b009.docs.size();
+    // Only documents of an unfinished job: they wait for it, no empty job is made.
+    if (total == 0 && theirs > 0)
+        return StepResult::failed(kResultBackupFailed);
+    if (!missingLogos.empty()) {
+        const std::string logo = *missingLogos.begin();
+        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il logo [" + logo + "] " + job.jobName);
+        op_.box("[" + logo + "] Manca il logo della società!", "extractCSV",
+                platform::Icon::Critical);
+        host_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
+                                                          "] Manca il logo della società!\r\n"
+                                                          "Il lavoro " +
+                                                          job.jobName + " non è stato creato.");
+        return StepResult::failed(kResultLogoMissing);
+    }
+    if (total > 0 && svc_.folderEXISTS(settings_.general.jobPATH) != "True") {
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: cartella di produzione non raggiungibile (" +
+                          settings_.general.jobPATH + ")");
+        op_.box("La cartella di produzione non è raggiungibile:\r\n" + settings_.general.jobPATH,
+                "extractCSV", platform::Icon::Exclamation);
+        return StepResult::failed(kResultNoHotFolder);
+    }
+    return StepResult::done();
+}
+
+void BatchBuilder::build(BuildingJob& job, BuildingBatch& b) {
+    b.boxes = BoxCount{};
+    if (!b.docs.empty()) {
+        // The job made the batch folder: its names are listed once, and the print files added
+        // as they are written.
+        b.names.open(svc_.files(), b.folder);
+        win_.hBAR.setBarMin(0);
+        win_.hBAR.setBarMax(static_cast<int32_t>(b.docs.size()));
+        for (size_t i = 0; i < b.docs.size() && !job.stopped(); ++i)
+            if (buildDocument(job, b, i))
+                ++b.built;
+        win_.hBAR.setBarValue(0);
+    }
+    b.csv.reset();
+}
+
+// Where a document goes in its job: the inserter figure and the box, with the counters as they
+// were before it so that a document that cannot be finished gives its place back.
+struct BatchBuilder::Placement {
+    int inserterBefore = 0;
+    BoxCount boxesBefore;
+    std::string boxText;
+    std::string printName, printFile; // the print file's name, and its path text
+};
+
+bool BatchBuilder::buildDocument(BuildingJob& job, BuildingBatch& b, size_t index) {
+    BuildingDocument& d = b.docs[index];
+    const size_t i = index + 1;
+    win_.hBAR.setBarValue(static_cast<int32_t>(i));
+    svc_.logWRITE("    srcPDF:", "[" + d.pdfName + "]",
+                  "extractCSV: For M = 1 To lvwS.ListItems.Count");
+    op_.progress("creo il CSV della busta in lavorazione");
+
+    const std::string source = settings_.general.pathFTP + d.pdfName;
+    // The PDF may have left the intake folder since the batches were made.
+    if (svc_.fileEXISTS(source) != "True") {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
+        return false;
+    }
+    d.record = DocumentRecord(d.recordLine);
+    d.recordLine = {};
+    readDocumentFlags(d.record);
+    const int total = countPages(source, d.pages);
+    op_.progress("imposto le variabili locali");
+
+    Placement place = placeDocument(job, b, d);
+    place.printName = printName(i, d.pdfName);
+    place.printFile = b.folder + place.printName;
+    if (!writePrintFile(job, b, d, place, source))
+        return false;
+    // The row comes before anything leaves the intake folder: nothing is moved without it.
+    op_.progress("aggiungo al db delle buste spedite");
+    if (db_ && job.db &&
+        !db_->dbLogADD(job.db.get(), d.record.fields(), total, d.record.tariff(),
+                       d.record.companyCode(), backoffice::kTablePosta)) {
+        undoDocument(job, b, place);
+        job.stopWith(op_, kResultDbFailed,
+                     "database di produzione non scrivibile (" + d.pdfName + ")",
+                     "Impossibile scrivere nel database di produzione.");
+        return false;
+    }
+    // A cover-sheet document's receipts are deleted as soon as its PDF is in the backup folder,
+    // a moment later: its ".002" is written only if the PDF stays in the intake folder.
+    op_.progress("creo il file 002 (consegna alle poste)");
+    const std::string receiptName =
+        state_.docFRONTESPIZIO == 1 ? receiptNameOf(d) : writeReceipt(d);
+
+    // The document's point of no return: from this line of the journal on, the job finishes it.
+    if (!job.ledger->document(
+            journalEntry(job, b, d, DocumentPlace{i, total, d.pdfName, place.boxText}))) {
+        svc_.files().removeFile(settings_.general.pathFTP + receiptName);
+        undoDocument(job, b, place);
+        if (db_ && job.db)
+            db_->dbLogDEL(job.db.get(), d.record.clsid(), backoffice::kTablePosta);
+        job.journalFault(op_);
+        return false;
+    }
+    if (!finishDocument(job, b, d, job.ledger->record().documents.back(), receiptName))
+        job.backupFault(op_);
+    return true;
+}
+
+void BatchBuilder::readDocumentFlags(const DocumentRecord& r) {
+    state_.docRIFERIMENTO = r.reference();
+    state_.docCOLORE = r.colour() ? 1 : 0;
+    state_.docFRONTERETRO = r.duplex() ? 1 : 0;
+    state_.docFRONTESPIZIO = r.cover() ? 1 : 0;
+}
+
+int BatchBuilder::countPages(const std::string& source, int pages) {
+    // Page total, with the duplex padding of the source. The source is not counted again: the
+    // count is the intake scan's, made on the file as it stands (the scan counts a file again
+    // whenever its size or time has changed), which also chose the document's batch.
+    bool pad = false;
+    int total = pageTotal(pages, state_.docFRONTESPIZIO == 1, state_.docFRONTERETRO == 1, &pad);
+    // A blank page that could not be added (the source is kept as it was) is not counted.
+    if (pad && !products_.pdf_addBLANK(source))
+        --total;
+    return total;
+}
+
+BatchBuilder::Placement BatchBuilder::placeDocument(BuildingJob& job, BuildingBatch& b,
+                                                    const BuildingDocument& d) {
+    platform::WindowState& w = svc_.window();
+    op_.progress("assemblo il pdf");
+    op_.progress("aggiungo il numero di pagina alla lista per il file JAF");
+    Placement place;
+    place.inserterBefore = job.inserter;
+    ++job.inserter;
+    w.lstI40.add(std::to_string(job.inserter));
+    place.boxesBefore = b.boxes;
+    place.boxText = b.boxes.next(d.basinKey, boxSize(settings_.general.bustePerSCATOLA));
+    w.lstBUSTA.add(place.boxText);
+    return place;
+}
+
+// Until its point of no return a document can be taken back whole: its print file goes and the
+// job's counters are as they were before it.
+void BatchBuilder::undoDocument(BuildingJob& job, BuildingBatch& b, const Placement& place) {
+    platform::WindowState& w = svc_.window();
+    svc_.files().removeFile(place.printFile);
+    job.inserter = place.inserterBefore;
+    w.lstI40.remove(w.lstI40.count() - 1);
+    w.lstBUSTA.remove(w.lstBUSTA.count() - 1);
+    b.boxes = place.boxesBefore;
+}
+
+bool BatchBuilder::writePrintFile(BuildingJob& job, BuildingBatch& b, const BuildingDocument& d,
+                                  const Placement& place, const std::string& source) {
+    op_.progress("creo il PDF con il frontespizio");
+    const DocumentRecord& r = d.record;
+    print::CoverArgs cover;
+    cover.company = r.logoCode();
+    cover.tracking = r.trackCode();
+    cover.title = r.title();
+    cover.nameLines = r.nameBlock();
+    cover.streetLines = r.addressBlock();
+    cover.townLine = r.capTown();
+    cover.source = source;
+    cover.destination = place.printFile;
+    cover.destinationNative = b.names.target(place.printName);
+    cover.product = r.tariff();
+    cover.boxText = place.boxText;
+    cover.referenceTariff = job.reference;
+    cover.cover = r.cover();
+    cover.duplex = r.duplex();
+    cover.colour = r.colour();
+    cover.reference = r.reference();
+    cover.approval = state_.omoLOTTO;
+    cover.inserterJob = svc_.window().lstI40.tag();
+    cover.sheet = job.inserter;
+    // The writer tells the pages it wrote the file with: the file it has just flushed is not
+    // read back for them.
+    if (products_.pdfSTAMPA_FP(cover) > 0) {
+        b.names.add(place.printName);
+        return true;
+    }
+    // Nothing of the document is handed on: it stays waiting for the next run.
+    svc_.logWRITE(kWarn, kStars, "extractCSV: file di stampa non creato " + cover.destination);
+    undoDocument(job, b, place);
+    return false;
+}
+
+// The logo file a cover page of a logo code draws ("" for a code that names none: two capital
+// letters or digits). Before the job the colour of each document is not known, so either logo
+// of the company will do: the colour one when it is there or the black and white one is not
+// (the cover routine itself refuses a document whose own logo is missing).
+std::string BatchBuilder::coverLogo(const std::string& code) {
+    if (code.size() != 2 ||
+        code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos)
+        return "";
+    const std::string colour = products_.logoPATH(code, true);
+    const std::string plain = products_.logoPATH(code, false);
+    return svc_.files().isFile(colour) || !svc_.files().isFile(plain) ? colour : plain;
+}
+
+// The name of a document's ".002": the name it has in the intake folder in whatever letter case
+// (the job's listing of the receipts knows it), so the folder is not searched at every document.
+std::string BatchBuilder::receiptNameOf(const BuildingDocument& d) {
+    std::string receiptName = d.clsid + ".002";
+    for (const std::string& n : d.receipts)
+        if (vb::equalsNoCase(n, receiptName))
+            receiptName = n;
+    return receiptName;
+}
+
+// The receipt for the sender's program, now that the print file exists; the name it was
+// written under.
+std::string BatchBuilder::writeReceipt(const BuildingDocument& d) {
+    const std::string& pathFTP = settings_.general.pathFTP;
+    const std::string receiptName = receiptNameOf(d);
+    // The intake folder is the customers': a link or a FIFO planted at the receipt's name is
+    // refused, never followed or waited on.
+    const platform::Refusal why = records::Receipt::posted(win_.dtpJOB, d.record.trackCode())
+                                      .write(svc_.files(), pathFTP + receiptName);
+    if (why != platform::Refusal::None)
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: impossibile scrivere " + d.clsid + ".002" +
+                          (platform::isPlanted(why)
+                               ? std::string(" (") + platform::refusalText(why) + ")"
+                               : std::string()));
+    return receiptName;
+}
+
+// What the journal keeps of a built document: enough for the job's closing steps to make its
+// postcard, listing, GU and CSV rows again.
+JournalDocument BatchBuilder::journalEntry(BuildingJob& job, const BuildingBatch& b,
+                                           const BuildingDocument& d, const DocumentPlace& place) {
+    const shell::Settings& s = settings_;
+    if (std::optional<CardConstants> c =
+            cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
+        job.card = c;
+    const RowContext context{batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name),
+                             job.params.letter,
+                             job.card.value_or(CardConstants{}),
+                             state_.omoLOTTO,
+                             s.print.etiCMP,
+                             win_.dtpJOB};
+    const DocumentRows rows = documentRows(d.record, place, context);
+
+    JournalDocument done;
+    done.batch = b.name;
+    done.position = place.position;
+    done.pdfName = d.pdfName;
+    done.metaName = d.metaName;
+    done.clsid = d.clsid;
+    done.cover = state_.docFRONTESPIZIO == 1;
+    done.pageTotal = place.pageTotal;
+    done.guLine = rows.guLine;
+    done.csvLine = csvLine(rows.csv);
+    done.inserter = std::to_string(job.inserter);
+    done.cardRow = rows.card.cells();
+    done.listingRow = rows.listing.cells();
+    return done;
+}
+
+// Past its point of no return: the sources leave the intake folder, the CSV rows are added, the
+// metadata goes to the backup job folder. The postcard and listing rows stay in the ledger, from
+// which the closing steps fill their tables.
+bool BatchBuilder::finishDocument(BuildingJob& job, BuildingBatch& b, BuildingDocument& d,
+                                  const JournalDocument& done, const std::string& receiptName) {
+
+    // Source files: nothing moves when the backup folder holds a file of the PDF's name.
+    // A cover-sheet document's .002 was not written: its name is not looked for, since a name
+    // that is not there is searched for in every letter case through the whole intake folder.
+    std::vector<std::string> receipts = std::move(d.receipts);
+    if (!done.cover && std::none_of(receipts.begin(), receipts.end(), [&](const std::string& n) {
+            return vb::equalsNoCase(n, receiptName);
+        }))
+        receipts.push_back(receiptName);
+    const bool pdfMoved = moves_.releaseSources(job.backupJob, done, &receipts, &job.backupNames);
+    if (!pdfMoved && done.cover)
+        writeReceipt(d);
+
+    op_.progress("creo la lista dei dati per le cartoline");
+    op_.progress("creo il la lista dei dati per il tabulato Excel");
+
+    // The CSV rows (field 6 already names the print file).
+    if (!b.csv)
+        b.csv.emplace(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
+                      job.newFile);
+    if (!b.csv->addLine(done.csvLine, done.position == 1) || !job.general->addLine(done.csvLine)) {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
+        job.ledger->csvRowsUnknown();
+    }
+    job.inserter = inserterAfter(done.pageTotal);
+    job.pageTotal += done.pageTotal;
+
+    // The metadata file to the backup job folder.
+    op_.progress("faccio il backup del documento elaborato");
+    const bool metaMoved =
+        moves_.releaseMetadata(job.backupJob, d.metaName, &job.backupNames, true);
+    // The document's own record is not read again.
+    d.record = DocumentRecord{};
+    return metaMoved && (pdfMoved || !done.cover);
+}
+
+} // namespace vorn::jobs

@@ -1,0 +1,147 @@
+#include "jobs/hand_off.h"
+
+#include "jobs/catalogue.h"
+#include "jobs/job_host.h"
+#include "jobs/job_products.h"
+#include "platform/file_layer.h"
+#include "print/handoff.h"
+#include "shell/services.h"
+#include "shell/settings.h"
+
+namespace vorn::jobs {
+
+StepResult HandOff::send(JobLedger& ledger) {
+    const JobJournal& j = ledger.record();
+    platform::FileLayer& files = svc_.files();
+    const std::string& hot = settings_.general.jobPATH;
+    const auto folderOf = [&](const std::string& name) {
+        return hot + name.substr(0, name.empty() ? 0 : name.size() - 1);
+    };
+    const auto journalFault = [&] { return op_.journalFault(j.jobName, ledger.path()); };
+    const auto sent = [&] { return ledger.sent() ? StepResult::done() : journalFault(); };
+    // A copy that was whole when the run stopped takes its name now, if it has not already. A
+    // whole copy keeps its scratch name until it is renamed: with the scratch copy gone, it was
+    // renamed, and print production may have taken the folder already.
+    if (!j.copied.empty()) {
+        const std::string scratch = folderOf(print::handOffScratchName(j.copied));
+        const bool renamed = files.isFolder(scratch) && !files.exists(folderOf(j.copied)) &&
+                             files.rename(scratch, folderOf(j.copied));
+        if (renamed)
+            print::logHandedOff(svc_, hot + j.copied);
+        const bool hotThere =
+            files.isFolder(hot.ends_with('\\') ? hot.substr(0, hot.size() - 1) : hot);
+        if (files.isFolder(folderOf(j.copied)) || (hotThere && !files.exists(scratch)))
+            return sent();
+    }
+    // A copy cut short is removed before the job is copied again.
+    for (const std::string* name : {&j.copying, &j.copied})
+        if (!name->empty() && files.isFolder(folderOf(print::handOffScratchName(*name))))
+            files.removeFolder(folderOf(print::handOffScratchName(*name)), true);
+
+    // Each stage of the copy into the hot folder goes into the ledger; a stage whose line cannot
+    // be written stops the hand-off there.
+    bool stageFailed = false;
+    const auto stage = [&](bool written) { return written || !(stageFailed = true); };
+    print::HandOffArgs a{j.jobFolder + "\\",
+                         jpAziendaESTESA(j.client.empty() ? j.jobCode : j.client),
+                         jpTariffaESTESA(j.tariff, j.reference), j.numCOMMESSA, true};
+    a.announce = !j.warned;
+    a.copying = [&](const std::string& name) { return stage(ledger.copying(name)); };
+    a.copied = [&](const std::string& name) { return stage(ledger.copied(name)); };
+    if (products_.sendFOLDER_ToTrelPRINT(a))
+        return sent();
+    if (stageFailed)
+        return journalFault();
+    svc_.logWRITE(kWarn, kStars, "extractCSV: " + j.jobName + " non inviata!");
+    if (j.warned)
+        return StepResult::failed(kResultNotSent);
+    // The operator hears of it once; the hand-off is tried again at every run and start-up.
+    if (!j.testMode)
+        op_.box("La commessa " + j.jobName + " non è stata\r\ninviata alla produzione " +
+                    "(TrelPRINT).\r\n\r\nL'invio sarà ripetuto alla prossima elaborazione.",
+                "Invio commessa", platform::Icon::Critical);
+    host_.mailSEND_WARNING("[JOB MAKER] COMMESSA NON INVIATA",
+                           "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                               " non è stato inviato alla produzione (" + hot +
+                               ").\r\nL'invio sarà ripetuto alla prossima elaborazione e "
+                               "all'avvio del server.");
+    if (!ledger.warned())
+        return journalFault();
+    return StepResult::failed(kResultNotSent);
+}
+
+// A step journalled before and after it: done at most once whatever stops the job. A step begun
+// and not confirmed is settled by `unconfirmed` against what it left.
+StepResult HandOff::stepOnce(JobLedger& ledger, OnceStep step, const std::function<bool()>& make,
+                             const std::function<bool()>& unconfirmed) {
+    const JobJournal& j = ledger.record();
+    const bool inserter = step == OnceStep::InserterFile;
+    const bool begun = inserter ? j.inserterBegun : j.registrationBegun;
+    const bool done = inserter ? j.inserterDone : j.registrationDone;
+    const auto line = [&](bool isDone) {
+        return inserter ? ledger.inserterFile(isDone) : ledger.registration(isDone);
+    };
+    if (done)
+        return StepResult::done();
+    if (begun) {
+        if (!unconfirmed())
+            return op_.journalFault(j.jobName, ledger.path());
+    } else {
+        if (!line(false))
+            return op_.journalFault(j.jobName, ledger.path());
+        if (!make())
+            return op_.journalFault(j.jobName, ledger.path());
+    }
+    if (!line(true))
+        return op_.journalFault(j.jobName, ledger.path());
+    return StepResult::done();
+}
+
+StepResult HandOff::inserterFile(JobLedger& ledger) {
+    // The inserter takes its files away, so the journal decides, never the share: a file begun
+    // whose "whole" line is missing never took its name and is written again; one whose line is
+    // there takes its name if it has not yet, and is never written a second time.
+    const auto make = [&] {
+        bool journalled = true;
+        products_.i40ExpQUAD(
+            [&](const std::string& drop) { return journalled = ledger.inserterWhole(drop); });
+        return journalled;
+    };
+    const auto unconfirmed = [&] {
+        const std::string drop = ledger.record().inserterWhole;
+        if (drop.empty())
+            return make();
+        products_.i40FinishQUAD(drop);
+        return true;
+    };
+    return stepOnce(ledger, OnceStep::InserterFile, make, unconfirmed);
+}
+
+StepResult HandOff::registration(JobLedger& ledger) {
+    const JobJournal& j = ledger.record();
+    // The orders interface cannot tell whether a registration arrived: one begun and not
+    // confirmed is not sent a second time, the operator checks it.
+    const auto unconfirmed = [&] {
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: registrazione della stampa del lavoro " + j.jobName +
+                          " interrotta: non ripetuta, da verificare (commessa " + j.numCOMMESSA +
+                          ")");
+        host_.mailSEND_WARNING("[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE",
+                               "Vorn® SERVER ZIRA\r\n\r\nLa registrazione della stampa del "
+                               "lavoro " +
+                                   j.jobName + " (commessa " + j.numCOMMESSA + ", " +
+                                   state_.recSTAMPA.quantita +
+                                   " facciate) è stata interrotta.\r\nNon è stata ripetuta per "
+                                   "non registrarla due volte: verificarla nel gestionale.");
+        return true;
+    };
+    return stepOnce(
+        ledger, OnceStep::Registration,
+        [&] {
+            products_.jsonSTAMPA(state_.recCOMMESSA, state_.recSTAMPA);
+            return true;
+        },
+        unconfirmed);
+}
+
+} // namespace vorn::jobs

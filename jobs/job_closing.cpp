@@ -1,0 +1,157 @@
+#include "jobs/job_closing.h"
+
+#include "jobs/document_moves.h"
+#include "jobs/gu_numbers.h"
+#include "jobs/job_host.h"
+#include "jobs/job_plan.h"
+#include "jobs/job_products.h"
+#include "platform/file_layer.h"
+#include "platform/vb_text.h"
+#include "shell/main_window_state.h"
+#include "shell/services.h"
+#include "shell/temp_files.h"
+
+#include <optional>
+
+namespace vorn::jobs {
+
+StepResult JobClosing::close(JobLedger& ledger) {
+    const JobJournal& j = ledger.record();
+    outputs_.restore(j);
+    if (!j.closed) {
+        if (StepResult written = outputs_.write(ledger); !written.ok())
+            return written;
+        if (!ledger.closed())
+            return op_.journalFault(j.jobName, ledger.path());
+    }
+
+    op_.progress("invio a TrelPRINT");
+    if (!j.sent)
+        if (StepResult sent = handOff_.send(ledger); !sent.ok())
+            return sent;
+    op_.progress("invio alla QUODIENT IL FILE JAF");
+    if (!j.testMode)
+        if (StepResult inserter = handOff_.inserterFile(ledger); !inserter.ok())
+            return inserter;
+    op_.progress("elimino i files temporanei");
+    shell::killTempFILES(svc_);
+
+    op_.progress("imposto il numero di pagine della cosa di lavoro");
+    int64_t pages = 0;
+    for (const JournalDocument& d : j.documents)
+        pages += d.pageTotal;
+    state_.recSTAMPA.quantita = std::to_string(pages);
+    op_.progress("aggiungo la stampa alla commessa mensile");
+    return j.testMode ? StepResult::done() : handOff_.registration(ledger);
+}
+
+void JobClosing::remove(JobLedger& ledger) {
+    if (!ledger.end())
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: giornale del lavoro " + ledger.record().jobName +
+                          " non rimosso (" + ledger.path() + "): il lavoro è completato");
+}
+
+// The journal holds the job's GU numbers: their reservations are not needed any more.
+void JobClosing::keepGuNumbers(const JobJournal& j) {
+    if (j.testMode)
+        return;
+    gu_.guNumberKept(guTake(j.tariff, j.client, j.reference, "008"), vb::Mid(j.gu008, 2));
+    gu_.guNumberKept(guTake(j.tariff, j.client, j.reference, "009"), vb::Mid(j.gu009, 2));
+}
+
+void JobClosing::returnGuNumbers(const JobJournal& j) {
+    if (j.testMode)
+        return;
+    // The 008 number came from the SMART counter for the jobs of a SMART folder.
+    const std::optional<JobFolder> folder = jobFolder(j.jobCode, j.tariff, j.client, j.reference);
+    gu_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "008"), folder && folder->smart,
+                         vb::Mid(j.gu008, 2));
+    gu_.guNumberReturned(guTake(j.tariff, j.client, j.reference, "009"), false,
+                         vb::Mid(j.gu009, 2));
+}
+
+// --- jobs taken up after a stop --------------------------------------------------------------
+
+bool JobClosing::resumeJob(const std::string& journal) {
+    std::optional<JobLedger> ledger = JobLedger::takeUp(svc_.files(), journal);
+    if (!ledger) {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: giornale del lavoro illeggibile " + journal);
+        return true;
+    }
+    const JobJournal& j = ledger->record();
+    // A stop right after the journal was written left the GU numbers' reservations open.
+    keepGuNumbers(j);
+    // A finished job whose journal could not be removed: removed now if it can be, quietly.
+    if (j.ended) {
+        svc_.files().removeFile(journal);
+        return false;
+    }
+    const platform::DateTime jobDate = win_.dtpJOB;
+    if (!j.closed) {
+        moves_.rollBack(j);
+        if (j.documents.empty()) {
+            // No document had passed its point of no return: the job leaves nothing behind, and
+            // its GU numbers go to the next job of its documents.
+            returnGuNumbers(j);
+            svc_.files().removeFolder(j.jobFolder, true);
+            svc_.files().removeFolder(j.backupJob, false);
+            svc_.files().removeFile(journal);
+            svc_.logWRITE(kWarn, kStars,
+                          "extractCSV: lavoro interrotto " + j.jobName +
+                              " senza documenti lavorati: i documenti restano in attesa");
+            return true;
+        }
+        bool moved = true;
+        for (const JournalDocument& d : j.documents) {
+            const bool pdfMoved = moves_.releaseSources(j.backupJob, d, nullptr, nullptr);
+            moved = moves_.releaseMetadata(j.backupJob, d.metaName, nullptr, false) &&
+                    (pdfMoved || !d.cover) && moved;
+        }
+        // The job closes only once every document of it is in the backup job folder.
+        if (!moved) {
+            op_.announceStop(
+                j.jobName, "documenti non spostati nella cartella di backup (" + j.backupJob + ")",
+                "Impossibile spostare i documenti nella cartella di backup:\r\n" + j.backupJob);
+            svc_.logWRITE(kWarn, kStars,
+                          "extractCSV: lavoro interrotto " + j.jobName +
+                              " non completato: " + kResultBackupFailed);
+            return true;
+        }
+    }
+    const StepResult closed = close(*ledger);
+    win_.dtpJOB = jobDate;
+    win_.changed();
+    if (!closed.ok()) {
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: lavoro interrotto " + j.jobName +
+                          " non completato: " + closed.result());
+        return true;
+    }
+    // The log line and the mail are journalled before the journal goes: each comes once.
+    if (!j.announced) {
+        const std::string n = std::to_string(j.documents.size());
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
+                          " documenti)");
+        host_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
+                               "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                                   " era rimasto incompleto: è stato completato e inviato alla "
+                                   "produzione con " +
+                                   n + " documenti.");
+        // A line that cannot be written matters only if the journal cannot be removed either.
+        ledger->announced();
+    }
+    remove(*ledger);
+    return true;
+}
+
+size_t JobClosing::resumeJobs() {
+    dropUnbegunJournals(svc_.files(), svc_.peRC());
+    size_t taken = 0;
+    for (const std::string& journal : pendingJournals(svc_.files(), svc_.peRC()))
+        taken += resumeJob(journal) ? 1 : 0;
+    return taken;
+}
+
+} // namespace vorn::jobs

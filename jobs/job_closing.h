@@ -1,0 +1,56 @@
+// A job closed from its ledger, on one path for a job just built and a job taken up after a
+// stop: the closing outputs (job_outputs.h), the hand-off, the inserter file and the print
+// registration (hand_off.h), then the ledger removed. The jobs a stop left are taken up at
+// start-up and at every run: documents short of their point of no return go back to waiting
+// (a job left with none is removed), the moves of the others are finished, and the job is
+// closed; a job finished so gets one log line and one warning mail.
+#pragma once
+
+#include "jobs/hand_off.h"
+#include "jobs/job_ledger.h"
+#include "jobs/job_operator.h"
+#include "jobs/job_outputs.h"
+
+#include <cstddef>
+#include <string>
+
+namespace vorn::jobs {
+
+class DocumentMoves;
+class GuNumbers;
+
+class JobClosing {
+public:
+    JobClosing(shell::Services& services, const shell::Settings& settings,
+               shell::MainWindowState& window, JobHost& host, JobProducts& products,
+               GuNumbers& guNumbers, DocumentMoves& moves, JobOperator& op, JobState& state)
+        : svc_(services), win_(window), host_(host), gu_(guNumbers), moves_(moves), op_(op),
+          state_(state), outputs_(services, window, products, op, state),
+          handOff_(services, settings, host, products, op, state) {}
+
+    // The closing steps of the ledger's job, each skipped when the ledger has it done.
+    StepResult close(JobLedger& ledger);
+    // The ledger of a finished job goes (or is marked done where it stands, said once).
+    void remove(JobLedger& ledger);
+    // The ledger holds the job's GU numbers: their reservations are not needed any more.
+    void keepGuNumbers(const JobJournal& j);
+    void returnGuNumbers(const JobJournal& j);
+    // Every job a stop left; answers how many journals it found.
+    size_t resumeJobs();
+
+private:
+    // Answers whether the journal was taken up (not one already done).
+    bool resumeJob(const std::string& journal);
+
+    shell::Services& svc_;
+    shell::MainWindowState& win_;
+    JobHost& host_;
+    GuNumbers& gu_;
+    DocumentMoves& moves_;
+    JobOperator& op_;
+    JobState& state_;
+    JobOutputs outputs_;
+    HandOff handOff_;
+};
+
+} // namespace vorn::jobs

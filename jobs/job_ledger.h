@@ -1,0 +1,64 @@
+// The ledger of a job: its journal (job_journal.h) as the one record of what the job has done,
+// on the disk and in memory alike. A new job begins with a ledger that holds only its first part
+// (names, folders, GU numbers, order, labels), written before any document; a job that a stop
+// left is taken up from its ledger read back. From there one path builds, closes and hands off
+// both: every step asks the ledger what is done, and a step's line is on the disk before the
+// ledger holds it. A line that cannot be written leaves the ledger as it was and answers false.
+#pragma once
+
+#include "jobs/job_journal.h"
+
+#include <optional>
+#include <string>
+
+namespace vorn::platform {
+class FileLayer;
+}
+
+namespace vorn::jobs {
+
+class JobLedger {
+public:
+    // A new job's ledger, its first part written durably; nullopt when it cannot be written.
+    static std::optional<JobLedger> begin(platform::FileLayer& files, std::string path,
+                                          JobJournal head);
+    // The ledger a stop left; nullopt when the file is missing or holds no job.
+    static std::optional<JobLedger> takeUp(platform::FileLayer& files, std::string path);
+
+    const JobJournal& record() const { return j_; }
+    const std::string& path() const { return path_; }
+
+    // Whether every document's CSV rows are known to be in the batch CSV and the general CSV:
+    // not for a ledger read back (a stop may have come between a document's line and its rows),
+    // nor once a row could not be written.
+    bool csvRowsKnown() const { return csvRowsKnown_; }
+    void csvRowsUnknown() { csvRowsKnown_ = false; }
+
+    // Each line appended durably, then held; false when it could not be written.
+    bool batchTables(const TableImage& table);
+    bool document(JournalDocument d);
+    bool closed();
+    bool warned();
+    bool copying(const std::string& name);
+    bool copied(const std::string& name);
+    bool sent();
+    bool inserterFile(bool done);
+    // The inserter file whole in the inserter's share under its scratch name (path text `drop`).
+    bool inserterWhole(const std::string& drop);
+    bool registration(bool done);
+    bool announced();
+    // The ledger of a finished job removed, or marked done where it stands; answers whether the
+    // file was removed.
+    bool end();
+
+private:
+    JobLedger(platform::FileLayer& files, std::string path, JobJournal j, bool csvRowsKnown)
+        : files_(&files), path_(std::move(path)), j_(std::move(j)), csvRowsKnown_(csvRowsKnown) {}
+
+    platform::FileLayer* files_;
+    std::string path_;
+    JobJournal j_;
+    bool csvRowsKnown_;
+};
+
+} // namespace vorn::jobs

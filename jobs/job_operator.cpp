@@ -1,0 +1,62 @@
+#include "jobs/job_operator.h"
+
+#include "jobs/job_host.h"
+#include "shell/main_window_state.h"
+#include "shell/services.h"
+
+namespace vorn::jobs {
+
+void JobOperator::progress(std::string_view text) { win_.wipWARN(text, true); }
+
+void JobOperator::box(const std::string& text, const std::string& title, platform::Icon icon) {
+    platform::MessageBox box;
+    box.text = text;
+    box.title = title;
+    box.buttons = platform::Buttons::OK;
+    box.icon = icon;
+    svc_.dialogs().msgBox(box);
+}
+
+void JobOperator::folderFailed(const char* step) {
+    box(std::string(step) + ") Il percorso di destinazione non esiste e non riesco a crearlo!",
+        "extractCSV", platform::Icon::Exclamation);
+}
+
+void JobOperator::announceStop(const std::string& jobName, const std::string& what,
+                               const std::string& boxText) {
+    if (stopSaid_)
+        return;
+    stopSaid_ = true;
+    svc_.logWRITE(kWarn, kStars,
+                  "extractCSV: " + what + ": il lavoro " + jobName +
+                      " si ferma, i documenti non lavorati restano in attesa");
+    box(boxText + "\r\nIl lavoro " + jobName +
+            " si ferma: i documenti non lavorati restano in attesa.",
+        "extractCSV", platform::Icon::Critical);
+}
+
+StepResult JobOperator::journalFault(const std::string& jobName, const std::string& journal) {
+    announceStop(jobName, "giornale del lavoro non scritto (" + journal + ")",
+                 "Impossibile scrivere il giornale del lavoro.");
+    return StepResult::failed(kResultJournal);
+}
+
+bool JobOperator::automatic() { return host_.automatic(); }
+
+void JobOperator::stopTimers() {
+    host_.setAUTO(false, true, shell::kNotInContext);
+    host_.setTimALL(false);
+}
+
+void JobOperator::restartTimers(bool automatic) {
+    host_.setAUTO(automatic, true, shell::kNotInContext);
+}
+
+void JobOperator::waitASecond() {
+    host_.pause(1000);
+    svc_.dialogs().processEvents();
+}
+
+platform::Dialogs& JobOperator::dialogs() { return svc_.dialogs(); }
+
+} // namespace vorn::jobs

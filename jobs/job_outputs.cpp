@@ -1,0 +1,162 @@
+#include "jobs/job_outputs.h"
+
+#include "jobs/job_files.h"
+#include "jobs/job_products.h"
+#include "jobs/job_rules.h"
+#include "platform/file_layer.h"
+#include "shell/main_window_state.h"
+#include "shell/services.h"
+
+#include <functional>
+#include <map>
+
+namespace vorn::jobs {
+
+void JobOutputs::restore(const JobJournal& j) {
+    platform::WindowState& w = svc_.window();
+    state_.numCOMMESSA = j.numCOMMESSA;
+    state_.codAZIENDA = j.codAZIENDA;
+    state_.jobAZIENDA = j.jobAZIENDA;
+    state_.recCOMMESSA = j.order;
+    state_.recSTAMPA = j.print;
+    win_.dtpJOB = platform::DateTime::fromMilliseconds(std::stoll("0" + j.jobDate));
+    restoreTable(j.labels, w.lvwDATA);
+    for (platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9}) {
+        t->clear();
+        for (const TableImage& image : j.batchTables)
+            if (image.name == t->name()) {
+                t->setTag(image.tag);
+                t->setToolTip(image.toolTip);
+            }
+    }
+    for (const JournalDocument& d : j.documents) {
+        const bool first = d.batch == "008";
+        (first ? w.lvwCAR8 : w.lvwCAR9).add(d.cardRow);
+        (first ? w.lvwREP8 : w.lvwREP9).add(d.listingRow);
+    }
+    // Test mode keeps the inserter list as it is and writes no inserter file.
+    if (!j.testMode) {
+        w.lstI40.clear();
+        w.lstI40.setTag(j.inserterJob);
+        for (const JournalDocument& d : j.documents)
+            w.lstI40.add(d.inserter);
+    }
+}
+
+// The GU file names the documents handed over: written whole, so its count is that of its
+// lines; then the clean-up of an empty one and of the customers accepted through DU lists.
+bool JobOutputs::writeGuFiles(const JobJournal& j) {
+    bool ok = true;
+    for (const char* batch : {"008", "009"}) {
+        const bool first = std::string_view(batch) == "008";
+        const std::string& file = first ? j.guFile008 : j.guFile009;
+        std::string lines;
+        size_t built = 0;
+        for (const JournalDocument& d : j.documents)
+            if (d.batch == batch) {
+                lines += d.guLine + kCrLf;
+                ++built;
+            }
+        const std::string text = guFirstLine(first ? j.gu008 : j.gu009, acceptanceFirm(j.firm),
+                                             j.suffix, built, win_.dtpJOB) +
+                                 kCrLf + lines;
+        if (!svc_.files().replace(file, text)) {
+            svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + file);
+            ok = false;
+        }
+    }
+    for (const std::string* file : {&j.guFile008, &j.guFile009})
+        guCleanUp(svc_.files(), *file, j.codAZIENDA);
+    return ok;
+}
+
+// Every document's rows in the batch CSV and in the general CSV, each added where it is
+// missing (a job taken up after a stop, or a row that could not be written).
+bool JobOutputs::ensureCsvRows(const JobJournal& j) {
+    platform::FileLayer& files = svc_.files();
+    bool ok = true;
+    const auto ensure = [&](const std::string& path, const JournalDocument& d, std::string& text,
+                            const std::function<bool()>& header) {
+        if (text.find(d.csvLine + kCrLf) != std::string::npos)
+            return;
+        if (text.empty() && !header())
+            ok = false;
+        if (files.append(path, d.csvLine + kCrLf))
+            text += d.csvLine + kCrLf;
+        else
+            ok = false;
+    };
+    GeneralCsv general(files, j.generalCsv);
+    std::string generalText = files.readAll(j.generalCsv).value_or("");
+    std::map<std::string, std::string> batchTexts;
+    for (const JournalDocument& d : j.documents) {
+        const std::string path =
+            batchCsvPath(j.jobFolder + "\\" + d.batch + "\\", j.jobName, j.jobCode);
+        auto it = batchTexts.find(path);
+        if (it == batchTexts.end())
+            it = batchTexts.emplace(path, files.readAll(path).value_or("")).first;
+        ensure(path, d, it->second, [&] {
+            if (!j.newFile)
+                return true;
+            const bool wrote = files.append(path, batchCsvHeader() + kCrLf);
+            it->second += batchCsvHeader() + kCrLf;
+            return wrote;
+        });
+        ensure(j.generalCsv, d, generalText, [&] {
+            const bool opened = general.open();
+            generalText = files.readAll(j.generalCsv).value_or("");
+            return opened;
+        });
+    }
+    if (!ok)
+        svc_.logWRITE(kWarn, kStars, "extractCSV: righe CSV non scritte " + j.jobName);
+    return ok;
+}
+
+// The listings and volumes of an earlier attempt carry the time of their day in their names:
+// they go before the job's are made again, so no volume is handed off twice.
+void JobOutputs::removeEarlierOutputs(const JobJournal& j) {
+    platform::FileLayer& files = svc_.files();
+    const std::string folder = j.jobFolder + "\\";
+    for (const char* pattern :
+         {"*_doc_008_*.pdf", "*_doc_009_*.pdf", "*_tabulato_008.*", "*_tabulato_009.*", "~*"})
+        for (const std::string& name : files.fileNames(folder, pattern))
+            files.removeFile(folder + name);
+}
+
+StepResult JobOutputs::write(const JobLedger& ledger) {
+    const JobJournal& j = ledger.record();
+    const std::string folder = j.jobFolder + "\\";
+    bool ok = writeGuFiles(j);
+    if (!ledger.csvRowsKnown())
+        ok = ensureCsvRows(j) && ok;
+    removeEarlierOutputs(j);
+    op_.progress("creo il tabulato Excel");
+    ok = products_.xlsASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA) && ok;
+    op_.progress("creo il PDF unico di tutte le buste");
+    ok = products_.pdfASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA, 1800) && ok;
+
+    op_.progress("stampo le etichette per le scatole");
+    if (takesBoxLabels(j.client, j.jobCode, j.tariff))
+        ok = products_.pdfSTAMPA_ETICHETTA(folder + j.jobName + "_eti" + ".pdf") && ok;
+    platform::WindowState& w = svc_.window();
+    for (const char* batch : {"008", "009"}) {
+        platform::ListTable& cards = std::string_view(batch) == "008" ? w.lvwCAR8 : w.lvwCAR9;
+        op_.progress(std::string("stampo le cartoline a/r ") + batch);
+        if (cards.empty())
+            continue;
+        const std::string file = folder + j.jobName + "_car_" + batch + ".pdf";
+        if (marketPostcards(j.jobCode, j.tariff))
+            ok = products_.pdfSTAMPA_CARTOLINA(cards, file) && ok;
+        else if (smartPostcards(j.jobCode, j.tariff))
+            ok = products_.pdfSTAMPA_CARTOLINA_SM(cards, file, j.tariff) && ok;
+    }
+    if (ok)
+        return StepResult::done();
+    svc_.logWRITE(kWarn, kStars,
+                  "extractCSV: " + j.jobName +
+                      " file del lavoro non scritti, commessa non inviata");
+    return StepResult::failed(kResultOutputsFailed);
+}
+
+} // namespace vorn::jobs

@@ -1,0 +1,131 @@
+// The plan of a job: what the job makes of its documents before any file is touched. The
+// batches a document goes into, the names of the job and its folders, the box a document takes,
+// and the rows each document gives the job's files and tables (CSV, GU, postcard, listing), as
+// values with named fields made from the document's typed record. Nothing here reads or writes
+// a file; the builder writes what the plan gives.
+#pragma once
+
+#include "jobs/job_files.h"
+#include "jobs/job_rules.h"
+#include "platform/datetime.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::jobs {
+
+// A document's metadata record (recMETA, fields 0 to 29) with the fields and blocks the job
+// takes from it by name.
+class DocumentRecord : public records::MetadataRecord {
+public:
+    using records::MetadataRecord::MetadataRecord;
+
+    // Field 2 trimmed (docRIFERIMENTO).
+    std::string reference() const;
+    const std::string& title() const { return field(meta::kTitle); }
+    const std::string& careOf() const { return field(meta::kCareOf); }
+    // The recipient's name and care-of line, and the two address lines, each a two-line block.
+    std::string nameBlock() const;
+    std::string addressBlock() const;
+    // CAP, town and province.
+    std::string capTown() const;
+    // The company code: the first two characters of field 15.
+    std::string companyCode() const;
+    // The logo code of a cover page: the company code in capitals.
+    std::string logoCode() const;
+    const std::string& tariff() const { return field(meta::kTariff); }
+    // The sender as the postcard's return block: title, name block, address block, CAP town
+    // province, joined by "§".
+    std::string senderBlock() const;
+};
+
+// A waiting document as the job takes it from its per-job list row: its names, zone and basin,
+// the page count the intake scan made, its receipts in the intake folder and its record line.
+// The line is split into a DocumentRecord only when the document is built: a job's waiting
+// documents keep one text each.
+struct WaitingDocument {
+    std::string metaName, pdfName, clsid;
+    std::string basinKey; // zone and basin, "EU|0164"
+    int pages = 0;
+    std::string recordLine;
+    std::vector<std::string> receipts; // "CLSID.00?" names in the intake folder
+};
+// The PDF name and the CLSID follow from the metadata file name.
+WaitingDocument waitingDocument(std::string metaName, std::string basinKey, int pages);
+
+// The batch of a document: "008" up to 16 pages, "009" beyond.
+inline constexpr int kSmallBatchPages = 16;
+const char* batchOf(int pages);
+
+// The job's name and the folders it names: the name is the minute's stamp, the order number
+// and the company code; the job folder lies in the tariff folder, the backup job folder in the
+// job code's backup folder.
+struct JobNames {
+    std::string jobName, jobFolder, backupJob;
+};
+JobNames jobNames(const platform::DateTime& now, std::string_view numCOMMESSA,
+                  std::string_view codAZIENDA, std::string_view tariffFolder,
+                  std::string_view backupCode);
+// Job folder + "\" + batch + "\".
+std::string batchFolder(std::string_view jobFolder, std::string_view batch);
+// A document's print file name in its batch folder: its place "000000" + "_" + its PDF name.
+std::string printName(size_t position, std::string_view pdfName);
+// What a GU number is reserved for: the job (its tariff, client and reference) and the batch.
+std::string guTake(std::string_view tariff, std::string_view client, std::string_view reference,
+                   std::string_view batch);
+
+// The boxes of a batch: each document takes the next place, and a new box when the box in use
+// is full (or none is open yet).
+struct BoxCount {
+    size_t place = 0, number = 0;
+    // The box text of the next document: the zone (the basin key's first two characters), its
+    // place and its box; the counters move on.
+    std::string next(std::string_view basinKey, size_t perBox);
+};
+// Documents per box: the setting, or 250 when it is not a positive number.
+size_t boxSize(int bustePerSCATOLA);
+
+// A postcard row (lvwCAR8/9), its twelve columns by name.
+struct CardRow {
+    std::string position, recipient, boxText, serviceText, approval, trackCode, dataMatrix,
+        trackText, firmText, jobDate, sender, reference;
+    std::vector<std::string> cells() const;
+};
+
+// A listing row (lvwREP8/9): the box text, code and address cells are written as text ("'").
+struct ListingRow {
+    std::string position, boxText, trackCode, title, nameBlock, addressBlock, capTown, extraLine;
+    std::vector<std::string> cells() const;
+};
+
+// What the rows of a document take from its job and batch.
+struct RowContext {
+    std::string batchFolder; // CSV field 40 (batchFolderRelative)
+    std::string letter;      // the GU product letter
+    CardConstants card;      // the postcard constants in force
+    std::string approval;    // omoLOTTO of the batch
+    std::string firmText;    // etiCMP
+    platform::DateTime jobDate;
+};
+
+// Where a document stands in its batch.
+struct DocumentPlace {
+    size_t position = 0; // from 1
+    int pageTotal = 0;   // with cover pages and duplex padding
+    std::string pdfName;
+    std::string boxText;
+};
+
+// The rows of one document.
+struct DocumentRows {
+    CsvRow csv;
+    std::string guLine;
+    CardRow card;
+    ListingRow listing;
+};
+DocumentRows documentRows(const DocumentRecord& record, const DocumentPlace& place,
+                          const RowContext& context);
+
+} // namespace vorn::jobs
