@@ -1,5 +1,6 @@
 #include "jobs/job_closing.h"
 
+#include "jobs/catalogue.h"
 #include "jobs/document_moves.h"
 #include "jobs/gu_numbers.h"
 #include "jobs/job_host.h"
