@@ -12,6 +12,7 @@
 #include "shell/settings_readers.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace vorn::jobs {
@@ -239,27 +240,45 @@ void JobBuilder::nameJob(BuildingJob& job) {
 
 // The backup and output folders, the job's name, its batches and the check of their documents.
 StepResult JobBuilder::prepareJobFolders(BuildingJob& job) {
+    // Each folder is said on the progress line, then made (or found); one that cannot be made
+    // stops the job with its step's result.
+    struct Folder {
+        std::string progress;
+        const std::string& path;
+        const char* step;
+        const char* result;
+    };
+    const auto make = [&](std::initializer_list<Folder> folders) {
+        for (const Folder& f : folders) {
+            op_.progress(f.progress);
+            if (StepResult s = folderStep(f.path, f.step, f.result); !s.ok())
+                return fail(job, s.result());
+        }
+        return StepResult::done();
+    };
+    constexpr const char* kNotMade = "impossibile creare il percorso di destinazione!";
+    constexpr const char* kBackupNotMade =
+        "(bakLOC) impossibile creare il percorso di destinazione!";
+    constexpr const char* kTariffNotMade =
+        "(dstTAR) impossibile creare il percorso di destinazione!";
+
     job.backupRoot = settings_.general.pathFTP + "_backup";
-    op_.progress("verifico il percorso di destinazione (" + job.backupRoot + ")");
-    if (StepResult s =
-            folderStep(job.backupRoot, "0", "impossibile creare il percorso di destinazione!");
+    if (StepResult s = make({{"verifico il percorso di destinazione (" + job.backupRoot + ")",
+                              job.backupRoot, "0", kNotMade}});
         !s.ok())
-        return fail(job, s.result());
+        return s;
 
     job.tariffFolder = job.root + job.folder.tariffFolder;
     job.backupCode = job.backupRoot + "\\" + job.params.jobCode;
     nameJob(job);
 
-    op_.progress("creo la root del percorso di destinazione (" + job.root + ")");
-    if (StepResult s = folderStep(job.root, "1",
-                                  "(rootFOLDER) impossibile creare il percorso di destinazione!");
+    if (StepResult s =
+            make({{"creo la root del percorso di destinazione (" + job.root + ")", job.root, "1",
+                   "(rootFOLDER) impossibile creare il percorso di destinazione!"},
+                  {"creo il percorso del backup dei documenti lavorati (" + job.backupCode + ")",
+                   job.backupCode, "2", kBackupNotMade}});
         !s.ok())
-        return fail(job, s.result());
-    op_.progress("creo il percorso del backup dei documenti lavorati (" + job.backupCode + ")");
-    if (StepResult s = folderStep(job.backupCode, "2",
-                                  "(bakLOC) impossibile creare il percorso di destinazione!");
-        !s.ok())
-        return fail(job, s.result());
+        return s;
 
     op_.progress("imposto i parametri legati alla tariffa  (" + job.params.jobCode + ")");
     state_.jobAZIENDA = job.list->tag();
@@ -272,33 +291,20 @@ StepResult JobBuilder::prepareJobFolders(BuildingJob& job) {
     if (StepResult s = batches_.check(job); !s.ok())
         return fail(job, s.result());
 
-    op_.progress("creo i percorsi di backup (008/009) (" + job.jobName + ")");
-    if (StepResult s = folderStep(job.backupJob, "3",
-                                  "(bakLOC) impossibile creare il percorso di destinazione!");
+    if (StepResult s = make({{"creo i percorsi di backup (008/009) (" + job.jobName + ")",
+                              job.backupJob, "3", kBackupNotMade}});
         !s.ok())
-        return fail(job, s.result());
+        return s;
     job.backupNames.open(svc_.files(), job.backupJob);
-    op_.progress("entro nel percorso della tariffa (" + job.tariffFolder + ")\"");
-    if (StepResult s = folderStep(job.tariffFolder, "1",
-                                  "(dstTAR) impossibile creare il percorso di destinazione!");
-        !s.ok())
-        return fail(job, s.result());
-    op_.progress("creo la cartella della tariffa (" + job.jobFolder + ")");
-    if (StepResult s = folderStep(job.jobFolder, "2",
-                                  "(dstTAR) impossibile creare il percorso di destinazione!");
-        !s.ok())
-        return fail(job, s.result());
-    op_.progress("imposto il percorso della tariffa 008 (" + job.b008.folder + ")");
-    if (StepResult s = folderStep(job.b008.folder, "3",
-                                  "(dst008) impossibile creare il percorso di destinazione!");
-        !s.ok())
-        return fail(job, s.result());
-    op_.progress("imposto il percorso della tariffa 009 (" + job.b009.folder + ")");
-    if (StepResult s = folderStep(job.b009.folder, "4",
-                                  "(dst009) impossibile creare il percorso di destinazione!");
-        !s.ok())
-        return fail(job, s.result());
-    return StepResult::done();
+    return make(
+        {{"entro nel percorso della tariffa (" + job.tariffFolder + ")\"", job.tariffFolder, "1",
+          kTariffNotMade},
+         {"creo la cartella della tariffa (" + job.jobFolder + ")", job.jobFolder, "2",
+          kTariffNotMade},
+         {"imposto il percorso della tariffa 008 (" + job.b008.folder + ")", job.b008.folder, "3",
+          "(dst008) impossibile creare il percorso di destinazione!"},
+         {"imposto il percorso della tariffa 009 (" + job.b009.folder + ")", job.b009.folder, "4",
+          "(dst009) impossibile creare il percorso di destinazione!"}});
 }
 
 // Both GU numbers before any document is handled.

@@ -22,20 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using enginetest::FixedHooks;
+using enginetest::OpenDescriptors;
 using enginetest::Q;
 using enginetest::ReadFile;
 using enginetest::Shell;
 using enginetest::TempDir;
 using enginetest::WriteFile;
-
-std::size_t OpenDescriptors() {
-    std::size_t n = 0;
-    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
-        (void)e;
-        ++n;
-    }
-    return n;
-}
 
 // A source of `pages` pages, each saying "<tag> page <n>"; `version` replaces the header's
 // digit (same length, so every offset stays).

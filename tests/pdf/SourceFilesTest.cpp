@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "pdf/docinfo.h"
+#include "pdf/engine_test_util.h"
 #include "pdf/index_memo.h"
 #include "pdf/pdf_test_tools.h"
 #include "pdf/source_files.h"
@@ -18,17 +19,9 @@ namespace vorn::pdf {
 namespace {
 
 namespace fs = std::filesystem;
+using enginetest::OpenDescriptors;
 using test::Quote;
 using test::RunTool;
-
-std::size_t OpenDescriptors() {
-    std::size_t n = 0;
-    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
-        (void)e;
-        ++n;
-    }
-    return n;
-}
 
 // A source of `pages` pages, each page saying "<tag> page <n>".
 void WriteSource(const fs::path& file, const std::string& tag, int pages) {

@@ -93,6 +93,16 @@ inline vorn::pdf::EngineHooks FixedHooks(int y = 2024, int mo = 3, int d = 5, in
     return hooks;
 }
 
+// The descriptors this process holds open now.
+inline std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
 inline std::string BinaryDir() {
     const char* e = std::getenv("VORN_BINARY_DIR");
     return e ? std::string(e) : std::string(VORN_BINARY_DIR);
