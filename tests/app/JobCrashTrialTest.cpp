@@ -834,12 +834,19 @@ void failingFolderTrial(bool journalFolder) {
             std::string("chattr -R ") + flag + " '" + folder.string() + "' 2>/dev/null";
         return std::system(cmd.c_str()) == 0;
     };
-    auto p = t.start(true);
+    // The program is stopped right after the first document's journal line (its point of no
+    // return, before its files move into the backup job folder); there the folder and
+    // everything in it stop changing, and the run goes on.
+    const fs::path mark = t.dir / "stopped.mark";
+    auto p = t.start(true, {"VORN_KILL_OP=line", "VORN_KILL_LINE=D", "VORN_KILL_WHEN=after",
+                            "VORN_KILL_SIGNAL=STOP", "VORN_KILL_MARK=" + mark.string()});
     ASSERT_TRUE(p->started());
-    // Once the first print file is there, the folder and everything in it stop changing.
-    ASSERT_TRUE(waitFor([&] { return t.printFiles() > 0 || !p->running(); }, 300s));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(mark) || !p->running(); }, 300s));
+    ASSERT_TRUE(fs::exists(mark)) << TestFolder::read(t.log);
     ASSERT_TRUE(fs::exists(folder));
-    if (!chattr("+i"))
+    const bool immutable = chattr("+i");
+    ::kill(p->pid(), SIGCONT);
+    if (!immutable)
         GTEST_SKIP() << "no immutable files here";
     const bool ended = waitFor(*p, t.dir / "dump.txt", "panel1=", 600s);
     chattr("-i");

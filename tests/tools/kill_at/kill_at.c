@@ -12,6 +12,8 @@
  *                   line, as a line is written to be kept)
  *   VORN_KILL_MARK  a file created just before the kill, holding the path of the call that
  *                   killed (the trial knows the kill was placed, and where)
+ *   VORN_KILL_SIGNAL STOP: the program is stopped there (SIGSTOP) instead of killed, once, and
+ *                   goes on when it is continued (SIGCONT): the trial changes its world there
  *
  * The library leaves the environment of the programs the server starts: only the server dies.
  */
@@ -36,6 +38,8 @@ static char lineKind[16];
 static long target = 1;
 static int after = 0;
 static char mark[1024];
+static int stopOnly;    /* VORN_KILL_SIGNAL=STOP */
+static int stoppedOnce; /* the stop was made: the program goes on as if unwatched */
 static atomic_long seen;
 static char killing[1024]; /* the path of the call that kills */
 
@@ -46,6 +50,7 @@ __attribute__((constructor)) static void setUp(void) {
     const char* n = getenv("VORN_KILL_N");
     const char* w = getenv("VORN_KILL_WHEN");
     const char* m = getenv("VORN_KILL_MARK");
+    const char* s = getenv("VORN_KILL_SIGNAL");
     if (!o)
         return;
     op = !strcmp(o, "open")     ? OP_OPEN
@@ -57,6 +62,7 @@ __attribute__((constructor)) static void setUp(void) {
     snprintf(lineKind, sizeof lineKind, "%s", l ? l : "");
     snprintf(mark, sizeof mark, "%s", m ? m : "");
     target = n && *n ? atol(n) : 1;
+    stopOnly = s && !strcmp(s, "STOP");
     after = w ? !strcmp(w, "after") : op == OP_LINE;
     /* The programs the server starts run without the kill. */
     const char* preload = getenv("LD_PRELOAD");
@@ -77,12 +83,19 @@ __attribute__((constructor)) static void setUp(void) {
 }
 
 static void die(void) {
+    if (stopOnly && stoppedOnce)
+        return;
     if (*mark) {
         const int fd = (int)syscall(SYS_openat, AT_FDCWD, mark, O_WRONLY | O_CREAT, 0644);
         if (fd >= 0) {
             syscall(SYS_write, fd, killing, strlen(killing));
             close(fd);
         }
+    }
+    if (stopOnly) {
+        stoppedOnce = 1;
+        kill(getpid(), SIGSTOP);
+        return;
     }
     kill(getpid(), SIGKILL);
 }
