@@ -26,8 +26,8 @@ public:
     // replaces a longer copy, the copy is kept under the name + "_yyyymmdd_hhmmss" before
     // its extension, so no collected log is lost. A failed copy shows the copy warning box
     // and the next file is tried. It copies whenever it is called: the scheduler's latch of
-    // the minute, which keeps it to once in a qualifying minute, is tested by the scheduler's
-    // task before it calls this (app::Scheduling).
+    // the minute, which keeps it to once in a qualifying minute, is tested by the scheduler
+    // (shell/scheduler.cpp) before it calls this.
     void backupTAC();
 
     // The name under which a longer copy is kept ("a.csv" at 14/12/2026 17:20:00 gives
