@@ -6,6 +6,7 @@
 #include "platform/path_layer.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 #include "shell/services.h"
 
 #include <vector>
@@ -66,7 +67,7 @@ void UsedCodes::refresh(const platform::FileLayer& files) {
     if (!content)
         return;
     size_ = content->size();
-    for (const std::string& line : splitTextLines(*content))
+    for (const std::string& line : records::splitLines(*content))
         note(line);
 }
 
@@ -136,7 +137,8 @@ void FilePools::codTrackLOAD_JO() {
     pool.clear();
     const std::string file = marketCodesPath();
     if (services_.files().isFile(file)) {
-        for (std::string& line : splitTextLines(services_.files().readAll(file).value_or(""))) {
+        for (std::string& line :
+             records::splitLines(services_.files().readAll(file).value_or(""))) {
             pool.add(std::move(line));
             services_.dialogs().processEvents();
         }
@@ -252,7 +254,8 @@ void FilePools::codTrackLOAD_TAVORGANO(platform::ListTable& list, const std::str
     platform::ListTable& intake = services_.window().lvwFILE;
     list.clear();
     if (services_.files().isFile(codeFile)) {
-        for (std::string& line : splitTextLines(services_.files().readAll(codeFile).value_or(""))) {
+        for (std::string& line :
+             records::splitLines(services_.files().readAll(codeFile).value_or(""))) {
             if (!line.empty() && vb::IsNumeric(line))
                 list.add(std::move(line));
             services_.dialogs().processEvents();
@@ -348,7 +351,7 @@ std::string FilePools::findUSEDTRK(const std::string& receiptName, const std::st
     const auto content = services_.files().readAll(copy);
     if (!content)
         return kTrackNotFound;
-    const std::vector<std::string> lines = splitTextLines(*content);
+    const std::vector<std::string> lines = records::splitLines(*content);
     if (lines.size() < 2 || lines[1].empty())
         return kTrackNotFound;
     return lines[1];

@@ -3,6 +3,7 @@
 #include "jobs/intake_text.h"
 #include "platform/file_layer.h"
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 
 namespace vorn::jobs {
 
@@ -44,7 +45,7 @@ void CodeReservations::load() {
         return;
     size_t lines = 0;
     std::map<std::string, std::map<std::string, std::string>> times; // for the rewrite
-    for (const std::string& line : splitTextLines(*content)) {
+    for (const std::string& line : records::splitLines(*content)) {
         if (line.empty())
             continue;
         ++lines;

@@ -1,7 +1,6 @@
 #include "jobs/intake_text.h"
 
 #include "platform/vb_text.h"
-#include "records/text_lines.h"
 
 namespace vorn::jobs {
 
@@ -44,10 +43,6 @@ const std::vector<CodeRule> kRules = {
 };
 
 } // namespace
-
-std::vector<std::string> splitTextLines(std::string_view content, size_t maxLines) {
-    return records::splitLines(content, maxLines);
-}
 
 const std::vector<CodeRule>& codeRules() { return kRules; }
 

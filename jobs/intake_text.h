@@ -1,7 +1,6 @@
-// The texts of the intake that come from outside: the lines of metadata and code-pool files,
-// the file-name tokens that choose a document's code source, the check digit of a pool entry,
-// and the answers of the code pools that are no code. Plain functions on texts, so that the
-// fuzz targets exercise them without a server around them.
+// The texts of the intake that come from outside: the file-name tokens that choose a document's
+// code source, the check digit of a pool entry, and the answers of the code pools that are no code.
+// Plain functions on texts, so that the fuzz targets exercise them without a server around them.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +15,6 @@ namespace vorn::jobs {
 inline constexpr const char* kCodeFailed = "***********";
 // What a pool entry that is not 11 characters long yields in place of a code.
 inline constexpr const char* kLengthError = "lungh. 11!";
-
-// The lines of a metadata or code-pool file (records::splitLines): each line ends at CR LF, CR
-// or LF; a last line without its end counts.
-std::vector<std::string> splitTextLines(std::string_view content, size_t maxLines = SIZE_MAX);
 
 // Where the code text of a document comes from.
 enum class CodeSource { None, Status, Market, Insurer, Smart, Partner, Utility, XalVudo, Energy };

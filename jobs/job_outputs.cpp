@@ -50,17 +50,11 @@ bool JobOutputs::writeGuFiles(const JobJournal& j) {
     for (const char* batch : {"008", "009"}) {
         const bool first = std::string_view(batch) == "008";
         const std::string& file = first ? j.guFile008 : j.guFile009;
-        std::string lines;
-        size_t built = 0;
+        GuFile gu(first ? j.gu008 : j.gu009, acceptanceFirm(j.firm), j.suffix, win_.dtpJOB);
         for (const JournalDocument& d : j.documents)
-            if (d.batch == batch) {
-                lines += d.guLine + kCrLf;
-                ++built;
-            }
-        const std::string text = guFirstLine(first ? j.gu008 : j.gu009, acceptanceFirm(j.firm),
-                                             j.suffix, built, win_.dtpJOB) +
-                                 kCrLf + lines;
-        if (!svc_.files().replace(file, text)) {
+            if (d.batch == batch)
+                gu.addLine(d.guLine);
+        if (!gu.write(svc_.files(), file)) {
             svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + file);
             ok = false;
         }

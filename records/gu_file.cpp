@@ -53,12 +53,15 @@ bool guCleanUp(platform::FileLayer& files, const std::string& guFile, std::strin
     return false;
 }
 
-bool GuFile::begin(std::string_view firstLine) {
-    return file_.create() && file_.appendLine(firstLine);
+std::string GuFile::bytes() const {
+    std::string text = guFirstLine(guNumber_, firm_, suffix_, lines_.size(), jobDate_) + kCrLf;
+    for (const std::string& line : lines_)
+        text += line + kCrLf;
+    return text;
 }
 
-bool GuFile::addDocument(const std::vector<std::string>& record, std::string_view letter) {
-    return file_.appendLine(guDocumentLine(record, letter));
+bool GuFile::write(platform::FileLayer& files, const std::string& path) const {
+    return files.replace(path, bytes());
 }
 
 } // namespace vorn::records

@@ -40,16 +40,33 @@ std::string guDocumentLine(const std::vector<std::string>& record, std::string_v
 // whether the file was deleted; a missing file is left alone.
 bool guCleanUp(platform::FileLayer& files, const std::string& guFile, std::string_view company);
 
-// The GU file of one batch: created (replacing one of its name) with its first line.
+// The GU file of one batch: its first line with the count of the documents it names, then one
+// line per document (guDocumentLine), written whole with the file layer's replacing write, so
+// that the file on disk is the old one or the new one, never a part, and its count is always
+// that of its lines.
 class GuFile {
 public:
-    GuFile(platform::FileLayer& files, std::string path) : file_(files, std::move(path)) {}
-    bool begin(std::string_view firstLine);
-    bool addDocument(const std::vector<std::string>& record, std::string_view letter);
-    const std::string& path() const { return file_.path(); }
+    GuFile(std::string guNumber, std::string firm, std::string suffix,
+           const platform::DateTime& jobDate)
+        : guNumber_(std::move(guNumber)), firm_(std::move(firm)), suffix_(std::move(suffix)),
+          jobDate_(jobDate) {}
+
+    // A document's line as guDocumentLine made it.
+    void addLine(std::string line) { lines_.push_back(std::move(line)); }
+    void addDocument(const std::vector<std::string>& record, std::string_view letter) {
+        addLine(guDocumentLine(record, letter));
+    }
+    size_t documents() const { return lines_.size(); }
+    // The file's content: the first line and the document lines, each ending in CR LF.
+    std::string bytes() const;
+    // Replaces the file at the path text whole; false when it could not be written (the old
+    // file, if any, is then as it was).
+    bool write(platform::FileLayer& files, const std::string& path) const;
 
 private:
-    LineFile file_;
+    std::string guNumber_, firm_, suffix_;
+    platform::DateTime jobDate_;
+    std::vector<std::string> lines_;
 };
 
 } // namespace vorn::records

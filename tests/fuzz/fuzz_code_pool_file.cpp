@@ -8,11 +8,12 @@
 
 #include "jobs/intake_text.h"
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vorn;
     const std::string content(reinterpret_cast<const char*>(data), size);
-    for (const std::string& line : jobs::splitTextLines(content)) {
+    for (const std::string& line : records::splitLines(content)) {
         vb::IsNumeric(line);
         const std::string code = jobs::chkdgtRACCMARKET(line);
         if (line.size() == 11) {

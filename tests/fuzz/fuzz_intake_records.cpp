@@ -8,12 +8,13 @@
 
 #include "jobs/intake_text.h"
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vorn;
     const std::string content(reinterpret_cast<const char*>(data), size);
     // The record: the second line of the metadata file, as the intake reads it.
-    const std::vector<std::string> lines = jobs::splitTextLines(content, 2);
+    const std::vector<std::string> lines = records::splitLines(content, 2);
     if (lines.size() > 2)
         std::abort();
     for (const std::string& l : lines)

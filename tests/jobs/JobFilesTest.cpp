@@ -111,22 +111,23 @@ TEST(JobFiles, SmallJobMatchesTheGoldenFiles) {
 
     // Batch 008: GU file first line with its count, then the documents.
     const std::vector<Doc> docs = batch008();
-    GuFile gu8(files, jobFolder + guFileName(jobDate, firm, "", "S9991"));
-    ASSERT_TRUE(gu8.begin(guFirstLine("S9991", firm, "", docs.size(), jobDate)));
+    const std::string gu8Path = jobFolder + guFileName(jobDate, firm, "", "S9991");
+    GuFile gu8("S9991", firm, "", jobDate);
     BatchCsv csv8(files, batchCsvPath(jobFolder + "008\\", jobName, "SM"), true);
     for (size_t i = 0; i < docs.size(); ++i) {
-        ASSERT_TRUE(gu8.addDocument(docs[i].rec, "R"));
+        gu8.addDocument(docs[i].rec, "R");
         CsvDocument d{&docs[i].rec, docs[i].pages, i + 1, pdfName(static_cast<int>(i + 1)),
                       batchFolderRelative("SM", jobName, "008")};
         const CsvRow row = csvFields(d);
         ASSERT_TRUE(csv8.addRow(row));
         ASSERT_TRUE(general.addRow(row));
     }
+    ASSERT_TRUE(gu8.write(files, gu8Path));
     // Batch 009: one document.
     const Doc d9 = doc009();
-    GuFile gu9(files, jobFolder + guFileName(jobDate, firm, "", "S9992"));
-    ASSERT_TRUE(gu9.begin(guFirstLine("S9992", firm, "", 1, jobDate)));
-    ASSERT_TRUE(gu9.addDocument(d9.rec, "R"));
+    GuFile gu9("S9992", firm, "", jobDate);
+    gu9.addDocument(d9.rec, "R");
+    ASSERT_TRUE(gu9.write(files, jobFolder + guFileName(jobDate, firm, "", "S9992")));
     BatchCsv csv9(files, batchCsvPath(jobFolder + "009\\", jobName, "SM"), true);
     const CsvRow row9 =
         csvFields({&d9.rec, d9.pages, 1, pdfName(4), batchFolderRelative("SM", jobName, "009")});
@@ -163,9 +164,8 @@ TEST(JobFiles, SmallJobMatchesTheGoldenFiles) {
     ASSERT_TRUE(plain.addRow(row9));
     EXPECT_EQ(TestFolder::read(job / "009" / (jobName + "_SM_VornSeRVer.CSV")),
               b9 + b9 + csvLine(row9) + "\r\n");
-    // The GU file of a batch is created anew.
-    GuFile again8(files, gu8.path());
-    ASSERT_TRUE(again8.begin(guFirstLine("S9991", firm, "", 0, jobDate)));
+    // The GU file of a batch is written anew, whole.
+    ASSERT_TRUE(GuFile("S9991", firm, "", jobDate).write(files, gu8Path));
     EXPECT_EQ(TestFolder::read(job / "VR_20250307_OXEL_S9991.GU"), "R|S9991|OXEL|0|07/03/2025\r\n");
 }
 
