@@ -32,7 +32,11 @@ void ServerJobHost::pause(int ms) {
 JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
                      PrintWiring& print, LinksWiring& links)
     : server_(server), intake_(intake), host_(server, mail, intake),
-      products_(server, print, links) {
+      products_(server, {.print = print.context(),
+                         .pictures = print.pictures(),
+                         .orders = links.orders(),
+                         .panel = links.panel(),
+                         .inserter = links.inserter()}) {
     server.operations().jobs = this;
 }
 

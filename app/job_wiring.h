@@ -1,16 +1,16 @@
 // Binds the job builder and the job runs into the running server: the daily run (menu
 // "Estrai tutti i lavori", toolbar "Crea Job", the scheduler), the manual run of the job panel's
 // button cmdEXP, the shipping-day rule for the scheduler and the notification mail, and the
-// print products and back-office links the builder calls (app/job_products.h).
+// print products and back-office links the builder is made with (jobs/server_job_products.h).
 #pragma once
 
 #include "app/intake_wiring.h"
-#include "app/job_products.h"
 #include "app/links_wiring.h"
 #include "app/print_wiring.h"
 #include "backoffice/mail_send.h"
 #include "jobs/job_builder.h"
 #include "jobs/job_runs.h"
+#include "jobs/server_job_products.h"
 #include "shell/server.h"
 
 #include <memory>
@@ -55,7 +55,7 @@ private:
     shell::Server& server_;
     IntakeWiring& intake_;
     ServerJobHost host_;
-    ServerJobProducts products_;
+    jobs::ServerJobProducts products_;
     std::unique_ptr<jobs::JobBuilder> builder_;
     std::unique_ptr<jobs::JobRuns> runs_;
 };

@@ -2,7 +2,8 @@
 // and its panel, the inserter job file, the production-log share with the TAC collection, and
 // the print server's log. Start-up runs initJSON and i40logINIT through them; the scheduler's
 // TAC and print-server steps, the two print-server menu entries and the daily backup's root
-// come from here, and the job builder's orders and inserter services (app/job_products.h).
+// come from here, and the job builder is made with its orders and inserter services
+// (jobs/server_job_products.h).
 #pragma once
 
 #include "backoffice/inserter_job.h"

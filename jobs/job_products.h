@@ -1,7 +1,7 @@
 // What the job builder and the job runs ask of the print products (cover page, blank-page
 // padding, volumes, listings, box labels, postcards, hand-off) and of the back-office links
-// (orders interface, inserter job file), each for exactly what a build needs. app/ implements
-// every member with its product.
+// (orders interface, inserter job file), each for exactly what a build needs. On the running
+// server each member is its product (jobs/server_job_products.h); the tests record the calls.
 //
 // JobState is the state of the job being built, which the job runs and the window read.
 #pragma once

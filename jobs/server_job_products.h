@@ -4,19 +4,31 @@
 // postcard, listing or volume that cannot write its file logs why and answers false.
 #pragma once
 
-#include "app/links_wiring.h"
-#include "app/print_wiring.h"
+#include "backoffice/inserter_job.h"
+#include "backoffice/orders_client.h"
+#include "backoffice/orders_panel.h"
 #include "jobs/job_products.h"
 #include "print/barcode_pictures.h"
+#include "print/print_context.h"
 #include "shell/server.h"
 
 #include <memory>
 
-namespace vorn::app {
+namespace vorn::jobs {
 
-class ServerJobProducts final : public jobs::JobProducts {
+// The print products and back-office links a job is made with, handed in when the program is
+// built.
+struct ProductPeers {
+    print::PrintContext& print;
+    print::BarcodePictures& pictures; // the covers' canvases
+    backoffice::OrdersClient& orders;
+    backoffice::OrdersPanel& panel; // the customer and order lists
+    backoffice::InserterJobFile& inserter;
+};
+
+class ServerJobProducts final : public JobProducts {
 public:
-    ServerJobProducts(shell::Server& server, PrintWiring& print, LinksWiring& links);
+    ServerJobProducts(shell::Server& server, const ProductPeers& peers);
 
     int pdfSTAMPA_FP(const print::CoverArgs& cover) override;
     std::string logoPATH(const std::string& logoCode, bool colour) override;
@@ -37,8 +49,8 @@ public:
     void initJSON() override;
     void jsonGETDATALIST() override;
     std::string jsonFINDCUSTOMER(const std::string& firm) override;
-    std::string jsonCOMMESSA(const jobs::OrderRecord& order) override;
-    void jsonSTAMPA(const jobs::OrderRecord& order, const jobs::PrintRecord& print) override;
+    std::string jsonCOMMESSA(const OrderRecord& order) override;
+    void jsonSTAMPA(const OrderRecord& order, const PrintRecord& print) override;
     std::string I40nomeJAF(const std::string& numCommessa) override;
     void i40ExpQUAD(const std::function<bool(const std::string&)>& whole) override;
     void i40FinishQUAD(const std::string& drop) override;
@@ -49,9 +61,8 @@ private:
                bool smart);
 
     shell::Server& server_;
-    PrintWiring& print_;
-    LinksWiring& links_;
+    ProductPeers peers_;
     std::unique_ptr<print::BarcodePictures> pictures_; // the postcards' canvases
 };
 
-} // namespace vorn::app
+} // namespace vorn::jobs

@@ -1,4 +1,4 @@
-#include "app/job_products.h"
+#include "jobs/server_job_products.h"
 
 #include "print/blank_page.h"
 #include "print/box_labels.h"
@@ -9,37 +9,37 @@
 #include "print/volumes.h"
 #include "shell/settings_readers.h"
 
-namespace vorn::app {
+namespace vorn::jobs {
 
 namespace {
 
-backoffice::OrderRecord orderRecord(const jobs::OrderRecord& r) {
+backoffice::OrderRecord orderRecord(const OrderRecord& r) {
     return {r.customer, r.sla, r.operatore, r.descrizione, r.lavoro};
 }
 
-backoffice::PrintRecord printRecord(const jobs::PrintRecord& r) {
+backoffice::PrintRecord printRecord(const PrintRecord& r) {
     return {r.idCommessa, r.operatore,  r.note,   r.quantita,
             r.unita,      r.tipoColore, r.colore, r.soloFronte};
 }
 
 } // namespace
 
-ServerJobProducts::ServerJobProducts(shell::Server& server, PrintWiring& print, LinksWiring& links)
-    : server_(server), print_(print), links_(links) {}
+ServerJobProducts::ServerJobProducts(shell::Server& server, const ProductPeers& peers)
+    : server_(server), peers_(peers) {}
 
 // --- per document ---
 
 int ServerJobProducts::pdfSTAMPA_FP(const print::CoverArgs& cover) {
     std::int32_t pages = 0;
-    return print::pdfSTAMPA_FP(print_.context(), print_.pictures(), cover, &pages) ? pages : 0;
+    return print::pdfSTAMPA_FP(peers_.print, peers_.pictures, cover, &pages) ? pages : 0;
 }
 
 std::string ServerJobProducts::logoPATH(const std::string& code, bool colour) {
-    return print::logoPATH(print_.context(), code, colour);
+    return print::logoPATH(peers_.print, code, colour);
 }
 
 bool ServerJobProducts::pdf_addBLANK(const std::string& pdf) {
-    return print::pdf_addBLANK(print_.context(), pdf);
+    return print::pdf_addBLANK(peers_.print, pdf);
 }
 
 // --- per job, after the documents ---
@@ -65,7 +65,7 @@ bool ServerJobProducts::pdfASSEMBLA(const std::string& jobFolder, const std::str
                                     const std::string& order, const std::string& company,
                                     int pageLimit) {
     bool complete = true;
-    print::pdfASSEMBLA(print_.context(), {jobFolder, firm, order, company, pageLimit}, &complete);
+    print::pdfASSEMBLA(peers_.print, {jobFolder, firm, order, company, pageLimit}, &complete);
     return complete;
 }
 
@@ -124,7 +124,7 @@ bool ServerJobProducts::pdfSTAMPA_CARTOLINA_SM(platform::ListTable& list, const 
 }
 
 bool ServerJobProducts::sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) {
-    return print::sendFOLDER_ToTrelPRINT(print_.context(), handOff);
+    return print::sendFOLDER_ToTrelPRINT(peers_.print, handOff);
 }
 
 // --- set-up ---
@@ -146,34 +146,34 @@ void ServerJobProducts::etichettaINIZIALIZZA(platform::ListTable& list, const st
 
 // Before each job: the settings read again, then the production endpoint in use.
 void ServerJobProducts::initJSON() {
-    links_.orders().initJSON();
-    links_.orders().useProduction();
+    peers_.orders.initJSON();
+    peers_.orders.useProduction();
 }
 
-void ServerJobProducts::jsonGETDATALIST() { links_.panel().jsonGETDATALIST(); }
+void ServerJobProducts::jsonGETDATALIST() { peers_.panel.jsonGETDATALIST(); }
 
 std::string ServerJobProducts::jsonFINDCUSTOMER(const std::string& firm) {
-    return links_.panel().jsonFINDCUSTOMER(firm);
+    return peers_.panel.jsonFINDCUSTOMER(firm);
 }
 
-std::string ServerJobProducts::jsonCOMMESSA(const jobs::OrderRecord& r) {
-    return links_.orders().jsonCOMMESSA(orderRecord(r));
+std::string ServerJobProducts::jsonCOMMESSA(const OrderRecord& r) {
+    return peers_.orders.jsonCOMMESSA(orderRecord(r));
 }
 
-void ServerJobProducts::jsonSTAMPA(const jobs::OrderRecord& r, const jobs::PrintRecord& st) {
-    links_.orders().jsonSTAMPA(orderRecord(r), printRecord(st));
+void ServerJobProducts::jsonSTAMPA(const OrderRecord& r, const PrintRecord& st) {
+    peers_.orders.jsonSTAMPA(orderRecord(r), printRecord(st));
 }
 
 std::string ServerJobProducts::I40nomeJAF(const std::string& order) {
-    return links_.inserter().I40nomeJAF(order);
+    return peers_.inserter.I40nomeJAF(order);
 }
 
 void ServerJobProducts::i40ExpQUAD(const std::function<bool(const std::string&)>& whole) {
-    links_.inserter().i40ExpQUAD(whole);
+    peers_.inserter.i40ExpQUAD(whole);
 }
 
 void ServerJobProducts::i40FinishQUAD(const std::string& drop) {
-    links_.inserter().i40FinishQUAD(drop);
+    peers_.inserter.i40FinishQUAD(drop);
 }
 
-} // namespace vorn::app
+} // namespace vorn::jobs
