@@ -146,7 +146,7 @@ void IntakeWiring::ensure() {
     codePools_->setReservations(reservations_.get());
 
     productionDb_ = std::make_unique<backoffice::ProductionDb>(
-        backoffice::productionDbConfig(settings, svc.peRC()), svc, dbHost_);
+        backoffice::productionDbConfig(settings, svc.peRC()), svc, server_.host(), dbHost_);
 
     intake_ = std::make_unique<jobs::Intake>(
         svc, settings, server_.host(), *host_, *filePools_, *basins_,

@@ -5,7 +5,7 @@ namespace vorn::app {
 backoffice::ProductionDb TrackingWiring::productionDb() {
     shell::Services& svc = server_.services();
     return backoffice::ProductionDb(backoffice::productionDbConfig(server_.settings(), svc.peRC()),
-                                    svc, dbHost_);
+                                    svc, server_.host(), dbHost_);
 }
 
 template <typename Step> auto TrackingWiring::withTracking(Step step) {

@@ -91,8 +91,8 @@ ProductionDbSession::~ProductionDbSession() {
 }
 
 ProductionDb::ProductionDb(ProductionDbConfig config, shell::Services& services,
-                           ProductionDbHost& host)
-    : config_(std::move(config)), services_(services), host_(host) {
+                           shell::SettingsHost& settingsHost, ProductionDbHost& host)
+    : config_(std::move(config)), services_(services), settingsHost_(settingsHost), host_(host) {
     detectPresence();
 }
 
@@ -162,8 +162,8 @@ bool ProductionDb::dbLogADD(ProductionDbSession* session, const std::vector<std:
         return false;
     auto f = [&](std::size_t i) { return i < rec.size() ? rec[i] : std::string(); };
     const platform::DateTime now = services_.clock().now();
-    const std::string customer = host_.customerName(client);
-    const std::string product = host_.productName(tariff);
+    const std::string customer = shell::z_descriZIONE(services_.window().lisCLI, client);
+    const std::string product = shell::z_descriZIONE(services_.window().lisTAR, tariff);
     // data_invio: field 0 read as a date; a field that is no date keeps its own text.
     const std::vector<std::string> values = {
         vb::Format(now, "dd/mm/yyyy"),
@@ -322,7 +322,7 @@ std::string ProductionDb::remoteCopyPath() const {
 
 bool ProductionDb::inviaMDB() {
     platform::FileLayer& files = services_.files();
-    const bool reachable = host_.testPATHFTP(config_.pathFTP);
+    const bool reachable = shell::testPATHFTP(services_, settingsHost_, config_.pathFTP);
     if (!reachable) {
         services_.logWRITE("ATTENZIONE", " ******************** ", "leggiFILES_LOC");
         services_.logWRITE("    ", "pathFTP: ", config_.pathFTP);

@@ -13,6 +13,7 @@
 #include "platform/net/ftp_client.h"
 #include "shell/services.h"
 #include "shell/settings.h"
+#include "shell/settings_readers.h"
 
 #include <filesystem>
 #include <memory>
@@ -25,18 +26,11 @@ inline constexpr const char* kTablePosta = "Posta";
 inline constexpr const char* kTablePostaBackup = "Posta_BACKUP";
 inline constexpr const char* kDbFileName = "VornSERVER_ZIRA.mdb";
 
-// What the production database asks of the rest of the program, implemented by the
-// application: the customer and product names come from the intake's code lists, the folder
-// test and the progress bar from the main window.
+// What the production database asks of the main window, implemented by the application: its
+// progress bar.
 class ProductionDbHost {
 public:
     virtual ~ProductionDbHost() = default;
-    // z_descriZIONE on lisCLI and on lisTAR: the customer / product name of a two-letter code,
-    // "NON TROVATO (" + code + ")" when the list has none.
-    virtual std::string customerName(const std::string& code) = 0;
-    virtual std::string productName(const std::string& code) = 0;
-    // testPATHFTP (folder): whether the intake folder is reachable (it also records locFTP).
-    virtual bool testPATHFTP(const std::string& folder) = 0;
     // The progress bar hBAR: minimum, maximum, value.
     virtual void progress(int min, int max, int value) = 0;
 };
@@ -88,7 +82,10 @@ std::string replayDate(const std::string& line1);
 
 class ProductionDb {
 public:
-    ProductionDb(ProductionDbConfig config, shell::Services& services, ProductionDbHost& host);
+    // The customer and product names of a row come from the code lists lisCLI and lisTAR of
+    // the window state; the export tests the intake folder with testPATHFTP on `settingsHost`.
+    ProductionDb(ProductionDbConfig config, shell::Services& services,
+                 shell::SettingsHost& settingsHost, ProductionDbHost& host);
 
     // Whether the database file exists; decided at construction (start-up) and again here.
     void detectPresence();
@@ -133,6 +130,7 @@ private:
 
     ProductionDbConfig config_;
     shell::Services& services_;
+    shell::SettingsHost& settingsHost_;
     ProductionDbHost& host_;
     bool present_ = false;
     std::unique_ptr<platform::net::FtpClient> ftpVORNCODE_;

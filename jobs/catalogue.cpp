@@ -520,16 +520,6 @@ std::string jpAziendaESTESA(std::string_view company) {
     return std::string(company);
 }
 
-std::string z_descriZIONE(const platform::ListTable& list, std::string_view code) {
-    const std::string wanted = vb::UCase(code);
-    for (const platform::ListRow& r : list.rows()) {
-        const std::string& text = r.text();
-        if (vb::Left(text, 2) == wanted)
-            return vb::Mid(text, 4);
-    }
-    return "NON TROVATO (" + std::string(code) + ")";
-}
-
 std::string totaliCALCOLA(const platform::ListTable& list, std::string_view clients,
                           std::string_view tariff) {
     int64_t n = 0;

@@ -256,9 +256,6 @@ const std::vector<CompanyName>& companyNames();
 
 std::string jpTariffaESTESA(std::string_view tariff, std::string_view reference);
 std::string jpAziendaESTESA(std::string_view company);
-// The name of a two-letter code in a list box of "CODE|name" rows (lisCLI, lisTAR), or
-// "NON TROVATO (" + code + ")".
-std::string z_descriZIONE(const platform::ListTable& list, std::string_view code);
 
 // The count text of a combo entry: the rows of `list` whose tariff column contains `tariff`
 // and whose client code occurs in the "|"-joined `clients` (letter case ignored), as a

@@ -102,6 +102,16 @@ void initLISTE(shell::Services& svc) {
     fillList(w.lisTAR, svc, "Tar", kBuiltInProducts);
 }
 
+std::string z_descriZIONE(const platform::ListTable& list, std::string_view code) {
+    const std::string wanted = vb::UCase(code);
+    for (const platform::ListRow& r : list.rows()) {
+        const std::string& text = r.text();
+        if (vb::Left(text, 2) == wanted)
+            return vb::Mid(text, 4);
+    }
+    return "NON TROVATO (" + std::string(code) + ")";
+}
+
 void initINI_PDF(Settings& s, shell::Services& svc) {
     const KeyIo io = keyIo(svc);
     svc.logWRITE("    ", "INI PDF params", "");

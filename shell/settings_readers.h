@@ -11,6 +11,7 @@
 // catches it and ends the program at once, without any shut-down step (no stop notice, no
 // unmapping, no scratch clean-up).
 
+#include "platform/list_table.h"
 #include "shell/settings.h"
 
 #include <array>
@@ -91,6 +92,8 @@ private:
 // The readers (each reads its sections in one pass; see settings.h for what they fill).
 // The code lists lisCLI and lisTAR of the window state ("code|name" rows in text order).
 void initLISTE(shell::Services& svc);
+// The name of a two-letter code in one of those lists, or "NON TROVATO (" + code + ")".
+std::string z_descriZIONE(const platform::ListTable& list, std::string_view code);
 void initINI(Settings& s, shell::Services& svc, SettingsHost& host);
 void initINI_SQL(Settings& s, shell::Services& svc);
 void initINI_PDF(Settings& s, shell::Services& svc);

@@ -25,7 +25,7 @@ protected:
 
 TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheirColumns) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), dbHost());
+    ProductionDb pdb(config(), svc(), settingsHost(), dbHost());
     ASSERT_TRUE(pdb.present());
     const std::string clsid = "0A1B2C3D-0000-4000-8000-00000000AB01";
     auto rec = record(clsid, {{0, "05/03/2026"},
@@ -63,7 +63,7 @@ TEST_F(ProductionDbTest, TakeOverAndShippedRowsHoldTheirColumns) {
 
 TEST_F(ProductionDbTest, ASecondCallForTheSameClsidUpdatesTheRow) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), dbHost());
+    ProductionDb pdb(config(), svc(), settingsHost(), dbHost());
     auto session = pdb.open();
     pdb.dbLogADD(session.get(), record("C-1", {{5, "Mario Rossi"}}), 2, "RS", "NA", kTablePosta);
     pdb.dbLogADD(session.get(), record("C-2"), 2, "RS", "NA", kTablePosta);
@@ -82,7 +82,7 @@ int headerJournalMode(const std::string& bytes) {
 
 TEST_F(ProductionDbTest, ASessionLeavesTheFileWholeAndAKilledOneLosesNoRow) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), dbHost());
+    ProductionDb pdb(config(), svc(), settingsHost(), dbHost());
     const fs::path wal = dbFile().string() + "-wal";
     {
         auto session = pdb.open();
@@ -131,7 +131,7 @@ TEST_F(ProductionDbTest, ASessionLeavesTheFileWholeAndAKilledOneLosesNoRow) {
 
 TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), dbHost());
+    ProductionDb pdb(config(), svc(), settingsHost(), dbHost());
     struct Case {
         const char* field0;
         const char* stored;
@@ -152,7 +152,7 @@ TEST_F(ProductionDbTest, SendDateIsRewrittenWhenItReadsAsADate) {
 }
 
 TEST_F(ProductionDbTest, AbsentDatabaseIsNeverTouched) {
-    ProductionDb pdb(config(), svc(), dbHost());
+    ProductionDb pdb(config(), svc(), settingsHost(), dbHost());
     EXPECT_FALSE(pdb.present());
     EXPECT_EQ(pdb.open(), nullptr);
     pdb.dbLogADD(nullptr, record("C-1"), 1, "RS", "NA", kTablePosta);
@@ -175,7 +175,7 @@ TEST_F(ProductionDbTest, AbsentDatabaseIsNeverTouched) {
 
 TEST_F(ProductionDbTest, TrackUpdateWritesTheOutcomeIntoPosta) {
     createDatabase();
-    ProductionDb pdb(config(), svc(), dbHost());
+    ProductionDb pdb(config(), svc(), settingsHost(), dbHost());
     {
         auto session = pdb.open();
         pdb.dbLogADD(session.get(), record("C-1"), 1, "RS", "NA", kTablePosta);
@@ -199,7 +199,7 @@ TEST_F(ProductionDbTest, TrackUpdateWritesTheOutcomeIntoPosta) {
 TEST_F(ProductionDbTest, ReplayOfThe003FilesUpdatesTrackingColumns) {
     answers = {"Cancel", "OK"};
     createDatabase();
-    ProductionDb pdb(config(), svc(), dbHost());
+    ProductionDb pdb(config(), svc(), settingsHost(), dbHost());
     {
         auto session = pdb.open();
         for (const char* c : {"AAAA", "BBBB", "CCCC"})
@@ -289,7 +289,7 @@ protected:
 
 TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     createDatabase();
-    ProductionDb pdb(exportConfig(), svc(), dbHost());
+    ProductionDb pdb(exportConfig(), svc(), settingsHost(), dbHost());
     {
         auto session = pdb.open();
         platform::db::SqliteTransaction tx(
@@ -302,6 +302,8 @@ TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
     // An older shared copy is replaced.
     writeFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb", "old copy");
     ASSERT_TRUE(pdb.inviaMDB());
+    // The intake folder found: the list buttons enabled.
+    EXPECT_EQ(listButtons, std::vector<bool>{true});
     const std::string original = readFile(dbFile());
     ASSERT_GT(original.size(), 4096u);
     EXPECT_TRUE(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb") == original);
@@ -323,25 +325,30 @@ TEST_F(ExportTest, InviaMdbLeavesByteIdenticalCopiesLocallyAndOnTheServer) {
 }
 
 TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
-    // The intake folder unreachable: four warning lines, no copy, no upload.
+    // The intake folder unreachable: the folder test's warning and the export's four lines, the
+    // list buttons disabled, no copy, no upload.
     createDatabase();
     ProductionDbConfig c = exportConfig();
     c.pathFTP = "X:\\missing\\";
     c.dbPERC = "X:\\missing\\____db\\";
     {
-        ProductionDb pdb(c, svc(), dbHost());
+        ProductionDb pdb(c, svc(), settingsHost(), dbHost());
         EXPECT_FALSE(pdb.inviaMDB());
-        EXPECT_EQ(joinedLog(),
-                  (std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_LOC",
-                                            "    pathFTP: X:\\missing\\", "    locFTP: False",
-                                            "ATTENZIONE ******************** "}));
+        EXPECT_EQ(
+            joinedLog(),
+            (std::vector<std::string>{
+                "ATTENZIONE ******************** LA CARTELLA CONDIVISA FTP NON \xC8 "
+                "ACCESSIBILE!",
+                "ATTENZIONE ******************** leggiFILES_LOC", "    pathFTP: X:\\missing\\",
+                "    locFTP: False", "ATTENZIONE ******************** "}));
+        EXPECT_EQ(listButtons, std::vector<bool>{false});
         EXPECT_FALSE(std::filesystem::exists(root / "x" / "missing"));
     }
     // No database file: the database folder is made, nothing is logged or sent.
     clearLog();
     std::filesystem::remove(dbFile());
     {
-        ProductionDb pdb(exportConfig(), svc(), dbHost());
+        ProductionDb pdb(exportConfig(), svc(), settingsHost(), dbHost());
         EXPECT_FALSE(pdb.inviaMDB());
         EXPECT_TRUE(logLines().empty());
         EXPECT_TRUE(std::filesystem::is_directory(root / "x" / "qmz_ftp" / "____db"));
@@ -353,7 +360,7 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     c.ftp.port = testenv::closedPort();
     clearLog();
     {
-        ProductionDb pdb(c, svc(), dbHost());
+        ProductionDb pdb(c, svc(), settingsHost(), dbHost());
         EXPECT_FALSE(pdb.inviaMDB());
         EXPECT_TRUE(readFile(root / "x" / "qmz_ftp" / "____db" / "VornSERVER_ZIRA.mdb") ==
                     readFile(dbFile()));
@@ -369,7 +376,7 @@ TEST_F(ExportTest, ExportFailuresAreLoggedAndNothingElseHappens) {
     // A put that fails after connecting: the "ERR:" line with the client's text.
     clearLog();
     {
-        ProductionDb pdb(exportConfig(), svc(), dbHost());
+        ProductionDb pdb(exportConfig(), svc(), settingsHost(), dbHost());
         EXPECT_FALSE(pdb.ftpVORNCODE_SEND(svc().peRC() + "no-such-file.mdb",
                                           "/" + ftpFolder.name() + "/x.mdb", true));
         const auto lines = logLines();
@@ -384,7 +391,7 @@ TEST_F(ExportTest, AnUploadThatDripsEndsAtTheWholeTransferLimitWithItsLine) {
     createDatabase();
     ProductionDbConfig c = exportConfig();
     {
-        ProductionDb pdb(c, svc(), dbHost());
+        ProductionDb pdb(c, svc(), settingsHost(), dbHost());
         auto session = pdb.open();
         platform::db::SqliteTransaction tx(session->database());
         for (int i = 0; i < 200; ++i)
@@ -403,7 +410,7 @@ TEST_F(ExportTest, AnUploadThatDripsEndsAtTheWholeTransferLimitWithItsLine) {
     c.ftp.timeoutMs = 2000;
     c.ftpSite = "drip";
     clearLog();
-    ProductionDb pdb(c, svc(), dbHost());
+    ProductionDb pdb(c, svc(), settingsHost(), dbHost());
     EXPECT_FALSE(pdb.inviaMDB());
     const auto lines = logLines();
     ASSERT_FALSE(lines.empty());

@@ -8,6 +8,7 @@
 #include "platform/codec.h"
 #include "shell/services.h"
 #include "support/daily_log.h"
+#include "support/null_shell_hosts.h"
 #include "support/test_folder.h"
 #include "support/tools.h"
 
@@ -73,6 +74,12 @@ protected:
             services_ = std::make_unique<shell::Services>(std::move(o));
             services_->paths().bindFixedDrive('X', root / "x");
             services_->paths().bindFixedDrive('D', root / "d");
+            // Two customers and two products in the code lists the rows take their names from.
+            platform::WindowState& w = services_->window();
+            for (const char* r : {"NA|Norvesta Assicurazioni", "OX|Oxel Forl\xEC"})
+                w.lisCLI.add(r);
+            for (const char* r : {"PE|Posta Estera", "RS|Raccomandata SMART"})
+                w.lisTAR.add(r);
         }
         return *services_;
     }
@@ -93,28 +100,10 @@ protected:
         return out;
     }
 
-    // The database's host: two customers and two products, the intake folder's existence,
-    // the progress values recorded.
+    // The database's host: the progress values recorded.
     class Host final : public backoffice::ProductionDbHost {
     public:
         explicit Host(ProductionDbFixture& f) : f_(f) {}
-        std::string customerName(const std::string& code) override {
-            if (code == "NA")
-                return "Norvesta Assicurazioni";
-            if (code == "OX")
-                return "Oxel Forl\xEC";
-            return "NON TROVATO (" + code + ")";
-        }
-        std::string productName(const std::string& code) override {
-            if (code == "RS")
-                return "Raccomandata SMART";
-            if (code == "PE")
-                return "Posta Estera";
-            return "NON TROVATO (" + code + ")";
-        }
-        bool testPATHFTP(const std::string& folder) override {
-            return f_.svc().files().isFolder(folder);
-        }
         void progress(int, int, int v) override { f_.progressValues.push_back(v); }
 
     private:
@@ -122,6 +111,18 @@ protected:
     };
     Host dbHost_{*this};
     backoffice::ProductionDbHost& dbHost() { return dbHost_; }
+    // The window's list buttons, which the export's intake-folder test sets: each state recorded.
+    std::vector<bool> listButtons;
+    class SettingsHost final : public vorn::test::NullSettingsHost {
+    public:
+        explicit SettingsHost(ProductionDbFixture& f) : f_(f) {}
+        void setListButtons(bool enabled) override { f_.listButtons.push_back(enabled); }
+
+    private:
+        ProductionDbFixture& f_;
+    };
+    SettingsHost settingsHost_{*this};
+    shell::SettingsHost& settingsHost() { return settingsHost_; }
 
     backoffice::ProductionDbConfig config() {
         backoffice::ProductionDbConfig c;

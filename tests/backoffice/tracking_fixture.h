@@ -98,7 +98,8 @@ protected:
     // the server makes one for each run.
     backoffice::Tracking makeTracking() { return makeTracking(trackingConfig()); }
     backoffice::Tracking makeTracking(backoffice::TrackingConfig c) {
-        databases_.push_back(std::make_unique<backoffice::ProductionDb>(config(), svc(), dbHost()));
+        databases_.push_back(
+            std::make_unique<backoffice::ProductionDb>(config(), svc(), settingsHost(), dbHost()));
         return backoffice::Tracking(std::move(c), svc(), trackingHost(), *databases_.back());
     }
     std::vector<std::unique_ptr<backoffice::ProductionDb>> databases_;

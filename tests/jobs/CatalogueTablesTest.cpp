@@ -365,22 +365,6 @@ TEST(CatalogueTables, ExtendedCompanyNames) {
     EXPECT_EQ(companyNames().size(), 10u);
 }
 
-TEST(CatalogueTables, CodeListLookup) {
-    platform::ListTable lisCLI("lisCLI");
-    lisCLI.setSortedInsert(true);
-    for (const char* r :
-         {"NA|NORVESTA ASSICURAZIONI", "kx|minuscolo", "OX|OXEL SRL", "OX|doppio", "Q|corto"})
-        lisCLI.add(r);
-    EXPECT_EQ(z_descriZIONE(lisCLI, "NA"), "NORVESTA ASSICURAZIONI");
-    EXPECT_EQ(z_descriZIONE(lisCLI, "na"), "NORVESTA ASSICURAZIONI"); // the code is upper-cased
-    EXPECT_EQ(z_descriZIONE(lisCLI, "OX"), "doppio");           // the first row in the list's order
-    EXPECT_EQ(z_descriZIONE(lisCLI, "kx"), "NON TROVATO (kx)"); // rows carry upper-case codes
-    EXPECT_EQ(z_descriZIONE(lisCLI, "NAX"), "NON TROVATO (NAX)"); // longer than two characters
-    EXPECT_EQ(z_descriZIONE(lisCLI, ""), "NON TROVATO ()");
-    platform::ListTable empty;
-    EXPECT_EQ(z_descriZIONE(empty, "PT"), "NON TROVATO (PT)");
-}
-
 TEST(CatalogueTables, SmallHelpers) {
     EXPECT_EQ(nomeAZI("X:\\Norvesta\\VornSeRVer"), "Norvesta");
     EXPECT_EQ(nomeAZI("\\\\srv\\share"), "");

@@ -11,8 +11,8 @@
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
 #include "jobs/intake_scan.h"
-#include "listless_db_host.h"
 #include "pdf/vbpdf.h"
+#include "quiet_db_host.h"
 #include "shell/main_window_state.h"
 #include "shell/server_operations.h"
 #include "shell/settings_readers.h"
@@ -139,7 +139,7 @@ public:
              &energy = dbPools.energy;
     std::unique_ptr<jobs::FilePools> pools;
     std::unique_ptr<backoffice::BasinTable> basins;
-    std::unique_ptr<ListlessDbHost> dbHost;
+    std::unique_ptr<QuietDbHost> dbHost;
     std::unique_ptr<backoffice::ProductionDb> db;
     // The job catalogue whose job selector every refresh rebuilds, on the main window's state.
     shell::ServerOperations ops;
@@ -169,8 +169,8 @@ public:
             c.dbPOSTA = svc().peRC() + "VornSERVER_ZIRA.mdb";
             c.pathFTP = kPathFTP;
             c.dbPERC = std::string(kPathFTP) + "____db\\";
-            dbHost = std::make_unique<ListlessDbHost>(svc());
-            db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
+            dbHost = std::make_unique<QuietDbHost>();
+            db = std::make_unique<backoffice::ProductionDb>(c, svc(), settingsHost, *dbHost);
         }
         window = std::make_unique<shell::MainWindowState>(svc(), ops);
         catalogue =

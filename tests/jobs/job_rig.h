@@ -12,11 +12,11 @@
 #include "jobs/job_builder.h"
 #include "jobs/job_files.h"
 #include "jobs/job_runs.h"
-#include "listless_db_host.h"
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
+#include "quiet_db_host.h"
 #include "recording_products.h"
 #include "shell/main_window_state.h"
 #include "shell/server_operations.h"
@@ -95,7 +95,7 @@ public:
     RecordingJobProducts products{svc(), settings};
     std::unique_ptr<jobs::JobBuilder> builder;
     std::unique_ptr<jobs::JobRuns> runs;
-    std::unique_ptr<ListlessDbHost> dbHost;
+    std::unique_ptr<QuietDbHost> dbHost;
     std::unique_ptr<backoffice::ProductionDb> db;
 
     static constexpr const char* kPathFTP = "X:\\qmz_ftp\\";
@@ -157,8 +157,8 @@ public:
         c.dbPOSTA = svc().peRC() + "VornSERVER_ZIRA.mdb";
         c.pathFTP = kPathFTP;
         c.dbPERC = std::string(kPathFTP) + "____db\\";
-        dbHost = std::make_unique<ListlessDbHost>(svc());
-        db = std::make_unique<backoffice::ProductionDb>(c, svc(), *dbHost);
+        dbHost = std::make_unique<QuietDbHost>();
+        db = std::make_unique<backoffice::ProductionDb>(c, svc(), settingsHost, *dbHost);
         build(db.get());
         return file;
     }

@@ -746,6 +746,25 @@ TEST(SettingsReaders, CodeListsFromTheIniOrBuiltIn) {
     EXPECT_EQ(none.svc().window().lisCLI.count(), 31u);
 }
 
+TEST(SettingsReaders, CodeListLookup) {
+    platform::ListTable lisCLI("lisCLI");
+    lisCLI.setSortedInsert(true);
+    for (const char* r :
+         {"NA|NORVESTA ASSICURAZIONI", "kx|minuscolo", "OX|OXEL SRL", "OX|doppio", "Q|corto"})
+        lisCLI.add(r);
+    EXPECT_EQ(shell::z_descriZIONE(lisCLI, "NA"), "NORVESTA ASSICURAZIONI");
+    EXPECT_EQ(shell::z_descriZIONE(lisCLI, "na"),
+              "NORVESTA ASSICURAZIONI");                     // the code is upper-cased
+    EXPECT_EQ(shell::z_descriZIONE(lisCLI, "OX"), "doppio"); // the first row in the list's order
+    EXPECT_EQ(shell::z_descriZIONE(lisCLI, "kx"),
+              "NON TROVATO (kx)"); // rows carry upper-case codes
+    EXPECT_EQ(shell::z_descriZIONE(lisCLI, "NAX"),
+              "NON TROVATO (NAX)"); // longer than two characters
+    EXPECT_EQ(shell::z_descriZIONE(lisCLI, ""), "NON TROVATO ()");
+    platform::ListTable empty;
+    EXPECT_EQ(shell::z_descriZIONE(empty, "PT"), "NON TROVATO (PT)");
+}
+
 // --- readers that run again before every job -------------------------------------------------
 
 TEST(SettingsReaders, LayoutAndInserterSharesAreReadAgainForEachJob) {

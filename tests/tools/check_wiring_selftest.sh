@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The wiring check fails on a member of app/ that implements an interface of a lower layer by
 # handing the call back into that layer: each case plants one such member into a scratch copy
-# of the layered folders and expects the check to exit 1 naming it; the unchanged copy passes, a
-# decorator around the same interface passes, and a tree whose app/ binds no interface of the
-# layers below stops the check (exit 2) instead of passing.
+# of the layered folders and expects the check to exit 1 naming it: one call on a data member of
+# that layer, through an accessor answering an object of it, through a member of another app/
+# class that is such a call, and a lambda handed to an object of a layer that is one call back
+# on an object of it. The unchanged copy passes, a decorator around the same interface and a call
+# that goes up pass, and a tree whose app/ binds no interface of the layers below stops the check
+# (exit 2) instead of passing.
 #   tests/tools/check_wiring_selftest.sh [ROOT]
 set -euo pipefail
 ROOT=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -67,6 +70,129 @@ private:
 };
 }'
 expect 0 "0 forwarding back down"
+
+# Through the accessor of another app/ class that answers the job catalogue.
+fresh
+plant app/planted.h '#include "jobs/catalogue.h"
+#include "jobs/intake_host.h"
+namespace vorn::app {
+class PlantedJobs {
+public:
+    jobs::JobCatalogue& catalogue() { return *catalogue_; }
+private:
+    std::unique_ptr<jobs::JobCatalogue> catalogue_;
+};
+class PlantedHost final : public jobs::IntakeHost {
+public:
+    void jobPanelToFront() override { jobs_.catalogue().jobMOSTRA(4); }
+private:
+    PlantedJobs& jobs_;
+};
+}'
+expect 1 "app/planted.h:12: PlantedHost::jobPanelToFront of jobs::IntakeHost forwards through jobs_ (PlantedJobs::catalogue, jobs::JobCatalogue), back into jobs/"
+
+# Through the class's own accessor (out of line).
+fresh
+plant app/planted.h '#include "shell/backups.h"
+#include "shell/server_operations.h"
+namespace vorn::app {
+class PlantedScheduler final : public shell::SchedulerOperations {
+public:
+    void backupALL(bool confirm) override;
+    shell::Backups& backups();
+};
+}'
+plant app/planted.cpp '#include "app/planted.h"
+namespace vorn::app {
+void PlantedScheduler::backupALL(bool confirm) { return backups().backupALL(confirm); }
+}'
+expect 1 "app/planted.cpp:3: PlantedScheduler::backupALL of shell::SchedulerOperations forwards through backups() (shell::Backups), back into shell/"
+
+# Through a member of another app/ class that is itself one call on the file pools; the same
+# delegate reached from an interface of the shell is a call that goes up and passes.
+fresh
+plant app/planted.h '#include "jobs/code_pools_file.h"
+#include "jobs/intake_host.h"
+#include "shell/server_operations.h"
+namespace vorn::app {
+class PlantedPools {
+public:
+    void load();
+private:
+    std::unique_ptr<jobs::FilePools> pools_;
+};
+class PlantedHost final : public jobs::IntakeHost {
+public:
+    void delTEMPFILES() override { pools_.load(); }
+private:
+    PlantedPools& pools_;
+};
+class PlantedIntake final : public shell::IntakeOperations {
+public:
+    void leggiNEWMAIL() override { pools_.load(); }
+private:
+    PlantedPools& pools_;
+};
+}'
+plant app/planted.cpp '#include "app/planted.h"
+namespace vorn::app {
+void PlantedPools::load() { pools_->codTrackLOAD_ZI(); }
+}'
+expect 1 "app/planted.h:13: PlantedHost::delTEMPFILES of jobs::IntakeHost forwards through pools_ (PlantedPools::load) to pools_ (jobs::FilePools), back into jobs/"
+expect 1 "1 forwarding back down"
+
+# A lambda set into a field of the code pools' configuration that calls the file pools.
+fresh
+plant app/planted.cpp '#include "jobs/code_pools_db.h"
+namespace vorn::app {
+void plantedPools(jobs::CodePoolsConfig& pools, jobs::FilePools& filePools) {
+    pools.whileWaiting = [&filePools] { filePools.codTrackLOAD_ZI(); };
+}
+}'
+expect 1 "app/planted.cpp:4: a lambda handed to pools.whileWaiting (jobs::CodePoolsConfig) is one call on filePools (jobs::FilePools), back into jobs/"
+
+# A lambda handed to the constructor of the code pools that asks the intake (a data member).
+fresh
+plant app/planted.h '#include "jobs/code_pools_db.h"
+#include "jobs/intake_scan.h"
+namespace vorn::app {
+class PlantedWiring {
+public:
+    explicit PlantedWiring(jobs::CodePoolsConfig config) {
+        pools_ = std::make_unique<jobs::CodePoolsDb>(std::move(config),
+                                                     [this] { return intake_->daZIPPARE(); });
+    }
+private:
+    std::unique_ptr<jobs::Intake> intake_;
+    std::unique_ptr<jobs::CodePoolsDb> pools_;
+};
+}'
+expect 1 "app/planted.h:8: a lambda handed to std::make_unique<jobs::CodePoolsDb> is one call on intake_ (jobs::Intake), back into jobs/"
+
+# A lambda handed to a member of the code pools (out of line) that writes the intake's log;
+# the same member given a lambda on the shell's services is a call down to a lower layer and
+# passes.
+fresh
+plant app/planted.h '#include "jobs/code_pools_db.h"
+#include "jobs/intake_scan.h"
+namespace vorn::app {
+class PlantedWiring {
+public:
+    void bind(shell::Services& svc);
+private:
+    std::unique_ptr<jobs::Intake> intake_;
+    std::unique_ptr<jobs::CodePoolsDb> pools_;
+};
+}'
+plant app/planted.cpp '#include "app/planted.h"
+namespace vorn::app {
+void PlantedWiring::bind(shell::Services& svc) {
+    pools_->setLog([&svc](const std::string& line) { svc.logWRITE("ATTENZIONE", "", line); });
+    pools_->setLog([this](const std::string& line) { intake_->logLine(line); });
+}
+}'
+expect 1 "app/planted.cpp:5: a lambda handed to pools_.setLog (jobs::CodePoolsDb) is one call on intake_ (jobs::Intake), back into jobs/"
+expect 1 "1 forwarding back down"
 
 # An app/ that binds nothing of the layers below stops the check.
 fresh
