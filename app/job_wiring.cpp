@@ -31,7 +31,7 @@ void ServerJobHost::pause(int ms) {
 
 JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
                      PrintWiring& print, LinksWiring& links)
-    : server_(server), intake_(intake), host_(server, mail, intake),
+    : server_(server), intake_(intake), host_(server, mail),
       products_(server, {.print = print.context(),
                          .pictures = print.pictures(),
                          .orders = links.orders(),

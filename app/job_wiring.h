@@ -19,8 +19,8 @@ namespace vorn::app {
 
 class ServerJobHost final : public jobs::JobHost {
 public:
-    ServerJobHost(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake)
-        : server_(server), mail_(mail), intake_(intake) {}
+    ServerJobHost(shell::Server& server, backoffice::MailNotifier& mail)
+        : server_(server), mail_(mail) {}
     bool modoTEST() override;
     bool automatic() override;
     void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
@@ -31,7 +31,6 @@ public:
 private:
     shell::Server& server_;
     backoffice::MailNotifier& mail_;
-    IntakeWiring& intake_;
 };
 
 class JobWiring final : public shell::JobOperations {
