@@ -320,24 +320,13 @@ void BatchBuilder::undoDocument(BuildingJob& job, BuildingBatch& b, const Placem
 bool BatchBuilder::writePrintFile(BuildingJob& job, BuildingBatch& b, const BuildingDocument& d,
                                   const Placement& place, const std::string& source) {
     op_.progress("creo il PDF con il frontespizio");
-    const DocumentRecord& r = d.record;
     print::CoverArgs cover;
-    cover.company = r.logoCode();
-    cover.tracking = r.trackCode();
-    cover.title = r.title();
-    cover.nameLines = r.nameBlock();
-    cover.streetLines = r.addressBlock();
-    cover.townLine = r.capTown();
+    cover.record = d.record;
     cover.source = source;
     cover.destination = place.printFile;
     cover.destinationNative = b.names.target(place.printName);
-    cover.product = r.tariff();
     cover.boxText = place.boxText;
     cover.referenceTariff = job.reference;
-    cover.cover = r.cover();
-    cover.duplex = r.duplex();
-    cover.colour = r.colour();
-    cover.reference = r.reference();
     cover.approval = state_.omoLOTTO;
     cover.inserterJob = svc_.window().lstI40.tag();
     cover.sheet = job.inserter;

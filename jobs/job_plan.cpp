@@ -5,38 +5,6 @@
 
 namespace vorn::jobs {
 
-// --- the document's record -------------------------------------------------------------------
-
-std::string DocumentRecord::reference() const { return vb::Trim(field(meta::kSpare2)); }
-
-std::string DocumentRecord::nameBlock() const {
-    return twoLineBlock(field(meta::kName) + " " + field(meta::kCareOf));
-}
-
-std::string DocumentRecord::addressBlock() const {
-    return twoLineBlock(field(meta::kAddress1) + " " + field(meta::kAddress2));
-}
-
-std::string DocumentRecord::capTown() const {
-    return field(meta::kCap) + " " + field(meta::kTown) + " " + field(meta::kProvince);
-}
-
-std::string DocumentRecord::companyCode() const { return vb::Left(field(meta::kCompany), 2); }
-
-std::string DocumentRecord::logoCode() const { return vb::UCase(companyCode()); }
-
-std::string DocumentRecord::senderBlock() const {
-    // The sender's name and address follow its title: fields 17 and 18, then 19 and 20.
-    constexpr size_t kSenderCareOf = meta::kSenderName + 1;
-    constexpr size_t kSenderAddress1 = meta::kSenderName + 2;
-    constexpr size_t kSenderAddress2 = meta::kSenderName + 3;
-    return field(meta::kSenderTitle) + "§" +
-           twoLineBlock(field(meta::kSenderName) + " " + field(kSenderCareOf)) + "§" +
-           twoLineBlock(field(kSenderAddress1) + " " + field(kSenderAddress2)) + "§" +
-           field(meta::kSenderCap) + " " + field(meta::kSenderTown) + " " +
-           field(meta::kSenderProvince);
-}
-
 // --- batches, names, boxes -------------------------------------------------------------------
 
 WaitingDocument waitingDocument(std::string metaName, std::string basinKey, int pages) {
@@ -104,7 +72,7 @@ std::vector<std::string> ListingRow::cells() const {
 DocumentRows documentRows(const DocumentRecord& r, const DocumentPlace& place,
                           const RowContext& c) {
     CsvDocument cd;
-    cd.record = &r.fields();
+    cd.record = &r;
     cd.pageTotal = place.pageTotal;
     cd.position = place.position;
     cd.pdfName = place.pdfName;

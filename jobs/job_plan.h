@@ -16,30 +16,9 @@
 
 namespace vorn::jobs {
 
-// A document's metadata record (recMETA, fields 0 to 29) with the fields and blocks the job
-// takes from it by name.
-class DocumentRecord : public records::MetadataRecord {
-public:
-    using records::MetadataRecord::MetadataRecord;
-
-    // Field 2 trimmed (docRIFERIMENTO).
-    std::string reference() const;
-    const std::string& title() const { return field(meta::kTitle); }
-    const std::string& careOf() const { return field(meta::kCareOf); }
-    // The recipient's name and care-of line, and the two address lines, each a two-line block.
-    std::string nameBlock() const;
-    std::string addressBlock() const;
-    // CAP, town and province.
-    std::string capTown() const;
-    // The company code: the first two characters of field 15.
-    std::string companyCode() const;
-    // The logo code of a cover page: the company code in capitals.
-    std::string logoCode() const;
-    const std::string& tariff() const { return field(meta::kTariff); }
-    // The sender as the postcard's return block: title, name block, address block, CAP town
-    // province, joined by "§".
-    std::string senderBlock() const;
-};
+// A document's metadata record (recMETA, fields 0 to 29), with the fields and blocks the job
+// and its cover page take from it by name.
+using DocumentRecord = records::MetadataRecord;
 
 // A waiting document as the job takes it from its per-job list row: its names, zone and basin,
 // the page count the intake scan made, its receipts in the intake folder and its record line.

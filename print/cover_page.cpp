@@ -59,7 +59,7 @@ public:
                                                 : style_.extraLines == 2 ? &ctx_.settings.duQE
                                                                          : nullptr;
                 if (style_.extraLines == 1)
-                    text(p_.omoCAR, 6, p_.omoLEFT, p_.omoTOP - 2, args_.reference);
+                    text(p_.omoCAR, 6, p_.omoLEFT, p_.omoTOP - 2, args_.record.reference());
                 if (auth)
                     text(p_.omoCAR, 6, p_.omoLEFT, p_.omoTOP, auth->duAuthCODE);
             }
@@ -91,7 +91,8 @@ private:
         if (itf_.image)
             pdf_->DrawImage(itf_.name, *itf_.image, p_.bcodeLEFT, p_.bcodeTOP + shift,
                             p_.bcodeWIDTH, p_.bcodeHEIGHT);
-        text(p_.codCAR, p_.codDIM, p_.codLEFT, p_.codTOP + shift, trackingText(args_.tracking));
+        text(p_.codCAR, p_.codDIM, p_.codLEFT, p_.codTOP + shift,
+             trackingText(args_.record.trackCode()));
         text(p_.rkCAR, p_.rkDIM, p_.rkLEFT, p_.rkTOP + shift, mark);
     }
 
@@ -109,8 +110,9 @@ private:
     // The parts of the address text from the second on (the title line is not printed); a
     // part that is blank takes no line.
     void address(const std::string& family, float size, float x, float y, float step) {
-        const std::string all = args_.title + "\xA7" + args_.nameLines + "\xA7" +
-                                args_.streetLines + "\xA7" + args_.townLine;
+        const records::MetadataRecord& r = args_.record;
+        const std::string all =
+            r.title() + "\xA7" + r.nameBlock() + "\xA7" + r.addressBlock() + "\xA7" + r.capTown();
         const auto parts = vb::Split(all, "\xA7");
         pdf_->SetFont(family, size, 0, 0);
         for (std::size_t k = 1; k < parts.size(); ++k) {
@@ -154,8 +156,8 @@ std::optional<std::filesystem::path> destinationOf(shell::Services& svc, const C
 // A document with a cover sheet, as pdf_merge2FILES assembles it: the cover page with the
 // first-page mark, in duplex its empty back with the next-page mark, the document's pages by
 // the page-copying rule, and a filler page after an odd duplex document.
-bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer,
-                   std::int32_t* pages) {
+bool coverDocument(PrintContext& ctx, const CoverArgs& args, std::string_view company,
+                   CoverWriter& writer, std::int32_t* pages) {
     shell::Services& svc = ctx.services;
     const std::string tag = routineTag("pdf_merge2FILES");
     svc.logWRITE(tag, "AVVIO", "");
@@ -170,8 +172,8 @@ bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer
         svc.logWRITE(tag, "FINE", "");
         return false;
     }
-    const MarkImages images = markImages(ctx, args.company == "XV");
-    const std::string logo = ctx.native(logoPATH(ctx, args.company, args.colour)).value_or("");
+    const MarkImages images = markImages(ctx, company == "XV");
+    const std::string logo = ctx.native(logoPATH(ctx, company, args.record.colour())).value_or("");
     const bool written = writeProduct(
         ctx, "pdf_merge2FILES", *destination, args.source,
         [&](pdf::vbPDF& pdf) {
@@ -187,7 +189,7 @@ bool coverDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& writer
                     out.SetScale(3);
                     return true;
                 },
-                document.enginePath(), document.pages(), args.duplex, true, images);
+                document.enginePath(), document.pages(), args.record.duplex(), true, images);
         },
         pages);
     svc.logWRITE(tag, "FINE", "");
@@ -222,8 +224,8 @@ bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& wr
             svc.logWRITE(tag, "AVVIO", "");
             logged = true;
             empty = n == 0;
-            addOmrPages(pdf, ctx, source.enginePath(), n, PaperRule::A4, args.duplex, true, images,
-                        [&](pdf::vbPDF& out) { writer.draw(out).firstPage(); });
+            addOmrPages(pdf, ctx, source.enginePath(), n, PaperRule::A4, args.record.duplex(), true,
+                        images, [&](pdf::vbPDF& out) { writer.draw(out).firstPage(); });
         },
         pages);
     if (logged)
@@ -300,10 +302,12 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
         }
     } refused{ctx, args.destination};
 
-    if (args.cover && !logoCHECK(ctx, args.company, args.colour))
+    const records::MetadataRecord& record = args.record;
+    const std::string company = record.logoCode();
+    if (record.cover() && !logoCHECK(ctx, company, record.colour()))
         return false;
 
-    const CoverStyle style = coverStyle(args.company, args.product, args.referenceTariff);
+    const CoverStyle style = coverStyle(company, record.tariff(), args.referenceTariff);
     const std::string temp = svc.tempPERC();
     const std::string itfPath = temp + "bcode_fp.bmp";
     const std::string dmPath = temp + "dmcode_fp.bmp";
@@ -312,7 +316,7 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
     pictures.forget(itfPath);
     pictures.forget(dmPath);
     if (style.itfPicture)
-        pictures.bcodeITFPICTURE(args.tracking, pictures.picBCOD, itfPath);
+        pictures.bcodeITFPICTURE(record.trackCode(), pictures.picBCOD, itfPath);
     pictures.dmCREA(args.inserterJob + "01" + vb::Format(args.sheet, "00"), temp, "dmcode_fp.bmp",
                     pictures.picDM);
     CoverWriter writer(ctx, args, style, {dmPath, pictures.picture(dmPath)},
@@ -320,8 +324,8 @@ bool pdfSTAMPA_FP(PrintContext& ctx, BarcodePictures& pictures, const CoverArgs&
 
     // The print file is written in one pass, cover page or first-page codes, the document's
     // pages and the marks together.
-    if (args.cover) {
-        refused.written = coverDocument(ctx, args, writer, &written);
+    if (record.cover()) {
+        refused.written = coverDocument(ctx, args, company, writer, &written);
     } else {
         if (!svc.files().isFile(args.source)) {
             svc.logWRITE(routineTag("pdfSTAMPA_FP"), "FILE NOT FOUND [fSRC]", args.source);

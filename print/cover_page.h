@@ -10,6 +10,7 @@
 
 #include "print/barcode_pictures.h"
 #include "print/print_context.h"
+#include "records/metadata_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,27 +20,20 @@
 
 namespace vorn::print {
 
-// One document, as the job builder hands it over (metadata fields numbered from 0).
+// One document, as the job builder hands it over: its metadata record, from which the cover
+// takes the logo code (field 15), the tracking code (field 29), the address (title, name block,
+// address block, CAP town province), the tariff (field 14), the switches (fields 25 to 27) and
+// the reference (field 2), and what the job adds to it.
 struct CoverArgs {
-    std::string company;         // logo code: first two characters of field 15, in capitals
-    std::string tracking;        // field 29: 12 digits, or a status text for untracked products
-    std::string title;           // field 4 (not printed on the cover)
-    std::string nameLines;       // name block, lines separated by "§"
-    std::string streetLines;     // street block, the same
-    std::string townLine;        // CAP, town and province
+    records::MetadataRecord record;
     std::string source;          // path text of the document's PDF in the intake folder
     std::string destination;     // path text of the print file in the batch folder
-    std::string product;         // field 14, the tariff code
     std::string boxText;         // the last item of lstBUSTA
     std::string referenceTariff; // of the job; "" for most jobs
     bool show = false;           // open the print file in the default viewer afterwards
-    bool cover = false;          // docFRONTESPIZIO
-    bool duplex = false;         // docFRONTERETRO
-    bool colour = false;         // docCOLORE: the colour logo instead of the black and white one
-    std::string reference;       // docRIFERIMENTO, the trimmed field 2
     std::string approval;        // omoLOTTO, the approval text of the batch
     std::string inserterJob;     // the tag of lstI40 (the inserter job name)
-    int sheet = 0;               // the last item of lstI40 (the document's sheet number)
+    int sheet = 0;               // the document's sheet number in the job (the inserter figure)
     // The print file's native path when the caller has it already (the job builder keeps the
     // names of the batch folders it fills): a name not there yet is then not looked for in
     // every letter case through the whole folder, which grows with the job.

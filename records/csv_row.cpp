@@ -1,7 +1,6 @@
 #include "records/csv_row.h"
 
 #include "platform/vb_format.h"
-#include "platform/vb_text.h"
 #include "records/metadata_file.h"
 
 namespace vorn::records {
@@ -83,56 +82,31 @@ std::string batchFolderRelative(std::string_view tariffFolder, std::string_view 
            "\\";
 }
 
-std::string accAPO(std::string_view text) {
-    if (text.size() <= 36)
-        return std::string(text);
-    const std::string h = vb::Left(text, 80);
-    const std::vector<std::string> words = vb::Split(h, " ");
-    std::string a = words.empty() ? std::string() : words[0];
-    for (size_t k = 1; k < words.size(); ++k) {
-        if (a.size() + 1 + words[k].size() > 36)
-            return a + "\xA7" + h.substr(a.size() + 1);
-        a += " " + words[k];
-    }
-    return a;
-}
-
-std::string twoLineBlock(std::string_view text) {
-    std::string s = accAPO(text);
-    if (s.find('\xA7') == std::string::npos)
-        s += "\xA7";
-    return s;
-}
-
 CsvRow csvFields(const CsvDocument& doc) {
-    static const std::vector<std::string> none;
-    const std::vector<std::string>& fields = doc.record ? *doc.record : none;
-    const auto field = [&](size_t i) -> const std::string& {
-        static const std::string empty;
-        return i < fields.size() ? fields[i] : empty;
-    };
-    const auto flag = [&](size_t i) { return field(i) == "1" ? "1" : "0"; };
+    static const MetadataRecord none;
+    const MetadataRecord& r = doc.record ? *doc.record : none;
+    const auto flag = [&](bool on) { return on ? "1" : "0"; };
     CsvRow f;
-    f[csv::kTitle] = field(meta::kTitle);
-    f[csv::kNameBlock] = twoLineBlock(field(meta::kName) + " " + field(meta::kCareOf));
-    f[csv::kAddressBlock] = twoLineBlock(field(meta::kAddress1) + " " + field(meta::kAddress2));
-    f[csv::kCapTown] = field(meta::kCap) + " " + field(meta::kTown) + " " + field(meta::kProvince);
+    f[csv::kTitle] = r.title();
+    f[csv::kNameBlock] = r.nameBlock();
+    f[csv::kAddressBlock] = r.addressBlock();
+    f[csv::kCapTown] = r.capTown();
     f[csv::kPages] = std::to_string(doc.pageTotal);
     f[csv::kPrintName] =
         vb::Format(static_cast<int64_t>(doc.position), "000000") + "_" + doc.pdfName;
-    f[csv::kSendDate] = field(meta::kSendDate);
-    f[csv::kCareOf] = field(meta::kCareOf);
-    f[csv::kClient] = vb::Left(field(meta::kCompany), 2);
-    f[csv::kTariff] = field(meta::kTariff);
-    f[csv::kClsid] = field(meta::kClsid);
-    f[csv::kTrack] = field(meta::kTrack);
-    f[csv::kProductTariff] = field(meta::kTariff);
-    f[csv::kColour] = flag(meta::kColour);
-    f[csv::kDuplex] = flag(meta::kDuplex);
-    f[csv::kCover] = flag(meta::kCover);
+    f[csv::kSendDate] = r.field(meta::kSendDate);
+    f[csv::kCareOf] = r.careOf();
+    f[csv::kClient] = r.companyCode();
+    f[csv::kTariff] = r.tariff();
+    f[csv::kClsid] = r.clsid();
+    f[csv::kTrack] = r.trackCode();
+    f[csv::kProductTariff] = r.tariff();
+    f[csv::kColour] = flag(r.colour());
+    f[csv::kDuplex] = flag(r.duplex());
+    f[csv::kCover] = flag(r.cover());
     f[csv::kBatchFolder] = doc.batchFolder;
     for (size_t k = 0; k <= meta::kSenderCountry - meta::kSenderTitle; ++k)
-        f[csv::kSenderTitle + k] = field(meta::kSenderTitle + k);
+        f[csv::kSenderTitle + k] = r.field(meta::kSenderTitle + k);
     return f;
 }
 

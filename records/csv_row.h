@@ -6,6 +6,7 @@
 #pragma once
 
 #include "records/line_file.h"
+#include "records/metadata_file.h"
 
 #include <array>
 #include <cstddef>
@@ -63,19 +64,13 @@ std::string batchCsvPath(std::string_view batchFolder, std::string_view jobName,
 std::string batchFolderRelative(std::string_view tariffFolder, std::string_view jobName,
                                 std::string_view batch);
 
-// accAPO: a text of more than 36 characters cut to 80 and folded once with "§" after the last
-// word that keeps the first part within 36 characters.
-std::string accAPO(std::string_view text);
-// accAPO of the text, with "§" appended when it holds none (the block always spans two lines).
-std::string twoLineBlock(std::string_view text);
-
 // What a document's CSV row needs beside its record.
 struct CsvDocument {
-    const std::vector<std::string>* record = nullptr; // recMETA, fields 0 to 29
-    int pageTotal = 0;                                // csv::kPages
-    size_t position = 0;                              // place in the batch, from 1
-    std::string pdfName;                              // the document's PDF name
-    std::string batchFolder;                          // csv::kBatchFolder
+    const MetadataRecord* record = nullptr; // recMETA, fields 0 to 29
+    int pageTotal = 0;                      // csv::kPages
+    size_t position = 0;                    // place in the batch, from 1
+    std::string pdfName;                    // the document's PDF name
+    std::string batchFolder;                // csv::kBatchFolder
 };
 // The 51 fields of the row (see csv::).
 CsvRow csvFields(const CsvDocument& doc);

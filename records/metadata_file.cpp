@@ -23,6 +23,60 @@ const std::string& MetadataRecord::field(size_t i) const {
     return i < fields_.size() ? fields_[i] : none;
 }
 
+void MetadataRecord::set(size_t i, std::string value) {
+    if (i >= fields_.size())
+        fields_.resize(i + 1);
+    fields_[i] = std::move(value);
+}
+
+std::string accAPO(std::string_view text) {
+    if (text.size() <= 36)
+        return std::string(text);
+    const std::string h = vb::Left(text, 80);
+    const std::vector<std::string> words = vb::Split(h, " ");
+    std::string a = words.empty() ? std::string() : words[0];
+    for (size_t k = 1; k < words.size(); ++k) {
+        if (a.size() + 1 + words[k].size() > 36)
+            return a + "\xA7" + h.substr(a.size() + 1);
+        a += " " + words[k];
+    }
+    return a;
+}
+
+std::string twoLineBlock(std::string_view text) {
+    std::string s = accAPO(text);
+    if (s.find('\xA7') == std::string::npos)
+        s += "\xA7";
+    return s;
+}
+
+std::string MetadataRecord::reference() const { return vb::Trim(field(meta::kSpare2)); }
+
+std::string MetadataRecord::nameBlock() const {
+    return twoLineBlock(field(meta::kName) + " " + field(meta::kCareOf));
+}
+
+std::string MetadataRecord::addressBlock() const {
+    return twoLineBlock(field(meta::kAddress1) + " " + field(meta::kAddress2));
+}
+
+std::string MetadataRecord::capTown() const {
+    return field(meta::kCap) + " " + field(meta::kTown) + " " + field(meta::kProvince);
+}
+
+std::string MetadataRecord::companyCode() const { return vb::Left(field(meta::kCompany), 2); }
+
+std::string MetadataRecord::logoCode() const { return vb::UCase(companyCode()); }
+
+std::string MetadataRecord::senderBlock() const {
+    // The sender's name and address follow its title: fields 17 and 18, then 19 and 20.
+    return field(meta::kSenderTitle) + "\xA7" +
+           twoLineBlock(field(meta::kSenderName) + " " + field(meta::kSenderCareOf)) + "\xA7" +
+           twoLineBlock(field(meta::kSenderAddress) + " " + field(meta::kSenderHamlet)) + "\xA7" +
+           field(meta::kSenderCap) + " " + field(meta::kSenderTown) + " " +
+           field(meta::kSenderProvince);
+}
+
 std::string extendedRecord(const std::vector<std::string>& fields, std::string_view clsid,
                            std::string_view code) {
     std::string line = joinFields(fields, std::min(fields.size(), meta::kTakenOverFields));

@@ -61,7 +61,15 @@ std::string joinFields(const std::vector<std::string>& fields, size_t count);
 std::string extendedRecord(const std::vector<std::string>& fields, std::string_view clsid,
                            std::string_view code);
 
-// A record (line 2 of the file), by field number; a field beyond the last reads as "".
+// accAPO: a text of more than 36 characters cut to 80 and folded once with "§" after the last
+// word that keeps the first part within 36 characters.
+std::string accAPO(std::string_view text);
+// accAPO of the text, with "§" appended when it holds none (the block always spans two lines).
+std::string twoLineBlock(std::string_view text);
+
+// A record (line 2 of the file), by field number; a field beyond the last reads as "", with the
+// texts the products take from it by name: the CSV row, the cover page, the postcard and the
+// listing all take the same blocks from here.
 class MetadataRecord {
 public:
     MetadataRecord() = default;
@@ -78,6 +86,26 @@ public:
     bool cover() const { return flag(meta::kCover); }
     const std::string& clsid() const { return field(meta::kClsid); }
     const std::string& trackCode() const { return field(meta::kTrack); }
+    // Sets field `i`; a field beyond the last extends the record with empty fields.
+    void set(size_t i, std::string value);
+
+    // Field 2 trimmed (docRIFERIMENTO).
+    std::string reference() const;
+    const std::string& title() const { return field(meta::kTitle); }
+    const std::string& careOf() const { return field(meta::kCareOf); }
+    // The recipient's name and care-of line, and the two address lines, each a two-line block.
+    std::string nameBlock() const;
+    std::string addressBlock() const;
+    // CAP, town and province.
+    std::string capTown() const;
+    // The company code: the first two characters of field 15.
+    std::string companyCode() const;
+    // The logo code of a cover page: the company code in capitals.
+    std::string logoCode() const;
+    const std::string& tariff() const { return field(meta::kTariff); }
+    // The sender as the postcard's return block: title, name block, address block, CAP town
+    // province, joined by "§".
+    std::string senderBlock() const;
     // Enough fields to be taken over (meta::kTakenOverFields).
     bool canBeTakenOver() const { return fields_.size() >= meta::kTakenOverFields; }
     // The record as the take-over writes it: its first 28 fields (all, when it has fewer),

@@ -143,15 +143,20 @@ TEST(JobBuilder, CoverSheetAndDuplexPadding) {
     ASSERT_EQ(covers.size(), 2u);
     EXPECT_EQ(covers[0].sheet, 1);
     EXPECT_EQ(covers[1].sheet, 4);
-    EXPECT_TRUE(covers[0].cover && covers[0].duplex);
-    EXPECT_FALSE(covers[1].cover || covers[1].duplex || covers[1].colour);
-    EXPECT_EQ(covers[0].company, "OX");
-    EXPECT_EQ(covers[0].tracking, "987654321091");
-    EXPECT_EQ(covers[0].nameLines, "MARIO ROSSI §");
-    EXPECT_EQ(covers[0].streetLines, "VIA ROMA 1 §");
-    EXPECT_EQ(covers[0].townLine, "20121 MILANO MI");
-    EXPECT_EQ(covers[0].product, "PE");
-    EXPECT_EQ(covers[0].reference, "RIF1");
+    const records::MetadataRecord& first = covers[0].record;
+    const records::MetadataRecord& second = covers[1].record;
+    EXPECT_TRUE(first.cover() && first.duplex());
+    EXPECT_FALSE(second.cover() || second.duplex() || second.colour());
+    EXPECT_EQ(first.logoCode(), "OX");
+    EXPECT_EQ(first.trackCode(), "987654321091");
+    EXPECT_EQ(first.nameBlock(), "MARIO ROSSI §");
+    EXPECT_EQ(first.addressBlock(), "VIA ROMA 1 §");
+    EXPECT_EQ(first.capTown(), "20121 MILANO MI");
+    EXPECT_EQ(first.tariff(), "PE");
+    EXPECT_EQ(first.reference(), "RIF1");
+    // The record handed over is the document's as the take-over left it, whole.
+    EXPECT_EQ(first.count(), records::meta::kFields);
+    EXPECT_EQ(first.clsid(), JobRig::clsid(1));
     EXPECT_EQ(covers[1].boxText, "EU 2 - 1");
     EXPECT_EQ(covers[1].destination.substr(covers[1].destination.size() - 7 - rig.pdfOf(b).size()),
               "000002_" + rig.pdfOf(b));

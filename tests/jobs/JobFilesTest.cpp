@@ -116,7 +116,8 @@ TEST(JobFiles, SmallJobMatchesTheGoldenFiles) {
     BatchCsv csv8(files, batchCsvPath(jobFolder + "008\\", jobName, "SM"), true);
     for (size_t i = 0; i < docs.size(); ++i) {
         gu8.addDocument(docs[i].rec, "R");
-        CsvDocument d{&docs[i].rec, docs[i].pages, i + 1, pdfName(static_cast<int>(i + 1)),
+        const records::MetadataRecord rec(docs[i].rec);
+        CsvDocument d{&rec, docs[i].pages, i + 1, pdfName(static_cast<int>(i + 1)),
                       batchFolderRelative("SM", jobName, "008")};
         const CsvRow row = csvFields(d);
         ASSERT_TRUE(csv8.addRow(row));
@@ -129,8 +130,9 @@ TEST(JobFiles, SmallJobMatchesTheGoldenFiles) {
     gu9.addDocument(d9.rec, "R");
     ASSERT_TRUE(gu9.write(files, jobFolder + guFileName(jobDate, firm, "", "S9992")));
     BatchCsv csv9(files, batchCsvPath(jobFolder + "009\\", jobName, "SM"), true);
+    const records::MetadataRecord rec9(d9.rec);
     const CsvRow row9 =
-        csvFields({&d9.rec, d9.pages, 1, pdfName(4), batchFolderRelative("SM", jobName, "009")});
+        csvFields({&rec9, d9.pages, 1, pdfName(4), batchFolderRelative("SM", jobName, "009")});
     ASSERT_TRUE(csv9.addRow(row9));
     ASSERT_TRUE(general.addRow(row9));
 
@@ -185,13 +187,13 @@ TEST(JobFiles, ColumnNamesAndRowFields) {
     EXPECT_EQ(std::count(batch.begin(), batch.end(), ';'), 60);
 
     // A ";" inside a field is written as it is and shifts the later fields.
-    std::vector<std::string> rec = batch008()[0].rec;
-    rec[meta::kTown] = "MILANO;CENTRO";
+    records::MetadataRecord rec(batch008()[0].rec);
+    rec.set(meta::kTown, "MILANO;CENTRO");
     const std::string line = csvLine(csvFields({&rec, 4, 12, "x.pdf", "SM\\J\\008\\"}));
     EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 51);
     EXPECT_NE(line.find(";20121 MILANO;CENTRO MI;;4;000012_x.pdf;"), std::string::npos);
     // The client code is the first two characters of the company code.
-    rec[meta::kCompany] = "K";
+    rec.set(meta::kCompany, "K");
     EXPECT_EQ(csvFields({&rec, 0, 1, "", ""})[20], "K");
 }
 

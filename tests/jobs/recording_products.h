@@ -47,7 +47,7 @@ public:
         record("pdfSTAMPA_FP " + c.boxText);
         covers.push_back(c);
         const int pages = print::pdf_getPAGES(svc_, settings_.tools, c.source) +
-                          (c.cover ? (c.duplex ? 2 : 1) : 0);
+                          (c.record.cover() ? (c.record.duplex() ? 2 : 1) : 0);
         makePdf(*svc_.files().native(c.destination), pages);
         return pages;
     }

@@ -17,6 +17,7 @@
 using namespace vorn;
 using vorn::test::PrintRig;
 using vorn::test::TestFolder;
+namespace meta = vorn::records::meta;
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,25 +70,33 @@ protected:
         TestFolder::write(file, print::barcode::WriteBmp(turned));
     }
 
+    // A document of the company and tariff, its record as the take-over leaves it: the cover
+    // takes the logo code, tracking code, address, tariff, switches and reference from it.
     print::CoverArgs args(const std::string& company, const std::string& product, bool cover) {
         print::CoverArgs a;
-        a.company = company;
-        a.product = product;
-        a.cover = cover;
-        a.tracking = "123456789012";
-        a.title = "Spett.le";
-        a.nameLines = "MARIO ROSSI\xA7";
-        a.streetLines = "VIA ROMA 1\xA7";
-        a.townLine = "37100 VERONA VR";
+        records::MetadataRecord& r = a.record;
+        r.set(meta::kCompany, company);
+        r.set(meta::kTariff, product);
+        r.set(meta::kCover, cover ? "1" : "0");
+        r.set(meta::kTrack, "123456789012");
+        r.set(meta::kTitle, "Spett.le");
+        r.set(meta::kName, "MARIO ROSSI");
+        r.set(meta::kAddress1, "VIA ROMA 1");
+        r.set(meta::kCap, "37100");
+        r.set(meta::kTown, "VERONA");
+        r.set(meta::kProvince, "VR");
+        r.set(meta::kSpare2, "RIF-42");
+        r.set(meta::kColour, "1");
         a.source = "X:\\doc.pdf";
         a.destination = "X:\\out.pdf";
         a.boxText = "EU 7 - 3";
         a.approval = "APPR00001";
-        a.reference = "RIF-42";
         a.inserterJob = "JOB1";
         a.sheet = 7;
-        a.colour = true;
         return a;
+    }
+    static void setDuplex(print::CoverArgs& a, bool duplex) {
+        a.record.set(meta::kDuplex, duplex ? "1" : "0");
     }
 
     fs::path out = docs / "out.pdf";
@@ -223,6 +232,33 @@ TEST_F(CoverPage, ARegisteredCoverCarriesItsCodesWhereTheSettingsSay) {
     EXPECT_NE(pageText(out, 2).find("pagina 1"), std::string::npos);
 }
 
+TEST_F(CoverPage, TheAddressAndCodesComeFromTheRecordAsTheJobHasIt) {
+    // A company field in small letters with more after its code, a name whose care-of line
+    // folds it at the two-line rule, a second address line, a reference with blanks round it.
+    auto a = args("mvel", "RS", true);
+    a.record.set(meta::kCareOf, "PRESSO STUDIO LEGALE BIANCHI E ASSOCIATI");
+    a.record.set(meta::kAddress2, "SCALA B");
+    a.record.set(meta::kSpare2, "  RIF-42 ");
+    ASSERT_EQ(a.record.nameBlock(), "MARIO ROSSI PRESSO STUDIO LEGALE\xA7"
+                                    "BIANCHI E ASSOCIATI");
+    ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
+    // The MV style (logo z_MV): mark "R", the reference line 2 mm above the approval.
+    expectAt(word(1, "R"), 0, 65, 15);
+    expectAt(word(1, "RIF-42"), 113, 47, 6);
+    // Both name lines, then the address block and the town, one line each.
+    expectAt(word(1, "MARIO"), 113, 57, 11);
+    expectAt(word(1, "BIANCHI"), 113, 61, 11);
+    expectAt(word(1, "VIA"), 113, 65, 11);
+    expectAt(word(1, "37100"), 113, 69, 11);
+    for (const auto& [first, later] : {std::pair{"MARIO", "LEGALE"}, std::pair{"VIA", "SCALA"}}) {
+        const std::optional<Word> a1 = word(1, first), a2 = word(1, later);
+        ASSERT_TRUE(a1 && a2) << later;
+        EXPECT_NEAR(a2->yMax, a1->yMax, 0.5) << later; // on the same line
+    }
+    EXPECT_FALSE(word(1, "Spett.le"));
+    EXPECT_EQ(zbar(render(1, 8, 54, 54, 19)), "I2/5:123456789012\n");
+}
+
 TEST_F(CoverPage, CasesOfCompanyProductCoverDuplexAndNoBC) {
     struct Case {
         const char* what;
@@ -312,7 +348,7 @@ TEST_F(CoverPage, CasesOfCompanyProductCoverDuplexAndNoBC) {
         host.noBCflag = c.noBC;
         auto a = args(c.company, c.product, c.cover);
         a.referenceTariff = c.tariff;
-        a.duplex = c.duplex;
+        setDuplex(a, c.duplex);
         ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
         EXPECT_EQ(pageCount(out), c.pages);
         std::vector<std::string> texts;
@@ -342,7 +378,7 @@ TEST_F(CoverPage, FirstPageCodesOfARegisteredProductSitTwoMillimetresLower) {
     EXPECT_NE(pageText(out, 1).find("pagina 1"), std::string::npos);
     // An untracked product: no tracking text and no bars.
     auto a = args("NF", "RS", false);
-    a.tracking = "posta non tracciata";
+    a.record.set(meta::kTrack, "posta non tracciata");
     ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
     EXPECT_FALSE(word(1, "12345678901-2"));
     EXPECT_EQ(zbar(render(1, 8, 56, 54, 19)), "");
@@ -365,7 +401,7 @@ TEST_F(CoverPage, AStalePictureIsNeverPrinted) {
 
 TEST_F(CoverPage, AMissingLogoRefusesTheCoverWithBoxAndMail) {
     auto a = args("NF", "RS", true);
-    a.colour = false;
+    a.record.set(meta::kColour, "0");
     fs::remove(fx.dir / "_norv" / "z_bn_NF.jpg");
     TestFolder::write(out, "old print file");
     EXPECT_FALSE(print::pdfSTAMPA_FP(ctx, pictures, a));
@@ -427,7 +463,7 @@ TEST_F(CoverPage, ThePrintFileIsWrittenInOnePassOverAnEarlierOne) {
         TestFolder::write(out, "old print file");
         const std::size_t logged = log().size();
         auto a = args("NF", "RS", c.cover);
-        a.duplex = c.duplex;
+        setDuplex(a, c.duplex);
         ASSERT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
         ASSERT_EQ(pageCount(out), c.pages);
         EXPECT_TRUE(qpdfCheck(out));
@@ -517,7 +553,7 @@ protected:
         if (dropKept)
             ctx.keptSource.reset();
         auto a = args("NF", "RS", cover);
-        a.duplex = duplex;
+        setDuplex(a, duplex);
         EXPECT_TRUE(print::pdfSTAMPA_FP(ctx, pictures, a));
         return opens.take();
     }

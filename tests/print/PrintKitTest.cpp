@@ -62,4 +62,51 @@ TEST_F(PrintKit, MakesProductsFromAFixtureAndTheIni) {
     EXPECT_EQ(st, 2);
 }
 
+TEST_F(PrintKit, MakesACoverFromARecordLineOrItsFieldKeys) {
+    makePdf(docs / "doc.pdf", 2);
+    fs::create_directories(fx.dir / "_norv");
+    fs::copy_file(fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/images/jpeg_600x300.jpg",
+                  fx.dir / "_norv" / "z_NF.jpg");
+    std::vector<std::string> f(30);
+    f[2] = " RIF-42 ";
+    f[4] = "Spett.le";
+    f[5] = "MARIO ROSSI";
+    f[6] = "PRESSO STUDIO LEGALE BIANCHI E ASSOCIATI";
+    f[7] = "VIA ROMA 1";
+    f[9] = "37100";
+    f[10] = "VERONA";
+    f[11] = "VR";
+    f[14] = "RS";
+    f[15] = "nfel";
+    f[25] = "1";
+    f[27] = "1";
+    f[29] = "123456789012";
+    std::string line;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        line += (i ? ";" : "") + f[i];
+    const std::string keys = "company=nfel tracking=123456789012 title=Spett.le "
+                             "name='MARIO ROSSI' careof='" +
+                             f[6] +
+                             "' street='VIA ROMA 1' "
+                             "cap=37100 town=VERONA province=VR product=RS reference=' RIF-42 ' "
+                             "colour=1 cover=1";
+    for (const std::string& record : {"record='" + line + "'", keys}) {
+        SCOPED_TRACE(record);
+        fs::remove(docs / "cover.pdf");
+        EXPECT_EQ(kit("cover " + record +
+                      " source='X:\\doc.pdf' destination='X:\\cover.pdf' "
+                      "job=JOB1 sheet=7"),
+                  "written\n");
+        EXPECT_EQ(pageCount(docs / "cover.pdf"), 3);
+        // The cover's address from the record's blocks: the name folded at the two-line
+        // rule, the title left out; the tracking code in text.
+        const std::string cover = pageText(docs / "cover.pdf", 1);
+        for (const char* text :
+             {"MARIO ROSSI PRESSO STUDIO LEGALE\nBIANCHI E ASSOCIATI\nVIA ROMA 1",
+              "37100 VERONA VR", "12345678901-2"})
+            EXPECT_NE(cover.find(text), std::string::npos) << text << "\n" << cover;
+        EXPECT_EQ(cover.find("Spett.le"), std::string::npos) << cover;
+    }
+}
+
 } // namespace

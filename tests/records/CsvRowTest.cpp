@@ -23,7 +23,7 @@ std::vector<std::string> record() {
 }
 
 TEST(CsvRow, EachNamedColumnHoldsItsField) {
-    const std::vector<std::string> r = record();
+    const MetadataRecord r(record());
     const CsvRow row = csvFields({&r, 7, 3, "doc.pdf", "SM\\J\\008\\"});
     const std::pair<size_t, std::string> cells[] = {
         {csv::kTitle, "m4"},

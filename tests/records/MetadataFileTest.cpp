@@ -71,6 +71,42 @@ TEST(MetadataFile, NamesTheFieldsOfItsRecord) {
     EXPECT_EQ(MetadataRecord("").count(), 0u);
 }
 
+TEST(MetadataFile, TheRecordsBlocksFoldAtTheTwoLineRule) {
+    // Name and care-of, or the two address lines, joined by a blank and folded once after
+    // the last word within 36 characters; a block always spans two lines.
+    const struct {
+        const char *first, *second, *block;
+    } cases[] = {
+        {"MARIO ROSSI", "", "MARIO ROSSI \xA7"},
+        {"MARIO ROSSI", "PRESSO BIANCHI", "MARIO ROSSI PRESSO BIANCHI\xA7"},
+        {"MARIO ROSSI", "PRESSO STUDIO LEGALE BIANCHI E ASSOCIATI",
+         "MARIO ROSSI PRESSO STUDIO LEGALE\xA7"
+         "BIANCHI E ASSOCIATI"},
+        {"", "", " \xA7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + "|" + c.second);
+        MetadataRecord r;
+        r.set(meta::kName, c.first);
+        r.set(meta::kCareOf, c.second);
+        r.set(meta::kAddress1, c.first);
+        r.set(meta::kAddress2, c.second);
+        EXPECT_EQ(r.nameBlock(), c.block);
+        EXPECT_EQ(r.addressBlock(), c.block);
+    }
+    // Setting a field beyond the last extends the record with empty fields.
+    MetadataRecord r("a;b");
+    r.set(meta::kCompany, "oxel");
+    EXPECT_EQ(r.count(), meta::kCompany + 1);
+    EXPECT_EQ(r.field(1), "b");
+    EXPECT_EQ(r.field(meta::kTitle), "");
+    EXPECT_EQ(r.companyCode(), "ox");
+    EXPECT_EQ(r.logoCode(), "OX");
+    r.set(0, "z");
+    EXPECT_EQ(r.count(), meta::kCompany + 1);
+    EXPECT_EQ(r.field(0), "z");
+}
+
 TEST(MetadataFile, TheExtendedFileKeepsTwentyEightFieldsAndAddsClsidAndCode) {
     struct Case {
         size_t fields;

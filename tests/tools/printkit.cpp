@@ -14,10 +14,15 @@
 //                                   "repaired N", "unreadable" or "missing"
 //   blank PDF                       pdf_addBLANK; prints "added" or "kept"
 //   colour PDF                      stampaCOLORE; prints "colour" or "black"
-//   cover KEY=VALUE ...             pdfSTAMPA_FP with the CoverArgs fields of the keys: company
-//                                   tracking title name street town source destination
-//                                   product box tariff cover duplex colour reference approval
-//                                   job sheet show (flags 0/1); prints "written" or "refused"
+//   cover KEY=VALUE ...             pdfSTAMPA_FP of one document. record= is its metadata
+//                                   record, the ";"-separated line 2 of its metadata file; the
+//                                   keys after it set its fields: company (15), tracking (29),
+//                                   title (4), name (5), careof (6), street (7), street2 (8),
+//                                   cap (9), town (10), province (11), product (14),
+//                                   reference (2), colour (25), duplex (26), cover (27), the
+//                                   switches on with 1. What the job adds: source destination
+//                                   box tariff approval job sheet show (0/1). Prints "written"
+//                                   or "refused"
 //   merge COVER DOC DEST [FLAGS]    pdf_merge2FILES; FLAGS any of duplex omr nomarks nofiller
 //   omr SRC DEST [FLAGS]            pdf_addOMR
 //   volumes JOBFOLDER ORDER COMPANY [LIMIT]
@@ -38,6 +43,7 @@
 #include "print/page_count.h"
 #include "print/source_door.h"
 #include "print/volumes.h"
+#include "records/metadata_file.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
 #include "tests/support/null_print_host.h"
@@ -80,25 +86,34 @@ bool flag(const std::vector<std::string>& args, std::size_t from, const char* na
 }
 
 int cover(print::PrintContext& ctx, const std::vector<std::string>& args) {
+    namespace meta = records::meta;
     print::CoverArgs a;
-    std::map<std::string, std::string*> texts = {
-        {"company", &a.company},   {"tracking", &a.tracking},       {"title", &a.title},
-        {"name", &a.nameLines},    {"street", &a.streetLines},      {"town", &a.townLine},
-        {"source", &a.source},     {"destination", &a.destination}, {"product", &a.product},
-        {"box", &a.boxText},       {"tariff", &a.referenceTariff},  {"reference", &a.reference},
-        {"approval", &a.approval}, {"job", &a.inserterJob},
+    // Keys of the document's record: its fields by number.
+    const std::map<std::string, std::size_t> fields = {
+        {"company", meta::kCompany},   {"tracking", meta::kTrack}, {"title", meta::kTitle},
+        {"name", meta::kName},         {"careof", meta::kCareOf},  {"street", meta::kAddress1},
+        {"street2", meta::kAddress2},  {"cap", meta::kCap},        {"town", meta::kTown},
+        {"province", meta::kProvince}, {"product", meta::kTariff}, {"reference", meta::kSpare2},
+        {"colour", meta::kColour},     {"duplex", meta::kDuplex},  {"cover", meta::kCover},
     };
-    std::map<std::string, bool*> flags = {
-        {"cover", &a.cover}, {"duplex", &a.duplex}, {"colour", &a.colour}, {"show", &a.show}};
+    // Keys of what the job adds to the record.
+    std::map<std::string, std::string*> texts = {
+        {"source", &a.source},          {"destination", &a.destination}, {"box", &a.boxText},
+        {"tariff", &a.referenceTariff}, {"approval", &a.approval},       {"job", &a.inserterJob},
+    };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto eq = args[i].find('=');
         if (eq == std::string::npos)
             return usage();
         const std::string key = args[i].substr(0, eq), value = args[i].substr(eq + 1);
-        if (auto t = texts.find(key); t != texts.end())
+        if (key == "record")
+            a.record = records::MetadataRecord(value);
+        else if (auto f = fields.find(key); f != fields.end())
+            a.record.set(f->second, value);
+        else if (auto t = texts.find(key); t != texts.end())
             *t->second = value;
-        else if (auto f = flags.find(key); f != flags.end())
-            *f->second = value == "1";
+        else if (key == "show")
+            a.show = value == "1";
         else if (key == "sheet")
             a.sheet = std::atoi(value.c_str());
         else
