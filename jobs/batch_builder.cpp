@@ -391,12 +391,13 @@ JournalDocument BatchBuilder::journalEntry(BuildingJob& job, const BuildingBatch
     if (std::optional<CardConstants> c =
             cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
         job.card = c;
-    const RowContext context{batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name),
-                             job.params.letter,
-                             job.card.value_or(CardConstants{}),
-                             state_.omoLOTTO,
-                             s.print.etiCMP,
-                             win_.dtpJOB};
+    const RowContext context{
+        records::batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name),
+        job.params.letter,
+        job.card.value_or(CardConstants{}),
+        state_.omoLOTTO,
+        s.print.etiCMP,
+        win_.dtpJOB};
     const DocumentRows rows = documentRows(d.record, place, context);
 
     JournalDocument done;
@@ -408,7 +409,7 @@ JournalDocument BatchBuilder::journalEntry(BuildingJob& job, const BuildingBatch
     done.cover = state_.docFRONTESPIZIO == 1;
     done.pageTotal = place.pageTotal;
     done.guLine = rows.guLine;
-    done.csvLine = csvLine(rows.csv);
+    done.csvLine = records::csvLine(rows.csv);
     done.inserter = std::to_string(job.inserter);
     done.cardRow = rows.card.cells();
     done.listingRow = rows.listing.cells();
@@ -438,7 +439,8 @@ bool BatchBuilder::finishDocument(BuildingJob& job, BuildingBatch& b, BuildingDo
 
     // The CSV rows (field 6 already names the print file).
     if (!b.csv)
-        b.csv.emplace(svc_.files(), batchCsvPath(b.folder, job.jobName, job.params.jobCode),
+        b.csv.emplace(svc_.files(),
+                      records::batchCsvPath(b.folder, job.jobName, job.params.jobCode),
                       job.newFile);
     if (!b.csv->addLine(done.csvLine, done.position == 1) || !job.general->addLine(done.csvLine)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);

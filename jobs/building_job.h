@@ -40,8 +40,8 @@ struct BuildingBatch {
     std::vector<BuildingDocument> docs;
     BoxCount boxes;
     size_t built = 0;
-    std::optional<BatchCsv> csv; // held open from the batch's first row to its end
-    FolderNames names;           // the batch folder's names: its print files go there
+    std::optional<records::BatchCsv> csv; // held open from the batch's first row to its end
+    FolderNames names;                    // the batch folder's names: its print files go there
 };
 
 struct BuildingJob {
@@ -57,7 +57,7 @@ struct BuildingJob {
     platform::ListTable* list = nullptr;
     std::string jobName, jobFolder, tariffFolder, backupRoot, backupCode, backupJob;
     std::string generalCsv;
-    std::optional<GeneralCsv> general; // held open for the job's documents
+    std::optional<records::GeneralCsv> general; // held open for the job's documents
     bool automaticAtStart = false, automatic = false;
     BuildingBatch b008, b009;
     int inserter = 0;

@@ -75,13 +75,13 @@ std::string duHeaderLine(const DuContractSettings& contract, std::string_view si
 
 std::string duDocumentLine(const std::vector<std::string>& record, std::string_view approvalCode) {
     std::vector<std::string> f(40);
-    f[0] = pipeSafe(field(record, meta::kTrack));
-    f[1] = pipeSafe(field(record, meta::kName));
-    f[2] = pipeSafe(field(record, meta::kAddress1));
+    f[0] = records::pipeSafe(field(record, meta::kTrack));
+    f[1] = records::pipeSafe(field(record, meta::kName));
+    f[2] = records::pipeSafe(field(record, meta::kAddress1));
     // The sender's CAP, town and province, not the recipient's.
-    f[4] = pipeSafe(field(record, meta::kSenderCap));
-    f[5] = pipeSafe(field(record, meta::kSenderTown));
-    f[6] = pipeSafe(field(record, meta::kSenderProvince));
+    f[4] = records::pipeSafe(field(record, meta::kSenderCap));
+    f[5] = records::pipeSafe(field(record, meta::kSenderTown));
+    f[6] = records::pipeSafe(field(record, meta::kSenderProvince));
     f[15] = "NO";
     f[22] = approvalCode;
     return vb::Join(f, "|");
@@ -179,10 +179,10 @@ DuResult DuLists::duCREA(DuContractKind kind) {
     r.zipFile = folder + base + ".ZIP";
 
     std::string text = duHeaderLine(contract, contracts_.siteCode, id, today, jobDate, n);
-    text += kCrLf;
+    text += records::kCrLf;
     for (const std::vector<std::string>& rec : records) {
         text += duDocumentLine(rec, contract.approvalCode);
-        text += kCrLf;
+        text += records::kCrLf;
     }
     if (!files.writeAll(r.duFile, text))
         return stop(r, "Impossibile creare il file DU:\r\n" + r.duFile,

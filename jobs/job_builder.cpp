@@ -231,7 +231,7 @@ void JobBuilder::nameJob(BuildingJob& job) {
         op_.progress("la cartella " + job.jobName + " esiste: attendo il minuto successivo");
         op_.waitASecond();
     }
-    job.generalCsv = generalCsvPath(job.root, settings_.general.logGeneraleCSV_UsaXLSX);
+    job.generalCsv = records::generalCsvPath(job.root, settings_.general.logGeneraleCSV_UsaXLSX);
     summary_.jobName = job.jobName;
     summary_.jobFolder = job.jobFolder;
     summary_.backupFolder = job.backupJob;
@@ -438,8 +438,8 @@ bool JobBuilder::createJobJournal(BuildingJob& job) {
     for (BuildingBatch* b : {&job.b008, &job.b009})
         (b == &job.b008 ? j.guFile008 : j.guFile009) =
             job.jobFolder + "\\" +
-            guFileName(win_.dtpJOB, acceptanceFirm(job.params.firm), job.params.suffix,
-                       b->guNumber);
+            records::guFileName(win_.dtpJOB, records::acceptanceFirm(job.params.firm),
+                                job.params.suffix, b->guNumber);
     j.inserterJob = w.lstI40.tag();
     j.order = state_.recCOMMESSA;
     j.print = state_.recSTAMPA;

@@ -1,7 +1,7 @@
 // The plain-text files of a job that readers outside the server take (the GU file of each
 // batch, the general CSV and the batch CSV) are records of the system: their formats and writers
-// live in records/ and are named here for the job's code. This header adds what only a job
-// needs: the names of the folder it fills.
+// live in records/ (included here for the job's code). This header adds what only a job needs:
+// the names of the folder it fills.
 #pragma once
 
 #include "records/csv_row.h"
@@ -22,35 +22,6 @@ class FileLayer;
 namespace vorn::jobs {
 
 namespace meta = records::meta;
-
-using records::kCrLf;
-using records::pipeSafe;
-
-using records::acceptanceFirm;
-using records::guCleanUp;
-using records::guDocumentLine;
-using records::GuFile;
-using records::guFileName;
-using records::guFirstLine;
-
-using records::accAPO;
-using records::BatchCsv;
-using records::batchCsvColumns;
-using records::batchCsvHeader;
-using records::batchCsvPath;
-using records::batchFolderRelative;
-using records::CsvDocument;
-using records::csvFields;
-using records::csvLine;
-using records::CsvRow;
-using records::GeneralCsv;
-using records::generalCsvColumns;
-using records::generalCsvHeader;
-using records::generalCsvPath;
-using records::kCsvFields;
-using records::kGeneralCsvName;
-using records::LineFile;
-using records::twoLineBlock;
 
 // The names in a folder the job fills itself (its backup job folder), listed once and kept up to
 // date by the job's own moves into it: the name a file goes to is found in whatever letter case

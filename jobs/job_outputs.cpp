@@ -50,7 +50,8 @@ bool JobOutputs::writeGuFiles(const JobJournal& j) {
     for (const char* batch : {"008", "009"}) {
         const bool first = std::string_view(batch) == "008";
         const std::string& file = first ? j.guFile008 : j.guFile009;
-        GuFile gu(first ? j.gu008 : j.gu009, acceptanceFirm(j.firm), j.suffix, win_.dtpJOB);
+        records::GuFile gu(first ? j.gu008 : j.gu009, records::acceptanceFirm(j.firm), j.suffix,
+                           win_.dtpJOB);
         for (const JournalDocument& d : j.documents)
             if (d.batch == batch)
                 gu.addLine(d.guLine);
@@ -60,7 +61,7 @@ bool JobOutputs::writeGuFiles(const JobJournal& j) {
         }
     }
     for (const std::string* file : {&j.guFile008, &j.guFile009})
-        guCleanUp(svc_.files(), *file, j.codAZIENDA);
+        records::guCleanUp(svc_.files(), *file, j.codAZIENDA);
     return ok;
 }
 
@@ -71,29 +72,29 @@ bool JobOutputs::ensureCsvRows(const JobJournal& j) {
     bool ok = true;
     const auto ensure = [&](const std::string& path, const JournalDocument& d, std::string& text,
                             const std::function<bool()>& header) {
-        if (text.find(d.csvLine + kCrLf) != std::string::npos)
+        if (text.find(d.csvLine + records::kCrLf) != std::string::npos)
             return;
         if (text.empty() && !header())
             ok = false;
-        if (files.append(path, d.csvLine + kCrLf))
-            text += d.csvLine + kCrLf;
+        if (files.append(path, d.csvLine + records::kCrLf))
+            text += d.csvLine + records::kCrLf;
         else
             ok = false;
     };
-    GeneralCsv general(files, j.generalCsv);
+    records::GeneralCsv general(files, j.generalCsv);
     std::string generalText = files.readAll(j.generalCsv).value_or("");
     std::map<std::string, std::string> batchTexts;
     for (const JournalDocument& d : j.documents) {
         const std::string path =
-            batchCsvPath(j.jobFolder + "\\" + d.batch + "\\", j.jobName, j.jobCode);
+            records::batchCsvPath(j.jobFolder + "\\" + d.batch + "\\", j.jobName, j.jobCode);
         auto it = batchTexts.find(path);
         if (it == batchTexts.end())
             it = batchTexts.emplace(path, files.readAll(path).value_or("")).first;
         ensure(path, d, it->second, [&] {
             if (!j.newFile)
                 return true;
-            const bool wrote = files.append(path, batchCsvHeader() + kCrLf);
-            it->second += batchCsvHeader() + kCrLf;
+            const bool wrote = files.append(path, records::batchCsvHeader() + records::kCrLf);
+            it->second += records::batchCsvHeader() + records::kCrLf;
             return wrote;
         });
         ensure(j.generalCsv, d, generalText, [&] {

@@ -71,7 +71,7 @@ std::vector<std::string> ListingRow::cells() const {
 
 DocumentRows documentRows(const DocumentRecord& r, const DocumentPlace& place,
                           const RowContext& c) {
-    CsvDocument cd;
+    records::CsvDocument cd;
     cd.record = &r;
     cd.pageTotal = place.pageTotal;
     cd.position = place.position;
@@ -79,8 +79,8 @@ DocumentRows documentRows(const DocumentRecord& r, const DocumentPlace& place,
     cd.batchFolder = c.batchFolder;
 
     DocumentRows rows;
-    rows.csv = csvFields(cd);
-    rows.guLine = guDocumentLine(r.fields(), c.letter);
+    rows.csv = records::csvFields(cd);
+    rows.guLine = records::guDocumentLine(r.fields(), c.letter);
 
     const std::string position = vb::Format(static_cast<int64_t>(place.position), "000000");
     const std::string title = r.title();

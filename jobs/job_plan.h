@@ -99,7 +99,7 @@ struct DocumentPlace {
 
 // The rows of one document.
 struct DocumentRows {
-    CsvRow csv;
+    records::CsvRow csv;
     std::string guLine;
     CardRow card;
     ListingRow listing;

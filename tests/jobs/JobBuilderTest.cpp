@@ -65,11 +65,11 @@ TEST(JobBuilder, TestModeJobWritesEveryFileOfItsLayout) {
 
     // Batch CSVs with their 61-name header, the general CSV with its 51-name header.
     EXPECT_EQ(JobRig::read(folder / "008" / (job + "_PE_VornSeRVer.CSV")),
-              crlf({jobs::batchCsvHeader(), peRow(1, rig.pdfOf(m1), job, "008", 3, 1)}));
+              crlf({records::batchCsvHeader(), peRow(1, rig.pdfOf(m1), job, "008", 3, 1)}));
     EXPECT_EQ(JobRig::read(folder / "009" / (job + "_PE_VornSeRVer.CSV")),
-              crlf({jobs::batchCsvHeader(), peRow(2, rig.pdfOf(m2), job, "009", 20, 1)}));
+              crlf({records::batchCsvHeader(), peRow(2, rig.pdfOf(m2), job, "009", 20, 1)}));
     EXPECT_EQ(JobRig::read(root / "VornServerZIRA_DaStampare_CsvGenerale.csv"),
-              crlf({jobs::generalCsvHeader(), peRow(1, rig.pdfOf(m1), job, "008", 3, 1),
+              crlf({records::generalCsvHeader(), peRow(1, rig.pdfOf(m1), job, "008", 3, 1),
                     peRow(2, rig.pdfOf(m2), job, "009", 20, 1)}));
 
     // Receipts: .002 beside the .001; no cover sheet, so both stay.
@@ -213,7 +213,7 @@ TEST(JobBuilder, SecondJobOfTheMinuteWaitsAndTheGeneralCsvGrows) {
                                              "VornServerZIRA_DaStampare_CsvGenerale.csv");
     const std::vector<std::string> lines = vb::Split(general, "\r\n");
     ASSERT_EQ(lines.size(), 4u); // header, two rows, the empty part after the last CR LF
-    EXPECT_EQ(lines[0], jobs::generalCsvHeader());
+    EXPECT_EQ(lines[0], records::generalCsvHeader());
 }
 
 TEST(JobBuilder, CustomersAcceptedThroughDuListsKeepNoGuFile) {

@@ -103,36 +103,36 @@ TEST(JobFiles, SmallJobMatchesTheGoldenFiles) {
     ASSERT_TRUE(files.createFolder(jobFolder + "008"));
     ASSERT_TRUE(files.createFolder(jobFolder + "009"));
 
-    const std::string firm = acceptanceFirm("OXEL");
-    GeneralCsv general(files, generalCsvPath(root, false));
+    const std::string firm = records::acceptanceFirm("OXEL");
+    records::GeneralCsv general(files, records::generalCsvPath(root, false));
     bool header = false;
     ASSERT_TRUE(general.open(&header));
     EXPECT_TRUE(header);
 
     // Batch 008: GU file first line with its count, then the documents.
     const std::vector<Doc> docs = batch008();
-    const std::string gu8Path = jobFolder + guFileName(jobDate, firm, "", "S9991");
-    GuFile gu8("S9991", firm, "", jobDate);
-    BatchCsv csv8(files, batchCsvPath(jobFolder + "008\\", jobName, "SM"), true);
+    const std::string gu8Path = jobFolder + records::guFileName(jobDate, firm, "", "S9991");
+    records::GuFile gu8("S9991", firm, "", jobDate);
+    records::BatchCsv csv8(files, records::batchCsvPath(jobFolder + "008\\", jobName, "SM"), true);
     for (size_t i = 0; i < docs.size(); ++i) {
         gu8.addDocument(docs[i].rec, "R");
         const records::MetadataRecord rec(docs[i].rec);
-        CsvDocument d{&rec, docs[i].pages, i + 1, pdfName(static_cast<int>(i + 1)),
-                      batchFolderRelative("SM", jobName, "008")};
-        const CsvRow row = csvFields(d);
+        records::CsvDocument d{&rec, docs[i].pages, i + 1, pdfName(static_cast<int>(i + 1)),
+                               records::batchFolderRelative("SM", jobName, "008")};
+        const records::CsvRow row = csvFields(d);
         ASSERT_TRUE(csv8.addRow(row));
         ASSERT_TRUE(general.addRow(row));
     }
     ASSERT_TRUE(gu8.write(files, gu8Path));
     // Batch 009: one document.
     const Doc d9 = doc009();
-    GuFile gu9("S9992", firm, "", jobDate);
+    records::GuFile gu9("S9992", firm, "", jobDate);
     gu9.addDocument(d9.rec, "R");
-    ASSERT_TRUE(gu9.write(files, jobFolder + guFileName(jobDate, firm, "", "S9992")));
-    BatchCsv csv9(files, batchCsvPath(jobFolder + "009\\", jobName, "SM"), true);
+    ASSERT_TRUE(gu9.write(files, jobFolder + records::guFileName(jobDate, firm, "", "S9992")));
+    records::BatchCsv csv9(files, records::batchCsvPath(jobFolder + "009\\", jobName, "SM"), true);
     const records::MetadataRecord rec9(d9.rec);
-    const CsvRow row9 =
-        csvFields({&rec9, d9.pages, 1, pdfName(4), batchFolderRelative("SM", jobName, "009")});
+    const records::CsvRow row9 = records::csvFields(
+        {&rec9, d9.pages, 1, pdfName(4), records::batchFolderRelative("SM", jobName, "009")});
     ASSERT_TRUE(csv9.addRow(row9));
     ASSERT_TRUE(general.addRow(row9));
 
@@ -149,63 +149,66 @@ TEST(JobFiles, SmallJobMatchesTheGoldenFiles) {
               "00000000125|R|RIMINI|GIOVANNI NERI|||||||47921|"
               "LUNGOMARE DANTE ALIGHIERI 1234 INT 5 PIANO 3|||\r\n");
     const std::string b9 = TestFolder::read(job / "009" / (jobName + "_SM_VornSeRVer.CSV"));
-    EXPECT_EQ(b9, batchCsvHeader() + "\r\n" + csvLine(row9) + "\r\n");
+    EXPECT_EQ(b9, records::batchCsvHeader() + "\r\n" + records::csvLine(row9) + "\r\n");
 
     // A later job appends rows only.
-    GeneralCsv again(files, generalCsvPath(root, false));
+    records::GeneralCsv again(files, records::generalCsvPath(root, false));
     ASSERT_TRUE(again.open(&header));
     EXPECT_FALSE(header);
     ASSERT_TRUE(again.addRow(row9));
     EXPECT_EQ(TestFolder::read(w / "VornServerZIRA_DaStampare_CsvGenerale.csv"),
-              golden("JobFiles_general.csv") + csvLine(row9) + "\r\n");
+              golden("JobFiles_general.csv") + records::csvLine(row9) + "\r\n");
     // The batch CSV gets its column names again at the first row of a new batch (the file is
     // appended to), and none without the new-file flag.
-    BatchCsv more(files, batchCsvPath(jobFolder + "009\\", jobName, "SM"), true);
+    records::BatchCsv more(files, records::batchCsvPath(jobFolder + "009\\", jobName, "SM"), true);
     ASSERT_TRUE(more.addRow(row9));
-    BatchCsv plain(files, batchCsvPath(jobFolder + "009\\", jobName, "SM"), false);
+    records::BatchCsv plain(files, records::batchCsvPath(jobFolder + "009\\", jobName, "SM"),
+                            false);
     ASSERT_TRUE(plain.addRow(row9));
     EXPECT_EQ(TestFolder::read(job / "009" / (jobName + "_SM_VornSeRVer.CSV")),
-              b9 + b9 + csvLine(row9) + "\r\n");
+              b9 + b9 + records::csvLine(row9) + "\r\n");
     // The GU file of a batch is written anew, whole.
-    ASSERT_TRUE(GuFile("S9991", firm, "", jobDate).write(files, gu8Path));
+    ASSERT_TRUE(records::GuFile("S9991", firm, "", jobDate).write(files, gu8Path));
     EXPECT_EQ(TestFolder::read(job / "VR_20250307_OXEL_S9991.GU"), "R|S9991|OXEL|0|07/03/2025\r\n");
 }
 
 TEST(JobFiles, ColumnNamesAndRowFields) {
-    ASSERT_EQ(generalCsvColumns().size(), 51u);
-    ASSERT_EQ(batchCsvColumns().size(), 61u);
+    ASSERT_EQ(records::generalCsvColumns().size(), 51u);
+    ASSERT_EQ(records::batchCsvColumns().size(), 61u);
     for (size_t i = 0; i <= 40; ++i)
-        EXPECT_STREQ(generalCsvColumns()[i], batchCsvColumns()[i]) << i;
-    EXPECT_STREQ(generalCsvColumns()[41], "VORN_USIFUTURI41");
-    EXPECT_STREQ(batchCsvColumns()[41], "mitt_TITOLO");
-    EXPECT_STREQ(batchCsvColumns()[43], "mitt_C/O");
-    EXPECT_STREQ(batchCsvColumns()[50], "VORN_USIFUTURI50");
-    EXPECT_STREQ(batchCsvColumns()[60], "VORN_USIFUTURI60");
-    EXPECT_EQ(generalCsvHeader().substr(0, 38), "COGNOMENOME;INDIRIZZO;CAP;LOCALITA;PRO");
-    const std::string general = generalCsvHeader(), batch = batchCsvHeader();
+        EXPECT_STREQ(records::generalCsvColumns()[i], records::batchCsvColumns()[i]) << i;
+    EXPECT_STREQ(records::generalCsvColumns()[41], "VORN_USIFUTURI41");
+    EXPECT_STREQ(records::batchCsvColumns()[41], "mitt_TITOLO");
+    EXPECT_STREQ(records::batchCsvColumns()[43], "mitt_C/O");
+    EXPECT_STREQ(records::batchCsvColumns()[50], "VORN_USIFUTURI50");
+    EXPECT_STREQ(records::batchCsvColumns()[60], "VORN_USIFUTURI60");
+    EXPECT_EQ(records::generalCsvHeader().substr(0, 38), "COGNOMENOME;INDIRIZZO;CAP;LOCALITA;PRO");
+    const std::string general = records::generalCsvHeader(), batch = records::batchCsvHeader();
     EXPECT_EQ(std::count(general.begin(), general.end(), ';'), 50);
     EXPECT_EQ(std::count(batch.begin(), batch.end(), ';'), 60);
 
     // A ";" inside a field is written as it is and shifts the later fields.
     records::MetadataRecord rec(batch008()[0].rec);
     rec.set(meta::kTown, "MILANO;CENTRO");
-    const std::string line = csvLine(csvFields({&rec, 4, 12, "x.pdf", "SM\\J\\008\\"}));
+    const std::string line =
+        records::csvLine(records::csvFields({&rec, 4, 12, "x.pdf", "SM\\J\\008\\"}));
     EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 51);
     EXPECT_NE(line.find(";20121 MILANO;CENTRO MI;;4;000012_x.pdf;"), std::string::npos);
     // The client code is the first two characters of the company code.
     rec.set(meta::kCompany, "K");
-    EXPECT_EQ(csvFields({&rec, 0, 1, "", ""})[20], "K");
+    EXPECT_EQ(records::csvFields({&rec, 0, 1, "", ""})[20], "K");
 }
 
 TEST(JobFiles, AcceptanceFileNamesAndLines) {
     const DateTime d = DateTime::ymd(2025, 1, 5);
-    EXPECT_EQ(guFileName(d, "OXEL", "", "S9991"), "VR_20250105_OXEL_S9991.GU");
-    EXPECT_EQ(guFileName(d, acceptanceFirm("QEMAR GAS & LUCE S.P.A."), "S3", "S0042"),
-              "VR_20250105_QEMARS3_S0042.GU");
-    EXPECT_EQ(guFileName(d, "NORVESTA", "S3", "S****"), "VR_20250105_NORVESTAS3_S****.GU");
-    EXPECT_EQ(guFirstLine("S0042", "QEMAR", "S3", 3, d), "R|S0042|QEMARS3|3|05/01/2025");
-    EXPECT_EQ(acceptanceFirm("QEMAR Gas & Luce S.p.A."), "QEMAR");
-    EXPECT_EQ(acceptanceFirm("QEMAR Gas & Luce"), "QEMAR Gas & Luce");
+    EXPECT_EQ(records::guFileName(d, "OXEL", "", "S9991"), "VR_20250105_OXEL_S9991.GU");
+    EXPECT_EQ(
+        records::guFileName(d, records::acceptanceFirm("QEMAR GAS & LUCE S.P.A."), "S3", "S0042"),
+        "VR_20250105_QEMARS3_S0042.GU");
+    EXPECT_EQ(records::guFileName(d, "NORVESTA", "S3", "S****"), "VR_20250105_NORVESTAS3_S****.GU");
+    EXPECT_EQ(records::guFirstLine("S0042", "QEMAR", "S3", 3, d), "R|S0042|QEMARS3|3|05/01/2025");
+    EXPECT_EQ(records::acceptanceFirm("QEMAR Gas & Luce S.p.A."), "QEMAR");
+    EXPECT_EQ(records::acceptanceFirm("QEMAR Gas & Luce"), "QEMAR Gas & Luce");
     // Every "|" of a metadata field becomes a blank; the fifteen fields stay fifteen.
     std::vector<std::string> rec(30);
     rec[meta::kTrack] = "1|2";
@@ -213,11 +216,11 @@ TEST(JobFiles, AcceptanceFileNamesAndLines) {
     rec[meta::kName] = "|";
     rec[meta::kCap] = "2|";
     rec[meta::kAddress1] = "VIA | X";
-    const std::string line = guDocumentLine(rec, "RK");
+    const std::string line = records::guDocumentLine(rec, "RK");
     EXPECT_EQ(line, "1 2|RK|A B C| |||||||2 |VIA   X|||");
     EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 14);
     // A short record gives empty fields, never a crash.
-    EXPECT_EQ(guDocumentLine({"x"}, "R"), "|R|||||||||||||");
+    EXPECT_EQ(records::guDocumentLine({"x"}, "R"), "|R|||||||||||||");
 }
 
 TEST(JobFiles, GuCleanUp) {
@@ -240,10 +243,10 @@ TEST(JobFiles, GuCleanUp) {
     for (const C& c : cases) {
         const std::string path = dir + "gu" + std::to_string(n++) + ".GU";
         ASSERT_TRUE(files.writeAll(path, c.content));
-        EXPECT_EQ(guCleanUp(files, path, c.company), c.deleted) << c.content;
+        EXPECT_EQ(records::guCleanUp(files, path, c.company), c.deleted) << c.content;
         EXPECT_EQ(files.isFile(path), !c.deleted);
     }
-    EXPECT_FALSE(guCleanUp(files, dir + "missing.GU", "NORV"));
+    EXPECT_FALSE(records::guCleanUp(files, dir + "missing.GU", "NORV"));
 }
 
 TEST(JobFiles, AddressFolding) {
@@ -267,25 +270,26 @@ TEST(JobFiles, AddressFolding) {
         {"", ""},
     };
     for (const C& c : cases)
-        EXPECT_EQ(accAPO(c.in), c.out) << c.in;
-    EXPECT_EQ(accAPO(word90), std::string(80, 'X'));
-    EXPECT_EQ(twoLineBlock(word90), std::string(80, 'X') + "§");
+        EXPECT_EQ(records::accAPO(c.in), c.out) << c.in;
+    EXPECT_EQ(records::accAPO(word90), std::string(80, 'X'));
+    EXPECT_EQ(records::twoLineBlock(word90), std::string(80, 'X') + "§");
     // The rest after the break is cut with the text at 80 characters.
     const std::string long1 = std::string(30, 'A') + " " + std::string(60, 'B');
-    EXPECT_EQ(accAPO(long1), std::string(30, 'A') + "§" + std::string(49, 'B'));
-    EXPECT_EQ(twoLineBlock("MARIO ROSSI "), "MARIO ROSSI §");
-    EXPECT_EQ(twoLineBlock("MARIO ROSSI PRESSO STUDIO LEGALE BIANCHI E ASSOCIATI SRL"),
+    EXPECT_EQ(records::accAPO(long1), std::string(30, 'A') + "§" + std::string(49, 'B'));
+    EXPECT_EQ(records::twoLineBlock("MARIO ROSSI "), "MARIO ROSSI §");
+    EXPECT_EQ(records::twoLineBlock("MARIO ROSSI PRESSO STUDIO LEGALE BIANCHI E ASSOCIATI SRL"),
               "MARIO ROSSI PRESSO STUDIO LEGALE§BIANCHI E ASSOCIATI SRL");
     EXPECT_EQ(std::string("§"), "\xA7");
 }
 
 TEST(JobFiles, PathsOfTheFiles) {
-    EXPECT_EQ(generalCsvPath("W:\\qmz_ftp\\VornSeRVer\\", false),
+    EXPECT_EQ(records::generalCsvPath("W:\\qmz_ftp\\VornSeRVer\\", false),
               "W:\\qmz_ftp\\VornSeRVer\\VornServerZIRA_DaStampare_CsvGenerale.csv");
-    EXPECT_EQ(generalCsvPath("W:\\x\\", true), "W:\\x\\VornServerZIRA_DaStampare_CsvGenerale.xls");
-    EXPECT_EQ(batchCsvPath("W:\\x\\SM\\J\\008\\", "J", "SM"),
+    EXPECT_EQ(records::generalCsvPath("W:\\x\\", true),
+              "W:\\x\\VornServerZIRA_DaStampare_CsvGenerale.xls");
+    EXPECT_EQ(records::batchCsvPath("W:\\x\\SM\\J\\008\\", "J", "SM"),
               "W:\\x\\SM\\J\\008\\J_SM_VornSeRVer.CSV");
-    EXPECT_EQ(batchFolderRelative("PE", "20251216_0702_00000000_OXEL", "009"),
+    EXPECT_EQ(records::batchFolderRelative("PE", "20251216_0702_00000000_OXEL", "009"),
               "PE\\20251216_0702_00000000_OXEL\\009\\");
 }
 

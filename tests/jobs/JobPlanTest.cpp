@@ -122,7 +122,7 @@ TEST(JobPlan, TheRowsOfADocumentAgreeWithItsCsvRow) {
     context.jobDate = platform::DateTime::ymd(2025, 12, 16);
     const DocumentRows rows = documentRows(r, DocumentPlace{3, 6, "doc.pdf", "EU 3 - 1"}, context);
 
-    const CsvRow& csv = rows.csv;
+    const records::CsvRow& csv = rows.csv;
     EXPECT_EQ(csv[5], "6");
     EXPECT_EQ(csv[6], "000003_doc.pdf");
     EXPECT_EQ(csv[40], context.batchFolder);
