@@ -60,11 +60,7 @@ bool JobWiring::giornoDiINVIO() {
     return runs_->giornoDiINVIO();
 }
 
-// After every scan the main view empties the box-label table and takes the waiting list's
-// customer text and approval codes.
-void JobWiring::etichettaINIZIALIZZA_ALL() {
-    products_.etichettaINIZIALIZZA(server_.services().window().lvwFILE, "NO", "", "");
-}
+void JobWiring::etichettaINIZIALIZZA_ALL() { products_.etichettaINIZIALIZZA_ALL(); }
 
 void JobWiring::resumeJobs() {
     ensure();

@@ -142,6 +142,10 @@ void ServerJobProducts::etichettaINIZIALIZZA(platform::ListTable& list, const st
         {list, code, w.lvwDATA, w.lvwDA8, w.lvwDA9, firm, account, server_.settings().print});
 }
 
+void ServerJobProducts::etichettaINIZIALIZZA_ALL() {
+    etichettaINIZIALIZZA(server_.services().window().lvwFILE, "NO", "", "");
+}
+
 // --- back-office links ---
 
 // Before each job: the settings read again, then the production endpoint in use.

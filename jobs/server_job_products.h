@@ -46,6 +46,9 @@ public:
     void initCartolineAR() override;
     void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
                               const std::string& firm, const std::string& account) override;
+    // After every scan: the box-label table made anew from the waiting list lvwFILE (label code
+    // "NO", no firm or account), with its customer text and approval codes.
+    void etichettaINIZIALIZZA_ALL();
     void initJSON() override;
     void jsonGETDATALIST() override;
     std::string jsonFINDCUSTOMER(const std::string& firm) override;
