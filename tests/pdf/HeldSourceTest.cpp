@@ -32,17 +32,7 @@ using enginetest::WriteFile;
 // A source of `pages` pages, each saying "<tag> page <n>"; `version` replaces the header's
 // digit (same length, so every offset stays).
 void WriteSource(const std::string& file, const std::string& tag, int pages, char version = '3') {
-    {
-        vbPDF pdf(FixedHooks());
-        pdf.BeginDoc(file);
-        for (int p = 1; p <= pages; ++p) {
-            pdf.BeginPage();
-            pdf.SetFont("Arial", 12);
-            pdf.DrawText(20, 30, tag + " page " + std::to_string(p));
-            pdf.EndPage();
-        }
-        pdf.EndDoc();
-    }
+    enginetest::WritePagesSaying(file, tag, pages, FixedHooks());
     std::string bytes = ReadFile(file);
     bytes[7] = version;
     WriteFile(file, bytes);

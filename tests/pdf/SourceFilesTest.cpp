@@ -25,15 +25,7 @@ using test::RunTool;
 
 // A source of `pages` pages, each page saying "<tag> page <n>".
 void WriteSource(const fs::path& file, const std::string& tag, int pages) {
-    vbPDF pdf;
-    pdf.BeginDoc(file.string());
-    for (int p = 1; p <= pages; ++p) {
-        pdf.BeginPage();
-        pdf.SetFont("Arial", 12);
-        pdf.DrawText(20, 30, tag + " page " + std::to_string(p));
-        pdf.EndPage();
-    }
-    pdf.EndDoc();
+    enginetest::WritePagesSaying(file, tag, pages);
 }
 
 // Copies page `page` of `source` onto a new page of the output.

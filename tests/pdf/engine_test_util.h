@@ -93,6 +93,20 @@ inline vorn::pdf::EngineHooks FixedHooks(int y = 2024, int mo = 3, int d = 5, in
     return hooks;
 }
 
+// A PDF of `pages` pages, each saying "<tag> page <n>", written with `hooks`.
+inline void WritePagesSaying(const std::filesystem::path& file, const std::string& tag, int pages,
+                             vorn::pdf::EngineHooks hooks = {}) {
+    vorn::pdf::vbPDF pdf(std::move(hooks));
+    pdf.BeginDoc(file.string());
+    for (int p = 1; p <= pages; ++p) {
+        pdf.BeginPage();
+        pdf.SetFont("Arial", 12);
+        pdf.DrawText(20, 30, tag + " page " + std::to_string(p));
+        pdf.EndPage();
+    }
+    pdf.EndDoc();
+}
+
 // The descriptors this process holds open now.
 inline std::size_t OpenDescriptors() {
     std::size_t n = 0;
