@@ -1,11 +1,13 @@
 #include "pdf/docinfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <new>
 
 #include "pdf/index_memo.h"
+#include "pdf/read_failures.h"
 #include "pdf/reader.h"
 #include "pdf/source_files.h"
 
@@ -29,10 +31,10 @@ bool Step(const std::function<void(const RuntimeError&)>& onError,
             onError(e);
     } catch (const std::bad_alloc&) {
         if (onError)
-            onError(RuntimeError(err::kOutOfMemory, "Out of memory"));
+            onError(ReadError(ReadFailure::OutOfMemory));
     } catch (const std::exception&) {
         if (onError)
-            onError(RuntimeError(err::kSubscript, "Subscript out of range"));
+            onError(ReadError(ReadFailure::Unexpected));
     }
     return false;
 }
@@ -56,7 +58,7 @@ void ReadHeaderVersion(SourceDocument& doc, SourceFile& file, std::int64_t& lead
     } while (c == '\r' || c == '\n');
     lead = p;
     if (c < 0)
-        throw RuntimeError(err::kInputPastEnd, "Input past end of file");
+        Fail(ReadFailure::EmptyFile);
     std::string v = file.Read(p, 8);
     const std::size_t at = v.find("PDF-1.");
     if (at != std::string::npos)
@@ -77,7 +79,7 @@ std::int64_t FindNewestXref(SourceFile& file, std::int64_t lead) {
         b = tail.size();
     const std::int64_t v = ConvertWhole(tail.substr(a, b - a));
     if (v < 0)
-        throw RuntimeError(err::kOverflow, "Overflow");
+        Fail(ReadFailure::NumberOutOfRange);
     return v + (lead - 1);
 }
 
@@ -97,36 +99,60 @@ void ReadInfoStrings(SourceDocument& doc, SourceReader& reader) {
             *k.field = b.ReadValue(false);
 }
 
-// Walks the page tree of the catalog and keeps the root's /Count. A walk that met a broken
-// reference, or found another number of pages than the root's /Count says, cannot be
-// trusted: the count is 0, so that the caller asks the page-count tool, and the error says
-// why. A walk stopped by an error keeps the pages it had found as `walkedPages` (the count
-// itself is dropped by the caller).
-void ReadPages(SourceDocument& doc, SourceReader& reader, const std::string& catalog) {
-    // No catalog, or one whose page tree is no dictionary: the file is damaged (its pages are
-    // not 0).
-    ParserBuffer b(catalog, &reader);
-    const std::int32_t pages = b.FindKey("Pages", 0) ? b.ReadRef() : 0;
-    const std::string node = pages > 0 ? reader.GetObjectText(pages) : "";
-    if (node.find("<<") == std::string::npos)
-        throw RuntimeError(err::kInvalidFormat, "Invalid file format");
-    reader.ReadPageTree(pages);
+// The root's /Count: -1 when the root has none; a value that is no whole number (a string, a
+// reference to a missing object) is damage, not absence: CountUnreadable.
+std::int32_t DeclaredCount(const std::string& node, SourceReader& reader,
+                           std::optional<ReadFailure>& failure) {
     ParserBuffer root(node, &reader);
-    if (root.FindKey("Count", 0)) {
-        const std::string v = root.ReadValue(true);
-        // A count beyond the reader's range is damaged, not absent.
-        if (!v.empty()) {
-            const std::int64_t n = ConvertWhole(v);
-            if (n < 0 || n > 0x7FFFFFFF)
-                throw RuntimeError(err::kOverflow, "Overflow");
-            doc.declaredPages = static_cast<std::int32_t>(n);
-        }
+    if (!root.FindKey("Count", 0))
+        return -1;
+    std::string v = root.ReadValue(true);
+    const std::size_t a = v.find_first_not_of(' ');
+    v = a == std::string::npos ? std::string() : v.substr(a, v.find_last_not_of(' ') - a + 1);
+    if (v.empty() ||
+        !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        failure = ReadFailure::CountUnreadable;
+        return -1;
+    }
+    // A count beyond the reader's range is damaged too.
+    const std::int64_t n = ConvertWhole(v);
+    if (n > 0x7FFFFFFF)
+        Fail(ReadFailure::NumberOutOfRange);
+    return static_cast<std::int32_t>(n);
+}
+
+// Reads the catalog the trailer names and walks its page tree, keeping the root's /Count. The
+// count stands only when the walk is whole: every kid a page or a node, none met twice, the
+// root's /Count (where it has one) the number of pages found, and at least one page.
+// Otherwise the count is 0, so that the caller asks the page-count tool, the failure is kept
+// as `treeFailure` and raised; the pages the walk found stay as `walkedPages`.
+void ReadPages(SourceDocument& doc, SourceReader& reader, std::string& catalog) {
+    std::optional<ReadFailure> failure;
+    // The catalog, and no other object its offset may land on.
+    const SourceObject root =
+        doc.rootObject > 0 ? reader.ReadObject(doc.rootObject, false) : SourceObject();
+    std::int32_t pages = 0;
+    if (reader.Resolves(doc.rootObject, root)) {
+        catalog = root.text;
+        ParserBuffer b(catalog, &reader);
+        pages = b.FindKey("Pages", 0) ? b.ReadRef() : 0;
+        failure = pages > 0 ? reader.ReadPageTree(pages) : ReadFailure::RootNotPages;
+    } else {
+        failure = ReadFailure::NoCatalog;
     }
     doc.walkedPages = doc.pageCount;
-    if (doc.brokenKids || (doc.declaredPages >= 0 && doc.declaredPages != doc.pageCount)) {
+    if (!failure) {
+        doc.declaredPages = DeclaredCount(reader.GetObjectText(pages), reader, failure);
+        if (!failure && doc.declaredPages >= 0 && doc.declaredPages != doc.walkedPages)
+            failure = ReadFailure::CountDisagrees;
+        else if (!failure && doc.walkedPages == 0)
+            failure = ReadFailure::NoPages;
+    }
+    if (failure) {
+        doc.treeFailure = failure;
         doc.pageCount = 0;
         doc.pages.clear();
-        throw RuntimeError(err::kInvalidFormat, "Invalid file format");
+        Fail(*failure);
     }
 }
 
@@ -185,10 +211,7 @@ void IndexSource(SourceDocument& doc, SourceFile& file, ReaderDiagnostics* diagn
         return;
     Step(onError, [&] { ReadInfoStrings(doc, reader); });
     std::string catalog;
-    const bool walkWhole = Step(onError, [&] {
-        catalog = reader.GetObjectText(doc.rootObject);
-        ReadPages(doc, reader, catalog);
-    });
+    const bool walkWhole = Step(onError, [&] { ReadPages(doc, reader, catalog); });
     if (!walkWhole && doc.pageCount > 0)
         doc.walkedPages = doc.pageCount; // stopped part way: the pages found until then
     const bool proven = doc.declaredPages >= 0 && doc.declaredPages == doc.walkedPages;
@@ -292,7 +315,7 @@ bool AddSource(std::vector<SourceDocument>& sources, std::int32_t& current, cons
             sources.pop_back();
             current = 0;
             if (report)
-                report(RuntimeError(err::kInvalidFormat, "Invalid file format"));
+                report(ReadError(ReadFailure::Encrypted));
             return false;
         }
         if (clean && !watched.used)
@@ -315,8 +338,7 @@ std::int32_t AnswerInfo(const std::vector<SourceDocument>& sources, std::int32_t
     info.version = static_cast<std::int16_t>(doc.version + 3);
     info.walkedPages = doc.walkedPages;
     info.declaredPages = doc.declaredPages;
-    info.damagedTree = doc.brokenKids || (doc.walkFailed && doc.walkedPages > 0) ||
-                       (doc.declaredPages >= 0 && doc.declaredPages != doc.walkedPages);
+    info.damagedTree = (doc.treeFailure || doc.walkFailed) && doc.walkedPages > 0;
     return doc.pageCount;
 }
 
@@ -344,17 +366,20 @@ std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t
     };
     const bool open = found != 0 && sources[static_cast<std::size_t>(found - 1)].file;
     if (found != 0 && !open && !FileExists(path))
-        return refuse(RuntimeError(err::kFileNotFound, "File not found"));
+        return refuse(ReadError(ReadFailure::FileNotFound));
 
     if (found == 0) {
         auto file = std::make_shared<SourceFile>();
         if (!file->Open(path))
-            return refuse(FileExists(path)
-                              ? RuntimeError(err::kPathFileAccess, "Path/File access error")
-                              : RuntimeError(err::kFileNotFound, "File not found"));
+            return refuse(
+                ReadError(FileExists(path) ? ReadFailure::FileAccess : ReadFailure::FileNotFound));
         if (!AddSource(sources, current, path, std::move(file), diagnostics, report))
             return 0;
         found = current;
+    } else if (const SourceDocument& doc = sources[static_cast<std::size_t>(found - 1)];
+               doc.pageCount == 0 && doc.errorNumber != 0 && report) {
+        // A source indexed before without pages answers 0 again with the error that said why.
+        report(RuntimeError(doc.errorNumber, doc.errorText));
     }
     return AnswerInfo(sources, current, found, info);
 }

@@ -19,10 +19,10 @@ struct DocumentInfo {
     std::int16_t encrypted = 0;
     std::int16_t pdfa = 0;
     std::int16_t version = 0;
-    // The page-tree check: the pages the walk found, the root's /Count (-1 when absent), and
-    // whether the tree was found damaged (a broken /Kids reference, the two counts differ, or
-    // the walk was stopped by an error after it had found pages), in which case the page
-    // count answered is 0.
+    // The page-tree check: the pages the walk found, the root's /Count (-1 when absent or not
+    // read), and whether the walk found pages in a tree it could not prove whole (a kid that
+    // is no page or node, one met twice, a /Count that differs, or a walk stopped by an
+    // error), in which case the page count answered is 0.
     std::int32_t walkedPages = 0;
     std::int32_t declaredPages = -1;
     bool damagedTree = false;
@@ -36,12 +36,14 @@ std::string SourceKey(const std::string& path);
 // section, information strings, page tree, PDF/A mark) and makes it the current source
 // (`current`, 1-based, 0 = none). Each failing step is reported to `onError` and skipped, as
 // the public member records it; the answer is the page count, 0 for a file that is missing,
-// unreadable, encrypted (error 321), has no readable page tree, or whose page tree is damaged
-// (a broken /Kids reference, or a walk that disagrees with the root's /Count: error 321). A
-// walk stopped by any error answers 0 too, with that error reported, and so does a walk over a
-// cross-reference whose reading failed, unless the root's /Count agrees with it: a count is
-// answered only when it is whole. `info` is filled only when the file was indexed (or found
-// in the list).
+// unreadable, encrypted (error 321), has no readable page tree, or whose page tree is not
+// whole (a kid that leads to no object or is neither a page nor a node, a node or page met
+// twice, a root /Count that is no number or differs from the pages found, no page at all:
+// error 321). A walk stopped by any error answers 0 too, with that error reported, and so does
+// a walk over a cross-reference whose reading failed, unless the root's /Count agrees with it:
+// a count is answered only when it is whole. Every answer of 0 reports its error (the kinds of
+// read_failures.h), a source found in the list without pages its error again. `info` is
+// filled only when the file was indexed (or found in the list).
 std::int32_t ReadDocumentInfo(std::vector<SourceDocument>& sources, std::int32_t& current,
                               const std::string& path, DocumentInfo& info,
                               ReaderDiagnostics* diagnostics,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pdf/errors.h"
 #include "pdf/inflate.h"
+#include "pdf/read_failures.h"
 #include "pdf/stream_decoders.h"
 #include "platform/checked.h"
 
@@ -125,14 +125,13 @@ std::uint64_t Field(const std::uint8_t* p, int width) {
 // damaged: Overflow, the answer of every number the reader cannot use.
 std::int64_t InRange(std::int64_t v, std::int64_t low, std::int64_t high) {
     if (v < low || v > high)
-        throw RuntimeError(err::kOverflow, "Overflow");
+        Fail(ReadFailure::NumberOutOfRange);
     return v;
 }
 
 // The same for a 32-bit number.
 std::int32_t InRange32(std::int64_t v) {
-    return platform::checkedNarrow<std::int32_t>(
-        v, [] { throw RuntimeError(err::kOverflow, "Overflow"); });
+    return platform::checkedNarrow<std::int32_t>(v, [] { Fail(ReadFailure::NumberOutOfRange); });
 }
 
 // Reads a run of decimal digits at the file position; saturates far beyond any valid value.
@@ -188,7 +187,7 @@ std::vector<std::uint8_t> RestoreRows(const std::string& data, std::int64_t colu
     if (columns <= 0)
         return {data.begin(), data.end()};
     if (columns > (1 << 20))
-        throw RuntimeError(err::kOverflow, "Overflow");
+        Fail(ReadFailure::NumberOutOfRange);
     const std::size_t stride = static_cast<std::size_t>(columns);
     layout.stride = stride;
     const std::size_t stored = stride + 1;
@@ -267,12 +266,12 @@ void SourceReader::SetEntry(std::int64_t number, const SourceXrefEntry& e) {
 
 std::string SourceReader::InflateStream(const std::string& bytes) const {
     if (bytes.size() < 2)
-        throw RuntimeError(err::kSubscript, "Subscript out of range");
+        Fail(ReadFailure::StreamUndecodable);
     std::string data = bytes.substr(2);
     try {
         InflateData(data, 1000);
     } catch (const InflateError&) {
-        throw RuntimeError(err::kSubscript, "Subscript out of range");
+        Fail(ReadFailure::StreamUndecodable);
     }
     return data;
 }
@@ -315,6 +314,7 @@ SourceObject SourceReader::ReadObjectStreamMember(const SourceXrefEntry& e) {
     const std::int64_t en =
         std::clamp<std::int64_t>(os.memberOffsets[static_cast<std::size_t>(idx + 1)], b, size);
     o.raw = os.body.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(en - b));
+    o.declaredNumber = os.memberNumbers[static_cast<std::size_t>(idx)];
     o.text = NormaliseObjectText(o.raw, true);
     o.type = TypeOf(o.text);
     return o;
@@ -392,7 +392,7 @@ void SourceReader::ReadStreamData(SourceObject& o, std::int64_t start, std::size
     ParserBuffer b(o.text, this);
     if (b.FindKey("Filter", 0))
         o.filter = b.ReadValue(false);
-    if (!b.FindKey("Length ", 0))
+    if (!b.FindKey("Length", 0))
         return;
     const std::string lv = b.ReadResolved();
     std::int64_t length = 0;
@@ -484,7 +484,7 @@ void SourceReader::ReadClassicTable(std::int64_t p, std::int32_t& root, std::int
                 std::int64_t off = 0;
                 for (int k = 0; k < 10; ++k) {
                     if (!IsDigit(static_cast<unsigned char>(r[k])))
-                        throw RuntimeError(err::kTypeMismatch, "Type mismatch");
+                        Fail(ReadFailure::XrefRowUnreadable);
                     off = off * 10 + (r[k] - '0');
                 }
                 SourceXrefEntry e;
@@ -632,7 +632,7 @@ void SourceReader::LoadObjStream(std::int32_t number) {
                        obj.filter == "[/FlateDecode ]" || obj.filter == "[ /FlateDecode ]";
     const std::string data = flate ? InflateStream(obj.stream) : obj.stream;
     if (n < 0 || first < 0 || first > static_cast<std::int64_t>(data.size()))
-        throw RuntimeError(err::kSubscript, "Subscript out of range");
+        Fail(ReadFailure::ObjectStreamDamaged);
 
     std::string header = data.substr(0, static_cast<std::size_t>(first));
     for (char& c : header)
@@ -642,14 +642,14 @@ void SourceReader::LoadObjStream(std::int32_t number) {
     SourceObjectStream os;
     os.first = InRange32(first);
     if (n > static_cast<std::int64_t>(header.size()) / 2 + 1)
-        throw RuntimeError(err::kSubscript, "Subscript out of range");
+        Fail(ReadFailure::ObjectStreamDamaged);
     os.memberCount = InRange32(n);
     os.memberNumbers.assign(static_cast<std::size_t>(n) + 1, 0);
     os.memberOffsets.assign(static_cast<std::size_t>(n) + 1, 0);
     for (std::int64_t i = 0; i < n; ++i) {
         hb.SkipWhite();
         if (hb.GetPos() >= hb.GetLength())
-            throw RuntimeError(err::kSubscript, "Subscript out of range");
+            Fail(ReadFailure::ObjectStreamDamaged);
         os.memberNumbers[static_cast<std::size_t>(i)] = InRange32(hb.ReadWhole());
         os.memberOffsets[static_cast<std::size_t>(i)] = hb.ReadWhole();
     }
@@ -661,68 +661,133 @@ void SourceReader::LoadObjStream(std::int32_t number) {
     doc_.objectStreams.emplace(number, std::move(os));
 }
 
-void SourceReader::ReadPageTree(std::int32_t node) {
-    std::set<std::int32_t> visited{node};
-    auto kidsOf = [&](const std::string& text, std::vector<std::int32_t>& kids) {
-        ParserBuffer b(text, this);
-        if (!b.FindKey("Kids", 0))
+bool SourceReader::Resolves(std::int32_t number, const SourceObject& obj) const {
+    if (number <= 0 || static_cast<std::size_t>(number) >= doc_.entries.size() ||
+        !doc_.entries[static_cast<std::size_t>(number)].Defined())
+        return false;
+    const std::size_t first = obj.text.find_first_not_of(' ');
+    return first != std::string::npos && obj.text.compare(first, 2, "<<") == 0 &&
+           obj.declaredNumber == number;
+}
+
+bool SourceReader::ReadKids(const std::string& nodeText, std::vector<std::int32_t>& kids) {
+    ParserBuffer b(nodeText, this);
+    if (!b.FindKey("Kids", 0))
+        return false;
+    std::string value = b.ReadValue(false);
+    const auto trim = [](std::string& t) {
+        const std::size_t a = t.find_first_not_of(' ');
+        const std::size_t e = t.find_last_not_of(' ');
+        t = a == std::string::npos ? std::string() : t.substr(a, e - a + 1);
+    };
+    // An array object given by reference.
+    if (!value.empty() && value.back() == 'R') {
+        ParserBuffer rb(value);
+        const std::int32_t n = rb.ReadRef();
+        value = n > 0 ? GetObjectText(n) : std::string();
+        trim(value);
+    }
+    if (value.size() < 2 || value.front() != '[' || value.back() != ']')
+        return false;
+    // Every element a reference "n g R": anything else among them (null, a number, a
+    // dictionary) would drop or invent a kid.
+    std::vector<std::string> words;
+    std::size_t at = 1;
+    const std::size_t end = value.size() - 1;
+    while (at < end) {
+        while (at < end && value[at] == ' ')
+            ++at;
+        std::size_t w = at;
+        while (w < end && value[w] != ' ')
+            ++w;
+        if (w > at)
+            words.emplace_back(value, at, w - at);
+        at = w;
+    }
+    const auto whole = [](const std::string& t) {
+        return !t.empty() && t.size() <= 9 &&
+               std::all_of(t.begin(), t.end(), [](char c) { return IsDigit(c); });
+    };
+    if (words.size() % 3 != 0)
+        return false;
+    for (std::size_t k = 0; k < words.size(); k += 3) {
+        if (!whole(words[k]) || !whole(words[k + 1]) || words[k + 2] != "R")
             return false;
-        b.ReadRefs(kids);
-        // /Kids given as a reference to an array object.
-        if (kids.size() == 1 && b.CharAt(b.GetPos()) != ']') {
-            const std::string t = GetObjectText(kids[0]);
-            std::size_t i = 0;
-            while (i < t.size() && t[i] == ' ')
-                ++i;
-            if (i < t.size() && t[i] == '[') {
-                kids.clear();
-                ParseRefArray(t.substr(i), kids, this);
-            }
-        }
-        return true;
+        const std::int32_t n = static_cast<std::int32_t>(std::stol(words[k]));
+        if (n <= 0)
+            return false;
+        kids.push_back(n);
+    }
+    return true;
+}
+
+std::optional<ReadFailure> SourceReader::ReadPageTree(std::int32_t root) {
+    std::optional<ReadFailure> failure;
+    const auto fail = [&failure](ReadFailure f) {
+        if (!failure)
+            failure = f;
+    };
+    const auto typeOf = [this](const std::string& text) {
+        ParserBuffer b(text, this);
+        return b.FindKey("Type", 0) ? b.ReadValue(false) : std::string();
     };
     struct Frame {
+        std::int32_t node;
         std::vector<std::int32_t> kids;
         std::size_t next = 0;
     };
-    std::vector<Frame> stack(1);
-    if (!kidsOf(GetObjectText(node), stack[0].kids))
-        return;
+    const SourceObject top = ReadObject(root, false);
+    if (!Resolves(root, top) || typeOf(top.text) != "/Pages")
+        return ReadFailure::RootNotPages;
+    std::vector<Frame> stack(1, Frame{root, {}});
+    if (!ReadKids(top.text, stack[0].kids))
+        return ReadFailure::KidsUnreadable;
+    // Every node and page once: a kid met again (a cycle, or one listed twice) would count
+    // its pages twice or never end.
+    std::set<std::int32_t> visited{root};
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.next >= f.kids.size()) {
             stack.pop_back();
             continue;
         }
+        const std::int32_t node = f.node;
         const std::int32_t kid = f.kids[f.next++];
-        // A kid met before (a cycle, or a node listed twice) is not walked again.
-        if (!visited.insert(kid).second)
-            continue;
-        const SourceObject obj = ReadObject(kid, false);
-        const std::string& text = obj.text;
-        // A reference that leads to no object, or to bytes that are another object's, is a
-        // broken tree: its pages would be missing from the count without a trace.
-        const bool atOffset = static_cast<std::size_t>(kid) < doc_.entries.size() &&
-                              doc_.entries[static_cast<std::size_t>(kid)].type == 1;
-        if (text.find("<<") == std::string::npos || (atOffset && obj.declaredNumber != kid)) {
-            doc_.brokenKids = true;
+        if (!visited.insert(kid).second) {
+            fail(ReadFailure::NodeMetTwice);
             continue;
         }
-        ParserBuffer b(text, this);
-        if (!b.FindKey("Type", 0))
+        // A reference that leads to no object, or to bytes that are another object's.
+        const SourceObject obj = ReadObject(kid, false);
+        if (!Resolves(kid, obj)) {
+            fail(ReadFailure::KidUnresolved);
             continue;
-        const std::string type = b.ReadValue(false);
-        if (type == "/Page") {
-            SourcePage page;
-            page.objectNumber = kid;
-            doc_.pages.push_back(page);
+        }
+        const std::string type = typeOf(obj.text);
+        bool page = type == "/Page";
+        if (type.empty()) {
+            // Without /Type a kid is a page by its keys: a leaf (no /Kids) whose /Parent is
+            // the node that lists it.
+            ParserBuffer b(obj.text, this);
+            const bool leaf = !b.FindKey("Kids", 0);
+            page = leaf && b.FindKey("Parent", 0) && b.ReadRef() == node;
+        }
+        if (page) {
+            SourcePage p;
+            p.objectNumber = kid;
+            doc_.pages.push_back(p);
             doc_.pageCount = InRange32(static_cast<std::int64_t>(doc_.pages.size()));
         } else if (type == "/Pages") {
-            Frame child;
-            if (kidsOf(text, child.kids))
+            Frame child{kid, {}};
+            if (ReadKids(obj.text, child.kids))
                 stack.push_back(std::move(child));
+            else
+                fail(ReadFailure::KidsUnreadable);
+        } else {
+            fail(ReadFailure::KidWrongType);
         }
     }
+    return failure;
 }
 
 } // namespace vorn::pdf

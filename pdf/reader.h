@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "pdf/read_failures.h"
 #include "pdf/reader_diagnostics.h"
 #include "pdf/reader_file.h"
 #include "pdf/reader_parser.h"
@@ -22,7 +24,8 @@ namespace vorn::pdf {
 struct SourceObject {
     std::int32_t headerNumber = 0; // the number in the object's header (0 inside an object stream)
     // The number of the "n g obj" header found at the start of the bytes read (0 when there is
-    // none, and inside an object stream): tells a reference that lands on another object.
+    // none), or inside an object stream the number its list gives the member: tells a
+    // reference that lands on another object.
     std::int32_t declaredNumber = 0;
     std::string text;       // normalised dictionary (or value) text
     std::string raw;        // the same part of the object, bytes as stored
@@ -58,8 +61,16 @@ public:
     void ReadXref(std::int64_t offset, std::int32_t& root, std::int32_t& info);
     // Decodes an object stream once.
     void LoadObjStream(std::int32_t number);
-    // Appends every /Page below the node to the page list, in document order.
-    void ReadPageTree(std::int32_t node);
+    // Appends every page below the root node to the page list, in document order, and
+    // answers the first reason the tree is not whole (none when it is): the root not a /Pages
+    // node, a kid that leads to no object or is neither a page nor a node, a /Kids that is no
+    // array of references, a node or page met twice. The walk goes on past such a kid, so
+    // that the pages it holds are all found.
+    std::optional<ReadFailure> ReadPageTree(std::int32_t root);
+
+    // Whether object `number`, as read, is the dictionary the number names: its entry is set,
+    // its text is a dictionary and its header (or its object stream's list) names the number.
+    bool Resolves(std::int32_t number, const SourceObject& obj) const;
 
     // Largest entry table the reader builds for a file of the given size.
     static std::size_t MaxEntries(std::int64_t fileSize);
@@ -89,6 +100,9 @@ private:
                           const std::vector<std::int64_t>& index, bool followPrev);
     void ReadXrefStream(std::int64_t offset, std::int32_t& root, std::int32_t& info,
                         bool followPrev);
+    // The references of a node's /Kids, an array in the node or an array object; false when
+    // it is missing or holds anything but references.
+    bool ReadKids(const std::string& nodeText, std::vector<std::int32_t>& kids);
     void XrefError(std::int64_t offset, std::int32_t root, std::int32_t info);
     void Grow(std::int64_t highest);
     // Sets an entry unless a newer section set it already.

@@ -5,7 +5,8 @@
 #include <limits>
 #include <set>
 
-#include "pdf/errors.h"
+#include "pdf/read_failures.h"
+#include "pdf/white_space.h"
 #include "platform/hex_digit.h"
 
 namespace vorn::pdf {
@@ -16,8 +17,21 @@ bool IsObjectTextBlank(int c) { return c == ' ' || c == '\r' || c == '\n' || c =
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsNumberChar(int c) { return IsDigit(c) || c == '-' || c == '.'; }
 
-[[noreturn]] void TypeMismatch() { throw RuntimeError(err::kTypeMismatch, "Type mismatch"); }
-[[noreturn]] void Overflow() { throw RuntimeError(err::kOverflow, "Overflow"); }
+[[noreturn]] void TypeMismatch() { Fail(ReadFailure::NumberUnreadable); }
+[[noreturn]] void Overflow() { Fail(ReadFailure::NumberOutOfRange); }
+
+// Place of the name `needle` ("/" and the key) at or after `from`, matched whole: the
+// character after it ends the name (a blank, a delimiter or the end of the text), so that
+// "/Count" is not found in "/Countx".
+std::size_t FindName(const std::string& text, const std::string& needle, std::size_t from) {
+    for (std::size_t d = text.find(needle, from); d != std::string::npos;
+         d = text.find(needle, d + 1)) {
+        const std::size_t after = d + needle.size();
+        if (after >= text.size() || IsPdfWhiteSpace(text[after]) || IsPdfDelimiter(text[after]))
+            return d;
+    }
+    return std::string::npos;
+}
 
 // Single-precision conversion with VB's range check.
 float ToSingle(double v) {
@@ -240,7 +254,7 @@ bool ParserBuffer::FindKey(std::string_view key, std::size_t start) {
     for (;;) {
         // State 1.
         if (d == std::string::npos || d < p)
-            d = text_.find(needle, p);
+            d = FindName(text_, needle, p);
         if (d == std::string::npos)
             return false;
         const std::size_t c = text_.find("<<", p);

@@ -57,7 +57,8 @@ public:
     // A reference "n g R": the object number, 0 when there is none.
     std::int32_t ReadRef();
     // Finds "/" + key in the dictionary text from `start` (npos = the current position); on
-    // success the position stands just past the key's name.
+    // success the position stands just past the key's name. The name is matched whole: a
+    // longer name that begins with the key ("/Countx", "/Length1") is not the key.
     bool FindKey(std::string_view key, std::size_t start = std::string::npos);
     // The value at the position as a text; `resolve` replaces a reference by the object's text.
     std::string ReadValue(bool resolve);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pdf/read_failures.h"
 #include "pdf/reader_file.h"
 
 namespace vorn::pdf {
@@ -52,7 +54,7 @@ struct SourceIndex {
     std::int32_t version = 0;             // header minor version minus 3 (1.4 gives 1)
     std::string key;                      // the path exactly as given: the cache key
     std::string path;                     // the path as given, for reopening the file
-    std::int32_t pageCount = 0;           // number of /Page objects found
+    std::int32_t pageCount = 0;           // number of pages found by a whole walk
     std::vector<SourcePage> pages;        // pages[0] is page 1
     std::vector<SourceXrefEntry> entries; // indexed by object number, from 0
     std::map<std::int32_t, SourceObjectStream> objectStreams; // decoded, by stream number
@@ -62,12 +64,12 @@ struct SourceIndex {
     std::int64_t fileSize = 0;   // size of the file when it was indexed
     std::int32_t rootObject = 0; // catalog
     std::int32_t infoObject = 0; // information dictionary
-    // Page tree check: the pages the walk found, the root's /Count (-1 when it has none),
-    // whether a /Kids reference led to no object, and whether the walk (or the index it walks)
+    // Page tree check: the pages the walk found, the root's /Count (-1 when it has none), why
+    // the tree is not whole (none when it is), and whether the walk (or the index it walks)
     // was stopped by an error. A damaged tree gives a page count of 0.
     std::int32_t walkedPages = 0;
     std::int32_t declaredPages = -1;
-    bool brokenKids = false;
+    std::optional<ReadFailure> treeFailure;
     bool walkFailed = false;
     // The last error recorded while the file was indexed (0 = none): what ImportPage raises
     // for a source whose pages could not be read.

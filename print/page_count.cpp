@@ -119,7 +119,8 @@ std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSetti
     request.whileWaiting = [&services] { services.dialogs().processEvents(); };
     request.stop = &services.stopRequest();
     const platform::ProcessResult result = services.processRunner().run(request);
-    if (!result.started || result.timedOut || result.stopped)
+    // A tool that did not end by itself gave no answer: its listing may be cut short.
+    if (!result.started || !result.exited || result.timedOut || result.stopped)
         return 0;
     return pageCountFromOutput(result.text());
 }

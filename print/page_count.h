@@ -4,8 +4,9 @@
 // vbPDF::GetInfo, on a fresh list of sources for every file, as a fresh engine instance would
 // run it) and, when that answers 0 (a file the reader cannot read, an encrypted one), the
 // outside page-count tool of the settings ([Programmi] cmdPAGINE, an argument vector such as
-// "qpdf --show-npages {pdf}") through the process runner: no shell, the path one argument of
-// its own, a time limit of cmdTIMEOUT seconds.
+// "qpdf --no-warn --show-pages {pdf}", whose listing of the pages it walks is counted) through
+// the process runner: no shell, the path one argument of its own, a time limit of cmdTIMEOUT
+// seconds.
 #pragma once
 
 #include "pdf/reader_diagnostics.h"
@@ -53,8 +54,9 @@ std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& 
 // cannot read; damaged cross-reference sections are reported to `diag` (may be null).
 std::int32_t engineCount(const std::filesystem::path& file, pdf::ReaderDiagnostics* diag);
 
-// The outside tool alone: 0 when the file is missing, the tool cannot be started, or the
-// first line of its output (blanks and a carriage return aside) is not a whole number.
+// The outside tool alone: the count of its output (page_count_output.h: the first line's
+// whole number, or the pages of a "page N:" listing); 0 when the file is missing, the tool
+// cannot be started or does not end by itself, or the output is neither form.
 std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
                                std::string_view pdfPath);
 

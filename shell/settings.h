@@ -329,7 +329,7 @@ struct IpTestSettings {
 // [Programmi] (site settings): argv templates of outside tools. A template is split at
 // blanks (double quotes group); "{pdf}", "{in}", "{out}", "{file}" stand for whole arguments.
 struct ToolSettings {
-    std::string cmdPAGINE;  // page count of a PDF, printed on the first line of its output
+    std::string cmdPAGINE;  // page count of a PDF: the first line of its output, or a page listing
     std::string cmdRIPARA;  // rewrite a damaged PDF {in} into {out}
     std::string cmdRIPARA2; // second repair tool, tried when the first leaves no {out}
     int cmdTIMEOUT = 0;     // seconds an outside tool may run before it is stopped

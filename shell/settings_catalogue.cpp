@@ -570,8 +570,10 @@ const Key<IP> iptest[] = {
 
 using T = ToolSettings;
 const Key<T> tools[] = {
-    // --no-warn: the warnings of a repaired file would come before the count in the output.
-    {"Programmi", "cmdPAGINE", Rule::Text, "qpdf --no-warn --show-npages {pdf}", nullptr,
+    // --show-pages lists the pages qpdf walks (--show-npages would print the root's /Count,
+    // which a damaged file may get wrong); --no-warn keeps a repaired file's warnings out of
+    // the listing, which a line of another form refuses.
+    {"Programmi", "cmdPAGINE", Rule::Text, "qpdf --no-warn --show-pages {pdf}", nullptr,
      &T::cmdPAGINE},
     {"Programmi", "cmdRIPARA", Rule::Text, "qpdf --decrypt {in} {out}", nullptr, &T::cmdRIPARA},
     {"Programmi", "cmdRIPARA2", Rule::Text,

@@ -266,7 +266,8 @@ const std::vector<KeyMeaning>& keyMeanings() {
         {"IPtest", "runAUTO", "1: the address check button starts released"},
         // [Programmi]
         {"Programmi", "cmdPAGINE",
-         "command that counts the pages of a PDF the engine cannot read ({pdf})"},
+         "command that counts the pages of a PDF the engine cannot read ({pdf}): its output's "
+         "first line is the count, or it lists the pages one \"page N:\" line each"},
         {"Programmi", "cmdRIPARA", "command that rewrites a damaged PDF ({in}, {out})"},
         {"Programmi", "cmdRIPARA2", "second repair command, used when the first leaves no output"},
         {"Programmi", "cmdTIMEOUT", "seconds an outside command may run before it is stopped"},

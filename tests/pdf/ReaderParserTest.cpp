@@ -42,10 +42,14 @@ TEST(ReaderParser, FindKeyAndReadValue) {
         {"<< /Subtype /Form /Type /XObject >>", "Type", false, "/XObject"},
         // A nested dictionary's own /Type comes after its "<<": the outer /Type is found.
         {"<< /Resources << /Type /Inner >> /Type /Outer >>", "Type", false, "/Outer"},
-        // Keys are plain substrings: "Length" stops inside /Length1 (and reads "1 7", two
-        // numbers without R), so the object reader searches for "Length ".
-        {"<< /Length1 7 /Length 9 >>", "Length", false, ""},
-        {"<< /Length1 7 /Length 9 >>", "Length ", false, "9"},
+        // Keys are matched whole: a longer name that begins with the key is another key.
+        {"<< /Length1 7 /Length 9 >>", "Length", false, "9"},
+        {"<< /Countx 9 /KidsOld [5 0 R] /Count 3 /Kids [1 0 R] >>", "Count", false, "3"},
+        {"<< /Countx 9 /KidsOld [5 0 R] /Count 3 /Kids [1 0 R] >>", "Kids", false, "[1 0 R]"},
+        {"<< /Count/Kids [1 0 R]>>", "Count", false, "/Kids"},
+        {"<< /Count(3)>>", "Count", false, "3"},
+        {"<< /Countx 9 >>", "Count", false, "<absent>"},
+        {"<< /Count", "Count", false, ""},
         // A name ends at "/" or ">", not at "]".
         {"<< /A /Name/B >>", "A", false, "/Name"},
         {"<< /A /Name>> >>", "A", false, "/Name"},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -146,9 +147,9 @@ TEST(Reader, DamagedAndCyclicFilesEndQuickly) {
         int pages;
         bool error;
     } cases[] = {
-        {"bad_prev_cycle.pdf", 2, false},   {"bad_kids_cycle.pdf", 1, false},
+        {"bad_prev_cycle.pdf", 2, false},   {"bad_kids_cycle.pdf", 0, true},
         {"bad_parent_cycle.pdf", 1, false}, {"bad_truncated.pdf", 0, true},
-        {"bad_lengths.pdf", 1, true},
+        {"bad_lengths.pdf", 0, true},
     };
     for (const Case& c : cases) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -232,8 +233,6 @@ TEST(Reader, PdfaMarks) {
 }
 
 TEST(Reader, PageTreeAndObjectStreamQuirks) {
-    Indexed tree;
-    EXPECT_EQ(tree.Run(Fixture("quirk_tree.pdf")), 2); // /Template and untyped kids add nothing
     Indexed one;
     EXPECT_EQ(one.Run(Fixture("quirk_one_member.pdf")), 1); // member found whatever its index
     // Free table entries do not hide the objects that /XRefStm defines.
@@ -318,39 +317,94 @@ TEST(Reader, ObjectsThroughEntries) {
 namespace vorn::pdf {
 namespace {
 
-// A damaged page tree answers 0 with error 321 (so that the caller asks the page-count tool),
-// and says what its walk found against the root's /Count.
-TEST(Reader, DamagedPageTreesAnswerZero) {
+// The page-tree walk, kind by kind: a count only when the tree is proven whole (every kid a
+// page or a node, none met twice, the root's /Count where it has one the number of pages,
+// at least one page), otherwise no pages and the error of its kind, recorded again by a later
+// question about the same file. The pages the walk found are kept for the caller's warning.
+TEST(Reader, PageTreesAreCountedOnlyWhenWhole) {
     struct Case {
         const char* name;
+        std::int32_t pages;
+        std::optional<ReadFailure> failure;
         std::int32_t walked, declared;
-        bool broken;
     } cases[] = {
-        {"bad_tree_broken_kid.pdf", 2, 3, true}, // a /Kids offset that lands inside another object
-        {"bad_tree_no_type.pdf", 1, 2, false},   // a page without /Type
-        {"bad_tree_nested.pdf", 1, 2, false},    // a nested /Type found before the page's
+        // Counted: a page without /Type that is one by its keys (a leaf whose /Parent is the
+        // node), with and without a root /Count; keys that begin with /Count and /Kids.
+        {"quirk_tree_no_count_no_type.pdf", 3, {}, 3, -1},
+        {"bad_tree_no_type.pdf", 2, {}, 2, 2},
+        {"hand_tree_longer_keys.pdf", 3, {}, 3, 3},
+        // Refused.
+        {"bad_tree_no_catalog.pdf", 0, ReadFailure::NoCatalog, 0, -1},
+        {"bad_tree_root_page.pdf", 0, ReadFailure::RootNotPages, 0, -1},
+        {"bad_tree_swapped_table.pdf", 0, ReadFailure::RootNotPages, 0, -1},
+        {"bad_tree_swapped_stream.pdf", 0, ReadFailure::RootNotPages, 0, -1},
+        {"bad_tree_objstm_shifted.pdf", 0, ReadFailure::RootNotPages, 0, -1},
+        {"bad_tree_broken_kid.pdf", 0, ReadFailure::KidUnresolved, 2, -1},
+        {"bad_tree_kid_missing.pdf", 0, ReadFailure::KidUnresolved, 3, -1},
+        {"bad_tree_kid_no_type.pdf", 0, ReadFailure::KidWrongType, 2, -1},
+        {"bad_tree_kid_template.pdf", 0, ReadFailure::KidWrongType, 2, -1},
+        {"bad_tree_nested.pdf", 0, ReadFailure::KidWrongType, 1, -1},
+        {"quirk_tree.pdf", 0, ReadFailure::KidWrongType, 3, -1},
+        {"bad_tree_kids_null.pdf", 0, ReadFailure::KidsUnreadable, 0, -1},
+        {"bad_tree_kid_twice.pdf", 0, ReadFailure::NodeMetTwice, 3, -1},
+        {"bad_kids_cycle.pdf", 0, ReadFailure::NodeMetTwice, 1, -1},
+        {"bad_tree_count_string.pdf", 0, ReadFailure::CountUnreadable, 3, -1},
+        {"bad_tree_count_missing_ref.pdf", 0, ReadFailure::CountUnreadable, 3, -1},
+        {"bad_tree_count_high.pdf", 0, ReadFailure::CountDisagrees, 3, 8},
+        {"bad_tree_count_low.pdf", 0, ReadFailure::CountDisagrees, 3, 2},
+        {"bad_tree_empty.pdf", 0, ReadFailure::NoPages, 0, 0},
     };
+    std::set<ReadFailure> covered;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Indexed ix;
-        EXPECT_EQ(ix.Run(Fixture(c.name)), 0) << c.name;
-        ASSERT_FALSE(ix.errors.empty()) << c.name;
-        EXPECT_EQ(ix.errors.back(), 321) << c.name;
-        EXPECT_TRUE(ix.info.damagedTree) << c.name;
-        EXPECT_EQ(ix.info.walkedPages, c.walked) << c.name;
-        EXPECT_EQ(ix.info.declaredPages, c.declared) << c.name;
-        EXPECT_EQ(ix.sources.at(0).brokenKids, c.broken) << c.name;
+        ASSERT_EQ(ix.Run(Fixture(c.name)), c.pages);
+        ASSERT_EQ(ix.sources.size(), 1u);
+        const SourceDocument& doc = ix.sources[0];
+        EXPECT_EQ(doc.treeFailure, c.failure);
+        EXPECT_EQ(ix.info.walkedPages, c.walked);
+        EXPECT_EQ(ix.info.declaredPages, c.declared);
+        // Pages found in a tree that is not whole: the caller compares them with the tool's.
+        EXPECT_EQ(ix.info.damagedTree, c.failure.has_value() && c.walked > 0);
         float w = 0, h = 0;
         std::int16_t r = 0;
-        EXPECT_FALSE(ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), 1, 1, w, h,
-                                      r, nullptr));
+        EXPECT_EQ(ReadPageGeometry(ix.sources, ix.current, Fixture(c.name).string(), 1, 1, w, h, r,
+                                   nullptr),
+                  c.pages > 0);
+        if (!c.failure) {
+            EXPECT_TRUE(ix.errors.empty()) << ::testing::PrintToString(ix.errors);
+            continue;
+        }
+        covered.insert(*c.failure);
+        const ReadFailureKind& kind = FailureKind(*c.failure);
+        ASSERT_EQ(ix.errors, std::vector<int>{kind.number});
+        EXPECT_EQ(doc.errorText, kind.description);
+        // Asked again, the source kept in the list answers 0 with its error once more.
+        ix.errors.clear();
+        EXPECT_EQ(ix.Run(Fixture(c.name)), 0);
+        EXPECT_EQ(ix.errors, std::vector<int>{kind.number});
     }
-    // Sound trees are not touched by the check, a kid without /Type that /Count agrees with
-    // included.
-    for (const char* name : {"quirk_tree.pdf", "hand_inherited.pdf", "bad_kids_cycle.pdf"}) {
-        Indexed ix;
-        EXPECT_GT(ix.Run(Fixture(name)), 0) << name;
-        EXPECT_FALSE(ix.info.damagedTree) << name;
+    // Every kind of the page tree is made by one of the files.
+    for (ReadFailure f = ReadFailure::NoCatalog; f <= ReadFailure::NoPages;
+         f = static_cast<ReadFailure>(static_cast<int>(f) + 1))
+        EXPECT_TRUE(covered.count(f)) << FailureKind(f).description;
+}
+
+// The failure table: every kind once with an error number and a description of its own
+// among the page tree's (the texts of the run-time errors are their usual ones).
+TEST(Reader, FailureKindsHaveTheirNumberAndText) {
+    std::set<std::string> texts;
+    for (const ReadFailureKind& k : kReadFailures) {
+        EXPECT_GT(k.number, 0);
+        EXPECT_EQ(ReadError(k.failure).number(), k.number);
+        EXPECT_STREQ(ReadError(k.failure).what(), k.description);
+        if (k.failure >= ReadFailure::NoCatalog) {
+            EXPECT_TRUE(texts.insert(k.description).second) << k.description;
+        } else if (k.failure != ReadFailure::Encrypted) {
+            EXPECT_STREQ(k.description, ErrorText(k.number));
+        }
     }
+    EXPECT_STREQ(FailureKind(ReadFailure::Encrypted).description, "Invalid file format");
 }
 
 // A free entry of a newer update deletes its object: the older section's copy stays gone.
@@ -524,6 +578,25 @@ int QpdfPages(const fs::path& f) {
     return std::atoi(n.c_str());
 }
 
+// The pages qpdf walks (the "page N:" lines of its listing); -1 when qpdf cannot list them.
+int QpdfWalkedPages(const fs::path& f) {
+    int st = 0;
+    const std::string out =
+        RunTool("qpdf --no-warn --show-pages " + Quote(f.string()) + " 2>/dev/null", &st);
+    if (st != 0 && st != 3)
+        return -1;
+    static const std::regex pageLine("^page [0-9]+: ");
+    int pages = 0;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t lf = std::min(out.find('\n', at), out.size());
+        if (std::regex_search(out.substr(at, lf - at), pageLine))
+            ++pages;
+        at = lf + 1;
+    }
+    return pages;
+}
+
 // A walk stopped by an error answers no pages, with that error, so that the caller asks the
 // page-count tool: never the pages found before the error. qpdf counts every page of these.
 TEST(Reader, WalksStoppedByAnErrorAnswerNoPages) {
@@ -668,34 +741,40 @@ namespace vorn::pdf {
 namespace {
 
 // The differential check of page counts: the reader against qpdf over every reader fixture
-// and over cut and byte-flipped copies of a few. Equal, or refused (no pages, with an error or
-// a diagnostic recorded, so that the caller asks the page-count tool); never another count.
-// (Some flipped copies qpdf cannot count at all while the reader reads them: their count must
-// be the one the root's /Count declares.)
+// and over cut and byte-flipped copies of a few. A count the reader answers is the number of
+// pages qpdf walks and, where qpdf reads a root /Count, that number too; otherwise the reader
+// refuses (no pages, with its error recorded, so that the caller asks the page-count tool).
+// Never another count, and never a 0 without its error. (Some flipped copies qpdf cannot read
+// at all while the reader reads them: their count must be the one the root's /Count declares.)
 TEST(Reader, PageCountsAgreeWithQpdfOrAreRefused) {
     test::TempDir dir("differential");
     struct Tally {
         int equal = 0, refused = 0, beyondQpdf = 0;
     } tally;
     const auto check = [&](const fs::path& f, const std::string& what) {
-        const int qpdf = QpdfPages(f);
+        const int declared = QpdfPages(f);
+        const int walked = QpdfWalkedPages(f);
         Indexed ix;
         const std::int32_t pages = ix.Run(f);
-        if (pages > 0 && qpdf > 0) {
-            EXPECT_EQ(pages, qpdf) << what;
+        if (pages > 0 && (walked > 0 || declared > 0)) {
+            if (walked > 0) {
+                EXPECT_EQ(pages, walked) << what << ": qpdf's walk";
+            }
+            if (declared > 0) {
+                EXPECT_EQ(pages, declared) << what << ": qpdf's /Count";
+            }
             ++tally.equal;
         } else if (pages > 0) {
             // A copy qpdf cannot count: the count stands only when the root's /Count proves
             // it and nothing was recorded.
-            EXPECT_EQ(ix.info.declaredPages, pages) << what << ": qpdf " << qpdf;
+            EXPECT_EQ(ix.info.declaredPages, pages) << what << ": qpdf " << declared;
             EXPECT_TRUE(ix.errors.empty() && ix.sink.lines.empty()) << what;
             ++tally.beyondQpdf;
         } else {
-            // No pages: refused with its error or diagnostic, or a file without pages.
-            const bool recorded = !ix.errors.empty() || !ix.sink.lines.empty();
-            EXPECT_TRUE(recorded || qpdf == 0)
-                << what << ": 0 pages, nothing recorded, qpdf " << qpdf;
-            ++(recorded ? tally.refused : tally.equal);
+            // No pages: refused, with its error.
+            EXPECT_FALSE(ix.errors.empty())
+                << what << ": 0 pages, nothing recorded, qpdf " << declared << "/" << walked;
+            ++tally.refused;
         }
     };
     std::vector<fs::path> fixtures;

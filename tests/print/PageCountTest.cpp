@@ -88,18 +88,18 @@ TEST_F(PageCount, FilesTheReaderRefusesAreCountedByTheTool) {
     EXPECT_EQ(count("X:\\cut.pdf"), 0);
 }
 
-// A damaged page tree makes the engine answer 0: the tool counts the file, and where its count
-// differs from the pages the engine's walk found, one warning names the file and both counts,
-// once however often the file is counted.
+// A page tree the engine cannot prove whole makes it answer 0: the default tool counts the
+// pages it walks, and where its count differs from the pages the engine's walk found, one
+// warning names the file and both counts, once however often the file is counted. A /Count
+// that lies is not the tool's answer: the letter is counted with the pages it has.
 TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
     const fs::path fixtures = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/reader";
     struct Case {
         const char* name;
         int pages;
-        const char* warning;
+        const char* warning; // nullptr: the tool agrees with the walk
     } cases[] = {
         {"bad_tree_broken_kid.pdf", 3, "lettore PDF 2, programma esterno 3"},
-        {"bad_tree_no_type.pdf", 2, "lettore PDF 1, programma esterno 2"},
         {"bad_tree_nested.pdf", 2, "lettore PDF 1, programma esterno 2"},
         // Walks stopped by an error: a damaged object stream holding pages or their node, a
         // damaged hexadecimal /Type; and a /Type name written with an escape.
@@ -107,25 +107,34 @@ TEST_F(PageCount, DamagedPageTreesAreCountedByTheTool) {
         {"bad_count_objstm_node.pdf", 3, "lettore PDF 1, programma esterno 3"},
         {"bad_count_hex_type.pdf", 3, "lettore PDF 1, programma esterno 3"},
         {"bad_count_name_type.pdf", 3, "lettore PDF 2, programma esterno 3"},
+        // The root's /Count says 8, 2, or nothing a number: three pages, as both walks find.
+        {"bad_tree_count_high.pdf", 3, nullptr},
+        {"bad_tree_count_low.pdf", 3, nullptr},
+        {"bad_tree_count_string.pdf", 3, nullptr},
+        // A page listed twice: qpdf lists it twice.
+        {"bad_tree_kid_twice.pdf", 4, "lettore PDF 3, programma esterno 4"},
+        // The node's offset swapped with a page's: the engine finds no pages to compare.
+        {"bad_tree_swapped_table.pdf", 3, nullptr},
     };
-    constexpr std::size_t kCases = sizeof cases / sizeof cases[0];
+    std::vector<std::string> warnings;
     for (const Case& c : cases) {
         fs::copy_file(fixtures / c.name, docs / c.name);
         const std::string path = std::string("X:\\") + c.name;
         EXPECT_EQ(count(path), c.pages) << c.name;
         EXPECT_EQ(count(path), c.pages) << c.name;
+        if (c.warning)
+            warnings.push_back(
+                std::string("ATTENZIONE ******************** pdf_getPAGES: PAGINE DISCORDI [X:\\") +
+                c.name + "] " + c.warning);
     }
-    const std::vector<std::string> lines = log();
-    ASSERT_EQ(lines.size(), kCases);
-    for (std::size_t k = 0; k < kCases; ++k)
-        EXPECT_EQ(
-            lines[k],
-            std::string("ATTENZIONE ******************** pdf_getPAGES: PAGINE DISCORDI [X:\\") +
-                cases[k].name + "] " + cases[k].warning);
-    // A tool that agrees with the walk writes nothing (the root's /Count was the odd one).
-    tools.cmdPAGINE = "printf 1";
-    EXPECT_EQ(count("X:\\bad_tree_no_type.pdf"), 1);
-    EXPECT_EQ(log().size(), kCases);
+    EXPECT_EQ(log(), warnings);
+    // The same files through a tool that prints the root's /Count: the lie is its answer,
+    // and the warning tells it.
+    tools.cmdPAGINE = "qpdf --no-warn --show-npages {pdf}";
+    EXPECT_EQ(count("X:\\bad_tree_count_high.pdf"), 8);
+    ASSERT_EQ(log().size(), warnings.size() + 1);
+    EXPECT_EQ(log().back(), "ATTENZIONE ******************** pdf_getPAGES: PAGINE DISCORDI "
+                            "[X:\\bad_tree_count_high.pdf] lettore PDF 3, programma esterno 8");
 }
 
 // A number out of the reader's range is a damaged file: the engine answers 0 and the tool is
@@ -145,7 +154,9 @@ TEST_F(PageCount, NumbersOutOfTheReadersRangeAreCountedByTheTool) {
     EXPECT_EQ(files, 11);
 }
 
-TEST_F(PageCount, TheToolsFirstOutputLineMustBeAWholeNumber) {
+// The tool's output is a count on its first line, or a listing of the pages, one "page N:"
+// line each, counted only when every line is of the listing and it ends with its line feed.
+TEST_F(PageCount, TheToolsOutputIsACountOrAWholeListing) {
     makePdf(docs / "a.pdf", 2);
     struct Case {
         const char* argv;
@@ -153,6 +164,7 @@ TEST_F(PageCount, TheToolsFirstOutputLineMustBeAWholeNumber) {
     };
     const Case cases[] = {
         {"qpdf --no-warn --show-npages {pdf}", 2},
+        {"qpdf --no-warn --show-pages {pdf}", 2},
         {"printf \"  7 \\r\\nrest\\n\"", 7},   // blanks and the CR around it do not count
         {"printf \"9\"", 9},                   // no line feed at all
         {"echo pages: {pdf}", 0},              // a message instead of a number
@@ -160,14 +172,28 @@ TEST_F(PageCount, TheToolsFirstOutputLineMustBeAWholeNumber) {
         {"true {pdf}", 0},                     // no output
         {"/nonexistent/pagecounter {pdf}", 0}, // no tool
         {"", 0},
+        // Listings: detail lines indented, CR LF line ends.
+        {"printf \"page 1: 3 0 R\\n  content:\\n    4 0 R\\npage 2: 5 0 R\\n\"", 2},
+        {"printf \"page 1: 3 0 R\\r\\npage 2: 5 0 R\\r\\npage 3: 7 0 R\\r\\n\"", 3},
+        {"printf \"page 1: 3 0 R\\npage 3: 5 0 R\\n\"", 0}, // a page missing from the numbers
+        {"printf \"page 2: 3 0 R\\n\"", 0},                 // not from page 1
+        {"printf \"page 1: 3 0 R\\npage 1: 3 0 R\\n\"", 0}, // a number twice
+        {"printf \"page 1: 3 0 R\\npage 2: 5 0 R\"", 0},    // cut before its line feed
+        {"printf \"page 1: 3 0 R\\nqpdf: damaged file\\n\"", 0},
+        {"printf \"WARNING: repaired\\npage 1: 3 0 R\\n\"", 0},
+        {"printf \"page 1: 3 0 R\\n\\npage 2: 5 0 R\\n\"", 0}, // an empty line
+        {"printf \"page 1 3 0 R\\n\"", 0},                     // no colon
+        {"printf \"page x: 3 0 R\\n\"", 0},
+        // A listing cut short by a signal: the tool did not end by itself.
+        {"sh -c \"printf 'page 1: 3 0 R\\n'; kill -9 $$\"", 0},
     };
     for (const Case& c : cases) {
         tools.cmdPAGINE = c.argv;
         EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\a.pdf"), c.pages) << c.argv;
     }
-    // The file's path is one argument of its own, whatever it holds.
+    // The file's path is one argument of its own, whatever it holds (the default tool).
     makePdf(docs / "a b;$(x).pdf", 3);
-    tools.cmdPAGINE = "qpdf --no-warn --show-npages {pdf}";
+    tools.cmdPAGINE = shell::Settings().tools.cmdPAGINE;
     EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\a b;$(x).pdf"), 3);
     EXPECT_EQ(print::pdf_getPAGES_CPDF(*fx.services, tools, "X:\\none.pdf"), 0);
     EXPECT_TRUE(log().empty());

@@ -189,7 +189,7 @@ TEST(SettingsReaders, EveryDefaultWhenTheKeysAreMissing) {
 
     EXPECT_EQ(s.report.dest0000, "");
     EXPECT_EQ(s.ip.runAUTO, 0);
-    EXPECT_EQ(s.tools.cmdPAGINE, "qpdf --no-warn --show-npages {pdf}");
+    EXPECT_EQ(s.tools.cmdPAGINE, "qpdf --no-warn --show-pages {pdf}");
     EXPECT_EQ(s.tools.cmdTIMEOUT, 300);
     const shell::PeerLimitSettings& l = s.limits;
     EXPECT_EQ(l.maxUNZIPFILES, 10000);
