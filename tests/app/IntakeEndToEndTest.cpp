@@ -5,7 +5,8 @@
 // the SMTP login without TLS is logged once; a production database that cannot be written holds
 // new documents back, said once, until it can; a metadata file over its limit is refused once
 // without being read; a FIFO or a link planted at a metadata file or a PDF is refused once before
-// a code is taken, and SIGTERM still ends the server. Mails go to the loopback sink.
+// a code is taken, and SIGTERM still ends the server; a letter whose page tree's /Count lies is
+// listed and recorded with the pages it has. Mails go to the loopback sink.
 #include "support/program_folder.h"
 
 #include "platform/list_table.h"
@@ -383,4 +384,49 @@ TEST(IntakeEndToEnd, PlantedLinksAndFifosAreRefusedOnceBeforeACodeIsTaken) {
     }
     // The file a link names was neither read into the list nor replaced.
     EXPECT_EQ(TestFolder::read(outside / (pairName(32, "JA", "JO") + ".txt")), outsideRecord);
+}
+
+// Letters whose page tree's /Count lies (8 and 2 for three pages) and one whose /Count is no
+// number: the engine refuses the count, the default page-count tool counts the pages it walks,
+// and the intake lists and records each letter with the three pages it has, without a word of
+// disagreement (the tool agrees with the engine's walk).
+TEST(IntakeEndToEnd, ALetterWhoseCountLiesIsRecordedWithThePagesItHas) {
+    IntakeProgram p;
+    const fs::path db = p.f.dir / "VornSERVER_ZIRA.mdb";
+    ASSERT_EQ(vorn::test::shell("sqlite3 '" + db.string() +
+                                "' < '" VORN_SOURCE_DIR
+                                "/backoffice/schema/production_db.sql' && echo ok"),
+              "ok\n");
+    const fs::path fixtures = fs::path(VORN_SOURCE_DIR) / "tests/pdf/fixtures/reader";
+    const struct {
+        int n;
+        const char* fixture;
+    } letters[] = {{41, "bad_tree_count_high.pdf"},
+                   {42, "bad_tree_count_low.pdf"},
+                   {43, "bad_tree_count_string.pdf"}};
+    for (const auto& l : letters) {
+        const std::string name = pairName(l.n, "JA", "JO");
+        writeWaitingPair(p.intake, name);
+        fs::copy_file(fixtures / l.fixture, p.intake / (name + ".pdf"),
+                      fs::copy_options::overwrite_existing);
+    }
+    const fs::path dump = p.f.dir / "dump.txt";
+    p.run("menu f_LEGGI\ndump " + dump.string() + "\n");
+
+    const std::vector<std::string> rows = dumpBlock(p.f.read("dump.txt"), "lvwFILE");
+    for (const auto& l : letters) {
+        SCOPED_TRACE(l.fixture);
+        const std::string name = pairName(l.n, "JA", "JO");
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return r.find("\t" + name) != std::string::npos;
+        });
+        ASSERT_NE(row, rows.end()) << ::testing::PrintToString(rows);
+        // Columns: number, metadata name, pages, ...
+        const std::size_t a = row->find('\t'), b = row->find('\t', a + 1);
+        EXPECT_EQ(row->substr(b + 1, row->find('\t', b + 1) - b - 1), "3") << *row;
+        EXPECT_EQ(vorn::test::sqlite3(db, "SELECT pagine FROM Posta_BACKUP WHERE clsid = '" +
+                                              clsid(l.n) + "'"),
+                  "3\n");
+    }
+    EXPECT_EQ(countLines(p.f.log(), "PAGINE DISCORDI"), 0u) << ::testing::PrintToString(p.f.log());
 }
