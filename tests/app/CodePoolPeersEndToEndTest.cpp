@@ -4,6 +4,7 @@
 // its own way with its log lines, within the statement or connect limit and the memory bound;
 // an unreachable server is asked once per back-off time; nothing follows the closing lines.
 #include "platform/db/mariadb_test_env.h"
+#include "platform/net/mail_sink.h"
 #include "support/daily_log.h"
 #include "support/program_folder.h"
 #include "support/stalling_mariadb.h"
@@ -201,4 +202,76 @@ TEST(CodePoolPeersEndToEnd, TlsRequiredRefusesTheTestServerWithoutTls) {
     // The code is still in the pool.
     vorn::platform::db::MariaDbConnection c(pool.endpoint());
     EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc").scalar(), "1");
+}
+
+// A pool whose first rows hold no code (texts, a separator, a sign, a fraction, an exponent, a
+// number of 30 digits, NULL, a line break) before its good ones: each document gets the next
+// good code, each bad row is named in one line and one alert mail however many documents and
+// scans pass it, and stays in the table as it stood.
+TEST(CodePoolPeersEndToEnd, RowsThatHoldNoCodeAreNamedOnceAndThePoolGoesOn) {
+    namespace vt = vorn::testing;
+    const vorn::platform::db::MariaDbEndpoint db = vorn::testenv::testMariaDb();
+    vorn::testenv::ScratchDatabase pool("badrows");
+    const std::vector<std::string> bad = {"abc",     "777|888",   "123456789012345678901234567890",
+                                          "-5",      "12.75",     "1.5e10",
+                                          "123;456", "555\r\n666"};
+    {
+        vorn::platform::db::MariaDbConnection c(pool.endpoint());
+        c.exec("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc VARCHAR(64))");
+        int id = 1;
+        for (const std::string& v : bad)
+            c.exec("INSERT INTO codici_racc VALUES (?, ?)", {std::int64_t{id++}, v});
+        c.exec("INSERT INTO codici_racc VALUES (9, NULL), (10, '')");
+        for (int n = 0; n < 10; ++n)
+            c.exec("INSERT INTO codici_racc VALUES (?, ?)",
+                   {std::int64_t{20 + n}, std::to_string(4100000000LL + n)});
+    }
+    const vt::MailSink sink = vt::mailSinkFromEnv();
+    const std::string tag = vt::uniqueTag("badrows");
+    ProgramFolder f(
+        true,
+        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(sink.port) +
+            "\r\nsenderMAIL=" + sink.user + "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
+            "@test.invalid\r\n[DU_QE]\r\nduSQL8=127.0.0.1\r\nduSQL8po=" + std::to_string(db.port) +
+            "\r\nduSQL8id=" + db.user + "\r\nduSQL8pw=" + db.password +
+            "\r\nduDATABASE=" + pool.name() + "\r\n",
+        "avviARE=0\r\n");
+    const fs::path dump = f.dir / "dump.txt";
+    // Two documents in the first scan, a third one before the second scan.
+    ServerRun run(f, "wait 3\nmenu f_LEGGI\nwait 5\nmenu f_LEGGI\ndump " + dump.string() + "\n", 2);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return fs::exists(run.intake() / (kDocClsid + std::string("2.001"))) || run.p->poll();
+        },
+        60s))
+        << joinedLines(f.log());
+    writeWaitingPair(run.intake(), docName(3));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run.p->poll(); }, 60s));
+    ASSERT_TRUE(run.close());
+
+    // Each document has its own good code, in the pool's order.
+    for (int n = 1; n <= 3; ++n) {
+        const std::string receipt =
+            TestFolder::read(run.intake() / (kDocClsid + std::to_string(n) + ".001"));
+        EXPECT_NE(receipt.find("\r\n0" + std::to_string(4100000000LL + n - 1) + "\r\n"),
+                  std::string::npos)
+            << receipt;
+    }
+    // One line and one mail per bad row, however many documents and scans passed it.
+    const auto log = f.log();
+    EXPECT_EQ(countLines(log, "non contiene un codice valido"), bad.size() + 1) << joinedLines(log);
+    EXPECT_EQ(countLines(log, "(|555\\x0D\\x0A666|)"), 1u) << joinedLines(log);
+    size_t mails = 0;
+    for (const auto& m : vt::readMails(sink, tag))
+        mails += m["subject"].get<std::string>().find(
+                     "CODICE DI TRACCIAMENTO NON VALIDO NEL POOL") != std::string::npos;
+    EXPECT_EQ(mails, bad.size() + 1);
+    EXPECT_EQ(countLines(log, "nessun codice di tracciamento"), 0u) << joinedLines(log);
+    // The bad rows stand as they were; the empty one and the three codes are spent.
+    vorn::platform::db::MariaDbConnection c(pool.endpoint());
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc WHERE id < 10").scalar(), "9");
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc WHERE id = 9 AND numracc IS NULL").scalar(),
+              "1");
+    EXPECT_EQ(c.query("SELECT numracc FROM codici_racc WHERE id = 8").scalar(), "555\r\n666");
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc WHERE id >= 10").scalar(), "7");
 }
