@@ -237,8 +237,8 @@ const Key<C> counters[] = {
 };
 
 using P = PrintSettings;
+// Read by initINI.
 const Key<P> print[] = {
-    // Read by initINI.
     {"ModuloEtichette", "etiMODULO", Rule::Text, "OXEL_ModuloEtichette.jpg", nullptr,
      &P::etiMODULO},
     {"ModuloEtichette", "etiPAGINABIANCA", Rule::Text, "EmptyPage.pdf", nullptr,
@@ -274,7 +274,11 @@ const Key<P> print[] = {
      &P::cartSMART_2},
     {"ModuloEtichette", "etiMODULO", Rule::Text, "____misc\\OXEL_ModuloEtichette.jpg", nullptr,
      &P::etiMODULO2},
-    // Read by initINI_PDF: the cover-page layout, row by row, then the approval codes.
+};
+
+// Read by initINI_PDF, at start-up and before every job: the cover-page layout, the approval
+// codes and the box-label texts.
+const Key<P> printLayout[] = {
     {"Frontespizio", "logoLEFT", Rule::Positive, "18", nullptr, &P::logoLEFT},
     {"Frontespizio", "logoTOP", Rule::Positive, "6", nullptr, &P::logoTOP},
     {"Frontespizio", "logoWIDTH", Rule::Positive, "40", nullptr, &P::logoWIDTH},
@@ -522,8 +526,8 @@ const Key<B> backup[] = {
 };
 
 using I = Industria40Settings;
+// Read by initINI.
 const Key<I> i40[] = {
-    // Read by initINI.
     {"Industria40", "kyoEFI", Rule::UrlNoSlash, site::kPrintServerUrl, nullptr, &I::kyoEFI},
     {"Industria40", "kyoUSR", Rule::Text, "admin", nullptr, &I::kyoUSR},
     {"Industria40", "kyoPSW", Rule::Text, "", nullptr, &I::kyoPSW},
@@ -543,7 +547,10 @@ const Key<I> i40[] = {
     {"Industria40", "kyoALLE", Rule::Number, "19", nullptr, &I::kyoALLE},
     // Site setting; default tlsCAFILE (set by the reader).
     {"Industria40", "kyoCAFILE", Rule::Text, nullptr, nullptr, &I::kyoCAFILE},
-    // Read by initINI_I40.
+};
+
+// Read by initINI_I40, at start-up and before every job: the peers' shares.
+const Key<I> i40Shares[] = {
     {"Industria40", "drive", Rule::Text, "L:", "impostazioni|i40DRV", &I::drive},
     {"Industria40", "quadient", Rule::Folder, site::kInserterDropShare, "impostazioni|i40QUAD",
      &I::quadient},
@@ -576,7 +583,8 @@ const Key<T> tools[] = {
     {"Programmi", "cmdRIPARA", Rule::Text, "qpdf --decrypt {in} {out}", nullptr, &T::cmdRIPARA},
     {"Programmi", "cmdRIPARA2", Rule::Text,
      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o {out} {in}", nullptr, &T::cmdRIPARA2},
-    {"Programmi", "cmdTIMEOUT", Rule::Number, "300", nullptr, &T::cmdTIMEOUT},
+    // 0 or less would let a tool run without any limit.
+    {"Programmi", "cmdTIMEOUT", Rule::Positive, "300", nullptr, &T::cmdTIMEOUT},
     {"Programmi", "cmdAPRI", Rule::Text, "xdg-open {file}", nullptr, &T::cmdAPRI},
     {"Programmi", "cmdLOG", Rule::Text, "l3afpad {file}", nullptr, &T::cmdLOG},
 };
@@ -609,6 +617,7 @@ const std::span<const Key<SftpSettings>> kSftp{sftp};
 const std::span<const Key<MultiSendSettings>> kMulti{multi};
 const std::span<const Key<CounterSettings>> kCounters{counters};
 const std::span<const Key<PrintSettings>> kPrint{print};
+const std::span<const Key<PrintSettings>> kPrintLayout{printLayout};
 const std::span<const Key<PostcardLayout>> kCartSmart{cartSmart};
 const std::span<const Key<PostcardLayout>> kCartMarket{cartMarket};
 const std::span<const Key<MySqlSettings>> kMySql{mysql};
@@ -617,6 +626,7 @@ const std::span<const Key<DuContract>> kDuQE{duQE};
 const std::span<const Key<DuContract>> kDuVM{duVM};
 const std::span<const Key<BackupSettings>> kBackup{backup};
 const std::span<const Key<Industria40Settings>> kI40{i40};
+const std::span<const Key<Industria40Settings>> kI40Shares{i40Shares};
 const std::span<const Key<ReportSettings>> kReport{report};
 const std::span<const Key<IpTestSettings>> kIpTest{iptest};
 const std::span<const Key<ToolSettings>> kTools{tools};

@@ -134,12 +134,14 @@ std::vector<KeyReference> settingsReference() {
     add(kMulti, out, seen);
     add(kCounters, out, seen);
     add(kPrint, out, seen);
+    add(kPrintLayout, out, seen);
     add(kMySql, out, seen);
     add(kDu, out, seen);
     add(kDuQE, out, seen);
     add(kDuVM, out, seen);
     add(kBackup, out, seen);
     add(kI40, out, seen);
+    add(kI40Shares, out, seen);
     add(kReport, out, seen);
     add(kIpTest, out, seen);
     add(kTools, out, seen);

@@ -76,12 +76,14 @@ TEST(SettingsCatalogue, KeysRowsSecretsAndDefaultsAreConsistent) {
     check(kMulti, seen);
     check(kCounters, seen);
     check(kPrint, seen);
+    check(kPrintLayout, seen);
     check(kMySql, seen);
     check(kDu, seen);
     check(kDuQE, seen);
     check(kDuVM, seen);
     check(kBackup, seen);
     check(kI40, seen);
+    check(kI40Shares, seen);
     check(kReport, seen);
     check(kIpTest, seen);
     check(kTools, seen);
@@ -100,10 +102,9 @@ TEST(SettingsCatalogue, ChecksOfTheRules) {
     EXPECT_TRUE(checkText(Rule::UrlNoSlash, 0, "https://h//", t));
     EXPECT_EQ(t, "https://h/");
     int i = -1;
-    EXPECT_TRUE(checkInt(Rule::TimerMs, "2499", i));
-    EXPECT_EQ(i, 10000);
-    EXPECT_TRUE(checkInt(Rule::TimerMs, "60000.4", i));
-    EXPECT_EQ(i, 10000);
+    // Outside the range the default (10,000) stays.
+    EXPECT_FALSE(checkInt(Rule::TimerMs, "2499", i));
+    EXPECT_FALSE(checkInt(Rule::TimerMs, "60000.4", i));
     EXPECT_TRUE(checkInt(Rule::TimerMs, "59999.6", i));
     EXPECT_EQ(i, 60000);
     EXPECT_FALSE(checkInt(Rule::Number, "-0", i));
