@@ -86,3 +86,41 @@ TEST(StopNoticeEndToEnd, ASlowMailServerDoesNotHoldTheClose) {
         EXPECT_EQ(tarpit.connections(), 2);
     }
 }
+
+// The close's limit is the INI's own ([Notifiche] stopTIMEOUT, the last row of its section), and
+// a limit the INI sets to what would be no limit ([Programmi] cmdTIMEOUT=-5) keeps its default,
+// named in one line of the start-up.
+TEST(StopNoticeEndToEnd, TheStopTimeoutOfTheIniHoldsAndARefusedLimitIsNamedOnce) {
+    TarpitSmtp tarpit(std::chrono::seconds(20), 2);
+    ProgramFolder f(
+        true,
+        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(tarpit.port()) +
+            "\r\nsenderTLS=none\r\nmailWNG1=staff@test.invalid\r\nnotifySTOP=1\r\n"
+            "stopTIMEOUT=1\r\n[Programmi]\r\ncmdTIMEOUT=-5\r\n",
+        "avviARE=0\r\n");
+    TestFolder::write(f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
+                      marketPool(150));
+    Program program(f.dir / "vornserver",
+                    {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (f.dir / "xdg").string(),
+                     "VORN_DIALOGS=" + (f.dir / "answers.txt").string(),
+                     "VORN_TRANSCRIPT=" + (f.dir / "t.txt").string()});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto log = f.log();
+            return std::find(log.begin(), log.end(), "MAIL SEND WARNING: FINE, email inviate") !=
+                   log.end();
+        },
+        120s));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.stop(10s), 0) << f.read("stdout.txt");
+    const auto took = std::chrono::steady_clock::now() - asked;
+    // The stop notice was given up after 1 s, not after the default 5 s.
+    EXPECT_LT(took, 4s);
+    const auto log = f.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "ATTENZIONE impostazione rifiutata: [Programmi] cmdTIMEOUT=-5, resta il "
+                         "valore predefinito 300"),
+              1);
+    EXPECT_EQ(tarpit.connections(), 2);
+}
