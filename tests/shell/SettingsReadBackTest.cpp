@@ -118,8 +118,8 @@ public:
             KeyIo io;
             io.read = [&](const std::string&, const std::string&) { return value; };
             readKey(plain, accepted, io);
-            rows_.push_back({id, fieldText(k, accepted), [&read, k] { return fieldText(k, read); },
-                             def});
+            rows_.push_back(
+                {id, fieldText(k, accepted), [&read, k] { return fieldText(k, read); }, def});
         }
     }
 
@@ -132,11 +132,16 @@ private:
     // the scratch folder's own (neither is the default).
     static std::string fixed(const std::string& id) {
         static const std::map<std::string, std::string> kFixed = {
-            {"impostazioni|mapdrv", "Q:"},          {"impostazioni|mapdir", "\\\\srv\\intake"},
-            {"impostazioni|jobdrv", "K:"},          {"impostazioni|jobdir", "\\\\srv\\job"},
-            {"impostazioni|vorndrv", "V:"},         {"impostazioni|vorndir", "\\\\srv\\vorn"},
-            {"backup|bakdaydrv", "M:"},             {"backup|bakdaysrv", "\\\\srv\\bak"},
-            {"impostazioni|pathtracking", "\\trk"}, {"impostazioni|jobpath", "\\outjob"},
+            {"impostazioni|mapdrv", "Q:"},
+            {"impostazioni|mapdir", "\\\\srv\\intake"},
+            {"impostazioni|jobdrv", "K:"},
+            {"impostazioni|jobdir", "\\\\srv\\job"},
+            {"impostazioni|vorndrv", "V:"},
+            {"impostazioni|vorndir", "\\\\srv\\vorn"},
+            {"backup|bakdaydrv", "M:"},
+            {"backup|bakdaysrv", "\\\\srv\\bak"},
+            {"impostazioni|pathtracking", "\\trk"},
+            {"impostazioni|jobpath", "\\outjob"},
             {"du|dutempfolder", "dutmp2"},
         };
         const auto it = kFixed.find(id);
