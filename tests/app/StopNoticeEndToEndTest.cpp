@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace vorn::test::e2e;
@@ -29,6 +30,26 @@ std::vector<std::string> linesAfter(const std::vector<std::string>& log, const s
     return at == log.end() ? std::vector<std::string>{} : std::vector<std::string>(at, log.end());
 }
 
+// The program with no display, its boxes answered from answers.txt and written to t.txt.
+std::vector<std::string> serverEnv(const ProgramFolder& f) {
+    return {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (f.dir / "xdg").string(),
+            "VORN_DIALOGS=" + (f.dir / "answers.txt").string(),
+            "VORN_TRANSCRIPT=" + (f.dir / "t.txt").string()};
+}
+
+// The program folder of a server whose mails go to the tarpit, with `more` [Notifiche] lines
+// and sections.
+std::unique_ptr<ProgramFolder> tarpitFolder(const TarpitSmtp& tarpit, const std::string& more) {
+    auto f = std::make_unique<ProgramFolder>(
+        true,
+        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(tarpit.port()) +
+            "\r\nsenderTLS=none\r\nmailWNG1=staff@test.invalid\r\nnotifySTOP=1\r\n" + more,
+        "avviARE=0\r\n");
+    TestFolder::write(f->dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
+                      marketPool(150));
+    return f;
+}
+
 } // namespace
 
 TEST(StopNoticeEndToEnd, ASlowMailServerDoesNotHoldTheClose) {
@@ -40,17 +61,9 @@ TEST(StopNoticeEndToEnd, ASlowMailServerDoesNotHoldTheClose) {
     for (const Case c : {Case{"at rest", 2, true}, Case{"mid-mail", 1, false}}) {
         SCOPED_TRACE(c.name);
         TarpitSmtp tarpit(std::chrono::seconds(20), c.slowFrom);
-        ProgramFolder f(
-            true,
-            "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(tarpit.port()) +
-                "\r\nsenderTLS=none\r\nmailWNG1=staff@test.invalid\r\nnotifySTOP=1\r\n",
-            "avviARE=0\r\n");
-        TestFolder::write(f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
-                          marketPool(150));
-        Program program(f.dir / "vornserver",
-                        {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (f.dir / "xdg").string(),
-                         "VORN_DIALOGS=" + (f.dir / "answers.txt").string(),
-                         "VORN_TRANSCRIPT=" + (f.dir / "t.txt").string()});
+        const auto folder = tarpitFolder(tarpit, "");
+        ProgramFolder& f = *folder;
+        Program program(f.dir / "vornserver", serverEnv(f));
         ASSERT_TRUE(program.started());
         if (c.startNoticeSent) {
             // Start-up has ended and its notice has gone: the server is at rest.
@@ -92,18 +105,9 @@ TEST(StopNoticeEndToEnd, ASlowMailServerDoesNotHoldTheClose) {
 // named in one line of the start-up.
 TEST(StopNoticeEndToEnd, TheStopTimeoutOfTheIniHoldsAndARefusedLimitIsNamedOnce) {
     TarpitSmtp tarpit(std::chrono::seconds(20), 2);
-    ProgramFolder f(
-        true,
-        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(tarpit.port()) +
-            "\r\nsenderTLS=none\r\nmailWNG1=staff@test.invalid\r\nnotifySTOP=1\r\n"
-            "stopTIMEOUT=1\r\n[Programmi]\r\ncmdTIMEOUT=-5\r\n",
-        "avviARE=0\r\n");
-    TestFolder::write(f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
-                      marketPool(150));
-    Program program(f.dir / "vornserver",
-                    {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (f.dir / "xdg").string(),
-                     "VORN_DIALOGS=" + (f.dir / "answers.txt").string(),
-                     "VORN_TRANSCRIPT=" + (f.dir / "t.txt").string()});
+    const auto folder = tarpitFolder(tarpit, "stopTIMEOUT=1\r\n[Programmi]\r\ncmdTIMEOUT=-5\r\n");
+    ProgramFolder& f = *folder;
+    Program program(f.dir / "vornserver", serverEnv(f));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(waitFor(
         [&] {
