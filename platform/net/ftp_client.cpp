@@ -129,7 +129,9 @@ namespace {
 
 curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
     auto* h = static_cast<FtpClient::Handle*>(user);
-    const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+    // Not inherited by the outside programs the server starts.
+    const curl_socket_t fd =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd != CURL_SOCKET_BAD) {
         const std::lock_guard<std::mutex> lock(h->socketsLock);
         h->sockets.insert(fd);
