@@ -42,6 +42,7 @@ enum class Rule : unsigned char {
     TlsMode,        // "none", "try" or "required" in any letter case, kept in lower case
     ValueOf,        // the numeric value as read (0 when none), rounded; nothing to keep
     NumericVal,     // (single) a value that passes the numeric test, read as Val reads it
+    Port,           // a whole number from 1 to 65,535
 };
 
 template <class Owner>

@@ -48,6 +48,8 @@ std::string checkText(Rule rule, int width) {
         return "number as read";
     case Rule::NumericVal:
         return "number (a comma passes), read up to the comma";
+    case Rule::Port:
+        return "port number, 1 to 65,535";
     }
     return "";
 }

@@ -127,6 +127,14 @@ bool checkInt(Rule rule, const std::string& value, int& out) {
         out = n;
         return true;
     }
+    case Rule::Port: {
+        const double v = numericValue(value);
+        int n = 0;
+        if (!(v >= 1 && v <= 65535) || !toWhole(v, n) || v != n)
+            return false;
+        out = n;
+        return true;
+    }
     case Rule::ValueOf: {
         int n = 0;
         out = toWhole(numericValue(value), n) ? n : 0;

@@ -56,6 +56,10 @@ template <class Owner> void check(std::span<const Key<Owner>> table, Seen& seen)
         if (k.def && k.rule == Rule::Positive && !leftEdge) {
             EXPECT_GT(vb::Val(k.def), 0) << "a default its check would refuse";
         }
+        if (k.def && k.rule == Rule::Port) {
+            int port = 0;
+            EXPECT_TRUE(checkInt(Rule::Port, k.def, port)) << "a default its check would refuse";
+        }
         if (k.def && k.rule == Rule::Folder) {
             EXPECT_NE(std::string(k.def), "");
         }

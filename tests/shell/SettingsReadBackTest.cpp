@@ -233,6 +233,8 @@ TEST(SettingsReadBack, ARefusedValueIsNamedOnceWithTheDefaultThatStays) {
                       {"Orari", "timeJOBS=7:30"},
                       {"Notifiche", "senderTLS=maybe"},
                       {"FTP", "ftpMAXMIN="},
+                      {"FTP", "ftpPORT=70000"},
+                      {"Notifiche", "senderPORT=-25"},
                       {"Frontespizio", "logoLEFT=-3"},
                       {"CartolineSmart", "smDestLEFT=x"}});
     startUp(f);
@@ -250,12 +252,16 @@ TEST(SettingsReadBack, ARefusedValueIsNamedOnceWithTheDefaultThatStays) {
         "0700",
         "ATTENZIONE impostazione rifiutata: [SFTP] TransferTimeoutMs=1e20, resta il valore "
         "predefinito 600000",
+        "ATTENZIONE impostazione rifiutata: [Notifiche] senderPORT=-25, resta il valore "
+        "predefinito 25",
         "ATTENZIONE impostazione rifiutata: [Notifiche] senderTLS=maybe, resta il valore "
         "predefinito try",
         "ATTENZIONE impostazione rifiutata: [Notifiche] stopTIMEOUT=0, resta il valore "
         "predefinito 5",
         "ATTENZIONE impostazione rifiutata: [Programmi] cmdTIMEOUT=-5, resta il valore "
         "predefinito 300",
+        "ATTENZIONE impostazione rifiutata: [FTP] ftpPORT=70000, resta il valore predefinito "
+        "21",
         "ATTENZIONE impostazione rifiutata: [mySQL] mySQLLIMITSEC=abc, resta il valore "
         "predefinito 30",
         "ATTENZIONE impostazione rifiutata: [CartolineSmart] smDestLEFT=x, resta il valore "
