@@ -73,6 +73,13 @@ std::string zeroPadded(const std::string& value, std::size_t width) {
     return vb::Format(value, std::string(width, '0'));
 }
 
+// The condition that a row's code column holds the value given twice as parameters, as stored:
+// a text column holding "123" matches as surely as a numeric one, and byte for byte, so that a
+// row that holds no code ("123 " beside "123") never matches.
+std::string sameValue(const std::string& column) {
+    return column + " = ? AND CAST(" + column + " AS BINARY) = ?";
+}
+
 std::string errorText(const DbError& e) {
     return "ERR [" + std::to_string(e.code()) + "] " + e.what();
 }
@@ -256,8 +263,7 @@ CodePoolsDb::firstCodeRow(MariaDbConnection& conn, const std::string& poolName,
             if (value.empty()) {
                 // An empty row is spent as a code is, and the take goes on.
                 if (take)
-                    conn.exec("DELETE FROM " + pool + " WHERE " + column + " = ? AND CAST(" +
-                                  column + " AS BINARY) = ?",
+                    conn.exec("DELETE FROM " + pool + " WHERE " + sameValue(column),
                               {value, value});
                 continue;
             }
@@ -329,13 +335,10 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                     firstCodeRow(conn, poolName, pool, col, {}, false);
                 return row ? row->code : std::string();
             }
-            // The delete matches the value as stored, so a text column holding "123" loses
-            // its row as surely as a numeric one; byte for byte, so that a row that holds no
-            // code ("123 " beside "123") stays as it stands.
-            const std::string sameValue = col + " = ? AND CAST(" + col + " AS BINARY) = ?";
+            // The delete matches the value as stored (sameValue).
             const auto consume = [&](const std::string& value, const std::string& code) {
                 if (deleteFlag)
-                    conn.exec("DELETE FROM " + pool + " WHERE " + sameValue, {value, value});
+                    conn.exec("DELETE FROM " + pool + " WHERE " + sameValue(col), {value, value});
                 if (recordFlag)
                     conn.exec("INSERT INTO " + used + " (`numracc`) VALUES (?)", {code});
             };
@@ -343,7 +346,7 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             if (held) {
                 // A take whose commit is not known: the pool still holding the value means it
                 // did not commit, and it is taken now; otherwise it did.
-                if (!conn.query("SELECT " + col + " FROM " + pool + " WHERE " + sameValue +
+                if (!conn.query("SELECT " + col + " FROM " + pool + " WHERE " + sameValue(col) +
                                     " LIMIT 1 FOR UPDATE",
                                 {held->value, held->value}, 1)
                          .empty())
