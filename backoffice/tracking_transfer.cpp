@@ -210,6 +210,9 @@ TransferResult Tracking::download(bool rm, int daysBack) {
     }
     const int64_t count = static_cast<int64_t>(list.count());
     int64_t handled = 0;
+    const auto progress = [&] {
+        panel9(counter + vb::Format(++handled, "#,##0") + "/" + vb::Format(count, "#,##0"));
+    };
     // The reports a run that ended at its time limit handled are not handled again before the
     // rest of the listing is: each run goes on where the one before stopped.
     std::set<std::string>& done = rm ? resume_->rm : resume_->pt;
@@ -252,7 +255,7 @@ TransferResult Tracking::download(bool rm, int daysBack) {
                 link != platform::Refusal::None) {
                 noteRefused("download", local, link);
                 done.insert(e.name);
-                panel9(counter + vb::Format(++handled, "#,##0") + "/" + vb::Format(count, "#,##0"));
+                progress();
                 continue;
             }
             logSFTP("download in: [" + local + "]");
@@ -265,14 +268,14 @@ TransferResult Tracking::download(bool rm, int daysBack) {
             }
         }
         done.insert(e.name);
-        panel9(counter + vb::Format(++handled, "#,##0") + "/" + vb::Format(count, "#,##0"));
+        progress();
     }
     // The whole listing is through: the next run starts from its first name again.
     done.clear();
     for (const platform::net::SftpEntry* e : others) {
         logSFTP("handle of: [" + folder + "/" +
                 platform::escapeControlBytes(platform::utf8ToCp1252(e->name)) + "]");
-        panel9(counter + vb::Format(++handled, "#,##0") + "/" + vb::Format(count, "#,##0"));
+        progress();
     }
     logSFTP("close SFTP");
     if (!sftp.closeHandle(*dir))
