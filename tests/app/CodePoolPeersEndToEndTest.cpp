@@ -204,13 +204,33 @@ TEST(CodePoolPeersEndToEnd, TlsRequiredRefusesTheTestServerWithoutTls) {
     EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc").scalar(), "1");
 }
 
+namespace vt = vorn::testing;
+
+// The INI of a server whose alert mails go to the sink for `tag`, with a [DU_QE] pool in the
+// database `db` of the test MariaDB.
+std::string mailedPoolIni(const vt::MailSink& sink, const std::string& tag, const std::string& db) {
+    const vorn::platform::db::MariaDbEndpoint ep = vorn::testenv::testMariaDb();
+    return "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(sink.port) +
+           "\r\nsenderMAIL=" + sink.user + "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
+           "@test.invalid\r\n[DU_QE]\r\nduSQL8=127.0.0.1\r\nduSQL8po=" + std::to_string(ep.port) +
+           "\r\nduSQL8id=" + ep.user + "\r\nduSQL8pw=" + ep.password + "\r\nduDATABASE=" + db +
+           "\r\n";
+}
+
+// The alert mails for `tag` that name a bad pool row or column.
+size_t badRowMails(const vt::MailSink& sink, const std::string& tag) {
+    size_t mails = 0;
+    for (const auto& m : vt::readMails(sink, tag))
+        mails += m["subject"].get<std::string>().find(
+                     "CODICE DI TRACCIAMENTO NON VALIDO NEL POOL") != std::string::npos;
+    return mails;
+}
+
 // A pool whose first rows hold no code (texts, a separator, a sign, a fraction, an exponent, a
 // number of 30 digits, NULL, a line break) before its good ones: each document gets the next
 // good code, each bad row is named in one line and one alert mail however many documents and
 // scans pass it, and stays in the table as it stood.
 TEST(CodePoolPeersEndToEnd, RowsThatHoldNoCodeAreNamedOnceAndThePoolGoesOn) {
-    namespace vt = vorn::testing;
-    const vorn::platform::db::MariaDbEndpoint db = vorn::testenv::testMariaDb();
     vorn::testenv::ScratchDatabase pool("badrows");
     const std::vector<std::string> bad = {"abc",     "777|888",   "123456789012345678901234567890",
                                           "-5",      "12.75",     "1.5e10",
@@ -228,14 +248,7 @@ TEST(CodePoolPeersEndToEnd, RowsThatHoldNoCodeAreNamedOnceAndThePoolGoesOn) {
     }
     const vt::MailSink sink = vt::mailSinkFromEnv();
     const std::string tag = vt::uniqueTag("badrows");
-    ProgramFolder f(
-        true,
-        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(sink.port) +
-            "\r\nsenderMAIL=" + sink.user + "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
-            "@test.invalid\r\n[DU_QE]\r\nduSQL8=127.0.0.1\r\nduSQL8po=" + std::to_string(db.port) +
-            "\r\nduSQL8id=" + db.user + "\r\nduSQL8pw=" + db.password +
-            "\r\nduDATABASE=" + pool.name() + "\r\n",
-        "avviARE=0\r\n");
+    ProgramFolder f(true, mailedPoolIni(sink, tag, pool.name()), "avviARE=0\r\n");
     const fs::path dump = f.dir / "dump.txt";
     // Two documents in the first scan, a third one before the second scan.
     ServerRun run(f, "wait 3\nmenu f_LEGGI\nwait 5\nmenu f_LEGGI\ndump " + dump.string() + "\n", 2);
@@ -261,11 +274,7 @@ TEST(CodePoolPeersEndToEnd, RowsThatHoldNoCodeAreNamedOnceAndThePoolGoesOn) {
     const auto log = f.log();
     EXPECT_EQ(countLines(log, "non contiene un codice valido"), bad.size() + 1) << joinedLines(log);
     EXPECT_EQ(countLines(log, "(|555\\x0D\\x0A666|)"), 1u) << joinedLines(log);
-    size_t mails = 0;
-    for (const auto& m : vt::readMails(sink, tag))
-        mails += m["subject"].get<std::string>().find(
-                     "CODICE DI TRACCIAMENTO NON VALIDO NEL POOL") != std::string::npos;
-    EXPECT_EQ(mails, bad.size() + 1);
+    EXPECT_EQ(badRowMails(sink, tag), bad.size() + 1);
     EXPECT_EQ(countLines(log, "nessun codice di tracciamento"), 0u) << joinedLines(log);
     // The bad rows stand as they were; the empty one and the three codes are spent.
     vorn::platform::db::MariaDbConnection c(pool.endpoint());
@@ -274,4 +283,35 @@ TEST(CodePoolPeersEndToEnd, RowsThatHoldNoCodeAreNamedOnceAndThePoolGoesOn) {
               "1");
     EXPECT_EQ(c.query("SELECT numracc FROM codici_racc WHERE id = 8").scalar(), "555\r\n666");
     EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc WHERE id >= 10").scalar(), "7");
+}
+
+// A pool column of a type whose values are no codes as written (a BIT column, whose bytes the
+// old take handed to two documents; a DECIMAL one): no document gets a code, the column is
+// named in one line and one mail, and every row stays.
+TEST(CodePoolPeersEndToEnd, APoolColumnOfAnotherTypeGivesNoCodeAndIsNamedOnce) {
+    for (const char* type : {"BIT(64)", "DECIMAL(13,2)"}) {
+        SCOPED_TRACE(type);
+        vorn::testenv::ScratchDatabase pool("badtype");
+        {
+            vorn::platform::db::MariaDbConnection c(pool.endpoint());
+            c.exec(std::string("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc ") + type +
+                   ")");
+            c.exec("INSERT INTO codici_racc VALUES (1, 12345), (2, 12346)");
+        }
+        const vt::MailSink sink = vt::mailSinkFromEnv();
+        const std::string tag = vt::uniqueTag("badtype");
+        ProgramFolder f(true, mailedPoolIni(sink, tag, pool.name()), "avviARE=0\r\n");
+        const fs::path dump = f.dir / "dump.txt";
+        ServerRun run(f, "wait 3\nmenu f_LEGGI\nmenu f_LEGGI\ndump " + dump.string() + "\n", 2);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run.p->poll(); }, 60s));
+        ASSERT_TRUE(run.close());
+        const auto log = f.log();
+        EXPECT_EQ(countLines(log, "la colonna " + pool.name() + ".codici_racc.numracc"), 1u)
+            << joinedLines(log);
+        EXPECT_EQ(badRowMails(sink, tag), 1u);
+        expectNoTakeOver(run, 1);
+        expectNoTakeOver(run, 2);
+        vorn::platform::db::MariaDbConnection c(pool.endpoint());
+        EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc").scalar(), "2");
+    }
 }
