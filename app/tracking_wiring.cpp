@@ -13,6 +13,7 @@ template <typename Step> auto TrackingWiring::withTracking(Step step) {
     backoffice::ProductionDb db = productionDb();
     backoffice::Tracking tracking(backoffice::trackingConfig(server_.settings(), svc.peRC()), svc,
                                   *this, db);
+    tracking.resumeFrom(resume_);
     return step(tracking);
 }
 

@@ -41,6 +41,8 @@ private:
 
     shell::Server& server_;
     ServerProductionDbHost dbHost_{server_};
+    // Where the last run's downloads stopped, for the next run.
+    backoffice::TrackingResume resume_;
 };
 
 } // namespace vorn::app

@@ -22,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ struct TransferResult {
     std::string error; // the client's last error text
 };
 
+// Where the downloads of a run that ended at its time limit stopped: the reports of each host
+// handled since its listing was last worked through to its end. It outlives the runs (each run
+// makes its Tracking), so that the next run goes on from there.
+struct TrackingResume {
+    std::set<std::string> rm, pt;
+};
+
 class Tracking {
 public:
     // The outcomes matched to documents go into `productionDb` (dbTrackUPDATE).
@@ -89,6 +97,8 @@ public:
              ProductionDb& productionDb);
 
     const TrackingConfig& config() const { return config_; }
+    // The downloads go on from `resume` (not owned); by default from the object's own.
+    void resumeFrom(TrackingResume& resume) { resume_ = &resume; }
 
     // --- transfers ---
     void logSFTP(const std::string& text);
@@ -170,6 +180,8 @@ private:
     ProductionDb& db_;
     // The end of the time of the run (or of the download) under way; unset between them.
     std::optional<std::chrono::steady_clock::time_point> runEnd_;
+    TrackingResume ownResume_;
+    TrackingResume* resume_ = &ownResume_;
 };
 
 // --- pieces the steps are made of, for tests ---

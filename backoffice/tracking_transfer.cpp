@@ -194,52 +194,88 @@ TransferResult Tracking::download(bool rm, int daysBack) {
     if (!listing)
         return failed("read dir " + folder);
 
-    // The server's own "." and ".." are no reports.
-    std::vector<const platform::net::SftpEntry*> entries;
-    for (const platform::net::SftpEntry& e : *listing)
-        if (e.name != "." && e.name != "..")
-            entries.push_back(&e);
-    const int64_t count = static_cast<int64_t>(entries.size());
-
-    for (int64_t i = 0; i < count; ++i) {
-        const platform::net::SftpEntry& e = *entries[i];
+    // The server's own "." and ".." are no reports. Every entry has its row, in the order of
+    // the listing; the reports wanted are handled first, so that the names the run only lists
+    // never spend the time of a report listed after them.
+    std::vector<const platform::net::SftpEntry*> wanted, others;
+    for (const platform::net::SftpEntry& e : *listing) {
+        if (e.name == "." || e.name == "..")
+            continue;
+        const std::string name = platform::escapeControlBytes(platform::utf8ToCp1252(e.name));
+        std::string when = vb::Mid(e.modifiedText, 6, 20);
+        shell::monthNUM(when);
+        list.add({vb::CStr(static_cast<int64_t>(list.count()) + 1), folder, name, e.type,
+                  vb::Format(static_cast<int64_t>(e.size), "#,##0"), when});
+        (rm || dates.count(vb::UCase(vb::Left(name, 8))) > 0 ? wanted : others).push_back(&e);
+    }
+    const int64_t count = static_cast<int64_t>(list.count());
+    int64_t handled = 0;
+    const auto progress = [&] {
+        panel9(counter + vb::Format(++handled, "#,##0") + "/" + vb::Format(count, "#,##0"));
+    };
+    // The reports a run that ended at its time limit handled are not handled again before the
+    // rest of the listing is: each run goes on where the one before stopped.
+    std::set<std::string>& done = rm ? resume_->rm : resume_->pt;
+    const auto leftLine = [&](std::size_t from) {
+        std::size_t left = 0;
+        for (std::size_t j = from; j < wanted.size(); ++j)
+            left += done.count(wanted[j]->name) == 0;
+        svc_.logWRITE(rm ? "    sftpRACCMARKET" : "    sftpPOSTATIME", ": ",
+                      "restano " + vb::Format(static_cast<int64_t>(left), "#,##0") + " nomi di " +
+                          folder + " da scaricare, la prossima corsa riprende da qui");
+    };
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const platform::net::SftpEntry& e = *wanted[i];
+        if (done.count(e.name))
+            continue;
         // A name with control bytes is never written as it stands, not even into a log line.
         const std::string name = platform::escapeControlBytes(platform::utf8ToCp1252(e.name));
         const std::string remote = folder + "/" + e.name;
-        logSFTP("handle of: [" + folder + "/" + name + "]");
-        std::string when = vb::Mid(e.modifiedText, 6, 20);
-        shell::monthNUM(when);
-        list.add({vb::CStr(i + 1), folder, name, e.type,
-                  vb::Format(static_cast<int64_t>(e.size), "#,##0"), when});
-
-        const bool wanted = rm || dates.count(vb::UCase(vb::Left(name, 8))) > 0;
-        if (wanted && runTimeLeftMs() < kRunSlackMs)
-            return failed("handle of: [" + folder + "/" + name + "]");
-        if (wanted && !isSafeRemoteName(platform::utf8ToCp1252(e.name))) {
+        const std::string step = "handle of: [" + folder + "/" + name + "]";
+        logSFTP(step);
+        if (runTimeLeftMs() < kRunSlackMs) {
+            leftLine(i);
+            return failed(step);
+        }
+        if (!isSafeRemoteName(platform::utf8ToCp1252(e.name))) {
             // A name that would leave the temp folder: never written, the others go on.
             logSFTP("REFUSED name: [" + folder + "/" + name + "]");
-        } else if (wanted) {
+        } else {
             // Every wait of the entry ends by the run's end at the latest.
             watchedBy(sftp);
             const auto file = sftp.openFileForReading(remote);
-            if (!file)
-                return failed("handle of: [" + folder + "/" + name + "]");
+            if (!file) {
+                if (runTimeLeftMs() < kRunSlackMs)
+                    leftLine(i);
+                return failed(step);
+            }
             const std::string local = config_.pathTRACKING_temp + name;
             // The temp folder may lie in the intake: no download goes through a planted link.
             if (const platform::Refusal link = svc_.files().linkBelowRoot(local);
                 link != platform::Refusal::None) {
                 noteRefused("download", local, link);
+                done.insert(e.name);
+                progress();
                 continue;
             }
             logSFTP("download in: [" + local + "]");
             const auto native = svc_.files().native(local);
             watchedBy(sftp);
-            if (!native || !sftp.downloadFile(*file, *native))
+            if (!native || !sftp.downloadFile(*file, *native) || !sftp.closeHandle(*file)) {
+                if (runTimeLeftMs() < kRunSlackMs)
+                    leftLine(i);
                 return failed("download in: [" + local + "]");
-            if (!sftp.closeHandle(*file))
-                return failed("download in: [" + local + "]");
+            }
         }
-        panel9(counter + vb::Format(i + 1, "#,##0") + "/" + vb::Format(count, "#,##0"));
+        done.insert(e.name);
+        progress();
+    }
+    // The whole listing is through: the next run starts from its first name again.
+    done.clear();
+    for (const platform::net::SftpEntry* e : others) {
+        logSFTP("handle of: [" + folder + "/" +
+                platform::escapeControlBytes(platform::utf8ToCp1252(e->name)) + "]");
+        progress();
     }
     logSFTP("close SFTP");
     if (!sftp.closeHandle(*dir))

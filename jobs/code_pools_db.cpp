@@ -73,6 +73,13 @@ std::string zeroPadded(const std::string& value, std::size_t width) {
     return vb::Format(value, std::string(width, '0'));
 }
 
+// The condition that a row's code column holds the value given twice as parameters, as stored:
+// a text column holding "123" matches as surely as a numeric one, and byte for byte, so that a
+// row that holds no code ("123 " beside "123") never matches.
+std::string sameValue(const std::string& column) {
+    return column + " = ? AND CAST(" + column + " AS BINARY) = ?";
+}
+
 std::string errorText(const DbError& e) {
     return "ERR [" + std::to_string(e.code()) + "] " + e.what();
 }
@@ -199,6 +206,90 @@ void CodePoolsDb::noteUp(const std::string& host) {
         log_("codici di tracciamento: il server MySQL " + host + " risponde di nuovo");
 }
 
+bool CodePoolsDb::columnHoldsCodes(MariaDbConnection& conn, const std::string& poolName,
+                                   const std::string& table, const std::string& column) {
+    // Only integers and texts hold a code as written: a BIT or BLOB column gives bytes, a
+    // DECIMAL, DATE, TIME or floating column a text of its own form, which may even be digits.
+    static const std::set<std::string> kCodeTypes = {
+        "tinyint", "smallint", "mediumint", "int",        "bigint",  "char",
+        "varchar", "tinytext", "text",      "mediumtext", "longtext"};
+    const std::optional<std::string> type =
+        conn.query("SELECT LOWER(DATA_TYPE) FROM information_schema.COLUMNS WHERE "
+                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?",
+                   {table, column}, 1)
+            .scalar();
+    if (!type)
+        return false; // no such column: the take's own statements would fail
+    if (kCodeTypes.count(*type))
+        return true;
+    noteBadRow({poolName, "", *type});
+    return false;
+}
+
+std::optional<CodePoolsDb::PoolRow>
+CodePoolsDb::firstCodeRow(MariaDbConnection& conn, const std::string& poolName,
+                          const std::string& pool, const std::string& column,
+                          const std::vector<std::string>& skip, bool take) {
+    // The rows are read a few at a time from the lowest `id` on; bad rows are passed over.
+    constexpr std::size_t kBatch = 50;
+    std::optional<std::string> after;
+    for (;;) {
+        std::string select = "SELECT `id`, " + column + " FROM " + pool;
+        platform::db::DbParams params;
+        std::string where;
+        for (const std::string& v : skip) {
+            where += where.empty() ? " WHERE " + column + " NOT IN (?" : ", ?";
+            params.emplace_back(v);
+        }
+        if (!where.empty())
+            where += ")";
+        if (after) {
+            where += (where.empty() ? " WHERE " : " AND ") + std::string("`id` > ?");
+            params.emplace_back(*after);
+        }
+        select += where + " ORDER BY `id` LIMIT " + std::to_string(kBatch);
+        if (take)
+            select += " FOR UPDATE";
+        const platform::db::DbResult r = conn.query(select, params, kBatch);
+        for (const platform::db::DbRow& row : r.rows) {
+            const std::string id = row.at(0).value_or("NULL");
+            if (row.at(0))
+                after = id;
+            if (!row.at(1)) {
+                noteBadRow({poolName, id, "NULL"});
+                continue;
+            }
+            const std::string& value = *row.at(1);
+            if (value.empty()) {
+                // An empty row is spent as a code is, and the take goes on.
+                if (take)
+                    conn.exec("DELETE FROM " + pool + " WHERE " + sameValue(column),
+                              {value, value});
+                continue;
+            }
+            std::string code = storedCodeForm(value);
+            if (code.empty()) {
+                noteBadRow({poolName, id, value});
+                continue;
+            }
+            return PoolRow{value, std::move(code)};
+        }
+        if (r.rows.size() < kBatch || !after)
+            return std::nullopt;
+    }
+}
+
+void CodePoolsDb::noteBadRow(BadPoolRow row) {
+    if (badNamed_.insert(row.pool + '\x1f' + row.id + '\x1f' + row.value).second)
+        badFound_.push_back(std::move(row));
+}
+
+std::vector<BadPoolRow> CodePoolsDb::takeBadRows() {
+    std::vector<BadPoolRow> found;
+    found.swap(badFound_);
+    return found;
+}
+
 std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string& database,
                                   const std::string& poolTable, const std::string& codeColumn,
                                   const std::string& usedTable, bool deleteFlag, bool recordFlag,
@@ -236,20 +327,18 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             }
             noteUp(host);
             MariaDbConnection& conn = *connection;
+            const std::string poolName = poolKey + "." + codeColumn;
+            if (!columnHoldsCodes(conn, poolName, poolTable, codeColumn))
+                return kCodeFailed;
             if (!takes) {
-                const platform::db::DbResult r =
-                    conn.query("SELECT " + col + " FROM " + pool + " ORDER BY `id` LIMIT 1", {}, 1);
-                if (r.empty())
-                    return "";
-                if (!r.rows[0][0])
-                    return kCodeFailed;
-                return zeroPadded(*r.rows[0][0], 11);
+                const std::optional<PoolRow> row =
+                    firstCodeRow(conn, poolName, pool, col, {}, false);
+                return row ? row->code : std::string();
             }
-            // The delete matches the value as stored, so a text column holding "123" loses
-            // its row as surely as a numeric one.
+            // The delete matches the value as stored (sameValue).
             const auto consume = [&](const std::string& value, const std::string& code) {
                 if (deleteFlag)
-                    conn.exec("DELETE FROM " + pool + " WHERE " + col + " = ?", {value});
+                    conn.exec("DELETE FROM " + pool + " WHERE " + sameValue(col), {value, value});
                 if (recordFlag)
                     conn.exec("INSERT INTO " + used + " (`numracc`) VALUES (?)", {code});
             };
@@ -257,37 +346,28 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
             if (held) {
                 // A take whose commit is not known: the pool still holding the value means it
                 // did not commit, and it is taken now; otherwise it did.
-                if (!conn.query("SELECT " + col + " FROM " + pool + " WHERE " + col +
-                                    " = ? LIMIT 1 FOR UPDATE",
-                                {held->value}, 1)
+                if (!conn.query("SELECT " + col + " FROM " + pool + " WHERE " + sameValue(col) +
+                                    " LIMIT 1 FOR UPDATE",
+                                {held->value, held->value}, 1)
                          .empty())
                     consume(held->value, held->code);
                 tx.commit();
                 journal->commit(poolKey, pdf);
                 return held->code;
             }
-            // The lowest row is locked until the commit: a second taker waits for it and then
-            // finds the next one. Values reserved for other PDFs whose takes did not finish
-            // stay for them.
-            std::string select = "SELECT " + col + " FROM " + pool;
-            platform::db::DbParams skip;
+            // The lowest row that holds a code is locked until the commit: a second taker
+            // waits for it and then finds the next one. Values reserved for other PDFs whose
+            // takes did not finish stay for them.
+            std::vector<std::string> skip;
             if (journal)
-                for (std::string& v : journal->uncommittedValues(poolKey, pdf))
-                    skip.emplace_back(std::move(v));
-            for (size_t i = 0; i < skip.size(); ++i)
-                select += (i ? ", ?" : " WHERE " + col + " NOT IN (?");
-            if (!skip.empty())
-                select += ")";
-            select += " ORDER BY `id` LIMIT 1 FOR UPDATE";
-            const platform::db::DbResult r = conn.query(select, skip, 1);
-            if (r.empty()) {
+                skip = journal->uncommittedValues(poolKey, pdf);
+            const std::optional<PoolRow> row = firstCodeRow(conn, poolName, pool, col, skip, true);
+            if (!row) {
                 tx.commit();
                 return "";
             }
-            if (!r.rows[0][0])
-                return kCodeFailed; // a NULL code: nothing to hand out
-            const std::string value = *r.rows[0][0];
-            const std::string code = zeroPadded(value, 11);
+            const std::string& value = row->value;
+            const std::string& code = row->code;
             // The reservation is on the disk before the pool lets the code go.
             if (journal && !journal->reserve(poolKey, code, value, takeTime, pdf))
                 return kCodeFailed;

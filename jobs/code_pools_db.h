@@ -21,7 +21,10 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vorn::jobs {
 
@@ -107,10 +110,14 @@ public:
 
     // The take operations of the take-over. Their arguments are the shared argument list of
     // every code source (page count, take-over time text, PDF path). Each answers the next code
-    // of its pool (the stored value with at least 11 digits), "" when the pool is empty, or
-    // kCodeFailed. With a reservation journal set, a code is reserved for the PDF before the
-    // pool commits, and the PDF's next take answers that code again (after a restart too)
-    // until release(); a take whose reservation cannot be written answers kCodeFailed.
+    // of its pool (the stored value with at least 11 digits, storedCodeForm), "" when the pool
+    // holds no code, or kCodeFailed. The code column must be of an integer or a character type
+    // (any other type answers kCodeFailed and is named as a bad row); a row whose value is no
+    // code is passed over and left in the table, named once (takeBadRows), and a row holding
+    // the empty text is spent, as a take spends its code. With a reservation journal set, a code is
+    // reserved for the PDF before the pool commits, and the PDF's next take answers that code again
+    // (after a restart too) until release(); a take whose reservation cannot be written answers
+    // kCodeFailed.
     std::string codTrackNEW_SM(int pages, const std::string& takeTime,
                                const std::string& pdf) override;
     std::string codTrackNEW_QE(int pages, const std::string& takeTime,
@@ -173,6 +180,7 @@ public:
     void release(const std::string& pdf) override;
     // The journal of the reservations (not owned); null: takes keep no reservation.
     void setReservations(CodeReservations* journal) { reservations_ = journal; }
+    std::vector<BadPoolRow> takeBadRows() override;
 
 private:
     // `pdf` (with its take-over time) names the document a take is for: with a journal set,
@@ -187,6 +195,20 @@ private:
     int idPadreDEL(const DuContractConfig& du, const std::string& parentId, bool testTable);
     platform::db::MariaDbEndpoint endpoint(const MysqlLinkConfig& link,
                                            const std::string& database) const;
+    // The first row of the pool (in `id` order, values of `skip` left out) that holds a code;
+    // with `take` the rows read are locked and rows holding "" are spent on the way.
+    struct PoolRow {
+        std::string value; // as stored
+        std::string code;  // storedCodeForm(value)
+    };
+    std::optional<PoolRow> firstCodeRow(platform::db::MariaDbConnection& conn,
+                                        const std::string& poolName, const std::string& pool,
+                                        const std::string& column,
+                                        const std::vector<std::string>& skip, bool take);
+    // Whether the code column is of a type whose values can be codes; named once when not.
+    bool columnHoldsCodes(platform::db::MariaDbConnection& conn, const std::string& poolName,
+                          const std::string& table, const std::string& column);
+    void noteBadRow(BadPoolRow row);
 
     CodePoolsConfig config_;
     std::function<bool()> testMode_;
@@ -201,6 +223,8 @@ private:
     std::map<std::string, Down> down_; // "host:port"
     std::function<void(const std::string&)> log_;
     CodeReservations* reservations_ = nullptr;
+    std::set<std::string> badNamed_; // pool, id and value of every bad row named
+    std::vector<BadPoolRow> badFound_;
 };
 
 // The XalVudo progressive: the number in [ProgressivoSM] "XalVudo" of the main INI file shown

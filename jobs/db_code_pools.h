@@ -3,8 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vorn::jobs {
+
+// What a pool table holds that is no code: a row (its `id` and value as read, "NULL" for none)
+// or, with an empty `id`, a code column of a type that holds no code (its type in `value`).
+// The take leaves it as it stands and goes on to the next row; an operator removes it.
+struct BadPoolRow {
+    std::string pool; // "database.table.column"
+    std::string id;
+    std::string value;
+};
 
 class DbCodePools {
 public:
@@ -25,6 +35,9 @@ public:
     // Called once the document of that PDF holds its receipt: what the pools keep reserved for
     // it is closed, so a later document of the same name draws a new code.
     virtual void release(const std::string& pdf) = 0;
+    // The bad rows the takes found since the last call, each named once for as long as the
+    // object lives, however many takes pass over it.
+    virtual std::vector<BadPoolRow> takeBadRows() = 0;
 };
 
 } // namespace vorn::jobs

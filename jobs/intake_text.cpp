@@ -2,6 +2,8 @@
 
 #include "platform/vb_text.h"
 
+#include <algorithm>
+
 namespace vorn::jobs {
 
 namespace {
@@ -57,6 +59,17 @@ const CodeRule* chooseRule(std::string_view fullPath) {
 bool isPoolFailure(std::string_view answer) {
     return answer.empty() || answer == kCodeFailed || answer == kLengthError ||
            answer.front() == '*' || answer.starts_with("ERR");
+}
+
+std::string storedCodeForm(std::string_view stored) {
+    if (stored.empty() || stored.find_first_not_of("0123456789") != std::string_view::npos)
+        return "";
+    const std::size_t first = std::min(stored.find_first_not_of('0'), stored.size() - 1);
+    const std::string_view digits = stored.substr(first);
+    if (digits.size() > kMaxCodeDigits)
+        return "";
+    constexpr std::size_t kWidth = 11;
+    return std::string(kWidth - std::min(kWidth, digits.size()), '0') + std::string(digits);
 }
 
 std::string chkdgtRACCMARKET(std::string_view code) {

@@ -32,6 +32,16 @@ const CodeRule* chooseRule(std::string_view fullPath);
 // begins with "*" or with "ERR".
 bool isPoolFailure(std::string_view answer);
 
+// The most digits a tracking code has: the receipts, the GU row and the CSV take twelve.
+inline constexpr std::size_t kMaxCodeDigits = 12;
+
+// The code of a database pool's stored value: a whole non-negative number written in decimal
+// digits only (no sign, point, exponent, blank, separator or control byte), formatted to at
+// least 11 digits with leading zeros as "00000000000" formats it, and at most kMaxCodeDigits
+// long; "" when the value holds no such number. Worked on the text, never through a floating
+// point value, so that no digit is lost.
+std::string storedCodeForm(std::string_view stored);
+
 // The code with its check digit; kLengthError when the code is not exactly 11 characters.
 std::string chkdgtRACCMARKET(std::string_view code);
 

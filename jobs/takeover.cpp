@@ -6,6 +6,7 @@
 #include "platform/checked.h"
 #include "platform/file_layer.h"
 #include "platform/file_modes.h"
+#include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
@@ -82,6 +83,25 @@ void TakeOver::refuse(const std::string& metaName, const std::string& why) {
                        "leggiFILES_Make001: " + metaName + " NON PRESO IN CARICO, " + why);
 }
 
+void TakeOver::reportBadRows(const std::string& poolLabel) {
+    // The value is the peer's: control bytes escaped, and only its start when it is long.
+    constexpr std::size_t kShown = 40;
+    for (const BadPoolRow& bad : dbPools_.takeBadRows()) {
+        std::string value = platform::escapeControlBytes(bad.value.substr(0, kShown));
+        if (bad.value.size() > kShown)
+            value += "...";
+        const std::string text =
+            bad.id.empty()
+                ? poolLabel + ": la colonna " + bad.pool + " è di tipo " + value +
+                      ", che non contiene codici di tracciamento: nessun codice preso"
+                : poolLabel + ": la riga id " + platform::escapeControlBytes(bad.id) +
+                      " della tabella " + bad.pool + " non contiene un codice valido (|" + value +
+                      "|): lasciata nella tabella e saltata, va tolta";
+        services_.logWRITE(kAttention, kStars, "leggiFILES_Make001: " + text);
+        host_.mailSEND_ALERT("CODICE DI TRACCIAMENTO NON VALIDO NEL POOL", text);
+    }
+}
+
 void TakeOver::stuck(const std::string& metaName, const std::string& why) {
     refuse(metaName, why);
     if (stuckMailed_.insert(metaName).second)
@@ -148,8 +168,10 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         std::string poolName, poolLabel;
         if (auto held = reserved_.find(key); held != reserved_.end())
             code = held->second;
-        else
+        else {
             code = takeCode(*rule, pageCount, time, pdf, poolName, poolLabel);
+            reportBadRows(poolLabel);
+        }
         if (!poolName.empty()) {
             if (isPoolFailure(code)) {
                 refuse(metaName,

@@ -86,6 +86,8 @@ private:
     std::string takeCode(const CodeRule& rule, int pages, const std::string& time,
                          const std::string& pdf, std::string& poolName, std::string& poolLabel);
     void refuse(const std::string& metaName, const std::string& why);
+    // The bad rows the database pools found in the last take: one line and one alert mail each.
+    void reportBadRows(const std::string& poolLabel);
     // A document that took its code but could not be written: logged once, one alert mail.
     void stuck(const std::string& metaName, const std::string& why);
     void forget(const std::string& metaName);

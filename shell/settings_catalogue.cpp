@@ -160,7 +160,7 @@ const Key<M> notifiche[] = {
     {"Notifiche", "senderMAIL", Rule::Text, site::kSenderMailbox, "senderMAIL", &M::senderMAIL},
     {"Notifiche", "senderPSWD", Rule::Text, "", "senderPSWD", &M::senderPSWD},
     // Site settings.
-    {"Notifiche", "senderPORT", Rule::Number, "25", nullptr, &M::senderPORT},
+    {"Notifiche", "senderPORT", Rule::Port, "25", nullptr, &M::senderPORT},
     {"Notifiche", "senderTLS", Rule::TlsMode, "try", nullptr, &M::senderTLS},
     {"Notifiche", "senderUSER", Rule::Text, nullptr, nullptr, &M::senderUSER},
     {"Notifiche", "senderFROM", Rule::Text, site::kSenderMailbox, nullptr, &M::senderFROM},
@@ -177,11 +177,11 @@ const Key<S> sftp[] = {
     {"SFTP", "TransferTimeoutMs", Rule::Positive, "600000", nullptr, &S::TransferTimeoutMs},
     {"SFTP", "knownHOSTS", Rule::Text, nullptr, nullptr, &S::knownHOSTS},
     {"SFTP", "rmHOST", Rule::Text, site::kPostalRmHost, nullptr, &S::rmHOST},
-    {"SFTP", "rmPORT", Rule::Number, "2222", nullptr, &S::rmPORT},
+    {"SFTP", "rmPORT", Rule::Port, "2222", nullptr, &S::rmPORT},
     {"SFTP", "rmUSER", Rule::Text, site::kPostalAccount, nullptr, &S::rmUSER},
     {"SFTP", "rmPSWD", Rule::Text, "", nullptr, &S::rmPSWD},
     {"SFTP", "ptHOST", Rule::Text, site::kPostalPtHost, nullptr, &S::ptHOST},
-    {"SFTP", "ptPORT", Rule::Number, "22", nullptr, &S::ptPORT},
+    {"SFTP", "ptPORT", Rule::Port, "22", nullptr, &S::ptPORT},
     {"SFTP", "ptUSER", Rule::Text, site::kPostalAccount, nullptr, &S::ptUSER},
     {"SFTP", "ptPSWD", Rule::Text, "", nullptr, &S::ptPSWD},
     {"SFTP", "guUSER", Rule::Text, site::kPostalAccount, nullptr, &S::guUSER},
@@ -237,8 +237,8 @@ const Key<C> counters[] = {
 };
 
 using P = PrintSettings;
+// Read by initINI.
 const Key<P> print[] = {
-    // Read by initINI.
     {"ModuloEtichette", "etiMODULO", Rule::Text, "OXEL_ModuloEtichette.jpg", nullptr,
      &P::etiMODULO},
     {"ModuloEtichette", "etiPAGINABIANCA", Rule::Text, "EmptyPage.pdf", nullptr,
@@ -274,7 +274,11 @@ const Key<P> print[] = {
      &P::cartSMART_2},
     {"ModuloEtichette", "etiMODULO", Rule::Text, "____misc\\OXEL_ModuloEtichette.jpg", nullptr,
      &P::etiMODULO2},
-    // Read by initINI_PDF: the cover-page layout, row by row, then the approval codes.
+};
+
+// Read by initINI_PDF, at start-up and before every job: the cover-page layout, the approval
+// codes and the box-label texts.
+const Key<P> printLayout[] = {
     {"Frontespizio", "logoLEFT", Rule::Positive, "18", nullptr, &P::logoLEFT},
     {"Frontespizio", "logoTOP", Rule::Positive, "6", nullptr, &P::logoTOP},
     {"Frontespizio", "logoWIDTH", Rule::Positive, "40", nullptr, &P::logoWIDTH},
@@ -522,8 +526,8 @@ const Key<B> backup[] = {
 };
 
 using I = Industria40Settings;
+// Read by initINI.
 const Key<I> i40[] = {
-    // Read by initINI.
     {"Industria40", "kyoEFI", Rule::UrlNoSlash, site::kPrintServerUrl, nullptr, &I::kyoEFI},
     {"Industria40", "kyoUSR", Rule::Text, "admin", nullptr, &I::kyoUSR},
     {"Industria40", "kyoPSW", Rule::Text, "", nullptr, &I::kyoPSW},
@@ -543,7 +547,10 @@ const Key<I> i40[] = {
     {"Industria40", "kyoALLE", Rule::Number, "19", nullptr, &I::kyoALLE},
     // Site setting; default tlsCAFILE (set by the reader).
     {"Industria40", "kyoCAFILE", Rule::Text, nullptr, nullptr, &I::kyoCAFILE},
-    // Read by initINI_I40.
+};
+
+// Read by initINI_I40, at start-up and before every job: the peers' shares.
+const Key<I> i40Shares[] = {
     {"Industria40", "drive", Rule::Text, "L:", "impostazioni|i40DRV", &I::drive},
     {"Industria40", "quadient", Rule::Folder, site::kInserterDropShare, "impostazioni|i40QUAD",
      &I::quadient},
@@ -578,7 +585,8 @@ const Key<T> tools[] = {
     {"Programmi", "cmdRIPARA", Rule::Text, "qpdf --decrypt {in} {out}", nullptr, &T::cmdRIPARA},
     {"Programmi", "cmdRIPARA2", Rule::Text,
      "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -o {out} {in}", nullptr, &T::cmdRIPARA2},
-    {"Programmi", "cmdTIMEOUT", Rule::Number, "300", nullptr, &T::cmdTIMEOUT},
+    // 0 or less would let a tool run without any limit.
+    {"Programmi", "cmdTIMEOUT", Rule::Positive, "300", nullptr, &T::cmdTIMEOUT},
     {"Programmi", "cmdAPRI", Rule::Text, "xdg-open {file}", nullptr, &T::cmdAPRI},
     {"Programmi", "cmdLOG", Rule::Text, "l3afpad {file}", nullptr, &T::cmdLOG},
 };
@@ -594,7 +602,7 @@ const Key<L> limits[] = {
     {"Industria40", "kyoMAXSEC", Rule::Positive, "120", nullptr, &L::kyoMAXSEC},
     {"Commessa", "ordMAXSEC", Rule::Positive, "120", nullptr, &L::ordMAXSEC},
     {"FTP", "ftpHOST", Rule::Text, "ftp.report.invalid", nullptr, &L::ftpHOST},
-    {"FTP", "ftpPORT", Rule::Positive, "21", nullptr, &L::ftpPORT},
+    {"FTP", "ftpPORT", Rule::Port, "21", nullptr, &L::ftpPORT},
     {"FTP", "ftpUSER", Rule::Text, "vorn", nullptr, &L::ftpUSER},
     {"FTP", "ftpPSWD", Rule::Text, "", nullptr, &L::ftpPSWD},
     {"FTP", "ftpSITE", Rule::Text, "vorn", nullptr, &L::ftpSITE},
@@ -611,6 +619,7 @@ const std::span<const Key<SftpSettings>> kSftp{sftp};
 const std::span<const Key<MultiSendSettings>> kMulti{multi};
 const std::span<const Key<CounterSettings>> kCounters{counters};
 const std::span<const Key<PrintSettings>> kPrint{print};
+const std::span<const Key<PrintSettings>> kPrintLayout{printLayout};
 const std::span<const Key<PostcardLayout>> kCartSmart{cartSmart};
 const std::span<const Key<PostcardLayout>> kCartMarket{cartMarket};
 const std::span<const Key<MySqlSettings>> kMySql{mysql};
@@ -619,6 +628,7 @@ const std::span<const Key<DuContract>> kDuQE{duQE};
 const std::span<const Key<DuContract>> kDuVM{duVM};
 const std::span<const Key<BackupSettings>> kBackup{backup};
 const std::span<const Key<Industria40Settings>> kI40{i40};
+const std::span<const Key<Industria40Settings>> kI40Shares{i40Shares};
 const std::span<const Key<ReportSettings>> kReport{report};
 const std::span<const Key<IpTestSettings>> kIpTest{iptest};
 const std::span<const Key<ToolSettings>> kTools{tools};

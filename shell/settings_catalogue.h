@@ -1,7 +1,8 @@
 #pragma once
 // The key catalogue behind Settings: one row per INI key with its section, name, check, built-in
-// default and info-row label, bound to the member it fills; one table per settings group, in the
-// order in which the readers read the keys. Settings() applies the defaults from these tables.
+// default and info-row label, bound to the member it fills; one table per settings group and
+// reading pass, in the order in which the pass reads the rows (every row of a table, see
+// RowReader). Settings() applies the defaults from these tables.
 // Private to the settings readers.
 
 #include "shell/settings.h"
@@ -10,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -40,6 +42,7 @@ enum class Rule : unsigned char {
     TlsMode,        // "none", "try" or "required" in any letter case, kept in lower case
     ValueOf,        // the numeric value as read (0 when none), rounded; nothing to keep
     NumericVal,     // (single) a value that passes the numeric test, read as Val reads it
+    Port,           // a whole number from 1 to 65,535
 };
 
 template <class Owner>
@@ -60,10 +63,14 @@ template <class Owner> struct Key {
     int width = 0; // Rule::Digits
 };
 
-// What reading a key needs from outside: the INI value and the info-row writer.
+// What reading a key needs from outside: the INI value, the info-row writer, and where a value
+// its rule refuses is named (with the default that stays; null: nowhere).
 struct KeyIo {
     std::function<std::string(const std::string& section, const std::string& key)> read;
     std::function<void(const std::string& name, const std::string& value)> info;
+    std::function<void(const char* section, const char* key, const std::string& value,
+                       const std::string& def)>
+        refused;
 };
 
 // The checks: true with the accepted value in `out`, false when the default stays.
@@ -130,35 +137,52 @@ template <class Owner> std::string infoValue(const Key<Owner>& k, Owner& o) {
         k.field);
 }
 
+// A number as the refusal line shows it: no trailing zeros of a fraction.
+std::string numberText(double v);
+
 template <class Owner> void readKey(const Key<Owner>& k, Owner& o, const KeyIo& io) {
     applyDefault(k, o);
     const std::string value = io.read(k.section, k.key);
-    std::visit(
+    // An empty value is a key not given (the profile functions make no difference): the
+    // default stays without a word. Any other value the rule refuses is named.
+    std::string def;
+    const bool accepted = std::visit(
         [&](auto member) {
             using M = std::remove_reference_t<decltype(o.*member)>;
             if constexpr (std::is_same_v<M, std::string> ||
                           std::is_same_v<M, std::vector<std::string>>) {
-                std::string accepted;
-                if (checkText(k.rule, k.width, value, accepted))
-                    textOf(k, o) = accepted;
+                std::string v;
+                def = textOf(k, o);
+                if (!checkText(k.rule, k.width, value, v))
+                    return false;
+                textOf(k, o) = v;
             } else if constexpr (std::is_same_v<M, int>) {
-                int accepted = 0;
-                if (checkInt(k.rule, value, accepted))
-                    o.*member = accepted;
+                int v = 0;
+                def = std::to_string(o.*member);
+                if (!checkInt(k.rule, value, v))
+                    return false;
+                o.*member = v;
             } else if constexpr (std::is_same_v<M, float>) {
-                float accepted = 0;
-                if (checkFloat(k.rule, value, accepted))
-                    o.*member = accepted;
+                float v = 0;
+                def = numberText(o.*member);
+                if (!checkFloat(k.rule, value, v))
+                    return false;
+                o.*member = v;
             } else if constexpr (std::is_same_v<M, bool>) {
-                bool accepted = false;
-                if (checkSwitch(k.rule, value, accepted))
-                    o.*member = accepted;
+                bool v = false;
+                if (!checkSwitch(k.rule, value, v))
+                    return false;
+                o.*member = v;
             } else {
-                if (!value.empty())
-                    o.*member = Secret(value);
+                if (value.empty())
+                    return false;
+                o.*member = Secret(value);
             }
+            return true;
         },
         k.field);
+    if (!accepted && !value.empty() && io.refused)
+        io.refused(k.section, k.key, value, def);
     if (k.info && io.info)
         io.info(k.info, infoValue(k, o));
 }
@@ -168,23 +192,45 @@ template <class Owner> void applyDefaults(std::span<const Key<Owner>> keys, Owne
         applyDefault(k, o);
 }
 
-// Reads the keys of `keys` from `first` through `last` (key names), in table order.
-template <class Owner>
-void readKeys(std::span<const Key<Owner>> keys, const char* first, const char* last, Owner& o,
-              const KeyIo& io) {
-    std::size_t from = keys.size(), to = keys.size();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (from == keys.size() && std::string(keys[i].key) == first)
-            from = i;
-        if (from != keys.size() && std::string(keys[i].key) == last) {
-            to = i;
-            break;
-        }
+// A pass over one table: every row is read once, in table order. The reader walks it with
+// through() and before() where it acts between rows (a switch set, a default that is another
+// setting's value) and ends with rest(), so that a row added anywhere in the table is read.
+template <class Owner> class RowReader {
+public:
+    RowReader(std::span<const Key<Owner>> keys, Owner& o, const KeyIo& io)
+        : keys_(keys), o_(o), io_(io) {}
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // The rows not read yet, up to and including the row of `key`.
+    void through(const char* key) { readTo(find(key) + 1); }
+    // The rows not read yet before the row of `key`.
+    void before(const char* key) { readTo(find(key)); }
+    // Every row not read yet.
+    void rest() { readTo(keys_.size()); }
+
+private:
+    // The next row of that name; a name that is not ahead is the reader's fault.
+    std::size_t find(const char* key) const {
+        for (std::size_t i = next_; i < keys_.size(); ++i)
+            if (std::string_view(keys_[i].key) == key)
+                return i;
+        throw std::logic_error(std::string("settings catalogue: no row ") + key + " ahead");
     }
-    if (to == keys.size())
-        throw std::logic_error(std::string("settings catalogue: no keys ") + first + ".." + last);
-    for (std::size_t i = from; i <= to; ++i)
-        readKey(keys[i], o, io);
+    void readTo(std::size_t end) {
+        for (; next_ < end; ++next_)
+            readKey(keys_[next_], o_, io_);
+    }
+
+    std::span<const Key<Owner>> keys_;
+    Owner& o_;
+    const KeyIo& io_;
+    std::size_t next_ = 0;
+};
+
+// Every row of the table, in order.
+template <class Owner> void readRows(std::span<const Key<Owner>> keys, Owner& o, const KeyIo& io) {
+    RowReader<Owner>(keys, o, io).rest();
 }
 
 // The catalogue, one table per group.
@@ -195,6 +241,7 @@ extern const std::span<const Key<SftpSettings>> kSftp;
 extern const std::span<const Key<MultiSendSettings>> kMulti;
 extern const std::span<const Key<CounterSettings>> kCounters;
 extern const std::span<const Key<PrintSettings>> kPrint;
+extern const std::span<const Key<PrintSettings>> kPrintLayout;
 extern const std::span<const Key<PostcardLayout>> kCartSmart;
 extern const std::span<const Key<PostcardLayout>> kCartMarket;
 extern const std::span<const Key<MySqlSettings>> kMySql;
@@ -203,6 +250,7 @@ extern const std::span<const Key<DuContract>> kDuQE;
 extern const std::span<const Key<DuContract>> kDuVM;
 extern const std::span<const Key<BackupSettings>> kBackup;
 extern const std::span<const Key<Industria40Settings>> kI40;
+extern const std::span<const Key<Industria40Settings>> kI40Shares;
 extern const std::span<const Key<ReportSettings>> kReport;
 extern const std::span<const Key<IpTestSettings>> kIpTest;
 extern const std::span<const Key<ToolSettings>> kTools;

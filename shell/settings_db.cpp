@@ -11,7 +11,7 @@ using namespace settings_detail;
 void initINI_SQL(Settings& s, shell::Services& svc) {
     const KeyIo io = keyIo(svc);
     svc.logWRITE("    ", "INI SQL params", "");
-    readKeys(kMySql, "mySQL5", "mySQLDOWNMIN", s.mysql, io);
+    readRows(kMySql, s.mysql, io);
     svc.logWRITE("    ", "INI END SQL params", "");
     svc.logWRITE("    ", "TCODES LOAD params", "");
     svc.logWRITE("    ", "TRACK codes", "");
@@ -20,7 +20,7 @@ void initINI_SQL(Settings& s, shell::Services& svc) {
 void initINI_REP(Settings& s, shell::Services& svc) {
     const KeyIo io = keyIo(svc);
     svc.logWRITE("    ", "INI REP params", "");
-    readKeys(kReport, "mitt0000", "send0000", s.report, io);
+    readRows(kReport, s.report, io);
     svc.logWRITE("    ", "INI REP params", "END");
 }
 
@@ -30,13 +30,13 @@ void initINI_BAK(Settings& s, shell::Services& svc, SettingsHost& host) {
     svc.logWRITE("    ", "INI BAK params", "");
     svc.logWRITE("    ", "    HOURLY values", "");
     io.info("impostazioni|bakDIR", s.general.vornBASE);
-    readKeys(kBackup, "bakDIR", "bakZipDIR", b, io);
-    readKeys(kBackup, "faiBAK", "faiBAK", b, io);
+    RowReader<BackupSettings> rows(kBackup, b, io);
+    rows.through("faiBAK");
     host.setSwitch(Switch::BACKUP, b.faiBAK);
-    readKeys(kBackup, "bakTIM", "bakDayDIR", b, io);
+    rows.through("bakDayDIR");
     b.bakDayPATH = withBackslash(joinPath(b.bakDayDRV, b.bakDayDIR));
     io.info("backup|bakDaYPATH", b.bakDayPATH);
-    readKeys(kBackup, "dbREPLAYDIR", "dbREPLAYDIR", b, io);
+    rows.rest();
     mountRequired(svc, b.bakDayDRV, b.bakDaySRV);
 }
 
@@ -44,7 +44,7 @@ void initINI_I40(Settings& s, shell::Services& svc) {
     // Read again before every job: its report rows are updated, not added again.
     const KeyIo io = keyIo(svc, true);
     svc.logWRITE("    ", "INI I40 params", "");
-    readKeys(kI40, "drive", "tac", s.i40, io);
+    readRows(kI40Shares, s.i40, io);
 }
 
 void initINI_IP(Settings& s, shell::Services& svc, SettingsHost& host) {
@@ -52,9 +52,10 @@ void initINI_IP(Settings& s, shell::Services& svc, SettingsHost& host) {
     IpTestSettings& ip = s.ip;
     svc.logWRITE("    ", "INI IP params", "");
     host.resetIpCheck();
-    readKeys(kIpTest, "pageURL", "ipGOOD", ip, io);
+    RowReader<IpTestSettings> rows(kIpTest, ip, io);
+    rows.through("ipGOOD");
     host.releaseDiskButton();
-    readKeys(kIpTest, "runAUTO", "runAUTO", ip, io);
+    rows.rest();
     if (ip.runAUTO == 1)
         host.releaseDiskButton();
 }

@@ -15,6 +15,23 @@ using namespace settings_detail;
 
 namespace {
 
+// initINI's pass over each of its tables: every row of each is read once, in table order.
+struct Passes {
+    RowReader<GeneralSettings> general;
+    RowReader<ScheduleSettings> orari;
+    RowReader<MailSettings> notifiche;
+    RowReader<SftpSettings> sftp;
+    RowReader<MultiSendSettings> multi;
+    RowReader<CounterSettings> counters;
+    RowReader<PrintSettings> print;
+    RowReader<Industria40Settings> i40;
+    RowReader<DuSettings> du;
+    RowReader<DuContract> duQE;
+    RowReader<DuContract> duVM;
+    RowReader<ToolSettings> tools;
+    RowReader<PeerLimitSettings> limits;
+};
+
 // A folder value given as an absolute path: a drive letter, a UNC path or a native root.
 bool isAbsolute(const std::string& path) {
     return platform::driveLetter(path) != 0 || platform::isUncPath(path) ||
@@ -32,11 +49,11 @@ std::string parentOf(std::string path) {
 
 // [DU] scratch folder: the system's temporary folder, or the configured folder below
 // the program folder, created there when missing. Without it the program cannot go on.
-void readDuScratch(Settings& s, shell::Services& svc, const KeyIo& io) {
+void readDuScratch(Settings& s, shell::Services& svc, const KeyIo& io, Passes& rows) {
     DuSettings& du = s.du;
     std::string folder = shell::tempDIR();
     du.duTempFOLDER.clear();
-    readKeys(kDu, "duTempFOLDER", "duTempFOLDER", du, io);
+    rows.du.through("duTempFOLDER");
     const std::string value = du.duTempFOLDER;
     if (!value.empty()) {
         if (isAbsolute(value)) {
@@ -64,23 +81,22 @@ void readDuScratch(Settings& s, shell::Services& svc, const KeyIo& io) {
     du.duTempNAME = kDuTempName;
     io.info("DU Directory Temporanea", du.duTempFOLDER);
     io.info("DU Nome File Temporaneo", du.duTempNAME);
-    readKeys(kDu, "duTARI", "duTARI", du, io);
+    rows.du.rest();
 }
 
 // [Industria40] print-server and production-log keys, with the switches and the
 // check of the collection hours.
-void readI40Print(Settings& s, shell::Services& svc, SettingsHost& host, const KeyIo& io) {
+void readI40Print(Settings& s, shell::Services& svc, SettingsHost& host, Passes& rows) {
     Industria40Settings& i = s.i40;
-    readKeys(kI40, "kyoEFI", "i40PERC", i, io);
+    rows.i40.through("i40PERC");
     i.i40ROOT = withBackslash(joinPath(i.i40UNIT, i.i40PERC));
-    readKeys(kI40, "kyoIDIR", "vornIDIR", i, io);
-    readKeys(kI40, "logKYO", "logKYO", i, io);
+    rows.i40.through("logKYO");
     host.setSwitch(Switch::KYO, i.logKYO);
-    readKeys(kI40, "logQUA", "logQUA", i, io);
+    rows.i40.through("logQUA");
     host.setSwitch(Switch::QUA, i.logQUA);
-    readKeys(kI40, "logTAC", "logTAC", i, io);
+    rows.i40.through("logTAC");
     host.setSwitch(Switch::TAC, i.logTAC);
-    readKeys(kI40, "kyoDALLE", "kyoALLE", i, io);
+    rows.i40.through("kyoALLE");
     if (i.kyoDALLE >= i.kyoALLE && i.logKYO) {
         svc.dialogs().msgBox("ATTENZIONE: kyoDALLE => kyoDLLE!\r\nUso default kyoDALLE=7 e "
                              "kyoALLE=19",
@@ -145,29 +161,29 @@ bool testPATHFTP(shell::Services& svc, SettingsHost& host, const std::string& fo
 namespace {
 
 // Timers and panel 4, the modes and the switches.
-void readTimersAndModes(GeneralSettings& g, SettingsHost& host, const KeyIo& io) {
-    readKeys(kGeneral, "timerMS", "timerMIN", g, io);
+void readTimersAndModes(GeneralSettings& g, SettingsHost& host, Passes& rows) {
+    rows.general.through("timerMIN");
     host.setTimerInterval(g.timerMS, vb::Format(g.timerMS, "#,##0"));
     host.setPanel4ToolTip(vb::Format(g.timerMIN, "00"));
-    readKeys(kGeneral, "usaCSV", "avviARE", g, io);
+    rows.general.through("avviARE");
     host.setAUTO(g.avviARE, true, kNotInContext);
-    readKeys(kGeneral, "autoSFTP", "autoSFTP", g, io);
+    rows.general.through("autoSFTP");
     host.setSwitch(Switch::SFTP, g.autoSFTP);
-    readKeys(kGeneral, "autoJOB", "autoJOB", g, io);
+    rows.general.through("autoJOB");
     host.setSwitch(Switch::JAUTO, g.autoJOB);
-    readKeys(kGeneral, "bustePerSCATOLA", "bustePerSCATOLA", g, io);
+    rows.general.through("bustePerSCATOLA");
 }
 
 // The intake share and the folders derived from it, the hand-off and job-output shares.
-void readSharesAndFolders(GeneralSettings& g, const KeyIo& io) {
-    readKeys(kGeneral, "mapDRV", "PathFTP", g, io);
+void readSharesAndFolders(GeneralSettings& g, const KeyIo& io, Passes& rows) {
+    rows.general.through("PathFTP");
     g.pathFTP = withBackslash(joinPath(g.mapDRV, g.PathFTP));
     g.folder_BROADCAST = g.pathFTP + "broadcast\\";
     g.dbPERC = g.pathFTP + "____db\\";
     io.info("impostazioni|pathFTP", g.pathFTP);
     io.info("impostazioni|folder_BROADCAST", g.folder_BROADCAST);
     io.info("impostazioni|dbPERC", g.dbPERC);
-    readKeys(kGeneral, "pathTRACKING", "pathTRACKING", g, io);
+    rows.general.through("pathTRACKING");
     const std::string tracking =
         g.pathTRACKING.empty() ? g.pathFTP + "tracking" : joinPath(g.mapDRV, g.pathTRACKING);
     io.info("impostazioni|pathTRACKING", tracking);
@@ -176,27 +192,26 @@ void readSharesAndFolders(GeneralSettings& g, const KeyIo& io) {
     g.pathTRACKING_log = g.pathTRACKING + "log\\";
     io.info("impostazioni|pathTRACKING_temp", g.pathTRACKING_temp);
     io.info("impostazioni|pathTRACKING_log", g.pathTRACKING_log);
-    readKeys(kGeneral, "jobDRV", "jobPATH", g, io);
+    rows.general.through("jobPATH");
     g.jobPATH = withBackslash(joinPath(g.jobDRV, g.jobPATH));
     io.info("impostazioni|jobPATH", g.jobPATH);
-    readKeys(kGeneral, "vornDRV", "vornPAT", g, io);
+    rows.general.through("vornPAT");
     g.vornBASE = joinPath(g.vornDRV, g.vornPAT);
     io.info("impostazioni|bakDIR", g.vornBASE);
-    readKeys(kGeneral, "masPAT", "masPAT", g, io);
+    rows.general.through("masPAT");
 }
 
 // Times, notifications, the SFTP accounts, the counters and the print module.
-void readSchedulesAndAccounts(Settings& s, shell::Services& svc, SettingsHost& host,
-                              const KeyIo& io) {
-    readKeys(kOrari, "timeRESET", "dayToSEND", s.orari, io);
-    readKeys(kNotifiche, "mailNOT1", "notifySTOP", s.notifiche, io);
+void readSchedulesAndAccounts(Settings& s, shell::Services& svc, SettingsHost& host, Passes& rows) {
+    rows.orari.rest();
+    rows.notifiche.through("notifySTOP");
     host.setSwitch(Switch::RUNSTOP, s.notifiche.notifySTOP);
-    readKeys(kSftp, "IdleTimeoutMs", "ConnectTimeoutMs", s.sftp, io);
+    rows.sftp.before("knownHOSTS");
     s.sftp.knownHOSTS = svc.peRC() + "VornSERVER_ZIRA_known_hosts";
-    readKeys(kSftp, "TransferTimeoutMs", "guPSWD", s.sftp, io);
-    readKeys(kCounters, "guDRV", "smFieldNAME", s.counters, io);
-    readKeys(kGeneral, "ptBACINI", "ptBACINI", s.general, io);
-    readKeys(kPrint, "etiMODULO", "etiPAGINABIANCA", s.print, io);
+    rows.sftp.rest();
+    rows.counters.through("smFieldNAME");
+    rows.general.through("ptBACINI");
+    rows.print.through("etiPAGINABIANCA");
 }
 
 // The shares the server cannot work without.
@@ -222,43 +237,45 @@ void checkIntakeFolder(GeneralSettings& g, shell::Services& svc, SettingsHost& h
 }
 
 // Multi-send folders, inserter marks and the print keys of this pass.
-void readMultiAndPrintKeys(Settings& s, const KeyIo& io) {
-    readKeys(kMulti, "pathMULTI", "pathMASSI000012", s.multi, io);
+void readMultiAndPrintKeys(Settings& s, Passes& rows) {
+    rows.multi.through("pathMASSI000012");
     PrintSettings& p = s.print;
-    readKeys(kPrint, "bcUSA", "bc02", p, io);
+    rows.print.before("bcUL");
     p.bcUL = p.bc02;
-    readKeys(kPrint, "bcUL", "om02", p, io);
+    rows.print.before("omUL");
     p.omUL = p.om02;
-    readKeys(kPrint, "omUL", "omHEIGHT", p, io);
-    readKeys(kCounters, "guSMART", "guSMART", s.counters, io);
-    readKeys(kPrint, "logoNAME", "etiMODULO", p, io);
+    rows.print.through("omHEIGHT");
+    rows.counters.rest();
+    rows.print.rest();
 }
 
 // The alert switch and the multi-send customers.
-void readAlertAndCustomers(Settings& s, shell::Services& svc, SettingsHost& host, const KeyIo& io) {
+void readAlertAndCustomers(Settings& s, shell::Services& svc, SettingsHost& host, Passes& rows) {
     svc.logWRITE("    ", "INI params", "");
     svc.logWRITE("    ", "TRACK codes", "");
-    readKeys(kNotifiche, "notifyALL", "mailALL", s.notifiche, io);
+    rows.notifiche.through("mailALL");
     host.setSwitch(Switch::ALERT, s.notifiche.notifyALL);
     svc.logWRITE("    ", "super NOTIFY", "");
-    readKeys(kMulti, "eqRACC", "qeSPOTname", s.multi, io);
+    rows.multi.rest();
 }
 
 // Site settings (no report rows, no log lines).
-void readSiteSettings(Settings& s, const KeyIo& io) {
+void readSiteSettings(Settings& s, Passes& rows) {
     GeneralSettings& g = s.general;
     MailSettings& m = s.notifiche;
-    readKeys(kNotifiche, "senderPORT", "senderTLS", m, io);
+    rows.notifiche.before("senderUSER");
     m.senderUSER = m.senderMAIL;
-    readKeys(kNotifiche, "senderUSER", "senderFROM", m, io);
+    rows.notifiche.before("pathJOBMAKER");
     m.pathJOBMAKER = g.jobDIR;
-    readKeys(kNotifiche, "pathJOBMAKER", "pathJOBMAKER", m, io);
-    readKeys(kGeneral, "testPSWD", "trkLOG_ZB", g, io);
+    rows.notifiche.rest();
+    rows.general.rest();
+    rows.i40.before("kyoCAFILE");
     s.i40.kyoCAFILE = g.tlsCAFILE;
-    readKeys(kI40, "kyoCAFILE", "kyoCAFILE", s.i40, io);
-    readKeys(kTools, "cmdPAGINE", "cmdLOG", s.tools, io);
+    rows.i40.rest();
+    rows.tools.rest();
+    rows.limits.before("maxUNZIPTOTMB");
     s.limits.maxUNZIPTOTMB = twiceOf(g.maxUNZIPMB);
-    readKeys(kLimits, "maxUNZIPFILES", "ftpMAXMIN", s.limits, io);
+    rows.limits.rest();
 }
 
 } // namespace
@@ -267,23 +284,28 @@ void initINI(Settings& s, shell::Services& svc, SettingsHost& host) {
     const KeyIo io = keyIo(svc);
     GeneralSettings& g = s.general;
     g.sharesFILE = svc.peRC() + platform::PathLayer::kShareTableFile;
-    readTimersAndModes(g, host, io);
-    readSharesAndFolders(g, io);
-    readSchedulesAndAccounts(s, svc, host, io);
+    Passes rows{{kGeneral, g, io},      {kOrari, s.orari, io}, {kNotifiche, s.notifiche, io},
+                {kSftp, s.sftp, io},    {kMulti, s.multi, io}, {kCounters, s.counters, io},
+                {kPrint, s.print, io},  {kI40, s.i40, io},     {kDu, s.du, io},
+                {kDuQE, s.duQE, io},    {kDuVM, s.duVM, io},   {kTools, s.tools, io},
+                {kLimits, s.limits, io}};
+    readTimersAndModes(g, host, rows);
+    readSharesAndFolders(g, io, rows);
+    readSchedulesAndAccounts(s, svc, host, rows);
     mountShares(svc, g, io);
     checkIntakeFolder(g, svc, host);
-    readMultiAndPrintKeys(s, io);
-    readAlertAndCustomers(s, svc, host, io);
+    readMultiAndPrintKeys(s, rows);
+    readAlertAndCustomers(s, svc, host, rows);
     // The print server and the rest of the general keys.
-    readI40Print(s, svc, host, io);
-    readKeys(kGeneral, "srvUNIT", "logGeneraleCSV_UsaXLSX", g, io);
+    readI40Print(s, svc, host, rows);
+    rows.general.through("logGeneraleCSV_UsaXLSX");
     // DU scratch folder and the two DU contracts.
-    readDuScratch(s, svc, io);
-    readKeys(kDuQE, "duSftpTYPE", "duAuthCODE", s.duQE, io);
-    readKeys(kDuVM, "duSftpTYPE", "duAuthCODE", s.duVM, io);
+    readDuScratch(s, svc, io, rows);
+    rows.duQE.rest();
+    rows.duVM.rest();
     // The mail account.
-    readKeys(kNotifiche, "senderSMTP", "senderPSWD", s.notifiche, io);
-    readSiteSettings(s, io);
+    rows.notifiche.through("senderPSWD");
+    readSiteSettings(s, rows);
 }
 
 } // namespace vorn::shell

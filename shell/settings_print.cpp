@@ -115,8 +115,7 @@ std::string z_descriZIONE(const platform::ListTable& list, std::string_view code
 void initINI_PDF(Settings& s, shell::Services& svc) {
     const KeyIo io = keyIo(svc);
     svc.logWRITE("    ", "INI PDF params", "");
-    readKeys(kPrint, "logoLEFT", "omoSM9", s.print, io);
-    readKeys(kPrint, "etiMKTdescrizione", "etiVMmittSAP", s.print, io);
+    readRows(kPrintLayout, s.print, io);
     svc.logWRITE("    ", "INI PDF params", "END");
 }
 
@@ -127,12 +126,10 @@ void initCartolineAR(Settings& s, shell::Services& svc) {
     // The SMART pictures are the ones initINI read; a value here replaces them.
     smart.cart_1 = s.print.cartSMART_1;
     smart.cart_2 = s.print.cartSMART_2;
-    for (const auto& k : kCartSmart)
-        readKey(k, smart, io);
+    readRows(kCartSmart, smart, io);
     s.print.cartSMART_1 = smart.cart_1;
     s.print.cartSMART_2 = smart.cart_2;
-    for (const auto& k : kCartMarket)
-        readKey(k, s.cartoline.market, io);
+    readRows(kCartMarket, s.cartoline.market, io);
 }
 
 } // namespace vorn::shell

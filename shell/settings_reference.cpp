@@ -48,6 +48,8 @@ std::string checkText(Rule rule, int width) {
         return "number as read";
     case Rule::NumericVal:
         return "number (a comma passes), read up to the comma";
+    case Rule::Port:
+        return "port number, 1 to 65,535";
     }
     return "";
 }
@@ -134,12 +136,14 @@ std::vector<KeyReference> settingsReference() {
     add(kMulti, out, seen);
     add(kCounters, out, seen);
     add(kPrint, out, seen);
+    add(kPrintLayout, out, seen);
     add(kMySql, out, seen);
     add(kDu, out, seen);
     add(kDuQE, out, seen);
     add(kDuVM, out, seen);
     add(kBackup, out, seen);
     add(kI40, out, seen);
+    add(kI40Shares, out, seen);
     add(kReport, out, seen);
     add(kIpTest, out, seen);
     add(kTools, out, seen);

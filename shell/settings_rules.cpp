@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace vorn::shell {
@@ -83,15 +84,20 @@ bool checkText(Rule rule, int width, const std::string& value, std::string& out)
 bool checkInt(Rule rule, const std::string& value, int& out) {
     switch (rule) {
     case Rule::TimerMs: {
-        // Outside the range the interval is 10,000 ms, not the previous value.
+        // Outside the range the interval is the default 10,000 ms, not the previous value.
         int ms = 0;
         const double v = numericValue(value);
-        out = (v >= 2500 && v <= 60000 && toWhole(v, ms)) ? ms : 10000;
+        if (!(v >= 2500 && v <= 60000) || !toWhole(v, ms))
+            return false;
+        out = ms;
         return true;
     }
     case Rule::TimerMin: {
+        // Any other value is the default 0 (off).
         const double v = numericValue(value);
-        out = (v == 2 || v == 5 || v == 10) ? static_cast<int>(v) : 0;
+        if (v != 0 && v != 2 && v != 5 && v != 10)
+            return false;
+        out = static_cast<int>(v);
         return true;
     }
     case Rule::Numeric:
@@ -117,6 +123,14 @@ bool checkInt(Rule rule, const std::string& value, int& out) {
         const double v = numericValue(value);
         int n = 0;
         if (!(v > 0) || !toWhole(v, n) || n <= 0)
+            return false;
+        out = n;
+        return true;
+    }
+    case Rule::Port: {
+        const double v = numericValue(value);
+        int n = 0;
+        if (!(v >= 1 && v <= 65535) || !toWhole(v, n) || v != n)
             return false;
         out = n;
         return true;
@@ -169,6 +183,12 @@ bool checkSwitch(Rule rule, const std::string& value, bool& out) {
     }
 }
 
+std::string numberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
 int defaultInt(const char* def) { return static_cast<int>(std::lround(vb::Val(def))); }
 int twiceOf(int mib) {
     return static_cast<int>(std::min<int64_t>(int64_t{2} * mib, std::numeric_limits<int>::max()));
@@ -187,6 +207,7 @@ Settings::Settings() {
     applyDefaults(kMulti, multi);
     applyDefaults(kCounters, counters);
     applyDefaults(kPrint, print);
+    applyDefaults(kPrintLayout, print);
     applyDefaults(kCartSmart, cartoline.smart);
     applyDefaults(kCartMarket, cartoline.market);
     applyDefaults(kMySql, mysql);
@@ -195,6 +216,7 @@ Settings::Settings() {
     applyDefaults(kDuVM, duVM);
     applyDefaults(kBackup, backup);
     applyDefaults(kI40, i40);
+    applyDefaults(kI40Shares, i40);
     applyDefaults(kReport, report);
     applyDefaults(kIpTest, ip);
     applyDefaults(kTools, tools);

@@ -4,9 +4,16 @@
 
 #include "platform/net/curl_limits.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
 
 namespace vorn::platform::net {
 namespace {
@@ -108,11 +115,89 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 struct FtpClient::Handle {
     CURL* curl = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
-    ~Handle() {
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
+    // The sockets of the handle's connections, so that the close request can end a wait that
+    // libcurl makes without asking its progress function (the reply to a finished upload).
+    std::mutex socketsLock;
+    std::set<curl_socket_t> sockets;
+    bool stopped = false; // the close request shut the sockets down
+    const platform::StopRequest* stop = nullptr;
+    // Sends QUIT on an open connection and waits for its reply, the close request watched.
+    ~Handle();
 };
+
+namespace {
+
+curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* h = static_cast<FtpClient::Handle*>(user);
+    // Not inherited by the outside programs the server starts.
+    const curl_socket_t fd =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD) {
+        const std::lock_guard<std::mutex> lock(h->socketsLock);
+        h->sockets.insert(fd);
+    }
+    return fd;
+}
+
+int closeSocket(void* user, curl_socket_t fd) {
+    auto* h = static_cast<FtpClient::Handle*>(user);
+    const std::lock_guard<std::mutex> lock(h->socketsLock);
+    h->sockets.erase(fd);
+    return ::close(fd);
+}
+
+// While a transfer runs, a watch that shuts the handle's sockets down once the close request
+// is set: every wait of libcurl on them ends at once, whatever it waits for.
+class StopWatch {
+public:
+    StopWatch(FtpClient::Handle& h, const platform::StopRequest* stop) : h_(h), stop_(stop) {
+        if (stop_)
+            thread_ = std::thread([this] { watch(); });
+    }
+    ~StopWatch() {
+        if (!thread_.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    StopWatch(const StopWatch&) = delete;
+    StopWatch& operator=(const StopWatch&) = delete;
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(lock_);
+        while (!done_) {
+            if (platform::stopRequested(stop_)) {
+                const std::lock_guard<std::mutex> sockets(h_.socketsLock);
+                for (const curl_socket_t fd : h_.sockets)
+                    ::shutdown(fd, SHUT_RDWR);
+                h_.stopped = true;
+                return;
+            }
+            wake_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
+
+    FtpClient::Handle& h_;
+    const platform::StopRequest* stop_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+FtpClient::Handle::~Handle() {
+    if (!curl)
+        return;
+    const StopWatch watch(*this, stop);
+    curl_easy_cleanup(curl);
+}
 
 FtpClient::FtpClient(FtpAccount account) : account_(std::move(account)) { globalInit(); }
 
@@ -133,6 +218,7 @@ bool FtpClient::prepare(const std::string& remotePath, bool directory) {
         return fail("invalid remote path (line break in the name)");
     if (!handle_) {
         handle_ = std::make_unique<Handle>();
+        handle_->stop = account_.stop;
         handle_->curl = curl_easy_init();
         if (!handle_->curl) {
             handle_.reset();
@@ -160,6 +246,10 @@ bool FtpClient::prepare(const std::string& remotePath, bool directory) {
     if (account_.timeoutMs > 0)
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account_.timeoutMs);
     watchStop(c, account_.stop);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, static_cast<void*>(handle_.get()));
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, static_cast<void*>(handle_.get()));
     switch (account_.tls) {
     case FtpTls::None:
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
@@ -178,10 +268,16 @@ bool FtpClient::prepare(const std::string& remotePath, bool directory) {
 
 bool FtpClient::perform() {
     CURL* c = handle_->curl;
-    const CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = CURLE_OK;
+    {
+        const StopWatch watch(*handle_, account_.stop);
+        rc = curl_easy_perform(c);
+    }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &lastResponse_);
     if (rc != CURLE_OK) {
-        std::string text = rc == CURLE_ABORTED_BY_CALLBACK ? kStoppedText : curl_easy_strerror(rc);
+        std::string text = rc == CURLE_ABORTED_BY_CALLBACK || handle_->stopped
+                               ? kStoppedText
+                               : curl_easy_strerror(rc);
         if (handle_->errbuf[0])
             text += std::string(": ") + handle_->errbuf;
         if (lastResponse_)

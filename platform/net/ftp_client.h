@@ -60,8 +60,9 @@ public:
     const std::string& lastErrorText() const { return lastError_; }
     long lastResponseCode() const { return lastResponse_; }
 
+    struct Handle; // the libcurl handle and its connections' sockets
+
 private:
-    struct Handle;
     bool prepare(const std::string& remotePath, bool directory);
     bool perform();
     bool fail(const std::string& text);

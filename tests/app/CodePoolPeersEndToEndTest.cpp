@@ -4,6 +4,7 @@
 // its own way with its log lines, within the statement or connect limit and the memory bound;
 // an unreachable server is asked once per back-off time; nothing follows the closing lines.
 #include "platform/db/mariadb_test_env.h"
+#include "platform/net/mail_sink.h"
 #include "support/daily_log.h"
 #include "support/program_folder.h"
 #include "support/stalling_mariadb.h"
@@ -201,4 +202,116 @@ TEST(CodePoolPeersEndToEnd, TlsRequiredRefusesTheTestServerWithoutTls) {
     // The code is still in the pool.
     vorn::platform::db::MariaDbConnection c(pool.endpoint());
     EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc").scalar(), "1");
+}
+
+namespace vt = vorn::testing;
+
+// The INI of a server whose alert mails go to the sink for `tag`, with a [DU_QE] pool in the
+// database `db` of the test MariaDB.
+std::string mailedPoolIni(const vt::MailSink& sink, const std::string& tag, const std::string& db) {
+    const vorn::platform::db::MariaDbEndpoint ep = vorn::testenv::testMariaDb();
+    return "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(sink.port) +
+           "\r\nsenderMAIL=" + sink.user + "\r\nsenderPSWD=" + sink.pass + "\r\nmailNOT1=" + tag +
+           "@test.invalid\r\n[DU_QE]\r\nduSQL8=127.0.0.1\r\nduSQL8po=" + std::to_string(ep.port) +
+           "\r\nduSQL8id=" + ep.user + "\r\nduSQL8pw=" + ep.password + "\r\nduDATABASE=" + db +
+           "\r\n";
+}
+
+// The alert mails for `tag` that name a bad pool row or column.
+size_t badRowMails(const vt::MailSink& sink, const std::string& tag) {
+    size_t mails = 0;
+    for (const auto& m : vt::readMails(sink, tag))
+        mails += m["subject"].get<std::string>().find(
+                     "CODICE DI TRACCIAMENTO NON VALIDO NEL POOL") != std::string::npos;
+    return mails;
+}
+
+// A pool whose first rows hold no code (texts, a separator, a sign, a fraction, an exponent, a
+// number of 30 digits, NULL, a line break) before its good ones: each document gets the next
+// good code, each bad row is named in one line and one alert mail however many documents and
+// scans pass it, and stays in the table as it stood.
+TEST(CodePoolPeersEndToEnd, RowsThatHoldNoCodeAreNamedOnceAndThePoolGoesOn) {
+    vorn::testenv::ScratchDatabase pool("badrows");
+    const std::vector<std::string> bad = {"abc",     "777|888",   "123456789012345678901234567890",
+                                          "-5",      "12.75",     "1.5e10",
+                                          "123;456", "555\r\n666"};
+    {
+        vorn::platform::db::MariaDbConnection c(pool.endpoint());
+        c.exec("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc VARCHAR(64))");
+        int id = 1;
+        for (const std::string& v : bad)
+            c.exec("INSERT INTO codici_racc VALUES (?, ?)", {std::int64_t{id++}, v});
+        c.exec("INSERT INTO codici_racc VALUES (9, NULL), (10, '')");
+        for (int n = 0; n < 10; ++n)
+            c.exec("INSERT INTO codici_racc VALUES (?, ?)",
+                   {std::int64_t{20 + n}, std::to_string(4100000000LL + n)});
+    }
+    const vt::MailSink sink = vt::mailSinkFromEnv();
+    const std::string tag = vt::uniqueTag("badrows");
+    ProgramFolder f(true, mailedPoolIni(sink, tag, pool.name()), "avviARE=0\r\n");
+    const fs::path dump = f.dir / "dump.txt";
+    // Two documents in the first scan, a third one before the second scan.
+    ServerRun run(f, "wait 3\nmenu f_LEGGI\nwait 5\nmenu f_LEGGI\ndump " + dump.string() + "\n", 2);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return fs::exists(run.intake() / (kDocClsid + std::string("2.001"))) || run.p->poll();
+        },
+        60s))
+        << joinedLines(f.log());
+    writeWaitingPair(run.intake(), docName(3));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run.p->poll(); }, 60s));
+    ASSERT_TRUE(run.close());
+
+    // Each document has its own good code, in the pool's order.
+    for (int n = 1; n <= 3; ++n) {
+        const std::string receipt =
+            TestFolder::read(run.intake() / (kDocClsid + std::to_string(n) + ".001"));
+        EXPECT_NE(receipt.find("\r\n0" + std::to_string(4100000000LL + n - 1) + "\r\n"),
+                  std::string::npos)
+            << receipt;
+    }
+    // One line and one mail per bad row, however many documents and scans passed it.
+    const auto log = f.log();
+    EXPECT_EQ(countLines(log, "non contiene un codice valido"), bad.size() + 1) << joinedLines(log);
+    EXPECT_EQ(countLines(log, "(|555\\x0D\\x0A666|)"), 1u) << joinedLines(log);
+    EXPECT_EQ(badRowMails(sink, tag), bad.size() + 1);
+    EXPECT_EQ(countLines(log, "nessun codice di tracciamento"), 0u) << joinedLines(log);
+    // The bad rows stand as they were; the empty one and the three codes are spent.
+    vorn::platform::db::MariaDbConnection c(pool.endpoint());
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc WHERE id < 10").scalar(), "9");
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc WHERE id = 9 AND numracc IS NULL").scalar(),
+              "1");
+    EXPECT_EQ(c.query("SELECT numracc FROM codici_racc WHERE id = 8").scalar(), "555\r\n666");
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc WHERE id >= 10").scalar(), "7");
+}
+
+// A pool column of a type whose values are no codes as written (a BIT column, whose bytes the
+// old take handed to two documents; a DECIMAL one): no document gets a code, the column is
+// named in one line and one mail, and every row stays.
+TEST(CodePoolPeersEndToEnd, APoolColumnOfAnotherTypeGivesNoCodeAndIsNamedOnce) {
+    for (const char* type : {"BIT(64)", "DECIMAL(13,2)"}) {
+        SCOPED_TRACE(type);
+        vorn::testenv::ScratchDatabase pool("badtype");
+        {
+            vorn::platform::db::MariaDbConnection c(pool.endpoint());
+            c.exec(std::string("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc ") + type +
+                   ")");
+            c.exec("INSERT INTO codici_racc VALUES (1, 12345), (2, 12346)");
+        }
+        const vt::MailSink sink = vt::mailSinkFromEnv();
+        const std::string tag = vt::uniqueTag("badtype");
+        ProgramFolder f(true, mailedPoolIni(sink, tag, pool.name()), "avviARE=0\r\n");
+        const fs::path dump = f.dir / "dump.txt";
+        ServerRun run(f, "wait 3\nmenu f_LEGGI\nmenu f_LEGGI\ndump " + dump.string() + "\n", 2);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(dump) || run.p->poll(); }, 60s));
+        ASSERT_TRUE(run.close());
+        const auto log = f.log();
+        EXPECT_EQ(countLines(log, "la colonna " + pool.name() + ".codici_racc.numracc"), 1u)
+            << joinedLines(log);
+        EXPECT_EQ(badRowMails(sink, tag), 1u);
+        expectNoTakeOver(run, 1);
+        expectNoTakeOver(run, 2);
+        vorn::platform::db::MariaDbConnection c(pool.endpoint());
+        EXPECT_EQ(c.query("SELECT COUNT(*) FROM codici_racc").scalar(), "2");
+    }
 }

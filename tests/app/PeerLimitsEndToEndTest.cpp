@@ -173,32 +173,55 @@ TEST(PeerLimitsEndToEnd, TheDatabaseGoesUpToTheFtpServerOfItsSettingsAndThePassw
     fs::remove_all(fs::path(env("TEST_FTP_ROOT")) / site, ec);
 }
 
-TEST(PeerLimitsEndToEnd, TheCloseRequestEndsAnUploadThatDripsAndTheFailureIsLogged) {
+// The close request during the upload to a peer that reads it slowly, that stops reading it
+// (nothing moves, the connection stays open), that reads it whole and never confirms it, that
+// never answers at all, or that never answers the QUIT after the upload: the wait ends at once,
+// as with every other peer, and the log says what became of the upload in one line.
+TEST(PeerLimitsEndToEnd, TheCloseRequestEndsAnUploadToAPeerThatStallsAndTheFailureIsLogged) {
     ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
-    TestFolder root;
+    struct Case {
+        const char* site;
+        long bytesPerSecond; // dripping_ftp_server.py: 0 stalls, -1 silent, -2 and -3 mute
+        size_t padBytes;     // of the database
+    };
     // 2,000 bytes a second: the 1 MB database would take more than eight minutes.
-    vorn::test::DrippingFtpPeer peer(root.path(), 2000);
-    auto f = ftpSite(peer.port, peer.user, peer.password, "drip", 1000000);
-    auto run = startFrozen(*f, kAt, "menu b_MDB\n", "");
-    Reaper reaper{run.get()};
-    const fs::path target = root / "drip" / "mdb-database" / "VornSERVER_ZIRA.mdb";
-    ASSERT_TRUE(waitFor(
-        [&] {
-            std::error_code ec;
-            const auto size = fs::file_size(target, ec);
-            return (!ec && size > 0) || run->poll();
-        },
-        120s))
-        << joinedLines(f->log());
-    const double took = closeWithin(*run, 10s);
-    std::printf("close during the dripping upload: %.1f s\n", took);
-    ASSERT_GE(took, 0) << "still running 10 s after SIGTERM";
-    const auto log = f->log();
-    const auto failed = linesContaining(log, "ftpVORNCODE     ERR: '");
-    ASSERT_EQ(failed.size(), 1u) << joinedLines(log);
-    EXPECT_NE(failed[0].find("stopped by the close request"), std::string::npos) << failed[0];
-    EXPECT_TRUE(linesContaining(log, "FILE SENDED").empty());
-    EXPECT_EQ(joinedLines(log).find(peer.password), std::string::npos);
+    for (const Case& c :
+         {Case{"drip", 2000, 1000000}, Case{"stall", 0, 8000000}, Case{"mute", -2, 1000000},
+          Case{"silent", -1, 1000}, Case{"quit", -3, 1000000}}) {
+        SCOPED_TRACE(c.site);
+        const bool sent = c.bytesPerSecond == -3;
+        TestFolder root;
+        vorn::test::DrippingFtpPeer peer(root.path(), c.bytesPerSecond);
+        auto f = ftpSite(peer.port, peer.user, peer.password, c.site, c.padBytes);
+        auto run = startFrozen(*f, kAt, "menu b_MDB\n", "");
+        Reaper reaper{run.get()};
+        // The upload under way (the silent peer gets no byte; the last peer has it whole), then
+        // well into its stall.
+        const fs::path target = root / c.site / "mdb-database" / "VornSERVER_ZIRA.mdb";
+        ASSERT_TRUE(waitFor(
+            [&] {
+                if (sent)
+                    return !linesContaining(f->log(), "FILE SENDED").empty() || run->poll();
+                std::error_code ec;
+                const auto size = fs::file_size(target, ec);
+                return (!ec && size > 0) || c.bytesPerSecond == -1 || run->poll();
+            },
+            120s))
+            << joinedLines(f->log());
+        std::this_thread::sleep_for(c.bytesPerSecond > 0 ? 0s : 5s);
+        const double took = closeWithin(*run, 10s);
+        std::printf("close during the %s upload: %.1f s\n", c.site, took);
+        ASSERT_GE(took, 0) << "still running 10 s after SIGTERM";
+        const auto log = f->log();
+        const auto failed = linesContaining(log, "ftpVORNCODE     ERR: '");
+        EXPECT_EQ(linesContaining(log, "FILE SENDED").size(), sent ? 1u : 0u) << joinedLines(log);
+        ASSERT_EQ(failed.size(), sent ? 0u : 1u) << joinedLines(log);
+        if (!sent) {
+            EXPECT_NE(failed[0].find("stopped by the close request"), std::string::npos)
+                << failed[0];
+        }
+        EXPECT_EQ(joinedLines(log).find(peer.password), std::string::npos);
+    }
 }
 
 TEST(PeerLimitsEndToEnd, APrintServerThatAnswersLateEndsTheReadingAtItsTimeLimit) {

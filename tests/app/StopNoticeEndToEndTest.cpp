@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace vorn::test::e2e;
@@ -29,6 +30,26 @@ std::vector<std::string> linesAfter(const std::vector<std::string>& log, const s
     return at == log.end() ? std::vector<std::string>{} : std::vector<std::string>(at, log.end());
 }
 
+// The program with no display, its boxes answered from answers.txt and written to t.txt.
+std::vector<std::string> serverEnv(const ProgramFolder& f) {
+    return {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (f.dir / "xdg").string(),
+            "VORN_DIALOGS=" + (f.dir / "answers.txt").string(),
+            "VORN_TRANSCRIPT=" + (f.dir / "t.txt").string()};
+}
+
+// The program folder of a server whose mails go to the tarpit, with `more` [Notifiche] lines
+// and sections.
+std::unique_ptr<ProgramFolder> tarpitFolder(const TarpitSmtp& tarpit, const std::string& more) {
+    auto f = std::make_unique<ProgramFolder>(
+        true,
+        "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(tarpit.port()) +
+            "\r\nsenderTLS=none\r\nmailWNG1=staff@test.invalid\r\nnotifySTOP=1\r\n" + more,
+        "avviARE=0\r\n");
+    TestFolder::write(f->dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
+                      marketPool(150));
+    return f;
+}
+
 } // namespace
 
 TEST(StopNoticeEndToEnd, ASlowMailServerDoesNotHoldTheClose) {
@@ -40,17 +61,9 @@ TEST(StopNoticeEndToEnd, ASlowMailServerDoesNotHoldTheClose) {
     for (const Case c : {Case{"at rest", 2, true}, Case{"mid-mail", 1, false}}) {
         SCOPED_TRACE(c.name);
         TarpitSmtp tarpit(std::chrono::seconds(20), c.slowFrom);
-        ProgramFolder f(
-            true,
-            "[Notifiche]\r\nsenderSMTP=127.0.0.1\r\nsenderPORT=" + std::to_string(tarpit.port()) +
-                "\r\nsenderTLS=none\r\nmailWNG1=staff@test.invalid\r\nnotifySTOP=1\r\n",
-            "avviARE=0\r\n");
-        TestFolder::write(f.dir / "____trk_MARKET_JO" / "VornServer_ZIRA_Track_JO_BUSTE.dat",
-                          marketPool(150));
-        Program program(f.dir / "vornserver",
-                        {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (f.dir / "xdg").string(),
-                         "VORN_DIALOGS=" + (f.dir / "answers.txt").string(),
-                         "VORN_TRANSCRIPT=" + (f.dir / "t.txt").string()});
+        const auto folder = tarpitFolder(tarpit, "");
+        ProgramFolder& f = *folder;
+        Program program(f.dir / "vornserver", serverEnv(f));
         ASSERT_TRUE(program.started());
         if (c.startNoticeSent) {
             // Start-up has ended and its notice has gone: the server is at rest.
@@ -85,4 +98,33 @@ TEST(StopNoticeEndToEnd, ASlowMailServerDoesNotHoldTheClose) {
         // The stop notice reached the tarpit (a connection of its own) and was given up there.
         EXPECT_EQ(tarpit.connections(), 2);
     }
+}
+
+// The close's limit is the INI's own ([Notifiche] stopTIMEOUT, the last row of its section), and
+// a limit the INI sets to what would be no limit ([Programmi] cmdTIMEOUT=-5) keeps its default,
+// named in one line of the start-up.
+TEST(StopNoticeEndToEnd, TheStopTimeoutOfTheIniHoldsAndARefusedLimitIsNamedOnce) {
+    TarpitSmtp tarpit(std::chrono::seconds(20), 2);
+    const auto folder = tarpitFolder(tarpit, "stopTIMEOUT=1\r\n[Programmi]\r\ncmdTIMEOUT=-5\r\n");
+    ProgramFolder& f = *folder;
+    Program program(f.dir / "vornserver", serverEnv(f));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto log = f.log();
+            return std::find(log.begin(), log.end(), "MAIL SEND WARNING: FINE, email inviate") !=
+                   log.end();
+        },
+        120s));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.stop(10s), 0) << f.read("stdout.txt");
+    const auto took = std::chrono::steady_clock::now() - asked;
+    // The stop notice was given up after 1 s, not after the default 5 s.
+    EXPECT_LT(took, 4s);
+    const auto log = f.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "ATTENZIONE impostazione rifiutata: [Programmi] cmdTIMEOUT=-5, resta il "
+                         "valore predefinito 300"),
+              1);
+    EXPECT_EQ(tarpit.connections(), 2);
 }

@@ -520,3 +520,53 @@ TEST(TrackingEndToEnd, APlantedOutcomeReceiptIsRefusedOnceAndTheOtherReceiptIsWr
         EXPECT_EQ(TestFolder::read(victim), "kept\r\n");
     }
 }
+
+// A timed-mail report listed among a hundred thousand names that are no reports of the days
+// wanted: the run fetches it first, within its time, and lists the other names after it.
+TEST(TrackingEndToEnd, AReportListedAmongAHundredThousandOtherNamesIsFetched) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    // The other tests of the chroot's folders wait: their listings stay their own.
+    vorn::testfix::ChrootLock lock;
+    Installation inst(nullptr, {}, "IdleTimeoutMs=60000\r\nRunTimeoutMs=20000\r\n");
+    // The timed-mail account of this installation logs in.
+    const fs::path ini = inst.dir / "VornSERVER_ZIRA.ini";
+    std::string text = TestFolder::read(ini);
+    const std::string wrong = "ptPSWD=wrong-password";
+    ASSERT_NE(text.find(wrong), std::string::npos);
+    text.replace(text.find(wrong), wrong.size(), "ptPSWD=" + env("TEST_SFTP_PASS"));
+    TestFolder::write(ini, text);
+    const std::string tag = "many" + std::to_string(::getpid());
+    const fs::path out = fs::path(env("TEST_SFTP_ROOT")) / "out";
+    struct Names {
+        fs::path out;
+        std::string tag;
+        ~Names() {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(out, ec))
+                if (e.path().filename().string().find(tag) != std::string::npos)
+                    fs::remove(e.path(), ec);
+        }
+    } names{out, tag};
+    for (int i = 0; i < 100000; ++i)
+        TestFolder::write(out / (tag + "_" + std::to_string(i) + ".zip"), "");
+    const std::string report = "20260310_" + tag + ".zip";
+    TestFolder::write(out / report, "PK");
+    setClock(inst.clock, utc(2026, 3, 10, 12, 0, 0));
+    const auto start = std::chrono::steady_clock::now();
+    Program program(inst.exe,
+                    scriptedEnv(inst.dir.path(), inst.clock,
+                                "menu t_PTIME\ndump " + (inst.dir / "dump.txt").string() + "\n",
+                                "OK\nOK\n"));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(inst.dir / "dump.txt"); }, 280s))
+        << tail(trackingLog(inst)) << TestFolder::read(inst.dir / "transcript.txt");
+    std::printf("the run over 100,001 names took %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const std::string log = trackingLog(inst);
+    const size_t fetched = log.find("|download in: [X:\\qmz_ftp\\tracking\\temp\\" + report + "]");
+    EXPECT_NE(fetched, std::string::npos) << tail(log);
+    EXPECT_LT(fetched, log.find("|handle of: [/out/" + tag + "_")) << tail(log);
+    const std::string daily = TestFolder::read(inst.dir / "2026-03-10_VornServer_ZIRA.log");
+    EXPECT_EQ(daily.find("sftpPOSTATIME|ERRORE"), std::string::npos) << tail(daily);
+    EXPECT_EQ(program.stop(60s), 0);
+}

@@ -10,6 +10,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <map>
 
 using namespace vorn;
 using namespace vorn::testfix;
@@ -346,4 +347,82 @@ TEST_F(TrackingFixture, TheTransfersOfARunEndAtTheRunsTimeLimit) {
         ++fetched;
     }
     EXPECT_LT(fetched, 5u);
+}
+
+// A run that ends at its time limit is gone on with by the next one where it stopped: every
+// report of a listing longer than one run can fetch arrives within a bounded number of runs,
+// none twice, and each stopped run says in one line how many names are left.
+TEST_F(TrackingFixture, ARunStoppedAtItsTimeLimitIsGoneOnWithByTheNextOne) {
+    test::TestFolder root;
+    fs::create_directories(root / "RENDICONTAZIONE");
+    constexpr int kReports = 4;
+    for (int i = 0; i < kReports; ++i)
+        writeFile(root / "RENDICONTAZIONE" / ("r" + std::to_string(i) + ".txt"),
+                  std::string(60000, static_cast<char>('a' + i)));
+    // Every read waits 300 ms: a report takes about a second, a run of 2 s fetches one or two.
+    test::StallingSftpPeer peer(root.path(), 1L << 40, 300);
+    backoffice::TrackingConfig c = trackingConfig();
+    c.rm = {"127.0.0.1", peer.port, peer.user, peer.password};
+    c.knownHOSTS = peer.knownHosts.string();
+    c.runTimeoutMs = 2000;
+    backoffice::TrackingResume resume;
+    std::map<std::string, int> fetched; // report -> the runs that fetched it
+    int runs = 0;
+    bool complete = false;
+    while (!complete && runs < 2 * kReports) {
+        ++runs;
+        backoffice::Tracking tracking = makeTracking(c);
+        tracking.resumeFrom(resume);
+        complete = tracking.trkSftpRACCMARKET().ok;
+        for (const auto& e : fs::directory_iterator(temp())) {
+            if (e.path().extension() == ".txt") {
+                ++fetched[e.path().filename().string()];
+                EXPECT_EQ(readFile(e.path()).size(), 60000u) << e.path();
+            }
+            fs::remove(e.path());
+        }
+    }
+    EXPECT_TRUE(complete) << runs << " runs";
+    EXPECT_GT(runs, 1); // the listing is longer than one run
+    ASSERT_EQ(fetched.size(), static_cast<size_t>(kReports));
+    for (const auto& [name, times] : fetched)
+        EXPECT_EQ(times, 1) << name;
+    // One line per stopped run, the names left going down.
+    std::vector<int> left;
+    for (const std::string& l : logLines())
+        if (l.rfind("    sftpRACCMARKET: restano ", 0) == 0)
+            left.push_back(std::stoi(l.substr(28)));
+    EXPECT_EQ(left.size(), static_cast<size_t>(runs - 1)) << ::testing::PrintToString(logLines());
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_GT(left[i], 0);
+        EXPECT_LT(left[i], kReports);
+        if (i > 0) {
+            EXPECT_LT(left[i], left[i - 1]);
+        }
+    }
+    // Worked through: the next run starts from the first name again.
+    EXPECT_TRUE(resume.rm.empty());
+}
+
+// A report listed after thousands of names that are no reports of the days wanted is fetched
+// first, before the other names take the run's time.
+TEST_F(TrackingSftp, TheReportsOfTheDaysWantedAreFetchedBeforeTheOtherNamesAreListed) {
+    RemoteFiles remote;
+    clock().set(platform::DateTime::ymd(2026, 12, 14, 23, 0, 0));
+    for (int i = 0; i < 3000; ++i)
+        remote.put("out", tag + "old_" + std::to_string(i) + ".zip", "");
+    remote.put("out", "20261214_" + tag + "today.zip", "t");
+    backoffice::TrackingConfig c = trackingConfig();
+    c.runTimeoutMs = 60000;
+    const backoffice::TransferResult r = makeTracking(c).trkSftpPOSTATIME(0);
+    ASSERT_TRUE(r.ok) << r.step << ": " << r.error;
+    EXPECT_EQ(readFile(temp() / ("20261214_" + tag + "today.zip")), "t");
+    // Its lines come before those of every other name of the listing; each name has its row.
+    const std::vector<std::string> log = trackingLog();
+    const auto first = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.rfind("handle of: ", 0) == 0;
+    });
+    ASSERT_NE(first, log.end());
+    EXPECT_EQ(*first, "handle of: [/out/20261214_" + tag + "today.zip]");
+    EXPECT_EQ(ownRows(svc().window().lvwPTs).size(), 3001u);
 }

@@ -711,3 +711,147 @@ TEST(CodePoolsConfigTest, FilledFromTheSettings) {
 }
 
 } // namespace
+
+// Rows that hold no code are passed over and left as they stand, each named once however many
+// takes pass them; a row holding "" is spent; the codes come out as stored, never rounded.
+TEST_F(CodePools, RowsThatHoldNoCodeAreLeftAndNamedOnceAndThePoolGoesOn) {
+    platform::db::MariaDbConnection q(duqe.endpoint());
+    q.exec("DROP TABLE codici_racc");
+    q.exec("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc VARCHAR(64)) ENGINE=InnoDB");
+    const std::vector<std::pair<int, const char*>> bad = {
+        {1, "abc"},     {2, "777|888"},    {3, "123456789012345678901234567890"},
+        {4, "-5"},      {5, "12.75"},      {6, "1.5e10"},
+        {8, "123;456"}, {9, "555\r\n666"}, {10, "+42"},
+        {11, " 42"},    {12, "4 2"},       {13, "1234567890123"}};
+    for (const auto& [id, value] : bad)
+        q.exec("INSERT INTO codici_racc VALUES (?, ?)", {std::int64_t{id}, std::string(value)});
+    q.exec("INSERT INTO codici_racc VALUES (7, NULL), (14, ''), (15, '42'), "
+           "(16, '0000000000000043'), (17, '999999999999'), (18, '42 ')");
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "00000000042");
+    std::vector<BadPoolRow> named = cp.takeBadRows();
+    ASSERT_EQ(named.size(), bad.size() + 1);
+    std::set<std::string> ids;
+    for (const BadPoolRow& b : named) {
+        EXPECT_EQ(b.pool, duqe.name() + ".codici_racc.numracc");
+        ids.insert(b.id);
+        if (b.id == "7") {
+            EXPECT_EQ(b.value, "NULL");
+        }
+        if (b.id == "9") {
+            EXPECT_EQ(b.value, "555\r\n666");
+        }
+    }
+    EXPECT_EQ(ids.size(), named.size());
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "00000000043");
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "999999999999");
+    EXPECT_TRUE(cp.takeBadRows().empty()); // passed over again, named no more
+    // "42 " is no code (the delete of "42" left it, byte for byte): the pool holds none now.
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "");
+    named = cp.takeBadRows();
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].id, "18");
+    EXPECT_EQ(cp.codTrackNEW(1, "", ""), "");
+    EXPECT_TRUE(cp.takeBadRows().empty());
+    // Every bad row as it stood; the empty one spent.
+    std::vector<std::string> left;
+    for (const auto& row : q.query("SELECT id, numracc FROM codici_racc ORDER BY id").rows)
+        left.push_back(*row[0] + "=" + row[1].value_or("<NULL>"));
+    std::vector<std::string> expected;
+    for (const auto& [id, value] : bad)
+        expected.push_back(std::to_string(id) + "=" + value);
+    expected.push_back("7=<NULL>");
+    expected.push_back("18=42 ");
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return std::stoi(a) < std::stoi(b);
+    });
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(CodePools, TestModeReadsPastRowsThatHoldNoCode) {
+    auto m = connMain();
+    m.exec("ALTER TABLE codici_racc_smart MODIFY numracc VARCHAR(40)");
+    m.exec("INSERT INTO codici_racc_smart VALUES (1, '12.5'), (2, ''), (3, '77')");
+    testMode = true;
+    CodePoolsDb cp = pools();
+    EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), "00000000077");
+    EXPECT_EQ(cp.testMYSQL5(), "00000000077");
+    EXPECT_EQ(cp.takeBadRows().size(), 1u);
+    EXPECT_EQ(column(m, "SELECT COUNT(*) FROM codici_racc_smart"), std::vector<std::string>{"3"});
+}
+
+// A code column of a type that holds no code as written gives no code, however its values
+// read, and takes nothing: no code goes to two documents, none is made of a date or a fraction.
+TEST_F(CodePools, ACodeColumnOfAnotherTypeGivesNoCodeAndIsNamedOnce) {
+    struct Case {
+        const char* type;
+        const char* value; // inserted as an SQL literal
+        const char* code;  // "" for none
+    };
+    const Case cases[] = {
+        {"BIT(64)", "b'11000100110010'", ""},
+        {"BLOB", "'12345'", ""},
+        {"VARBINARY(20)", "'12345'", ""},
+        {"DECIMAL(13,2)", "12.75", ""},
+        {"DECIMAL(13,0)", "1275", ""},
+        {"DATE", "'2025-12-16'", ""},
+        {"TIME", "'12:34:56'", ""},
+        {"YEAR", "2025", ""},
+        {"DOUBLE", "15000000000", ""},
+        {"FLOAT", "1275", ""},
+        {"INT UNSIGNED", "1275", "00000001275"},
+        {"CHAR(12)", "'001275'", "00000001275"},
+        {"TEXT", "'1275'", "00000001275"},
+    };
+    platform::db::MariaDbConnection q(duqe.endpoint());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        q.exec("DROP TABLE IF EXISTS codici_racc");
+        q.exec(std::string("CREATE TABLE codici_racc (id INT PRIMARY KEY, numracc ") + c.type +
+               ") ENGINE=InnoDB");
+        q.exec(std::string("INSERT INTO codici_racc VALUES (1, ") + c.value + "), (2, " + c.value +
+               ")");
+        CodePoolsDb cp = pools();
+        if (*c.code) {
+            EXPECT_EQ(cp.codTrackNEW(1, "", ""), c.code);
+            EXPECT_TRUE(cp.takeBadRows().empty());
+            continue;
+        }
+        EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+        EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
+        const std::vector<BadPoolRow> named = cp.takeBadRows();
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named[0].id, "");
+        EXPECT_EQ(named[0].pool, duqe.name() + ".codici_racc.numracc");
+        EXPECT_EQ(column(q, "SELECT COUNT(*) FROM codici_racc"), std::vector<std::string>{"2"});
+    }
+}
+
+TEST(StoredCodeForm, DigitsOnlyWithinTwelveAndPaddedToEleven) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "00000000000"},
+        {"42", "00000000042"},
+        {"00000000042", "00000000042"},
+        {"0000000000000042", "00000000042"},
+        {"12345678901", "12345678901"},
+        {"123456789012", "123456789012"},
+        {"1234567890123", ""},
+        {"123456789012345678901234567890", ""},
+        {"", ""},
+        {"-5", ""},
+        {"+5", ""},
+        {"12.75", ""},
+        {"1.5e10", ""},
+        {"1e5", ""},
+        {"777|888", ""},
+        {"123;456", ""},
+        {"555\r\n666", ""},
+        {" 42", ""},
+        {"42 ", ""},
+        {"abc", ""},
+        {"\xB9", ""},
+    };
+    for (const auto& [stored, code] : cases)
+        EXPECT_EQ(storedCodeForm(stored), code) << stored;
+    EXPECT_EQ(storedCodeForm(std::string_view("4\0002", 3)), "");
+}

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn::test {
@@ -123,7 +124,9 @@ struct ListPools final : jobs::DbCodePools {
     }
     void beginScan() override { ++scans; }
     void release(const std::string& pdf) override { released.push_back(pdf); }
+    std::vector<jobs::BadPoolRow> takeBadRows() override { return std::exchange(badRows, {}); }
     std::vector<std::string> released;
+    std::vector<jobs::BadPoolRow> badRows; // handed to the next take's report
 };
 
 class IntakeRig {

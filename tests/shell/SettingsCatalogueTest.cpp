@@ -56,6 +56,10 @@ template <class Owner> void check(std::span<const Key<Owner>> table, Seen& seen)
         if (k.def && k.rule == Rule::Positive && !leftEdge) {
             EXPECT_GT(vb::Val(k.def), 0) << "a default its check would refuse";
         }
+        if (k.def && k.rule == Rule::Port) {
+            int port = 0;
+            EXPECT_TRUE(checkInt(Rule::Port, k.def, port)) << "a default its check would refuse";
+        }
         if (k.def && k.rule == Rule::Folder) {
             EXPECT_NE(std::string(k.def), "");
         }
@@ -76,12 +80,14 @@ TEST(SettingsCatalogue, KeysRowsSecretsAndDefaultsAreConsistent) {
     check(kMulti, seen);
     check(kCounters, seen);
     check(kPrint, seen);
+    check(kPrintLayout, seen);
     check(kMySql, seen);
     check(kDu, seen);
     check(kDuQE, seen);
     check(kDuVM, seen);
     check(kBackup, seen);
     check(kI40, seen);
+    check(kI40Shares, seen);
     check(kReport, seen);
     check(kIpTest, seen);
     check(kTools, seen);
@@ -100,10 +106,9 @@ TEST(SettingsCatalogue, ChecksOfTheRules) {
     EXPECT_TRUE(checkText(Rule::UrlNoSlash, 0, "https://h//", t));
     EXPECT_EQ(t, "https://h/");
     int i = -1;
-    EXPECT_TRUE(checkInt(Rule::TimerMs, "2499", i));
-    EXPECT_EQ(i, 10000);
-    EXPECT_TRUE(checkInt(Rule::TimerMs, "60000.4", i));
-    EXPECT_EQ(i, 10000);
+    // Outside the range the default (10,000) stays.
+    EXPECT_FALSE(checkInt(Rule::TimerMs, "2499", i));
+    EXPECT_FALSE(checkInt(Rule::TimerMs, "60000.4", i));
     EXPECT_TRUE(checkInt(Rule::TimerMs, "59999.6", i));
     EXPECT_EQ(i, 60000);
     EXPECT_FALSE(checkInt(Rule::Number, "-0", i));

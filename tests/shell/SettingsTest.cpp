@@ -512,7 +512,10 @@ TEST(SettingsReaders, AnOutOfRangeTimerAndAMissingIntakeFolder) {
     EXPECT_THAT(log, Contains("    locFTP: False"));
     EXPECT_THAT(log, Contains("    INI IP params"));
     EXPECT_FALSE(f.s.general.locFTP);
-    EXPECT_THAT(f.host.calls, Contains("setListButtons(0)@2"));
+    // The refused timer is named first.
+    EXPECT_EQ(log.at(0), "ATTENZIONE impostazione rifiutata: [Impostazioni] timerMS=90000, resta "
+                         "il valore predefinito 10000");
+    EXPECT_THAT(f.host.calls, Contains("setListButtons(0)@3"));
 }
 
 // --- secrets --------------------------------------------------------------------------------

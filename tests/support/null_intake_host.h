@@ -47,6 +47,7 @@ public:
     }
     void beginScan() override {}
     void release(const std::string&) override {}
+    std::vector<jobs::BadPoolRow> takeBadRows() override { return {}; }
 };
 
 } // namespace vorn::test
