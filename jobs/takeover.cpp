@@ -182,10 +182,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     // its row, also after a crash between the two (the row is keyed by the CLSID, so writing
     // it again at the next attempt only updates it).
     if (rowWriter_) {
-        std::vector<std::string> row = vb::Split(extended.record + ";;", ";");
-        if (row.size() < 30)
-            row.resize(30);
-        if (!rowWriter_(row, pageCount)) {
+        if (!rowWriter_(extended.rowFields(30), pageCount)) {
             result.rowMissing = true;
             return result;
         }
