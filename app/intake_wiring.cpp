@@ -138,9 +138,8 @@ void IntakeWiring::ensure() {
     pools.whileWaiting = [&svc] { svc.dialogs().processEvents(); };
     codePools_ = std::make_unique<jobs::CodePoolsDb>(
         std::move(pools), [server] { return server->modoTEST; }, &svc.dialogs());
-    codePools_->setLog([&svc](const std::string& line) {
-        svc.logWRITE("ATTENZIONE", " ******************** ", line);
-    });
+    codePools_->setLog(
+        [&svc](const std::string& line) { svc.logWRITE("ATTENZIONE", shell::kStars, line); });
     reservations_ = std::make_unique<jobs::CodeReservations>(
         svc.files(), svc.peRC() + jobs::kDbReservationsFile);
     codePools_->setReservations(reservations_.get());

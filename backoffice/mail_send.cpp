@@ -165,7 +165,7 @@ std::optional<std::string> MailNotifier::transmit(platform::net::SmtpClient& cli
     // unencrypted.
     if (!r.encrypted && !client.account().password.empty() && !*plainLogin_) {
         *plainLogin_ = true;
-        log("ATTENZIONE", " ******************** ",
+        log("ATTENZIONE", shell::kStars,
             "SMTP: il server " + settings_.notifiche.senderSMTP + " non offre TLS, l'accesso " +
                 (settings_.notifiche.senderUSER.empty() ? settings_.notifiche.senderMAIL
                                                         : settings_.notifiche.senderUSER) +

@@ -113,7 +113,7 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
     std::string why;
     std::unique_ptr<ProductionDbSession> session = open(why);
     if (!session && !why.empty())
-        services_.logWRITE("ATTENZIONE", " ******************** ", "dbPOSTA: " + why);
+        services_.logWRITE("ATTENZIONE", shell::kStars, "dbPOSTA: " + why);
     return session;
 }
 
@@ -328,10 +328,10 @@ bool ProductionDb::inviaMDB() {
     platform::FileLayer& files = services_.files();
     const bool reachable = shell::testPATHFTP(services_, settingsHost_, config_.pathFTP);
     if (!reachable) {
-        services_.logWRITE("ATTENZIONE", " ******************** ", "leggiFILES_LOC");
+        services_.logWRITE("ATTENZIONE", shell::kStars, "leggiFILES_LOC");
         services_.logWRITE("    ", "pathFTP: ", config_.pathFTP);
         services_.logWRITE("    ", "locFTP: ", "False");
-        services_.logWRITE("ATTENZIONE", " ******************** ", "");
+        services_.logWRITE("ATTENZIONE", shell::kStars, "");
         return false;
     }
     if (!files.isFolder(config_.dbPERC))

@@ -16,7 +16,7 @@ namespace vorn::jobs {
 namespace {
 
 constexpr const char* kAttention = "ATTENZIONE";
-constexpr const char* kStars = " ******************** ";
+using shell::kStars;
 constexpr const char* kAlertSubject = "MANCANO CODICI DI TRACCIAMENTO";
 
 struct PartnerName {

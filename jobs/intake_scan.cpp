@@ -31,7 +31,7 @@ namespace vorn::jobs {
 namespace {
 
 constexpr const char* kAttention = "ATTENZIONE";
-constexpr const char* kStars = " ******************** ";
+using shell::kStars;
 
 // The row number of lvwFILE's first column ("0000").
 std::string rowNumber(size_t n) {

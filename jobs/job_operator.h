@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "shell/daily_log.h"
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ class JobHost;
 
 // The daily log's warning line of the job builder: "ATTENZIONE", the stars, then the text.
 inline constexpr const char* kWarn = "ATTENZIONE";
-inline constexpr const char* kStars = " ******************** ";
+using shell::kStars;
 
 // Result texts.
 inline constexpr const char* kResultDone = "dati esportati correttamente";
