@@ -111,9 +111,7 @@ bool JobClosing::resumeJob(const std::string& journal) {
         }
         // The job closes only once every document of it is in the backup job folder.
         if (!moved) {
-            op_.announceStop(
-                j.jobName, "documenti non spostati nella cartella di backup (" + j.backupJob + ")",
-                "Impossibile spostare i documenti nella cartella di backup:\r\n" + j.backupJob);
+            (void)op_.backupFault(j.jobName, j.backupJob);
             svc_.logWRITE(kWarn, kStars,
                           "extractCSV: lavoro interrotto " + j.jobName +
                               " non completato: " + kResultBackupFailed);

@@ -41,6 +41,12 @@ StepResult JobOperator::journalFault(const std::string& jobName, const std::stri
     return StepResult::failed(kResultJournal);
 }
 
+StepResult JobOperator::backupFault(const std::string& jobName, const std::string& backupJob) {
+    announceStop(jobName, "documenti non spostati nella cartella di backup (" + backupJob + ")",
+                 "Impossibile spostare i documenti nella cartella di backup:\r\n" + backupJob);
+    return StepResult::failed(kResultBackupFailed);
+}
+
 bool JobOperator::automatic() { return host_.automatic(); }
 
 void JobOperator::stopTimers() {

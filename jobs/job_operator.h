@@ -77,6 +77,8 @@ public:
                       const std::string& boxText);
     // A journal line of a job's closing steps could not be written: the job stops there.
     StepResult journalFault(const std::string& jobName, const std::string& journal);
+    // The documents of a job could not be moved into its backup job folder: the job stops there.
+    StepResult backupFault(const std::string& jobName, const std::string& backupJob);
 
     // Whether automatic mode is on; the timers stopped for a job and started again after it.
     bool automatic();
