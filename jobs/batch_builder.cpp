@@ -173,10 +173,10 @@ StepResult BatchBuilder::check(BuildingJob& job) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il logo [" + logo + "] " + job.jobName);
         op_.box("[" + logo + "] Manca il logo della società!", "extractCSV",
                 platform::Icon::Critical);
-        host_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
-                                                          "] Manca il logo della società!\r\n"
-                                                          "Il lavoro " +
-                                                          job.jobName + " non è stato creato.");
+        op_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
+                                                        "] Manca il logo della società!\r\n"
+                                                        "Il lavoro " +
+                                                        job.jobName + " non è stato creato.");
         return StepResult::failed(kResultLogoMissing);
     }
     if (total > 0 && svc_.folderEXISTS(settings_.general.jobPATH) != "True") {

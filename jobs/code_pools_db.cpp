@@ -169,6 +169,15 @@ CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
                          platform::Dialogs* dialogs)
     : config_(std::move(config)), testMode_(std::move(testMode)), dialogs_(dialogs) {}
 
+CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
+                         shell::Services& services)
+    : CodePoolsDb(std::move(config), std::move(testMode), &services.dialogs()) {
+    config_.whileWaiting = [&services] { services.dialogs().processEvents(); };
+    log_ = [&services](const std::string& line) {
+        services.logWRITE("ATTENZIONE", shell::kStars, line);
+    };
+}
+
 platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
                                                     const std::string& database) const {
     platform::db::MariaDbEndpoint ep =

@@ -104,6 +104,10 @@ public:
     // `dialogs` (optional) shows the busy pointer around the GU counter.
     CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
                 platform::Dialogs* dialogs = nullptr);
+    // The pools of the running server: the services' dialogs show the busy pointer and serve
+    // the window's events while a pool server is waited on, and the lines on servers that stop
+    // answering and answer again go to the daily log as warnings.
+    CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode, shell::Services& services);
 
     // The take operations of the take-over. Their arguments are the shared argument list of
     // every code source (page count, take-over time text, PDF path). Each answers the next code

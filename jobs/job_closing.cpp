@@ -133,11 +133,11 @@ bool JobClosing::resumeJob(const std::string& journal) {
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
                           " documenti)");
-        host_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
-                               "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
-                                   " era rimasto incompleto: è stato completato e inviato alla "
-                                   "produzione con " +
-                                   n + " documenti.");
+        op_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
+                             "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                                 " era rimasto incompleto: è stato completato e inviato alla "
+                                 "produzione con " +
+                                 n + " documenti.");
         // A line that cannot be written matters only if the journal cannot be removed either.
         ledger->announced();
     }

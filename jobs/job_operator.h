@@ -14,7 +14,12 @@
 namespace vorn::shell {
 class MainWindowState;
 class Services;
+class SettingsHost;
 } // namespace vorn::shell
+
+namespace vorn::backoffice {
+class MailNotices;
+}
 
 namespace vorn::jobs {
 
@@ -60,8 +65,10 @@ private:
 
 class JobOperator {
 public:
-    JobOperator(shell::Services& services, shell::MainWindowState& window, JobHost& host)
-        : svc_(services), win_(window), host_(host) {}
+    // `switches` sets automatic mode; `mail` sends the job's warning mails.
+    JobOperator(shell::Services& services, shell::MainWindowState& window, JobHost& host,
+                shell::SettingsHost& switches, backoffice::MailNotices& mail)
+        : svc_(services), win_(window), host_(host), switches_(switches), mail_(mail) {}
 
     // The progress line of the job (wipWARN).
     void progress(std::string_view text);
@@ -79,6 +86,9 @@ public:
     StepResult journalFault(const std::string& jobName, const std::string& journal);
     // The documents of a job could not be moved into its backup job folder: the job stops there.
     StepResult backupFault(const std::string& jobName, const std::string& backupJob);
+
+    // A warning mail to the warning list.
+    void mailSEND_WARNING(const std::string& subject, const std::string& body);
 
     // Whether automatic mode is on; the timers stopped for a job and started again after it.
     bool automatic();
@@ -105,6 +115,8 @@ private:
     shell::Services& svc_;
     shell::MainWindowState& win_;
     JobHost& host_;
+    shell::SettingsHost& switches_;
+    backoffice::MailNotices& mail_;
     bool stopSaid_ = false;
 };
 
