@@ -335,16 +335,6 @@ std::string CodePoolsDb::nextCodeMYSQL8(const std::string& database, const std::
                     recordFlag);
 }
 
-std::string CodePoolsDb::nextCodeDUQE(bool deleteFlag) {
-    const DuContractConfig& du = config_.duQE;
-    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", deleteFlag, false);
-}
-
-std::string CodePoolsDb::nextCodeDUVM(bool deleteFlag) {
-    const DuContractConfig& du = config_.duVM;
-    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", deleteFlag, false);
-}
-
 std::string CodePoolsDb::codTrackNEW_SM(int, const std::string& takeTime, const std::string& pdf) {
     const bool take = !testMode_();
     return takeCode(config_.mysql5, config_.smDatabase, "codici_racc_smart", "numracc",

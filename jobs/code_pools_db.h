@@ -131,9 +131,6 @@ public:
                                const std::string& usedTable, bool deleteFlag, bool recordFlag);
     std::string nextCodeMYSQL8(const std::string& database, const std::string& poolTable,
                                const std::string& usedTable, bool deleteFlag, bool recordFlag);
-    // The same on a DU contract's pool (`tkTABELLA`, column `tkCAMPO`); nothing is recorded.
-    std::string nextCodeDUQE(bool deleteFlag);
-    std::string nextCodeDUVM(bool deleteFlag);
 
     // The GU number of a batch: "0000" digits or kCounterFailed; advanced outside test mode.
     // With a reservation journal set, `take` (the job and batch it is for) gets its number
