@@ -12,7 +12,8 @@ ends the lines and splits a file's text into lines. A source above records/ fail
     records::MetadataRecord and records::ExtendedMetadata answer its fields;
   - a GU file's name, first line or document line composed outside the GU file's writer
     (`guFirstLine(`, a literal ".GU");
-  - a file's text split into lines by hand: a definition that reads a file whole (`readAll(`,
+  - a text split into lines by `Split` at a line end (`vb::Split(text, "\\r\\n")`), or a file's
+    text split into lines by hand: a definition that reads a file whole (`readAll(`,
     `readGuarded(`) and finds a line end in a text (`.find('\\n'`, `.find("\\r\\n"`,
     `getline(`): records::splitLines is the one way.
 
@@ -48,6 +49,10 @@ MARKERS = [
      "the fields of records::MetadataRecord or records::ExtendedMetadata"),
     ("composes a GU file's bytes", re.compile(r'\bguFirstLine\s*\(|"[^"\n]*\.GU"'),
      "records::GuFile and records::guFileName"),
+    ("splits a text into lines by hand",
+     re.compile(r'\bSplit\s*\([^;]*,\s*(?:"\\r\\n"|"\\n"|"\\r"|(?:records::)?kCrLf|vbCrLf|vbLf)'
+                r'\s*[,)]'),
+     "records::splitLines"),
 ]
 READS_WHOLE = re.compile(r"\b(?:readAll|readGuarded)\s*\(")
 LINE_END = re.compile(r"""\.find\s*\(\s*(?:'\\[rn]'|"\\r\\n"|"\\n")|\bgetline\s*\(""")

@@ -61,6 +61,11 @@ plant shell/about.cpp 'std::string plantedFirst(const vorn::platform::FileLayer&
 }'
 expect 1 "shell/about.cpp:$((line + 2)): splits a file's text into lines by hand (.find('\\n')"
 
+# A text split into lines at CR LF by the tracking.
+fresh
+plant backoffice/tracking_match.cpp 'auto plantedLines(const std::string& text) { return vb::Split(text, "\r\n"); }'
+expect 1 "backoffice/tracking_match.cpp:$line: splits a text into lines by hand (Split(text, \"\\r\\n\")"
+
 # The same texts inside records/, in a comment, and a line end found in a text that no file
 # read gave pass.
 fresh
