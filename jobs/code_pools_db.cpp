@@ -77,6 +77,12 @@ std::string errorText(const DbError& e) {
     return "ERR [" + std::to_string(e.code()) + "] " + e.what();
 }
 
+// The text of a failure: the server's error number and text, or what was thrown.
+std::string failureText(const std::exception& e) {
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return db ? errorText(*db) : std::string(e.what());
+}
+
 } // namespace
 
 CodePoolsConfig::CodePoolsConfig() {
@@ -203,6 +209,11 @@ void CodePoolsDb::noteDown(const std::string& host, const std::string& why) {
              "), non viene interrogato per " + std::to_string(config_.downFor.count()) + " s");
 }
 
+void CodePoolsDb::noteFailure(const std::string& what, const std::exception& e) const {
+    if (log_)
+        log_("codici di tracciamento: " + what + " non riuscito (" + failureText(e) + ")");
+}
+
 void CodePoolsDb::noteUp(const std::string& host) {
     if (down_.erase(host) && log_)
         log_("codici di tracciamento: il server MySQL " + host + " risponde di nuovo");
@@ -315,7 +326,8 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                 !platform::stopRequested(config_.stop))
                 noteDown(host, errorText(e));
             return kCodeFailed;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            noteFailure("prelievo dal pool " + poolKey, e);
             return kCodeFailed;
         }
     }
@@ -449,12 +461,14 @@ std::string CodePoolsDb::reservedProgrNEXT(const std::string& database, const st
         try {
             store(next + 1);
             tx.commit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            noteFailure("avanzamento del contatore " + poolKey, e);
             return answer; // the reservation stays: the next take settles it
         }
         reservations_->commit(poolKey, take);
         return answer;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure("lettura del contatore " + poolKey, e);
         return kCounterFailed;
     }
 }
@@ -487,11 +501,13 @@ std::string CodePoolsDb::progrNEXT(const std::string& database, const std::strin
                 return answer;
             conn.exec("UPDATE " + t + " SET " + c + " = ?", {static_cast<std::int64_t>(*n + 1)});
             tx.commit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            noteFailure("avanzamento del contatore " + database + "." + table, e);
             return answer;
         }
         return answer;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure("lettura del contatore " + database + "." + table, e);
         return answer;
     }
 }
@@ -525,7 +541,10 @@ int CodePoolsDb::idPadreDEL(const DuContractConfig& du, const std::string& paren
             return 1;
         conn.exec("DELETE FROM " + t + " WHERE " + c + " = ?", {parentId});
         return 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure("cancellazione dell'id padre " + parentId + " da " + du.duDATABASE + "." +
+                        (testTable ? du.duTABELLA_test : du.duTABELLA),
+                    e);
         return 2;
     }
 }

@@ -4,9 +4,9 @@
 //
 // Every operation opens its own connection and closes it before it returns, and none raises to
 // its caller: failures come back as the sentinel texts below. The callers decide what a
-// sentinel means for them; the only log lines written here (through setLog) say when a pool
-// server stops answering and when it answers again. Connection texts and passwords never leave
-// this module.
+// sentinel means for them; the log lines written here (through setLog) say when a pool server
+// stops answering and when it answers again, and which take, counter or parent id failed with
+// the server's text. Connection texts and passwords never leave this module.
 #pragma once
 
 #include "jobs/code_reservations.h"
@@ -199,6 +199,8 @@ private:
     bool isDown(const std::string& host) const;
     void noteDown(const std::string& host, const std::string& why);
     void noteUp(const std::string& host);
+    // A failure of a take, a counter or a parent id, with its text, to the log.
+    void noteFailure(const std::string& what, const std::exception& e) const;
     std::map<std::string, Down> down_; // "host:port"
     std::function<void(const std::string&)> log_;
     CodeReservations* reservations_ = nullptr;
