@@ -1,7 +1,6 @@
 #include "app/intake_wiring.h"
 
 #include "shell/settings_readers.h"
-#include "shell/temp_files.h"
 
 namespace vorn::app {
 
@@ -35,19 +34,9 @@ void WindowIntakeHost::jobPanelToFront() {
     // The job panel is drawn above the lists whenever it is visible; nothing to reorder.
 }
 
-void WindowIntakeHost::delTEMPFILES() { shell::delTEMPFILES(server_.services()); }
-
-void WindowIntakeHost::mailSEND_ALERT(const std::string& subject, const std::string& body) {
-    mail_.mailSEND_ALERT(subject, body);
-}
-
-void WindowIntakeHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {
-    mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
-}
-
 IntakeWiring::IntakeWiring(shell::Server& server, backoffice::MailNotifier& mail)
     : server_(server), mail_(mail) {
-    host_ = std::make_unique<WindowIntakeHost>(server, mail);
+    host_ = std::make_unique<WindowIntakeHost>(server);
     server.operations().intake = this;
 }
 
@@ -130,17 +119,12 @@ void IntakeWiring::ensure() {
     shell::Settings& settings = server_.settings();
 
     basins_ = std::make_unique<backoffice::BasinTable>(svc);
-    filePools_ = std::make_unique<jobs::FilePools>(svc, settings, *host_);
+    filePools_ = std::make_unique<jobs::FilePools>(svc, settings, *host_, mail_);
     shell::Server* server = &server_;
     jobs::CodePoolsConfig pools = jobs::codePoolsConfig(settings);
     pools.stop = &svc.stopRequest();
-    // The window's events are served while a pool server is waited on.
-    pools.whileWaiting = [&svc] { svc.dialogs().processEvents(); };
     codePools_ = std::make_unique<jobs::CodePoolsDb>(
-        std::move(pools), [server] { return server->modoTEST; }, &svc.dialogs());
-    codePools_->setLog([&svc](const std::string& line) {
-        svc.logWRITE("ATTENZIONE", " ******************** ", line);
-    });
+        std::move(pools), [server] { return server->modoTEST; }, svc);
     reservations_ = std::make_unique<jobs::CodeReservations>(
         svc.files(), svc.peRC() + jobs::kDbReservationsFile);
     codePools_->setReservations(reservations_.get());
@@ -149,7 +133,7 @@ void IntakeWiring::ensure() {
         backoffice::productionDbConfig(settings, svc.peRC()), svc, server_.host(), dbHost_);
 
     intake_ = std::make_unique<jobs::Intake>(
-        svc, settings, server_.host(), *host_, *filePools_, *basins_,
+        svc, settings, server_.host(), *host_, mail_, *filePools_, *basins_,
         server_.dbPresent ? productionDb_.get() : nullptr, *codePools_, catalogue());
 }
 

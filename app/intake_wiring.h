@@ -22,8 +22,7 @@ namespace vorn::app {
 // The main window's side of the intake: its routines on the window state of the server.
 class WindowIntakeHost final : public jobs::IntakeHost {
 public:
-    WindowIntakeHost(shell::Server& server, backoffice::MailNotifier& mail)
-        : server_(server), mail_(mail) {}
+    explicit WindowIntakeHost(shell::Server& server) : server_(server) {}
 
     bool timAUTOrunning() override;
     void setTimAUTO(bool running) override;
@@ -36,13 +35,9 @@ public:
     void hBAR(int min, int max, int value) override;
     void allENABLE(int a, int b, int c) override;
     void jobPanelToFront() override;
-    void delTEMPFILES() override;
-    void mailSEND_ALERT(const std::string& subject, const std::string& body) override;
-    void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
 
 private:
     shell::Server& server_;
-    backoffice::MailNotifier& mail_;
 };
 
 class IntakeWiring final : public shell::IntakeOperations {

@@ -8,17 +8,9 @@ bool ServerJobHost::modoTEST() { return server_.modoTEST; }
 
 bool ServerJobHost::automatic() { return server_.window().timAUTO.enabled; }
 
-void ServerJobHost::setAUTO(bool on, bool showJobPanel, const std::string& caption) {
-    server_.setAUTO(on, showJobPanel, caption);
-}
-
 void ServerJobHost::setTimALL(bool running) {
     server_.window().timALL.enabled = running;
     server_.window().changed();
-}
-
-void ServerJobHost::mailSEND_WARNING(const std::string& subject, const std::string& body) {
-    mail_.mailSEND_WARNING(subject, body, server_.settings().notifiche.mailWNG);
 }
 
 void ServerJobHost::pause(int ms) {
@@ -31,7 +23,7 @@ void ServerJobHost::pause(int ms) {
 
 JobWiring::JobWiring(shell::Server& server, backoffice::MailNotifier& mail, IntakeWiring& intake,
                      PrintWiring& print, LinksWiring& links)
-    : server_(server), intake_(intake), host_(server, mail),
+    : server_(server), mail_(mail), intake_(intake), host_(server),
       products_(server, {.print = print.context(),
                          .pictures = print.pictures(),
                          .orders = links.orders(),
@@ -70,12 +62,12 @@ void JobWiring::resumeJobs() {
 void JobWiring::ensure() {
     if (runs_)
         return;
-    builder_ = std::make_unique<jobs::JobBuilder>(server_.services(), server_.settings(),
-                                                  server_.window(), host_, products_,
-                                                  intake_.productionDb(), intake_.codePools());
+    builder_ = std::make_unique<jobs::JobBuilder>(
+        server_.services(), server_.settings(), server_.window(), host_, server_.host(), mail_,
+        products_, intake_.productionDb(), intake_.codePools());
     runs_ = std::make_unique<jobs::JobRuns>(server_.services(), server_.settings(),
                                             server_.window(), intake_.intake(), intake_.catalogue(),
-                                            *builder_, host_, products_);
+                                            *builder_, host_, server_.host(), products_);
 }
 
 } // namespace vorn::app

@@ -19,18 +19,14 @@ namespace vorn::app {
 
 class ServerJobHost final : public jobs::JobHost {
 public:
-    ServerJobHost(shell::Server& server, backoffice::MailNotifier& mail)
-        : server_(server), mail_(mail) {}
+    explicit ServerJobHost(shell::Server& server) : server_(server) {}
     bool modoTEST() override;
     bool automatic() override;
-    void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
     void setTimALL(bool running) override;
-    void mailSEND_WARNING(const std::string& subject, const std::string& body) override;
     void pause(int ms) override;
 
 private:
     shell::Server& server_;
-    backoffice::MailNotifier& mail_;
 };
 
 class JobWiring final : public shell::JobOperations {
@@ -52,6 +48,7 @@ private:
     void ensure();
 
     shell::Server& server_;
+    backoffice::MailNotifier& mail_;
     IntakeWiring& intake_;
     ServerJobHost host_;
     jobs::ServerJobProducts products_;

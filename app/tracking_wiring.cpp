@@ -12,7 +12,7 @@ template <typename Step> auto TrackingWiring::withTracking(Step step) {
     shell::Services& svc = server_.services();
     backoffice::ProductionDb db = productionDb();
     backoffice::Tracking tracking(backoffice::trackingConfig(server_.settings(), svc.peRC()), svc,
-                                  *this, db);
+                                  *this, server_.host(), db);
     tracking.resumeFrom(resume_);
     return step(tracking);
 }
@@ -22,10 +22,6 @@ void TrackingWiring::progress(int min, int max, int value) {
 }
 
 bool TrackingWiring::timAUTOEnabled() { return server_.window().timAUTO.enabled; }
-
-void TrackingWiring::setAUTO(bool on, bool showJobPanel, const std::string& caption) {
-    server_.setAUTO(on, showJobPanel, caption);
-}
 
 TrackingWiring::TrackingWiring(shell::Server& server) : server_(server) {
     server.operations().tracking = this;

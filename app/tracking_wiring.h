@@ -31,7 +31,6 @@ public:
     // The tracking's host: the main window's progress bar and automatic mode.
     void progress(int min, int max, int value) override;
     bool timAUTOEnabled() override;
-    void setAUTO(bool on, bool showJobPanel, const std::string& caption) override;
 
 private:
     // The production database and the tracking of the server, on the settings as they stand,

@@ -71,8 +71,7 @@ void BasinTable::baciniLEGGI(const std::string& file) {
         }
     } catch (const std::exception& e) {
         table.clear();
-        services_.logWRITE("ATTENZIONE", " ******************** ",
-                           "baciniLEGGI [" + file + "]: " + e.what());
+        services_.logWRITE("ATTENZIONE", shell::kStars, "baciniLEGGI [" + file + "]: " + e.what());
     }
     reindex();
 }

@@ -48,8 +48,6 @@ public:
     // A file that a stop after `whole` left under its scratch name in the share takes its
     // name; one no longer there had taken it already, and the inserter may have taken it.
     void i40FinishQUAD(const std::string& drop);
-    // Does nothing; nothing calls it.
-    void i40ExpKYOC(const std::string&, int) {}
 
 private:
     // Copies through a temporary name beside the target, so the inserter never sees half a

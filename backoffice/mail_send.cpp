@@ -16,24 +16,6 @@ constexpr const char* kFromName = "Vorn Server";
 constexpr const char* kFromNameNotice = "Vorn SERVER";
 constexpr const char* kLogIndent = "    ";
 
-std::time_t toTimeT(const platform::DateTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year() - 1900;
-    tm.tm_mon = t.month() - 1;
-    tm.tm_mday = t.day();
-    tm.tm_hour = t.hour();
-    tm.tm_min = t.minute();
-    tm.tm_sec = t.second();
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-std::string replaceAll(std::string s, const std::string& what, const std::string& with) {
-    for (std::size_t p = 0; (p = s.find(what, p)) != std::string::npos; p += with.size())
-        s.replace(p, what.size(), with);
-    return s;
-}
-
 platform::net::SmtpTls tlsMode(const std::string& mode) {
     if (mode == "try")
         return platform::net::SmtpTls::StartTlsTry;
@@ -66,8 +48,8 @@ std::string footedBody(const std::string& body, const MailBranding& brand,
 }
 
 std::string reportSubject(const std::string& subj0000, const platform::DateTime& now) {
-    std::string s = replaceAll(subj0000, "$data$", vb::Format(now, "dd-mm-yyyy hh:mm"));
-    return replaceAll(s, "$tot$", vb::Format(12345, "#,##0"));
+    std::string s = vb::Replace(subj0000, "$data$", vb::Format(now, "dd-mm-yyyy hh:mm"));
+    return vb::Replace(s, "$tot$", vb::Format(12345, "#,##0"));
 }
 
 std::string reportBody(const std::string& subject, const MailBranding& brand) {
@@ -153,7 +135,7 @@ std::optional<std::string> MailNotifier::transmit(platform::net::SmtpClient& cli
         m.to.push_back({"", platform::cp1252ToUtf8(r)});
     m.subject = platform::cp1252ToUtf8(subject);
     m.body = platform::cp1252ToUtf8(body);
-    m.date = toTimeT(now);
+    m.date = platform::localTimeT(now);
     // The error line's text is fixed; the reason (which never holds the password) goes into
     // the closing line.
     const platform::net::SmtpResult r = client.send(m);
@@ -165,7 +147,7 @@ std::optional<std::string> MailNotifier::transmit(platform::net::SmtpClient& cli
     // unencrypted.
     if (!r.encrypted && !client.account().password.empty() && !*plainLogin_) {
         *plainLogin_ = true;
-        log("ATTENZIONE", " ******************** ",
+        log("ATTENZIONE", shell::kStars,
             "SMTP: il server " + settings_.notifiche.senderSMTP + " non offre TLS, l'accesso " +
                 (settings_.notifiche.senderUSER.empty() ? settings_.notifiche.senderMAIL
                                                         : settings_.notifiche.senderUSER) +

@@ -81,9 +81,21 @@ std::vector<std::string> reportRecipients(const std::string& dest0000);
 // The SMTP account of the [Notifiche] settings.
 platform::net::SmtpAccount smtpAccount(const shell::Settings& settings);
 
+// The two mails the intake and the job builder send of their own: a seam within the back office
+// rather than an up-call, which MailNotifier implements and the program hands to them when it is
+// built; tests hand in recorders.
+class MailNotices {
+public:
+    virtual ~MailNotices() = default;
+    // Warning mail to the warning list, as many entries as [Notifiche] mailWNG names.
+    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
+    // Alert mail to the notification list.
+    virtual void mailSEND_ALERT(const std::string& subject, const std::string& body) = 0;
+};
+
 // The sends, on the server's services (daily log, clock, dialogs, the waiting-document list
 // lvwFILE) and the settings read at start-up.
-class MailNotifier {
+class MailNotifier final : public MailNotices {
 public:
     // `plainLogin` is set once the log has said that the SMTP login travels unencrypted; the
     // notifiers of one server share it so the line is written once (null: the notifier's own).
@@ -95,8 +107,11 @@ public:
     // slowly the server answers (the stop notice of a close).
     void mailSEND_WARNING(const std::string& subject, const std::string& body, int count,
                           std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    void mailSEND_WARNING(const std::string& subject, const std::string& body) override {
+        mailSEND_WARNING(subject, body, settings_.notifiche.mailWNG);
+    }
     // Alert mail to the notification list.
-    void mailSEND_ALERT(const std::string& subject, const std::string& body);
+    void mailSEND_ALERT(const std::string& subject, const std::string& body) override;
     // The public-IP change alert: the same as mailSEND_ALERT.
     void mailSEND_IP(const std::string& subject, const std::string& body);
     // The job notification: entries 2..5 only on working days (the shell's calendar, today by

@@ -15,23 +15,6 @@ namespace {
 
 constexpr const char* kSection = "Commessa";
 
-std::string replaceAll(std::string s, std::string_view find, std::string_view with) {
-    if (find.empty())
-        return s;
-    std::string out;
-    std::size_t pos = 0;
-    for (;;) {
-        const auto hit = s.find(find, pos);
-        if (hit == std::string::npos)
-            break;
-        out.append(s, pos, hit - pos);
-        out.append(with);
-        pos = hit + find.size();
-    }
-    out.append(s, pos, std::string::npos);
-    return out;
-}
-
 std::vector<std::string> splitAll(std::string_view s, std::string_view at) {
     std::vector<std::string> parts;
     std::size_t pos = 0;
@@ -211,8 +194,8 @@ std::vector<std::vector<std::string>> listRows(std::string_view body, std::strin
 std::vector<std::vector<std::string>> parseClienti(std::string_view answer,
                                                    std::string_view escapedQuote) {
     std::string text = platform::utf8ToCp1252(answer);
-    text = replaceAll(text, "\\u0026", "&");
-    text = replaceAll(text, "\\\"", escapedQuote);
+    text = vb::Replace(text, "\\u0026", "&");
+    text = vb::Replace(text, "\\\"", escapedQuote);
     // Values keep an escaped quote as written; the quotes that framed them are gone.
     return listRows(arrayBody(text), "\",\"", 2,
                     [](const std::string& f, std::size_t) { return unquote(stripKeys(f)); });
@@ -220,7 +203,7 @@ std::vector<std::vector<std::string>> parseClienti(std::string_view answer,
 
 std::vector<std::vector<std::string>> parseListCommesse(std::string_view answer) {
     std::string text = platform::utf8ToCp1252(answer);
-    text = replaceAll(text, "\\u0026", "&");
+    text = vb::Replace(text, "\\u0026", "&");
     return listRows(arrayBody(text), "\",", 7, [](const std::string& f, std::size_t i) {
         std::string value = dropChars(stripKeys(f), "\"");
         // The status object's id keeps its key: "status:" + id.
@@ -234,7 +217,7 @@ std::vector<std::vector<std::string>> parseListCommesseShort(std::string_view an
     if (text.size() <= 30)
         return {};
     text = text.substr(26, text.size() - 30);
-    text = replaceAll(text, "\\u0026", "&");
+    text = vb::Replace(text, "\\u0026", "&");
     return listRows(text, "\",\"", 3, [](const std::string& f, std::size_t) {
         return dropChars(stripKeys(f), "\"");
     });

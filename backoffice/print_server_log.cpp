@@ -7,6 +7,7 @@
 #include "platform/net/http_client.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
+#include "records/text_lines.h"
 #include "shell/file_utils.h"
 
 #include <algorithm>
@@ -222,20 +223,14 @@ std::string newCOOKIE(platform::FileLayer& files, const std::string& path) {
     files.append(path, "");
     const std::string text = files.readAll(path).value_or("");
     std::string value;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    for (std::string line : records::splitLines(text)) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
         line = vb::Trim(line);
         const std::string open = "<_session_id>", close = "</_session_id>";
         if (line.size() >= open.size() + close.size() && line.rfind(open, 0) == 0 &&
             line.compare(line.size() - close.size(), close.size(), close) == 0)
             value = line.substr(open.size(), 32);
-        at = end + 1;
     }
     return value;
 }

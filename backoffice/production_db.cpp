@@ -3,7 +3,7 @@
 #include "platform/codec.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
-#include "records/text_lines.h"
+#include "records/receipt.h"
 
 #include <array>
 #include <system_error>
@@ -36,11 +36,15 @@ std::vector<ReplayReceipt> readReplayFolder(const platform::FileLayer& files,
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/')
         dir += '\\';
-    // The folder's "*.003" files in the file system's name order, as the hidden file list.
-    for (const platform::FileInfo& f : files.list(folder, "*.003")) {
+    // The folder's outcome receipts in the file system's name order, as the hidden file list;
+    // one that cannot be read, or is too large to be a receipt, replays empty lines.
+    for (const platform::FileInfo& f :
+         files.list(folder, records::receiptPattern(records::ReceiptKind::Outcome))) {
         ReplayReceipt r;
-        r.clsid = f.name.substr(0, f.name.size() >= 4 ? f.name.size() - 4 : 0);
-        const records::TextLines lines(files.readAll(dir + f.name).value_or(""), 3);
+        r.clsid = records::receiptClsid(f.name);
+        platform::Refusal why = platform::Refusal::None;
+        bool tooLarge = false;
+        const records::TextLines lines = records::Receipt::read(files, dir + f.name, why, tooLarge);
         r.line1 = lines.line(0);
         r.line2 = lines.line(1);
         r.line3 = lines.line(2);
@@ -109,7 +113,7 @@ std::unique_ptr<ProductionDbSession> ProductionDb::open() {
     std::string why;
     std::unique_ptr<ProductionDbSession> session = open(why);
     if (!session && !why.empty())
-        services_.logWRITE("ATTENZIONE", " ******************** ", "dbPOSTA: " + why);
+        services_.logWRITE("ATTENZIONE", shell::kStars, "dbPOSTA: " + why);
     return session;
 }
 
@@ -324,10 +328,10 @@ bool ProductionDb::inviaMDB() {
     platform::FileLayer& files = services_.files();
     const bool reachable = shell::testPATHFTP(services_, settingsHost_, config_.pathFTP);
     if (!reachable) {
-        services_.logWRITE("ATTENZIONE", " ******************** ", "leggiFILES_LOC");
+        services_.logWRITE("ATTENZIONE", shell::kStars, "leggiFILES_LOC");
         services_.logWRITE("    ", "pathFTP: ", config_.pathFTP);
         services_.logWRITE("    ", "locFTP: ", "False");
-        services_.logWRITE("ATTENZIONE", " ******************** ", "");
+        services_.logWRITE("ATTENZIONE", shell::kStars, "");
         return false;
     }
     if (!files.isFolder(config_.dbPERC))

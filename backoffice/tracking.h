@@ -16,6 +16,7 @@
 #include "records/text_lines.h"
 #include "shell/services.h"
 #include "shell/settings.h"
+#include "shell/settings_readers.h"
 
 #include <chrono>
 #include <cstdint>
@@ -71,9 +72,8 @@ public:
     virtual ~TrackingHost() = default;
     // The progress bar hBAR: minimum, maximum, value.
     virtual void progress(int min, int max, int value) = 0;
-    // Whether the automatic-mode timer timAUTO runs, and setAUTO (on, show job panel, caption).
+    // Whether the automatic-mode timer timAUTO runs.
     virtual bool timAUTOEnabled() = 0;
-    virtual void setAUTO(bool on, bool showJobPanel, const std::string& caption) = 0;
 };
 
 // How a transfer ended: complete, or the step it stopped at with the SFTP client's text.
@@ -92,9 +92,10 @@ struct TrackingResume {
 
 class Tracking {
 public:
-    // The outcomes matched to documents go into `productionDb` (dbTrackUPDATE).
+    // The outcomes matched to documents go into `productionDb` (dbTrackUPDATE); `switches`
+    // sets automatic mode (setAUTO) around a long run.
     Tracking(TrackingConfig config, shell::Services& services, TrackingHost& host,
-             ProductionDb& productionDb);
+             shell::SettingsHost& switches, ProductionDb& productionDb);
 
     const TrackingConfig& config() const { return config_; }
     // The downloads go on from `resume` (not owned); by default from the object's own.
@@ -177,6 +178,7 @@ private:
     TrackingConfig config_;
     shell::Services& svc_;
     TrackingHost& host_;
+    shell::SettingsHost& switches_;
     ProductionDb& db_;
     // The end of the time of the run (or of the download) under way; unset between them.
     std::optional<std::chrono::steady_clock::time_point> runEnd_;

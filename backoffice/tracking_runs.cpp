@@ -82,7 +82,7 @@ std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_l
     platform::Dialogs& ui = svc_.dialogs();
     const bool wasAuto = host_.timAUTOEnabled();
     svc_.logWRITE(runTag, " timAUTO: ", vb::CStr(wasAuto));
-    host_.setAUTO(false, true, shell::kLongOperationCaption);
+    switches_.setAUTO(false, true, shell::kLongOperationCaption);
     std::optional<platform::BusyCursor> busy;
     if (menuRun)
         busy.emplace(ui);
@@ -103,7 +103,7 @@ std::vector<TransferResult> Tracking::run(const char* runTag, std::initializer_l
     }
     runEnd_.reset();
     busy.reset();
-    host_.setAUTO(wasAuto, true, shell::kLongOperationCaption);
+    switches_.setAUTO(wasAuto, true, shell::kLongOperationCaption);
     return failures;
 }
 

@@ -46,8 +46,9 @@ bool isSafeRemoteName(const std::string& name) {
 }
 
 Tracking::Tracking(TrackingConfig config, shell::Services& services, TrackingHost& host,
-                   ProductionDb& productionDb)
-    : config_(std::move(config)), svc_(services), host_(host), db_(productionDb) {}
+                   shell::SettingsHost& switches, ProductionDb& productionDb)
+    : config_(std::move(config)), svc_(services), host_(host), switches_(switches),
+      db_(productionDb) {}
 
 void Tracking::logSFTP(const std::string& text) {
     const platform::DateTime now = svc_.clock().now();

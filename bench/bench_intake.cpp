@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     settings.general.pathFTP = "X:\\qmz_ftp\\";
     vorn::test::NullSettingsHost settingsHost;
     vorn::test::NullIntakeHost host;
-    jobs::FilePools pools(svc, settings, host);
+    jobs::FilePools pools(svc, settings, host, host);
     backoffice::BasinTable basins(svc);
     // 400 basin rows of 200 CAPs each over 10000..89999, the last holding the CAPs above.
     for (int r = 0; r < 400; ++r) {
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     const shell::ServerOperations ops;
     shell::MainWindowState window(svc, ops);
     jobs::JobCatalogue catalogue(svc, window, jobs::approvalCodesFromIni(svc));
-    jobs::Intake intake(svc, settings, settingsHost, host, pools, basins, nullptr, dbPools,
+    jobs::Intake intake(svc, settings, settingsHost, host, host, pools, basins, nullptr, dbPools,
                         catalogue);
 
     // The first scan reads the folder into the system's caches; the rescans are timed.

@@ -173,10 +173,10 @@ StepResult BatchBuilder::check(BuildingJob& job) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il logo [" + logo + "] " + job.jobName);
         op_.box("[" + logo + "] Manca il logo della società!", "extractCSV",
                 platform::Icon::Critical);
-        host_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
-                                                          "] Manca il logo della società!\r\n"
-                                                          "Il lavoro " +
-                                                          job.jobName + " non è stato creato.");
+        op_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
+                                                        "] Manca il logo della società!\r\n"
+                                                        "Il lavoro " +
+                                                        job.jobName + " non è stato creato.");
         return StepResult::failed(kResultLogoMissing);
     }
     if (total > 0 && svc_.folderEXISTS(settings_.general.jobPATH) != "True") {
@@ -358,7 +358,7 @@ std::string BatchBuilder::coverLogo(const std::string& code) {
 // The name of a document's ".002": the name it has in the intake folder in whatever letter case
 // (the job's listing of the receipts knows it), so the folder is not searched at every document.
 std::string BatchBuilder::receiptNameOf(const BuildingDocument& d) {
-    std::string receiptName = d.clsid + ".002";
+    std::string receiptName = d.clsid + records::kPostedEnding;
     for (const std::string& n : d.receipts)
         if (vb::equalsNoCase(n, receiptName))
             receiptName = n;
@@ -376,7 +376,7 @@ std::string BatchBuilder::writeReceipt(const BuildingDocument& d) {
                                       .write(svc_.files(), pathFTP + receiptName);
     if (why != platform::Refusal::None)
         svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: impossibile scrivere " + d.clsid + ".002" +
+                      "extractCSV: impossibile scrivere " + d.clsid + records::kPostedEnding +
                           (platform::isPlanted(why)
                                ? std::string(" (") + platform::refusalText(why) + ")"
                                : std::string()));

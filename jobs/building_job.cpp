@@ -15,16 +15,13 @@ void BuildingJob::stopWith(JobOperator& op, const std::string& result, const std
 
 void BuildingJob::journalFault(JobOperator& op) {
     holdClose = true;
-    stopWith(op, kResultJournal, "giornale del lavoro non scritto (" + journal + ")",
-             "Impossibile scrivere il giornale del lavoro.");
+    stop = op.journalFault(jobName, journal);
 }
 
 // The documents built stay the job's: a resume moves what is left once the folder takes it.
 void BuildingJob::backupFault(JobOperator& op) {
     holdClose = true;
-    stopWith(op, kResultBackupFailed,
-             "documenti non spostati nella cartella di backup (" + backupJob + ")",
-             "Impossibile spostare i documenti nella cartella di backup:\r\n" + backupJob);
+    stop = op.backupFault(jobName, backupJob);
 }
 
 } // namespace vorn::jobs

@@ -338,13 +338,9 @@ const JobEntry* jobEntry(int job) {
     return nullptr;
 }
 
-const std::array<int, 22>& comboOrder() { return kComboOrder; }
-const ListSetting& lvwZ6Setting() { return kZ6; }
 const std::vector<RoutingTest>& routingTests() { return kRouting; }
 const std::vector<JobRun>& jobRuns() { return kRuns; }
 const std::vector<ParameterRow>& parameterRows() { return kParameters; }
-const std::vector<ParameterTexts>& parameterTexts() { return kTexts; }
-const std::vector<PartnerCustomer>& partnerCustomers() { return kPartners; }
 const std::vector<FolderTest>& folderTests() { return kFolders; }
 const std::vector<TariffName>& tariffNames() { return kTariffNames; }
 const std::vector<CompanyName>& companyNames() { return kCompanyNames; }

@@ -91,8 +91,6 @@ struct JobEntry {
 const std::vector<JobEntry>& jobCatalogue();
 // The entry of a job; nullptr for a number the catalogue does not hold.
 const JobEntry* jobEntry(int job);
-// The combo's entries after "Vedi tutti gli invii", in their order (22 jobs).
-const std::array<int, 22>& comboOrder();
 
 // lvwZ6: a per-job list of no job (emptied, shown and hidden with the others, never filled).
 struct ListSetting {
@@ -100,7 +98,6 @@ struct ListSetting {
     const char* customer;
     int batchCodes;
 };
-const ListSetting& lvwZ6Setting();
 
 // ---------------------------------------------------------------------------------------------
 // The routing tests of updateLIST, tests 1 to 36 in their order (test 0, the "9999" basin of
@@ -188,7 +185,6 @@ struct ParameterTexts {
     const char* panelDescription;
     const char* titleList; // "": the list of the reference tariff F ("lvw" + F)
 };
-const std::vector<ParameterTexts>& parameterTexts();
 
 // The partner customers of rows 5 to 9 and 11 to 15, whose texts follow one pattern.
 struct PartnerCustomer {
@@ -196,7 +192,6 @@ struct PartnerCustomer {
     const char* text;
     const char* orderName;
 };
-const std::vector<PartnerCustomer>& partnerCustomers();
 
 struct JobParameters {
     int row = 0;

@@ -84,6 +84,12 @@ std::string errorText(const DbError& e) {
     return "ERR [" + std::to_string(e.code()) + "] " + e.what();
 }
 
+// The text of a failure: the server's error number and text, or what was thrown.
+std::string failureText(const std::exception& e) {
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return db ? errorText(*db) : std::string(e.what());
+}
+
 } // namespace
 
 CodePoolsConfig::CodePoolsConfig() {
@@ -176,6 +182,15 @@ CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
                          platform::Dialogs* dialogs)
     : config_(std::move(config)), testMode_(std::move(testMode)), dialogs_(dialogs) {}
 
+CodePoolsDb::CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
+                         shell::Services& services)
+    : CodePoolsDb(std::move(config), std::move(testMode), &services.dialogs()) {
+    config_.whileWaiting = [&services] { services.dialogs().processEvents(); };
+    log_ = [&services](const std::string& line) {
+        services.logWRITE("ATTENZIONE", shell::kStars, line);
+    };
+}
+
 platform::db::MariaDbEndpoint CodePoolsDb::endpoint(const MysqlLinkConfig& link,
                                                     const std::string& database) const {
     platform::db::MariaDbEndpoint ep =
@@ -199,6 +214,11 @@ void CodePoolsDb::noteDown(const std::string& host, const std::string& why) {
     if (first && log_)
         log_("codici di tracciamento: il server MySQL " + host + " non risponde (" + why +
              "), non viene interrogato per " + std::to_string(config_.downFor.count()) + " s");
+}
+
+void CodePoolsDb::noteFailure(const std::string& what, const std::exception& e) const {
+    if (log_)
+        log_("codici di tracciamento: " + what + " non riuscito (" + failureText(e) + ")");
 }
 
 void CodePoolsDb::noteUp(const std::string& host) {
@@ -386,7 +406,8 @@ std::string CodePoolsDb::takeCode(const MysqlLinkConfig& link, const std::string
                 !platform::stopRequested(config_.stop))
                 noteDown(host, errorText(e));
             return kCodeFailed;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            noteFailure("prelievo dal pool " + poolKey, e);
             return kCodeFailed;
         }
     }
@@ -404,16 +425,6 @@ std::string CodePoolsDb::nextCodeMYSQL8(const std::string& database, const std::
                                         bool recordFlag) {
     return takeCode(config_.mysql8, database, poolTable, "numracc", usedTable, deleteFlag,
                     recordFlag);
-}
-
-std::string CodePoolsDb::nextCodeDUQE(bool deleteFlag) {
-    const DuContractConfig& du = config_.duQE;
-    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", deleteFlag, false);
-}
-
-std::string CodePoolsDb::nextCodeDUVM(bool deleteFlag) {
-    const DuContractConfig& du = config_.duVM;
-    return takeCode(du.link, du.duDATABASE, du.tkTABELLA, du.tkCAMPO, "", deleteFlag, false);
 }
 
 std::string CodePoolsDb::codTrackNEW_SM(int, const std::string& takeTime, const std::string& pdf) {
@@ -530,12 +541,14 @@ std::string CodePoolsDb::reservedProgrNEXT(const std::string& database, const st
         try {
             store(next + 1);
             tx.commit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            noteFailure("avanzamento del contatore " + poolKey, e);
             return answer; // the reservation stays: the next take settles it
         }
         reservations_->commit(poolKey, take);
         return answer;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure("lettura del contatore " + poolKey, e);
         return kCounterFailed;
     }
 }
@@ -568,11 +581,13 @@ std::string CodePoolsDb::progrNEXT(const std::string& database, const std::strin
                 return answer;
             conn.exec("UPDATE " + t + " SET " + c + " = ?", {static_cast<std::int64_t>(*n + 1)});
             tx.commit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            noteFailure("avanzamento del contatore " + database + "." + table, e);
             return answer;
         }
         return answer;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure("lettura del contatore " + database + "." + table, e);
         return answer;
     }
 }
@@ -606,7 +621,10 @@ int CodePoolsDb::idPadreDEL(const DuContractConfig& du, const std::string& paren
             return 1;
         conn.exec("DELETE FROM " + t + " WHERE " + c + " = ?", {parentId});
         return 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure("cancellazione dell'id padre " + parentId + " da " + du.duDATABASE + "." +
+                        (testTable ? du.duTABELLA_test : du.duTABELLA),
+                    e);
         return 2;
     }
 }

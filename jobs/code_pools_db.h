@@ -4,9 +4,9 @@
 //
 // Every operation opens its own connection and closes it before it returns, and none raises to
 // its caller: failures come back as the sentinel texts below. The callers decide what a
-// sentinel means for them; the only log lines written here (through setLog) say when a pool
-// server stops answering and when it answers again. Connection texts and passwords never leave
-// this module.
+// sentinel means for them; the log lines written here (through setLog) say when a pool server
+// stops answering and when it answers again, and which take, counter or parent id failed with
+// the server's text. Connection texts and passwords never leave this module.
 #pragma once
 
 #include "jobs/code_reservations.h"
@@ -107,6 +107,10 @@ public:
     // `dialogs` (optional) shows the busy pointer around the GU counter.
     CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode,
                 platform::Dialogs* dialogs = nullptr);
+    // The pools of the running server: the services' dialogs show the busy pointer and serve
+    // the window's events while a pool server is waited on, and the lines on servers that stop
+    // answering and answer again go to the daily log as warnings.
+    CodePoolsDb(CodePoolsConfig config, std::function<bool()> testMode, shell::Services& services);
 
     // The take operations of the take-over. Their arguments are the shared argument list of
     // every code source (page count, take-over time text, PDF path). Each answers the next code
@@ -134,9 +138,6 @@ public:
                                const std::string& usedTable, bool deleteFlag, bool recordFlag);
     std::string nextCodeMYSQL8(const std::string& database, const std::string& poolTable,
                                const std::string& usedTable, bool deleteFlag, bool recordFlag);
-    // The same on a DU contract's pool (`tkTABELLA`, column `tkCAMPO`); nothing is recorded.
-    std::string nextCodeDUQE(bool deleteFlag);
-    std::string nextCodeDUVM(bool deleteFlag);
 
     // The GU number of a batch: "0000" digits or kCounterFailed; advanced outside test mode.
     // With a reservation journal set, `take` (the job and batch it is for) gets its number
@@ -220,6 +221,8 @@ private:
     bool isDown(const std::string& host) const;
     void noteDown(const std::string& host, const std::string& why);
     void noteUp(const std::string& host);
+    // A failure of a take, a counter or a parent id, with its text, to the log.
+    void noteFailure(const std::string& what, const std::exception& e) const;
     std::map<std::string, Down> down_; // "host:port"
     std::function<void(const std::string&)> log_;
     CodeReservations* reservations_ = nullptr;

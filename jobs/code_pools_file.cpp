@@ -1,5 +1,7 @@
 #include "jobs/code_pools_file.h"
 
+#include "backoffice/mail_send.h"
+
 #include "jobs/code_pools_db.h"
 #include "jobs/intake_host.h"
 #include "jobs/takeover.h"
@@ -16,7 +18,7 @@ namespace vorn::jobs {
 namespace {
 
 constexpr const char* kAttention = "ATTENZIONE";
-constexpr const char* kStars = " ******************** ";
+using shell::kStars;
 constexpr const char* kAlertSubject = "MANCANO CODICI DI TRACCIAMENTO";
 
 struct PartnerName {
@@ -110,8 +112,9 @@ bool FilePools::dropUsed(platform::ListTable& list, UsedCodes& log) {
     return dropped;
 }
 
-FilePools::FilePools(shell::Services& services, const shell::Settings& settings, IntakeHost& host)
-    : services_(services), host_(host) {
+FilePools::FilePools(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
+                     backoffice::MailNotices& mail)
+    : services_(services), host_(host), mail_(mail) {
     platform::WindowState& w = services.window();
     platform::ListTable* lists[11] = {&w.lstZ1, &w.lstZ2, &w.lstZ3, &w.lstZ4, &w.lstZ5, &w.lstZ6,
                                       &w.lstZ7, &w.lstZ8, &w.lstZ9, &w.lstZA, &w.lstZB};
@@ -153,13 +156,13 @@ void FilePools::codTrackLOAD_JO() {
         services_.logWRITE(kAttention, kStars,
                            "JOLB: CI SONO SOLO " + std::to_string(count) +
                                " CODICI DI TRACCIAMENTO!");
-        host_.mailSEND_ALERT(kAlertSubject, "JOLB: CI SONO MENO DI 100 CODICI DI TRACCIAMENTO!");
+        mail_.mailSEND_ALERT(kAlertSubject, "JOLB: CI SONO MENO DI 100 CODICI DI TRACCIAMENTO!");
     }
     if (count == 0 && intake.backColor() != kPoolEmptyColor) {
         host_.allENABLE(1, 1, 1);
         intake.setBackColor(kPoolEmptyColor);
         services_.logWRITE(kAttention, kStars, "JOLB: NON CI SONO I CODICI DI TRACCIAMENTO!");
-        host_.mailSEND_ALERT(kAlertSubject, "JOLB: NON CI SONO I CODICI DI TRACCIAMENTO!");
+        mail_.mailSEND_ALERT(kAlertSubject, "JOLB: NON CI SONO I CODICI DI TRACCIAMENTO!");
     }
 }
 
@@ -272,13 +275,13 @@ void FilePools::codTrackLOAD_TAVORGANO(platform::ListTable& list, const std::str
         services_.logWRITE(kAttention, kStars,
                            who + " CI SONO SOLO " + std::to_string(count) +
                                " CODICI DI TRACCIAMENTO!");
-        host_.mailSEND_ALERT(kAlertSubject, who + " CI SONO MENO DI 100 CODICI DI TRACCIAMENTO!");
+        mail_.mailSEND_ALERT(kAlertSubject, who + " CI SONO MENO DI 100 CODICI DI TRACCIAMENTO!");
     }
     if (count == 0) {
         const std::string text = who + " NON CI SONO I CODICI DI TRACCIAMENTO!";
         intake.setBackColor(kPoolEmptyColor);
         services_.logWRITE(kAttention, kStars, text);
-        host_.mailSEND_ALERT(kAlertSubject, text);
+        mail_.mailSEND_ALERT(kAlertSubject, text);
     }
 }
 

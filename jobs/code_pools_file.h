@@ -36,6 +36,10 @@ namespace vorn::shell {
 class Services;
 }
 
+namespace vorn::backoffice {
+class MailNotices;
+}
+
 namespace vorn::jobs {
 
 class IntakeHost;
@@ -93,7 +97,9 @@ private:
 class FilePools {
 public:
     // The partner pools' files come from the settings (peRC-relative unless absolute).
-    FilePools(shell::Services& services, const shell::Settings& settings, IntakeHost& host);
+    // The pools' alerts go out through `mail`.
+    FilePools(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
+              backoffice::MailNotices& mail);
 
     // --- MARKET pool ---
     // Reloads lvwTKJO from the available-codes file (without the codes the used-codes file
@@ -160,6 +166,7 @@ private:
 
     shell::Services& services_;
     IntakeHost& host_;
+    backoffice::MailNotices& mail_;
     std::array<PartnerPool, 11> partners_;
     std::map<std::string, std::unique_ptr<UsedCodes>> used_; // by file, upper case
     bool marketChanged_ = false;

@@ -6,6 +6,7 @@
 #include "platform/file_layer.h"
 #include "platform/path_layer.h"
 #include "platform/vb_text.h"
+#include "records/receipt.h"
 #include "shell/services.h"
 #include "shell/settings.h"
 
@@ -122,7 +123,8 @@ void DocumentMoves::rollBack(const JobJournal& j) {
                 if (!files.isFile(pathFTP + pdfName) && files.isFile(backupPdf))
                     files.moveFile(backupPdf, pathFTP + pdfName);
                 if (files.isFile(pathFTP + pdfName))
-                    for (const std::string& receipt : files.fileNames(pathFTP, clsid + ".002"))
+                    for (const std::string& receipt :
+                         files.fileNames(pathFTP, clsid + records::kPostedEnding))
                         files.removeFile(pathFTP + receipt);
                 files.removeFile(folder + name);
             } else if (!name.empty() && name[0] == '~') {

@@ -122,7 +122,7 @@ std::optional<DuResult> DuLists::cmdMakeDU_Click() {
 
 DuResult DuLists::stop(DuResult r, const std::string& text, const std::string& logText) {
     r.message = text;
-    svc_.logWRITE("ATTENZIONE", " ******************** ", logText);
+    svc_.logWRITE("ATTENZIONE", shell::kStars, logText);
     svc_.dialogs().msgBox(text, platform::Buttons::OK, platform::Icon::Critical, kDuTitle);
     return r;
 }

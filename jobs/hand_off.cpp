@@ -60,11 +60,11 @@ StepResult HandOff::send(JobLedger& ledger) {
         op_.box("La commessa " + j.jobName + " non è stata\r\ninviata alla produzione " +
                     "(TrelPRINT).\r\n\r\nL'invio sarà ripetuto alla prossima elaborazione.",
                 "Invio commessa", platform::Icon::Critical);
-    host_.mailSEND_WARNING("[JOB MAKER] COMMESSA NON INVIATA",
-                           "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
-                               " non è stato inviato alla produzione (" + hot +
-                               ").\r\nL'invio sarà ripetuto alla prossima elaborazione e "
-                               "all'avvio del server.");
+    op_.mailSEND_WARNING("[JOB MAKER] COMMESSA NON INVIATA",
+                         "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                             " non è stato inviato alla produzione (" + hot +
+                             ").\r\nL'invio sarà ripetuto alla prossima elaborazione e "
+                             "all'avvio del server.");
     if (!ledger.warned())
         return journalFault();
     return StepResult::failed(kResultNotSent);
@@ -126,13 +126,13 @@ StepResult HandOff::registration(JobLedger& ledger) {
                       "extractCSV: registrazione della stampa del lavoro " + j.jobName +
                           " interrotta: non ripetuta, da verificare (commessa " + j.numCOMMESSA +
                           ")");
-        host_.mailSEND_WARNING("[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE",
-                               "Vorn® SERVER ZIRA\r\n\r\nLa registrazione della stampa del "
-                               "lavoro " +
-                                   j.jobName + " (commessa " + j.numCOMMESSA + ", " +
-                                   state_.recSTAMPA.quantita +
-                                   " facciate) è stata interrotta.\r\nNon è stata ripetuta per "
-                                   "non registrarla due volte: verificarla nel gestionale.");
+        op_.mailSEND_WARNING("[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE",
+                             "Vorn® SERVER ZIRA\r\n\r\nLa registrazione della stampa del "
+                             "lavoro " +
+                                 j.jobName + " (commessa " + j.numCOMMESSA + ", " +
+                                 state_.recSTAMPA.quantita +
+                                 " facciate) è stata interrotta.\r\nNon è stata ripetuta per "
+                                 "non registrarla due volte: verificarla nel gestionale.");
         return true;
     };
     return stepOnce(

@@ -34,14 +34,6 @@ public:
     virtual void allENABLE(int a, int b, int c) = 0;
     // The manual-job panel picEXP brought to the front when it is visible.
     virtual void jobPanelToFront() = 0;
-    // delTEMPFILES: the scratch files deleted.
-    virtual void delTEMPFILES() = 0;
-
-    // --- other subsystems ---
-    // mailSEND_ALERT: one alert mail.
-    virtual void mailSEND_ALERT(const std::string& subject, const std::string& body) = 0;
-    // mailSEND_WARNING: one warning mail to the warning list.
-    virtual void mailSEND_WARNING(const std::string& subject, const std::string& body) = 0;
 };
 
 } // namespace vorn::jobs

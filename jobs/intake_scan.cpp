@@ -1,6 +1,7 @@
 #include "jobs/intake_scan.h"
 
 #include "backoffice/basins.h"
+#include "backoffice/mail_send.h"
 #include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
 #include "jobs/code_pools_file.h"
@@ -16,6 +17,7 @@
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
+#include "shell/temp_files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,7 +33,7 @@ namespace vorn::jobs {
 namespace {
 
 constexpr const char* kAttention = "ATTENZIONE";
-constexpr const char* kStars = " ******************** ";
+using shell::kStars;
 
 // The row number of lvwFILE's first column ("0000").
 std::string rowNumber(size_t n) {
@@ -96,12 +98,14 @@ std::string extractMETA(const platform::FileLayer& files, const std::string& pat
 }
 
 Intake::Intake(shell::Services& services, shell::Settings& settings,
-               shell::SettingsHost& settingsHost, IntakeHost& host, FilePools& filePools,
-               backoffice::BasinTable& basins, backoffice::ProductionDb* productionDb,
-               DbCodePools& dbPools, JobCatalogue& catalogue)
+               shell::SettingsHost& settingsHost, IntakeHost& host, backoffice::MailNotices& mail,
+               FilePools& filePools, backoffice::BasinTable& basins,
+               backoffice::ProductionDb* productionDb, DbCodePools& dbPools,
+               JobCatalogue& catalogue)
     : services_(services), settings_(settings), settingsHost_(settingsHost), host_(host),
-      filePools_(filePools), basins_(basins), productionDb_(productionDb), dbPools_(dbPools),
-      catalogue_(catalogue), takeOver_(services, settings, host, filePools, dbPools),
+      mail_(mail), filePools_(filePools), basins_(basins), productionDb_(productionDb),
+      dbPools_(dbPools), catalogue_(catalogue),
+      takeOver_(services, settings, host, mail, filePools, dbPools),
       locFTP_(settings.general.locFTP) {}
 
 void Intake::noteOnce(std::set<std::string>& now, const std::string& key, const std::string& text) {
@@ -122,7 +126,7 @@ void Intake::noteDatabase(const std::string& fault, bool wrote) {
                 "\r\n\r\nI nuovi documenti restano in attesa, senza "
                 "ricevuta, finché il database non torna scrivibile.",
             platform::Buttons::OK, platform::Icon::Exclamation, "ATTENZIONE!");
-        host_.mailSEND_WARNING("DATABASE DI PRODUZIONE NON SCRIVIBILE",
+        mail_.mailSEND_WARNING("DATABASE DI PRODUZIONE NON SCRIVIBILE",
                                file + ": " + fault +
                                    ". I NUOVI DOCUMENTI RESTANO IN ATTESA SENZA RICEVUTA FINCHE' "
                                    "IL DATABASE NON TORNA SCRIVIBILE.");
@@ -158,7 +162,7 @@ void Intake::leggiNEWMAIL() {
     }
     // Temporary files removed.
     host_.wipWARN("elimino i file temporanei", false);
-    host_.delTEMPFILES();
+    shell::delTEMPFILES(services_);
     host_.wipSIGN(false);
     // The window unlocked again.
     host_.listeAUTOSIZE();
@@ -525,7 +529,7 @@ void Intake::closeScan(Scan& scan) {
     services_.dialogs().processEvents();
     // The count of waiting documents in status panel 10.
     services_.dialogs().setStatusText(10, shell::waitingCountText(list.count(), heldBack_));
-    host_.delTEMPFILES();
+    shell::delTEMPFILES(services_);
     host_.hBAR(0, scan.last, 0);
     if (list.count() > 0)
         daZIPPARE_ = true;

@@ -48,6 +48,7 @@ class Services;
 }
 namespace vorn::backoffice {
 class BasinTable;
+class MailNotices;
 class ProductionDb;
 } // namespace vorn::backoffice
 
@@ -80,8 +81,9 @@ public:
     // general.locFTP follows every scan; every refresh ends with the job selector of
     // `catalogue` rebuilt with the new per-job counts (initJOBS).
     Intake(shell::Services& services, shell::Settings& settings, shell::SettingsHost& settingsHost,
-           IntakeHost& host, FilePools& filePools, backoffice::BasinTable& basins,
-           backoffice::ProductionDb* productionDb, DbCodePools& dbPools, JobCatalogue& catalogue);
+           IntakeHost& host, backoffice::MailNotices& mail, FilePools& filePools,
+           backoffice::BasinTable& basins, backoffice::ProductionDb* productionDb,
+           DbCodePools& dbPools, JobCatalogue& catalogue);
 
     // The refresh: the window steps around the scan, the MARKET pool rewritten and reloaded
     // when the scan took from it, the job selector rebuilt; timAUTO held stopped meanwhile.
@@ -154,6 +156,7 @@ private:
     shell::Settings& settings_;
     shell::SettingsHost& settingsHost_;
     IntakeHost& host_;
+    backoffice::MailNotices& mail_;
     FilePools& filePools_;
     backoffice::BasinTable& basins_;
     backoffice::ProductionDb* productionDb_;

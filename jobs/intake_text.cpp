@@ -46,8 +46,6 @@ const std::vector<CodeRule> kRules = {
 
 } // namespace
 
-const std::vector<CodeRule>& codeRules() { return kRules; }
-
 const CodeRule* chooseRule(std::string_view fullPath) {
     const std::string upper = vb::UCase(fullPath);
     for (const CodeRule& r : kRules)

@@ -24,8 +24,6 @@ struct CodeRule {
     CodeSource source;
     const char* value; // the status text, or the partner's client code
 };
-// The token table in test order: the first token found decides.
-const std::vector<CodeRule>& codeRules();
 // The rule that decides for a full path; nullptr when no token is found (empty code text).
 const CodeRule* chooseRule(std::string_view fullPath);
 // True for a pool's answer that is no code: empty, kCodeFailed, kLengthError, a text that

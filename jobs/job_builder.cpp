@@ -48,10 +48,11 @@ private:
 } // namespace
 
 JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
-                       shell::MainWindowState& window, JobHost& host, JobProducts& products,
+                       shell::MainWindowState& window, JobHost& host, shell::SettingsHost& switches,
+                       backoffice::MailNotices& mail, JobProducts& products,
                        backoffice::ProductionDb* productionDb, GuNumbers& guNumbers)
     : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
-      db_(productionDb), gu_(guNumbers), op_(services, window, host),
+      db_(productionDb), gu_(guNumbers), op_(services, window, host, switches, mail),
       moves_(services, settings, productionDb),
       batches_(services, settings, window, host, products, productionDb, moves_, op_, state_),
       closing_(services, settings, window, host, products, guNumbers, moves_, op_, state_) {}
@@ -325,10 +326,10 @@ StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
             svc_.logWRITE(kWarn, kStars,
                           "extractCSV: numero GU non disponibile (" + a + "|" + b + ") " +
                               job.jobName);
-            host_.mailSEND_WARNING("[JOB MAKER] ERRORE NUMERO GU",
-                                   "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + job.jobName +
-                                       " non è stato creato: il contatore GU non risponde (" + a +
-                                       "|" + b + ").\r\nI documenti restano in attesa.");
+            op_.mailSEND_WARNING("[JOB MAKER] ERRORE NUMERO GU",
+                                 "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + job.jobName +
+                                     " non è stato creato: il contatore GU non risponde (" + a +
+                                     "|" + b + ").\r\nI documenti restano in attesa.");
             return fail(job, kResultGuFailed);
         }
         job.b008.guNumber = "S" + vb::Format(a, "0000");

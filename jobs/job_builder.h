@@ -46,19 +46,22 @@
 namespace vorn::shell {
 class MainWindowState;
 class Services;
+class SettingsHost;
 } // namespace vorn::shell
 namespace vorn::backoffice {
+class MailNotices;
 class ProductionDb;
-}
+} // namespace vorn::backoffice
 
 namespace vorn::jobs {
 
 class JobBuilder {
 public:
     // `productionDb` may be null (no production database on this server).
+    // `switches` sets automatic mode and `mail` sends the warning mails (the job operator's).
     JobBuilder(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
-               JobHost& host, JobProducts& products, backoffice::ProductionDb* productionDb,
-               GuNumbers& guNumbers);
+               JobHost& host, shell::SettingsHost& switches, backoffice::MailNotices& mail,
+               JobProducts& products, backoffice::ProductionDb* productionDb, GuNumbers& guNumbers);
     JobBuilder(const JobBuilder&) = delete;
     JobBuilder& operator=(const JobBuilder&) = delete;
 

@@ -111,9 +111,7 @@ bool JobClosing::resumeJob(const std::string& journal) {
         }
         // The job closes only once every document of it is in the backup job folder.
         if (!moved) {
-            op_.announceStop(
-                j.jobName, "documenti non spostati nella cartella di backup (" + j.backupJob + ")",
-                "Impossibile spostare i documenti nella cartella di backup:\r\n" + j.backupJob);
+            (void)op_.backupFault(j.jobName, j.backupJob);
             svc_.logWRITE(kWarn, kStars,
                           "extractCSV: lavoro interrotto " + j.jobName +
                               " non completato: " + kResultBackupFailed);
@@ -135,11 +133,11 @@ bool JobClosing::resumeJob(const std::string& journal) {
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
                           " documenti)");
-        host_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
-                               "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
-                                   " era rimasto incompleto: è stato completato e inviato alla "
-                                   "produzione con " +
-                                   n + " documenti.");
+        op_.mailSEND_WARNING("[JOB MAKER] LAVORO INTERROTTO COMPLETATO",
+                             "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + j.jobName +
+                                 " era rimasto incompleto: è stato completato e inviato alla "
+                                 "produzione con " +
+                                 n + " documenti.");
         // A line that cannot be written matters only if the journal cannot be removed either.
         ledger->announced();
     }

@@ -1,8 +1,10 @@
 #include "jobs/job_operator.h"
 
+#include "backoffice/mail_send.h"
 #include "jobs/job_host.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
+#include "shell/settings_readers.h"
 
 namespace vorn::jobs {
 
@@ -41,15 +43,25 @@ StepResult JobOperator::journalFault(const std::string& jobName, const std::stri
     return StepResult::failed(kResultJournal);
 }
 
+StepResult JobOperator::backupFault(const std::string& jobName, const std::string& backupJob) {
+    announceStop(jobName, "documenti non spostati nella cartella di backup (" + backupJob + ")",
+                 "Impossibile spostare i documenti nella cartella di backup:\r\n" + backupJob);
+    return StepResult::failed(kResultBackupFailed);
+}
+
+void JobOperator::mailSEND_WARNING(const std::string& subject, const std::string& body) {
+    mail_.mailSEND_WARNING(subject, body);
+}
+
 bool JobOperator::automatic() { return host_.automatic(); }
 
 void JobOperator::stopTimers() {
-    host_.setAUTO(false, true, shell::kNotInContext);
+    switches_.setAUTO(false, true, shell::kNotInContext);
     host_.setTimALL(false);
 }
 
 void JobOperator::restartTimers(bool automatic) {
-    host_.setAUTO(automatic, true, shell::kNotInContext);
+    switches_.setAUTO(automatic, true, shell::kNotInContext);
 }
 
 void JobOperator::waitASecond() {

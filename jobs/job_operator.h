@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "shell/daily_log.h"
 
 #include <string>
 #include <string_view>
@@ -13,7 +14,12 @@
 namespace vorn::shell {
 class MainWindowState;
 class Services;
+class SettingsHost;
 } // namespace vorn::shell
+
+namespace vorn::backoffice {
+class MailNotices;
+}
 
 namespace vorn::jobs {
 
@@ -21,7 +27,7 @@ class JobHost;
 
 // The daily log's warning line of the job builder: "ATTENZIONE", the stars, then the text.
 inline constexpr const char* kWarn = "ATTENZIONE";
-inline constexpr const char* kStars = " ******************** ";
+using shell::kStars;
 
 // Result texts.
 inline constexpr const char* kResultDone = "dati esportati correttamente";
@@ -59,8 +65,10 @@ private:
 
 class JobOperator {
 public:
-    JobOperator(shell::Services& services, shell::MainWindowState& window, JobHost& host)
-        : svc_(services), win_(window), host_(host) {}
+    // `switches` sets automatic mode; `mail` sends the job's warning mails.
+    JobOperator(shell::Services& services, shell::MainWindowState& window, JobHost& host,
+                shell::SettingsHost& switches, backoffice::MailNotices& mail)
+        : svc_(services), win_(window), host_(host), switches_(switches), mail_(mail) {}
 
     // The progress line of the job (wipWARN).
     void progress(std::string_view text);
@@ -76,6 +84,11 @@ public:
                       const std::string& boxText);
     // A journal line of a job's closing steps could not be written: the job stops there.
     StepResult journalFault(const std::string& jobName, const std::string& journal);
+    // The documents of a job could not be moved into its backup job folder: the job stops there.
+    StepResult backupFault(const std::string& jobName, const std::string& backupJob);
+
+    // A warning mail to the warning list.
+    void mailSEND_WARNING(const std::string& subject, const std::string& body);
 
     // Whether automatic mode is on; the timers stopped for a job and started again after it.
     bool automatic();
@@ -102,6 +115,8 @@ private:
     shell::Services& svc_;
     shell::MainWindowState& win_;
     JobHost& host_;
+    shell::SettingsHost& switches_;
+    backoffice::MailNotices& mail_;
     bool stopSaid_ = false;
 };
 

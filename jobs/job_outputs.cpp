@@ -70,36 +70,28 @@ bool JobOutputs::writeGuFiles(const JobJournal& j) {
 bool JobOutputs::ensureCsvRows(const JobJournal& j) {
     platform::FileLayer& files = svc_.files();
     bool ok = true;
-    const auto ensure = [&](const std::string& path, const JournalDocument& d, std::string& text,
+    const auto ensure = [&](records::CsvFileText& text, const JournalDocument& d,
                             const std::function<bool()>& header) {
-        if (text.find(d.csvLine + records::kCrLf) != std::string::npos)
+        if (text.holds(d.csvLine))
             return;
         if (text.empty() && !header())
             ok = false;
-        if (files.append(path, d.csvLine + records::kCrLf))
-            text += d.csvLine + records::kCrLf;
-        else
+        if (!text.append(d.csvLine))
             ok = false;
     };
     records::GeneralCsv general(files, j.generalCsv);
-    std::string generalText = files.readAll(j.generalCsv).value_or("");
-    std::map<std::string, std::string> batchTexts;
+    records::CsvFileText generalText(files, j.generalCsv);
+    std::map<std::string, records::CsvFileText> batchTexts;
     for (const JournalDocument& d : j.documents) {
         const std::string path =
             records::batchCsvPath(j.jobFolder + "\\" + d.batch + "\\", j.jobName, j.jobCode);
         auto it = batchTexts.find(path);
         if (it == batchTexts.end())
-            it = batchTexts.emplace(path, files.readAll(path).value_or("")).first;
-        ensure(path, d, it->second, [&] {
-            if (!j.newFile)
-                return true;
-            const bool wrote = files.append(path, records::batchCsvHeader() + records::kCrLf);
-            it->second += records::batchCsvHeader() + records::kCrLf;
-            return wrote;
-        });
-        ensure(j.generalCsv, d, generalText, [&] {
+            it = batchTexts.emplace(path, records::CsvFileText(files, path)).first;
+        ensure(it->second, d, [&] { return !j.newFile || it->second.appendBatchHeader(); });
+        ensure(generalText, d, [&] {
             const bool opened = general.open();
-            generalText = files.readAll(j.generalCsv).value_or("");
+            generalText.reread();
             return opened;
         });
     }

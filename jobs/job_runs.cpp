@@ -4,6 +4,7 @@
 #include "platform/vb_text.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
+#include "shell/settings_readers.h"
 
 namespace vorn::jobs {
 
@@ -27,9 +28,10 @@ bool giornoDiINVIO(std::string_view pattern, int weekday, size_t waiting, int bu
 
 JobRuns::JobRuns(shell::Services& services, shell::Settings& settings,
                  shell::MainWindowState& window, Intake& intake, JobCatalogue& catalogue,
-                 JobBuilder& builder, JobHost& host, JobProducts& products)
+                 JobBuilder& builder, JobHost& host, shell::SettingsHost& switches,
+                 JobProducts& products)
     : svc_(services), settings_(settings), win_(window), intake_(intake), catalogue_(catalogue),
-      builder_(builder), host_(host), products_(products) {}
+      builder_(builder), host_(host), switches_(switches), products_(products) {}
 
 bool JobRuns::giornoDiINVIO() const {
     return jobs::giornoDiINVIO(settings_.orari.dayToSEND, svc_.clock().today().weekdayFromMonday(),
@@ -69,7 +71,7 @@ void JobRuns::jobMakeALL(bool ask) {
     }
     // Automatic mode and the run timer off; the job date is today.
     const bool wasAutomatic = host_.automatic();
-    host_.setAUTO(false, true, shell::kNotInContext);
+    switches_.setAUTO(false, true, shell::kNotInContext);
     host_.setTimALL(false);
     win_.dtpJOB = svc_.clock().today();
     win_.changed();
@@ -110,7 +112,7 @@ void JobRuns::jobMakeALL(bool ask) {
     win_.lblTMON = " fine elaborazione totale";
     win_.changed();
     intake_.leggiNEWMAIL();
-    host_.setAUTO(wasAutomatic, true, shell::kNotInContext);
+    switches_.setAUTO(wasAutomatic, true, shell::kNotInContext);
 }
 
 void JobRuns::cmdEXP_MouseDown() {

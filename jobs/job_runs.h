@@ -30,7 +30,7 @@ public:
     // job lists (JobCatalogue::updateLIST) around the jobs they build.
     JobRuns(shell::Services& services, shell::Settings& settings, shell::MainWindowState& window,
             Intake& intake, JobCatalogue& catalogue, JobBuilder& builder, JobHost& host,
-            JobProducts& products);
+            shell::SettingsHost& switches, JobProducts& products);
 
     // The daily run; `ask` shows "Vuoi creare ora le code di lavoro?" first (menu and toolbar),
     // otherwise the run goes on only on a working day (the scheduler).
@@ -51,6 +51,7 @@ private:
     JobCatalogue& catalogue_;
     JobBuilder& builder_;
     JobHost& host_;
+    shell::SettingsHost& switches_;
     JobProducts& products_;
 };
 

@@ -75,7 +75,7 @@ template <typename F> bool ServerJobProducts::guarded(const char* name, const F&
         f();
         return true;
     } catch (const std::exception& e) {
-        server_.services().logWRITE("ATTENZIONE", " ******************** ",
+        server_.services().logWRITE("ATTENZIONE", shell::kStars,
                                     std::string(name) + ": " + e.what());
         return false;
     }

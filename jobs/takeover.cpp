@@ -1,5 +1,7 @@
 #include "jobs/takeover.h"
 
+#include "backoffice/mail_send.h"
+
 #include "jobs/code_pools_db.h"
 #include "jobs/code_pools_file.h"
 #include "jobs/intake_host.h"
@@ -19,7 +21,7 @@ namespace vorn::jobs {
 namespace {
 
 constexpr const char* kAttention = "ATTENZIONE";
-constexpr const char* kStars = " ******************** ";
+using shell::kStars;
 
 using S = CodeSource;
 
@@ -31,8 +33,8 @@ std::string takenOverRecord(const std::vector<std::string>& fields, std::string_
 }
 
 TakeOver::TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
-                   FilePools& filePools, DbCodePools& dbPools)
-    : services_(services), settings_(settings), host_(host), filePools_(filePools),
+                   backoffice::MailNotices& mail, FilePools& filePools, DbCodePools& dbPools)
+    : services_(services), settings_(settings), host_(host), mail_(mail), filePools_(filePools),
       dbPools_(dbPools) {}
 
 std::string TakeOver::takeCode(const CodeRule& rule, int pages, const std::string& time,
@@ -105,7 +107,7 @@ void TakeOver::reportBadRows(const std::string& poolLabel) {
 void TakeOver::stuck(const std::string& metaName, const std::string& why) {
     refuse(metaName, why);
     if (stuckMailed_.insert(metaName).second)
-        host_.mailSEND_ALERT("DOCUMENTO NON PRESO IN CARICO",
+        mail_.mailSEND_ALERT("DOCUMENTO NON PRESO IN CARICO",
                              metaName + ": " + why +
                                  ". IL DOCUMENTO ASPETTA CON IL SUO CODICE, NESSUN ALTRO CODICE "
                                  "VIENE USATO.");
@@ -177,7 +179,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
                 refuse(metaName,
                        "nessun codice di tracciamento dal " + poolLabel + " (|" + code + "|)");
                 if (alerted_.insert(poolName).second)
-                    host_.mailSEND_ALERT(
+                    mail_.mailSEND_ALERT(
                         "MANCANO CODICI DI TRACCIAMENTO",
                         poolLabel + ": NESSUN CODICE DI TRACCIAMENTO DISPONIBILE (|" + code +
                             "|), I DOCUMENTI NON VENGONO PRESI IN CARICO! (" + metaName + ")");
@@ -204,10 +206,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     // its row, also after a crash between the two (the row is keyed by the CLSID, so writing
     // it again at the next attempt only updates it).
     if (rowWriter_) {
-        std::vector<std::string> row = vb::Split(extended.record + ";;", ";");
-        if (row.size() < 30)
-            row.resize(30);
-        if (!rowWriter_(row, pageCount)) {
+        if (!rowWriter_(extended.rowFields(30), pageCount)) {
             result.rowMissing = true;
             return result;
         }

@@ -38,6 +38,10 @@ namespace vorn::shell {
 class Services;
 }
 
+namespace vorn::backoffice {
+class MailNotices;
+}
+
 namespace vorn::jobs {
 
 class FilePools;
@@ -64,7 +68,7 @@ inline std::size_t metaFileLimit(const shell::GeneralSettings& general) {
 class TakeOver {
 public:
     TakeOver(shell::Services& services, const shell::Settings& settings, IntakeHost& host,
-             FilePools& filePools, DbCodePools& dbPools);
+             backoffice::MailNotices& mail, FilePools& filePools, DbCodePools& dbPools);
 
     // Takes over the document whose metadata file name (without folder) is `metaName` in the
     // intake folder. `pages` is the PDF's page count when the caller has it; otherwise it is
@@ -95,6 +99,7 @@ private:
     shell::Services& services_;
     const shell::Settings& settings_;
     IntakeHost& host_;
+    backoffice::MailNotices& mail_;
     FilePools& filePools_;
     DbCodePools& dbPools_;
     std::set<std::string> alerted_;

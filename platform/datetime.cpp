@@ -177,4 +177,16 @@ std::string DateTime::toString() const {
 
 void PrintTo(const DateTime& d, std::ostream* os) { *os << d.toString(); }
 
+std::time_t localTimeT(const DateTime& t) {
+    std::tm local{};
+    local.tm_year = t.year() - 1900;
+    local.tm_mon = t.month() - 1;
+    local.tm_mday = t.day();
+    local.tm_hour = t.hour();
+    local.tm_min = t.minute();
+    local.tm_sec = t.second();
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
 } // namespace vorn::platform

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <ctime>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -104,5 +105,9 @@ private:
 
 // Test frameworks print values through this.
 void PrintTo(const DateTime& d, std::ostream* os);
+
+// The date and time, to the second, as a local time of the system's time zone in seconds since
+// the epoch; -1 when it cannot be one.
+std::time_t localTimeT(const DateTime& t);
 
 } // namespace vorn::platform

@@ -183,17 +183,7 @@ std::optional<std::string> ScriptedDialogs::inputBox(std::string_view prompt,
     e.box.text = std::string(prompt);
     e.box.title = std::string(title);
     e.box.buttons = Buttons::OKCancel;
-    const auto line = nextAnswer();
-    if (line && vb::equalsNoCase(*line, "Cancel")) {
-        e.answer = "Cancel";
-        record(e);
-        return std::nullopt;
-    }
-    if (!line || !vb::startsWithNoCase(*line, "text:"))
-        fail(e);
-    e.answer = echo == Echo::Password ? std::string("text:") + kPasswordMask : *line;
-    record(e);
-    return line->substr(5);
+    return prefixedAnswer(std::move(e), "text:", echo == Echo::Password);
 }
 
 std::string ScriptedDialogs::browseFolder(std::string_view title, std::string_view startFolder) {
@@ -201,17 +191,22 @@ std::string ScriptedDialogs::browseFolder(std::string_view title, std::string_vi
     e.box.text = std::string(startFolder);
     e.box.title = std::string(title);
     e.box.buttons = Buttons::OKCancel;
+    return prefixedAnswer(std::move(e), "folder:", false).value_or("");
+}
+
+std::optional<std::string> ScriptedDialogs::prefixedAnswer(Entry e, std::string_view prefix,
+                                                           bool masked) {
     const auto line = nextAnswer();
     if (line && vb::equalsNoCase(*line, "Cancel")) {
         e.answer = "Cancel";
         record(e);
-        return "";
+        return std::nullopt;
     }
-    if (!line || !vb::startsWithNoCase(*line, "folder:"))
+    if (!line || !vb::startsWithNoCase(*line, prefix))
         fail(e);
-    e.answer = *line;
+    e.answer = masked ? std::string(prefix) + kPasswordMask : *line;
     record(e);
-    return line->substr(7);
+    return line->substr(prefix.size());
 }
 
 void ScriptedDialogs::setStatusText(int panel, std::string_view text) {

@@ -154,6 +154,9 @@ public:
 
 private:
     std::optional<std::string> nextAnswer();
+    // The box's answer from a line `prefix` + value (recorded as it stands, or masked), or none
+    // for a Cancel line; a box the script cannot answer ends the run.
+    std::optional<std::string> prefixedAnswer(Entry e, std::string_view prefix, bool masked);
     void record(const Entry& e);
     [[noreturn]] void fail(Entry e);
 

@@ -91,15 +91,7 @@ bool FileLayer::setModified(std::string_view path, const DateTime& t) {
     const auto p = native(path);
     if (!p)
         return false;
-    tm local{};
-    local.tm_year = t.year() - 1900;
-    local.tm_mon = t.month() - 1;
-    local.tm_mday = t.day();
-    local.tm_hour = t.hour();
-    local.tm_min = t.minute();
-    local.tm_sec = t.second();
-    local.tm_isdst = -1;
-    const time_t secs = mktime(&local);
+    const time_t secs = localTimeT(t);
     if (secs == static_cast<time_t>(-1))
         return false;
     timespec times[2];

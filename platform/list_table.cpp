@@ -110,15 +110,6 @@ void ListTable::setCell(size_t row, size_t column, std::string text) {
     changed(row);
 }
 
-void ListTable::setRow(size_t row, ListRow value) {
-    rows_.at(row);
-    checkKey(value.key, row);
-    if (value.cells.empty())
-        value.cells.emplace_back();
-    rows_[row] = std::move(value);
-    changed(row);
-}
-
 void ListTable::setKey(size_t row, std::string key) {
     rows_.at(row);
     checkKey(key, row);

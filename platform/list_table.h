@@ -88,7 +88,6 @@ public:
     std::deque<ListRow> takeRows();
 
     void setCell(size_t row, size_t column, std::string text);
-    void setRow(size_t row, ListRow value);
     void setKey(size_t row, std::string key);
     void setTag(size_t row, std::string tag);
     void setToolTip(size_t row, std::string toolTip);
@@ -118,7 +117,6 @@ public:
     // (letter case ignored, accented letters beside their base); equal rows keep their order.
     void sort(size_t column, SortOrder order = SortOrder::Ascending);
     // A list box's Sorted property: added rows go to their place in text order.
-    bool sortedInsert() const { return sortedInsert_; }
     void setSortedInsert(bool on) { sortedInsert_ = on; }
     // The list view's sort settings as last used (a header click flips the order).
     size_t sortKey() const { return sortKey_; }

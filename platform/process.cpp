@@ -265,11 +265,15 @@ std::optional<ProcessResult> RunningProcess::poll() {
     const pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r != pid_)
         return std::nullopt;
+    return ended(status);
+}
+
+const ProcessResult& RunningProcess::ended(int status) {
     ProcessResult res;
     res.started = true;
     decode(status, res);
     result_ = res;
-    return result_;
+    return *result_;
 }
 
 ProcessResult RunningProcess::wait() {
@@ -278,11 +282,7 @@ ProcessResult RunningProcess::wait() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    ProcessResult res;
-    res.started = true;
-    decode(status, res);
-    result_ = res;
-    return res;
+    return ended(status);
 }
 
 void RunningProcess::kill() {

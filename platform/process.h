@@ -68,6 +68,8 @@ public:
 private:
     friend class ProcessRunner;
     RunningProcess(ProcessRunner& runner, pid_t pid) : runner_(runner), pid_(pid) {}
+    // The result of the ended program from its wait status, kept.
+    const ProcessResult& ended(int status);
     ProcessRunner& runner_;
     pid_t pid_;
     std::optional<ProcessResult> result_;

@@ -270,11 +270,6 @@ char LCaseChar(char c) {
     }
 }
 
-bool isLetter(char c) {
-    const unsigned char b = u(c);
-    return baseLetter(c) != 0 || b == 0x83 || b == 0xAA || b == 0xBA || b == 0xB5;
-}
-
 std::string UCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)

@@ -32,7 +32,6 @@ enum class Compare { Binary, Text };
 // --- letter case (Windows-1252) ---
 char UCaseChar(char c);
 char LCaseChar(char c);
-bool isLetter(char c);
 std::string UCase(std::string_view s);
 std::string LCase(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);

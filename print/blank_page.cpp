@@ -11,7 +11,7 @@ namespace vorn::print {
 namespace {
 
 void warn(PrintContext& ctx, const std::string& why, std::string_view path) {
-    ctx.services.logWRITE("ATTENZIONE", " ******************** ",
+    ctx.services.logWRITE("ATTENZIONE", shell::kStars,
                           "pdf_addBLANK: pagina bianca non aggiunta, " + why + " [" +
                               std::string(path) + "]");
 }

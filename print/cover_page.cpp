@@ -218,7 +218,7 @@ bool firstPageDocument(PrintContext& ctx, const CoverArgs& args, CoverWriter& wr
             const int n = measurablePages(pdf, source);
             if (n < source.pages())
                 // The reader could not measure this page: the document ends here.
-                svc.logWRITE("ATTENZIONE", " ******************** ",
+                svc.logWRITE("ATTENZIONE", shell::kStars,
                              "pdfSTAMPA_FP: pagina " + std::to_string(n + 1) +
                                  " non misurabile, documento interrotto [" + args.source + "]");
             svc.logWRITE(tag, "AVVIO", "");

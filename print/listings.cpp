@@ -304,7 +304,7 @@ std::vector<std::string> xlsASSEMBLA(shell::Services& svc, const ListingArgs& a)
                 xls_lvwSAVE(svc, a.xls, a.progress, file);
             written.push_back(file);
         } catch (const std::exception& e) {
-            svc.logWRITE("ATTENZIONE", " ******************** ",
+            svc.logWRITE("ATTENZIONE", shell::kStars,
                          "TABULATO NON SCRITTO [" + file + "]: " + e.what());
         }
     }

@@ -58,7 +58,7 @@ bool copyPage(pdf::vbPDF& pdf, const std::string& source, int page, PaperRule ru
 
 void logEngineError(PrintContext& ctx, std::string_view routine, const pdf::RuntimeError& e,
                     std::string_view path) {
-    ctx.services.logWRITE("ATTENZIONE", " ******************** ",
+    ctx.services.logWRITE("ATTENZIONE", shell::kStars,
                           std::string(routine) + ": errore " + std::to_string(e.number()) + " " +
                               e.what() + " [" + std::string(path) + "]");
 }

@@ -46,7 +46,7 @@ void warnDisagreement(shell::Services& services, std::string_view pdfPath,
                             std::to_string(info.walkedPages) + "|" + std::to_string(toolPages);
     if (!services.firstNotice(key))
         return;
-    services.logWRITE("ATTENZIONE", " ******************** ",
+    services.logWRITE("ATTENZIONE", shell::kStars,
                       "pdf_getPAGES: PAGINE DISCORDI [" + std::string(pdfPath) + "] lettore PDF " +
                           std::to_string(info.walkedPages) + ", programma esterno " +
                           std::to_string(toolPages));

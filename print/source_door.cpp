@@ -138,7 +138,7 @@ void SourcePdf::refuse(std::string_view routine) {
     if (!ctx_.services.firstNotice("SourcePdf|" +
                                    fileIdentity(native ? native->string() : pathText_)))
         return;
-    ctx_.services.logWRITE("ATTENZIONE", " ******************** ",
+    ctx_.services.logWRITE("ATTENZIONE", shell::kStars,
                            std::string(routine) + ": PDF non leggibile, documento non stampato [" +
                                pathText_ + "]");
     ctx_.host.mailSEND_WARNING("PDF NON LEGGIBILE",

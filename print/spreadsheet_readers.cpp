@@ -181,17 +181,6 @@ std::string xls_readRANGE(shell::Services& svc, platform::ListTable& list, std::
     return elapsedText(svc, start);
 }
 
-std::string xls_lvwEXPORT(shell::Services& svc, platform::ListTable& list,
-                          shell::ProgressBar* rowProgress, shell::ProgressBar*, std::string_view,
-                          bool follow) {
-    if (list.empty())
-        return "";
-    const double start = svc.clock().timer();
-    BusyCursor busy(svc.dialogs());
-    showWorkbook(svc, list, {.follow = follow, .progress = rowProgress});
-    return elapsedText(svc, start);
-}
-
 std::string xls_lvwEXPORT_COLOR(shell::Services& svc, platform::ListTable& list,
                                 shell::ProgressBar* rowProgress, shell::ProgressBar*,
                                 std::string_view sheetName, bool visible, bool follow, bool colour,

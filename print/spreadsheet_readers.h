@@ -49,13 +49,10 @@ std::string xls_readRANGE(shell::Services& svc, platform::ListTable& list, std::
                           std::string_view sheet, int firstRow, int lastRow, int firstColumn,
                           int lastColumn, shell::ProgressBar* progress, bool headers, bool visible,
                           bool collapse);
-// The list in a new workbook shown to the user: headers centred, column 1 the row's position.
-std::string xls_lvwEXPORT(shell::Services& svc, platform::ListTable& list,
-                          shell::ProgressBar* rowProgress, shell::ProgressBar* columnProgress,
-                          std::string_view unused, bool follow);
-// As xls_lvwEXPORT, on a sheet of the given name, shown when `visible`; with `colour` the
-// third-last column of each row takes colour index c1 when field 20 is "INESISTENTE", c2 when
-// it is "VERIFICARE", c3 otherwise. A failure shows the "Errore Excel" box and ends it.
+// The list in a new workbook (headers centred, column 1 the row's position), on a sheet of the
+// given name, shown when `visible`; with `colour` the third-last column of each row takes colour
+// index c1 when field 20 is "INESISTENTE", c2 when it is "VERIFICARE", c3 otherwise. A failure
+// shows the "Errore Excel" box and ends it.
 std::string xls_lvwEXPORT_COLOR(shell::Services& svc, platform::ListTable& list,
                                 shell::ProgressBar* rowProgress, shell::ProgressBar* columnProgress,
                                 std::string_view sheetName, bool visible, bool follow, bool colour,

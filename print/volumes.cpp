@@ -138,7 +138,7 @@ std::vector<std::string> pdfASSEMBLA(PrintContext& ctx, const VolumeArgs& args, 
         return written;
     }
     if (!lettersAndDigits(args.company) || !lettersAndDigits(args.order)) {
-        svc.logWRITE("ATTENZIONE", " ******************** ",
+        svc.logWRITE("ATTENZIONE", shell::kStars,
                      "pdfASSEMBLA: codice azienda o commessa non valido [" + args.company + "|" +
                          args.order + "]");
         return written;

@@ -1,5 +1,6 @@
 #include "records/csv_row.h"
 
+#include "platform/file_layer.h"
 #include "platform/vb_format.h"
 #include "records/metadata_file.h"
 
@@ -138,5 +139,24 @@ bool BatchCsv::addLine(std::string_view line, bool first) {
     ++rows_;
     return file_.appendLine(line);
 }
+
+CsvFileText::CsvFileText(platform::FileLayer& files, std::string path)
+    : files_(&files), path_(std::move(path)) {
+    reread();
+}
+
+bool CsvFileText::holds(std::string_view line) const {
+    return text_.find(std::string(line) + kCrLf) != std::string::npos;
+}
+
+bool CsvFileText::append(std::string_view line) {
+    const std::string bytes = std::string(line) + kCrLf;
+    if (!files_->append(path_, bytes))
+        return false;
+    text_ += bytes;
+    return true;
+}
+
+void CsvFileText::reread() { text_ = files_->readAll(path_).value_or(""); }
 
 } // namespace vorn::records

@@ -112,4 +112,26 @@ private:
     size_t rows_ = 0;
 };
 
+// A CSV file read back whole, for a job taken up after a stop: it tells whether a row already
+// stands in the file and appends the rows that do not, each with its line end, the text taking
+// what was written.
+class CsvFileText {
+public:
+    CsvFileText(platform::FileLayer& files, std::string path);
+    bool empty() const { return text_.empty(); }
+    // Whether the row (csvLine, without its line end) stands in the file with its line end.
+    bool holds(std::string_view line) const;
+    // Appends the row; false when it could not be written.
+    bool append(std::string_view line);
+    // Appends the batch CSV's column-name line.
+    bool appendBatchHeader() { return append(batchCsvHeader()); }
+    // Reads the file again, after another writer added to it.
+    void reread();
+
+private:
+    platform::FileLayer* files_;
+    std::string path_;
+    std::string text_;
+};
+
 } // namespace vorn::records

@@ -92,6 +92,13 @@ std::string ExtendedMetadata::bytes() const {
     return joinLines({header, record, "", "", "", "", ""});
 }
 
+std::vector<std::string> ExtendedMetadata::rowFields(size_t columns) const {
+    std::vector<std::string> row = vb::Split(record + ";;", ";");
+    if (row.size() < columns)
+        row.resize(columns);
+    return row;
+}
+
 MetadataFile MetadataFile::read(const platform::FileLayer& files, std::string_view path,
                                 size_t limit) {
     bool tooLarge = false;

@@ -121,6 +121,9 @@ struct ExtendedMetadata {
     std::string header;
     std::string record;
     std::string bytes() const;
+    // The record by field for the production database's row: its fields and two empty ones
+    // after them, at least `columns` in all.
+    std::vector<std::string> rowFields(size_t columns) const;
 };
 
 // A metadata file as read: its first two lines.

@@ -17,6 +17,14 @@ const char* receiptEnding(ReceiptKind kind) {
     return kOutcomeEnding;
 }
 
+std::string receiptPattern(ReceiptKind kind) { return std::string("*") + receiptEnding(kind); }
+
+std::string receiptClsid(std::string_view fileName) {
+    const size_t ending = std::string_view(kOutcomeEnding).size();
+    return std::string(
+        fileName.substr(0, fileName.size() >= ending ? fileName.size() - ending : 0));
+}
+
 std::string receiptPath(std::string_view folder, std::string_view clsid, ReceiptKind kind) {
     std::string path(folder);
     path.append(clsid).append(receiptEnding(kind));

@@ -32,6 +32,10 @@ inline constexpr const char* kOutcomeEnding = ".003";
 const char* receiptEnding(ReceiptKind kind);
 // Folder + CLSID + ending.
 std::string receiptPath(std::string_view folder, std::string_view clsid, ReceiptKind kind);
+// The pattern of a folder's receipts of a kind: "*" + ending.
+std::string receiptPattern(ReceiptKind kind);
+// The CLSID a receipt's file name names: the name without its ending.
+std::string receiptClsid(std::string_view fileName);
 
 inline constexpr const char* kTakenOverText = "PRESO IN CARICO";
 inline constexpr const char* kPostedText = "CONSEGNATO ALLE POSTE";

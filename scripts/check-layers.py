@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Checks every `#include "..."` of the layered folders against the layer order of
-docs/DEVELOPING.md ("## Layers"): a source may include its own folder and the folders of lower
-rows; folders that share a row (the engines) include none of each other; the engines include of
-platform/ only the headers that page lists, and those headers include only one another. A
-header in a `detail/` or `testing/` folder is private to the folder that holds that folder: no
-source outside it includes it (the tests, which lie in no layer, may).
+"""Checks every include of a header of the tree by the layered folders, in either form
+(`#include "pdf/x.h"`, `#include <pdf/x.h>`), against the layer order of docs/DEVELOPING.md
+("## Layers"): a source may include its own folder and the folders of lower rows; folders that
+share a row (the engines) include none of each other; the engines include of platform/ only the
+headers that page lists, and those headers include only one another. A header in a `detail/` or
+`testing/` folder is private to the folder that holds that folder: no source outside it
+includes it, nor a header that includes it, however many headers lie between (the tests, which
+lie in no layer, may).
 
     scripts/check-layers.py [ROOT]        # ROOT: the checkout (default: this script's checkout)
 
@@ -15,7 +17,7 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 TICKED = re.compile(r"`([^`]+)`")
 
 
@@ -77,12 +79,35 @@ def sources(root, folders):
                     yield os.path.relpath(full, root).replace(os.sep, "/"), full
 
 
-def includes(full):
+def includes(full, root=None):
+    """The includes of a source, (line, target). An include in angle brackets counts when it
+    names a header of the tree (`<pdf/x.h>`, not `<string>`); with no root every one does."""
     with open(full, encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
             m = INCLUDE.match(line)
-            if m:
+            if not m:
+                continue
+            if m.group(1) is not None:
                 yield number, m.group(1)
+            elif root is None or os.path.isfile(os.path.join(root, m.group(2))):
+                yield number, m.group(2)
+
+
+def reached(root, target, graph):
+    """The headers of the tree that an include of `target` brings in, each with the chain of
+    headers it comes through, the shortest: {header: [target, ..., header]}, nearest first."""
+    out, todo = {}, [[target]]
+    while todo:
+        chain = todo.pop(0)
+        header = chain[-1]
+        if header not in graph:
+            full = os.path.join(root, header)
+            graph[header] = [t for _, t in includes(full, root)] if os.path.isfile(full) else []
+        for nxt in graph[header]:
+            if nxt not in out and nxt != target:
+                out[nxt] = chain + [nxt]
+                todo.append(chain + [nxt])
+    return out
 
 
 PRIVATE = re.compile(r"^(.*/)(?:detail|testing)/")
@@ -101,16 +126,21 @@ def main():
     rows, engines, allowed = read_layers(os.path.join(root, "docs", "DEVELOPING.md"))
     rank = {folder: r for r, row in enumerate(rows) for folder in row}
     platform = rows[0][0]
-    faults, checked = [], 0
+    faults, checked, graph = [], 0, {}
     for rel, full in sources(root, [f for row in rows for f in row]):
         here = folder_of(rel, rank)
-        for number, target in includes(full):
+        for number, target in includes(full, root):
             checked += 1
             there = folder_of(target, rank)
             where = f"{rel}:{number}: includes {target}"
             owner = private_owner(target)
+            public_header = rel.endswith(".h") and private_owner(rel) is None
             if owner is not None and not rel.startswith(owner):
                 faults.append(f"{where}: a header private to {owner}")
+            elif owner is not None and public_header:
+                faults.append(f"{where}: a public header that brings in a header private to "
+                              f"{owner} (any source may include it): move it below a detail/ "
+                              "folder")
             elif there is None:
                 faults.append(f"{where}, which lies in no layer")
             elif rank[there] > rank[here]:
@@ -124,6 +154,17 @@ def main():
             elif rel in allowed and target not in allowed:
                 faults.append(f"{where}: a header the engines use includes only the others of "
                               "that list")
+            else:
+                # A private header that a public one brings in is as private.
+                for header, chain in reached(root, target, graph).items():
+                    owner = private_owner(header)
+                    if owner is None or (rel.startswith(owner) and not public_header):
+                        continue
+                    faults.append(f"{where}, which brings in {header} (through "
+                                  + " > ".join(chain) + f"): a header private to {owner}"
+                                  + ("" if not rel.startswith(owner) else
+                                     ", in a public header: move it below a detail/ folder"))
+                    break
     for fault in faults:
         print(fault)
     print(f"check-layers: {checked} includes checked, {len(faults)} against the layer order")

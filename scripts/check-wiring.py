@@ -32,7 +32,11 @@ import os
 import re
 import sys
 
-LAYERS = ["platform", "shell", "print", "backoffice", "jobs"]
+# The layers below app/, lowest first, as the layer table of docs/DEVELOPING.md orders them (the
+# engines share a row), by the namespace their folder names.
+LAYERS = ["platform", "pdf", "print::barcode", "records", "shell", "print", "backoffice", "jobs"]
+RANK = {"platform": 0, "pdf": 1, "print::barcode": 1, "records": 2, "shell": 3, "print": 4,
+        "backoffice": 5, "jobs": 6}
 CLASS_HEAD = re.compile(r"^\s*(?:class|struct)\s+(\w+(?:::\w+)*)\s*(?:final\s*)?(:[^{;]*)?\{", re.M)
 PURE = re.compile(r"virtual\s[^;{}]*?\b(\w+)\s*\([^;{}]*\)[^;{}]*=\s*0\s*;")
 BASE = re.compile(r"(?:public|protected|private)?\s*((?:\w+::)*\w+)")
@@ -56,6 +60,8 @@ VIA = re.compile(r"^(?:return\s+)?(?:this\s*->\s*)?(\w+)\s*(?:->|\.)\s*(\w+)\s*\
                  r"(?:->|\.)\s*(\w+)\s*\((.*)\)\s*;$", re.S)
 OWN = re.compile(r"^(?:return\s+)?(?:this\s*->\s*)?(\w+)\s*\(\s*\)\s*"
                  r"(?:->|\.)\s*(\w+)\s*\((.*)\)\s*;$", re.S)
+# The whole body as one call of a function of a namespace (`shell::delTEMPFILES(svc);`).
+FREE = re.compile(r"^(?:return\s+)?((?:vorn::)?[a-z]\w*::(?:\w+::)*\w+)\s*\((.*)\)\s*;$", re.S)
 # A lambda: its capture (not a subscript: nothing names or closes an expression before it), its
 # parameters and the brace of its body.
 LAMBDA = re.compile(r"(?<![\w\])\s])\s*(\[)[^\[\];{}]*\]\s*(\([^;{}]*\))?\s*(?:mutable\s*)?"
@@ -132,7 +138,7 @@ def interfaces(root):
     """Every class of the lower layers with pure members: its name -> (layer, pure members)."""
     found = {}
     for layer in LAYERS:
-        for rel, full in files(root, layer, (".h",)):
+        for rel, full in files(root, layer.replace("::", "/"), (".h",)):
             text = strip_comments(read(full))
             for m in CLASS_HEAD.finditer(text):
                 body, _ = block(text, m.end() - 1)
@@ -148,7 +154,21 @@ def layer_of(qualified):
     parts = qualified.split("::")
     if parts[0] == "vorn":
         parts = parts[1:]
-    return parts[0] if len(parts) > 1 and parts[0] in LAYERS else None
+    if "ui" in parts[:-1]:
+        return None  # the Qt window of a ui/ folder is compiled into app/
+    if len(parts) > 2 and "::".join(parts[:2]) in RANK:
+        return "::".join(parts[:2])
+    return parts[0] if len(parts) > 1 and parts[0] in RANK else None
+
+
+def at_or_below(layer, interface_layer):
+    """Whether a call into `layer` lands in the interface's own layer or one below it."""
+    return layer is not None and RANK[layer] <= RANK[interface_layer]
+
+
+def into(layer, interface_layer):
+    """How a forward reaches its layer: "back into" its own, "down into" a lower one."""
+    return ("back into " if layer == interface_layer else "down into ") + layer.replace("::", "/")
 
 
 def short(qualified):
@@ -249,19 +269,26 @@ def member_faults(classes, ifaces):
             head = f"{where}: {c.name}::{member} of {base} forwards"
             body = inner.strip()
             via, own, direct = VIA.match(body), OWN.match(body), DIRECT.match(body)
+            free = FREE.match(body)
             if via and balanced(via.group(4)):
                 target, accessor = via.group(1), via.group(2)
                 other = classes.get(app_short(c.types.get(target, "")) or "")
-                if other and accessor in other.accessors and layer_of(
-                        other.accessors[accessor]) == layer:
+                lands = layer_of(other.accessors.get(accessor, "")) if other else None
+                if at_or_below(lands, layer):
                     faults.append(f"{head} through {target} ({other.name}::{accessor}, "
-                                  f"{other.accessors[accessor]}), back into {layer}/: " +
-                                  hint.format(layer))
+                                  f"{other.accessors[accessor]}), {into(lands, layer)}/: " +
+                                  hint.format(lands))
             elif own and balanced(own.group(3)):
                 accessor = own.group(1)
-                if accessor in c.accessors and layer_of(c.accessors[accessor]) == layer:
-                    faults.append(f"{head} through {accessor}() ({c.accessors[accessor]}), back "
-                                  f"into {layer}/: " + hint.format(layer))
+                lands = layer_of(c.accessors.get(accessor, ""))
+                if at_or_below(lands, layer):
+                    faults.append(f"{head} through {accessor}() ({c.accessors[accessor]}), "
+                                  f"{into(lands, layer)}/: " + hint.format(lands))
+            elif free and balanced(free.group(2)):
+                lands = layer_of(free.group(1))
+                if at_or_below(lands, layer):
+                    faults.append(f"{head} to {free.group(1)}, {into(lands, layer)}/: call it "
+                                  f"from its caller instead")
             elif direct and balanced(direct.group(3)):
                 target, called = direct.group(1), direct.group(2)
                 if target not in c.types:
@@ -270,18 +297,19 @@ def member_faults(classes, ifaces):
                 # A decorator wraps another implementation of the same interface.
                 if short(kind) == short(base):
                     continue
-                if layer_of(kind) == layer:
-                    faults.append(f"{head} to {target} ({kind}), back into {layer}/: " +
-                                  hint.format(layer))
+                lands = layer_of(kind)
+                if at_or_below(lands, layer):
+                    faults.append(f"{head} to {target} ({kind}), {into(lands, layer)}/: " +
+                                  hint.format(lands))
                     continue
                 other = classes.get(app_short(kind) or "")
                 if not other or short(base) in other.base_names():
                     continue
                 forward = other.direct_forward(called)
-                if forward and forward[2] == layer:
+                if forward and at_or_below(forward[2], layer):
                     faults.append(f"{head} through {target} ({other.name}::{called}) to "
-                                  f"{forward[0]} ({forward[1]}), back into {layer}/: " +
-                                  hint.format(layer))
+                                  f"{forward[0]} ({forward[1]}), {into(forward[2], layer)}/: " +
+                                  hint.format(forward[2]))
     return faults, bound
 
 
@@ -384,10 +412,10 @@ def lambda_faults(classes, sources):
             if not layer:
                 continue
             to = receiver(text[start:at], text[start:at], cls)
-            if to and to[1] == layer:
+            if to and to[1] and at_or_below(layer, to[1]):
                 faults.append(f"{rel}:{line_at(text, at)}: a lambda handed to {to[0]} is "
-                              f"one call on {root} ({kind}), back into {layer}/: hand the {layer}/ "
-                              "object to its caller instead")
+                              f"one call on {root} ({kind}), {into(layer, to[1])}/: hand the "
+                              f"{layer.replace('::', '/')}/ object to its caller instead")
     return faults
 
 

@@ -138,7 +138,6 @@ public:
 
     BusyGuard& busy() { return *guard_; }
     const BusyGuard& busy() const { return *guard_; }
-    std::shared_ptr<BusyGuard> sharedGuard() const { return guard_; }
     WindowView& view() { return view_; }
 
     // The long-operation guard: remembers whether automatic mode is on, switches it off with
@@ -159,7 +158,6 @@ public:
         bool wasAutomatic_;
         BusyGuard::Scope busy_;
     };
-    LongOperation longOperation() { return LongOperation(*this); }
 
 private:
     Services& svc_;

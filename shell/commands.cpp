@@ -234,10 +234,6 @@ const CommandBar::Entry& CommandBar::entry(std::string_view name) const {
     return it->second;
 }
 
-void CommandBar::setEntryVisible(std::string_view name, bool v) {
-    entryRef(name).visible = v;
-    changed();
-}
 void CommandBar::setEntryEnabled(std::string_view name, bool e) {
     entryRef(name).enabled = e;
     changed();

@@ -110,7 +110,6 @@ public:
         bool checked = false;
     };
     const Entry& entry(std::string_view name) const;
-    void setEntryVisible(std::string_view name, bool v);
     void setEntryEnabled(std::string_view name, bool e);
     void setChecked(std::string_view name, bool c);
     bool checked(std::string_view name) const { return entry(name).checked; }

@@ -18,6 +18,9 @@
 
 namespace vorn::shell {
 
+// The separator of a warning line ("ATTENZIONE", kStars, the message).
+inline constexpr const char* kStars = " ******************** ";
+
 class DailyLog {
 public:
     // `peRC` is the program folder as a path text ending in a separator; `mirror` may be

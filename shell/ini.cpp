@@ -143,13 +143,6 @@ std::string tempDIR() {
     return v;
 }
 
-std::string userNAME() {
-    std::string v = env("USERNAME");
-    return v.empty() ? env("USER") : v;
-}
-
-std::string logonSERVER() { return env("LOGONSERVER"); }
-
 std::string publicDIR(platform::Dialogs& d) {
     return envFolder(d, {"PUBLIC"}, "c:\\Users\\Public", "Public");
 }
@@ -160,23 +153,6 @@ std::string programDataDIR(platform::Dialogs& d) {
 
 std::string commonFilesDIR(platform::Dialogs& d) {
     return envFolder(d, {"CommonProgramFiles"}, "c:\\Program Files\\Common Files", "File Comuni");
-}
-
-std::string appDataDIR(platform::Dialogs& d) {
-    std::string profile = env("UserProfile");
-    if (profile.empty())
-        profile = env("USERPROFILE");
-    return envFolder(d, {"APPDATA"}, profile + "\\Desktop\\", "File Comuni");
-}
-
-std::string commonFilesX86DIR(platform::Dialogs& d) {
-    return envFolder(d, {"CommonProgramFiles(x86)", "CommonProgramFiles"},
-                     "c:\\Program Files\\Common Files", "File Comuni");
-}
-
-std::string commonFilesW6432DIR(platform::Dialogs& d) {
-    return envFolder(d, {"CommonProgramFiles(x86)", "CommonProgramW6432", "CommonProgramFiles"},
-                     "c:\\Program Files\\Common Files", "File Comuni");
 }
 
 } // namespace vorn::shell

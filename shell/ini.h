@@ -63,15 +63,10 @@ std::string sysDIR();
 std::string winDIR();
 // TEMP, else TMP, else TMPDIR, else the system's temporary folder; with a closing separator.
 std::string tempDIR();
-std::string userNAME();    // USERNAME, else USER
-std::string logonSERVER(); // LOGONSERVER
 // Folders from the environment with their fallbacks; using a fallback shows an information
 // box "Attenzione!" naming it. Each answer ends in a separator.
 std::string publicDIR(platform::Dialogs& dialogs);
 std::string programDataDIR(platform::Dialogs& dialogs);
 std::string commonFilesDIR(platform::Dialogs& dialogs);
-std::string appDataDIR(platform::Dialogs& dialogs);
-std::string commonFilesX86DIR(platform::Dialogs& dialogs);
-std::string commonFilesW6432DIR(platform::Dialogs& dialogs);
 
 } // namespace vorn::shell

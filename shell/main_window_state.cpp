@@ -300,13 +300,6 @@ bool MainWindowState::needToUPDATE(const std::string& folder) {
     return !w.lis2DEL.empty() || !w.lis2ADD.empty();
 }
 
-int MainWindowState::convertToANSI(const std::string& input, const std::string& output) {
-    const auto text = svc_.files().readAll(input);
-    if (!text)
-        return 0;
-    return svc_.files().writeAll(output, platform::utf8ToCp1252(*text)) ? 1 : 0;
-}
-
 void MainWindowState::primoACCESSO() {
     platform::WindowState& w = svc_.window();
     cmdEXPTag = "4";

@@ -181,8 +181,6 @@ public:
     // True when lvwFILE and the folder's document pairs differ (fills lisJOB, lisPDF,
     // lis2ADD, lis2DEL).
     bool needToUPDATE(const std::string& folder);
-    // UTF-8 text file to Windows-1252; 1 on success, 0 otherwise.
-    int convertToANSI(const std::string& input, const std::string& output);
     // Resets the main view after a scan: routes the documents, shows the full list.
     void primoACCESSO();
     // Header click on a list: only lvwFILE, lvwPT, lvwRS and lvwAR sort; answers whether it did.

@@ -48,7 +48,7 @@ size_t logEmptyNeededSettings(Services& services, const Settings& settings, std:
                               const std::string& prefix) {
     const std::vector<const NeededSetting*> empty = emptyNeededSettings(settings, tariff);
     for (const NeededSetting* n : empty)
-        services.logWRITE("ATTENZIONE", " ******************** ", prefix + emptySettingText(*n));
+        services.logWRITE("ATTENZIONE", shell::kStars, prefix + emptySettingText(*n));
     return empty.size();
 }
 

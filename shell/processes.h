@@ -61,10 +61,6 @@ public:
 
     // The program that opens documents ("xdg-open"); tests put a recorder in its place.
     void setOpener(std::string program) { opener_ = std::move(program); }
-    // The native text of a path text, for a program argument that names a file.
-    std::string argumentPath(std::string_view path) const {
-        return files_.paths().resolveText(path);
-    }
 
 private:
     std::optional<std::string> nativeProgram(std::string_view program) const;

@@ -30,19 +30,6 @@ void ProgressBar::setBarForeColor(uint32_t c) {
     barForeColor_ = c;
     barDRAW();
 }
-void ProgressBar::setTextForeColor(uint32_t c) {
-    textForeColor_ = c;
-    barDRAW();
-}
-void ProgressBar::setTextFont(std::string name, double size) {
-    textFont_ = std::move(name);
-    textFontSize_ = size;
-    barDRAW();
-}
-void ProgressBar::setBarBorderStyle(int style) {
-    borderStyle_ = style;
-    barDRAW();
-}
 void ProgressBar::setBarMin(int32_t v) {
     min_ = v;
     barDRAW();

@@ -41,13 +41,9 @@ public:
     uint32_t barForeColor() const { return barForeColor_; }
     void setBarForeColor(uint32_t c);
     uint32_t textForeColor() const { return textForeColor_; }
-    void setTextForeColor(uint32_t c);
     const std::string& textFont() const { return textFont_; }
     double textFontSize() const { return textFontSize_; }
-    void setTextFont(std::string name, double size);
     int barBorderStyle() const { return borderStyle_; }
-    void setBarBorderStyle(int style);
-    int32_t barMin() const { return min_; }
     void setBarMin(int32_t v);
     int32_t barMax() const { return max_; }
     void setBarMax(int32_t v);
@@ -63,10 +59,8 @@ public:
     bool wipRun() const { return wipRun_; }
     void setWipRun(bool v);
     int wipInterval() const { return wipInterval_; }
-    void setWipInterval(int ms) { wipInterval_ = ms; }
     int16_t wipSTEP() const { return wipStep_; }
     void setWipSTEP(int16_t steps) { wipStep_ = steps; }
-    const std::string& barText() const { return barText_; }
     void setBarText(std::string text);
     int16_t barMode() const { return mode_; }
     // Values other than 0 and 1 show the "Proprietà BarMode" box and leave mode 0.

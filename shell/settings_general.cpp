@@ -153,8 +153,7 @@ bool testPATHFTP(shell::Services& svc, SettingsHost& host, const std::string& fo
     const bool exists = shell::isTrue(svc.folderEXISTS(folder));
     host.setListButtons(exists);
     if (!exists)
-        svc.logWRITE("ATTENZIONE", " ******************** ",
-                     "LA CARTELLA CONDIVISA FTP NON È ACCESSIBILE!");
+        svc.logWRITE("ATTENZIONE", shell::kStars, "LA CARTELLA CONDIVISA FTP NON È ACCESSIBILE!");
     return exists;
 }
 

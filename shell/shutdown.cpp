@@ -8,7 +8,7 @@ namespace vorn::shell {
 namespace {
 
 constexpr const char* kEsco = "***** ESCO ****************";
-constexpr const char* kStars = "***************************";
+constexpr const char* kStarRule = "***************************";
 
 } // namespace
 
@@ -61,19 +61,19 @@ bool runShutdown(Server& server, bool confirmed) {
             {s.backup.bakDayDRV, s.backup.bakDaySRV},
             {s.i40.i40UNIT, s.i40.i40PATH}};
         for (const auto& [drive, share] : maps) {
-            svc.logWRITE(std::string(kStars) + " ", "elimino lan maps [" + share + "]", "");
+            svc.logWRITE(std::string(kStarRule) + " ", "elimino lan maps [" + share + "]", "");
             std::string d = drive;
             svc.drives().mapDRIVE(d, share, false, "", "");
         }
     }
 
     // Temporary files removed.
-    svc.logWRITE(std::string(kStars) + " ", "elimino *.TEMP", "");
+    svc.logWRITE(std::string(kStarRule) + " ", "elimino *.TEMP", "");
     delTEMPFILES(svc);
 
     // The closing lines of the daily log.
     svc.logWRITE(std::string(kEsco) + "*", "************** [END]", "");
-    svc.logWRITE(std::string(kStars) + "*", "**************", "");
+    svc.logWRITE(std::string(kStarRule) + "*", "**************", "");
 
     // Ended: the instance lock is released.
     server.ended = true;

@@ -39,7 +39,6 @@ public:
 
     const std::string& pageText() const { return page_; }
     const std::string& formText() const { return form_; }
-    const std::string& tilingText() const { return tiling_; }
     bool formOpen() const { return formOpen_; }
     bool tilingOpen() const { return tilingOpen_; }
     // The open tiling pattern takes its colour when used.

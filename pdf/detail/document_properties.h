@@ -52,7 +52,6 @@ public:
     const std::string& fileIdSource() const { return fileIdSource_; }
     // Put before every resource name.
     const std::string& resourcePrefix() const { return resourcePrefix_; }
-    std::int32_t defaultView() const { return defaultView_; }
     std::int32_t pageView() const { return pageView_; }
     std::int32_t growthFactor() const { return growthFactor_; }
     std::uint32_t viewerPreferences() const { return viewerPreferences_; }

@@ -47,23 +47,12 @@ public:
     const std::string& extGStateResources() const { return extGStateResources_; }
     // After "/Pattern <<" CR, object 2 only.
     const std::string& patternResources() const { return patternResources_; }
-    // Values whose ExtGState object is already written: fill and stroke opacity 0..100.
-    const std::array<bool, 101>& alphaWritten() const { return alphaWritten_; }
-    // The same for fill opacity only.
-    const std::array<bool, 101>& alphaFillWritten() const { return alphaFillWritten_; }
-    // The same for stroke opacity only.
-    const std::array<bool, 101>& alphaLineWritten() const { return alphaLineWritten_; }
-    // The same for blend modes 0..15.
-    const std::array<bool, 16>& blendWritten() const { return blendWritten_; }
     // The tiling pattern being recorded: trimmed upper-case name.
     const std::string& tilingName() const { return tilingName_; }
     // The dictionary text of the tiling pattern being recorded.
     const std::string& tilingDictionary() const { return tilingDictionary_; }
     // Names given to DrawObject that had no form object yet (each once).
     const std::vector<std::string>& drawnBeforeDefined() const { return drawnBeforeDefined_; }
-    // Sections begun by BeginLayer/BeginConditionalLayer and not yet ended, by the content written
-    // to ("p" + page serial, "f" + form object count, "t" + tiling serial).
-    const std::vector<std::string>& openLayerSections() const { return openLayerSections_; }
     // Counts BeginTiling recordings.
     std::int32_t tilingSerial() const { return tilingSerial_; }
     // Pattern names given as colours, each once, with whether used uncoloured.

@@ -119,7 +119,6 @@ public:
     void SetPrecision(std::int32_t p) { precision_ = p; }
     // Raises the header's version level (0 = 1.3) to at least `level`.
     void RequireVersion(std::int32_t level);
-    std::int32_t versionLevel() const { return versionLevel_; }
     void SetPdfa(bool on) { pdfa_ = on; }
     bool pdfa() const { return pdfa_; }
 

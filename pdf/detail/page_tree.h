@@ -120,8 +120,6 @@ public:
     // Inside of the open page's /Trans.
     const std::string& transition() const { return transition_; }
     float duration() const { return duration_; }
-    const std::string& defaultTransition() const { return defaultTransition_; }
-    float defaultDuration() const { return defaultDuration_; }
 
     // A new document's state.
     void Reset() { *this = PageTree{}; }

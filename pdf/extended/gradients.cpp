@@ -1,9 +1,9 @@
 // Gradients: AddGradient writes an axial or radial shading pattern, which SetColorFill and
 // SetColorLine then use by its alias. The pattern matrix flips the Y axis over the page
 // height, so the coordinates count from the page's top-left corner, Y downwards.
+#include "pdf/detail/color_values.h"
 #include "pdf/detail/content_output.h"
 #include "pdf/detail/document.h"
-#include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pdf/detail/color_values.h"
 #include "pdf/detail/document.h"
 #include "pdf/detail/image_output.h"
-#include "pdf/extended/color_values.h"
 #include "pdf/extended/names.h"
 #include "pdf/lexical.h"
 

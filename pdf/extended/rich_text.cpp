@@ -8,8 +8,8 @@
 
 #include "pdf/detail/content_output.h"
 #include "pdf/detail/document.h"
+#include "pdf/detail/text_layout.h"
 #include "pdf/detail/text_output.h"
-#include "pdf/extended/text_layout.h"
 #include "pdf/lexical.h"
 
 namespace vorn::pdf {

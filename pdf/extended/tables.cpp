@@ -2,7 +2,7 @@
 // together with the class state.
 #include "pdf/detail/content_output.h"
 #include "pdf/detail/document.h"
-#include "pdf/extended/text_layout.h"
+#include "pdf/detail/text_layout.h"
 
 namespace vorn::pdf {
 

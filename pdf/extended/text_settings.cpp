@@ -5,8 +5,8 @@
 
 #include "pdf/detail/content_output.h"
 #include "pdf/detail/document.h"
+#include "pdf/detail/text_layout.h"
 #include "pdf/detail/text_output.h"
-#include "pdf/extended/text_layout.h"
 
 namespace vorn::pdf {
 

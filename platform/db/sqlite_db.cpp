@@ -262,8 +262,6 @@ void SqliteDatabase::executeScript(const std::string& sql) {
     }
 }
 
-std::int64_t SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-
 void SqliteDatabase::begin() { exec("BEGIN IMMEDIATE"); }
 void SqliteDatabase::commit() { exec("COMMIT"); }
 void SqliteDatabase::rollback() noexcept {

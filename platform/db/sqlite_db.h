@@ -73,7 +73,6 @@ public:
     std::uint64_t exec(std::string_view sql, const DbParams& params = {});
     // Runs a script of statements without parameters (schema files).
     void executeScript(const std::string& sql);
-    std::int64_t lastInsertRowId() const;
 
     void begin();
     void commit();

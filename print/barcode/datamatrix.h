@@ -83,7 +83,6 @@ public:
     const std::vector<std::uint8_t>& Codewords() const { return codewords_; }
     int DataCodewordCount() const { return dataCount_; }
     const std::string& WorkingText() const { return working_; }
-    const std::vector<std::uint8_t>& Plan() const { return plan_; }
     int PlannedCount() const { return planned_; }
 
 private:

@@ -62,7 +62,6 @@ public:
     // from now on a box is not shown at all and answers as dismissed at once, so nothing the
     // operations still ask holds the shut-down.
     void dismissAll();
-    bool dismissing() const { return dismissing_; }
 
     // The window follows panel texts and the progress panel through these.
     std::function<void(int panel)> onStatusText;

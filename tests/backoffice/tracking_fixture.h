@@ -77,7 +77,7 @@ protected:
     }
 
     // The tracking's host: records the progress values and the setAUTO calls.
-    class Host final : public backoffice::TrackingHost {
+    class Host final : public backoffice::TrackingHost, public test::NullSettingsHost {
     public:
         explicit Host(TrackingFixture& f) : f_(f) {}
         void progress(int, int, int v) override { f_.progressValues.push_back(v); }
@@ -100,7 +100,8 @@ protected:
     backoffice::Tracking makeTracking(backoffice::TrackingConfig c) {
         databases_.push_back(
             std::make_unique<backoffice::ProductionDb>(config(), svc(), settingsHost(), dbHost()));
-        return backoffice::Tracking(std::move(c), svc(), trackingHost(), *databases_.back());
+        return backoffice::Tracking(std::move(c), svc(), trackingHost_, trackingHost_,
+                                    *databases_.back());
     }
     std::vector<std::unique_ptr<backoffice::ProductionDb>> databases_;
 

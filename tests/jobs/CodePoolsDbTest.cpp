@@ -236,6 +236,8 @@ TEST_F(CodePools, UnreachableServerGivesTheSentinels) {
     off.port = std::to_string(testenv::closedPort());
     cfg.mysql5 = cfg.mysql8 = cfg.duQE.link = cfg.duVM.link = off;
     CodePoolsDb cp = pools();
+    std::vector<std::string> lines;
+    cp.setLog([&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(cp.codTrackNEW_SM(1, "", ""), kCodeFailed);
     EXPECT_EQ(cp.codTrackNEW_QE(1, "", ""), kCodeFailed);
     EXPECT_EQ(cp.codTrackNEW(1, "", ""), kCodeFailed);
@@ -243,6 +245,17 @@ TEST_F(CodePools, UnreachableServerGivesTheSentinels) {
     EXPECT_EQ(cp.guCodeOBTAIN(false), kCounterFailed);
     EXPECT_EQ(cp.idPadreDEL_QE("7", false), 2);
     EXPECT_EQ(cp.idPadreDEL_VM("7", false), 2);
+    // The counter and the parent ids that could not be reached are logged with the client's
+    // text, never with the password.
+    for (const std::string& failed :
+         {"lettura del contatore " + main.name() + ".progr_sped_market non riuscito (ERR [200",
+          std::string("cancellazione dell'id padre 7 da ")}) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(failed) != std::string::npos;
+        })) << failed;
+    }
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find(off.password), std::string::npos) << l;
     for (const std::string& err :
          {cp.idPadreGET_QE(false), cp.idPadreGET_VM(false), cp.peekCodeMYSQL5("x", "y")}) {
         EXPECT_EQ(err.rfind("ERR [200", 0), 0u) << err; // 2002/2003: cannot connect
@@ -391,10 +404,20 @@ TEST_F(CodePools, GuCounterAdvancesOnceAndStopsAtItsLimit) {
     m.exec("UPDATE progr_sped SET progr_sped = 32767");
     EXPECT_EQ(cp.progrNEXT(main.name(), "progr_sped", "progr_sped", true), "32767");
     EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"32767"});
-    // Empty table, missing table, a column name that is not a plain name.
+    // Empty table, missing table, a column name that is not a plain name; the server's refusal
+    // is logged with its text.
+    std::vector<std::string> lines;
+    cp.setLog([&](const std::string& l) { lines.push_back(l); });
     m.exec("DELETE FROM progr_sped_market");
     EXPECT_EQ(cp.guCodeOBTAIN(false), kCounterFailed);
+    EXPECT_TRUE(lines.empty());
     EXPECT_EQ(cp.progrNEXT(main.name(), "missing", "progr_sped", true), kCounterFailed);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("codici di tracciamento: lettura del contatore " + main.name() +
+                                 ".missing non riuscito (ERR [1146] ",
+                             0),
+              0u)
+        << lines[0];
     EXPECT_EQ(cp.progrNEXT(main.name(), "progr_sped", "progr_sped` = 0 --", true), kCounterFailed);
     EXPECT_EQ(column(m, "SELECT progr_sped FROM progr_sped"), std::vector<std::string>{"32767"});
 }

@@ -291,7 +291,7 @@ TEST(PartnerPoolSettings, CodeFilesAreReadFromTheIniWithTheirDefaults) {
     EXPECT_EQ(f.s.general.trkLOG[7], "pev_usati.dat");
     EXPECT_EQ(f.s.general.trkFILE[8], "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z8_BUSTE.dat");
     vorn::test::NullIntakeHost host;
-    FilePools pools(f.svc(), f.s, host);
+    FilePools pools(f.svc(), f.s, host, host);
     EXPECT_EQ(pools.partner("Z7")->codeFile, "\\\\srv\\intake\\pev.dat");
     EXPECT_EQ(pools.partner("Z7")->codeLog, f.svc().peRC() + "pev_usati.dat");
 }

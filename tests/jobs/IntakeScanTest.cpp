@@ -692,17 +692,21 @@ TEST_F(IntakeScan, TheRefreshWrapsTheScanAndRewritesTheChangedMarketPool) {
     rig.host.calls.clear();
     platform::ListTable& combo = rig.svc().window().cmbJOBS;
     ASSERT_TRUE(combo.empty());
+    // A scratch file left in the temp folder is deleted by the refresh.
+    const std::string scratch = rig.svc().tempPERC() + "left.temp";
+    rig.svc().files().createFolder(rig.svc().tempPERC());
+    ASSERT_TRUE(rig.svc().files().writeAll(scratch, "x"));
     rig.intake->leggiNEWMAIL();
     const std::vector<std::string> expected = {
-        "setTimAUTO(0)", "primoACCESSO",    "toolbar(0)",    "listeVISIBLE(0)", "wipSIGN(1)",
-        "wipWARN",      // leggo nuovi arrivi
-        "wipWARN",      // creo la lista
-        "wipWARN",      // creo il file 001
-        "delTEMPFILES", // end of the scan
-        "wipWARN",      // elimino i file temporanei
-        "delTEMPFILES",  "wipSIGN(0)",      "listeAUTOSIZE", "listeVISIBLE(1)", "toolbar(1)",
-        "primoACCESSO",  "jobPanelToFront", "setTimAUTO(1)"};
+        "setTimAUTO(0)",   "primoACCESSO",  "toolbar(0)",      "listeVISIBLE(0)", "wipSIGN(1)",
+        "wipWARN", // leggo nuovi arrivi
+        "wipWARN", // creo la lista
+        "wipWARN", // creo il file 001
+        "wipWARN", // elimino i file temporanei
+        "wipSIGN(0)",      "listeAUTOSIZE", "listeVISIBLE(1)", "toolbar(1)",      "primoACCESSO",
+        "jobPanelToFront", "setTimAUTO(1)"};
     EXPECT_EQ(rig.host.calls, expected);
+    EXPECT_FALSE(rig.svc().files().isFile(scratch));
     // Before the job panel comes to the front, the job selector was rebuilt with the counts of
     // the new list: the document counted by its job's entry.
     ASSERT_FALSE(combo.empty());

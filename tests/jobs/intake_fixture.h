@@ -5,6 +5,7 @@
 #pragma once
 
 #include "backoffice/basins.h"
+#include "backoffice/mail_send.h"
 #include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
 #include "jobs/code_pools_db.h"
@@ -46,7 +47,7 @@ inline void makePdf(const fs::path& file, int pages) {
     doc.EndDoc();
 }
 
-class RecordingIntakeHost : public jobs::IntakeHost {
+class RecordingIntakeHost : public jobs::IntakeHost, public backoffice::MailNotices {
 public:
     std::vector<std::string> calls;    // every call but the progress bar, in order
     std::vector<std::string> progress; // wipWARN texts ("*" before a selected one)
@@ -81,7 +82,6 @@ public:
                         ")");
     }
     void jobPanelToFront() override { calls.push_back("jobPanelToFront"); }
-    void delTEMPFILES() override { calls.push_back("delTEMPFILES"); }
     void mailSEND_ALERT(const std::string& subject, const std::string& body) override {
         mails.emplace_back(subject, body);
         calls.push_back("mailSEND_ALERT");
@@ -165,7 +165,7 @@ public:
 
     // Builds the intake's objects (after the pool files and the folder are prepared).
     void start(bool withDatabase = false) {
-        pools = std::make_unique<jobs::FilePools>(svc(), settings, host);
+        pools = std::make_unique<jobs::FilePools>(svc(), settings, host, host);
         basins = std::make_unique<backoffice::BasinTable>(svc());
         if (withDatabase) {
             backoffice::ProductionDbConfig c;
@@ -178,7 +178,7 @@ public:
         window = std::make_unique<shell::MainWindowState>(svc(), ops);
         catalogue =
             std::make_unique<jobs::JobCatalogue>(svc(), *window, jobs::approvalCodesFromIni(svc()));
-        intake = std::make_unique<jobs::Intake>(svc(), settings, settingsHost, host, *pools,
+        intake = std::make_unique<jobs::Intake>(svc(), settings, settingsHost, host, host, *pools,
                                                 *basins, db.get(), dbPools, *catalogue);
     }
 

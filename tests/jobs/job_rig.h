@@ -6,6 +6,7 @@
 // covers draw one logo file X:\loghi\logo.jpg.
 #pragma once
 
+#include "backoffice/mail_send.h"
 #include "backoffice/production_db.h"
 #include "jobs/catalogue.h"
 #include "jobs/gu_numbers.h"
@@ -22,6 +23,7 @@
 #include "shell/server_operations.h"
 #include "shell/shell_fixture.h"
 #include "support/daily_log.h"
+#include "support/null_shell_hosts.h"
 #include "tests/jobs/intake_fixture.h"
 
 #include <map>
@@ -32,13 +34,16 @@
 namespace vorn::test {
 
 // The host, and the GU counters answering from a list.
-class RecordingJobHost : public jobs::JobHost, public jobs::GuNumbers {
+class RecordingJobHost : public jobs::JobHost,
+                         public jobs::GuNumbers,
+                         public NullSettingsHost,
+                         public backoffice::MailNotices {
 public:
     bool test = true;
     bool autoOn = false;
     std::vector<std::string> calls;
     std::vector<std::string> guAnswers = {"47", "48"};
-    std::vector<std::pair<std::string, std::string>> mails;
+    std::vector<std::pair<std::string, std::string>> mails, alerts;
     platform::ManualClock* clock = nullptr;
 
     bool modoTEST() override { return test; }
@@ -67,6 +72,9 @@ public:
     }
     void mailSEND_WARNING(const std::string& s, const std::string& b) override {
         mails.emplace_back(s, b);
+    }
+    void mailSEND_ALERT(const std::string& s, const std::string& b) override {
+        alerts.emplace_back(s, b);
     }
     void pause(int ms) override {
         calls.push_back("pause");
@@ -123,7 +131,7 @@ public:
         host.clock = &fx.clock();
         TestFolder::write(x / "loghi" / "logo.jpg", "logo");
         products.logo = "X:\\loghi\\logo.jpg";
-        filePools = std::make_unique<jobs::FilePools>(svc(), settings, intakeHost);
+        filePools = std::make_unique<jobs::FilePools>(svc(), settings, intakeHost, intakeHost);
         basins = std::make_unique<backoffice::BasinTable>(svc());
         build(nullptr);
     }
@@ -132,12 +140,12 @@ public:
     // none).
     void build(backoffice::ProductionDb* productionDb) {
         intake =
-            std::make_unique<jobs::Intake>(svc(), settings, settingsHost, intakeHost, *filePools,
-                                           *basins, productionDb, dbPools, *catalogue);
-        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, products,
-                                                     productionDb, host);
+            std::make_unique<jobs::Intake>(svc(), settings, settingsHost, intakeHost, intakeHost,
+                                           *filePools, *basins, productionDb, dbPools, *catalogue);
+        builder = std::make_unique<jobs::JobBuilder>(svc(), settings, *window, host, host, host,
+                                                     products, productionDb, host);
         runs = std::make_unique<jobs::JobRuns>(svc(), settings, *window, *intake, *catalogue,
-                                               *builder, host, products);
+                                               *builder, host, host, products);
     }
 
     // The intake refreshes so far (each ends with the job panel brought to the front).

@@ -5,6 +5,8 @@
 #include "records/gu_file.h"
 #include "records/metadata_file.h"
 
+#include "records_share.h"
+
 #include <gtest/gtest.h>
 
 using namespace vorn::records;
@@ -72,6 +74,34 @@ TEST(CsvRow, BothColumnListsNameTheColumnsTheRowsFill) {
     EXPECT_STREQ(generalCsvColumns()[csv::kSenderTitle], "VORN_USIFUTURI41");
     EXPECT_EQ(generalCsvHeader().rfind("VORN_USIFUTURI50"), generalCsvHeader().size() - 16);
     EXPECT_TRUE(batchCsvHeader().ends_with(";VORN_USIFUTURI59;VORN_USIFUTURI60"));
+}
+
+// A CSV file read back for a job taken up again: a row that stands in it is seen, one that does
+// not is appended with its line end, and the column-name line goes first into an empty file.
+TEST(CsvFileText, SeesTheRowsThatStandAndAppendsTheOthers) {
+    vorn::test::RecordsShare share;
+    vorn::test::TestFolder::write(share.at("b.csv"), "row1\r\nrow22\r\n");
+    CsvFileText text(share.files, "X:\\b.csv");
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(text.holds("row1"));
+    EXPECT_TRUE(text.holds("row22"));
+    EXPECT_FALSE(text.holds("row2x"));
+    EXPECT_FALSE(text.holds("row3"));
+    ASSERT_TRUE(text.append("row3"));
+    EXPECT_TRUE(text.holds("row3"));
+    EXPECT_EQ(vorn::test::TestFolder::read(share.at("b.csv")), "row1\r\nrow22\r\nrow3\r\n");
+
+    CsvFileText fresh(share.files, "X:\\new.csv");
+    EXPECT_TRUE(fresh.empty());
+    ASSERT_TRUE(fresh.appendBatchHeader());
+    ASSERT_TRUE(fresh.append("row1"));
+    EXPECT_EQ(vorn::test::TestFolder::read(share.at("new.csv")), batchCsvHeader() + "\r\nrow1\r\n");
+    // Another writer's lines are seen once the file is read again.
+    vorn::test::TestFolder::write(share.at("new.csv"), "other\r\n");
+    EXPECT_FALSE(fresh.holds("other"));
+    fresh.reread();
+    EXPECT_TRUE(fresh.holds("other"));
+    EXPECT_FALSE(fresh.holds("row1"));
 }
 
 TEST(GuFile, TheDocumentLineTakesItsFieldsByName) {

@@ -136,7 +136,14 @@ TEST(MetadataFile, TheExtendedFileKeepsTwentyEightFieldsAndAddsClsidAndCode) {
         EXPECT_EQ(back.count(), meta::kFields);
         EXPECT_EQ(back.clsid(), clsid);
         EXPECT_EQ(back.trackCode(), "RM1234567890");
+        // The production database's row: the 30 fields and two empty ones after them.
+        std::vector<std::string> row = fieldsOf(28);
+        row.insert(row.end(), {clsid, "RM1234567890", "", ""});
+        EXPECT_EQ(ext.rowFields(30), row);
     }
+    // Padded to the columns asked for.
+    const ExtendedMetadata few{"h", "a;b"};
+    EXPECT_EQ(few.rowFields(6), (std::vector<std::string>{"a", "b", "", "", "", ""}));
 }
 
 TEST(MetadataFile, ReadsUnderTheLimitAndRefusesWhatIsPlanted) {

@@ -72,6 +72,13 @@ TEST(Receipt, NamedAfterTheClsidWithTheEndingOfItsKind) {
     EXPECT_EQ(receiptPath("X:\\in\\", clsid, ReceiptKind::TakenOver), "X:\\in\\" + clsid + ".001");
     EXPECT_EQ(receiptPath("X:\\in\\", clsid, ReceiptKind::Posted), "X:\\in\\" + clsid + ".002");
     EXPECT_EQ(receiptPath("X:\\in\\", clsid, ReceiptKind::Outcome), "X:\\in\\" + clsid + ".003");
+    // A folder's receipts of a kind, and the CLSID a receipt's name names.
+    EXPECT_EQ(receiptPattern(ReceiptKind::TakenOver), "*.001");
+    EXPECT_EQ(receiptPattern(ReceiptKind::Outcome), "*.003");
+    EXPECT_EQ(receiptClsid(clsid + ".003"), clsid);
+    EXPECT_EQ(receiptClsid("A.002"), "A");
+    EXPECT_EQ(receiptClsid(".003"), "");
+    EXPECT_EQ(receiptClsid("ab"), "");
 }
 
 TEST(Receipt, WritesWholeInPlaceOfTheOldAndReadsBack) {

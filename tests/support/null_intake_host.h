@@ -3,6 +3,7 @@
 // code pools that answer no code.
 #pragma once
 
+#include "backoffice/mail_send.h"
 #include "jobs/db_code_pools.h"
 #include "jobs/intake_host.h"
 #include "jobs/intake_text.h"
@@ -11,7 +12,7 @@
 
 namespace vorn::test {
 
-class NullIntakeHost : public jobs::IntakeHost {
+class NullIntakeHost : public jobs::IntakeHost, public backoffice::MailNotices {
 public:
     bool timAUTOrunning() override { return false; }
     void setTimAUTO(bool) override {}
@@ -24,7 +25,6 @@ public:
     void hBAR(int, int, int) override {}
     void allENABLE(int, int, int) override {}
     void jobPanelToFront() override {}
-    void delTEMPFILES() override {}
     void mailSEND_ALERT(const std::string&, const std::string&) override {}
     void mailSEND_WARNING(const std::string&, const std::string&) override {}
 };

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The wiring check fails on a member of app/ that implements an interface of a lower layer by
-# handing the call back into that layer: each case plants one such member into a scratch copy
-# of the layered folders and expects the check to exit 1 naming it: one call on a data member of
-# that layer, through an accessor answering an object of it, through a member of another app/
-# class that is such a call, and a lambda handed to an object of a layer that is one call back
-# on an object of it. The unchanged copy passes, a decorator around the same interface and a call
+# handing the call back into that layer or down into a lower one: each case plants one such
+# member into a scratch copy of the layered folders and expects the check to exit 1 naming it:
+# one call on a data member of that layer or a lower one, of a function of one, through an
+# accessor answering an object of one, through a member of another app/ class that is such a
+# call, and a lambda handed to an object of a layer that is one call on an object of it or of a
+# lower layer. The unchanged copy passes, a decorator around the same interface and a call
 # that goes up pass, and a tree whose app/ binds no interface of the layers below stops the check
 # (exit 2) instead of passing.
 #   tests/tools/check_wiring_selftest.sh [ROOT]
@@ -123,7 +124,7 @@ private:
 };
 class PlantedHost final : public jobs::IntakeHost {
 public:
-    void delTEMPFILES() override { pools_.load(); }
+    void jobPanelToFront() override { pools_.load(); }
 private:
     PlantedPools& pools_;
 };
@@ -138,7 +139,7 @@ plant app/planted.cpp '#include "app/planted.h"
 namespace vorn::app {
 void PlantedPools::load() { pools_->codTrackLOAD_ZI(); }
 }'
-expect 1 "app/planted.h:13: PlantedHost::delTEMPFILES of jobs::IntakeHost forwards through pools_ (PlantedPools::load) to pools_ (jobs::FilePools), back into jobs/"
+expect 1 "app/planted.h:13: PlantedHost::jobPanelToFront of jobs::IntakeHost forwards through pools_ (PlantedPools::load) to pools_ (jobs::FilePools), back into jobs/"
 expect 1 "1 forwarding back down"
 
 # A lambda set into a field of the code pools' configuration that calls the file pools.
@@ -169,9 +170,8 @@ private:
 }'
 expect 1 "app/planted.h:8: a lambda handed to std::make_unique<jobs::CodePoolsDb> is one call on intake_ (jobs::Intake), back into jobs/"
 
-# A lambda handed to a member of the code pools (out of line) that writes the intake's log;
-# the same member given a lambda on the shell's services is a call down to a lower layer and
-# passes.
+# A lambda handed to a member of the code pools (out of line) that writes the intake's log, and
+# one that writes the shell's daily log, a call down into a lower layer.
 fresh
 plant app/planted.h '#include "jobs/code_pools_db.h"
 #include "jobs/intake_scan.h"
@@ -192,7 +192,36 @@ void PlantedWiring::bind(shell::Services& svc) {
 }
 }'
 expect 1 "app/planted.cpp:5: a lambda handed to pools_.setLog (jobs::CodePoolsDb) is one call on intake_ (jobs::Intake), back into jobs/"
-expect 1 "1 forwarding back down"
+expect 1 "app/planted.cpp:4: a lambda handed to pools_.setLog (jobs::CodePoolsDb) is one call on svc (shell::Services), down into shell/"
+expect 1 "2 forwarding back down"
+
+# A member of an interface of the jobs handed down into a lower layer: to a data member of the
+# back office, to a function of the shell, through an accessor answering an object of the
+# shell. A call into the Qt window of a ui/ folder (compiled into app/) passes.
+fresh
+plant app/planted.h '#include "backoffice/mail_send.h"
+#include "jobs/intake_host.h"
+namespace vorn::app {
+class PlantedHost final : public jobs::IntakeHost {
+public:
+    void jobPanelToFront() override { mail_.mailSEND_ALERT("a", "b"); }
+    void listeAUTOSIZE() override { shell::delTEMPFILES(svc_); }
+    void primoACCESSO() override;
+    void listeVISIBLE(bool) override { shell::ui::MainWindow::showList(); }
+    shell::Backups& backups();
+private:
+    backoffice::MailNotifier& mail_;
+    shell::Services& svc_;
+};
+}'
+plant app/planted.cpp '#include "app/planted.h"
+namespace vorn::app {
+void PlantedHost::primoACCESSO() { backups().backupALL(false); }
+}'
+expect 1 "app/planted.h:6: PlantedHost::jobPanelToFront of jobs::IntakeHost forwards to mail_ (backoffice::MailNotifier), down into backoffice/"
+expect 1 "app/planted.h:7: PlantedHost::listeAUTOSIZE of jobs::IntakeHost forwards to shell::delTEMPFILES, down into shell/"
+expect 1 "app/planted.cpp:3: PlantedHost::primoACCESSO of jobs::IntakeHost forwards through backups() (shell::Backups), down into shell/"
+expect 1 "3 forwarding back down"
 
 # An app/ that binds nothing of the layers below stops the check.
 fresh

@@ -11,7 +11,7 @@ fresh() {
   mkdir -p "$WORK/tree/docs"
   cp "$ROOT/docs/DEVELOPING.md" "$WORK/tree/docs/"
   local d
-  for d in platform pdf print shell backoffice jobs app; do
+  for d in platform pdf print records shell backoffice jobs app; do
     cp -r "$ROOT/$d" "$WORK/tree/$d"
   done
 }
