@@ -100,7 +100,7 @@ void TakeOver::reportBadRows(const std::string& poolLabel) {
                       " della tabella " + bad.pool + " non contiene un codice valido (|" + value +
                       "|): lasciata nella tabella e saltata, va tolta";
         services_.logWRITE(kAttention, kStars, "leggiFILES_Make001: " + text);
-        host_.mailSEND_ALERT("CODICE DI TRACCIAMENTO NON VALIDO NEL POOL", text);
+        mail_.mailSEND_ALERT("CODICE DI TRACCIAMENTO NON VALIDO NEL POOL", text);
     }
 }
 
