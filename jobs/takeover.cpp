@@ -5,7 +5,6 @@
 #include "jobs/intake_host.h"
 #include "platform/checked.h"
 #include "platform/file_layer.h"
-#include "platform/file_modes.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print/page_count.h"
@@ -196,8 +195,6 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         stuck(metaName, "impossibile scrivere la ricevuta " + receipt + " (codice |" + code + "|)");
         return result;
     }
-    // The customer fetches it: readable by whoever may read the intake folder.
-    platform::grantLike(services_.files(), receipt, pathFTP);
     reserved_.erase(key);
     dbPools_.release(pdf);
     forget(metaName);
