@@ -16,6 +16,8 @@ std::string escaped(std::string_view text, bool keepLines) {
         if (keepLines && ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             out += "\r\n";
             ++i;
+        } else if (keepLines && ch == '\t') {
+            out += ch;
         } else if (isControl(c)) {
             out += "\\x";
             out += kHex[c >> 4];

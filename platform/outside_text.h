@@ -19,7 +19,7 @@ bool hasControlBytes(std::string_view text);
 std::string escapeControlBytes(std::string_view text);
 
 // The same for a text of several lines (a box, a mail) that the server lays out with CR LF
-// pairs: those pairs stay, every other control byte (a lone CR or LF, a tab, an escape) is
+// pairs and tabs: those stay, every other control byte (a lone CR or LF, an escape, NUL) is
 // escaped.
 std::string escapeControlBytesKeepingLines(std::string_view text);
 
