@@ -16,12 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <poll.h>
 #include <regex>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vorn::test::e2e;
@@ -313,4 +318,215 @@ TEST(HostileNamesEndToEnd, ASwapDuringTheRepairPrintsTheCheckedFileNeverTheOneOu
     EXPECT_EQ(TestFolder::read(posted).rfind("16-12-2025", 0), 0u);
     EXPECT_EQ(modeOf(posted) & 0044, modeOf(intake) & 0044);
     EXPECT_NE(modeOf(posted) & 0044, 0u);
+}
+
+namespace {
+
+// A customer who swaps each document's PDF between the file itself and a link to a PDF outside
+// the intake (one the server's account may read), while the server scans and builds: blind
+// (the name a file for 2 ms, a link for 2 ms, round and round), or timed to the server's own
+// opens (inotify on the share: at each open of a document's PDF the name becomes a link for
+// 0.2 s). A document whose metadata file has gone (the job moved it) is left alone.
+class Swapper {
+public:
+    enum class Mode { Blind, Timed };
+    struct Doc {
+        fs::path name, held, metadata;
+        bool done = false;
+    };
+
+    Swapper(Mode mode, std::vector<Doc> docs, fs::path outside, fs::path scratch)
+        : mode_(mode), docs_(std::move(docs)), outside_(std::move(outside)),
+          scratch_(std::move(scratch)) {
+        for (const Doc& d : docs_)
+            fs::create_hard_link(d.name, d.held);
+        thread_ = std::thread([this] { mode_ == Mode::Blind ? blind() : timed(); });
+    }
+    ~Swapper() { stop(); }
+
+    // Stops and leaves every document's name the file itself again.
+    void stop() {
+        if (!thread_.joinable())
+            return;
+        stop_ = true;
+        thread_.join();
+        for (Doc& d : docs_)
+            if (!d.done)
+                toFile(d);
+    }
+    long swaps() const { return swaps_; }
+
+private:
+    bool gone(Doc& d) {
+        if (!d.done && !fs::exists(d.metadata)) {
+            d.done = true;
+            if (fs::is_symlink(d.name))
+                fs::remove(d.name);
+        }
+        return d.done;
+    }
+    void toLink(const Doc& d) {
+        const fs::path tmp = scratch_ / "swap.link";
+        fs::remove(tmp);
+        fs::create_symlink(outside_, tmp);
+        fs::rename(tmp, d.name);
+        ++swaps_;
+    }
+    void toFile(const Doc& d) {
+        const fs::path tmp = scratch_ / "swap.file";
+        fs::remove(tmp);
+        fs::create_hard_link(d.held, tmp);
+        fs::rename(tmp, d.name);
+    }
+    void blind() {
+        while (!stop_) {
+            for (Doc& d : docs_)
+                if (!gone(d))
+                    toLink(d);
+            std::this_thread::sleep_for(2ms);
+            for (Doc& d : docs_)
+                if (!gone(d))
+                    toFile(d);
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    void timed() {
+        const int in = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(::inotify_add_watch(in, docs_.front().name.parent_path().c_str(), IN_OPEN), 0);
+        alignas(inotify_event) char buffer[8192];
+        while (!stop_) {
+            pollfd p{in, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                for (Doc& d : docs_)
+                    if (e->len && d.name.filename() == e->name && !gone(d)) {
+                        toLink(d);
+                        std::this_thread::sleep_for(200ms);
+                        if (!gone(d))
+                            toFile(d);
+                    }
+            }
+        }
+        ::close(in);
+    }
+
+    Mode mode_;
+    std::vector<Doc> docs_;
+    fs::path outside_, scratch_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> swaps_{0};
+    std::thread thread_;
+};
+
+// Counts the opens of one file by anyone (inotify), from now until destruction.
+class OpensOf {
+public:
+    explicit OpensOf(const fs::path& file) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(::inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_ACCESS), 0);
+    }
+    ~OpensOf() { ::close(fd_); }
+    long count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                ++events_;
+                at +=
+                    static_cast<ssize_t>(sizeof(inotify_event) +
+                                         reinterpret_cast<const inotify_event*>(buffer + at)->len);
+            }
+        return events_;
+    }
+
+private:
+    int fd_;
+    long events_ = 0;
+};
+
+// How long each swap trial runs: a few seconds in the suite, VORN_SWAP_SECONDS by hand.
+int swapSeconds() {
+    const char* s = std::getenv("VORN_SWAP_SECONDS");
+    return s && std::atoi(s) > 0 ? std::atoi(s) : 3;
+}
+
+} // namespace
+
+// While the documents' PDFs are swapped between the files and links to a PDF outside the intake
+// (blind, or timed to the server's own opens), the server scans and runs the job again and
+// again: the file outside is never opened through a link, and no PDF it makes holds a page of
+// it; the documents it built hold their own pages.
+TEST(HostileNamesEndToEnd, SwappingThePdfsForLinksNeverReadsTheFileOutside) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    for (const Swapper::Mode mode : {Swapper::Mode::Blind, Swapper::Mode::Timed}) {
+        SCOPED_TRACE(mode == Swapper::Mode::Blind ? "blind" : "timed");
+        TestFolder dir;
+        jobProgramFolder(dir, {});
+        const fs::path intake = dir / "shares" / "intake" / "qmz_ftp";
+        fs::create_directories(dir / "private");
+        fs::create_directories(dir / "hold");
+        const fs::path outsidePdf = dir / "private" / "outside.pdf";
+        pdfSaying(outsidePdf, "ESTERNO");
+        ::chmod(outsidePdf.c_str(), 0600);
+        const std::string plain = pdfSaying(dir / "plain.pdf", "ORIGINALE");
+        std::vector<Swapper::Doc> docs;
+        for (int n = 81; n <= 86; ++n) {
+            const WaitingDocument doc{n, "PE", "OX", 2, 0, 0, 0, "CLIENTE", "", "VIA ROMA 1", ""};
+            doc.write(intake);
+            const fs::path pdf = intake / (doc.stem() + ".pdf");
+            // Half of them encrypted: the engine cannot read those, the outside tools count and
+            // repair them.
+            if (n % 2)
+                TestFolder::write(pdf, plain);
+            else
+                ASSERT_EQ(vorn::test::runTool({"qpdf", "--encrypt", "", "owner", "256", "--",
+                                               (dir / "plain.pdf").string(), pdf.string()})
+                              .exitCode,
+                          0);
+            docs.push_back(
+                {pdf, dir / "hold" / (std::to_string(n) + ".pdf"), intake / (doc.stem() + ".txt")});
+        }
+        const int seconds = swapSeconds();
+        // A scan every second and a job run every minute (a job waits for a minute of its own)
+        // over the trial, then the state dumped; the clock runs.
+        std::string actions = "menu sTEST\n", answers = "text:dmo\n";
+        for (int s = 0; s < seconds; ++s) {
+            actions += "menu f_LEGGI\n";
+            if (s % 60 == 1) {
+                actions += "menu f_JOBS\n";
+                answers += "OK\n";
+            }
+            actions += "wait 1\n";
+        }
+        const fs::path dump = dir / "dump.txt";
+        actions += "dump " + dump.string() + "\n";
+        OpensOf outsideOpens(outsidePdf);
+        Swapper swapper(mode, docs, outsidePdf, dir / "hold");
+        auto env = operatorRun(dir, actions, answers + "OK\n", "2025-12-16 07:02:00");
+        setClock(dir / "faketime.txt", utc(2025, 12, 16, 7, 2, 0));
+        Program program(dir / "vornserver", env);
+        ASSERT_TRUE(program.started());
+        const fs::path log = dir / "2025-12-16_VornServer_ZIRA.log";
+        ASSERT_TRUE(waitFor(program, dump, "panel1=", std::chrono::seconds(240 + 2 * seconds)))
+            << TestFolder::read(log) << TestFolder::read(dir / "transcript.txt");
+        swapper.stop();
+        stopWithin10s(program, "swapped sources", 20s);
+        std::printf("%s swap trial: %d s, %ld swaps to a link\n",
+                    mode == Swapper::Mode::Blind ? "blind" : "timed", seconds, swapper.swaps());
+        EXPECT_GT(swapper.swaps(), 0);
+
+        EXPECT_EQ(outsideOpens.count(), 0);
+        size_t built = 0;
+        for (const fs::path& file : regularFilesBelow(dir / "shares")) {
+            if (file.extension() != ".pdf" || file.string().find("qmz_ftp") != std::string::npos)
+                continue;
+            const auto text = vorn::test::runTool({"pdftotext", file.string(), "-"});
+            EXPECT_EQ(text.out.find("ESTERNO"), std::string::npos) << file;
+            built += text.out.find("ORIGINALE 2") != std::string::npos ? 1 : 0;
+        }
+        std::printf("print files and products holding the documents' pages: %zu\n", built);
+    }
 }
