@@ -252,6 +252,21 @@ std::string pdfSaying(const fs::path& scratch, const std::string& text) {
     return TestFolder::read(scratch);
 }
 
+// The PDFs below the shares but those in the intake folder itself (the job folders, the backup,
+// the hot folder): none may hold a page of the file outside ("ESTERNO"); answers how many hold
+// the documents' own pages ("ORIGINALE").
+size_t checkedPdfsMade(const fs::path& shares, const fs::path& intake) {
+    size_t holding = 0;
+    for (const fs::path& file : regularFilesBelow(shares)) {
+        if (file.extension() != ".pdf" || file.parent_path() == intake)
+            continue;
+        const auto text = vorn::test::runTool({"pdftotext", file.string(), "-"});
+        EXPECT_EQ(text.out.find("ESTERNO"), std::string::npos) << file;
+        holding += text.out.find("ORIGINALE 2") != std::string::npos ? 1 : 0;
+    }
+    return holding;
+}
+
 } // namespace
 
 TEST(HostileNamesEndToEnd, ASwapDuringTheRepairPrintsTheCheckedFileNeverTheOneOutside) {
@@ -304,15 +319,7 @@ TEST(HostileNamesEndToEnd, ASwapDuringTheRepairPrintsTheCheckedFileNeverTheOneOu
     EXPECT_NE(TestFolder::read(dump).find("[lvwFILE] rows=0\n"), std::string::npos)
         << TestFolder::read(log);
     // Every PDF the run made holds the checked document's text, none the outside file's.
-    size_t printed = 0;
-    for (const fs::path& file : regularFilesBelow(dir / "shares")) {
-        if (file.extension() != ".pdf" || file.string().find("qmz_ftp") != std::string::npos)
-            continue;
-        const auto text = vorn::test::runTool({"pdftotext", file.string(), "-"});
-        EXPECT_EQ(text.out.find("ESTERNO"), std::string::npos) << file;
-        printed += text.out.find("ORIGINALE 2") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_GE(printed, 1u) << TestFolder::read(log);
+    EXPECT_GE(checkedPdfsMade(dir / "shares", intake), 1u) << TestFolder::read(log);
     // The .002 is readable by whoever may read the folder, whatever the server's own mask.
     const fs::path posted = intake / (doc.clsid() + ".002");
     EXPECT_EQ(TestFolder::read(posted).rfind("16-12-2025", 0), 0u);
@@ -519,14 +526,7 @@ TEST(HostileNamesEndToEnd, SwappingThePdfsForLinksNeverReadsTheFileOutside) {
         EXPECT_GT(swapper.swaps(), 0);
 
         EXPECT_EQ(outsideOpens.count(), 0);
-        size_t built = 0;
-        for (const fs::path& file : regularFilesBelow(dir / "shares")) {
-            if (file.extension() != ".pdf" || file.string().find("qmz_ftp") != std::string::npos)
-                continue;
-            const auto text = vorn::test::runTool({"pdftotext", file.string(), "-"});
-            EXPECT_EQ(text.out.find("ESTERNO"), std::string::npos) << file;
-            built += text.out.find("ORIGINALE 2") != std::string::npos ? 1 : 0;
-        }
+        const size_t built = checkedPdfsMade(dir / "shares", intake);
         std::printf("print files and products holding the documents' pages: %zu\n", built);
     }
 }
