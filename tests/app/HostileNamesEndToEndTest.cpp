@@ -191,6 +191,7 @@ TEST(HostileNamesEndToEnd, EachPlantedNameOrFileGetsWhatItMust) {
             EXPECT_EQ(countOf(used, c.clsid), 1u) << used;
             // Readable by whoever may read the folder, whatever the server's own mask.
             EXPECT_EQ(modeOf(receipt) & 0777, 0644u);
+            EXPECT_EQ(readAsAnotherAccount(f.dir.path(), receipt), TestFolder::read(receipt));
             continue;
         }
         // Held back: no code, the record as the customer wrote it, the planted file as it was,
@@ -325,6 +326,7 @@ TEST(HostileNamesEndToEnd, ASwapDuringTheRepairPrintsTheCheckedFileNeverTheOneOu
     EXPECT_EQ(TestFolder::read(posted).rfind("16-12-2025", 0), 0u);
     EXPECT_EQ(modeOf(posted) & 0044, modeOf(intake) & 0044);
     EXPECT_NE(modeOf(posted) & 0044, 0u);
+    EXPECT_EQ(readAsAnotherAccount(dir.path(), posted), TestFolder::read(posted));
 }
 
 namespace {

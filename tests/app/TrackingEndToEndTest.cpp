@@ -213,6 +213,10 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
     EXPECT_NE(readRights(inst.intake), 0u);
     EXPECT_EQ(readRights(base + ".003"), readRights(inst.intake));
     EXPECT_EQ(readRights(base + ".002"), readRights(inst.intake));
+    for (const char* ending : {".002", ".003"})
+        EXPECT_EQ(readAsAnotherAccount(inst.dir.path(), base + ending),
+                  TestFolder::read(base + ending))
+            << ending;
     EXPECT_EQ(shell("sqlite3 '" + (inst.dir / "VornSERVER_ZIRA.mdb").string() +
                     "' \"SELECT data_tracking || '|' || stato_tracking FROM Posta\""),
               "05/03/2026|Inviato in giacenza - Compiuta Giacenza\n");
