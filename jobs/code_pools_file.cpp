@@ -51,7 +51,7 @@ void UsedCodes::note(std::string_view line) {
     codes_.insert(code);
     const size_t second = line.find(';', semi + 1);
     if (second != std::string_view::npos)
-        byPdf_[vb::UCase(line.substr(second + 1))] = code;
+        byPdf_[std::string(line.substr(second + 1))] = code;
 }
 
 void UsedCodes::refresh(const platform::FileLayer& files) {
@@ -72,7 +72,7 @@ void UsedCodes::refresh(const platform::FileLayer& files) {
 }
 
 std::optional<std::string> UsedCodes::reservedFor(const std::string& pdf) const {
-    const auto it = byPdf_.find(vb::UCase(pdf));
+    const auto it = byPdf_.find(pdf);
     if (it == byPdf_.end())
         return std::nullopt;
     return it->second;

@@ -76,6 +76,17 @@ std::string_view clsidOf(std::string_view pdfName) {
     return pdfName.substr(0, pdfName.size() - 4).substr(0, 36);
 }
 
+// Why a CLSID cannot go into the record the take-over extends (the record's separator or a
+// control byte would shift the fields that follow it, the tracking code among them); nullptr
+// when it can.
+const char* clsidFault(std::string_view clsid) {
+    if (clsid.find(';') != std::string_view::npos)
+        return "contiene \";\", il separatore dei campi del record";
+    if (platform::hasControlBytes(clsid))
+        return "contiene un carattere di controllo";
+    return nullptr;
+}
+
 // The time the list shows, "dd-mm-yyyy hh:mm:ss", of its sort key "yyyymmddhhmmss".
 std::string shownTimeOf(std::string_view sort) {
     if (sort.size() != 14)
@@ -274,15 +285,18 @@ void Intake::findCollisions(Scan& scan) {
     // one name: two such CLSIDs would share one receipt, and a record or a code of one would be
     // found for the other. One of them keeps it; the others wait, unlisted and without a code.
     scan.keeper.assign(order_.size(), SIZE_MAX);
+    // A name that can never be taken over (see listDocument) claims no CLSID.
     std::vector<std::pair<uint32_t, size_t>> keys; // (folded hash, place): equal CLSIDs adjacent
     keys.reserve(order_.size());
     for (size_t n = 0; n < order_.size(); ++n)
-        keys.emplace_back(IntakeFolder::nameHash(clsidOf(order_[n]->first)), n);
+        if (isPlainFileName(order_[n]->first) && !clsidFault(clsidOf(order_[n]->first)))
+            keys.emplace_back(IntakeFolder::nameHash(clsidOf(order_[n]->first)), n);
     std::sort(keys.begin(), keys.end());
     std::vector<size_t> group;
     for (size_t at = 0, end = 0; at < keys.size(); at = end) {
-        for (end = at + 1; end < keys.size() && keys[end].first == keys[at].first; ++end) {
-        }
+        end = at + 1;
+        while (end < keys.size() && keys[end].first == keys[at].first)
+            ++end;
         if (end - at < 2)
             continue;
         // The places of one hash, in order; those of one CLSID gathered from the first left.
@@ -530,19 +544,15 @@ bool Intake::listDocument(Scan& scan, size_t n) {
                      "|, il documento resta nella cartella");
         return false;
     }
-    // The metadata file's name and the document's CLSID. The CLSID goes into the record the
-    // take-over extends: the record's separator or a control byte in it would shift the fields
-    // that follow (the tracking code among them), so such a name waits with no code taken.
+    // The metadata file's name and the document's CLSID; a CLSID the record cannot carry waits
+    // with no code taken.
     const std::string_view docName(pdfName.data(), pdfName.size() - 4);
     scan.metaName.assign(docName).append(".txt");
     scan.metaPath.assign(settings_.general.pathFTP).append(scan.metaName);
     const std::string_view clsid = clsidOf(pdfName);
-    if (clsid.find(';') != std::string_view::npos || platform::hasControlBytes(clsid)) {
+    if (const char* fault = clsidFault(clsid)) {
         noteOnce(scan.notedNow, "clsid|" + pdfName,
-                 "leggiFILES_LOC: CLSID non valido |" + std::string(clsid) + "| (" +
-                     (clsid.find(';') != std::string_view::npos
-                          ? "contiene \";\", il separatore dei campi del record"
-                          : "contiene un carattere di controllo") +
+                 "leggiFILES_LOC: CLSID non valido |" + std::string(clsid) + "| (" + fault +
                      "), il documento resta nella cartella: " + pdfName);
         return false;
     }

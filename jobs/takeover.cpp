@@ -141,7 +141,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     // is given again, never a new one.
     const std::string time = vb::Format(services_.clock().now(), "dd-mm-yyyy hh:mm:ss");
     const int pageCount = pages ? *pages : print::pdf_getPAGES(services_, settings_.tools, pdf);
-    const std::string key = vb::UCase(pdf);
+    const std::string& key = pdf;
     std::string code;
     if (const CodeRule* rule = chooseRule(metaPath)) {
         std::string poolName, poolLabel;

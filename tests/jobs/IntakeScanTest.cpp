@@ -824,3 +824,44 @@ TEST(ExtractMeta, LineTwoOrTheErrorText) {
 }
 
 } // namespace
+
+// Two CLSIDs equal but for letter case are one name, as on the shares the system was made for:
+// the one whose receipt stands under its own CLSID keeps it (and its code), whichever sorts
+// first; the other waits with no code and one line naming both, until the first is gone.
+TEST_F(IntakeScan, OfTwoClsidsEqualButForLetterCaseTheOneTakenOverKeepsItsCode) {
+    rig.writeMarketPool({"98765432109", "12345678901", "99999999999"});
+    const std::string first = lower(name(1, "JA", "JO")), second = name(1, "JA", "JO");
+    const auto record = IntakeRig::fields(28);
+    rig.writePair(first, record);
+    rig.start();
+    rig.pools->codTrackLOAD_JO();
+    rig.intake->leggiFILES_LOC();
+    ASSERT_EQ(IntakeRig::read(rig.inIntake(lower(clsid(1)) + ".001")), receipt("987654321091"));
+
+    rig.writePair(second, record);
+    const std::string asWritten = IntakeRig::read(rig.inIntake(second + ".txt"));
+    for (int scan = 0; scan < 3; ++scan)
+        rig.intake->leggiFILES_LOC();
+    ASSERT_EQ(rig.lvwFILE().count(), 1u);
+    EXPECT_EQ(rig.lvwFILE().row(0).cell(1), first + ".txt");
+    EXPECT_EQ(rig.lvwFILE().row(0).cell(7), "987654321091");
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(second + ".txt")), asWritten);
+    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
+    EXPECT_EQ(
+        rig.logContaining("CLSID"),
+        std::vector<std::string>{
+            "ATTENZIONE ******************** leggiFILES_LOC: documento non preso in carico |" +
+            second + ".pdf|: il suo CLSID \xE8 quello di |" + first +
+            ".pdf| a parte maiuscole e minuscole, il documento resta nella cartella"});
+
+    // The first pair gone (built and moved away): the second is taken over with a code of its
+    // own.
+    for (const char* ending : {".pdf", ".txt"})
+        fs::remove(rig.inIntake(first + ending));
+    fs::remove(rig.inIntake(lower(clsid(1)) + ".001"));
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("123456789012"));
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(second + ".txt")),
+              extended(record, clsid(1), "123456789012"));
+}
