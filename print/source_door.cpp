@@ -84,10 +84,6 @@ SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText, Report report
     // Taken whatever this door reads: a kept source is held from one product to the next only.
     const std::shared_ptr<const pdf::HeldSource> kept = std::move(ctx.keptSource);
     ctx.keptSource.reset();
-    // The file is opened guarded (no link followed, a regular file only: a customer's folder
-    // may hold anything at the name), and everything the door does reads that open file: the
-    // engine's reading, the page-count tool and the repair tools. A name swapped after the open
-    // is not what is printed.
     // The file a product kept (the padded source, written by the server itself and held open
     // as written) serves while the name still names it: what is read is then that open file.
     const auto native = ctx.services.files().native(pathText);
@@ -100,6 +96,10 @@ SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText, Report report
         state_ = State::Readable;
         return;
     }
+    // Otherwise the file is opened guarded (no link followed, a regular file only: a
+    // customer's folder may hold anything at the name), and everything the door does reads that
+    // open file: the engine's reading, the page-count tool and the repair tools. A name swapped
+    // after the open is not what is printed.
     const platform::GuardedFile file =
         ctx.services.files().openGuarded(pathText, platform::FileLayer::Access::Read);
     if (!file)
