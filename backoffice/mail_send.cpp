@@ -1,6 +1,7 @@
 #include "backoffice/mail_send.h"
 
 #include "platform/codec.h"
+#include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "shell/calendar.h"
@@ -133,8 +134,9 @@ std::optional<std::string> MailNotifier::transmit(platform::net::SmtpClient& cli
     m.from = {fromName, platform::cp1252ToUtf8(settings_.notifiche.senderFROM)};
     for (const auto& r : recipients)
         m.to.push_back({"", platform::cp1252ToUtf8(r)});
-    m.subject = platform::cp1252ToUtf8(subject);
-    m.body = platform::cp1252ToUtf8(body);
+    // Names and answers from outside in the texts keep to the lines the server laid out.
+    m.subject = platform::cp1252ToUtf8(platform::escapeControlBytes(subject));
+    m.body = platform::cp1252ToUtf8(platform::escapeControlBytesKeepingLines(body));
     m.date = platform::localTimeT(now);
     // The error line's text is fixed; the reason (which never holds the password) goes into
     // the closing line.

@@ -58,7 +58,8 @@ void Tracking::logSFTP(const std::string& text) {
     // through. Its lines then go to the daily log, so that none is lost, after one line that
     // says why.
     const platform::Refusal why =
-        svc_.files().appendGuarded(file, vb::Format(now, "yyyymmdd hhmmss") + "|" + text + "\r\n");
+        svc_.files().appendGuarded(file, vb::Format(now, "yyyymmdd hhmmss") + "|" +
+                                             platform::escapeControlBytes(text) + "\r\n");
     if (why == platform::Refusal::None)
         return;
     if (svc_.firstNotice("logSFTP|" + file + "|" + platform::refusalText(why)))

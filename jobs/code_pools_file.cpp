@@ -43,6 +43,18 @@ std::string programPath(const std::string& peRC, const std::string& value) {
 
 // --- used codes ---
 
+namespace {
+
+// The key of a PDF's path text: its folders with letter case aside (as the path layer finds
+// them), its name exactly: a name that differs in letter case is another document.
+std::string pdfKey(std::string_view pdf) {
+    const size_t cut = pdf.find_last_of("\\/");
+    const size_t name = cut == std::string_view::npos ? 0 : cut + 1;
+    return vb::UCase(pdf.substr(0, name)).append(pdf.substr(name));
+}
+
+} // namespace
+
 void UsedCodes::note(std::string_view line) {
     const size_t semi = line.find(';');
     if (semi == std::string_view::npos)
@@ -53,7 +65,7 @@ void UsedCodes::note(std::string_view line) {
     codes_.insert(code);
     const size_t second = line.find(';', semi + 1);
     if (second != std::string_view::npos)
-        byPdf_[vb::UCase(line.substr(second + 1))] = code;
+        byPdf_[pdfKey(line.substr(second + 1))] = code;
 }
 
 void UsedCodes::refresh(const platform::FileLayer& files) {
@@ -74,7 +86,7 @@ void UsedCodes::refresh(const platform::FileLayer& files) {
 }
 
 std::optional<std::string> UsedCodes::reservedFor(const std::string& pdf) const {
-    const auto it = byPdf_.find(vb::UCase(pdf));
+    const auto it = byPdf_.find(pdfKey(pdf));
     if (it == byPdf_.end())
         return std::nullopt;
     return it->second;

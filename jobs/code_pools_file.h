@@ -78,7 +78,8 @@ public:
     // Reads the file again when its size differs from the one after the last read or append.
     void refresh(const platform::FileLayer& files);
     bool holds(const std::string& code) const { return codes_.count(code) != 0; }
-    // The code reserved for a PDF, nullopt when none is.
+    // The code reserved for a PDF (its folders found letter case aside, its name exactly: a
+    // PDF whose name differs in letter case is another document), nullopt when none is.
     std::optional<std::string> reservedFor(const std::string& pdf) const;
     // Appends "<code>;<time>;<pdf>" durably; false when the line could not be written.
     bool reserve(platform::FileLayer& files, const std::string& code, const std::string& time,

@@ -5,7 +5,6 @@
 #include "records/receipt.h"
 
 #include <array>
-#include <system_error>
 
 namespace vorn::jobs {
 
@@ -73,7 +72,9 @@ void IntakeFolder::read(std::filesystem::path folderNative) {
     metaBuilt_ = receiptBuilt_ = pdfBuilt_ = false;
     reader_.emplace(folderNative_);
     reader_->forEach([this](std::string_view native, platform::FolderReader::Type type) {
-        if (type == platform::FolderReader::Type::Folder)
+        // A folder counts only at a receipt's name, where it is in the receipt's way.
+        const bool folder = type == platform::FolderReader::Type::Folder;
+        if (folder && !native.ends_with(records::kTakenOverEnding))
             return;
         const bool ascii = isAscii(native);
         std::string converted;
@@ -96,8 +97,9 @@ void IntakeFolder::read(std::filesystem::path folderNative) {
             names_.append(native);
             names_.push_back('\0');
         }
-        // An entry whose type the folder does not tell is asked about now: only files count.
-        if (type == platform::FolderReader::Type::Unknown) {
+        // An entry whose type the folder does not tell is asked about now: only files count
+        // (at a receipt's name, whatever is there is looked at when the receipt is).
+        if (type == platform::FolderReader::Type::Unknown && *kind != Kind::Receipt) {
             e.stamp = reader_->stamp(names_.data() + e.native);
             e.stamped = true;
             if (!e.stamp || e.stamp->folder) {
@@ -141,6 +143,10 @@ const std::optional<platform::FileStamp>& IntakeFolder::stamp(Index i) {
     return e.stamp;
 }
 
+bool IntakeFolder::sameName(std::string_view a, std::string_view b) { return equalFolded(a, b); }
+
+uint32_t IntakeFolder::nameHash(std::string_view s) { return foldedHash(s); }
+
 std::filesystem::path IntakeFolder::native(std::string_view name) const {
     return folderNative_ / platform::PathLayer::toNative(name);
 }
@@ -171,23 +177,29 @@ template <class Visit> void IntakeFolder::Table::find(std::string_view key, Visi
             return;
 }
 
-std::optional<IntakeFolder::Index> IntakeFolder::meta(std::string_view wanted) {
-    if (!metaBuilt_) {
-        metaTable_.build(*this, metas_, 0);
-        metaBuilt_ = true;
+std::optional<IntakeFolder::Index> IntakeFolder::lookUp(Table& table, bool& built,
+                                                        const std::vector<Index>& ids,
+                                                        std::string_view wanted, bool anyCase) {
+    if (!built) {
+        table.build(*this, ids, 0);
+        built = true;
     }
     std::optional<Index> exact, other;
-    metaTable_.find(wanted, [&](Index i) {
+    table.find(wanted, [&](Index i) {
         const std::string_view n = name(i);
         if (n == wanted) {
             exact = i;
             return true;
         }
-        if (equalFolded(n, wanted) && (!other || platform::nameLess(n, name(*other))))
+        if (anyCase && equalFolded(n, wanted) && (!other || platform::nameLess(n, name(*other))))
             other = i;
         return false;
     });
     return exact ? exact : other;
+}
+
+std::optional<IntakeFolder::Index> IntakeFolder::meta(std::string_view wanted) {
+    return lookUp(metaTable_, metaBuilt_, metas_, wanted, true);
 }
 
 bool IntakeFolder::hasPdfStem(std::string_view stem) {
@@ -205,17 +217,13 @@ bool IntakeFolder::hasPdfStem(std::string_view stem) {
     return found;
 }
 
-bool IntakeFolder::hasReceipt(std::string_view wanted) {
-    if (!receiptBuilt_) {
-        receiptTable_.build(*this, receipts_, 0);
-        receiptBuilt_ = true;
-    }
-    bool found = false;
-    receiptTable_.find(wanted, [&](Index i) { return found = equalFolded(name(i), wanted); });
-    if (found)
-        return true;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(native(wanted), ec);
+platform::Refusal IntakeFolder::receipt(std::string_view wanted, Match match) {
+    const std::optional<Index> found =
+        lookUp(receiptTable_, receiptBuilt_, receipts_, wanted, match == Match::AnyCase);
+    const std::optional<unsigned> mode =
+        found ? reader_->modeNoFollow(names_.data() + entries_[*found].native)
+              : reader_->modeNoFollow(platform::PathLayer::toNative(wanted).c_str());
+    return mode ? platform::refusalOfMode(*mode) : platform::Refusal::Missing;
 }
 
 } // namespace vorn::jobs

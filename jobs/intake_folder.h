@@ -5,6 +5,7 @@
 // without an allocation per name.
 #pragma once
 
+#include "platform/file_layer.h"
 #include "platform/folder_reader.h"
 
 #include <cstdint>
@@ -44,11 +45,19 @@ public:
     std::optional<Index> meta(std::string_view name);
     // Whether a PDF of that name but its 4-character ending is listed, letter case ignored.
     bool hasPdfStem(std::string_view stem);
-    // Whether the receipt (a file, not a folder) is there: listed exactly or in another letter
-    // case, or (made after the listing) found by the file system.
-    bool hasReceipt(std::string_view name);
+    // What stands at the receipt's name, listed exactly or in another letter case (the exact
+    // one first, else the first in name order), or made after the listing: Refusal::None for a
+    // regular file, Missing for nothing, else what is there instead (a folder, a link, a FIFO,
+    // a socket, a device), looked at without following it.
+    // With Match::Exact only the name exactly as written counts.
+    enum class Match { AnyCase, Exact };
+    platform::Refusal receipt(std::string_view name, Match match = Match::AnyCase);
 
     std::filesystem::path native(std::string_view name) const;
+
+    // Names compared and hashed as the folder's tables do, letter case ignored.
+    static bool sameName(std::string_view a, std::string_view b);
+    static uint32_t nameHash(std::string_view s);
 
 private:
     struct Entry {
@@ -76,6 +85,10 @@ private:
     };
 
     const Entry& entry(Index i) const { return entries_[i]; }
+    // The entry of `ids` named `wanted` exactly, else (with `anyCase`) the first in name order
+    // of those equal to it but for letter case; the table is built at the first look.
+    std::optional<Index> lookUp(Table& table, bool& built, const std::vector<Index>& ids,
+                                std::string_view wanted, bool anyCase);
     // The entry's name less its last `cut` characters.
     std::string_view key(Index i, size_t cut) const;
 

@@ -71,6 +71,24 @@ void takeRecord(WaitingDoc& doc, std::string_view record) {
     doc.timed = false;
 }
 
+// The CLSID of a document: the first 36 characters of its PDF's name less the ending; a
+// shorter name is its own CLSID (never a piece of the ending, which would differ between the PDF
+// and the metadata file and make the receipt unfindable).
+std::string_view clsidOf(std::string_view pdfName) {
+    return pdfName.substr(0, pdfName.size() - 4).substr(0, 36);
+}
+
+// Why a CLSID cannot go into the record the take-over extends (the record's separator or a
+// control byte would shift the fields that follow it, the tracking code among them); nullptr
+// when it can.
+const char* clsidFault(std::string_view clsid) {
+    if (clsid.find(';') != std::string_view::npos)
+        return "contiene \";\", il separatore dei campi del record";
+    if (platform::hasControlBytes(clsid))
+        return "contiene un carattere di controllo";
+    return nullptr;
+}
+
 // The time the list shows, "dd-mm-yyyy hh:mm:ss", of its sort key "yyyymmddhhmmss".
 std::string shownTimeOf(std::string_view sort) {
     if (sort.size() != 14)
@@ -192,7 +210,8 @@ struct Intake::Scan {
     bool dbChecked = false; // the write check was made in this scan
     std::set<std::string> notedNow;
     std::string metaName, metaPath, receipt;
-    int last = -1;       // the progress bar's last position
+    std::vector<size_t> keeper; // by place in the order: see findCollisions
+    int last = -1;              // the progress bar's last position
     size_t heldBack = 0; // PDFs of the folder that wait unlisted (not taken over, unreadable)
 };
 
@@ -263,6 +282,57 @@ void Intake::orderWaitingPdfs() {
         order_.push_back(&e);
     std::sort(order_.begin(), order_.end(),
               [](const auto* a, const auto* b) { return platform::nameLess(a->first, b->first); });
+}
+
+void Intake::findCollisions(Scan& scan) {
+    // On the Windows shares the system was made for, names that differ only in letter case are
+    // one name: two such CLSIDs would share one receipt, and a record or a code of one would be
+    // found for the other. One of them keeps it; the others wait, unlisted and without a code.
+    scan.keeper.assign(order_.size(), SIZE_MAX);
+    // A name that can never be taken over (see listDocument) claims no CLSID.
+    std::vector<std::pair<uint32_t, size_t>> keys; // (folded hash, place): equal CLSIDs adjacent
+    keys.reserve(order_.size());
+    for (size_t n = 0; n < order_.size(); ++n)
+        if (isPlainFileName(order_[n]->first) && !clsidFault(clsidOf(order_[n]->first)))
+            keys.emplace_back(IntakeFolder::nameHash(clsidOf(order_[n]->first)), n);
+    std::sort(keys.begin(), keys.end());
+    std::vector<size_t> group;
+    for (size_t at = 0, end = 0; at < keys.size(); at = end) {
+        end = at + 1;
+        while (end < keys.size() && keys[end].first == keys[at].first)
+            ++end;
+        if (end - at < 2)
+            continue;
+        // The places of one hash, in order; those of one CLSID gathered from the first left.
+        std::vector<bool> done(end - at, false);
+        for (size_t i = at; i < end; ++i) {
+            if (done[i - at])
+                continue;
+            const std::string_view clsid = clsidOf(order_[keys[i].second]->first);
+            group.clear();
+            for (size_t j = i; j < end; ++j)
+                if (!done[j - at] &&
+                    IntakeFolder::sameName(clsidOf(order_[keys[j].second]->first), clsid)) {
+                    done[j - at] = true;
+                    group.push_back(keys[j].second);
+                }
+            if (group.size() < 2)
+                continue;
+            size_t keeper = group.front();
+            for (const size_t place : group) {
+                scan.receipt.assign(clsidOf(order_[place]->first))
+                    .append(records::kTakenOverEnding);
+                if (folder_.receipt(scan.receipt, IntakeFolder::Match::Exact) ==
+                    platform::Refusal::None) {
+                    keeper = place;
+                    break;
+                }
+            }
+            for (const size_t place : group)
+                if (place != keeper)
+                    scan.keeper[place] = keeper;
+        }
+    }
 }
 
 void Intake::takeBackRecords(std::deque<platform::ListRow> rows) {
@@ -360,16 +430,16 @@ std::optional<int> Intake::countPages(Scan& scan, WaitingDoc& doc, const std::st
     const std::string& pathFTP = settings_.general.pathFTP;
     const platform::FileStamp& pdfStamp = *folder_.stamp(doc.entry);
     if (!(doc.counted && doc.pdfSize == pdfStamp.size && doc.pdfNs == pdfStamp.modifiedNs)) {
-        // The PDF is read only as a regular file reached without a link: the engine reads the
-        // file opened here, never a name that could be swapped meanwhile.
+        // The PDF is read only as a regular file reached without a link: the engine and the
+        // page-count tool read the file opened here, never a name that could be swapped
+        // meanwhile.
         const platform::GuardedFile pdf =
             services_.files().openGuardedIn(pathFTP, pdfName, platform::FileLayer::Access::Read);
         if (platform::isPlanted(pdf.refusal())) {
             notePlanted(scan, "PDF", pathFTP + pdfName, pdf.refusal());
             return std::nullopt;
         }
-        doc.pages = print::pdf_getPAGES(services_, settings_.tools, pathFTP + pdfName,
-                                        pdf ? pdf.openName() : folder_.native(pdfName));
+        doc.pages = print::pdf_getPAGES(services_, settings_.tools, pathFTP + pdfName, pdf);
         // A count a close cut short is no count: the document waits, nothing said of it.
         if (services_.stopRequest().asked())
             return std::nullopt;
@@ -385,8 +455,16 @@ std::optional<int> Intake::countPages(Scan& scan, WaitingDoc& doc, const std::st
 
 bool Intake::takeOverIfNew(Scan& scan, std::string_view clsid, int pages, ShownFields& shown) {
     scan.receipt.assign(clsid).append(records::kTakenOverEnding);
-    if (folder_.hasReceipt(scan.receipt))
+    // Anything but a regular file at the receipt's name (a folder, a socket, a device, a FIFO,
+    // a link) holds the document back before a code is taken: no receipt could be written
+    // there, and none can be read from it.
+    const platform::Refusal at = folder_.receipt(scan.receipt);
+    if (at == platform::Refusal::None)
         return true;
+    if (at != platform::Refusal::Missing) {
+        notePlanted(scan, "file della ricevuta", settings_.general.pathFTP + scan.receipt, at);
+        return false;
+    }
     // A document whose row cannot be written waits, unlisted, with no code taken.
     if (!dbWritable(scan))
         return false;
@@ -470,13 +548,26 @@ bool Intake::listDocument(Scan& scan, size_t n) {
                      "|, il documento resta nella cartella");
         return false;
     }
-    // The metadata file's name and the document's CLSID: the first 36 characters of the
-    // document's name; a shorter name is its own CLSID (never a piece of the extension, which
-    // would differ between the PDF and the metadata file and make the receipt unfindable).
+    // The metadata file's name and the document's CLSID; a CLSID the record cannot carry waits
+    // with no code taken.
     const std::string_view docName(pdfName.data(), pdfName.size() - 4);
     scan.metaName.assign(docName).append(".txt");
     scan.metaPath.assign(settings_.general.pathFTP).append(scan.metaName);
-    const std::string_view clsid = docName.substr(0, 36);
+    const std::string_view clsid = clsidOf(pdfName);
+    if (const char* fault = clsidFault(clsid)) {
+        noteOnce(scan.notedNow, "clsid|" + pdfName,
+                 "leggiFILES_LOC: CLSID non valido |" + std::string(clsid) + "| (" + fault +
+                     "), il documento resta nella cartella: " + pdfName);
+        return false;
+    }
+    // Another document keeps this CLSID: this one waits, with no code, until one of them goes.
+    if (const size_t keeper = scan.keeper[n]; keeper != SIZE_MAX) {
+        noteOnce(scan.notedNow, "same|" + pdfName,
+                 "leggiFILES_LOC: documento non preso in carico |" + pdfName +
+                     "|: il suo CLSID è quello di |" + order_[keeper]->first +
+                     "| a parte maiuscole e minuscole, il documento resta nella cartella");
+        return false;
+    }
     // The record, kept while the metadata file stays as it is.
     const auto metaEntry = folder_.meta(scan.metaName);
     const std::optional<platform::FileStamp> metaStamp =
@@ -560,6 +651,7 @@ void Intake::leggiFILES_LOC() {
     host_.wipWARN("creo la lista con i documenti da gestire (" +
                       vb::Format(order_.size(), "#,##0") + ")",
                   false);
+    findCollisions(scan);
     // The row of the production database goes in before the receipt of each take-over.
     bindRowWriter(scan);
     dbPools_.beginScan();

@@ -126,6 +126,10 @@ private:
     void takeBackRecords(std::deque<platform::ListRow> rows);
     // Marks the PDFs of this reading and puts them in name order (kept while they are the same).
     void orderWaitingPdfs();
+    // The documents whose CLSID is, letter case ignored, that of another document of the order:
+    // for each, the place of the one that keeps the CLSID (the first in the order whose receipt
+    // stands under its own CLSID exactly, else the first in the order); SIZE_MAX for the rest.
+    void findCollisions(Scan& scan);
     // Binds the take-over's row writer to this scan's session (none without a session).
     void bindRowWriter(Scan& scan);
     // Takes over and lists the document at place `n` of the order, or says why it waits

@@ -11,12 +11,7 @@ namespace vorn::jobs {
 void JobOperator::progress(std::string_view text) { win_.wipWARN(text, true); }
 
 void JobOperator::box(const std::string& text, const std::string& title, platform::Icon icon) {
-    platform::MessageBox box;
-    box.text = text;
-    box.title = title;
-    box.buttons = platform::Buttons::OK;
-    box.icon = icon;
-    svc_.dialogs().msgBox(box);
+    svc_.dialogs().msgBox(text, platform::Buttons::OK, icon, title);
 }
 
 void JobOperator::folderFailed(const char* step) {

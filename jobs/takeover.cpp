@@ -164,7 +164,7 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
     // is given again, never a new one.
     const std::string time = vb::Format(services_.clock().now(), "dd-mm-yyyy hh:mm:ss");
     const int pageCount = pages ? *pages : print::pdf_getPAGES(services_, settings_.tools, pdf);
-    const std::string key = vb::UCase(pdf);
+    const std::string& key = pdf;
     std::string code;
     if (const CodeRule* rule = chooseRule(metaPath)) {
         std::string poolName, poolLabel;
@@ -217,8 +217,6 @@ TakeOverResult TakeOver::leggiFILES_Make001(const std::string& metaName, std::op
         stuck(metaName, "impossibile scrivere la ricevuta " + receipt + " (codice |" + code + "|)");
         return result;
     }
-    // The customer fetches it: readable by whoever may read the intake folder.
-    platform::grantLike(services_.files(), receipt, pathFTP);
     reserved_.erase(key);
     dbPools_.release(pdf);
     forget(metaName);

@@ -85,6 +85,12 @@ struct SourceDocument : SourceIndex {
     // source read once for several documents (held_source.h) shares its file with them.
     std::shared_ptr<SourceFile> file;
     std::uint64_t fileUse = 0;
+    // The file the index was read from (device and inode of its first open file): a file
+    // opened again by its path (after it was closed) is read only when it is that file, so a
+    // name replaced meanwhile (a link planted at it, another file renamed over it) is never
+    // read with this index.
+    bool fileKnown = false;
+    std::uint64_t fileDevice = 0, fileInode = 0;
 };
 
 } // namespace vorn::pdf

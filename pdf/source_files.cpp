@@ -2,10 +2,27 @@
 
 #include "pdf/errors.h"
 
+#include <sys/stat.h>
+
 namespace vorn::pdf {
+
+namespace {
+
+bool IdentityOf(const SourceFile& file, std::uint64_t& device, std::uint64_t& inode) {
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Descriptor(), &st) != 0)
+        return false;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+} // namespace
 
 void KeepSourceFile(std::vector<SourceDocument>& sources, SourceDocument& doc,
                     std::shared_ptr<SourceFile> file) {
+    if (!doc.fileKnown && file)
+        doc.fileKnown = IdentityOf(*file, doc.fileDevice, doc.fileInode);
     std::size_t open = 0;
     std::uint64_t newest = 0;
     SourceDocument* oldest = nullptr;
@@ -28,6 +45,10 @@ SourceFile& OpenSourceFile(std::vector<SourceDocument>& sources, SourceDocument&
         return *doc.file;
     auto file = std::make_unique<SourceFile>();
     if (!file->Open(doc.path))
+        throw RuntimeError(err::kFileNotFound, "File not found");
+    std::uint64_t device = 0, inode = 0;
+    if (doc.fileKnown &&
+        (!IdentityOf(*file, device, inode) || device != doc.fileDevice || inode != doc.fileInode))
         throw RuntimeError(err::kFileNotFound, "File not found");
     KeepSourceFile(sources, doc, std::move(file));
     return *doc.file;

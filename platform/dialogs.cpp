@@ -2,6 +2,7 @@
 
 #include "platform/codec.h"
 #include "platform/file_layer.h"
+#include "platform/outside_text.h"
 #include "platform/vb_text.h"
 
 #include <cstdlib>
@@ -11,11 +12,13 @@ namespace vorn::platform {
 
 Answer Dialogs::msgBox(std::string_view text, Buttons buttons, Icon icon, std::string_view title,
                        int defaultButton) {
+    // The box's texts are the server's own lines with names and answers from outside in them:
+    // those keep to the lines the server laid out.
     MessageBox box;
-    box.text = std::string(text);
+    box.text = escapeControlBytesKeepingLines(text);
     box.buttons = buttons;
     box.icon = icon;
-    box.title = std::string(title);
+    box.title = escapeControlBytes(title);
     box.defaultButton = defaultButton;
     return msgBox(box);
 }

@@ -44,6 +44,9 @@ enum class Refusal : uint8_t {
 };
 // A planted name: a link, a FIFO, a device, a socket or another special file.
 bool isPlanted(Refusal why);
+// What a guarded open refuses a file of this type and mode (st_mode) as, looked at without
+// following it: Refusal::None for a regular file.
+Refusal refusalOfMode(unsigned mode);
 // The log text of a refusal (Windows-1252), "collegamento simbolico rifiutato: non seguito",
 // "FIFO rifiutata: non un file regolare", ...
 const char* refusalText(Refusal why);
@@ -247,7 +250,13 @@ public:
     Refusal appendGuarded(std::string_view path, std::string_view bytes, bool durable = false);
     // replace() guarded: the temporary file is made in the folder the guarded walk opened and
     // renamed over the name there; a name that holds anything but a regular file is refused.
-    Refusal replaceGuarded(std::string_view path, std::string_view bytes);
+    // With Readers::LikeFolder the file gets, besides what the owner has (an existing file's
+    // mode, or 0666 less the umask), the read rights that folder grants its group and others,
+    // before it takes the name: a file written for a peer who may read the folder (a receipt
+    // beside the customer's documents), whatever umask the server was started with.
+    enum class Readers { Kept, LikeFolder };
+    Refusal replaceGuarded(std::string_view path, std::string_view bytes,
+                           Readers readers = Readers::Kept);
 
     // Native-path forms of the same operations, for code that already holds a native path.
     static bool copyNative(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -95,4 +95,11 @@ std::optional<FileStamp> FolderReader::stamp(const char* name) const {
     return s;
 }
 
+std::optional<unsigned> FolderReader::modeNoFollow(const char* name) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(st.st_mode);
+}
+
 } // namespace vorn::platform

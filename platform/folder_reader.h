@@ -62,6 +62,9 @@ public:
 
     // The stamp of an entry (links followed); nullopt when it is gone or a dangling link.
     std::optional<FileStamp> stamp(const char* name) const;
+    // The entry's file type and mode (st_mode) as it stands, a link not followed; nullopt when
+    // nothing is there.
+    std::optional<unsigned> modeNoFollow(const char* name) const;
 
 private:
     struct Entry {

@@ -54,6 +54,12 @@ void closeFd(int& fd) {
 
 } // namespace
 
+Refusal refusalOfMode(unsigned mode) {
+    struct stat st {};
+    st.st_mode = static_cast<mode_t>(mode);
+    return kindOf(st);
+}
+
 bool isPlanted(Refusal why) {
     switch (why) {
     case Refusal::Link:
@@ -336,7 +342,7 @@ Refusal FileLayer::appendGuarded(std::string_view path, std::string_view bytes, 
     return ok ? Refusal::None : Refusal::Failed;
 }
 
-Refusal FileLayer::replaceGuarded(std::string_view path, std::string_view bytes) {
+Refusal FileLayer::replaceGuarded(std::string_view path, std::string_view bytes, Readers readers) {
     const Parent p = walkToParent(paths_.rootOf(path), native(path));
     if (p.why != Refusal::None)
         return p.why;
@@ -344,8 +350,9 @@ Refusal FileLayer::replaceGuarded(std::string_view path, std::string_view bytes)
     const bool existed = ::fstatat(p.dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && kindOf(st) != Refusal::None)
         return kindOf(st);
-    const mode_t mode =
-        existed ? (st.st_mode & 07777) : static_cast<mode_t>(0666 & ~processUmask());
+    mode_t mode = existed ? (st.st_mode & 07777) : static_cast<mode_t>(0666 & ~processUmask());
+    if (struct stat folder{}; readers == Readers::LikeFolder && ::fstat(p.dir, &folder) == 0)
+        mode |= folder.st_mode & (S_IRGRP | S_IROTH);
     // The temporary name of a replacing write: the name and six characters (see
     // removeUnfinishedReplacements), made here beside the name in the folder the walk opened.
     static constexpr char kLetters[] =

@@ -38,7 +38,11 @@ pid_t spawnProcess(const ProcessRequest& r, int* readEnd, int& error) {
         posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
         posix_spawn_file_actions_adddup2(&fa, pipefd[1], 2);
     }
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+    // The passed file becomes descriptor 3 (a dup2 to another number clears its close-on-exec
+    // flag; to the same number it is cleared as well); every other one is closed.
+    if (r.passedFile >= 0)
+        posix_spawn_file_actions_adddup2(&fa, r.passedFile, 3);
+    posix_spawn_file_actions_addclosefrom_np(&fa, r.passedFile >= 0 ? 4 : 3);
     if (!r.workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&fa, r.workingFolder.c_str());
 

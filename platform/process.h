@@ -34,7 +34,14 @@ struct ProcessRequest {
     // A close of the server (StopRequest::asked) ends a run that waits: its process group is
     // stopped at once, so no program outlives the server it worked for.
     const StopRequest* stop = nullptr;
+    // A descriptor the program is given as its descriptor 3 (kPassedFileName names it there):
+    // a file the server has opened and checked, handed on so that the program reads that very
+    // file and no name that could be swapped meanwhile. -1: none.
+    int passedFile = -1;
 };
+
+// The name under which a program started with ProcessRequest::passedFile opens that file.
+inline constexpr const char* kPassedFileName = "/proc/self/fd/3";
 
 struct ProcessResult {
     bool started = false;

@@ -9,6 +9,7 @@
 #include "shell/services.h"
 
 #include <chrono>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vorn::print {
@@ -34,15 +35,16 @@ std::int32_t countInto(const std::filesystem::path& file, pdf::ReaderDiagnostics
 // pages the engine's walk found, one warning names the file and both counts. It is written
 // once per file state, since the intake counts a waiting file at every scan.
 void warnDisagreement(shell::Services& services, std::string_view pdfPath,
-                      const std::filesystem::path& native, const pdf::DocumentInfo& info,
+                      const platform::GuardedFile& file, const pdf::DocumentInfo& info,
                       std::int32_t toolPages) {
     if (!info.damagedTree || toolPages == info.walkedPages)
         return;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(native, ec);
-    const auto time = std::filesystem::last_write_time(native, ec);
-    const std::string key = "pdf_getPAGES|" + native.string() + "|" + std::to_string(size) + "|" +
-                            std::to_string(time.time_since_epoch().count()) + "|" +
+    struct stat st {};
+    (void)::fstat(file.fd(), &st);
+    const std::string key = "pdf_getPAGES|" + std::string(pdfPath) + "|" +
+                            std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "|" +
+                            std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) +
+                            "." + std::to_string(st.st_mtim.tv_nsec) + "|" +
                             std::to_string(info.walkedPages) + "|" + std::to_string(toolPages);
     if (!services.firstNotice(key))
         return;
@@ -72,47 +74,51 @@ void ShellReaderDiagnostics::StatusText(int panel, const std::string& text) {
 
 std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
                           std::string_view pdfPath) {
-    const auto file = services.files().native(pdfPath);
-    if (!file) {
-        services.logWRITE(kTag, "FILE NOT FOUND [fSRC]", pdfPath);
-        return 0;
-    }
-    return pdf_getPAGES(services, tools, pdfPath, *file);
+    const platform::GuardedFile file =
+        services.files().openGuarded(pdfPath, platform::FileLayer::Access::Read);
+    return pdf_getPAGES(services, tools, pdfPath, file);
 }
 
 std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
-                          std::string_view pdfPath, const std::filesystem::path& native) {
-    // Only a regular file is read, by the engine or the tool: a FIFO would hold either.
-    if (platform::FileLayer::isFileNative(native) &&
-        !platform::FileLayer::isRegularNative(native)) {
-        services.logWRITE(kTag, "NOT A REGULAR FILE [fSRC]", pdfPath);
+                          std::string_view pdfPath, const platform::GuardedFile& file) {
+    // Only a regular file reached without a link is read, by the engine or the tool: a FIFO
+    // would hold either, a link could name any file of the server's.
+    if (!file) {
+        const platform::Refusal why = file.refusal();
+        services.logWRITE(kTag,
+                          platform::isPlanted(why) || why == platform::Refusal::Folder
+                              ? "NOT A REGULAR FILE [fSRC]"
+                              : "FILE NOT FOUND [fSRC]",
+                          pdfPath);
         return 0;
     }
     ShellReaderDiagnostics diag(services);
     pdf::DocumentInfo info;
-    const std::int32_t pages = countInto(native, &diag, info);
+    const std::int32_t pages = countInto(file.openName(), &diag, info);
     if (pages > 0)
         return pages;
-    // Only a file the reader could not count is looked at again: a missing one is logged
-    // (a folder of that name is left to the tool, which cannot open it either).
-    if (!platform::FileLayer::modifiedNative(native)) {
-        services.logWRITE(kTag, "FILE NOT FOUND [fSRC]", pdfPath);
-        return 0;
-    }
-    const std::int32_t toolPages = pdf_getPAGES_CPDF(services, tools, pdfPath);
-    warnDisagreement(services, pdfPath, native, info, toolPages);
+    const std::int32_t toolPages = pdf_getPAGES_CPDF(services, tools, file);
+    warnDisagreement(services, pdfPath, file, info, toolPages);
     return toolPages;
 }
 
 std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
                                std::string_view pdfPath) {
-    const auto file = services.files().native(pdfPath);
-    if (!file || !platform::FileLayer::isRegularNative(*file))
+    const platform::GuardedFile file =
+        services.files().openGuarded(pdfPath, platform::FileLayer::Access::Read);
+    return pdf_getPAGES_CPDF(services, tools, file);
+}
+
+std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
+                               const platform::GuardedFile& file) {
+    if (!file)
         return 0;
     platform::ProcessRequest request;
-    request.argv = shell::toolArgv(tools.cmdPAGINE, {{"pdf", file->string()}});
+    // The tool opens the file the server checked, handed to it as its descriptor 3.
+    request.argv = shell::toolArgv(tools.cmdPAGINE, {{"pdf", platform::kPassedFileName}});
     if (request.argv.empty())
         return 0;
+    request.passedFile = file.fd();
     request.captureOutput = true;
     if (tools.cmdTIMEOUT > 0)
         request.timeLimit = std::chrono::seconds(tools.cmdTIMEOUT);

@@ -17,6 +17,9 @@
 #include <string>
 #include <string_view>
 
+namespace vorn::platform {
+class GuardedFile;
+}
 namespace vorn::shell {
 class Services;
 }
@@ -42,12 +45,17 @@ private:
 // damaged page tree (the engine answers 0) is counted by the tool; when the tool's count
 // differs from the pages the engine's walk found, one "ATTENZIONE" line names the file and
 // both counts (once for each state of the file).
+// The file is opened guarded (platform::FileLayer::openGuarded: no link followed, a regular
+// file only; anything else counts 0 with the line "NOT A REGULAR FILE [fSRC]"), and both the
+// engine and the tool read the file so opened, never the name again.
 std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
                           std::string_view pdfPath);
-// The same for a caller that holds the file's native path already (the intake scan, which
-// resolves its folder once): `pdfPath` is still the path text the log line and the tool get.
+// The same for a file the caller has opened guarded already (the intake scan): `pdfPath` is
+// the path text of the log lines. The engine reads it as its descriptor's own name, the tool is
+// given the descriptor (platform::ProcessRequest::passedFile), so a name swapped after the
+// open is not what either counts.
 std::int32_t pdf_getPAGES(shell::Services& services, const shell::ToolSettings& tools,
-                          std::string_view pdfPath, const std::filesystem::path& native);
+                          std::string_view pdfPath, const platform::GuardedFile& file);
 
 // The engine's count alone, as GetInfo gives it on a fresh instance: the file is indexed from
 // nothing, so a file changed since an earlier count is read again. 0 for a file the engine
@@ -59,6 +67,9 @@ std::int32_t engineCount(const std::filesystem::path& file, pdf::ReaderDiagnosti
 // cannot be started or does not end by itself, or the output is neither form.
 std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
                                std::string_view pdfPath);
+// The tool alone on a file opened guarded (0 when it is not open).
+std::int32_t pdf_getPAGES_CPDF(shell::Services& services, const shell::ToolSettings& tools,
+                               const platform::GuardedFile& file);
 
 // The "PAG|PAG" key of a document row: the last two characters of the "CAP|BAC" key, "|",
 // the page count as "0000" (a count above 9999 keeps all its digits). A page text that is

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -23,11 +24,15 @@ bool endedWell(const platform::ProcessResult& r, const std::vector<std::string>&
 }
 
 bool runTool(const PrintContext& ctx, const std::string& argvTemplate,
-             const std::filesystem::path& in, const std::filesystem::path& out) {
+             const std::filesystem::path& in, int inFile, const std::filesystem::path& out) {
     platform::ProcessRequest request;
-    request.argv = shell::toolArgv(argvTemplate, {{"in", in.string()}, {"out", out.string()}});
+    // A file the door opened is handed to the tool as that open file, never by its name.
+    request.argv = shell::toolArgv(
+        argvTemplate, {{"in", inFile >= 0 ? std::string(platform::kPassedFileName) : in.string()},
+                       {"out", out.string()}});
     if (request.argv.empty())
         return false;
+    request.passedFile = inFile;
     if (ctx.settings.tools.cmdTIMEOUT > 0)
         request.timeLimit = std::chrono::seconds(ctx.settings.tools.cmdTIMEOUT);
     request.captureOutput = true; // the tools' chatter stays out of the server's own output
@@ -62,12 +67,12 @@ std::string fileIdentity(const std::string& native) {
 
 bool repairPdf(const PrintContext& ctx, const std::filesystem::path& in,
                const std::filesystem::path& out,
-               const std::function<bool(const std::filesystem::path&)>& accept) {
+               const std::function<bool(const std::filesystem::path&)>& accept, int inFile) {
     std::error_code ec;
     for (const std::string* tool :
          {&ctx.settings.tools.cmdRIPARA, &ctx.settings.tools.cmdRIPARA2}) {
         std::filesystem::remove(out, ec);
-        if (runTool(ctx, *tool, in, out) && accept(out))
+        if (runTool(ctx, *tool, in, inFile, out) && accept(out))
             return true;
     }
     std::filesystem::remove(out, ec);
@@ -79,15 +84,29 @@ SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText, Report report
     // Taken whatever this door reads: a kept source is held from one product to the next only.
     const std::shared_ptr<const pdf::HeldSource> kept = std::move(ctx.keptSource);
     ctx.keptSource.reset();
+    // The file a product kept (the padded source, written by the server itself and held open
+    // as written) serves while the name still names it: what is read is then that open file.
     const auto native = ctx.services.files().native(pathText);
-    if (!native || !ctx.services.files().isFile(pathText))
+    if (!native)
+        return;
+    if (kept && kept->Path() == native->string() && kept->Pages() > 0 && kept->Unchanged()) {
+        enginePath_ = native->string();
+        held_ = kept;
+        pages_ = held_->Pages();
+        state_ = State::Readable;
+        return;
+    }
+    // Otherwise the file is opened guarded (no link followed, a regular file only: a
+    // customer's folder may hold anything at the name), and everything the door does reads that
+    // open file: the engine's reading, the page-count tool and the repair tools. A name swapped
+    // after the open is not what is printed.
+    const platform::GuardedFile file =
+        ctx.services.files().openGuarded(pathText, platform::FileLayer::Access::Read);
+    if (!file)
         return;
     enginePath_ = native->string();
-    if (kept && kept->Path() == enginePath_ && kept->Pages() > 0 && kept->Unchanged())
-        held_ = kept;
-    else
-        held_ = pdf::HeldSource::Read(enginePath_,
-                                      report == Report::Reader ? &ctx.readerDiagnostics : nullptr);
+    held_ = pdf::HeldSource::Adopt(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0), enginePath_,
+                                   report == Report::Reader ? &ctx.readerDiagnostics : nullptr);
     pages_ = held_->Pages();
     if (pages_ > 0) {
         state_ = State::Readable;
@@ -103,15 +122,15 @@ SourcePdf::SourcePdf(PrintContext& ctx, std::string_view pathText, Report report
     repaired_ = *temp / ("_VornSERVER_Ripara_" + std::to_string(::getpid()) + "_" +
                          std::to_string(++ctx.scratchSerial) + ".temp");
     // What the outside tool counts in the original is what a copy must hold.
-    const int expected = pdf_getPAGES_CPDF(ctx.services, ctx.settings.tools, pathText);
+    const int expected = pdf_getPAGES_CPDF(ctx.services, ctx.settings.tools, file);
     if (expected <= 0)
         return;
     std::shared_ptr<const pdf::HeldSource> copy;
-    const auto sameCount = [&](const std::filesystem::path& file) {
-        copy = pdf::HeldSource::Read(file.string(), nullptr);
+    const auto sameCount = [&](const std::filesystem::path& repaired) {
+        copy = pdf::HeldSource::Read(repaired.string(), nullptr);
         return copy->Pages() == expected;
     };
-    if (!repairPdf(ctx, *native, repaired_, sameCount))
+    if (!repairPdf(ctx, *native, repaired_, sameCount, file.fd()))
         return;
     pages_ = expected;
     state_ = State::Repaired;

@@ -10,7 +10,9 @@
 // pages.
 //
 // The door reads the file once (pdf/held_source.h): the engine that copies its pages is offered
-// that reading (offer), so the file is neither opened nor indexed again for the copy.
+// that reading (offer), so the file is neither opened nor indexed again for the copy. It opens
+// the file guarded (no link followed, a regular file only) and reads, counts and repairs that
+// open file, never the name again.
 #pragma once
 
 #include "pdf/held_source.h"
@@ -27,10 +29,12 @@ namespace vorn::print {
 // Rewrites `in` into `out` with the repair tools: cmdRIPARA, then cmdRIPARA2 when the first
 // did not end well or its output fails `accept`. A tool ends well when it exits with 0 within
 // the time limit (qpdf also with 3, its "done with warnings") and leaves a non-empty `out`.
-// True when one tool's output was accepted; otherwise `out` is removed.
+// True when one tool's output was accepted; otherwise `out` is removed. With `inFile` (a
+// descriptor of `in` opened and checked by the caller) the tools read that open file, handed to
+// them as platform::kPassedFileName, and never the name `in`.
 bool repairPdf(const PrintContext& ctx, const std::filesystem::path& in,
                const std::filesystem::path& out,
-               const std::function<bool(const std::filesystem::path&)>& accept);
+               const std::function<bool(const std::filesystem::path&)>& accept, int inFile = -1);
 
 class SourcePdf {
 public:

@@ -81,7 +81,8 @@ std::string Receipt::timedStatus(std::string_view statusCode, std::string_view d
 }
 
 platform::Refusal Receipt::write(platform::FileLayer& files, std::string_view path) const {
-    return files.replaceGuarded(path, bytes());
+    // The sender's program reads it under its own account: it gets the folder's read rights.
+    return files.replaceGuarded(path, bytes(), platform::FileLayer::Readers::LikeFolder);
 }
 
 TextLines Receipt::read(const platform::FileLayer& files, std::string_view path,

@@ -4,7 +4,8 @@
 // server reads them to know what it has done. One value a line, every line ending in CR LF;
 // each writer replaces the whole file, through the file layer's guarded replacing write: a
 // reader or a crash finds the old receipt or the new one, never a part, and a link or a FIFO
-// planted at the name is refused, never followed or waited on.
+// planted at the name is refused, never followed or waited on. Every receipt gets the read
+// rights of the folder it lies in (the sender's program may run under another account).
 #pragma once
 
 #include "platform/datetime.h"

@@ -1,6 +1,7 @@
 #include "shell/daily_log.h"
 
 #include "platform/codec.h"
+#include "platform/outside_text.h"
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 
@@ -34,9 +35,14 @@ std::string DailyLog::lineFor(const platform::DateTime& t, std::string_view cate
                               std::string_view separator, std::string_view message) {
     std::string line = stamp(t, true);
     line += " ¦ ";
-    line.append(category);
-    line.append(separator);
-    line.append(message);
+    // A name, a field or a peer's answer in the message stays within its line: a control byte
+    // in it is escaped, so that every line of the file begins with its time.
+    for (const std::string_view part : {category, separator, message}) {
+        if (platform::hasControlBytes(part))
+            line += platform::escapeControlBytes(part);
+        else
+            line.append(part);
+    }
     return line;
 }
 

@@ -1,12 +1,12 @@
 // The intake of the real program in a scratch program folder, scans started by the scripted
-// operator (F2, "Aggiorna i documenti in attesa"): a document whose receipt cannot be written
-// keeps the one code it took, with one log line and one alert mail; a name holding "\" stays
-// where it is with one log line; partner pools without a code file raise nothing at start-up;
-// the SMTP login without TLS is logged once; a production database that cannot be written holds
-// new documents back, said once, until it can; a metadata file over its limit is refused once
-// without being read; a FIFO or a link planted at a metadata file or a PDF is refused once before
-// a code is taken, and SIGTERM still ends the server; a letter whose page tree's /Count lies is
-// listed and recorded with the pages it has. Mails go to the loopback sink.
+// operator (F2, "Aggiorna i documenti in attesa"): a document whose take-over cannot finish (its
+// metadata file cannot be replaced) keeps the one code it took, with one log line and one alert
+// mail; a name holding "\" stays where it is with one log line; partner pools without a code file
+// raise nothing at start-up; the SMTP login without TLS is logged once; a production database that
+// cannot be written holds new documents back, said once, until it can; a metadata file over its
+// limit is refused once without being read; a FIFO or a link planted at a metadata file or a PDF is
+// refused once before a code is taken, and SIGTERM still ends the server; a letter whose page
+// tree's /Count lies is listed and recorded with the pages it has. Mails go to the loopback sink.
 #include "support/program_folder.h"
 
 #include "platform/list_table.h"
@@ -93,26 +93,54 @@ struct IntakeProgram {
 
 } // namespace
 
-TEST(IntakeEndToEnd, AStuckReceiptUsesOneCodeHoweverManyScansPass) {
+namespace {
+
+// Makes a file unwritable even for root (the immutable attribute) until destruction.
+struct ImmutableFile {
+    fs::path file;
+    explicit ImmutableFile(fs::path f) : file(std::move(f)) { set(true); }
+    ~ImmutableFile() { set(false); }
+    void set(bool on) const {
+        const auto r = vorn::test::runTool({"chattr", on ? "+i" : "-i", file.string()},
+                                           vorn::test::Stderr::Merge);
+        if (r.exitCode != 0)
+            ADD_FAILURE() << "chattr failed: " << r.out;
+    }
+};
+
+size_t countFiles(const fs::path& folder, const std::string& ending) {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.path().filename().string().ends_with(ending) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(IntakeEndToEnd, AStuckTakeOverUsesOneCodeHoweverManyScansPass) {
     IntakeProgram p;
     const std::string stuck = pairName(1, "JA", "JO");
     writeWaitingPair(p.intake, stuck);
-    fs::create_directories(p.intake / (clsid(1) + ".001")); // a folder in the receipt's way
-    // Start-up scans once, the operator four times more.
-    p.run("menu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\ndump " +
-          (p.f.dir / "dump.txt").string() + "\n");
+    const std::string asWritten = p.f.read("shares/intake/qmz_ftp/" + stuck + ".txt");
+    {
+        // The metadata file cannot be replaced (immutable, even for root).
+        const ImmutableFile held(p.intake / (stuck + ".txt"));
+        // Start-up scans once, the operator four times more.
+        p.run("menu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\nmenu f_LEGGI\ndump " +
+              (p.f.dir / "dump.txt").string() + "\n");
+    }
 
     const std::string used = p.used(), pool = p.pool();
     EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 1) << used;
     EXPECT_EQ(used.substr(0, 13), "300000000003;") << used;
     EXPECT_EQ(std::count(pool.begin(), pool.end(), '\n'), 149);
-    // The metadata carries the code; no receipt claims it.
-    EXPECT_NE(
-        p.f.read("shares/intake/qmz_ftp/" + stuck + ".txt").find(";" + clsid(1) + ";300000000003"),
-        std::string::npos);
-    EXPECT_TRUE(fs::is_directory(p.intake / (clsid(1) + ".001")));
+    // No receipt claims the code; the record is as it came.
+    EXPECT_EQ(p.f.read("shares/intake/qmz_ftp/" + stuck + ".txt"), asWritten);
+    EXPECT_FALSE(fs::exists(p.intake / (clsid(1) + ".001")));
     const auto log = p.f.log();
-    EXPECT_EQ(countLines(log, "NON PRESO IN CARICO, impossibile scrivere la ricevuta"), 1u);
+    EXPECT_EQ(countLines(log, "NON PRESO IN CARICO, impossibile riscrivere il file dei metadati "
+                              "(codice |300000000003|)"),
+              1u);
     const auto subjects = p.subjects();
     EXPECT_EQ(std::count_if(subjects.begin(), subjects.end(),
                             [](const std::string& s) {
@@ -165,30 +193,6 @@ TEST(IntakeEndToEnd, ABackslashNameAbsentPartnerFilesAndTheLoginWithoutTls) {
                                   " viaggia in chiaro"),
               1u);
 }
-
-namespace {
-
-// Makes a file unwritable even for root (the immutable attribute) until destruction.
-struct ImmutableFile {
-    fs::path file;
-    explicit ImmutableFile(fs::path f) : file(std::move(f)) { set(true); }
-    ~ImmutableFile() { set(false); }
-    void set(bool on) const {
-        const auto r = vorn::test::runTool({"chattr", on ? "+i" : "-i", file.string()},
-                                           vorn::test::Stderr::Merge);
-        if (r.exitCode != 0)
-            ADD_FAILURE() << "chattr failed: " << r.out;
-    }
-};
-
-size_t countFiles(const fs::path& folder, const std::string& ending) {
-    size_t n = 0;
-    for (const auto& e : fs::directory_iterator(folder))
-        n += e.path().filename().string().ends_with(ending) ? 1 : 0;
-    return n;
-}
-
-} // namespace
 
 TEST(IntakeEndToEnd, AnUnwritableProductionDatabaseHoldsTheDocumentsBackUntilItIsWritable) {
     // Automatic mode: the timer scans every 2.5 s besides the start-up scan and the operator's.

@@ -204,6 +204,19 @@ TEST(TrackingEndToEnd, TheSchedulerRunsTheNightlyTrackingOnceAndMailsHowItEnded)
               "05/03/2026\r\nInviato in giacenza\r\nCompiuta Giacenza\r\n");
     EXPECT_EQ(TestFolder::read(base + ".002"),
               ">> NON PRESENTE <<\r\n" + inst.code + "\r\nCONSEGNATO ALLE POSTE\r\n");
+    // Both readable as the intake folder is (the server's own mask is 077): the sender's
+    // program may run under another account.
+    const auto readRights = [](const fs::path& p) {
+        return static_cast<unsigned>(fs::status(p).permissions() &
+                                     (fs::perms::group_read | fs::perms::others_read));
+    };
+    EXPECT_NE(readRights(inst.intake), 0u);
+    EXPECT_EQ(readRights(base + ".003"), readRights(inst.intake));
+    EXPECT_EQ(readRights(base + ".002"), readRights(inst.intake));
+    for (const char* ending : {".002", ".003"})
+        EXPECT_EQ(readAsAnotherAccount(inst.dir.path(), base + ending),
+                  TestFolder::read(base + ending))
+            << ending;
     EXPECT_EQ(shell("sqlite3 '" + (inst.dir / "VornSERVER_ZIRA.mdb").string() +
                     "' \"SELECT data_tracking || '|' || stato_tracking FROM Posta\""),
               "05/03/2026|Inviato in giacenza - Compiuta Giacenza\n");

@@ -5,6 +5,7 @@
 
 #include "support/program_folder.h"
 #include "support/stalling_sftp.h"
+#include "support/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,16 @@ inline std::string timedMailSftpIni(const StallingSftpPeer& peer) {
            peer.knownHosts.string() +
            "\r\nptHOST=127.0.0.1\r\nptPORT=" + std::to_string(peer.port) +
            "\r\nptUSER=" + peer.user + "\r\nptPSWD=" + peer.password + "\r\n";
+}
+
+// The file as another account reads it (nobody, no groups): what a sender's program running
+// under its own account gets of a receipt; "" when it may not. `scratch`, the test's folder,
+// is opened to others for the walk (the folders below it keep their own rights).
+inline std::string readAsAnotherAccount(const fs::path& scratch, const fs::path& file) {
+    fs::permissions(scratch, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    const auto r = vorn::test::runTool(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "cat", file.string()});
+    return r.exitCode == 0 ? r.out : "";
 }
 
 } // namespace vorn::test::e2e

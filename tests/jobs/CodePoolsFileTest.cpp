@@ -133,11 +133,12 @@ TEST_F(MarketPool, ACodeWhoseUsedLineIsWrittenLeavesThePoolAndStaysWithItsPdf) {
     EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
     EXPECT_EQ(codesFile(), crlf({"12345678901", "99999999999"}));
     EXPECT_EQ(rig.logContaining("JOLB SMT").back(), "JOLB SMT BUSTE 2");
-    // Its PDF gets it again (letter case aside), without a second line; another PDF the next.
-    EXPECT_EQ(rig.pools->codTrackNEW_JO(1, "t", "x:\\QMZ_FTP\\A.pdf"), "987654321091");
-    EXPECT_EQ(rig.pools->codTrackNEW_JO(1, "t", "X:\\qmz_ftp\\b.pdf"), "123456789012");
+    // Its PDF gets it again (the folders' letter case aside), without a second line; another
+    // PDF the next, also one whose name differs only in letter case: another document.
+    EXPECT_EQ(rig.pools->codTrackNEW_JO(1, "t", "x:\\QMZ_FTP\\a.pdf"), "987654321091");
+    EXPECT_EQ(rig.pools->codTrackNEW_JO(1, "t", "X:\\qmz_ftp\\A.pdf"), "123456789012");
     EXPECT_EQ(usedFile(), crlf({"987654321091;07-04-2025 09:00:00;X:\\qmz_ftp\\a.pdf",
-                                "123456789012;t;X:\\qmz_ftp\\b.pdf"}));
+                                "123456789012;t;X:\\qmz_ftp\\A.pdf"}));
     EXPECT_EQ(codesFile(), crlf({"99999999999"}));
 }
 
@@ -235,8 +236,10 @@ TEST_F(PartnerPools, LoadKeepsNumericLinesAndTakesRewriteTheCodeFileAndLog) {
               "222222222225;2025-04-07 10:11:12;X:\\qmz_ftp\\z.pdf\r\n");
     EXPECT_EQ(rig.pools->takePartner("Z1", "p"), "333333333332");
     EXPECT_EQ(IntakeRig::read(rig.prog("____trk_PARTNER_ZI/z1.dat")), "");
-    // The PDF that holds a code gets it again; another finds the pool empty.
-    EXPECT_EQ(rig.pools->takePartner("Z1", "P"), "333333333332");
+    // The PDF that holds a code gets it again; another finds the pool empty, also one whose
+    // name differs only in letter case.
+    EXPECT_EQ(rig.pools->takePartner("Z1", "p"), "333333333332");
+    EXPECT_EQ(rig.pools->takePartner("Z1", "P"), "");
     EXPECT_EQ(rig.pools->takePartner("Z1", "q"), "");
     // A client without a pool of its own (lstZ6 keeps no file) gives nothing.
     EXPECT_EQ(rig.pools->takePartner("Z6", "p"), "");

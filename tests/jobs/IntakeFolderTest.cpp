@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 using namespace vorn;
@@ -39,6 +41,8 @@ TEST(IntakeFolder, NamesByTheirEndingsFilesOnlyInTheCodePage) {
     fs::create_symlink(dir / "a.pdf", dir / "link.pdf");
     fs::create_symlink(dir / "gone", dir / "dangling.pdf");
     fs::create_symlink(dir / "folder.pdf", dir / "linked folder.txt");
+    fs::create_symlink(dir / "k.001", dir / "linked.001");
+    ASSERT_EQ(::mkfifo((dir / "fifo.001").c_str(), 0600), 0);
 
     IntakeFolder f;
     f.read(dir.path());
@@ -68,19 +72,27 @@ TEST(IntakeFolder, NamesByTheirEndingsFilesOnlyInTheCodePage) {
     EXPECT_FALSE(f.hasPdfStem("dangling"));
     EXPECT_FALSE(f.hasPdfStem("folder"));
 
-    EXPECT_TRUE(f.hasReceipt("K.001"));
-    EXPECT_FALSE(f.hasReceipt("folder.001"));
-    EXPECT_FALSE(f.hasReceipt("m.001"));
+    // A receipt is a regular file, exactly or in another letter case; anything else at its
+    // name is told as what it is, a link not followed.
+    using vorn::platform::Refusal;
+    EXPECT_EQ(f.receipt("K.001"), Refusal::None);
+    EXPECT_EQ(f.receipt("K.001", IntakeFolder::Match::Exact), Refusal::Missing);
+    EXPECT_EQ(f.receipt("k.001", IntakeFolder::Match::Exact), Refusal::None);
+    EXPECT_EQ(f.receipt("folder.001"), Refusal::Folder);
+    EXPECT_EQ(f.receipt("FOLDER.001"), Refusal::Folder);
+    EXPECT_EQ(f.receipt("linked.001"), Refusal::Link);
+    EXPECT_EQ(f.receipt("fifo.001"), Refusal::Fifo);
+    EXPECT_EQ(f.receipt("m.001"), Refusal::Missing);
     // A receipt made after the reading is found by the file system.
     TestFolder::write(dir / "m.001", "x");
-    EXPECT_TRUE(f.hasReceipt("m.001"));
+    EXPECT_EQ(f.receipt("m.001"), Refusal::None);
 
     // A second reading forgets the first.
     fs::remove(dir / "a.pdf");
     f.read(dir.path());
     EXPECT_EQ(names(f, f.pdfs()), (std::vector<std::string>{"B.PDF", "caff\xE8.pdf"}));
     EXPECT_FALSE(f.hasPdfStem("a"));
-    EXPECT_FALSE(f.hasReceipt("k.002"));
+    EXPECT_EQ(f.receipt("k.002"), vorn::platform::Refusal::Missing);
 }
 
 TEST(IntakeFolder, AnUnreadableFolderListsNothing) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +30,12 @@ std::string clsid(int n) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "0A1B2C3D-0000-4000-8000-%012d", n);
     return buf;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
 }
 
 std::string receipt(const std::string& code) {
@@ -543,43 +550,72 @@ TEST_F(IntakeScan, APoolErrorNeverBecomesATrackingCode) {
     EXPECT_EQ(rig.intake->takeOver().alertedSources(), std::set<std::string>{"codTrackNEW_ZI XOD"});
 }
 
-TEST_F(IntakeScan, AStuckReceiptKeepsItsOneCodeWithOneLineAndOneMail) {
+TEST_F(IntakeScan, AStuckTakeOverKeepsItsOneCodeWithOneLineAndOneMail) {
     rig.writeMarketPool({"98765432109", "12345678901", "99999999999"});
     const std::string nm = name(1, "JA", "JO");
     const auto record = IntakeRig::fields(28);
     rig.writePair(nm, record);
+    const std::string asWritten = IntakeRig::read(rig.inIntake(nm + ".txt"));
     rig.start();
     rig.pools->codTrackLOAD_JO();
 
-    // The receipt cannot be written (a folder holds its name): however many scans pass, the
-    // document keeps the one code it took, the metadata carries it, no receipt claims it.
-    fs::create_directories(rig.inIntake(clsid(1) + ".001"));
+    // The metadata file cannot be replaced (immutable, even for root): however many scans pass,
+    // the document keeps the one code it took, and no receipt claims it.
+    const std::string meta = rig.inIntake(nm + ".txt").string();
+    ASSERT_EQ(std::system(("chattr +i '" + meta + "'").c_str()), 0);
     for (int scan = 0; scan < 5; ++scan)
         rig.intake->leggiNEWMAIL();
-    EXPECT_TRUE(fs::is_directory(rig.inIntake(clsid(1) + ".001")));
-    EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")),
-              extended(record, clsid(1), "987654321091"));
+    ASSERT_EQ(std::system(("chattr -i '" + meta + "'").c_str()), 0);
+    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")), asWritten);
     EXPECT_EQ(rig.lvwFILE().count(), 0u);
     EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
     const std::string used =
         IntakeRig::read(rig.prog("____trk_MARKET_JO/VornServer_ZIRA_Track_JO_BUSTE_USATI.dat"));
     EXPECT_EQ(std::count(used.begin(), used.end(), '\n'), 1) << used;
-    EXPECT_EQ(
-        rig.logContaining("NON PRESO IN CARICO"),
-        std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_Make001: " + nm +
-                                 ".txt NON PRESO IN CARICO, impossibile scrivere la ricevuta " +
-                                 IntakeRig::kPathFTP + clsid(1) + ".001 (codice |987654321091|)"});
+    EXPECT_EQ(rig.logContaining("NON PRESO IN CARICO"),
+              std::vector<std::string>{"ATTENZIONE ******************** leggiFILES_Make001: " + nm +
+                                       ".txt NON PRESO IN CARICO, impossibile riscrivere il file "
+                                       "dei metadati (codice |987654321091|)"});
     EXPECT_EQ(
         std::count_if(rig.host.mails.begin(), rig.host.mails.end(),
                       [](const auto& m) { return m.first == "DOCUMENTO NON PRESO IN CARICO"; }),
         1);
 
     // Once the way is clear, the next scan takes it over whole with that code.
-    fs::remove(rig.inIntake(clsid(1) + ".001"));
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("987654321091"));
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")),
+              extended(record, clsid(1), "987654321091"));
+    EXPECT_EQ(rig.lvwFILE().count(), 1u);
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
+}
+
+TEST_F(IntakeScan, AFolderAtTheReceiptsNameHoldsThePairBackBeforeACodeIsTaken) {
+    rig.writeMarketPool({"98765432109", "12345678901", "99999999999"});
+    const std::string nm = name(1, "JA", "JO");
+    rig.writePair(nm, IntakeRig::fields(28));
+    const std::string asWritten = IntakeRig::read(rig.inIntake(nm + ".txt"));
+    rig.start();
+    rig.pools->codTrackLOAD_JO();
+    // In another letter case too: on the shares the system was made for it is the same name.
+    fs::create_directories(rig.inIntake(lower(clsid(1)) + ".001"));
+    for (int scan = 0; scan < 3; ++scan)
+        rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(nm + ".txt")), asWritten);
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 3u);
+    EXPECT_EQ(rig.lvwFILE().count(), 0u);
+    EXPECT_EQ(rig.logContaining("ricevuta"),
+              std::vector<std::string>{
+                  "ATTENZIONE ******************** leggiFILES_LOC: file della ricevuta non letto "
+                  "(cartella rifiutata: non un file regolare), il documento resta nella "
+                  "cartella: " +
+                  std::string(IntakeRig::kPathFTP) + clsid(1) + ".001"});
+    // Gone: the pair is taken over with the first code.
+    fs::remove(rig.inIntake(lower(clsid(1)) + ".001"));
     rig.intake->leggiFILES_LOC();
     EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("987654321091"));
     EXPECT_EQ(rig.lvwFILE().count(), 1u);
-    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
 }
 
 TEST_F(IntakeScan, AnUnreadablePdfAndAMetadataFileAloneAreNamedOnce) {
@@ -792,3 +828,44 @@ TEST(ExtractMeta, LineTwoOrTheErrorText) {
 }
 
 } // namespace
+
+// Two CLSIDs equal but for letter case are one name, as on the shares the system was made for:
+// the one whose receipt stands under its own CLSID keeps it (and its code), whichever sorts
+// first; the other waits with no code and one line naming both, until the first is gone.
+TEST_F(IntakeScan, OfTwoClsidsEqualButForLetterCaseTheOneTakenOverKeepsItsCode) {
+    rig.writeMarketPool({"98765432109", "12345678901", "99999999999"});
+    const std::string first = lower(name(1, "JA", "JO")), second = name(1, "JA", "JO");
+    const auto record = IntakeRig::fields(28);
+    rig.writePair(first, record);
+    rig.start();
+    rig.pools->codTrackLOAD_JO();
+    rig.intake->leggiFILES_LOC();
+    ASSERT_EQ(IntakeRig::read(rig.inIntake(lower(clsid(1)) + ".001")), receipt("987654321091"));
+
+    rig.writePair(second, record);
+    const std::string asWritten = IntakeRig::read(rig.inIntake(second + ".txt"));
+    for (int scan = 0; scan < 3; ++scan)
+        rig.intake->leggiFILES_LOC();
+    ASSERT_EQ(rig.lvwFILE().count(), 1u);
+    EXPECT_EQ(rig.lvwFILE().row(0).cell(1), first + ".txt");
+    EXPECT_EQ(rig.lvwFILE().row(0).cell(7), "987654321091");
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(second + ".txt")), asWritten);
+    EXPECT_FALSE(fs::exists(rig.inIntake(clsid(1) + ".001")));
+    EXPECT_EQ(rig.svc().window().lvwTKJO.count(), 2u);
+    EXPECT_EQ(
+        rig.logContaining("CLSID"),
+        std::vector<std::string>{
+            "ATTENZIONE ******************** leggiFILES_LOC: documento non preso in carico |" +
+            second + ".pdf|: il suo CLSID \xE8 quello di |" + first +
+            ".pdf| a parte maiuscole e minuscole, il documento resta nella cartella"});
+
+    // The first pair gone (built and moved away): the second is taken over with a code of its
+    // own.
+    for (const char* ending : {".pdf", ".txt"})
+        fs::remove(rig.inIntake(first + ending));
+    fs::remove(rig.inIntake(lower(clsid(1)) + ".001"));
+    rig.intake->leggiFILES_LOC();
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(clsid(1) + ".001")), receipt("123456789012"));
+    EXPECT_EQ(IntakeRig::read(rig.inIntake(second + ".txt")),
+              extended(record, clsid(1), "123456789012"));
+}

@@ -272,6 +272,47 @@ TEST(SourceFiles, ASourceReplacedAfterEndDocIsReadAfresh) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
+// A source whose file was closed (more sources than are kept open) is opened again by its path
+// only when the path still names the file that was indexed: a name swapped meanwhile for a link
+// to another file, or for another file, is refused, and nothing of that file is read.
+TEST(SourceFiles, ASourceOpenedAgainMustBeTheFileThatWasIndexed) {
+    test::TempDir dir("source-files-reopened");
+    std::vector<fs::path> sources;
+    for (std::size_t i = 0; i <= kMaxOpenSourceFiles + 1; ++i) {
+        sources.push_back(dir / ("src" + std::to_string(i) + ".pdf"));
+        WriteSource(sources.back(), "S" + std::to_string(i), 2);
+    }
+    const fs::path outside = dir / "outside.pdf";
+    WriteSource(outside, "Outside", 2);
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "renamed over");
+        const fs::path out = dir / (link ? "out-link.pdf" : "out-renamed.pdf");
+        vbPDF pdf;
+        pdf.BeginDoc(out.string());
+        for (const fs::path& s : sources)
+            ASSERT_EQ(pdf.GetInfo(s.string()), 2);
+        // The first source's file is closed by now; its name is swapped.
+        const fs::path first = sources.front();
+        fs::rename(first, dir / "kept.pdf");
+        if (link)
+            fs::create_symlink(outside, first);
+        else
+            fs::copy_file(outside, first);
+        pdf.BeginPage();
+        EXPECT_THROW(pdf.ImportPage(first.string(), 1, 0, 0, 0, 0), RuntimeError);
+        pdf.EndPage();
+        CopyPage(pdf, sources.back(), 2);
+        pdf.EndDoc();
+        const std::string text = Text(out);
+        EXPECT_EQ(text.find("Outside"), std::string::npos) << text;
+        EXPECT_NE(text.find("S" + std::to_string(kMaxOpenSourceFiles + 1) + " page 2"),
+                  std::string::npos)
+            << text;
+        fs::remove(first);
+        fs::rename(dir / "kept.pdf", first);
+    }
+}
+
 // A source that is gone before the document first asks about it is still refused.
 TEST(SourceFiles, AMissingSourceIsStillRefused) {
     test::TempDir dir("source-files-missing");

@@ -222,3 +222,28 @@ TEST(ProcessRunner, CommandLinesSplitAsOnWindows) {
     for (const auto& c : cases)
         EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
 }
+
+// A passed file reaches the program as its descriptor 3, the file itself and not its name: a
+// name replaced after the open is not what the program reads; no other descriptor is passed.
+TEST(ProcessRunner, APassedFileIsTheOpenFileNotItsName) {
+    TestFolder dir;
+    TestFolder::write(dir / "doc.pdf", "checked");
+    TestFolder::write(dir / "other.pdf", "outside");
+    const int fd = ::open((dir / "doc.pdf").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int stray = ::open((dir / "other.pdf").c_str(), O_RDONLY); // not close-on-exec
+    ASSERT_GE(stray, 0);
+    std::filesystem::remove(dir / "doc.pdf");
+    std::filesystem::create_symlink(dir / "other.pdf", dir / "doc.pdf");
+    ProcessRunner runner;
+    ProcessRequest r = req({"sh", "-c", "cat \"$0\" && test ! -e /proc/self/fd/$1", kPassedFileName,
+                            std::to_string(stray)});
+    r.passedFile = fd;
+    const auto res = runner.run(r);
+    EXPECT_TRUE(res.succeeded()) << res.text();
+    EXPECT_EQ(res.text(), "checked");
+    // Without one, descriptor 3 is closed.
+    EXPECT_EQ(runner.run(req({"sh", "-c", "cat /proc/self/fd/3"})).exitCode, 1);
+    ::close(fd);
+    ::close(stray);
+}

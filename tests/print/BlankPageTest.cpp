@@ -2,6 +2,7 @@
 // one door for sources the engine cannot read, and the colour flag.
 
 #include "print/blank_page.h"
+#include "print/page_copy.h"
 #include "print/source_door.h"
 
 #include "print_fixture.h"
@@ -210,3 +211,62 @@ TEST_F(BlankPage, TheColourFlagIsField25OfTheSecondLine) {
 }
 
 } // namespace
+
+// The door reads the file it opened and checked: the tools it runs are handed that open file,
+// so a name swapped for a link to another file while they run (here by the repair tool itself,
+// the worst moment) is not what they read, and the engine reads the file it was given.
+TEST_F(BlankPage, TheDoorReadsTheFileItCheckedNotTheNameSwappedMeanwhile) {
+    makePdf(docs / "plain.pdf", 4);
+    encrypt(docs / "plain.pdf", docs / "locked.pdf");
+    const fs::path elsewhere = fx.dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    {
+        pdf::vbPDF doc; // as many pages, another text
+        doc.BeginDoc((elsewhere / "other.pdf").string());
+        for (int p = 1; p <= 4; ++p) {
+            doc.BeginPage();
+            doc.SetFont("Arial", 12);
+            doc.DrawText(20, 30, "ESTERNO " + std::to_string(p));
+            doc.EndPage();
+        }
+        doc.EndDoc();
+    }
+    const std::string locked = (docs / "locked.pdf").string();
+    const fs::path script = fx.dir / "swap.sh";
+    TestFolder::write(script, "mv '" + locked + "' '" + locked + ".real'\nln -s '" +
+                                  (elsewhere / "other.pdf").string() + "' '" + locked +
+                                  "'\nqpdf --decrypt \"$1\" \"$2\"\nrc=$?\nrm '" + locked +
+                                  "'\nmv '" + locked + ".real' '" + locked + "'\nexit $rc\n");
+    settings.tools.cmdRIPARA = "/bin/sh " + script.string() + " {in} {out}";
+    settings.tools.cmdRIPARA2 = "false";
+    {
+        print::SourcePdf src(ctx, "X:\\locked.pdf");
+        ASSERT_EQ(src.state(), print::SourcePdf::State::Repaired);
+        EXPECT_EQ(src.pages(), 4);
+        const std::string text = run("pdftotext " + vorn::test::quote(src.enginePath()) + " -");
+        EXPECT_NE(text.find("pagina 4"), std::string::npos) << text;
+        EXPECT_EQ(text.find("ESTERNO"), std::string::npos) << text;
+    }
+    // A link at the name is not opened at all.
+    fs::rename(docs / "locked.pdf", docs / "kept.pdf");
+    fs::create_symlink(elsewhere / "other.pdf", docs / "locked.pdf");
+    print::SourcePdf linked(ctx, "X:\\locked.pdf");
+    EXPECT_EQ(linked.state(), print::SourcePdf::State::Missing);
+    // A readable file swapped after the door read it: the engine imports the pages read.
+    print::SourcePdf plain(ctx, "X:\\plain.pdf");
+    ASSERT_EQ(plain.state(), print::SourcePdf::State::Readable);
+    fs::rename(docs / "plain.pdf", docs / "plain.kept");
+    fs::create_symlink(elsewhere / "other.pdf", docs / "plain.pdf");
+    {
+        auto pdf = ctx.newEngine();
+        pdf->BeginDoc((fx.dir / "copy.pdf").string());
+        plain.offer(*pdf);
+        ASSERT_TRUE(print::copyPage(*pdf, plain.enginePath(), 2, print::PaperRule::OwnSize));
+        pdf->EndPage();
+        pdf->EndDoc();
+    }
+    const std::string copied =
+        run("pdftotext " + vorn::test::quote((fx.dir / "copy.pdf").string()) + " -");
+    EXPECT_NE(copied.find("pagina 2"), std::string::npos) << copied;
+    EXPECT_EQ(copied.find("ESTERNO"), std::string::npos) << copied;
+}

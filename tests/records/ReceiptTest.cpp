@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace vorn::records;
 using vorn::platform::DateTime;
 using vorn::platform::Refusal;
@@ -136,3 +138,47 @@ TEST(Receipt, AFileLargerThanAReceiptIsNotRead) {
 }
 
 } // namespace
+
+// Every receipt is read by the sender's program, which may run under another account: it gets
+// the read rights of the folder it lies in, whatever mask the server was started with, new or
+// written over an older receipt of the server's own rights.
+TEST(Receipt, EachKindIsReadableAsItsFolderIsWhateverTheUmask) {
+    const struct {
+        mode_t folder, umask;
+        mode_t expected;
+    } cases[] = {
+        {0755, 077, 0644}, {0755, 022, 0644}, {0750, 077, 0640},
+        {0700, 077, 0600}, {0700, 022, 0644}, // the mask's own rights are not taken away
+    };
+    const Receipt receipts[] = {
+        Receipt::takenOver("16-12-2025 07:00:00", "612345678901"),
+        Receipt::posted(DateTime::ymd(2025, 12, 16), "612345678901"),
+        Receipt::outcomeRegistered("20251217", "CONSEGNATO", ""),
+    };
+    for (const auto& c : cases) {
+        for (const Receipt& r : receipts) {
+            for (const bool overOld : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.folder) + " " + std::to_string(c.umask) + " " +
+                             receiptEnding(r.kind()) + (overOld ? " over an old one" : ""));
+                vorn::test::RecordsShare share;
+                const std::string name = std::string("c") + receiptEnding(r.kind());
+                if (overOld) {
+                    TestFolder::write(share.at(name), "old");
+                    std::filesystem::permissions(share.at(name),
+                                                 std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write);
+                }
+                ASSERT_EQ(::chmod(share.intake.c_str(), c.folder), 0);
+                const mode_t before = ::umask(c.umask);
+                const Refusal why = r.write(share.files, "X:\\" + name);
+                ::umask(before);
+                ::chmod(share.intake.c_str(), 0755);
+                ASSERT_EQ(why, Refusal::None);
+                struct stat st {};
+                ASSERT_EQ(::stat(share.at(name).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, overOld ? (0600 | (c.folder & 0044)) : c.expected);
+                EXPECT_EQ(TestFolder::read(share.at(name)), r.bytes());
+            }
+        }
+    }
+}

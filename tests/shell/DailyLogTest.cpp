@@ -78,3 +78,16 @@ TEST(DailyLog, AProgressLineAcrossMidnightKeepsCountingUp) {
     vorn::shell::wipADD(list, "dopo mezzanotte", true, s.clock(), s.dialogs(), "00000.0");
     EXPECT_EQ(list.row(0).text(), "00030,0 dopo mezzanotte");
 }
+
+// A name or an answer from outside stays within its line: control bytes are escaped, whichever
+// part of the line brings them, so that every line of the file begins with its time.
+TEST(DailyLog, ControlBytesFromOutsideAreEscaped) {
+    ShellFixture s({}, DateTime::ymd(2025, 4, 7, 10, 0, 0));
+    s.services->logWRITE("ATTENZIONE", " ******************** ",
+                         "nome |a\r\n2025-04-07 10:00:00 \xA6 finta\x1B[2J\x7F|");
+    s.services->logWRITE("tag\n", "\t", "ok");
+    EXPECT_EQ(TestFolder::read(s.dir / "2025-04-07_VornServer_ZIRA.log"),
+              "2025-04-07 10:00:00 \xA6 ATTENZIONE ******************** nome "
+              "|a\\x0D\\x0A2025-04-07 10:00:00 \xA6 finta\\x1B[2J\\x7F|\r\n"
+              "2025-04-07 10:00:00 \xA6 tag\\x0A\\x09ok\r\n");
+}
