@@ -716,7 +716,9 @@ TEST(JobBuilder, AnInserterFileWholeInTheShareIsNotWrittenAgain) {
     broken.mend();
     rig.products.onInserterFile = nullptr;
     EXPECT_EQ(rig.builder->resumeJobs(), 1u);
-    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 1u);
+    // The share's copy is not made again; the production logs' copy, whose line is missing, is.
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 2u);
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD log only"), 1u);
     EXPECT_EQ(callsStarting(rig, "i40FinishQUAD jaf\\job.jaf"), 1u);
     EXPECT_EQ(rig.products.inserterFiles, 1u);
     EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
