@@ -175,11 +175,6 @@ std::vector<std::string> pendingJournals(platform::FileLayer& files, const std::
     return out;
 }
 
-size_t dropUnbegunJournals(platform::FileLayer& files, const std::string& peRC) {
-    return files.removeUnfinishedReplacements(peRC + kJournalFolder + "\\",
-                                              std::string("*") + kJournalExtension);
-}
-
 bool createJournal(platform::FileLayer& files, const std::string& path, const JobJournal& j) {
     std::string text = line({"JOB", "1"});
     eachField(j, [&](const char* name, const std::string& value) {

@@ -95,9 +95,6 @@ std::string journalPath(const std::string& peRC, const std::string& jobCode,
                         const std::string& jobName);
 // The journals waiting in the program folder (path texts), oldest name first.
 std::vector<std::string> pendingJournals(platform::FileLayer& files, const std::string& peRC);
-// Removes what a stop left of a journal's first writing: the replacing write's temporary file
-// beside it, never renamed to its name, so its job had not begun. Answers the files removed.
-size_t dropUnbegunJournals(platform::FileLayer& files, const std::string& peRC);
 
 // Writes the first part durably (the folder is made when missing); false when it cannot.
 bool createJournal(platform::FileLayer& files, const std::string& path, const JobJournal& j);

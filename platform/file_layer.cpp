@@ -462,14 +462,20 @@ bool FileLayer::isReplacementScratch(std::string_view name, std::string_view pat
            stem(name.substr(0, name.size() - kRandomPart - 1));
 }
 
-size_t FileLayer::removeUnfinishedReplacements(std::string_view folder, std::string_view pattern) {
+std::vector<std::string>
+FileLayer::removeUnfinishedReplacements(std::string_view folder, std::string_view pattern,
+                                        bool markedOnly,
+                                        const std::function<bool(const std::string&)>& keep) {
     std::string prefix(folder);
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';
-    size_t removed = 0;
-    for (const FileInfo& f : list(prefix, "*", Kind::Files))
-        if (isReplacementScratch(f.name, pattern) && removeFile(prefix + f.name))
-            ++removed;
+    std::vector<std::string> removed;
+    for (const FileInfo& f : list(prefix, "*", Kind::Files)) {
+        const std::string path = prefix + f.name;
+        if (isReplacementScratch(f.name, pattern, markedOnly) && !(keep && keep(path)) &&
+            removeFile(path))
+            removed.push_back(path);
+    }
     return removed;
 }
 

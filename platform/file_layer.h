@@ -202,9 +202,13 @@ public:
     bool replace(std::string_view path, std::string_view bytes,
                  std::optional<unsigned> mode = std::nullopt);
     // Removes the temporary files that replacing writes of files matching `pattern` left in the
-    // folder when they were stopped before their rename: such a file never became its target.
-    // Answers how many were removed.
-    size_t removeUnfinishedReplacements(std::string_view folder, std::string_view pattern);
+    // folder when they were stopped before their rename (isReplacementScratch, below): such a
+    // file never became its target. `keep`, when given, spares the path texts it answers true
+    // for. Answers the path texts of the files removed.
+    std::vector<std::string>
+    removeUnfinishedReplacements(std::string_view folder, std::string_view pattern,
+                                 bool markedOnly = false,
+                                 const std::function<bool(const std::string&)>& keep = {});
     // Whether a name is what a replacing write of a file matching `pattern` writes before its
     // rename: replace()'s "~" + name + "." + six characters + ".part", ReplacingFile's name +
     // ".part" or "~" + name + ".part", and (for a pattern that names an extension) the

@@ -39,15 +39,11 @@ size_t removeCutShortWrites(Services& services, std::string_view folder,
     std::string prefix(folder);
     if (prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';
-    size_t removed = 0;
-    for (const platform::FileInfo& f : files.list(prefix, "*", platform::FileLayer::Kind::Files)) {
-        const std::string path = prefix + f.name;
-        if (platform::FileLayer::isReplacementScratch(f.name, which.pattern, which.markedOnly) &&
-            !isKept(path) && files.removeFile(path)) {
-            services.logWRITE("    ", "scrittura interrotta: file temporaneo rimosso ", path);
-            ++removed;
-        }
-    }
+    const std::vector<std::string> gone =
+        files.removeUnfinishedReplacements(prefix, which.pattern, which.markedOnly, isKept);
+    for (const std::string& path : gone)
+        services.logWRITE("    ", "scrittura interrotta: file temporaneo rimosso ", path);
+    size_t removed = gone.size();
     if (which.below)
         for (const platform::FileInfo& d :
              files.list(prefix, "*", platform::FileLayer::Kind::Folders))
