@@ -195,8 +195,13 @@ void JobClosing::removeLeftovers() {
                 if (const auto path = svc_.files().native(*copy); path && !copy->empty())
                     recorded.push_back(platform::ReplacingFile::scratchOf(*path).string());
     const shell::Industria40Settings& i40 = settings_.i40;
+    // The program folder and its data folders ("____lavori", "____trk_DB", the code pools' ...).
     shell::removeCutShortWrites(svc_, svc_.peRC());
     shell::removeCutShortWrites(svc_, svc_.peRC(), {"*.ini"});
+    for (const platform::FileInfo& f :
+         svc_.files().list(svc_.peRC(), "____*", platform::FileLayer::Kind::Folders))
+        for (const char* pattern : {"*", "*.dat"})
+            shell::removeCutShortWrites(svc_, svc_.peRC() + f.name, {pattern});
     for (const char* pattern : {"*.001", "*.002", "*.003", "*.txt", "*.pdf"})
         shell::removeCutShortWrites(svc_, settings_.general.pathFTP, {pattern, false, true});
     shell::removeCutShortWrites(svc_, settings_.general.jobPATH);

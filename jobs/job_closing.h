@@ -43,9 +43,9 @@ public:
     void returnGuNumbers(const JobJournal& j);
     // Every job a stop left; answers how many journals it found. At start-up (`startUp`) also
     // the leftovers of the server's replacing writes cut short by a stop go, in every folder it
-    // writes that no journal names: the program folder, the intake, the hot folder, the
-    // inserter's share and the production logs' copy of it (a job's own folders go at its
-    // resume).
+    // writes that no journal names: the program folder and its data folders ("____..."), the
+    // intake, the hot folder, the inserter's share and the production logs' copy of it (a job's
+    // own folders go at its resume).
     size_t resumeJobs(bool startUp = false);
 
 private:

@@ -1000,10 +1000,13 @@ TEST(JobBuilder, AJobWhoseJournalIsRefusedMakesNoFolder) {
 TEST(JobBuilder, StartUpRemovesTheLeftoversOfReplacingWrites) {
     JobRig rig;
     const fs::path hot = rig.jDrive / "hot";
-    const std::vector<fs::path> gone = {
-        rig.intakeDir / "~C1.002.Ab3dE9.part",     rig.intakeDir / "C1.001.Zz9y8X",
-        rig.intakeDir / "~lettera.pdf.part",       rig.fx.dir / "~VornSERVER_ZIRA.ini.q1W2e3.part",
-        rig.fx.dir / "VornSERVER_ZIRA.ini.q1W2e3", hot / "~2025-12-16_x.part"};
+    const std::vector<fs::path> gone = {rig.intakeDir / "~C1.002.Ab3dE9.part",
+                                        rig.intakeDir / "C1.001.Zz9y8X",
+                                        rig.intakeDir / "~lettera.pdf.part",
+                                        rig.fx.dir / "~VornSERVER_ZIRA.ini.q1W2e3.part",
+                                        rig.fx.dir / "VornSERVER_ZIRA.ini.q1W2e3",
+                                        hot / "~2025-12-16_x.part",
+                                        rig.fx.dir / "____trk_DB" / "~RISERVATI.dat.DS34Tn.part"};
     const std::vector<fs::path> kept = {rig.intakeDir / "lettera.txt.part", // a peer's upload
                                         rig.intakeDir / "C1.002",
                                         rig.fx.dir / "VornSERVER_ZIRA.ini"};
