@@ -204,7 +204,8 @@ void JobClosing::removeLeftovers() {
             shell::removeCutShortWrites(svc_, svc_.peRC() + f.name, {pattern});
     for (const char* pattern : {"*.001", "*.002", "*.003", "*.txt", "*.pdf"})
         shell::removeCutShortWrites(svc_, settings_.general.pathFTP, {pattern, false, true});
-    shell::removeCutShortWrites(svc_, settings_.general.jobPATH);
+    // Print production writes in the hot folder too: only the server's marked forms go.
+    shell::removeCutShortWrites(svc_, settings_.general.jobPATH, {"*", false, true});
     shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded});
     if (!i40.i40ROOT.empty())
         shell::removeCutShortWrites(svc_, i40.i40ROOT + i40.quaIDIR,
