@@ -96,7 +96,8 @@ bool JobClosing::resumeJob(const std::string& journal) {
     const JobJournal& j = ledger->record();
     // A stop right after the journal was written left the GU numbers' reservations open.
     keepGuNumbers(j);
-    // A finished job whose journal could not be removed: removed now if it can be, quietly.
+    // A finished job whose journal could not be removed: removed now if it can be, quietly (one
+    // that still cannot be is said once by this start-up).
     if (j.ended) {
         remove(*ledger);
         return false;
