@@ -56,7 +56,7 @@ void JobWiring::etichettaINIZIALIZZA_ALL() { products_.etichettaINIZIALIZZA_ALL(
 
 void JobWiring::resumeJobs() {
     ensure();
-    builder_->resumeJobs();
+    builder_->resumeJobs(true);
 }
 
 void JobWiring::ensure() {

@@ -88,6 +88,10 @@ bool InserterJobFile::dropCopy(const std::string& from, const std::string& to,
 }
 
 void InserterJobFile::i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole) {
+    i40ExpQUAD(JafDrop{true, true, whole, {}});
+}
+
+void InserterJobFile::i40ExpQUAD(const JafDrop& copies) {
     const shell::Industria40Settings& s = settings_.i40;
     std::string drive = s.drive;
     svc_.logWRITE("    testPATH QUADIENT", ": ", "mount " + drive + "|" + s.quadient);
@@ -114,13 +118,18 @@ void InserterJobFile::i40ExpQUAD(const std::function<bool(const std::string& dro
         svc_.logWRITE("    QUADIENT", ": ", "impossibile scrivere [" + scratch + "]");
         svc_.files().removeFile(scratch);
     } else {
+        // Each copy is told whole under its scratch name before it takes its name.
+        const auto teller = [](const std::function<bool(const std::string&)>& tell,
+                               const std::string& path) {
+            return tell ? std::function<bool()>([&tell, path] { return tell(path); })
+                        : std::function<bool()>();
+        };
         const std::string drop = s.quadient + name + ".jaf";
-        const auto told = [&] { return whole(drop); };
-        if (!dropCopy(scratch, drop, whole ? std::function<bool()>(told) : nullptr))
+        if (copies.share && !dropCopy(scratch, drop, teller(copies.shareWhole, drop)))
             svc_.logWRITE("    QUADIENT", ": ", "copia non riuscita [" + drop + "]");
-        if (rootExists) {
+        if (rootExists && copies.log) {
             const std::string copy = s.i40ROOT + s.quaIDIR + name + ".jaf";
-            if (!dropCopy(scratch, copy))
+            if (!dropCopy(scratch, copy, teller(copies.logWhole, copy)))
                 svc_.logWRITE("    logQUA", ": ", "copia non riuscita [" + copy + "]");
         }
         svc_.files().removeFile(scratch);

@@ -31,6 +31,15 @@ std::string I40nomeJAF(const platform::DateTime& now, const std::string& orderNu
 std::string jafText(const std::string& jobName, const std::vector<std::string>& items,
                     const platform::DateTime& written);
 
+// Which copies of the job file a drop makes, and what each tells once it is whole under its
+// scratch name, before it takes its name: the inserter's share (`share`, told `shareWhole`) and
+// the copy under the production-log root (`log`, told `logWhole`, made when that root exists).
+// False from a teller leaves nothing of that copy.
+struct JafDrop {
+    bool share = true, log = true;
+    std::function<bool(const std::string&path)> shareWhole{}, logWhole{};
+};
+
 class InserterJobFile {
 public:
     InserterJobFile(shell::Services& services, const shell::Settings& settings)
@@ -45,8 +54,11 @@ public:
     // name, before it takes its name (the inserter takes it from then on); false from it
     // stops the drop there, and the share keeps nothing of it.
     void i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole = {});
-    // A file that a stop after `whole` left under its scratch name in the share takes its
-    // name; one no longer there had taken it already, and the inserter may have taken it.
+    // The same for the copies `drop` names, each told as it says.
+    void i40ExpQUAD(const JafDrop& drop);
+    // A file that a stop after `whole` left under its scratch name in the share (or among the
+    // production logs) takes its name; one no longer there had taken it already, and the
+    // inserter may have taken it.
     void i40FinishQUAD(const std::string& drop);
 
 private:

@@ -1,5 +1,6 @@
 #include "jobs/hand_off.h"
 
+#include "backoffice/inserter_job.h"
 #include "jobs/catalogue.h"
 #include "jobs/job_host.h"
 #include "jobs/job_products.h"
@@ -98,21 +99,30 @@ StepResult HandOff::stepOnce(JobLedger& ledger, OnceStep step, const std::functi
 }
 
 StepResult HandOff::inserterFile(JobLedger& ledger) {
-    // The inserter takes its files away, so the journal decides, never the share: a file begun
-    // whose "whole" line is missing never took its name and is written again; one whose line is
-    // there takes its name if it has not yet, and is never written a second time.
-    const auto make = [&] {
+    // The inserter takes its files away, so the journal decides, never the share: a copy (the
+    // share's, the production logs') begun whose "whole" line is missing never took its name
+    // and is written again; one whose line is there takes its name if it has not yet, and is
+    // never written a second time.
+    const auto drop = [&](bool share, bool log) {
         bool journalled = true;
-        products_.i40ExpQUAD(
-            [&](const std::string& drop) { return journalled = ledger.inserterWhole(drop); });
+        backoffice::JafDrop d{share, log, {}, {}};
+        d.shareWhole = [&](const std::string& path) {
+            return journalled = journalled && ledger.inserterWhole(path);
+        };
+        d.logWhole = [&](const std::string& path) {
+            return journalled = journalled && ledger.inserterLog(path);
+        };
+        products_.i40ExpQUAD(d);
         return journalled;
     };
+    const auto make = [&] { return drop(true, true); };
     const auto unconfirmed = [&] {
-        const std::string drop = ledger.record().inserterWhole;
-        if (drop.empty())
-            return make();
-        products_.i40FinishQUAD(drop);
-        return true;
+        const JobJournal& j = ledger.record();
+        const std::string whole = j.inserterWhole, log = j.inserterLog;
+        for (const std::string* copy : {&whole, &log})
+            if (!copy->empty())
+                products_.i40FinishQUAD(*copy);
+        return whole.empty() || log.empty() ? drop(whole.empty(), log.empty()) : true;
     };
     return stepOnce(ledger, OnceStep::InserterFile, make, unconfirmed);
 }
@@ -120,8 +130,13 @@ StepResult HandOff::inserterFile(JobLedger& ledger) {
 StepResult HandOff::registration(JobLedger& ledger) {
     const JobJournal& j = ledger.record();
     // The orders interface cannot tell whether a registration arrived: one begun and not
-    // confirmed is not sent a second time, the operator checks it.
+    // confirmed is not sent a second time, the operator checks it. The notice is itself a step
+    // of the ledger: begun before it is given, given after, and one begun is never given again.
     const auto unconfirmed = [&] {
+        if (j.checkBegun)
+            return j.checkGiven || ledger.checkNotice(true);
+        if (!ledger.checkNotice(false))
+            return false;
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: registrazione della stampa del lavoro " + j.jobName +
                           " interrotta: non ripetuta, da verificare (commessa " + j.numCOMMESSA +
@@ -133,7 +148,7 @@ StepResult HandOff::registration(JobLedger& ledger) {
                                  state_.recSTAMPA.quantita +
                                  " facciate) è stata interrotta.\r\nNon è stata ripetuta per "
                                  "non registrarla due volte: verificarla nel gestionale.");
-        return true;
+        return ledger.checkNotice(true);
     };
     return stepOnce(
         ledger, OnceStep::Registration,

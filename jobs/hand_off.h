@@ -5,9 +5,11 @@
 // The copy goes to "~" + its stamped name and takes its name once it is whole; a copy whole when
 // the run stopped takes its name at the next attempt, one cut short is removed and made again. A
 // failed copy is said once per job (box, warning mail) and tried again at every run. The inserter
-// file and the registration are each journalled before and after: one begun and not confirmed is
-// not made again (the inserter takes its files away; the orders interface cannot tell whether a
-// registration arrived, so the operator gets a mail to check it).
+// file (each of its two copies, the share's and the production logs', journalled whole before it
+// takes its name) and the registration are each journalled before and after: one begun and not
+// confirmed is not made again (the inserter takes its files away; the orders interface cannot
+// tell whether a registration arrived, so the operator gets a mail to check it, itself
+// journalled before and after, so that it comes at most once).
 #pragma once
 
 #include "jobs/job_ledger.h"

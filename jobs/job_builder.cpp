@@ -25,6 +25,17 @@ std::string withSlash(std::string s) {
     return s;
 }
 
+// A folder of the job: said on the progress line, then made (or found); one that cannot be made
+// stops the job with its step's result.
+struct FolderStep {
+    std::string progress;
+    const std::string& path;
+    const char* step;
+    const char* result;
+};
+constexpr const char* kBackupNotMade = "(bakLOC) impossibile creare il percorso di destinazione!";
+constexpr const char* kTariffNotMade = "(dstTAR) impossibile creare il percorso di destinazione!";
+
 // The window's sign that a job is being built, on from on() to the end of the job's scope.
 class Working {
 public:
@@ -57,7 +68,7 @@ JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
       batches_(services, settings, window, host, products, productionDb, moves_, op_, state_),
       closing_(services, settings, window, host, products, guNumbers, moves_, op_, state_) {}
 
-size_t JobBuilder::resumeJobs() { return closing_.resumeJobs(); }
+size_t JobBuilder::resumeJobs(bool startUp) { return closing_.resumeJobs(startUp); }
 
 StepResult JobBuilder::folderStep(const std::string& folder, const char* step, const char* result) {
     std::string f = folder;
@@ -74,6 +85,16 @@ StepResult JobBuilder::folderStep(const std::string& folder, const char* step, c
         return StepResult::done();
     op_.folderFailed(step);
     return StepResult::failed(result);
+}
+
+// A job refused after its journal: its journal, its folders and its GU numbers go as a resume
+// drops a job stopped before its first document.
+StepResult JobBuilder::dropJob(BuildingJob& job, const std::string& result) {
+    if (job.ledger) {
+        closing_.drop(job.ledger->record(), job.ledger->path());
+        job.ledger.reset();
+    }
+    return fail(job, result);
 }
 
 // A job refused before its first document: the timers as they were; every document waits.
@@ -112,8 +133,11 @@ std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
     for (platform::ListTable* l :
          {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
         l->clear();
+    // The journal comes before anything the job makes of its own (its folders, its outputs), so
+    // that a stop anywhere leaves nothing that no journal names.
     for (StepResult (JobBuilder::*step)(BuildingJob&) :
-         {&JobBuilder::prepareJobFolders, &JobBuilder::takeGuNumbers, &JobBuilder::openJobOutputs})
+         {&JobBuilder::prepareJobFolders, &JobBuilder::takeGuNumbers, &JobBuilder::openJobJournal,
+          &JobBuilder::makeJobFolders, &JobBuilder::openJobOutputs})
         if (StepResult s = (this->*step)(job); !s.ok())
             return s.result();
     buildBatches(job);
@@ -243,14 +267,8 @@ void JobBuilder::nameJob(BuildingJob& job) {
 StepResult JobBuilder::prepareJobFolders(BuildingJob& job) {
     // Each folder is said on the progress line, then made (or found); one that cannot be made
     // stops the job with its step's result.
-    struct Folder {
-        std::string progress;
-        const std::string& path;
-        const char* step;
-        const char* result;
-    };
-    const auto make = [&](std::initializer_list<Folder> folders) {
-        for (const Folder& f : folders) {
+    const auto make = [&](std::initializer_list<FolderStep> folders) {
+        for (const FolderStep& f : folders) {
             op_.progress(f.progress);
             if (StepResult s = folderStep(f.path, f.step, f.result); !s.ok())
                 return fail(job, s.result());
@@ -258,11 +276,6 @@ StepResult JobBuilder::prepareJobFolders(BuildingJob& job) {
         return StepResult::done();
     };
     constexpr const char* kNotMade = "impossibile creare il percorso di destinazione!";
-    constexpr const char* kBackupNotMade =
-        "(bakLOC) impossibile creare il percorso di destinazione!";
-    constexpr const char* kTariffNotMade =
-        "(dstTAR) impossibile creare il percorso di destinazione!";
-
     job.backupRoot = settings_.general.pathFTP + "_backup";
     if (StepResult s = make({{"verifico il percorso di destinazione (" + job.backupRoot + ")",
                               job.backupRoot, "0", kNotMade}});
@@ -292,20 +305,31 @@ StepResult JobBuilder::prepareJobFolders(BuildingJob& job) {
     if (StepResult s = batches_.check(job); !s.ok())
         return fail(job, s.result());
 
-    if (StepResult s = make({{"creo i percorsi di backup (008/009) (" + job.jobName + ")",
-                              job.backupJob, "3", kBackupNotMade}});
-        !s.ok())
-        return s;
-    job.backupNames.open(svc_.files(), job.backupJob);
-    return make(
-        {{"entro nel percorso della tariffa (" + job.tariffFolder + ")\"", job.tariffFolder, "1",
-          kTariffNotMade},
-         {"creo la cartella della tariffa (" + job.jobFolder + ")", job.jobFolder, "2",
-          kTariffNotMade},
-         {"imposto il percorso della tariffa 008 (" + job.b008.folder + ")", job.b008.folder, "3",
-          "(dst008) impossibile creare il percorso di destinazione!"},
-         {"imposto il percorso della tariffa 009 (" + job.b009.folder + ")", job.b009.folder, "4",
-          "(dst009) impossibile creare il percorso di destinazione!"}});
+    return StepResult::done();
+}
+
+// The job's own folders, once its journal names them: the backup job folder, the job folder and
+// its batch folders.
+StepResult JobBuilder::makeJobFolders(BuildingJob& job) {
+    const FolderStep folders[] = {
+        {"creo i percorsi di backup (008/009) (" + job.jobName + ")", job.backupJob, "3",
+         kBackupNotMade},
+        {"entro nel percorso della tariffa (" + job.tariffFolder + ")\"", job.tariffFolder, "1",
+         kTariffNotMade},
+        {"creo la cartella della tariffa (" + job.jobFolder + ")", job.jobFolder, "2",
+         kTariffNotMade},
+        {"imposto il percorso della tariffa 008 (" + job.b008.folder + ")", job.b008.folder, "3",
+         "(dst008) impossibile creare il percorso di destinazione!"},
+        {"imposto il percorso della tariffa 009 (" + job.b009.folder + ")", job.b009.folder, "4",
+         "(dst009) impossibile creare il percorso di destinazione!"}};
+    for (const FolderStep& f : folders) {
+        op_.progress(f.progress);
+        if (StepResult s = folderStep(f.path, f.step, f.result); !s.ok())
+            return dropJob(job, s.result());
+        if (&f.path == &job.backupJob)
+            job.backupNames.open(svc_.files(), job.backupJob);
+    }
+    return StepResult::done();
 }
 
 // Both GU numbers before any document is handled.
@@ -349,7 +373,7 @@ StepResult JobBuilder::openJobOutputs(BuildingJob& job) {
     if (db_ && db_->present() && !job.db) {
         job.stopWith(op_, kResultDbFailed, "database di produzione non apribile",
                      "Impossibile aprire il database di produzione.");
-        return fail(job, kResultDbFailed);
+        return dropJob(job, kResultDbFailed);
     }
     op_.progress("apro il CSV generale delle attività");
     job.general.emplace(svc_.files(), job.generalCsv);
@@ -357,7 +381,14 @@ StepResult JobBuilder::openJobOutputs(BuildingJob& job) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.generalCsv);
         job.csvIncomplete = true;
     }
-    // The journal before the first document: from here on the job is finished whatever stops it.
+    if (job.csvIncomplete)
+        job.ledger->csvRowsUnknown();
+    return StepResult::done();
+}
+
+// The journal before the job's folders and its first document: from here on the job is finished
+// (or, stopped before its first document, dropped) whatever stops it.
+StepResult JobBuilder::openJobJournal(BuildingJob& job) {
     if (!createJobJournal(job)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.journal);
         op_.box("Impossibile scrivere il giornale del lavoro:\r\n" + job.journal, "extractCSV",
@@ -449,8 +480,6 @@ bool JobBuilder::createJobJournal(BuildingJob& job) {
     job.ledger = JobLedger::begin(svc_.files(), job.journal, std::move(j));
     if (!job.ledger)
         return false;
-    if (job.csvIncomplete)
-        job.ledger->csvRowsUnknown();
     closing_.keepGuNumbers(job.ledger->record());
     return true;
 }

@@ -75,7 +75,7 @@ public:
     // back to waiting; the closing outputs are made and the job is handed off. A job finished
     // so gets one log line and one warning mail. Start-up and every run call it first. Answers
     // how many journals it found.
-    size_t resumeJobs();
+    size_t resumeJobs(bool startUp = false);
     // A run begins: the production database's failure is announced once per run.
     void beginRun() { op_.beginRun(); }
 
@@ -102,8 +102,12 @@ private:
     void nameJob(BuildingJob& job);
     StepResult prepareJobFolders(BuildingJob& job);
     StepResult takeGuNumbers(BuildingJob& job);
+    StepResult openJobJournal(BuildingJob& job);
+    StepResult makeJobFolders(BuildingJob& job);
     StepResult openJobOutputs(BuildingJob& job);
     bool createJobJournal(BuildingJob& job);
+    // A job refused after its journal was written, before its first document: dropped whole.
+    StepResult dropJob(BuildingJob& job, const std::string& result);
     void buildBatches(BuildingJob& job);
     std::string closeBuiltJob(BuildingJob& job);
 

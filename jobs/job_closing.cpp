@@ -7,9 +7,11 @@
 #include "jobs/job_plan.h"
 #include "jobs/job_products.h"
 #include "platform/file_layer.h"
+#include "platform/replacing_file.h"
 #include "platform/vb_text.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
+#include "shell/settings.h"
 #include "shell/temp_files.h"
 
 #include <optional>
@@ -46,11 +48,22 @@ StepResult JobClosing::close(JobLedger& ledger) {
     return j.testMode ? StepResult::done() : handOff_.registration(ledger);
 }
 
-void JobClosing::remove(JobLedger& ledger) {
-    if (!ledger.end())
+bool JobClosing::remove(JobLedger& ledger) {
+    if (ledger.end())
+        return true;
+    // Said once by this process: every later run that finds it again says nothing more.
+    if (saidNotRemoved_.insert(ledger.path()).second)
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: giornale del lavoro " + ledger.record().jobName +
                           " non rimosso (" + ledger.path() + "): il lavoro è completato");
+    return false;
+}
+
+void JobClosing::drop(const JobJournal& j, const std::string& journal) {
+    returnGuNumbers(j);
+    svc_.files().removeFolder(j.jobFolder, true);
+    svc_.files().removeFolder(j.backupJob, false);
+    svc_.files().removeFile(journal);
 }
 
 // The journal holds the job's GU numbers: their reservations are not needed any more.
@@ -83,21 +96,23 @@ bool JobClosing::resumeJob(const std::string& journal) {
     const JobJournal& j = ledger->record();
     // A stop right after the journal was written left the GU numbers' reservations open.
     keepGuNumbers(j);
-    // A finished job whose journal could not be removed: removed now if it can be, quietly.
+    // A finished job whose journal could not be removed: removed now if it can be, quietly (one
+    // that still cannot be is said once by this start-up).
     if (j.ended) {
-        svc_.files().removeFile(journal);
+        remove(*ledger);
         return false;
     }
+    // What replacing writes of the job left cut short never became their file: gone before the
+    // job goes on, so that no hand-off ever takes one.
+    shell::removeCutShortWrites(svc_, j.jobFolder, {"*", true});
+    shell::removeCutShortWrites(svc_, j.backupJob);
     const platform::DateTime jobDate = win_.dtpJOB;
     if (!j.closed) {
         moves_.rollBack(j);
         if (j.documents.empty()) {
             // No document had passed its point of no return: the job leaves nothing behind, and
             // its GU numbers go to the next job of its documents.
-            returnGuNumbers(j);
-            svc_.files().removeFolder(j.jobFolder, true);
-            svc_.files().removeFolder(j.backupJob, false);
-            svc_.files().removeFile(journal);
+            drop(j, journal);
             svc_.logWRITE(kWarn, kStars,
                           "extractCSV: lavoro interrotto " + j.jobName +
                               " senza documenti lavorati: i documenti restano in attesa");
@@ -127,8 +142,10 @@ bool JobClosing::resumeJob(const std::string& journal) {
                           " non completato: " + closed.result());
         return true;
     }
-    // The log line and the mail are journalled before the journal goes: each comes once.
-    if (!j.announced) {
+    // The log line and the mail are a step of the ledger, begun before they are given and
+    // confirmed after: begun and not confirmed, they are not given again. A journal that takes
+    // no line gives them only once it is gone, so that no later start-up gives them again.
+    const auto announce = [&] {
         const std::string n = std::to_string(j.documents.size());
         svc_.logWRITE(kWarn, kStars,
                       "extractCSV: lavoro interrotto " + j.jobName + " completato e inviato (" + n +
@@ -138,19 +155,60 @@ bool JobClosing::resumeJob(const std::string& journal) {
                                  " era rimasto incompleto: è stato completato e inviato alla "
                                  "produzione con " +
                                  n + " documenti.");
-        // A line that cannot be written matters only if the journal cannot be removed either.
-        ledger->announced();
+    };
+    bool announceOnRemoval = false;
+    if (!j.announceBegun && !j.announced) {
+        if (ledger->announced(false)) {
+            announce();
+            ledger->announced(true);
+        } else {
+            announceOnRemoval = true;
+        }
+    } else if (!j.announced) {
+        ledger->announced(true);
     }
-    remove(*ledger);
+    if (remove(*ledger) && announceOnRemoval)
+        announce();
     return true;
 }
 
-size_t JobClosing::resumeJobs() {
-    dropUnbegunJournals(svc_.files(), svc_.peRC());
+size_t JobClosing::resumeJobs(bool startUp) {
+    platform::FileLayer& files = svc_.files();
+    const std::string journals = svc_.peRC() + kJournalFolder + "\\";
+    shell::removeCutShortWrites(svc_, journals, {std::string("*") + kJournalExtension});
     size_t taken = 0;
-    for (const std::string& journal : pendingJournals(svc_.files(), svc_.peRC()))
+    for (const std::string& journal : pendingJournals(files, svc_.peRC()))
         taken += resumeJob(journal) ? 1 : 0;
+    if (startUp)
+        removeLeftovers();
     return taken;
+}
+
+void JobClosing::removeLeftovers() {
+    // The copies of the inserter file that an unfinished job records as whole under their
+    // scratch name take their name at its resume: they stay.
+    std::vector<std::string> recorded;
+    for (const std::string& journal : pendingJournals(svc_.files(), svc_.peRC()))
+        if (const std::optional<JobJournal> j = readJournal(svc_.files(), journal))
+            for (const std::string* copy : {&j->inserterWhole, &j->inserterLog})
+                if (const auto path = svc_.files().native(*copy); path && !copy->empty())
+                    recorded.push_back(platform::ReplacingFile::scratchOf(*path).string());
+    const shell::Industria40Settings& i40 = settings_.i40;
+    // The program folder and its data folders ("____lavori", "____trk_DB", the code pools' ...).
+    shell::removeCutShortWrites(svc_, svc_.peRC());
+    shell::removeCutShortWrites(svc_, svc_.peRC(), {"*.ini"});
+    for (const platform::FileInfo& f :
+         svc_.files().list(svc_.peRC(), "____*", platform::FileLayer::Kind::Folders))
+        for (const char* pattern : {"*", "*.dat"})
+            shell::removeCutShortWrites(svc_, svc_.peRC() + f.name, {pattern});
+    for (const char* pattern : {"*.001", "*.002", "*.003", "*.txt", "*.pdf"})
+        shell::removeCutShortWrites(svc_, settings_.general.pathFTP, {pattern, false, true});
+    // Print production writes in the hot folder too: only the server's marked forms go.
+    shell::removeCutShortWrites(svc_, settings_.general.jobPATH, {"*", false, true});
+    shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded});
+    if (!i40.i40ROOT.empty())
+        shell::removeCutShortWrites(svc_, i40.i40ROOT + i40.quaIDIR,
+                                    {"*.jaf", false, false, recorded});
 }
 
 } // namespace vorn::jobs

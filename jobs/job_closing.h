@@ -12,6 +12,7 @@
 #include "jobs/job_outputs.h"
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 namespace vorn::jobs {
@@ -24,25 +25,36 @@ public:
     JobClosing(shell::Services& services, const shell::Settings& settings,
                shell::MainWindowState& window, JobHost& host, JobProducts& products,
                GuNumbers& guNumbers, DocumentMoves& moves, JobOperator& op, JobState& state)
-        : svc_(services), win_(window), host_(host), gu_(guNumbers), moves_(moves), op_(op),
-          state_(state), outputs_(services, window, products, op, state),
+        : svc_(services), settings_(settings), win_(window), host_(host), gu_(guNumbers),
+          moves_(moves), op_(op), state_(state), outputs_(services, window, products, op, state),
           handOff_(services, settings, host, products, op, state) {}
 
     // The closing steps of the ledger's job, each skipped when the ledger has it done.
     StepResult close(JobLedger& ledger);
-    // The ledger of a finished job goes (or is marked done where it stands, said once).
-    void remove(JobLedger& ledger);
+    // The ledger of a finished job goes (or is marked done where it stands, said once by this
+    // process however often it is found again); answers whether it went.
+    bool remove(JobLedger& ledger);
+    // A job with no document past its point of no return leaves nothing behind: its folders
+    // (the job folder and the empty backup job folder), its journal, and its GU numbers go to
+    // the next job of its documents.
+    void drop(const JobJournal& j, const std::string& journal);
     // The ledger holds the job's GU numbers: their reservations are not needed any more.
     void keepGuNumbers(const JobJournal& j);
     void returnGuNumbers(const JobJournal& j);
-    // Every job a stop left; answers how many journals it found.
-    size_t resumeJobs();
+    // Every job a stop left; answers how many journals it found. At start-up (`startUp`) also
+    // the leftovers of the server's replacing writes cut short by a stop go, in every folder it
+    // writes that no journal names: the program folder and its data folders ("____..."), the
+    // intake, the hot folder, the inserter's share and the production logs' copy of it (a job's
+    // own folders go at its resume).
+    size_t resumeJobs(bool startUp = false);
 
 private:
     // Answers whether the journal was taken up (not one already done).
     bool resumeJob(const std::string& journal);
+    void removeLeftovers();
 
     shell::Services& svc_;
+    const shell::Settings& settings_;
     shell::MainWindowState& win_;
     JobHost& host_;
     GuNumbers& gu_;
@@ -51,6 +63,7 @@ private:
     JobState& state_;
     JobOutputs outputs_;
     HandOff handOff_;
+    std::set<std::string> saidNotRemoved_; // the journals said as not removed
 };
 
 } // namespace vorn::jobs

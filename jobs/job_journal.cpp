@@ -175,11 +175,6 @@ std::vector<std::string> pendingJournals(platform::FileLayer& files, const std::
     return out;
 }
 
-size_t dropUnbegunJournals(platform::FileLayer& files, const std::string& peRC) {
-    return files.removeUnfinishedReplacements(peRC + kJournalFolder + "\\",
-                                              std::string("*") + kJournalExtension);
-}
-
 bool createJournal(platform::FileLayer& files, const std::string& path, const JobJournal& j) {
     std::string text = line({"JOB", "1"});
     eachField(j, [&](const char* name, const std::string& value) {
@@ -264,12 +259,20 @@ std::optional<JobJournal> readJournal(const platform::FileLayer& files, const st
             j.inserterBegun = true;
         } else if (kind == "J" && f.size() >= 2) {
             j.inserterWhole = f[1];
+        } else if (kind == "Q" && f.size() >= 2) {
+            j.inserterLog = f[1];
         } else if (kind == "i") {
             j.inserterDone = true;
         } else if (kind == "P") {
             j.registrationBegun = true;
         } else if (kind == "p") {
             j.registrationDone = true;
+        } else if (kind == "V") {
+            j.checkBegun = true;
+        } else if (kind == "v") {
+            j.checkGiven = true;
+        } else if (kind == "N") {
+            j.announceBegun = true;
         } else if (kind == "L") {
             j.announced = true;
         } else if (kind == "E") {
@@ -319,17 +322,25 @@ bool journalInserterWhole(platform::FileLayer& files, const std::string& path,
                           const std::string& drop) {
     return appendLine(files, path, line({"J", drop}));
 }
+bool journalInserterLog(platform::FileLayer& files, const std::string& path,
+                        const std::string& copy) {
+    return appendLine(files, path, line({"Q", copy}));
+}
 bool journalRegistration(platform::FileLayer& files, const std::string& path, bool done) {
     return appendLine(files, path, line({done ? "p" : "P"}));
 }
-bool journalAnnounced(platform::FileLayer& files, const std::string& path) {
-    return appendLine(files, path, line({"L"}));
+bool journalCheckNotice(platform::FileLayer& files, const std::string& path, bool given) {
+    return appendLine(files, path, line({given ? "v" : "V"}));
+}
+bool journalAnnounced(platform::FileLayer& files, const std::string& path, bool given) {
+    return appendLine(files, path, line({given ? "L" : "N"}));
 }
 
-bool endJournal(platform::FileLayer& files, const std::string& path) {
+bool endJournal(platform::FileLayer& files, const std::string& path, bool marked) {
     if (files.removeFile(path) || !files.exists(path))
         return true;
-    appendLine(files, path, line({"E"}));
+    if (!marked)
+        appendLine(files, path, line({"E"}));
     return false;
 }
 

@@ -7,9 +7,10 @@
 // document once its print file, its production-database row and its .002 exist (the document's
 // point of no return: from there on the job finishes it), then one line per closing stage:
 // outputs written, hand-off announced as failed, copy begun under its scratch name, copy whole,
-// handed off, inserter file begun, whole in the inserter's share under its scratch name and
-// done, print registration begun and done, a resumed job's log line and mail given, and last
-// (only when the file cannot be removed) the job done. A job
+// handed off, inserter file begun, whole in the inserter's share under its scratch name, its
+// copy among the production logs whole under its scratch name, and done, print registration
+// begun, its "to check" notice begun and given, registration done, a resumed job's log line and
+// mail begun and given, and last (only when the file cannot be removed) the job done. A job
 // whose journal is gone, or ends with its done line, is finished; start-up and every run finish
 // the jobs whose journal is still there (JobBuilder::resumeJobs).
 //
@@ -77,9 +78,13 @@ struct JobJournal {
     bool sent = false;   // handed off
     bool inserterBegun = false, inserterDone = false; // the inserter file
     std::string inserterWhole; // its path text in the share, once whole under its scratch name
+    std::string inserterLog;   // its copy among the production logs, once whole so
     bool registrationBegun = false, registrationDone = false; // the print registration
-    bool announced = false; // a resumed job's log line and mail are given
-    bool ended = false;     // done: a journal that could not be removed
+    // The notice of a registration begun and not confirmed ("da verificare"): begun, given.
+    bool checkBegun = false, checkGiven = false;
+    // A resumed job's log line and mail: begun, given.
+    bool announceBegun = false, announced = false;
+    bool ended = false; // done: a journal that could not be removed
 
     const JournalDocument* document(const std::string& batch, size_t position) const;
 };
@@ -90,9 +95,6 @@ std::string journalPath(const std::string& peRC, const std::string& jobCode,
                         const std::string& jobName);
 // The journals waiting in the program folder (path texts), oldest name first.
 std::vector<std::string> pendingJournals(platform::FileLayer& files, const std::string& peRC);
-// Removes what a stop left of a journal's first writing: the replacing write's temporary file
-// beside it, never renamed to its name, so its job had not begun. Answers the files removed.
-size_t dropUnbegunJournals(platform::FileLayer& files, const std::string& peRC);
 
 // Writes the first part durably (the folder is made when missing); false when it cannot.
 bool createJournal(platform::FileLayer& files, const std::string& path, const JobJournal& j);
@@ -110,12 +112,16 @@ bool journalSent(platform::FileLayer& files, const std::string& path);
 bool journalInserter(platform::FileLayer& files, const std::string& path, bool done);
 bool journalInserterWhole(platform::FileLayer& files, const std::string& path,
                           const std::string& drop);
+bool journalInserterLog(platform::FileLayer& files, const std::string& path,
+                        const std::string& copy);
 bool journalRegistration(platform::FileLayer& files, const std::string& path, bool done);
-bool journalAnnounced(platform::FileLayer& files, const std::string& path);
+bool journalCheckNotice(platform::FileLayer& files, const std::string& path, bool given);
+bool journalAnnounced(platform::FileLayer& files, const std::string& path, bool given);
 
 // The journal of a finished job removed; one that cannot be removed gets its done line, so that
-// no start-up takes the job up again. Answers whether the file was removed.
-bool endJournal(platform::FileLayer& files, const std::string& path);
+// no start-up takes the job up again (`marked`: it has that line already). Answers whether the
+// file was removed.
+bool endJournal(platform::FileLayer& files, const std::string& path, bool marked = false);
 
 // The metadata names (upper case) of the documents past their point of no return in the jobs
 // not finished yet: those documents belong to their job, and no other job builds them.

@@ -16,63 +16,105 @@ std::optional<JobLedger> JobLedger::takeUp(platform::FileLayer& files, std::stri
     return JobLedger(files, std::move(path), std::move(*j), false);
 }
 
+template <class Write> bool JobLedger::step(bool inOrder, const Write& write) {
+    return inOrder && !j_.ended && write(*files_, path_);
+}
+
 bool JobLedger::batchTables(const TableImage& table) {
-    if (!journalBatch(*files_, path_, table))
+    if (!step(!j_.closed, [&](auto& f, auto& p) { return journalBatch(f, p, table); }))
         return false;
     j_.batchTables.push_back(table);
     return true;
 }
 
 bool JobLedger::document(JournalDocument d) {
-    if (!journalDocument(*files_, path_, d))
+    const bool fresh = !j_.closed && !j_.document(d.batch, d.position);
+    if (!step(fresh, [&](auto& f, auto& p) { return journalDocument(f, p, d); }))
         return false;
     j_.documents.push_back(std::move(d));
     return true;
 }
 
-bool JobLedger::closed() { return journalClosed(*files_, path_) && (j_.closed = true); }
+bool JobLedger::closed() { return step(!j_.closed, journalClosed) && (j_.closed = true); }
 
-bool JobLedger::warned() { return journalWarned(*files_, path_) && (j_.warned = true); }
+bool JobLedger::warned() {
+    return step(j_.closed && !j_.sent && !j_.warned, journalWarned) && (j_.warned = true);
+}
 
 bool JobLedger::copying(const std::string& name) {
-    if (!journalCopying(*files_, path_, name))
+    if (!step(j_.closed && !j_.sent && !name.empty(),
+              [&](auto& f, auto& p) { return journalCopying(f, p, name); }))
         return false;
     j_.copying = name;
     return true;
 }
 
 bool JobLedger::copied(const std::string& name) {
-    if (!journalCopied(*files_, path_, name))
+    if (!step(j_.closed && !j_.sent && j_.copying == name && j_.copied != name,
+              [&](auto& f, auto& p) { return journalCopied(f, p, name); }))
         return false;
     j_.copied = name;
     return true;
 }
 
-bool JobLedger::sent() { return journalSent(*files_, path_) && (j_.sent = true); }
+bool JobLedger::sent() {
+    return step(j_.closed && !j_.sent && !j_.copied.empty(), journalSent) && (j_.sent = true);
+}
 
 bool JobLedger::inserterFile(bool done) {
-    if (!journalInserter(*files_, path_, done))
+    const bool inOrder =
+        done ? j_.inserterBegun && !j_.inserterDone : j_.sent && !j_.testMode && !j_.inserterBegun;
+    if (!step(inOrder, [&](auto& f, auto& p) { return journalInserter(f, p, done); }))
         return false;
     (done ? j_.inserterDone : j_.inserterBegun) = true;
     return true;
 }
 
 bool JobLedger::inserterWhole(const std::string& drop) {
-    if (!journalInserterWhole(*files_, path_, drop))
+    if (!step(j_.inserterBegun && !j_.inserterDone && j_.inserterWhole.empty() && !drop.empty(),
+              [&](auto& f, auto& p) { return journalInserterWhole(f, p, drop); }))
         return false;
     j_.inserterWhole = drop;
     return true;
 }
 
+bool JobLedger::inserterLog(const std::string& copy) {
+    if (!step(j_.inserterBegun && !j_.inserterDone && j_.inserterLog.empty() && !copy.empty(),
+              [&](auto& f, auto& p) { return journalInserterLog(f, p, copy); }))
+        return false;
+    j_.inserterLog = copy;
+    return true;
+}
+
 bool JobLedger::registration(bool done) {
-    if (!journalRegistration(*files_, path_, done))
+    const bool inOrder =
+        done ? j_.registrationBegun && !j_.registrationDone && j_.checkBegun == j_.checkGiven
+             : j_.sent && !j_.testMode && j_.inserterDone && !j_.registrationBegun;
+    if (!step(inOrder, [&](auto& f, auto& p) { return journalRegistration(f, p, done); }))
         return false;
     (done ? j_.registrationDone : j_.registrationBegun) = true;
     return true;
 }
 
-bool JobLedger::announced() { return journalAnnounced(*files_, path_) && (j_.announced = true); }
+bool JobLedger::checkNotice(bool given) {
+    const bool open = j_.registrationBegun && !j_.registrationDone;
+    const bool inOrder = open && (given ? j_.checkBegun && !j_.checkGiven : !j_.checkBegun);
+    if (!step(inOrder, [&](auto& f, auto& p) { return journalCheckNotice(f, p, given); }))
+        return false;
+    (given ? j_.checkGiven : j_.checkBegun) = true;
+    return true;
+}
 
-bool JobLedger::end() { return endJournal(*files_, path_); }
+bool JobLedger::announced(bool given) {
+    const bool finished = j_.closed && j_.sent && (j_.testMode || j_.registrationDone);
+    const bool inOrder =
+        finished && (given ? j_.announceBegun && !j_.announced : !j_.announceBegun);
+    if (!step(inOrder, [&](auto& f, auto& p) { return journalAnnounced(f, p, given); }))
+        return false;
+    (given ? j_.announced : j_.announceBegun) = true;
+    return true;
+}
+
+bool JobLedger::end() { return endJournal(*files_, path_, j_.ended); }
 
 } // namespace vorn::jobs

@@ -4,6 +4,13 @@
 // left is taken up from its ledger read back. From there one path builds, closes and hands off
 // both: every step asks the ledger what is done, and a step's line is on the disk before the
 // ledger holds it. A line that cannot be written leaves the ledger as it was and answers false.
+//
+// The ledger keeps the order of the steps in this one place: documents and batch tables before
+// the closing outputs; the hand-off after them; the inserter file (begun, whole in the share,
+// its log copy whole, done) after the hand-off; the print registration (begun, its "to check"
+// notice begun and given, done) after the inserter file; a resumed job's notice (begun, given)
+// once all of them are done. A line out of that order, or a second line of a step already
+// recorded, is refused (false, nothing written), as a line that cannot be written is.
 #pragma once
 
 #include "jobs/job_journal.h"
@@ -45,13 +52,21 @@ public:
     bool inserterFile(bool done);
     // The inserter file whole in the inserter's share under its scratch name (path text `drop`).
     bool inserterWhole(const std::string& drop);
+    // Its copy among the production logs whole under its scratch name (path text `copy`).
+    bool inserterLog(const std::string& copy);
     bool registration(bool done);
-    bool announced();
+    // The notice of a registration begun and not confirmed: begun (before it is given), given.
+    bool checkNotice(bool given);
+    // A resumed job's log line and mail: begun (before they are given), given.
+    bool announced(bool given);
     // The ledger of a finished job removed, or marked done where it stands; answers whether the
     // file was removed.
     bool end();
 
 private:
+    // Appends the line when `inOrder`; false (nothing written) otherwise or when it fails.
+    template <class Write> bool step(bool inOrder, const Write& write);
+
     JobLedger(platform::FileLayer& files, std::string path, JobJournal j, bool csvRowsKnown)
         : files_(&files), path_(std::move(path)), j_(std::move(j)), csvRowsKnown_(csvRowsKnown) {}
 

@@ -6,6 +6,7 @@
 // JobState is the state of the job being built, which the job runs and the window read.
 #pragma once
 
+#include "backoffice/inserter_job.h"
 #include "print/cover_page.h"
 #include "print/handoff.h"
 
@@ -101,12 +102,13 @@ public:
     virtual std::string jsonCOMMESSA(const OrderRecord& order) = 0;    // order id, "" none
     virtual void jsonSTAMPA(const OrderRecord& order, const PrintRecord& print) = 0;
     virtual std::string I40nomeJAF(const std::string& numCommessa) = 0;
-    // The inserter job file from lstI40, dropped into the inserter's share. `whole`, when given,
-    // is told the file's path text in the share once the file is whole there under its scratch
-    // name, before it takes its name; false from it stops the drop there.
-    virtual void i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole) = 0;
-    // The file that a stop after `whole` left whole under its scratch name takes its name (the
-    // path text `whole` was told); one no longer there had taken it.
+    // The inserter job file from lstI40, dropped into the inserter's share and copied among the
+    // production logs, the copies `drop` names; each teller is told the copy's path text once
+    // it is whole under its scratch name, before it takes its name; false from it stops that
+    // copy there.
+    virtual void i40ExpQUAD(const backoffice::JafDrop& drop) = 0;
+    // The file that a stop after a teller left whole under its scratch name takes its name (the
+    // path text the teller was told); one no longer there had taken it.
     virtual void i40FinishQUAD(const std::string& drop) = 0;
 };
 

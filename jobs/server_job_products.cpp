@@ -172,8 +172,8 @@ std::string ServerJobProducts::I40nomeJAF(const std::string& order) {
     return peers_.inserter.I40nomeJAF(order);
 }
 
-void ServerJobProducts::i40ExpQUAD(const std::function<bool(const std::string&)>& whole) {
-    peers_.inserter.i40ExpQUAD(whole);
+void ServerJobProducts::i40ExpQUAD(const backoffice::JafDrop& drop) {
+    peers_.inserter.i40ExpQUAD(drop);
 }
 
 void ServerJobProducts::i40FinishQUAD(const std::string& drop) {

@@ -417,23 +417,56 @@ bool FileLayer::appendNamedNative(const fs::path& file, std::string_view bytes) 
 }
 
 namespace {
-// The temporary name of a replacing write: the file's name and mkstemp's six characters.
-constexpr std::string_view kReplacementTemplate = ".XXXXXX";
+// The temporary name of a replacing write: "~", the file's name, mkstemp's six characters and
+// the ending that no consumer's pattern takes.
+constexpr std::string_view kScratchLead = "~";
+constexpr std::string_view kScratchEnd = ".part";
+constexpr size_t kRandomPart = 6;
+
+bool randomTail(std::string_view name) {
+    return name.size() > kRandomPart + 1 && name[name.size() - kRandomPart - 1] == '.' &&
+           std::all_of(name.end() - kRandomPart, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool endsWithNoCase(std::string_view name, std::string_view end) {
+    return name.size() > end.size() &&
+           std::equal(end.begin(), end.end(), name.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
 } // namespace
 
-size_t FileLayer::removeUnfinishedReplacements(std::string_view folder, std::string_view pattern) {
+bool FileLayer::isReplacementScratch(std::string_view name, std::string_view pattern,
+                                     bool markedOnly) {
+    const auto stem = [&](std::string_view s) { return !s.empty() && matchesPattern(s, pattern); };
+    if (endsWithNoCase(name, kScratchEnd)) {
+        const std::string_view body = name.substr(0, name.size() - kScratchEnd.size());
+        const bool lead = body.starts_with(kScratchLead);
+        const std::string_view named = lead ? body.substr(kScratchLead.size()) : body;
+        return (!markedOnly && stem(body)) || (lead && stem(named)) ||
+               (lead && randomTail(named) && stem(named.substr(0, named.size() - kRandomPart - 1)));
+    }
+    // The form of earlier versions, recognised only where the pattern names the files.
+    return pattern != "*" && randomTail(name) &&
+           stem(name.substr(0, name.size() - kRandomPart - 1));
+}
+
+std::vector<std::string>
+FileLayer::removeUnfinishedReplacements(std::string_view folder, std::string_view pattern,
+                                        bool markedOnly,
+                                        const std::function<bool(const std::string&)>& keep) {
     std::string prefix(folder);
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';
-    const size_t stem = kReplacementTemplate.size();
-    const auto randomPart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    size_t removed = 0;
-    for (const std::string& name : fileNames(folder, std::string(pattern) + ".??????")) {
-        if (name.size() <= stem || !std::all_of(name.end() - 6, name.end(), randomPart) ||
-            !matchesPattern(std::string_view(name).substr(0, name.size() - stem), pattern))
-            continue;
-        if (removeFile(prefix + name))
-            ++removed;
+    std::vector<std::string> removed;
+    for (const FileInfo& f : list(prefix, "*", Kind::Files)) {
+        const std::string path = prefix + f.name;
+        if (isReplacementScratch(f.name, pattern, markedOnly) && !(keep && keep(path)) &&
+            removeFile(path))
+            removed.push_back(path);
     }
     return removed;
 }
@@ -452,8 +485,10 @@ bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
     } else {
         target = static_cast<mode_t>(0666 & ~processUmask());
     }
-    std::string temp = file.string() + std::string(kReplacementTemplate);
-    const int fd = ::mkstemp(temp.data());
+    std::string temp = (file.parent_path() / (std::string(kScratchLead) + file.filename().string() +
+                                              ".XXXXXX" + std::string(kScratchEnd)))
+                           .string();
+    const int fd = ::mkstemps(temp.data(), static_cast<int>(kScratchEnd.size()));
     if (fd < 0)
         return false;
     bool ok = writeFully(fd, bytes) && ::fchmod(fd, target) == 0 && ::fsync(fd) == 0;

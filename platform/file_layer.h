@@ -205,9 +205,21 @@ public:
     bool replace(std::string_view path, std::string_view bytes,
                  std::optional<unsigned> mode = std::nullopt);
     // Removes the temporary files that replacing writes of files matching `pattern` left in the
-    // folder when they were stopped before their rename (the file's name and six characters):
-    // such a file never became its target. Answers how many were removed.
-    size_t removeUnfinishedReplacements(std::string_view folder, std::string_view pattern);
+    // folder when they were stopped before their rename (isReplacementScratch, below): such a
+    // file never became its target. `keep`, when given, spares the path texts it answers true
+    // for. Answers the path texts of the files removed.
+    std::vector<std::string>
+    removeUnfinishedReplacements(std::string_view folder, std::string_view pattern,
+                                 bool markedOnly = false,
+                                 const std::function<bool(const std::string&)>& keep = {});
+    // Whether a name is what a replacing write of a file matching `pattern` writes before its
+    // rename: replace()'s "~" + name + "." + six characters + ".part", ReplacingFile's name +
+    // ".part" or "~" + name + ".part", and (for a pattern that names an extension) the
+    // name + "." + six characters of earlier versions. No consumer takes such a name: it ends in
+    // ".part", which no pattern of a peer's files matches. `markedOnly`: not ReplacingFile's
+    // name + ".part", which a peer's own writer may use in a folder others write too.
+    static bool isReplacementScratch(std::string_view name, std::string_view pattern = "*",
+                                     bool markedOnly = false);
     // Appends the bytes with one write to a file opened for appending (created when
     // missing). A write that stops short is taken back, so the file never ends in a part of
     // the bytes. With `durable` the line is on the disk when the call answers true. A

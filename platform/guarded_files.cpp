@@ -353,8 +353,8 @@ Refusal FileLayer::replaceGuarded(std::string_view path, std::string_view bytes,
     mode_t mode = existed ? (st.st_mode & 07777) : static_cast<mode_t>(0666 & ~processUmask());
     if (struct stat folder{}; readers == Readers::LikeFolder && ::fstat(p.dir, &folder) == 0)
         mode |= folder.st_mode & (S_IRGRP | S_IROTH);
-    // The temporary name of a replacing write: the name and six characters (see
-    // removeUnfinishedReplacements), made here beside the name in the folder the walk opened.
+    // The temporary name of a replacing write: "~", the name, six characters and ".part" (see
+    // isReplacementScratch), made here beside the name in the folder the walk opened.
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
@@ -362,9 +362,10 @@ Refusal FileLayer::replaceGuarded(std::string_view path, std::string_view bytes,
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = p.name + ".";
+        temp = "~" + p.name + ".";
         for (int i = 0; i < 6; ++i)
             temp += kLetters[random() % (sizeof kLetters - 1)];
+        temp += ".part";
         fd = ::openat(p.dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0600);
         if (fd < 0 && errno != EEXIST)
             return Refusal::Failed;

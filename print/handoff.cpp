@@ -7,6 +7,7 @@
 #include "print/pdf_repair.h"
 #include "print/source_door.h"
 #include "shell/services.h"
+#include "shell/temp_files.h"
 
 #include <map>
 #include <system_error>
@@ -84,7 +85,9 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
                          true);
         for (const auto& f : files) {
             const std::string file = job + f.name;
-            const std::string repaired = job + "_" + f.name;
+            // The repaired file replaces the original: written under the scratch form of the
+            // replacing writes, which no hand-off takes and the next one removes.
+            const std::string repaired = job + "~" + f.name + ".part";
             ctx.host.wipWARN("invio a TrelPRINT - AVVIO compressione [" + file + "]", true);
             const auto in = svc.files().native(file);
             const auto out = svc.files().native(repaired);
@@ -108,6 +111,8 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
     }
 
     ctx.host.wipWARN("invio a TrelPRINT - Copio i files", true);
+    // Only the job's own files go: what a replacing write cut short left is removed first.
+    shell::removeCutShortWrites(svc, job, {"*", true});
     const std::string hot = ctx.settings.general.jobPATH;
     std::string target = hot + name;
     // A hand-off of the same job within the same second gets a folder of its own.

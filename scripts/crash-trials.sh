@@ -26,6 +26,24 @@
 #                                                         the placed kills outside test mode, with
 #                                                         those peers; each REPEAT times (default
 #                                                         2), NAMES as in JobCrashTrialTest.cpp
+#   scripts/crash-trials.sh sweep [STEP] [NESTED] [NESTED_STEP] [BUILD_DIR]
+#                                                         a kill before every STEP-th operation
+#                                                         of a run (default 1: every one) that
+#                                                         changes the file system or talks to a
+#                                                         peer (tests/tools/kill_at "any"), each
+#                                                         followed by a start-up and a run; every
+#                                                         NESTED-th placement (default 0: none)
+#                                                         also gets a second kill before every
+#                                                         NESTED_STEP-th operation of the resume
+#                                                         it causes; the checks include leftovers
+#                                                         in every folder (scratch files of
+#                                                         replacing writes, empty job folders);
+#                                                         VORN_JOB_SWEEP_FROM/TO bound the
+#                                                         placements; prints the placements tried,
+#                                                         landed and the violations by kind
+#   scripts/crash-trials.sh sweep-outside [STEP] [NESTED] [NESTED_STEP] [BUILD_DIR]
+#                                                         the same outside test mode, with the
+#                                                         site's peers
 # The database trials and those outside test mode need the test servers (source
 # scripts/test-servers.sh and run servers_start first); prints one line per trial and the totals.
 set -euo pipefail
@@ -55,6 +73,14 @@ if [ "${1:-}" = outside-placed ]; then
     BUILD_DIR=${4:-$SRC_DIR/build}
     VORN_JOB_OUTSIDE_PLACEMENTS=$NAMES exec "$BUILD_DIR/tests/test_app" --gtest_repeat="$REPEAT" \
         --gtest_filter='*JobCrashOutsidePlacement.*'
+fi
+if [ "${1:-}" = sweep ] || [ "${1:-}" = sweep-outside ]; then
+    FILTER='JobCrashSweep.*'
+    [ "$1" = sweep-outside ] && FILTER='JobCrashOutsideSweep.*'
+    BUILD_DIR=${5:-$SRC_DIR/build}
+    VORN_JOB_SWEEP=1 VORN_JOB_SWEEP_STEP=${2:-1} VORN_JOB_SWEEP_NESTED=${3:-0} \
+        VORN_JOB_SWEEP_NESTED_STEP=${4:-1} exec "$BUILD_DIR/tests/test_app" \
+        --gtest_filter="$FILTER"
 fi
 TRIALS=${1:-200}
 BUILD_DIR=${2:-$SRC_DIR/build}

@@ -2,6 +2,9 @@
 
 #include "shell/services.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace vorn::shell {
 
 namespace {
@@ -18,5 +21,34 @@ void clean(Services& svc, const char* placeholder) {
 
 void delTEMPFILES(Services& services) { clean(services, "VornServer_TEMP.temp"); }
 void killTempFILES(Services& services) { clean(services, "VornServerZIRA.temp"); }
+
+size_t removeCutShortWrites(Services& services, std::string_view folder,
+                            const CutShortWrites& which) {
+    platform::FileLayer& files = services.files();
+    if (folder.empty() || !files.isFolder(folder))
+        return 0;
+    // The kept paths are compared as the file layer resolves them.
+    std::vector<std::filesystem::path> kept;
+    for (const std::string& k : which.keep)
+        if (const auto n = files.native(k))
+            kept.push_back(*n);
+    const auto isKept = [&](const std::string& path) {
+        const auto n = files.native(path);
+        return n && std::find(kept.begin(), kept.end(), *n) != kept.end();
+    };
+    std::string prefix(folder);
+    if (prefix.back() != '\\' && prefix.back() != '/')
+        prefix += '\\';
+    const std::vector<std::string> gone =
+        files.removeUnfinishedReplacements(prefix, which.pattern, which.markedOnly, isKept);
+    for (const std::string& path : gone)
+        services.logWRITE("    ", "scrittura interrotta: file temporaneo rimosso ", path);
+    size_t removed = gone.size();
+    if (which.below)
+        for (const platform::FileInfo& d :
+             files.list(prefix, "*", platform::FileLayer::Kind::Folders))
+            removed += removeCutShortWrites(services, prefix + d.name, which);
+    return removed;
+}
 
 } // namespace vorn::shell

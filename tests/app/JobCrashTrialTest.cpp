@@ -33,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <set>
 #include <sys/file.h>
 #include <thread>
@@ -479,8 +480,33 @@ struct Trials {
             for (const auto& e : fs::directory_iterator(dir / "____lavori"))
                 fail("journal left in ____lavori: " + e.path().filename().string() + "\n" +
                      TestFolder::read(e.path()));
+        bad += strayFiles();
         if (site)
             bad += checkSite(resumed);
+        return bad;
+    }
+
+    // What a stop may leave and nothing may keep, in every folder of the trial (the program
+    // folder, the intake and the backup folders, the output roots, the hot folder and what print
+    // production took, the inserter's share and what it took): the scratch of a replacing write
+    // (".part", or the name and six characters of earlier versions), and a job folder or backup
+    // job folder that holds no file at all.
+    std::string strayFiles() const {
+        std::string bad;
+        std::error_code ec;
+        static const std::regex earlier(
+            R"(.*\.(001|002|003|txt|ini|GU|lavoro|pdf|jaf|CSV|csv|dat)\.[A-Za-z0-9]{6})");
+        for (auto it = fs::recursive_directory_iterator(dir.path(), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (it->is_regular_file() &&
+                (name.ends_with(".part") || std::regex_match(name, earlier)))
+                bad += "leftover of a write cut short: " + it->path().string() + "\n";
+            // A job's folder is named after the job: "20251216_hhmm_...".
+            if (it->is_directory() && name.starts_with("20251216_") &&
+                regularFilesBelow(it->path()).empty())
+                bad += "empty job folder left: " + it->path().string() + "\n";
+        }
         return bad;
     }
 
@@ -509,7 +535,7 @@ struct Trials {
 
     // Outside test mode, once the last run has ended: one print registration and one inserter
     // file per job (a registration cut short is not sent again: the operator has one log line
-    // and one mail to check it), two GU numbers per job, one mail per resumed job.
+    // and one mail to check it), two GU numbers per job, at most one mail per resumed job.
     std::string checkSite(const std::map<std::string, int>& resumed) const {
         std::string bad;
         auto fail = [&](const std::string& s) { bad += s + "\n"; };
@@ -530,8 +556,8 @@ struct Trials {
                 const std::string job = splitOn(l.substr(at + cut.size()), " ").at(0);
                 if (++toCheck[job] == 2)
                     fail("registration to check said twice: " + job);
-                if (mailsOf("REGISTRAZIONE STAMPA DA VERIFICARE", job) != 1)
-                    fail("registration to check of " + job + " without its one mail");
+                if (mailsOf("REGISTRAZIONE STAMPA DA VERIFICARE", job) > 1)
+                    fail("registration to check of " + job + " mailed more than once");
             }
         std::map<std::string, int> checkedOf;
         for (const auto& [job, n] : toCheck)
@@ -569,10 +595,12 @@ struct Trials {
         int resumeMails = 0;
         for (const auto& [s, b] : mails)
             resumeMails += s.find("LAVORO INTERROTTO COMPLETATO") != std::string::npos;
+        // The resume's notice is journalled before it is given and confirmed after: a stop
+        // between the two settles it without giving it again, so it comes at most once.
         for (const auto& [job, n] : resumed)
-            if (mailsOf("LAVORO INTERROTTO COMPLETATO", job) != 1)
-                fail("resumed job " + job + " without its one mail");
-        if (resumeMails != static_cast<int>(resumed.size()))
+            if (mailsOf("LAVORO INTERROTTO COMPLETATO", job) > 1)
+                fail("resumed job " + job + " mailed more than once");
+        if (resumeMails > static_cast<int>(resumed.size()))
             fail(std::to_string(resumeMails) + " mails of resumed jobs for " +
                  std::to_string(resumed.size()) + " resumed");
         return bad;
@@ -871,4 +899,206 @@ TEST(JobCrashTrial, AJournalFolderThatFailsMidRunIsMendedWithoutDoubles) {
 
 TEST(JobCrashTrial, ABackupFolderThatFailsMidRunIsMendedWithoutDoubles) {
     failingFolderTrial(false);
+}
+
+namespace {
+
+// A sweep of kills placed before operations: a run's every operation that changes the file
+// system below the trial's folder or talks to a peer (an open for writing, a rename, an unlink, a
+// folder made or removed, a connection), counted by the preloaded library ("any"), is a
+// placement; a nested kill is a second one within the resume the first causes, counted from the
+// resume's first reading of a journal.
+struct SweepTally {
+    int tried = 0, landed = 0, nestedTried = 0, nestedLanded = 0;
+    std::map<std::string, int> violations; // by kind: the text of a check's line before ':'
+    void add(const std::string& bad) {
+        for (const std::string& l : splitOn(bad, "\n"))
+            if (!l.empty())
+                ++violations[l.substr(0, l.find(':'))];
+    }
+    std::string summary() const {
+        std::string out = std::to_string(tried) + " placements tried, " + std::to_string(landed) +
+                          " landed; " + std::to_string(nestedTried) + " nested tried, " +
+                          std::to_string(nestedLanded) + " landed; violations:";
+        if (violations.empty())
+            out += " 0";
+        for (const auto& [kind, n] : violations)
+            out += " [" + kind + "] " + std::to_string(n);
+        return out;
+    }
+};
+
+std::vector<std::string> anyKill(const Trials& t, long n, const fs::path& mark, const char* from,
+                                 const fs::path& trace) {
+    return {"VORN_KILL_OP=any",
+            "VORN_KILL_PATH=" + t.dir.path().string(),
+            "VORN_KILL_N=" + std::to_string(n),
+            "VORN_KILL_WHEN=before",
+            "VORN_KILL_MARK=" + mark.string(),
+            std::string("VORN_KILL_FROM=") + from,
+            "VORN_KILL_TRACE=" + trace.string()};
+}
+
+// A run (or start-up alone) with a kill before its n-th operation (0: none, the operations
+// traced); answers whether it was killed.
+bool killBefore(Trials& t, long n, bool run, const char* from, const fs::path& trace = {}) {
+    const fs::path mark = t.dir / "killed.mark";
+    fs::remove(mark);
+    auto prog = t.start(true, anyKill(t, n > 0 ? n : 1000000000L, mark, from, trace), run);
+    if (!prog->started())
+        return false;
+    waitFor([&] { return !prog->running() || fs::exists(t.dir / "dump.txt"); }, 300s);
+    if (prog->running())
+        prog->stop(30s);
+    return fs::exists(mark);
+}
+
+// The traced operations: "N op path" lines.
+std::vector<std::string> tracedOps(const fs::path& trace) {
+    std::vector<std::string> out;
+    for (const std::string& l : splitOn(fs::exists(trace) ? TestFolder::read(trace) : "", "\n"))
+        if (!l.empty())
+            out.push_back(l);
+    return out;
+}
+
+// After the kills: start-up alone, then a run to its end, then the checks ("" when they hold).
+std::string settleAndCheck(Trials& t) {
+    auto up = t.start(true, {}, false);
+    if (!waitFor(*up, t.dir / "dump.txt", "panel1=", 300s))
+        return "start-up: never ended\n";
+    up->stop(30s);
+    std::string bad = t.rowsOfWaiting();
+    auto last = t.start(true);
+    if (!waitFor(*last, t.dir / "dump.txt", "panel1=", 600s))
+        return bad + "last run: never ended\n";
+    last->stop(30s);
+    return bad + t.check();
+}
+
+constexpr const char* kJournalExtensionText = ".lavoro";
+
+// The first kill of a trial: its name, and the run it kills (answers whether it was killed).
+struct FirstKill {
+    std::string name;
+    std::function<bool(Trials&)> kill;
+};
+FirstKill beforeOperation(long n) {
+    return {"operation " + std::to_string(n),
+            [n](Trials& t) { return killBefore(t, n, true, ""); }};
+}
+
+// One placement: the first kill; then, for each m of `nested`, a trial of its own with a second
+// kill before the m-th operation of the resume.
+void sweepPlacement(bool outside, const FirstKill& first, const std::vector<long>& nested,
+                    SweepTally& tally) {
+    const auto trial = [&](long m) {
+        Trials t(outside);
+        t.startConsumer();
+        t.add(6);
+        ++tally.tried;
+        const bool landed = first.kill(t);
+        tally.landed += landed ? 1 : 0;
+        bool second = false;
+        if (m > 0 && landed) {
+            ++tally.nestedTried;
+            second = killBefore(t, m, false, kJournalExtensionText);
+            tally.nestedLanded += second ? 1 : 0;
+        }
+        const std::string bad = settleAndCheck(t);
+        tally.add(bad);
+        std::printf(
+            "sweep %s: kill at %s%s%s, %s\n", outside ? "outside" : "test", first.name.c_str(),
+            landed ? "" : " (not reached)",
+            m > 0 ? (", nested at " + std::to_string(m) + (second ? "" : " (not reached)")).c_str()
+                  : "",
+            bad.empty() ? "clean" : ("VIOLATIONS\n" + bad).c_str());
+        std::fflush(stdout);
+    };
+    if (nested.empty())
+        trial(0);
+    for (long m : nested)
+        trial(m);
+}
+
+// The operations of the resume after the first kill, traced: the indexes of the resume's
+// operations, from its first reading of a journal to the journal's removal (empty when the kill
+// left no journal).
+std::vector<long> resumeOperations(bool outside, const FirstKill& first) {
+    Trials t(outside);
+    t.startConsumer();
+    t.add(6);
+    if (!first.kill(t))
+        return {};
+    const fs::path trace = t.dir / "resume.trace";
+    killBefore(t, 0, false, kJournalExtensionText, trace);
+    std::vector<long> out;
+    for (const std::string& l : tracedOps(trace)) {
+        out.push_back(std::stol(l));
+        // The journal removed: the resume has ended.
+        if (l.find(" unlink ") != std::string::npos && l.ends_with(".lavoro"))
+            break;
+    }
+    return out;
+}
+
+// The operations of one whole run that no kill stops.
+long runOperations(bool outside) {
+    Trials t(outside);
+    t.startConsumer();
+    t.add(6);
+    const fs::path trace = t.dir / "run.trace";
+    killBefore(t, 0, true, "", trace);
+    return static_cast<long>(tracedOps(trace).size());
+}
+
+void sweep(bool outside) {
+    ASSERT_TRUE(fs::exists(kFaketime)) << "libfaketime is missing";
+    SweepTally tally;
+    if (envInt("VORN_JOB_SWEEP", 0) == 0) {
+        // The suite's share: a first kill right after a job's closing outputs are written (its
+        // "C" line), then a second kill before each of the last operations of the resume that
+        // finishes it, where its notice is given and journalled and its journal goes.
+        const FirstKill closed{"the closing outputs' line",
+                               [](Trials& t) { return killAt(t, kPlacements[3], true); }};
+        const std::vector<long> ops = resumeOperations(outside, closed);
+        ASSERT_GE(ops.size(), 5u);
+        sweepPlacement(outside, closed, std::vector<long>(ops.end() - 5, ops.end()), tally);
+    } else {
+        // VORN_JOB_SWEEP_STEP: every k-th operation of a run (1); VORN_JOB_SWEEP_NESTED: every
+        // k-th placement also gets nested kills (0: none), each VORN_JOB_SWEEP_NESTED_STEP-th
+        // operation of its resume (1); VORN_JOB_SWEEP_FROM/TO bound the placements.
+        const long total = runOperations(outside);
+        const long step = std::max(1, envInt("VORN_JOB_SWEEP_STEP", 1));
+        const long nestedEvery = envInt("VORN_JOB_SWEEP_NESTED", 0);
+        const long nestedStep = std::max(1, envInt("VORN_JOB_SWEEP_NESTED_STEP", 1));
+        const long from = std::max(1, envInt("VORN_JOB_SWEEP_FROM", 1));
+        const long to = std::min<long>(total, envInt("VORN_JOB_SWEEP_TO", 1000000));
+        std::printf("sweep %s: %ld operations in a run\n", outside ? "outside" : "test", total);
+        for (long n = from, k = 0; n <= to; n += step, ++k) {
+            std::vector<long> nested;
+            if (nestedEvery > 0 && k % nestedEvery == 0) {
+                const std::vector<long> ops = resumeOperations(outside, beforeOperation(n));
+                for (size_t i = 0; i < ops.size(); i += static_cast<size_t>(nestedStep))
+                    nested.push_back(ops[i]);
+            }
+            sweepPlacement(outside, beforeOperation(n), nested, tally);
+        }
+    }
+    std::printf("sweep %s: %s\n", outside ? "outside test mode" : "in test mode",
+                tally.summary().c_str());
+    std::fflush(stdout);
+    EXPECT_TRUE(tally.violations.empty()) << tally.summary();
+    EXPECT_GT(tally.landed, 0);
+}
+
+} // namespace
+
+// A sweep of placed kills (scripts/crash-trials.sh sweep and sweep-outside); the suite runs the
+// nested kills at the end of one resume.
+TEST(JobCrashSweep, KillsBeforeOperationsAndWithinTheResumeLeaveNothingTwiceNorBehind) {
+    sweep(false);
+}
+TEST(JobCrashOutsideSweep, KillsBeforeOperationsAndWithinTheResumeLeaveNothingTwiceNorBehind) {
+    sweep(true);
 }

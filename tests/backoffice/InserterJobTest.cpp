@@ -124,6 +124,28 @@ TEST(InserterJob, TheDropIsToldTheFileWholeBeforeItTakesItsName) {
     EXPECT_TRUE(fs::is_empty(site.fx.dir / "drop"));
 }
 
+// The copy under the production-log root is told whole under its scratch name like the share's,
+// and a drop can make it alone (the share's copy whole already): a "no" leaves nothing of it.
+TEST(InserterJob, TheLogCopyIsToldWholeAndCanBeMadeAlone) {
+    Site site;
+    const fs::path log = site.fx.dir / "prod/I40/i40_Quadient/SFLNQ04711.jaf";
+    std::vector<std::string> told;
+    backoffice::JafDrop logOnly{false, true, {}, [&](const std::string& path) {
+                                    told.push_back(path);
+                                    EXPECT_TRUE(fs::exists(log.string() + ".part"));
+                                    EXPECT_FALSE(fs::exists(log));
+                                    return told.size() > 1;
+                                }};
+    site.jaf.i40ExpQUAD(logOnly);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(log.parent_path()));
+    site.jaf.i40ExpQUAD(logOnly);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], told[1]);
+    EXPECT_EQ(TestFolder::read(log), golden("SFLNQ04711.jaf"));
+    EXPECT_TRUE(fs::is_empty(site.fx.dir / "drop"));
+}
+
 TEST(InserterJob, MissingRootFolderStillDrops) {
     Site site;
     fs::remove_all(site.fx.dir / "prod/I40");

@@ -570,6 +570,26 @@ bool journalLeft(const JobRig& rig) {
     const fs::path folder = rig.fx.dir / "____lavori";
     return fs::exists(folder) && !fs::is_empty(folder);
 }
+// The rig's journal file, and lines appended to it as a stop would have left them.
+fs::path journalFile(const JobRig& rig) {
+    for (const auto& e : fs::directory_iterator(rig.fx.dir / "____lavori"))
+        if (e.path().extension() == ".lavoro")
+            return e.path();
+    return {};
+}
+void appendToJournal(const JobRig& rig, const std::string& lines) {
+    const fs::path file = journalFile(rig);
+    TestFolder::write(file, TestFolder::read(file) + lines);
+}
+// A job of one document whose closing outputs could not be written: built, its journal left.
+void leaveJobWithoutOutputs(JobRig& rig) {
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    rig.products.outputs = false;
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              jobs::kResultOutputsFailed);
+    rig.products.outputs = true;
+}
 } // namespace
 
 // A closing output that cannot be written keeps the job from its hand-off and from the
@@ -716,7 +736,9 @@ TEST(JobBuilder, AnInserterFileWholeInTheShareIsNotWrittenAgain) {
     broken.mend();
     rig.products.onInserterFile = nullptr;
     EXPECT_EQ(rig.builder->resumeJobs(), 1u);
-    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 1u);
+    // The share's copy is not made again; the production logs' copy, whose line is missing, is.
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD"), 2u);
+    EXPECT_EQ(callsStarting(rig, "i40ExpQUAD log only"), 1u);
     EXPECT_EQ(callsStarting(rig, "i40FinishQUAD jaf\\job.jaf"), 1u);
     EXPECT_EQ(rig.products.inserterFiles, 1u);
     EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
@@ -819,12 +841,7 @@ TEST(JobBuilder, ADocumentTakenBackLeavesNoRow) {
 // and mail come once.
 TEST(JobBuilder, AJournalThatCannotBeRemovedIsMarkedDoneAndNotTakenUpAgain) {
     JobRig rig;
-    rig.addDocument(JobRig::Doc());
-    rig.catalogue->updateLIST();
-    rig.products.outputs = false;
-    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
-              jobs::kResultOutputsFailed);
-    rig.products.outputs = true;
+    leaveJobWithoutOutputs(rig);
     const fs::path folder = rig.fx.dir / "____lavori";
     const fs::path journal = fs::directory_iterator(folder)->path();
     if (std::system(("chattr +a '" + journal.string() + "' 2>/dev/null").c_str()) != 0)
@@ -843,6 +860,172 @@ TEST(JobBuilder, AJournalThatCannotBeRemovedIsMarkedDoneAndNotTakenUpAgain) {
     EXPECT_EQ(rig.products.handedOff, 1u);
     EXPECT_EQ(rig.logContaining(" non rimosso (").size(), 1u);
     EXPECT_EQ(mailsOf(rig, "[JOB MAKER] LAVORO INTERROTTO COMPLETATO"), 1u);
+}
+
+// The resume's log line and mail are a journalled step: begun ("N") before they are given and
+// confirmed ("L") after. A stop between the two leaves them begun: the next resume settles them
+// without giving them again.
+TEST(JobBuilder, AResumeNoticeBegunIsNeverGivenAgain) {
+    struct Case {
+        const char* left; // the notice's lines a stop left
+        size_t notices;
+    };
+    for (const Case c : {Case{"", 1}, Case{"N\n", 0}, Case{"N\nL\n", 0}}) {
+        SCOPED_TRACE(c.left);
+        JobRig rig;
+        leaveJobWithoutOutputs(rig);
+        appendToJournal(rig, c.left);
+        EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+        EXPECT_EQ(rig.products.handedOff, 1u);
+        EXPECT_EQ(rig.logContaining(" completato e inviato (1 documenti)").size(), c.notices);
+        EXPECT_EQ(mailsOf(rig, "[JOB MAKER] LAVORO INTERROTTO COMPLETATO"), c.notices);
+        EXPECT_FALSE(journalLeft(rig));
+    }
+}
+
+// The notice of a registration cut short ("da verificare") is a journalled step too: begun
+// ("V") before its line and mail, given ("v") after; begun once, it is never given again.
+TEST(JobBuilder, ARegistrationNoticeBegunIsNeverGivenAgain) {
+    struct Case {
+        const char* left;
+        size_t notices;
+    };
+    for (const Case c : {Case{"", 1}, Case{"V\n", 0}, Case{"V\nv\n", 0}}) {
+        SCOPED_TRACE(c.left);
+        JobRig rig;
+        rig.host.test = false;
+        rig.addDocument(JobRig::Doc());
+        rig.catalogue->updateLIST();
+        JournalBreak broken{rig, {}};
+        rig.products.onCall = [&](const std::string& call) {
+            if (call.rfind("jsonSTAMPA", 0) == 0 && broken.file.empty())
+                broken.breakIt();
+        };
+        EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                  jobs::kResultJournal);
+        broken.mend();
+        rig.products.onCall = nullptr;
+        appendToJournal(rig, c.left);
+        EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+        EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
+        EXPECT_EQ(rig.logContaining("da verificare (commessa").size(), c.notices);
+        EXPECT_EQ(mailsOf(rig, "[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE"), c.notices);
+        EXPECT_FALSE(journalLeft(rig));
+    }
+}
+
+// The inserter file's copy among the production logs is journalled like the share's ("Q" once
+// whole under its scratch name): a stop after either leaves each copy to take its name, and
+// only a copy whose line is missing is made again.
+TEST(JobBuilder, TheInserterFilesLogCopyIsJournalledLikeTheShares) {
+    struct Case {
+        bool breakAfterLog; // the journal stops after the log copy (else after the share's)
+        size_t logOnly, finishedLog;
+    };
+    for (const Case c : {Case{false, 1, 0}, Case{true, 0, 1}}) {
+        SCOPED_TRACE(c.breakAfterLog);
+        JobRig rig;
+        rig.host.test = false;
+        rig.products.logCopies = true;
+        rig.addDocument(JobRig::Doc());
+        rig.catalogue->updateLIST();
+        JournalBreak broken{rig, {}};
+        (c.breakAfterLog ? rig.products.onInserterLog : rig.products.onInserterFile) = [&] {
+            broken.breakIt();
+        };
+        EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                  jobs::kResultJournal);
+        broken.mend();
+        rig.products.onInserterLog = rig.products.onInserterFile = nullptr;
+        EXPECT_EQ(rig.builder->resumeJobs(), 1u);
+        EXPECT_EQ(rig.products.inserterFiles, 1u);
+        EXPECT_EQ(rig.products.inserterLogs, 1u);
+        EXPECT_EQ(callsStarting(rig, "i40ExpQUAD log only"), c.logOnly);
+        EXPECT_EQ(callsStarting(rig, "i40FinishQUAD jaf\\job.jaf"), 1u);
+        EXPECT_EQ(callsStarting(rig, "i40FinishQUAD log\\job.jaf"), c.finishedLog);
+        EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
+        EXPECT_FALSE(journalLeft(rig));
+    }
+}
+
+// A finished job whose journal takes no line and cannot be removed is said as not removed once
+// by each start-up (however many runs find it), never as an interrupted job completed, and
+// gets no mail.
+TEST(JobBuilder, AJournalNeitherWritableNorRemovableIsSaidOncePerStartUp) {
+    JobRig rig;
+    leaveJobWithoutOutputs(rig);
+    // Every step done (the copy handed off) as a stop right before the notice leaves it.
+    appendToJournal(rig, "C\nS\thot\\\\\nK\thot\\\\\nX\n");
+    const fs::path journal = journalFile(rig);
+    if (std::system(("chattr +i '" + journal.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no immutable files here";
+    struct Mutable {
+        fs::path f;
+        ~Mutable() { (void)std::system(("chattr -i '" + f.string() + "'").c_str()); }
+    } restore{journal};
+    rig.builder->resumeJobs();
+    rig.builder->beginRun();
+    rig.builder->resumeJobs();
+    EXPECT_EQ(rig.logContaining(" non rimosso (").size(), 1u);
+    rig.build(nullptr); // the next start-up
+    rig.builder->resumeJobs();
+    EXPECT_EQ(rig.logContaining(" non rimosso (").size(), 2u);
+    EXPECT_EQ(rig.logContaining("lavoro interrotto").size(), 0u);
+    EXPECT_EQ(mailsOf(rig, "[JOB MAKER] LAVORO INTERROTTO COMPLETATO"), 0u);
+    EXPECT_EQ(rig.products.handedOff, 0u);
+}
+
+// The journal comes before the job's own folders: a journal that cannot be written leaves no
+// job folder and no backup job folder behind, and the next job takes the same name.
+TEST(JobBuilder, AJobWhoseJournalIsRefusedMakesNoFolder) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    TestFolder::write(rig.fx.dir / "____lavori", "not a folder");
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultJournal);
+    const std::string name = rig.builder->summary().jobName;
+    ASSERT_FALSE(name.empty());
+    for (const fs::path& root : {rig.wDrive, rig.intakeDir / "_backup"})
+        for (auto it = fs::recursive_directory_iterator(root);
+             it != fs::recursive_directory_iterator(); ++it)
+            EXPECT_NE(it->path().filename().string(), name) << it->path();
+    fs::remove(rig.fx.dir / "____lavori");
+    EXPECT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultDone);
+    EXPECT_EQ(rig.builder->summary().jobName, name);
+}
+
+// At start-up the leftovers of the server's replacing writes go from the folders it writes, one
+// log line each: the intake (only the forms the server's own writes take there), the program
+// folder and the hot folder; a run's resume leaves those folders alone.
+TEST(JobBuilder, StartUpRemovesTheLeftoversOfReplacingWrites) {
+    JobRig rig;
+    const fs::path hot = rig.jDrive / "hot";
+    const std::vector<fs::path> gone = {rig.intakeDir / "~C1.002.Ab3dE9.part",
+                                        rig.intakeDir / "C1.001.Zz9y8X",
+                                        rig.intakeDir / "~lettera.pdf.part",
+                                        rig.fx.dir / "~VornSERVER_ZIRA.ini.q1W2e3.part",
+                                        rig.fx.dir / "VornSERVER_ZIRA.ini.q1W2e3",
+                                        hot / "~2025-12-16_x.part",
+                                        rig.fx.dir / "____trk_DB" / "~RISERVATI.dat.DS34Tn.part"};
+    const std::vector<fs::path> kept = {rig.intakeDir / "lettera.txt.part", // a peer's upload
+                                        rig.intakeDir / "C1.002",
+                                        rig.fx.dir / "VornSERVER_ZIRA.ini"};
+    for (const fs::path& f : gone)
+        TestFolder::write(f, "cut short");
+    for (const fs::path& f : kept)
+        if (!fs::exists(f))
+            TestFolder::write(f, "whole");
+    rig.builder->resumeJobs();
+    for (const fs::path& f : gone)
+        EXPECT_TRUE(fs::exists(f)) << f;
+    rig.builder->resumeJobs(true);
+    for (const fs::path& f : gone)
+        EXPECT_FALSE(fs::exists(f)) << f;
+    for (const fs::path& f : kept)
+        EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(rig.logContaining("file temporaneo rimosso").size(), gone.size());
+    rig.builder->resumeJobs(true);
+    EXPECT_EQ(rig.logContaining("file temporaneo rimosso").size(), gone.size());
 }
 
 } // namespace vorn::test

@@ -166,17 +166,19 @@ TEST(JobJournal, PendingJournalsComeOldestJobFirst) {
 }
 
 // A stop during a journal's first writing leaves its temporary file beside it, never renamed:
-// its job had not begun. Start-up removes such files and nothing else.
+// its job had not begun. Start-up removes such files (this version's and an earlier one's form)
+// and nothing else.
 TEST(JobJournal, TheTemporaryFileOfAnUnbegunJournalIsRemoved) {
     JournalRig r;
     const std::string journal = jobs::journalPath(r.peRC, "SM", "20251216_0710_00000000_OXEL");
     ASSERT_TRUE(jobs::createJournal(r.files, journal, sampleJob()));
     const std::string folder = journal.substr(0, journal.find_last_of("\\/") + 1);
-    for (const char* name : {"AR_20251216_0705_00000000_NORV.lavoro.Ab3dE9", // left by a stop
-                             "AR_20251216_0705_00000000_NORV.lavoro.bak",    // someone's copy
+    for (const char* name : {"AR_20251216_0705_00000000_NORV.lavoro.Ab3dE9", // an earlier version's
+                             "~JO_20251216_0702_00000000_JOLB.lavoro.Xy7wV5.part", // left by a stop
+                             "AR_20251216_0705_00000000_NORV.lavoro.bak",          // someone's copy
                              "AR_20251216_0705_00000000_NORV.lavoro.Ab3dE9x", "note.txt"})
         ASSERT_TRUE(r.files.writeAll(folder + name, "JOB\t1\n"));
-    EXPECT_EQ(jobs::dropUnbegunJournals(r.files, r.peRC), 1u);
+    EXPECT_EQ(r.files.removeUnfinishedReplacements(folder, "*.lavoro").size(), 2u);
     std::vector<std::string> left;
     for (const auto& f : r.files.list(folder, "*", platform::FileLayer::Kind::Files))
         left.push_back(f.name);

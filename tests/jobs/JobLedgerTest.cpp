@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace vorn;
 using vorn::test::TestFolder;
@@ -59,7 +60,11 @@ TEST(JobLedger, WhatANewLedgerHoldsIsWhatATakenUpOneReadsBack) {
     ASSERT_TRUE(ledger->copied("J_1\\"));
     ASSERT_TRUE(ledger->sent());
     ASSERT_TRUE(ledger->inserterFile(false));
+    ASSERT_TRUE(ledger->inserterWhole("L:\\S.jaf"));
+    ASSERT_TRUE(ledger->inserterLog("P:\\i40_Quadient\\S.jaf"));
+    ASSERT_TRUE(ledger->inserterFile(true));
     ASSERT_TRUE(ledger->registration(false));
+    ASSERT_TRUE(ledger->checkNotice(false));
 
     std::optional<jobs::JobLedger> back = jobs::JobLedger::takeUp(r.files, r.path);
     ASSERT_TRUE(back);
@@ -73,8 +78,12 @@ TEST(JobLedger, WhatANewLedgerHoldsIsWhatATakenUpOneReadsBack) {
         EXPECT_EQ(j.documents[1].listingRow, r.document(2).listingRow);
         ASSERT_EQ(j.batchTables.size(), 1u);
         EXPECT_EQ(j.batchTables[0].toolTip, "DCP");
-        EXPECT_TRUE(j.closed && j.sent && j.inserterBegun && j.registrationBegun);
-        EXPECT_FALSE(j.inserterDone || j.registrationDone || j.warned || j.announced);
+        EXPECT_TRUE(j.closed && j.sent && j.inserterBegun && j.inserterDone &&
+                    j.registrationBegun && j.checkBegun);
+        EXPECT_FALSE(j.registrationDone || j.checkGiven || j.warned || j.announceBegun ||
+                     j.announced);
+        EXPECT_EQ(j.inserterWhole, "L:\\S.jaf");
+        EXPECT_EQ(j.inserterLog, "P:\\i40_Quadient\\S.jaf");
         EXPECT_EQ(j.copying, "J_1\\");
         EXPECT_EQ(j.copied, "J_1\\");
     }
@@ -106,4 +115,90 @@ TEST(JobLedger, ALedgerWhoseFolderCannotBeMadeIsNotBegun) {
     // A file where the journals' folder should be.
     TestFolder::write(r.dir.path() / jobs::kJournalFolder, "not a folder");
     EXPECT_FALSE(jobs::JobLedger::begin(r.files, r.path, r.head()));
+}
+
+// The ledger keeps the order of the steps: each line is refused (nothing written, nothing held)
+// before the step it follows and once its own step is recorded; the journal read back holds only
+// the lines taken.
+TEST(JobLedger, ALineOutOfItsOrderOrASecondOneIsRefused) {
+    using L = jobs::JobLedger;
+    struct Step {
+        const char* name;
+        std::function<bool(L&)> write;
+    };
+    const std::vector<Step> steps = {
+        {"closed", [](L& l) { return l.closed(); }},
+        {"copying", [](L& l) { return l.copying("J_1\\"); }},
+        {"copied", [](L& l) { return l.copied("J_1\\"); }},
+        {"sent", [](L& l) { return l.sent(); }},
+        {"inserter begun", [](L& l) { return l.inserterFile(false); }},
+        {"inserter whole", [](L& l) { return l.inserterWhole("L:\\S.jaf"); }},
+        {"inserter log", [](L& l) { return l.inserterLog("P:\\S.jaf"); }},
+        {"inserter done", [](L& l) { return l.inserterFile(true); }},
+        {"registration begun", [](L& l) { return l.registration(false); }},
+        {"check begun", [](L& l) { return l.checkNotice(false); }},
+        {"check given", [](L& l) { return l.checkNotice(true); }},
+        {"registration done", [](L& l) { return l.registration(true); }},
+        {"announce begun", [](L& l) { return l.announced(false); }},
+        {"announce given", [](L& l) { return l.announced(true); }},
+    };
+    LedgerRig r;
+    std::optional<L> ledger = L::begin(r.files, r.path, r.head());
+    ASSERT_TRUE(ledger);
+    ASSERT_TRUE(ledger->document(r.document(1)));
+    // The same document twice is a second line of a step done.
+    EXPECT_FALSE(ledger->document(r.document(1)));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string before = TestFolder::read(*r.files.native(r.path));
+        // The step after this one is refused before it (but for the two that may also follow
+        // the step before it), and so is the last; the journal stays as it was.
+        const std::string next = i + 1 < steps.size() ? steps[i + 1].name : "";
+        if (!next.empty() && next != "inserter log" && next != "inserter done") {
+            EXPECT_FALSE(steps[i + 1].write(*ledger)) << next << " before " << steps[i].name;
+        }
+        if (i + 1 < steps.size()) {
+            EXPECT_FALSE(steps.back().write(*ledger)) << "the last before " << steps[i].name;
+        }
+        EXPECT_EQ(TestFolder::read(*r.files.native(r.path)), before) << steps[i].name;
+        EXPECT_TRUE(steps[i].write(*ledger)) << steps[i].name;
+        // A copy into the hot folder cut short is begun again; every other step is done once.
+        if (steps[i].name != std::string("copying")) {
+            EXPECT_FALSE(steps[i].write(*ledger)) << "a second " << steps[i].name;
+        }
+    }
+    // Nothing of a job that is closed takes a document any more.
+    EXPECT_FALSE(ledger->document(r.document(2)));
+    EXPECT_FALSE(ledger->batchTables({"lvwCAR8", "OXEL", "DCP", {}}));
+    std::optional<L> back = L::takeUp(r.files, r.path);
+    ASSERT_TRUE(back);
+    const jobs::JobJournal& j = back->record();
+    EXPECT_EQ(j.documents.size(), 1u);
+    EXPECT_TRUE(j.inserterDone && j.checkGiven && j.registrationDone && j.announced);
+    EXPECT_EQ(j.inserterLog, "P:\\S.jaf");
+    const std::string text = TestFolder::read(*r.files.native(r.path));
+    for (const char* line : {"\nN\n", "\nL\n", "\nV\n", "\nv\n", "\nQ\tP:\\\\S.jaf\n"}) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        EXPECT_EQ(n, 1u) << line;
+    }
+}
+
+// In test mode the inserter file and the registration are no steps of the job: a resumed job's
+// notice follows the hand-off.
+TEST(JobLedger, InTestModeTheNoticeFollowsTheHandOff) {
+    LedgerRig r;
+    jobs::JobJournal head = r.head();
+    head.testMode = true;
+    std::optional<jobs::JobLedger> ledger = jobs::JobLedger::begin(r.files, r.path, head);
+    ASSERT_TRUE(ledger);
+    ASSERT_TRUE(ledger->closed());
+    EXPECT_FALSE(ledger->announced(false));
+    EXPECT_FALSE(ledger->sent()); // no copy recorded whole yet
+    ASSERT_TRUE(ledger->copying("J_1\\") && ledger->copied("J_1\\"));
+    ASSERT_TRUE(ledger->sent());
+    EXPECT_FALSE(ledger->inserterFile(false));
+    EXPECT_FALSE(ledger->registration(false));
+    EXPECT_TRUE(ledger->announced(false));
+    EXPECT_TRUE(ledger->announced(true));
 }

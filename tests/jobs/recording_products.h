@@ -30,6 +30,11 @@ public:
     std::function<void()> onSent, onInserterFile; // once the copy or the file took its name
     size_t handedOff = 0;                         // hand-offs whose copy took its name
     size_t inserterFiles = 0; // inserter files that took their name in the share
+    // With `logCopies` the drop also makes the copy among the production logs (`inserterLogs`
+    // counts them; `onInserterLog` runs once one took its name).
+    bool logCopies = false;
+    size_t inserterLogs = 0;
+    std::function<void()> onInserterLog;
     void record(std::string call) {
         calls.push_back(call);
         if (onCall)
@@ -111,12 +116,17 @@ public:
         record("I40nomeJAF " + order);
         return "JAF_" + order;
     }
-    void i40ExpQUAD(const std::function<bool(const std::string&)>& whole) override {
-        record("i40ExpQUAD");
-        if (!whole || whole("jaf\\job.jaf")) {
+    void i40ExpQUAD(const backoffice::JafDrop& drop) override {
+        record(std::string("i40ExpQUAD") + (drop.share ? "" : " log only"));
+        if (drop.share && (!drop.shareWhole || drop.shareWhole("jaf\\job.jaf"))) {
             ++inserterFiles;
             if (onInserterFile)
                 onInserterFile();
+        }
+        if (drop.log && logCopies && (!drop.logWhole || drop.logWhole("log\\job.jaf"))) {
+            ++inserterLogs;
+            if (onInserterLog)
+                onInserterLog();
         }
     }
     void i40FinishQUAD(const std::string& drop) override { record("i40FinishQUAD " + drop); }

@@ -412,3 +412,32 @@ TEST(FileLayer, ReplaceIsWholeKeepsTheModeAndLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(entries, 4u); // Sub Dir, pool.dat, secret.ini, in the way
 }
+
+// The scratch names of the replacing writes, which no consumer takes and the start-up removes:
+// replace()'s "~" + name + six characters + ".part", ReplacingFile's name + ".part" and "~" +
+// name + ".part", and (where the pattern names the files) the form of earlier versions. In a
+// folder that others write too (`markedOnly`), a name + ".part" is a peer's and stays.
+TEST(FileLayer, ReplacementScratchNamesAreTheServersOwnForms) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool markedOnly, scratch;
+    };
+    for (const Case& c :
+         {Case{"~C1.002.Ab3dE9.part", "*.002", true, true},
+          Case{"~C1.002.Ab3dE9.PART", "*.002", true, true},
+          Case{"~C1.002.Ab3dE9.part", "*.txt", true, false},
+          Case{"C1.002.Ab3dE9", "*.002", true, true},     // earlier versions
+          Case{"C1.002.Ab3dE9", "*", false, false},       // no pattern: unknown
+          Case{"C1.002.Ab-dE9", "*.002", false, false},   // not six characters
+          Case{"lettera.txt.part", "*.txt", false, true}, // ReplacingFile's
+          Case{"lettera.txt.part", "*.txt", true, false}, // ... or a peer's
+          Case{"~out.pdf.part", "*.pdf", true, true},     // the print products'
+          Case{"S1.jaf.part", "*.jaf", false, true},      // the inserter file's
+          Case{"~VornSERVER_ZIRA.ini.x1Y2z3.part", "*", false, true},
+          Case{"VornSERVER_ZIRA.ini", "*.ini", false, false}, Case{"C1.002", "*.002", false, false},
+          Case{".part", "*", false, false}, Case{"~.part", "*", true, false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileLayer::isReplacementScratch(c.name, c.pattern, c.markedOnly), c.scratch);
+    }
+}
