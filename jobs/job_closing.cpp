@@ -9,6 +9,7 @@
 #include "platform/file_layer.h"
 #include "platform/replacing_file.h"
 #include "platform/vb_text.h"
+#include "records/receipt.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings.h"
@@ -201,7 +202,11 @@ void JobClosing::removeLeftovers() {
          svc_.files().list(svc_.peRC(), "____*", platform::FileLayer::Kind::Folders))
         for (const char* pattern : {"*", "*.dat"})
             shell::removeCutShortWrites(svc_, svc_.peRC() + f.name, {pattern});
-    for (const char* pattern : {"*.001", "*.002", "*.003", "*.txt", "*.pdf"})
+    using records::ReceiptKind;
+    for (const std::string& pattern : {records::receiptPattern(ReceiptKind::TakenOver),
+                                       records::receiptPattern(ReceiptKind::Posted),
+                                       records::receiptPattern(ReceiptKind::Outcome),
+                                       std::string("*.txt"), std::string("*.pdf")})
         shell::removeCutShortWrites(svc_, settings_.general.pathFTP, {pattern, false, true});
     // Print production writes in the hot folder too: only the server's marked forms go.
     shell::removeCutShortWrites(svc_, settings_.general.jobPATH, {"*", false, true});
