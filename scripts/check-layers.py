@@ -124,6 +124,9 @@ def main():
             elif rel in allowed and target not in allowed:
                 faults.append(f"{where}: a header the engines use includes only the others of "
                               "that list")
+    if checked == 0:
+        print(f"check-layers: no include found below {root}: nothing checked")
+        return 2
     for fault in faults:
         print(fault)
     print(f"check-layers: {checked} includes checked, {len(faults)} against the layer order")
