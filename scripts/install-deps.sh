@@ -44,9 +44,14 @@ if [ ! -e /usr/sbin/policy-rc.d ]; then
   printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d; chmod 755 /usr/sbin/policy-rc.d; POLICY_CREATED=1
 fi
 trap '[ "$POLICY_CREATED" = 1 ] && rm -f /usr/sbin/policy-rc.d' EXIT
-# Nor enable them for the next boot: the services a package enables as it is installed here
-# (ssh, mariadb) are disabled again; those the machine had enabled before stay so.
+# Nor enable them for the next boot: the units of the test servers' packages (ssh, mariadb) that
+# their installation here enabled are disabled again; those the machine had enabled before stay.
+SERVER_PACKAGES=(openssh-server mariadb-server)
 wanted() { find /etc/systemd/system -path '*.wants/*' -type l -printf '%f\n' 2> /dev/null | sort -u; }
+server_units() {
+  dpkg -L "${SERVER_PACKAGES[@]}" 2> /dev/null |
+    sed -nE 's|^/lib/systemd/system/([^/]+\.(service\|socket))$|\1|p' | sort -u
+}
 WANTED_BEFORE=$(wanted)
 # Another apt client (a second suite installing at the same moment) may hold the lists' lock:
 # wait for it as the install below waits for dpkg's.
@@ -56,7 +61,7 @@ until apt-get update -qq -o DPkg::Lock::Timeout=900; do
 done
 apt-get install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 -o DPkg::Lock::Timeout=900 \
   "${PACKAGES[@]}" > /dev/null
-for unit in $(comm -13 <(echo "$WANTED_BEFORE") <(wanted)); do
+for unit in $(comm -13 <(echo "$WANTED_BEFORE") <(wanted) | comm -12 - <(server_units)); do
   deb-systemd-helper disable "$unit" > /dev/null 2>&1 || true
   echo "install-deps: $unit not enabled (a package enabled it as it was installed)"
 done
