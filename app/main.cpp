@@ -8,7 +8,8 @@
 // lines go to the transcript too, as "frmINTRO | line | Splash | "), QT_QPA_PLATFORM=offscreen,
 // VORN_SCREENSHOT, a PNG file into which the main window is grabbed once start-up has ended, and
 // VORN_ACTIONS, the scripted operator's actions (shell/scripted_operator.h), run once start-up
-// has ended.
+// has ended. The runner sets VORN_UNSEEN_DISPLAY on its own virtual display, where a second
+// start's box would be seen by nobody.
 
 #include "app/program.h"
 
