@@ -1,14 +1,15 @@
 // vornserver: the one executable. It reads no command line; its program folder is the folder of
 // the executable. main builds the server on the Qt dialogs (or, with VORN_DIALOGS set, on the
 // scripted answers) and the whole program on it (app/program.h), runs start-up with the Qt
-// window as its view and then the event loop. SIGTERM and SIGINT close the server as a
-// confirmed close.
+// window as its view and then the event loop. SIGTERM, SIGINT and SIGHUP close the server as
+// a confirmed close.
 //
 // Seams for tests and scripts: VORN_DIALOGS and VORN_TRANSCRIPT (scripted boxes; the splash
 // lines go to the transcript too, as "frmINTRO | line | Splash | "), QT_QPA_PLATFORM=offscreen,
 // VORN_SCREENSHOT, a PNG file into which the main window is grabbed once start-up has ended, and
 // VORN_ACTIONS, the scripted operator's actions (shell/scripted_operator.h), run once start-up
-// has ended.
+// has ended. The runner sets VORN_UNSEEN_DISPLAY on its own virtual display, where a second
+// start's box would be seen by nobody.
 
 #include "app/program.h"
 
@@ -136,6 +137,13 @@ int main(int argc, char** argv) {
     vorn::shell::ui::MainWindow& window = program.window();
     vorn::shell::SchedulerSide& scheduling = program.scheduling();
     vorn::app::OfficeWiring& office = program.office();
+    // On a display nobody looks at (the runner's own virtual display) the box of a second start
+    // would wait for ever: the refusal goes to the terminal instead.
+    if (hasEnv("VORN_UNSEEN_DISPLAY") && !server.instanceLock().acquire(server.programFolder())) {
+        std::fputs((vorn::platform::cp1252ToUtf8(vorn::shell::kAlreadyRunning) + "\n").c_str(),
+                   stderr);
+        return vorn::shell::kStartupEndedCode;
+    }
 
     // The system's close request arrives through a pipe, so the shut-down runs in the loop.
     // An operation under way (a scan waiting on a pool server serves the window's events) sees
@@ -176,6 +184,8 @@ int main(int argc, char** argv) {
         sa.sa_flags = SA_RESTART;
         sigaction(SIGTERM, &sa, nullptr);
         sigaction(SIGINT, &sa, nullptr);
+        // A hang-up (the terminal closed, the ssh connection dropped) is a close request too.
+        sigaction(SIGHUP, &sa, nullptr);
     }
 
     // Programs started without waiting (openers, copies) are collected as soon as they end.

@@ -2,7 +2,8 @@
 # VORN_INSTALL_DIR below the prefix unless absolute, holding the program, its runner, the shipped
 # schemas, the settings reference, the systemd unit, and, where the folder has none yet, the demo
 # INI, the sample share table with its share folders and the two SQLite tables start-up needs.
-# A site's own INI, share table and databases are never overwritten. The program folder is
+# A site's own INI, share table and databases are never overwritten, and nothing is written
+# through a link in the program folder: a link at any name the install writes there stops it. The program folder is
 # closed to other accounts, the INI and the databases that the install makes 0600: they hold
 # passwords and recipients' names and addresses.
 #
@@ -21,6 +22,16 @@ set(VORN_UNIT_DIR "/etc/systemd/system" CACHE STRING "Folder the component servi
 set(VORN_SHARE_DIRS "" CACHE STRING
     "Local folders of shares outside the program folder that the unit lets the server write (a list)")
 
+set(_vorn_install_vars "
+    set(VORN_INSTALL_DIR \"${VORN_INSTALL_DIR}\")
+    set(VORN_SERVICE_USER \"${VORN_SERVICE_USER}\")
+    set(VORN_UNIT_DIR \"${VORN_UNIT_DIR}\")
+    set(VORN_SHARE_DIRS \"${VORN_SHARE_DIRS}\")
+    set(VORN_UNIT_TEMPLATE \"${PROJECT_SOURCE_DIR}/app/vornserver.service.in\")
+")
+# First, before anything is written: no name the install writes in the program folder is a link.
+install(CODE "${_vorn_install_vars}")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallNoLinks.cmake)
 install(TARGETS vornserver DESTINATION ${VORN_INSTALL_DIR})
 # The install takes the settings reference from the build folder: building the program writes
 # it too, so a build of the target vornserver alone is enough to install.
@@ -37,14 +48,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/demo/VornSERVER_ZIRA_shares.ini
         DESTINATION ${VORN_INSTALL_DIR}/sample)
 install(FILES ${VORN_SETTINGS_DOC} DESTINATION ${VORN_INSTALL_DIR}/docs)
 
-set(_vorn_install_vars "
-    set(VORN_INSTALL_DIR \"${VORN_INSTALL_DIR}\")
-    set(VORN_SERVICE_USER \"${VORN_SERVICE_USER}\")
-    set(VORN_UNIT_DIR \"${VORN_UNIT_DIR}\")
-    set(VORN_SHARE_DIRS \"${VORN_SHARE_DIRS}\")
-    set(VORN_UNIT_TEMPLATE \"${PROJECT_SOURCE_DIR}/app/vornserver.service.in\")
-")
-install(CODE "${_vorn_install_vars}")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallProgramFolder.cmake)
 install(CODE "${_vorn_install_vars}" COMPONENT service EXCLUDE_FROM_ALL)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallUnit.cmake COMPONENT service EXCLUDE_FROM_ALL)

@@ -9,7 +9,20 @@ cd "$SRC_DIR"
 FORMAT=${CLANG_FORMAT:-clang-format}
 # Written by pdf/tools/gen_font_tables.py (checked by scripts/check-generated.sh).
 GENERATED='^pdf/(font_metrics_data|codepages_data)\.cpp$'
-mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -Ev "$GENERATED")
+# The sources of the checkout: git's list where there is one, else every source below the tree
+# but the build folders (a checkout unpacked from an archive).
+if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+  mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -Ev "$GENERATED")
+else
+  mapfile -t files < <(find . -path './build*' -prune -o -path './.git' -prune -o -type f \
+    \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | grep -Ev "$GENERATED" | sort)
+fi
+# A check over no file checks nothing: that is a failure, never a pass.
+if [ "${#files[@]}" -eq 0 ]; then
+  echo "format: no C++ source found in $SRC_DIR: nothing checked"
+  exit 1
+fi
+command -v "$FORMAT" > /dev/null || { echo "format: $FORMAT is missing (apt-get install clang-format)"; exit 1; }
 if [ "${1:-}" = "--fix" ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 50 -P "$(nproc)" "$FORMAT" -i
   exit 0

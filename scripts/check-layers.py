@@ -165,6 +165,9 @@ def main():
                                   + ("" if not rel.startswith(owner) else
                                      ", in a public header: move it below a detail/ folder"))
                     break
+    if checked == 0:
+        print(f"check-layers: no include found below {root}: nothing checked")
+        return 2
     for fault in faults:
         print(fault)
     print(f"check-layers: {checked} includes checked, {len(faults)} against the layer order")

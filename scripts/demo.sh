@@ -20,6 +20,19 @@ say "building vornserver (the first time about 20 minutes of compiler time: a fe
 cmake --build "$BUILD" -j"$(nproc)" --target vornserver
 say "making the demo program folder $RUN"
 mkdir -p "$RUN"
+# A server of an earlier demo may still run there (its program cannot be replaced meanwhile).
+RUN_REAL=$(cd "$RUN" && pwd -P)
+for exe in /proc/[0-9]*/exe; do
+  case "$(readlink "$exe" 2> /dev/null)" in
+    "$RUN_REAL/vornserver" | "$RUN_REAL/vornserver (deleted)")
+      pid=$(basename "$(dirname "$exe")")
+      say "a server is still running in $RUN (pid $pid): close it from its window" \
+        "(\"&File\" > \"&Esci\") or with \"kill $pid\" (a confirmed close: it writes its" \
+        "closing lines), then start the demo again"
+      exit 1
+      ;;
+  esac
+done
 # The program folder is the folder of the executable: copy it there, with its runner.
 cp "$BUILD/app/vornserver" "$RUN/"
 cp "$SRC_DIR/scripts/vornserver-run.sh" "$RUN/vornserver-run"

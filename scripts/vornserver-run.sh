@@ -10,10 +10,15 @@
 # A small window manager (openbox) runs on it, so that boxes have a title bar, can be moved and
 # take the focus; on a display that was given nothing of this changes.
 #
-# The server and the virtual display run in sessions of their own, so a Ctrl-C in the terminal
-# reaches this script alone: SIGINT and SIGTERM are passed to the server as SIGTERM (its
-# confirmed close), the script waits for the server's end, then stops the virtual display and
-# exits with the server's exit code.
+# The server and the virtual display run in sessions of their own, so a Ctrl-C in the terminal,
+# or the hang-up of a terminal closed or an ssh connection dropped, reaches this script alone:
+# SIGINT, SIGTERM and SIGHUP are passed to the server as SIGTERM (its confirmed close), the script
+# waits for the server's end, then stops the virtual display and exits with the server's exit
+# code. One that comes while the display is starting stops the display and ends the script.
+#
+# On a virtual display of its own nobody sees the server's boxes: the server is told so
+# (VORN_UNSEEN_DISPLAY), and a second start in a program folder whose server runs says
+# "Applicazione già attiva." on stderr and ends (exit 1) instead of showing its box there.
 set -u
 DIR=$(cd "$(dirname "$0")" && pwd)
 EXE="$DIR/vornserver"
@@ -34,6 +39,21 @@ stopDisplay() {
   [ -n "$STATE" ] && rm -f "$STATE"
   [ -n "$AUTH" ] && rm -f "$AUTH"
 }
+
+# A close request: passed to the server once it runs; before, what was started of the display is
+# stopped and the script ends.
+SERVER=
+onClose() {
+  if [ -n "$SERVER" ]; then
+    kill -TERM "$SERVER" 2>/dev/null
+  else
+    stopDisplay
+    exit "$1"
+  fi
+}
+trap 'onClose 130' INT
+trap 'onClose 143' TERM
+trap 'onClose 129' HUP
 
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$DIR/.xdg"
@@ -101,11 +121,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
     echo "vornserver-run: the window manager did not start; boxes will have no title bar" >&2
   fi
+  # A display picked with VORN_DISPLAY is looked at (through a VNC server); any other is not.
+  [ -z "${VORN_DISPLAY:-}" ] && export VORN_UNSEEN_DISPLAY=1
 fi
 
 setsid "$EXE" < /dev/null &
 SERVER=$!
-trap 'kill -TERM "$SERVER" 2>/dev/null' INT TERM
 # A trapped signal ends a wait early; wait again until the server itself has ended.
 while :; do
   wait "$SERVER"
@@ -117,6 +138,6 @@ done
 wait "$SERVER" 2>/dev/null
 last=$?
 [ "$last" -ne 127 ] && rc=$last
-trap - INT TERM
+trap - INT TERM HUP
 stopDisplay
 exit "$rc"

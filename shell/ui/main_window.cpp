@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -265,6 +266,13 @@ ListTableModel* MainWindow::modelFor(platform::ListTable& t) {
     models_[&t] = m;
     // A reset follows a change of the list's own properties (its back colour among them).
     connect(m, &QAbstractItemModel::modelReset, this, [this] { queueSync(); });
+    // A reset gives the columns their default widths again, and the horizontal scroll goes
+    // back to the left: the position before the first reset is put back once the list's widths
+    // are (a rebuild of the shown list keeps the columns the operator scrolled to).
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, m] {
+        if (list_->model() == m && keptScroll_ < 0)
+            keptScroll_ = list_->horizontalScrollBar()->value();
+    });
     return m;
 }
 
@@ -362,6 +370,7 @@ void MainWindow::syncList() {
     if (t != shownList_) {
         shownList_ = t;
         list_->setModel(t ? modelFor(*t) : nullptr);
+        keptScroll_ = -1;
     }
     list_->setVisible(t != nullptr);
     if (!t)
@@ -374,6 +383,11 @@ void MainWindow::syncList() {
         list_->setColumnHidden(col, cols[c].width <= 1);
         if (cols[c].width > 1)
             list_->setColumnWidth(col, px(cols[c].width));
+    }
+    if (keptScroll_ >= 0) {
+        list_->doItemsLayout(); // the scroll range of the widths just set
+        list_->horizontalScrollBar()->setValue(keptScroll_);
+        keptScroll_ = -1;
     }
     auto it = state_.headers.find(t->name());
     const bool flat = it != state_.headers.end() && !it->second.buttons;

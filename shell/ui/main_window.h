@@ -95,6 +95,8 @@ private:
     QLabel* tMON_ = nullptr;
     QTableView* list_ = nullptr;
     platform::ListTable* shownList_ = nullptr;
+    // The horizontal scroll of the shown list before a reset, put back by the next sync (-1: none).
+    int keptScroll_ = -1;
     std::map<platform::ListTable*, ListTableModel*> models_;
     QWidget* sBAR_ = nullptr;
     std::array<QLabel*, 13> panels_{};

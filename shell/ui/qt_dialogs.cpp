@@ -6,6 +6,7 @@
 #include "platform/file_layer.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -100,11 +101,18 @@ int QtDialogs::show(QDialog& d, const std::string& title, const std::string& tex
         return QDialog::Rejected;
     transcribe(title, text, kind, "(open)");
     // A message box sizes itself to its text when shown; a spacer across its grid keeps it as
-    // wide as its title. The other boxes take a minimum width.
+    // wide as its title. The input box holds its layout at the layout's own minimum size (it
+    // overrides a minimum width set on it): a spacer in that layout, which its size hint makes,
+    // does the same there. The other boxes take a minimum width.
     const int room = titleRoom(title);
+    auto* input = qobject_cast<QInputDialog*>(&d);
+    if (input)
+        static_cast<void>(input->minimumSizeHint());
     if (auto* grid = qobject_cast<QGridLayout*>(d.layout()); grid && qobject_cast<QMessageBox*>(&d))
         grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto* box = qobject_cast<QBoxLayout*>(d.layout()); box && input)
+        box->addSpacerItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
     else if (d.minimumWidth() < room)
         d.setMinimumWidth(room);
     shown_.push_back(&d);

@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <pwd.h>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +74,12 @@ vorn::platform::ProcessResult x11(const std::vector<std::string>& argv, const st
     r.captureOutput = true;
     r.timeLimit = 30s;
     return ProcessRunner().run(r);
+}
+
+// The command with its stderr into the file (a started process's output is not captured).
+std::vector<std::string> stderrInto(const fs::path& file, std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"sh", "-c", "exec \"$@\" 2>>\"$0\"", file.string()});
+    return argv;
 }
 
 } // namespace
@@ -248,8 +259,51 @@ TEST(Install, AProgramFolderThatStartsAndAUnitSystemdAccepts) {
         return TestFolder::read(prog / "t1.txt").find("frmINTRO |  | Splash | unload") !=
                TestFolder::read(prog / "t1.txt").rfind("frmINTRO |  | Splash | unload");
     }));
-    ::kill(again->pid(), SIGTERM);
-    ASSERT_TRUE(eventually([&] { return again->poll().has_value(); }));
+    // A hang-up (a closed terminal, a dropped ssh connection) is a confirmed close too.
+    ::kill(again->pid(), SIGHUP);
+    std::optional<vorn::platform::ProcessResult> hungUp;
+    ASSERT_TRUE(eventually([&] { return (hungUp = again->poll()).has_value(); }));
+    EXPECT_TRUE(hungUp->exited);
+    EXPECT_EQ(hungUp->exitCode, 0);
+    EXPECT_EQ(count(dailyLog(prog), kEnd), 3u);
+
+    // The runner again, and its terminal closed: the hang-up to its process group closes the
+    // server, the display and its cookie go. While it runs, a second start on a display of its
+    // own, which nobody sees, says so on stderr and ends instead of showing its box there.
+    run.environment.back() = {"VORN_TRANSCRIPT", (prog / "t3.txt").string()};
+    run.argv = stderrInto(prog / "runner.err", run.argv);
+    auto closed = runner.start(run);
+    ASSERT_NE(closed, nullptr);
+    const bool upAgain = eventually([&] {
+        return TestFolder::read(prog / "t3.txt").find("frmINTRO |  | Splash | unload") !=
+               std::string::npos;
+    });
+    if (!upAgain)
+        closed->kill();
+    ASSERT_TRUE(upAgain) << TestFolder::read(prog / "t3.txt");
+    ProcessRequest second = run;
+    second.argv = {(prog / "vornserver-run").string()};
+    second.captureOutput = true;
+    second.environment.back() = {"VORN_TRANSCRIPT", (prog / "t4.txt").string()};
+    second.timeLimit = 60s;
+    const auto twice = runner.run(second);
+    EXPECT_TRUE(twice.exited);
+    EXPECT_EQ(twice.exitCode, 1) << twice.text();
+    EXPECT_NE(twice.text().find("\nApplicazione gi\xC3\xA0 attiva.\n"), std::string::npos)
+        << twice.text();
+    EXPECT_EQ(TestFolder::read(prog / "t4.txt").find("Applicazione"), std::string::npos);
+    ::kill(-closed->pid(), SIGHUP);
+    std::optional<vorn::platform::ProcessResult> gone;
+    ASSERT_TRUE(eventually([&] { return (gone = closed->poll()).has_value(); }));
+    EXPECT_TRUE(gone->exited);
+    const std::string said = TestFolder::read(prog / "runner.err");
+    EXPECT_EQ(gone->exitCode, 0) << said;
+    EXPECT_EQ(count(dailyLog(prog), kEnd), 4u);
+    std::smatch shown;
+    ASSERT_TRUE(std::regex_search(said, shown, std::regex("virtual display :([0-9]+)"))) << said;
+    EXPECT_FALSE(fs::exists("/tmp/.X11-unix/X" + shown[1].str())) << said;
+    for (const auto& e : fs::directory_iterator(prog / "xdg"))
+        EXPECT_NE(e.path().filename().string().rfind("vornserver-display.", 0), 0u) << e.path();
 }
 
 namespace {
@@ -304,6 +358,34 @@ vorn::platform::ProcessResult asAccount(const std::string& account,
     return ProcessRunner().run(r);
 }
 
+// A scratch account and the program folder installed as root for it, below a prefix the
+// account may pass through.
+struct AccountSite {
+    AccountSite() {
+        if (!account.made().succeeded())
+            return;
+        if (const struct passwd* pw = ::getpwnam(account.name().c_str())) {
+            uid = pw->pw_uid;
+            gid = pw->pw_gid;
+        }
+        fs::permissions(prefix.path(),
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        install.argv = {"cmake", "--install", buildDir(), "--prefix", prefix.path().string()};
+        install.environment = {{"VORN_SERVICE_USER", account.name()}};
+        install.captureOutput = true;
+        install.timeLimit = 120s;
+        installed = ProcessRunner().run(install);
+    }
+    fs::path prog() const { return prefix / "vornserver"; }
+
+    ScratchAccount account;
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    TestFolder prefix;
+    ProcessRequest install;
+    vorn::platform::ProcessResult installed;
+};
+
 } // namespace
 
 // Installed as root for a service account: the program, its runner and the unit are root's and
@@ -312,23 +394,15 @@ vorn::platform::ProcessResult asAccount(const std::string& account,
 // accepts; and the server runs there as the account.
 TEST(Install, TheServiceAccountOwnsItsDataButNotItsProgram) {
     ASSERT_EQ(::geteuid(), 0u) << "the install test runs as root (it adds a system account)";
-    ScratchAccount account;
+    AccountSite site;
+    ScratchAccount& account = site.account;
     ASSERT_TRUE(account.made().succeeded()) << account.made().text();
-    const struct passwd* pw = ::getpwnam(account.name().c_str());
-    ASSERT_NE(pw, nullptr);
-    const uid_t uid = pw->pw_uid;
-    const gid_t gid = pw->pw_gid;
-
-    TestFolder prefix;
-    fs::permissions(prefix.path(),
-                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const uid_t uid = site.uid;
+    const gid_t gid = site.gid;
+    const TestFolder& prefix = site.prefix;
+    const ProcessRequest& install = site.install;
+    const auto& installed = site.installed;
     ProcessRunner runner;
-    ProcessRequest install;
-    install.argv = {"cmake", "--install", buildDir(), "--prefix", prefix.path().string()};
-    install.environment = {{"VORN_SERVICE_USER", account.name()}};
-    install.captureOutput = true;
-    install.timeLimit = 120s;
-    const auto installed = runner.run(install);
     ASSERT_TRUE(installed.succeeded()) << installed.text();
     // The plain install leaves the system's unit folder alone; the component writes the unit.
     EXPECT_EQ(installed.text().find(std::string(VORN_UNIT_DIR_TEXT) + "/vornserver.service"),
@@ -456,4 +530,279 @@ TEST(Install, TheServiceAccountOwnsItsDataButNotItsProgram) {
             EXPECT_EQ(ownerOf(e.path()).uid, uid) << e.path();
         }
     }
+}
+
+namespace {
+
+// The system calls of every group systemd knows ("@name" to its members, groups unexpanded).
+std::map<std::string, std::vector<std::string>> syscallGroups(const fs::path& scratch) {
+    // Its standard output alone, through a file: a note on stderr would land amid the list.
+    const fs::path listed = scratch / "syscall-groups.txt";
+    ProcessRequest r;
+    r.argv = {"sh", "-c", "exec systemd-analyze syscall-filter --no-pager >\"$0\" 2>/dev/null",
+              listed.string()};
+    r.timeLimit = 60s;
+    EXPECT_TRUE(ProcessRunner().run(r).succeeded());
+    const std::string listedText = TestFolder::read(listed);
+    std::map<std::string, std::vector<std::string>> groups;
+    std::istringstream lines(listedText);
+    std::string line, group;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("@"))
+            group = line;
+        else if (line.starts_with("    #"))
+            continue; // the group's description
+        else if (line.starts_with("    ") && !group.empty())
+            groups[group].push_back(line.substr(4));
+        else
+            group.clear();
+    }
+    return groups;
+}
+
+void expand(const std::string& name, const std::map<std::string, std::vector<std::string>>& groups,
+            std::set<std::string>& into) {
+    if (!name.starts_with("@")) {
+        into.insert(name);
+        return;
+    }
+    const auto group = groups.find(name);
+    ASSERT_NE(group, groups.end()) << name;
+    for (const std::string& member : group->second)
+        expand(member, groups, into);
+}
+
+// The calls a unit's SystemCallFilter= lines allow, as systemd combines them: the first line is
+// an allow list (the unit's is), each later line adds its calls, or takes them away with "~".
+std::set<std::string> allowedCalls(const std::string& unit, const fs::path& scratch) {
+    const auto groups = syscallGroups(scratch);
+    std::set<std::string> allowed;
+    std::istringstream lines(unit);
+    std::string line;
+    bool first = true;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("SystemCallFilter="))
+            continue;
+        std::string list = line.substr(std::string("SystemCallFilter=").size());
+        const bool deny = list.starts_with("~");
+        if (deny)
+            list.erase(0, 1);
+        EXPECT_FALSE(first && deny) << "the unit's filter is expected to begin with an allow list";
+        first = false;
+        std::set<std::string> calls;
+        std::istringstream names(list);
+        for (std::string name; names >> name;)
+            expand(name, groups, calls);
+        for (const std::string& call : calls) {
+            if (deny)
+                allowed.erase(call);
+            else
+                allowed.insert(call);
+        }
+    }
+    return allowed;
+}
+
+} // namespace
+
+// The unit's own system-call filter over the runner, as systemd applies it (after the account is
+// taken, EPERM for every call it does not allow, in every process the runner starts): the
+// virtual display, its keymap compiler, the window manager and the server all start, and
+// SIGTERM closes them. The filter without the set-id call the display needs stops the display,
+// so a filter that does so fails here.
+TEST(Install, TheUnitsSystemCallFilterLetsTheServerStart) {
+    ASSERT_EQ(::geteuid(), 0u) << "the install test runs as root (it adds a system account)";
+    AccountSite site;
+    ScratchAccount& account = site.account;
+    ASSERT_TRUE(account.made().succeeded()) << account.made().text();
+    const TestFolder& prefix = site.prefix;
+    ProcessRunner runner;
+    ASSERT_TRUE(site.installed.succeeded()) << site.installed.text();
+    const fs::path prog = prefix / "vornserver";
+    const std::string unit = TestFolder::read(prog / "vornserver.service");
+    const std::string setuidLine = "\nSystemCallFilter=setuid\n";
+    ASSERT_NE(unit.find(setuidLine), std::string::npos) << unit;
+    // The filter's runner where the account reaches it (a build folder may lie below /root).
+    const fs::path filter = prefix / "vorn_syscall_filter";
+    fs::copy_file(VORN_SYSCALL_FILTER, filter);
+    std::string withoutSetuid = unit;
+    withoutSetuid.replace(withoutSetuid.find(setuidLine), setuidLine.size(), "\n");
+
+    struct Case {
+        const char* name;
+        std::string unit;
+        bool starts;
+    };
+    int serial = 0;
+    for (const Case& c : {Case{"the unit's filter", unit, true},
+                          Case{"the filter without setuid", withoutSetuid, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::set<std::string> allowed = allowedCalls(c.unit, prefix.path());
+        ASSERT_TRUE(allowed.contains("execve"));
+        EXPECT_FALSE(allowed.contains("setresuid"));
+        EXPECT_FALSE(allowed.contains("chroot"));
+        EXPECT_FALSE(allowed.contains("mount"));
+        EXPECT_EQ(allowed.contains("setuid"), c.starts);
+        std::string list;
+        for (const std::string& call : allowed)
+            list += call + "\n";
+        const fs::path listFile = prefix / ("allowed" + std::to_string(++serial) + ".txt");
+        TestFolder::write(listFile, list);
+
+        const fs::path xdg = prog / ("xdg" + std::to_string(serial));
+        fs::create_directories(xdg);
+        fs::permissions(xdg, fs::perms::owner_all);
+        ::chown(xdg.c_str(), site.uid, site.gid);
+        const fs::path transcript = prog / ("t" + std::to_string(serial) + ".txt");
+        TestFolder::write(prog / "answers.txt", "");
+        ProcessRequest run;
+        run.argv = {"setpriv",
+                    "--reuid=" + account.name(),
+                    "--regid=" + account.name(),
+                    "--clear-groups",
+                    "--",
+                    filter.string(),
+                    listFile.string(),
+                    (prog / "vornserver-run").string()};
+        run.environment = {{"QT_QPA_PLATFORM", ""},
+                           {"DISPLAY", ""},
+                           {"HOME", prog.string()},
+                           {"XDG_RUNTIME_DIR", xdg.string()},
+                           {"VORN_DIALOGS", (prog / "answers.txt").string()},
+                           {"VORN_TRANSCRIPT", transcript.string()},
+                           // The sanitizer build's leak check stops the world with ptrace, which
+                           // no service's filter allows.
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
+        const fs::path said = prefix / ("runner" + std::to_string(serial) + ".err");
+        run.argv = stderrInto(said, run.argv);
+        auto started = runner.start(run);
+        ASSERT_NE(started, nullptr);
+        std::optional<vorn::platform::ProcessResult> end;
+        const bool up = eventually([&] {
+            if (!end)
+                end = started->poll();
+            return end.has_value() ||
+                   TestFolder::read(transcript).find("frmINTRO |  | Splash | unload") !=
+                       std::string::npos;
+        });
+        if (!up)
+            started->kill();
+        ASSERT_TRUE(up);
+        if (c.starts) {
+            ASSERT_FALSE(end.has_value()) << TestFolder::read(said);
+            ::kill(started->pid(), SIGTERM);
+            ASSERT_TRUE(eventually([&] { return (end = started->poll()).has_value(); }));
+            EXPECT_EQ(end->exitCode, 0) << TestFolder::read(said);
+            EXPECT_EQ(count(dailyLog(prog), kEnd), 1u) << TestFolder::read(said);
+        } else {
+            ASSERT_TRUE(end.has_value());
+            EXPECT_EQ(end->exitCode, 1) << TestFolder::read(said);
+            EXPECT_NE(
+                TestFolder::read(said).find("vornserver-run: the virtual display did not start"),
+                std::string::npos)
+                << TestFolder::read(said);
+        }
+        // The runner took its cookie away.
+        for (const auto& e : fs::directory_iterator(xdg))
+            EXPECT_NE(e.path().filename().string().rfind("vornserver-display.", 0), 0u) << e.path();
+    }
+}
+
+namespace {
+
+// A text with every run of blanks and line ends as one space (CMake folds its messages).
+std::string oneLine(const std::string& text) {
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// Every entry below a folder with its kind, owner, mode and size: what a write would change.
+std::string treeOf(const fs::path& top) {
+    std::string out;
+    if (!fs::exists(fs::symlink_status(top)))
+        return out;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator();
+         ++it) {
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        out += it->path().string() + " " + std::to_string(st.st_mode) + " " +
+               std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
+               std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0) + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// A reinstall as root over a folder where the account has put a link at a data name (each of
+// them in turn, the names the server makes too), to a name that does not exist or to a folder
+// of root's elsewhere: the install names the link and stops before it writes anything; nothing
+// outside the program folder is made or changed.
+TEST(Install, AReinstallWritesNothingThroughALinkTheAccountPlanted) {
+    ASSERT_EQ(::geteuid(), 0u) << "the install test runs as root (it adds a system account)";
+    AccountSite site;
+    ScratchAccount& account = site.account;
+    ASSERT_TRUE(account.made().succeeded()) << account.made().text();
+    const TestFolder& prefix = site.prefix;
+    const fs::path outside = prefix / "outside";
+    fs::create_directories(outside / "existing");
+    TestFolder::write(outside / "existing" / "f", "root's");
+    ProcessRunner runner;
+    const ProcessRequest& install = site.install;
+    ASSERT_TRUE(site.installed.succeeded()) << site.installed.text();
+    const fs::path prog = prefix / "vornserver";
+
+    // Every name the account owns there, and those the server makes later.
+    std::vector<fs::path> names;
+    for (auto it = fs::recursive_directory_iterator(prog); it != fs::recursive_directory_iterator();
+         ++it) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && st.st_uid == site.uid)
+            names.push_back(fs::relative(it->path(), prog));
+    }
+    for (const char* made :
+         {"2025-01-01_VornServer_ZIRA.log", "____trk_PARTNER_ZI", "VornSERVER_ZIRA_known_hosts"})
+        names.emplace_back(made);
+    for (const char* data :
+         {"VornSERVER_ZIRA.ini", "VornSERVER_ZIRA_shares.ini", "VornSERVER_ZIRA.mdb", "____db",
+          "____db/OXEL_PT_BaciniDestinazione.mdb", "temp", "shares",
+          "shares/intake/qmz_ftp/tracking"})
+        EXPECT_NE(std::find(names.begin(), names.end(), fs::path(data)), names.end()) << data;
+
+    const std::string before = treeOf(outside);
+    const std::string programBefore = treeOf(prog);
+    int serial = 0;
+    for (const fs::path& name : names) {
+        for (const fs::path& target :
+             {outside / ("planted" + std::to_string(++serial)), outside / "existing"}) {
+            SCOPED_TRACE(name.string() + " -> " + target.string());
+            const fs::path at = prog / name;
+            const fs::path aside = prefix / "aside";
+            const bool had = fs::exists(fs::symlink_status(at));
+            if (had)
+                fs::rename(at, aside);
+            fs::create_symlink(target, at);
+            ::lchown(at.c_str(), site.uid, site.gid);
+            const auto refused = runner.run(install);
+            EXPECT_FALSE(refused.succeeded()) << refused.text();
+            EXPECT_NE(oneLine(refused.text())
+                          .find(at.string() + " is a link (to " + target.string() +
+                                "): the install writes nothing through a link in the program "
+                                "folder and stops here, before it has written anything."),
+                      std::string::npos)
+                << refused.text();
+            EXPECT_EQ(refused.text().find("Installing:"), std::string::npos) << refused.text();
+            EXPECT_EQ(refused.text().find("Up-to-date:"), std::string::npos) << refused.text();
+            EXPECT_EQ(treeOf(outside), before);
+            EXPECT_FALSE(
+                fs::exists(fs::symlink_status(outside / ("planted" + std::to_string(serial)))));
+            fs::remove(at);
+            if (had)
+                fs::rename(aside, at);
+        }
+    }
+    // With the links gone the install goes through again and the folder is as it was.
+    const auto again = runner.run(install);
+    EXPECT_TRUE(again.succeeded()) << again.text();
+    EXPECT_EQ(treeOf(outside), before);
+    EXPECT_EQ(treeOf(prog), programBefore);
 }

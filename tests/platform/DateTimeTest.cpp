@@ -106,9 +106,15 @@ TEST(Clock, ManualClockMovesOnlyWhenTold) {
 
 TEST(Clock, SystemClockReadsLocalTime) {
     vorn::platform::SystemClock c;
-    const time_t before = time(nullptr);
+    // The same clock as the reading: time() reads a coarse clock that may lag it by a tick.
+    auto seconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    const time_t before = seconds();
     const DateTime now = c.now();
-    const time_t after = time(nullptr);
+    const time_t after = seconds();
     tm lb{}, la{};
     localtime_r(&before, &lb);
     localtime_r(&after, &la);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -104,6 +105,25 @@ TEST(Look, EveryBoxKindSpeaksItalianUnderAnEnglishLocale) {
         EXPECT_FALSE(c.contains("Cancel") || c.contains("Choose") || c.contains("Open"))
             << c.toStdString();
     QLocale::setDefault(before);
+}
+
+// The input box is as wide as its whole title in the window font's bold, with room for the title
+// bar's buttons, however short its prompt and its text: the test-mode code box among them.
+TEST(Look, TheInputBoxIsWideEnoughForItsTitle) {
+    shell::ui::QtDialogs dialogs;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const char* title : {"Inserisci la password per la modalit\xE0 di test", "titolo"}) {
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            width = w->width();
+            static_cast<QDialog*>(w)->reject();
+        });
+        EXPECT_EQ(dialogs.inputBox("Password (***):", title, ""), std::nullopt);
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(qs(title)) + 100) << title;
+    }
 }
 
 TEST(Look, QtsOwnTextsAreItalianToo) {

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 
@@ -126,6 +127,39 @@ TEST(Window, HeaderClickSortsTheShownList) {
     EXPECT_EQ(view->model()->index(0, 1).data().toString(), "b.txt");
     emit view->horizontalHeader()->sectionClicked(3);
     EXPECT_EQ(view->model()->index(0, 1).data().toString(), "a.txt");
+}
+
+// A rebuild of the shown list (its rows and columns made again, as every scan does) keeps the
+// columns the operator scrolled to: the horizontal scroll stays where it was.
+TEST(Window, ARebuildOfTheListKeepsItsHorizontalScroll) {
+    WindowSite s;
+    ASSERT_TRUE(s.result.running);
+    auto& t = s.server->services().window().lvwFILE;
+    const std::vector<std::string> headers{
+        "#",   "[FILE] file name", "fac", "file date", "tar",    "cli", "id",
+        "trk", "CAP|BAC",          "CAP", "DATA",      "PAG|PAG"};
+    const std::vector<std::string> row{"1", "b.txt", "3", "07/04/2025", "PT",       "NF",
+                                       "",  "",      "",  "",           "20250407", "0003"};
+    auto rebuild = [&] {
+        t.clear();
+        t.clearColumns();
+        t.setColumns(headers, 2400);
+        t.add(row);
+        QApplication::processEvents();
+    };
+    rebuild();
+    auto* view = s.window->findChild<QTableView*>("lvwFILE");
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the columns are wider than the list";
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    rebuild();
+    EXPECT_EQ(bar->value(), scrolled);
+    // Scrolled back to the left, a rebuild keeps it there.
+    bar->setValue(0);
+    rebuild();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST(Window, TheOperatorClosesTheProgressPanel) {
