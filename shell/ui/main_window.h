@@ -20,6 +20,7 @@ class QAction;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QIdentityProxyModel;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -95,6 +96,7 @@ private:
     QLabel* tMON_ = nullptr;
     QTableView* list_ = nullptr;
     platform::ListTable* shownList_ = nullptr;
+    QIdentityProxyModel* shownModel_ = nullptr; // the shown list's model, as list_ sees it
     std::map<platform::ListTable*, ListTableModel*> models_;
     QWidget* sBAR_ = nullptr;
     std::array<QLabel*, 13> panels_{};
