@@ -243,7 +243,7 @@ struct Rig {
         intake = std::make_unique<jobs::Intake>(*svc, settings, settingsHost, host, *pools, *basins,
                                                 nullptr, dbPools, *catalogue);
     }
-    uint64_t nameReads() const { return svc->paths().folderNames().reads(); }
+    uint64_t nameReads() const { return svc->paths().foldedNames().reads(); }
 };
 
 const char* const kProducts[] = {"_JA_JO_", "_SM_NA_", "_PT_NA_", "_RS_NA_", "_PE_OX_"};

@@ -74,7 +74,7 @@ RunCost runJobs(shell::Server& server) {
     const bench::IoCounts io0 = bench::ioCounts();
     const bench::CpuTimes self0 = bench::processCpuTimes();
     const double tools0 = cpuSeconds(RUSAGE_CHILDREN);
-    const platform::FolderNames& names = server.services().paths().folderNames();
+    const platform::FoldedNames& names = server.services().paths().foldedNames();
     const uint64_t reads0 = names.reads();
     const auto t0 = std::chrono::steady_clock::now();
     server.operations().jobs->jobMakeALL(false);

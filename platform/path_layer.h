@@ -8,7 +8,7 @@
 //  - anything else is a native path as it stands.
 // Names are matched as Windows matches them: when a component does not exist with the
 // letter case given, the folder is searched for a name that differs only in letter case
-// (among its names held once, see folder_names.h, not in a listing per name).
+// (among its names held once, see folded_names.h, not in a listing per name).
 // ".." never climbs above the drive or share it starts in.
 //
 // The share table is the file VornSERVER_ZIRA_shares.ini in the program folder, read with
@@ -18,7 +18,7 @@
 // fixed drive letters ("D:=/srv/d").
 #pragma once
 
-#include "platform/folder_names.h"
+#include "platform/folded_names.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -118,7 +118,7 @@ public:
     static std::string fromNativeName(std::string_view native);
 
     // The folders' names the letter-case look-ups use.
-    const FolderNames& folderNames() const { return *names_; }
+    const FoldedNames& foldedNames() const { return *names_; }
 
 private:
     std::optional<std::filesystem::path> resolveBelow(std::filesystem::path base,
@@ -131,7 +131,7 @@ private:
     std::filesystem::path programFolder_;
     std::vector<ShareEntry> shares_;
     std::vector<DriveBinding> drives_;
-    std::unique_ptr<FolderNames> names_ = std::make_unique<FolderNames>();
+    std::unique_ptr<FoldedNames> names_ = std::make_unique<FoldedNames>();
 };
 
 // --- path texts ---

@@ -68,7 +68,7 @@ TEST(Uptime, ManyScansLeaveNothingBehindAndCostTheSame) {
 
     EventCount count;
     app.installEventFilter(&count);
-    const platform::FolderNames& names = program.server().services().paths().folderNames();
+    const platform::FoldedNames& names = program.server().services().paths().foldedNames();
     // One scan as the refresh runs it, the job lists shown one after another and the whole list
     // again, the way the operator and the automatic scans switch them.
     const auto round = [&] {

@@ -1,4 +1,4 @@
-#include "platform/folder_names.h"
+#include "platform/folded_names.h"
 
 #include "platform/codec.h"
 #include "platform/folder_reader.h"
@@ -138,7 +138,7 @@ struct Folder {
 
 } // namespace
 
-struct FolderNames::State {
+struct FoldedNames::State {
     std::mutex mutex;
     bool useNotices = true;
     int notices = -2; // the inotify descriptor; -2 not opened yet, -1 none to be had
@@ -277,13 +277,13 @@ struct FolderNames::State {
     }
 };
 
-FolderNames::FolderNames(Notices notices) : state_(std::make_unique<State>()) {
+FoldedNames::FoldedNames(Notices notices) : state_(std::make_unique<State>()) {
     state_->useNotices = notices == Notices::Used;
 }
 
-FolderNames::~FolderNames() = default;
+FoldedNames::~FoldedNames() = default;
 
-std::optional<std::string> FolderNames::find(const std::filesystem::path& folder,
+std::optional<std::string> FoldedNames::find(const std::filesystem::path& folder,
                                              std::string_view name) {
     State& s = *state_;
     const std::lock_guard<std::mutex> lock(s.mutex);
@@ -304,17 +304,17 @@ std::optional<std::string> FolderNames::find(const std::filesystem::path& folder
     return it->second.find(name);
 }
 
-uint64_t FolderNames::reads() const {
+uint64_t FoldedNames::reads() const {
     const std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->reads;
 }
 
-size_t FolderNames::held() const {
+size_t FoldedNames::held() const {
     const std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->folders.size();
 }
 
-size_t FolderNames::watched() const {
+size_t FoldedNames::watched() const {
     const std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->byWatch.size();
 }

@@ -1,6 +1,6 @@
 #include "platform/codec.h"
 #include "platform/file_layer.h"
-#include "platform/folder_names.h"
+#include "platform/folded_names.h"
 #include "platform/path_layer.h"
 #include "platform/vb_text.h"
 
@@ -91,12 +91,12 @@ struct Site {
 
 // Every look-up answers what a reading of the folder answers, after each change the server
 // makes and each one others make behind its back; with change notices the folder is read once.
-TEST(FolderNames, AnswersAsAReadingOfTheFolderWithOneReading) {
+TEST(FoldedNames, AnswersAsAReadingOfTheFolderWithOneReading) {
     Site s;
     PathLayer paths(s.dir.path());
     paths.bindFixedDrive('X', s.x);
     FileLayer files(paths);
-    const FolderNames& names = paths.folderNames();
+    const FoldedNames& names = paths.foldedNames();
     for (const Step& step : steps()) {
         step.act(s.x, files);
         for (const char* asked : kAsked) {
@@ -117,9 +117,9 @@ TEST(FolderNames, AnswersAsAReadingOfTheFolderWithOneReading) {
 
 // Without change notices the names are kept only while the folder's times stay those of a
 // settled folder: every answer stays exact, and a folder left alone is not read again.
-TEST(FolderNames, WithoutNoticesTheFolderTimesDecide) {
+TEST(FoldedNames, WithoutNoticesTheFolderTimesDecide) {
     Site s;
-    FolderNames names(FolderNames::Notices::Unused);
+    FoldedNames names(FoldedNames::Notices::Unused);
     PathLayer paths(s.dir.path());
     paths.bindFixedDrive('X', s.x);
     FileLayer files(paths);
@@ -142,9 +142,9 @@ TEST(FolderNames, WithoutNoticesTheFolderTimesDecide) {
 
 // A folder replaced at its path, and more changes than the kernel queues notices for: what was
 // held is given up and the folder read again, never answered from.
-TEST(FolderNames, AReplacedFolderAndLostNoticesAreReadAgain) {
+TEST(FoldedNames, AReplacedFolderAndLostNoticesAreReadAgain) {
     Site s;
-    FolderNames names;
+    FoldedNames names;
     EXPECT_EQ(names.find(s.x, "doc.pdf"), "Doc.PDF");
     fs::rename(s.x, s.dir / "old");
     fs::create_directories(s.x);
@@ -170,16 +170,16 @@ TEST(FolderNames, AReplacedFolderAndLostNoticesAreReadAgain) {
 }
 
 // At most kMaxFolders folders are held, each with its change notices.
-TEST(FolderNames, HoldsABoundedNumberOfFolders) {
+TEST(FoldedNames, HoldsABoundedNumberOfFolders) {
     TestFolder dir;
-    FolderNames names;
-    for (size_t i = 0; i < FolderNames::kMaxFolders + 10; ++i) {
+    FoldedNames names;
+    for (size_t i = 0; i < FoldedNames::kMaxFolders + 10; ++i) {
         const fs::path d = dir / ("d" + std::to_string(i));
         fs::create_directories(d);
         touch(d / "Name.txt");
         EXPECT_EQ(names.find(d, "NAME.TXT"), "Name.txt");
     }
-    EXPECT_EQ(names.held(), FolderNames::kMaxFolders);
-    EXPECT_EQ(names.watched(), FolderNames::kMaxFolders);
+    EXPECT_EQ(names.held(), FoldedNames::kMaxFolders);
+    EXPECT_EQ(names.watched(), FoldedNames::kMaxFolders);
     EXPECT_FALSE(names.find(dir / "missing", "x"));
 }

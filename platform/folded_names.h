@@ -29,15 +29,15 @@
 
 namespace vorn::platform {
 
-class FolderNames {
+class FoldedNames {
 public:
     static constexpr size_t kMaxFolders = 64;
     enum class Notices { Used, Unused }; // Unused: the modification times alone (tests)
 
-    explicit FolderNames(Notices notices = Notices::Used);
-    ~FolderNames();
-    FolderNames(const FolderNames&) = delete;
-    FolderNames& operator=(const FolderNames&) = delete;
+    explicit FoldedNames(Notices notices = Notices::Used);
+    ~FoldedNames();
+    FoldedNames(const FoldedNames&) = delete;
+    FoldedNames& operator=(const FoldedNames&) = delete;
 
     // The native name (UTF-8) in the folder that is `name` (Windows-1252) with letter case
     // ignored, the least of them in byte order when several are; nullopt when none is or the
