@@ -9,7 +9,8 @@
 //    simulated days (default 7) of 500 rounds each (a scan and the four list switches the
 //    operator and the scans make), then the scan's CPU again; beside it what the window holds
 //    (receivers of the lists' signals, timers, objects), fresh and aged.
-// Prints "name value" lines; the last one is failures (the run's outputs read back and checked).
+// N = 0 runs the uptime part alone. Prints "name value" lines; the last one is failures (the run's
+// outputs read back and checked).
 #include "app/program.h"
 #include "bench/job_site.h"
 #include "shell/ui/qt_dialogs.h"
@@ -117,21 +118,22 @@ int uptime(int days) {
     if (!s.make(kWaiting))
         return 1;
     shell::IntakeOperations& intake = *s.program->server().operations().intake;
-    // The median CPU of five refresh scans, in milliseconds.
+    // The least and the median CPU of eleven refresh scans, in milliseconds (the least is the
+    // steadier figure on a machine shared with other work).
     const auto scanCpu = [&] {
         std::vector<double> ms;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 11; ++i) {
             const double c0 = cpuNow();
             intake.leggiNEWMAIL();
             QApplication::processEvents();
             ms.push_back((cpuNow() - c0) * 1000);
         }
         std::sort(ms.begin(), ms.end());
-        return ms[2];
+        return std::make_pair(ms.front(), ms[ms.size() / 2]);
     };
     intake.leggiNEWMAIL();
     const size_t listed = s.program->server().services().window().lvwFILE.count();
-    const double fresh = scanCpu();
+    const auto fresh = scanCpu();
     const test::WindowFootprint f0 = test::windowFootprint();
     for (int d = 0; d < days; ++d)
         for (int r = 0; r < kRoundsPerDay; ++r) {
@@ -141,12 +143,14 @@ int uptime(int days) {
                 intake.jobMOSTRA(job);
             QApplication::processEvents();
         }
-    const double aged = scanCpu();
+    const auto aged = scanCpu();
     const test::WindowFootprint f1 = test::windowFootprint();
     std::printf("uptime_listed %zu\n", listed);
     std::printf("uptime_days %d\n", days);
-    std::printf("uptime_scan_cpu_ms_fresh %.1f\n", fresh);
-    std::printf("uptime_scan_cpu_ms_aged %.1f\n", aged);
+    std::printf("uptime_scan_cpu_ms_fresh_min %.1f\n", fresh.first);
+    std::printf("uptime_scan_cpu_ms_fresh_median %.1f\n", fresh.second);
+    std::printf("uptime_scan_cpu_ms_aged_min %.1f\n", aged.first);
+    std::printf("uptime_scan_cpu_ms_aged_median %.1f\n", aged.second);
     std::printf("uptime_receivers_fresh %d\n", f0.receivers);
     std::printf("uptime_receivers_aged %d\n", f1.receivers);
     std::printf("uptime_timers_fresh %d\n", f0.timers);
@@ -187,8 +191,10 @@ int main(int argc, char** argv) {
     const int saved = dup(STDOUT_FILENO);
     dup2(fds[1], STDOUT_FILENO);
     int failures = 0;
-    failures += inChild([&] { return jobRun(documents, false); }) != 0;
-    failures += inChild([&] { return jobRun(documents, true); }) != 0;
+    if (documents > 0) {
+        failures += inChild([&] { return jobRun(documents, false); }) != 0;
+        failures += inChild([&] { return jobRun(documents, true); }) != 0;
+    }
     failures += inChild([&] { return uptime(days); }) != 0;
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
