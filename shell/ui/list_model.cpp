@@ -111,7 +111,7 @@ void ListTableModel::reset() {
 }
 
 FollowedListModel::FollowedListModel(platform::ListTable& table, int intervalMs, QObject* parent)
-    : QAbstractListModel(parent), table_(table) {
+    : QAbstractListModel(parent), table_(table), timer_(this) {
     timer_.setSingleShot(true);
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] { showNow(); });

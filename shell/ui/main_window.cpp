@@ -55,7 +55,8 @@ void accent(QLabel* l) {
 } // namespace
 
 MainWindow::MainWindow(Server& server, QtDialogs& dialogs)
-    : server_(server), dialogs_(dialogs), state_(server.window()) {
+    : server_(server), dialogs_(dialogs), state_(server.window()), timAUTO_(this), timALL_(this),
+      clock_(this) {
     setObjectName("frmMAIN");
     resize(17130 / kTwipsPerPixel, 10800 / kTwipsPerPixel);
     placeOnScreen();

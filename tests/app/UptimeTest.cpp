@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
 #include <map>
@@ -77,8 +78,16 @@ TEST(Uptime, ManyScansLeaveNothingBehindAndCostTheSame) {
             intakeOps.jobMOSTRA(job);
         QApplication::processEvents();
     };
+    // What a round started that runs out by itself (the progress list's next showing) has run.
+    const auto settle = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
     for (int i = 0; i < 5; ++i)
         round();
+    settle();
     const vorn::test::WindowFootprint early = vorn::test::windowFootprint();
     const uint64_t events0 = count.events, reads0 = names.reads();
     const auto early0 = count.byType;
@@ -87,16 +96,21 @@ TEST(Uptime, ManyScansLeaveNothingBehindAndCostTheSame) {
     const uint64_t earlyEvents = count.events - events0;
     for (int i = 0; i < 200; ++i)
         round();
+    settle();
     const uint64_t events1 = count.events;
     const auto late0 = count.byType;
     round();
     const auto late1 = count.byType;
     const uint64_t lateEvents = count.events - events1;
 
+    settle();
     const vorn::test::WindowFootprint late = vorn::test::windowFootprint();
-    EXPECT_EQ(late, early) << "receivers " << late.receivers << " (" << early.receivers
-                           << "), timers " << late.timers << " (" << early.timers << "), objects "
-                           << late.objects << " (" << early.objects << ")";
+    EXPECT_EQ(late.receivers, early.receivers);
+    EXPECT_EQ(late.timers, early.timers);
+    EXPECT_EQ(late.timerObjects, early.timerObjects);
+    // One made and let go (deleted later) may be there at one of the two moments.
+    EXPECT_LE(late.objects, early.objects);
+    EXPECT_GE(late.objects, early.objects - 2);
     // The queued calls of a round are the same in number; the other events (timers that run
     // by the clock, paints and shows that the window's coalescing of updates varies) within 5%.
     const auto calls = [](const std::map<int, uint64_t>& m) {
