@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <dirent.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <system_error>
@@ -36,27 +35,6 @@ bool sameParts(const std::vector<std::string>& a, const std::vector<std::string>
 bool isDirectory(const fs::path& p) {
     std::error_code ec;
     return fs::is_directory(p, ec);
-}
-
-bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Letter case ignored on ASCII names (the code page's own rule for those bytes).
-bool asciiEqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 bool existsNoFollowErrors(const fs::path& p) {
@@ -462,33 +440,12 @@ std::optional<fs::path> PathLayer::resolveBelow(fs::path base,
         const fs::path native = toNative(comp);
         if (exploring &&
             ((lastMissing && i + 1 == parts.size()) || !existsNoFollowErrors(cur / native))) {
-            // Look for the name in another letter case, as Windows would find it. The two
-            // letters of every case pair of the code page take as many bytes in UTF-8, so a
-            // name of another length is passed over unread (folders of thousands of names are
-            // listed this way at every new file).
-            std::optional<fs::path> found;
-            const size_t length = native.native().size();
-            const bool wantedAscii = isAscii(native.native());
-            if (DIR* dir = ::opendir(cur.c_str())) {
-                while (const dirent* e = ::readdir(dir)) {
-                    const std::string_view name(e->d_name);
-                    if (name.size() != length)
-                        continue;
-                    bool match;
-                    if (wantedAscii && isAscii(name)) {
-                        match = asciiEqualsNoCase(name, native.native());
-                    } else {
-                        const std::string text = utf8ToCp1252(name);
-                        // A name the code page cannot spell is never a match.
-                        match = vb::equalsNoCase(text, comp) && cp1252ToUtf8(text) == name;
-                    }
-                    if (match && (!found || name < std::string_view(found->native())))
-                        found = fs::path(std::string(name));
-                }
-                ::closedir(dir);
-            }
+            // Look for the name in another letter case, as Windows would find it, among the
+            // folder's names held once (folders of thousands of names are looked in at every
+            // new file).
+            const std::optional<std::string> found = names_->find(cur, comp);
             if (found) {
-                cur /= *found;
+                cur /= fs::path(*found);
                 continue;
             }
             exploring = false;

@@ -7,7 +7,8 @@
 //    system mounts it), the longest listed share that begins the path winning;
 //  - anything else is a native path as it stands.
 // Names are matched as Windows matches them: when a component does not exist with the
-// letter case given, the folder is searched for a name that differs only in letter case.
+// letter case given, the folder is searched for a name that differs only in letter case
+// (among its names held once, see folded_names.h, not in a listing per name).
 // ".." never climbs above the drive or share it starts in.
 //
 // The share table is the file VornSERVER_ZIRA_shares.ini in the program folder, read with
@@ -17,8 +18,11 @@
 // fixed drive letters ("D:=/srv/d").
 #pragma once
 
+#include "platform/folded_names.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +117,9 @@ public:
     // The same for one name as a folder listing gives it (an ASCII name is taken as it is).
     static std::string fromNativeName(std::string_view native);
 
+    // The folders' names the letter-case look-ups use.
+    const FoldedNames& foldedNames() const { return *names_; }
+
 private:
     std::optional<std::filesystem::path> resolveBelow(std::filesystem::path base,
                                                       const std::vector<std::string>& parts,
@@ -124,6 +131,7 @@ private:
     std::filesystem::path programFolder_;
     std::vector<ShareEntry> shares_;
     std::vector<DriveBinding> drives_;
+    std::unique_ptr<FoldedNames> names_ = std::make_unique<FoldedNames>();
 };
 
 // --- path texts ---

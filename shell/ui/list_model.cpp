@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
+#include <QMetaMethod>
 #include <QPalette>
 
 namespace vorn::shell::ui {
@@ -42,6 +43,17 @@ ListTableModel::ListTableModel(platform::ListTable& table, QObject* parent)
 }
 
 ListTableModel::~ListTableModel() { table_.setObserver(nullptr); }
+
+int ListTableModel::receiverCount() const {
+    int n = 0;
+    const QMetaObject* meta = metaObject();
+    for (int m = 0; m < meta->methodCount(); ++m) {
+        const QMetaMethod method = meta->method(m);
+        if (method.methodType() == QMetaMethod::Signal)
+            n += receivers(("2" + method.methodSignature()).constData());
+    }
+    return n;
+}
 
 int ListTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.count());
@@ -96,6 +108,51 @@ void ListTableModel::reset() {
     beginResetModel();
     columns_ = static_cast<int>(std::max<size_t>(1, table_.columns().size()));
     endResetModel();
+}
+
+FollowedListModel::FollowedListModel(platform::ListTable& table, int intervalMs, QObject* parent)
+    : QAbstractListModel(parent), table_(table), timer_(this) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(intervalMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { showNow(); });
+    table_.setObserver(this);
+    showNow();
+}
+
+FollowedListModel::~FollowedListModel() { table_.setObserver(nullptr); }
+
+int FollowedListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant FollowedListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() != 0 || static_cast<size_t>(index.row()) >= rows_.size())
+        return {};
+    const auto& [text, toolTip] = rows_[static_cast<size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return text;
+    case Qt::ToolTipRole:
+        return toolTip.isEmpty() ? QVariant() : QVariant(toolTip);
+    default:
+        return {};
+    }
+}
+
+void FollowedListModel::changed() {
+    if (!timer_.isActive())
+        timer_.start();
+}
+
+void FollowedListModel::showNow() {
+    timer_.stop();
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(table_.count());
+    for (const platform::ListRow& r : table_.rows())
+        rows_.emplace_back(qs(r.cell(0)), qs(r.toolTip));
+    endResetModel();
+    emit shown();
 }
 
 } // namespace vorn::shell::ui

@@ -4,7 +4,12 @@
 
 #include "platform/list_table.h"
 
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 class QAbstractItemView;
 
@@ -17,6 +22,9 @@ public:
     ~ListTableModel() override;
 
     platform::ListTable& table() { return table_; }
+    // How many receivers the model's signals have now, for the checks that nothing piles up on
+    // a model as the window goes on showing it.
+    int receiverCount() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,6 +44,41 @@ signals:
 private:
     platform::ListTable& table_;
     int columns_ = 0;
+};
+
+// A list that grows at its end by many lines a second (the progress list) as a model of its first
+// column: its changes reach the view at most once every `intervalMs`, all at once, and the view
+// is then told to show its last line (shown()). Between those the model shows the rows as they
+// were last shown, so a line added costs the same however long the list is: no signal, no
+// layout of the list and no repaint per line.
+class FollowedListModel final : public QAbstractListModel, public platform::ListObserver {
+    Q_OBJECT
+public:
+    FollowedListModel(platform::ListTable& table, int intervalMs, QObject* parent = nullptr);
+    ~FollowedListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Shows the table's rows now (the next change waits for the interval again).
+    void showNow();
+
+    // ListObserver
+    void rowsInserted(size_t, size_t) override { changed(); }
+    void rowsRemoved(size_t, size_t) override { changed(); }
+    void rowChanged(size_t) override { changed(); }
+    void selectionChanged(std::optional<size_t>) override {}
+    void reset() override { changed(); }
+
+signals:
+    // The rows were shown anew.
+    void shown();
+
+private:
+    void changed();
+
+    platform::ListTable& table_;
+    QTimer timer_;
+    std::vector<std::pair<QString, QString>> rows_; // text and tool tip, as last shown
 };
 
 // A colour in the VB runtime's form (&H00BBGGRR; the high bit marks a system colour).

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -55,7 +56,8 @@ void accent(QLabel* l) {
 } // namespace
 
 MainWindow::MainWindow(Server& server, QtDialogs& dialogs)
-    : server_(server), dialogs_(dialogs), state_(server.window()) {
+    : server_(server), dialogs_(dialogs), state_(server.window()), timAUTO_(this), timALL_(this),
+      clock_(this) {
     setObjectName("frmMAIN");
     resize(17130 / kTwipsPerPixel, 10800 / kTwipsPerPixel);
     placeOnScreen();
@@ -177,6 +179,11 @@ void MainWindow::buildCentral() {
     list_->verticalHeader()->hide();
     list_->setWordWrap(false);
     list_->viewport()->installEventFilter(this);
+    // The one view shows whichever list is visible through one model that switches its source:
+    // switching the view itself between models would leave receivers on each model every time
+    // it is shown again, and the signals of the lists' changes reach ever more of them.
+    shownModel_ = new QIdentityProxyModel(this);
+    list_->setModel(shownModel_);
     connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (shownList_)
             state_.columnClick(*shownList_, static_cast<size_t>(section));
@@ -213,11 +220,13 @@ void MainWindow::buildCentral() {
         dialogs_.progressPanelClosed();
         queueSync();
     });
+    // The progress list gets about ten lines a letter during a job: its rows all of one
+    // height, and drawn and scrolled to its last line at most four times a second.
     lisWIP_ = new QListView(picWIP_);
-    auto* wipModel = modelFor(server_.services().window().lisWIP);
+    lisWIP_->setUniformItemSizes(true);
+    auto* wipModel = new FollowedListModel(server_.services().window().lisWIP, 250, this);
     lisWIP_->setModel(wipModel);
-    connect(wipModel, &QAbstractItemModel::rowsInserted, lisWIP_,
-            [this] { lisWIP_->scrollToBottom(); });
+    connect(wipModel, &FollowedListModel::shown, lisWIP_, [this] { lisWIP_->scrollToBottom(); });
     picWIP_->hide();
 
     // Job panel picEXP.
@@ -270,7 +279,7 @@ ListTableModel* MainWindow::modelFor(platform::ListTable& t) {
     // back to the left: the position before the first reset is put back once the list's widths
     // are (a rebuild of the shown list keeps the columns the operator scrolled to).
     connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this, m] {
-        if (list_->model() == m && keptScroll_ < 0)
+        if (shownModel_->sourceModel() == m && keptScroll_ < 0)
             keptScroll_ = list_->horizontalScrollBar()->value();
     });
     return m;
@@ -369,7 +378,7 @@ void MainWindow::syncList() {
     platform::ListTable* t = visibleList();
     if (t != shownList_) {
         shownList_ = t;
-        list_->setModel(t ? modelFor(*t) : nullptr);
+        shownModel_->setSourceModel(t ? modelFor(*t) : nullptr);
         keptScroll_ = -1;
     }
     list_->setVisible(t != nullptr);

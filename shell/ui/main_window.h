@@ -20,6 +20,7 @@ class QAction;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QIdentityProxyModel;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -97,6 +98,7 @@ private:
     platform::ListTable* shownList_ = nullptr;
     // The horizontal scroll of the shown list before a reset, put back by the next sync (-1: none).
     int keptScroll_ = -1;
+    QIdentityProxyModel* shownModel_ = nullptr; // the shown list's model, as list_ sees it
     std::map<platform::ListTable*, ListTableModel*> models_;
     QWidget* sBAR_ = nullptr;
     std::array<QLabel*, 13> panels_{};

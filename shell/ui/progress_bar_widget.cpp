@@ -19,7 +19,7 @@ QRect px(const TwipRect& r, int dx = 0) {
 } // namespace
 
 ProgressBarWidget::ProgressBarWidget(ProgressBar& bar, QWidget* parent)
-    : QWidget(parent), bar_(bar) {
+    : QWidget(parent), bar_(bar), timer_(this) {
     bar_.onRedraw = [this] { follow(); };
     connect(&timer_, &QTimer::timeout, this, [this] { bar_.tick(); });
     setMinimumHeight(4);

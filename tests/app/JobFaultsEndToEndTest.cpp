@@ -237,14 +237,21 @@ TEST(JobFaultsEndToEnd, AFullOutputShareKeepsTheJobBackUntilItsOutputsAreWritten
         auto p =
             site.start(kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n");
         // Once every print file is there, the share fills up: the volume being written, the
-        // box labels and the postcards cannot be written.
-        ASSERT_TRUE(
-            waitFor([&] { return site.printFilesBelow(share) == site.docs.size(); }, kLimit))
-            << site.logText();
+        // box labels and the postcards cannot be written. The job goes on to them within a few
+        // milliseconds: the folder is watched at every millisecond and filled in large writes.
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        while (site.printFilesBelow(share) != site.docs.size() &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(site.printFilesBelow(share), site.docs.size()) << site.logText();
         FILE* f = std::fopen(filler.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        const std::string block(65536, 'x');
+        const std::string block(1 << 20, 'x');
         while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0)
+            ;
+        // And what is left, a page at a time.
+        const std::string small(4096, 'x');
+        while (std::fwrite(small.data(), 1, small.size(), f) == small.size() && std::fflush(f) == 0)
             ;
         std::fclose(f);
         ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", kLimit)) << site.logText();

@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -174,6 +176,46 @@ TEST(Window, TheOperatorClosesTheProgressPanel) {
     EXPECT_FALSE(panel->isVisible());
     s.server->window().wipWARN("dopo la chiusura");
     EXPECT_EQ(s.server->services().window().lisWIP.count(), 0u);
+}
+
+// A line added to the progress list costs no signal to the view and no layout of the list: the
+// view is given the lines at most four times a second, all at once, and then shows the last.
+// What it shows then is the list's lines, in their order, with its bound of 1,001.
+TEST(Window, TheProgressListShowsItsLinesAFewTimesASecond) {
+    WindowSite s;
+    ASSERT_TRUE(s.result.running);
+    s.server->window().wipSIGN(true);
+    QApplication::processEvents();
+    auto* view = s.window->findChild<QWidget*>("picWIP")->findChild<QListView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->uniformItemSizes());
+    int shown = 0;
+    QObject::connect(view->model(), &QAbstractItemModel::modelReset, [&shown] { ++shown; });
+    int inserted = 0;
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, [&inserted] { ++inserted; });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3000; ++i)
+        s.server->window().wipWARN("riga " + std::to_string(i)); // each runs the event loop
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(inserted, 0);
+    EXPECT_LE(shown, elapsed / 250 + 1);
+    // Within the interval the view has them all.
+    QElapsedTimer wait;
+    wait.start();
+    const auto& lines = s.server->services().window().lisWIP;
+    ASSERT_EQ(lines.count(), 1001u);
+    while (view->model()->rowCount() != 1001 && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    ASSERT_EQ(view->model()->rowCount(), 1001);
+    for (int r = 0; r < 1001; ++r)
+        ASSERT_EQ(view->model()->index(r, 0).data().toString(),
+                  qs(lines.row(static_cast<size_t>(r)).text()))
+            << r;
+    EXPECT_TRUE(view->model()->index(1000, 0).data().toString().endsWith("riga 2999"));
+    const QRect last = view->visualRect(view->model()->index(1000, 0));
+    EXPECT_TRUE(view->viewport()->rect().contains(last.center())) << "the last line is shown";
 }
 
 TEST(Window, CloseAsksAndCancelKeepsTheWindowInItsMode) {
