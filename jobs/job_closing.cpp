@@ -205,9 +205,12 @@ void JobClosing::removeLeftovers() {
     using records::ReceiptKind;
     for (const std::string& pattern : {records::receiptPattern(ReceiptKind::TakenOver),
                                        records::receiptPattern(ReceiptKind::Posted),
-                                       records::receiptPattern(ReceiptKind::Outcome),
-                                       std::string("*.txt"), std::string("*.pdf")})
+                                       records::receiptPattern(ReceiptKind::Outcome)})
         shell::removeCutShortWrites(svc_, settings_.general.pathFTP, {pattern, false, true});
+    // The customers' own names: their files of the earlier versions' form are theirs.
+    for (const char* pattern : {"*.txt", "*.pdf"})
+        shell::removeCutShortWrites(svc_, settings_.general.pathFTP,
+                                    {pattern, false, true, {}, false});
     // Print production writes in the hot folder too: only the server's marked forms go.
     shell::removeCutShortWrites(svc_, settings_.general.jobPATH, {"*", false, true});
     shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded});

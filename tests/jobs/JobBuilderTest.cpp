@@ -1007,9 +1007,11 @@ TEST(JobBuilder, StartUpRemovesTheLeftoversOfReplacingWrites) {
                                         rig.fx.dir / "VornSERVER_ZIRA.ini.q1W2e3",
                                         hot / "~2025-12-16_x.part",
                                         rig.fx.dir / "____trk_DB" / "~RISERVATI.dat.DS34Tn.part"};
-    const std::vector<fs::path> kept = {rig.intakeDir / "lettera.txt.part", // a peer's upload
-                                        rig.intakeDir / "C1.002",
-                                        rig.fx.dir / "VornSERVER_ZIRA.ini"};
+    const std::vector<fs::path> kept = {
+        rig.intakeDir / "lettera.txt.part", // a peer's upload
+                                            // a customer's own files, not the server's receipts
+        rig.intakeDir / "lettera.txt.backup", rig.intakeDir / "fattura.pdf.signed",
+        rig.intakeDir / "C1.002", rig.fx.dir / "VornSERVER_ZIRA.ini"};
     for (const fs::path& f : gone)
         TestFolder::write(f, "cut short");
     for (const fs::path& f : kept)
