@@ -211,8 +211,8 @@ void JobClosing::removeLeftovers() {
     for (const char* pattern : {"*.txt", "*.pdf"})
         shell::removeCutShortWrites(svc_, settings_.general.pathFTP,
                                     {pattern, false, true, {}, false});
-    // Print production writes in the hot folder too: only the server's marked forms go.
-    shell::removeCutShortWrites(svc_, settings_.general.jobPATH, {"*", false, true});
+    // Not the hot folder: the server writes only folders there (a copy under "~" + its name,
+    // which the job's resume removes), so a scratch-named file there is print production's.
     shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded});
     if (!i40.i40ROOT.empty())
         shell::removeCutShortWrites(svc_, i40.i40ROOT + i40.quaIDIR,

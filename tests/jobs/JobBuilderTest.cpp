@@ -995,8 +995,9 @@ TEST(JobBuilder, AJobWhoseJournalIsRefusedMakesNoFolder) {
 }
 
 // At start-up the leftovers of the server's replacing writes go from the folders it writes, one
-// log line each: the intake (only the forms the server's own writes take there), the program
-// folder and the hot folder; a run's resume leaves those folders alone.
+// log line each: the intake (only the forms the server's own writes take there) and the program
+// folder, never the hot folder, where the server writes no file; a run's resume leaves those
+// folders alone.
 TEST(JobBuilder, StartUpRemovesTheLeftoversOfReplacingWrites) {
     JobRig rig;
     const fs::path hot = rig.jDrive / "hot";
@@ -1005,13 +1006,15 @@ TEST(JobBuilder, StartUpRemovesTheLeftoversOfReplacingWrites) {
                                         rig.intakeDir / "~lettera.pdf.part",
                                         rig.fx.dir / "~VornSERVER_ZIRA.ini.q1W2e3.part",
                                         rig.fx.dir / "VornSERVER_ZIRA.ini.q1W2e3",
-                                        hot / "~2025-12-16_x.part",
                                         rig.fx.dir / "____trk_DB" / "~RISERVATI.dat.DS34Tn.part"};
-    const std::vector<fs::path> kept = {
-        rig.intakeDir / "lettera.txt.part", // a peer's upload
-                                            // a customer's own files, not the server's receipts
-        rig.intakeDir / "lettera.txt.backup", rig.intakeDir / "fattura.pdf.signed",
-        rig.intakeDir / "C1.002", rig.fx.dir / "VornSERVER_ZIRA.ini"};
+    // A peer's upload, a customer's own files (not the server's receipts), print production's
+    // file in the hot folder (where the server writes folders only) and the server's own files.
+    const std::vector<fs::path> kept = {rig.intakeDir / "lettera.txt.part",
+                                        rig.intakeDir / "lettera.txt.backup",
+                                        rig.intakeDir / "fattura.pdf.signed",
+                                        hot / "~2025-12-16_x.part",
+                                        rig.intakeDir / "C1.002",
+                                        rig.fx.dir / "VornSERVER_ZIRA.ini"};
     for (const fs::path& f : gone)
         TestFolder::write(f, "cut short");
     for (const fs::path& f : kept)
