@@ -213,10 +213,12 @@ void JobClosing::removeLeftovers() {
                                     {pattern, false, true, {}, false});
     // Not the hot folder: the server writes only folders there (a copy under "~" + its name,
     // which the job's resume removes), so a scratch-named file there is print production's.
-    shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded});
+    // The inserter files were always copied under ReplacingFile's name: a name of the earlier
+    // versions' form there is the inserter's own.
+    shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded, false});
     if (!i40.i40ROOT.empty())
         shell::removeCutShortWrites(svc_, i40.i40ROOT + i40.quaIDIR,
-                                    {"*.jaf", false, false, recorded});
+                                    {"*.jaf", false, false, recorded, false});
 }
 
 } // namespace vorn::jobs
