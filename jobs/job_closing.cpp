@@ -205,15 +205,20 @@ void JobClosing::removeLeftovers() {
     using records::ReceiptKind;
     for (const std::string& pattern : {records::receiptPattern(ReceiptKind::TakenOver),
                                        records::receiptPattern(ReceiptKind::Posted),
-                                       records::receiptPattern(ReceiptKind::Outcome),
-                                       std::string("*.txt"), std::string("*.pdf")})
+                                       records::receiptPattern(ReceiptKind::Outcome)})
         shell::removeCutShortWrites(svc_, settings_.general.pathFTP, {pattern, false, true});
-    // Print production writes in the hot folder too: only the server's marked forms go.
-    shell::removeCutShortWrites(svc_, settings_.general.jobPATH, {"*", false, true});
-    shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded});
+    // The customers' own names: their files of the earlier versions' form are theirs.
+    for (const char* pattern : {"*.txt", "*.pdf"})
+        shell::removeCutShortWrites(svc_, settings_.general.pathFTP,
+                                    {pattern, false, true, {}, false});
+    // Not the hot folder: the server writes only folders there (a copy under "~" + its name,
+    // which the job's resume removes), so a scratch-named file there is print production's.
+    // The inserter files were always copied under ReplacingFile's name: a name of the earlier
+    // versions' form there is the inserter's own.
+    shell::removeCutShortWrites(svc_, i40.quadient, {"*.jaf", false, false, recorded, false});
     if (!i40.i40ROOT.empty())
         shell::removeCutShortWrites(svc_, i40.i40ROOT + i40.quaIDIR,
-                                    {"*.jaf", false, false, recorded});
+                                    {"*.jaf", false, false, recorded, false});
 }
 
 } // namespace vorn::jobs

@@ -1,5 +1,6 @@
 #include "shell/temp_files.h"
 
+#include "platform/vb_text.h"
 #include "shell/services.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ size_t removeCutShortWrites(Services& services, std::string_view folder,
         if (const auto n = files.native(k))
             kept.push_back(*n);
     const auto isKept = [&](const std::string& path) {
+        // Every form of this version ends in ".part"; the earlier one never does.
+        if (!which.earlierForms && !vb::LCase(path).ends_with(".part"))
+            return true;
         const auto n = files.native(path);
         return n && std::find(kept.begin(), kept.end(), *n) != kept.end();
     };

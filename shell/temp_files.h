@@ -23,12 +23,15 @@ void killTempFILES(Services& services); // placeholder "VornServerZIRA.temp"
 // Which leftovers removeCutShortWrites takes: those of files matching `pattern`, in the folder
 // (`below`: and in the folders under it); `markedOnly` for a folder that others write too (the
 // intake), only the forms that begin with "~" and those of earlier versions; never the paths of
-// `keep` (copies a journal records as whole under their scratch name).
+// `keep` (copies a journal records as whole under their scratch name); `earlierForms` false:
+// not the form of earlier versions either (name + "." + six characters, which a customer's own
+// file may have, "lettera.txt.backup"), for names that customers write too.
 struct CutShortWrites {
     std::string_view pattern = "*";
     bool below = false;
     bool markedOnly = false;
     std::vector<std::string> keep{};
+    bool earlierForms = true;
 };
 // The leftovers removed, one log line each; answers how many went.
 size_t removeCutShortWrites(Services& services, std::string_view folder,

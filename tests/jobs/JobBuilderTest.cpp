@@ -995,21 +995,29 @@ TEST(JobBuilder, AJobWhoseJournalIsRefusedMakesNoFolder) {
 }
 
 // At start-up the leftovers of the server's replacing writes go from the folders it writes, one
-// log line each: the intake (only the forms the server's own writes take there), the program
-// folder and the hot folder; a run's resume leaves those folders alone.
+// log line each: the intake (only the forms the server's own writes take there) and the program
+// folder, never the hot folder, where the server writes no file; a run's resume leaves those
+// folders alone.
 TEST(JobBuilder, StartUpRemovesTheLeftoversOfReplacingWrites) {
     JobRig rig;
-    const fs::path hot = rig.jDrive / "hot";
-    const std::vector<fs::path> gone = {rig.intakeDir / "~C1.002.Ab3dE9.part",
+    const fs::path hot = rig.jDrive / "hot", jaf = rig.jDrive / "jaf";
+    fs::create_directories(jaf);
+    rig.settings.i40.quadient = "J:\\jaf\\";
+    const std::vector<fs::path> gone = {jaf / "S1.jaf.part",
+                                        rig.intakeDir / "~C1.002.Ab3dE9.part",
                                         rig.intakeDir / "C1.001.Zz9y8X",
                                         rig.intakeDir / "~lettera.pdf.part",
                                         rig.fx.dir / "~VornSERVER_ZIRA.ini.q1W2e3.part",
                                         rig.fx.dir / "VornSERVER_ZIRA.ini.q1W2e3",
-                                        hot / "~2025-12-16_x.part",
                                         rig.fx.dir / "____trk_DB" / "~RISERVATI.dat.DS34Tn.part"};
-    const std::vector<fs::path> kept = {rig.intakeDir / "lettera.txt.part", // a peer's upload
-                                        rig.intakeDir / "C1.002",
-                                        rig.fx.dir / "VornSERVER_ZIRA.ini"};
+    // A peer's upload, a customer's own files (not the server's receipts), print production's
+    // file in the hot folder (where the server writes folders only), the inserter's own file (the
+    // server never wrote its files there in the earlier versions' form) and the server's files.
+    const std::vector<fs::path> kept = {
+        rig.intakeDir / "lettera.txt.part",   jaf / "S0.jaf.failed",
+        rig.intakeDir / "lettera.txt.backup", rig.intakeDir / "fattura.pdf.signed",
+        hot / "~2025-12-16_x.part",           rig.intakeDir / "C1.002",
+        rig.fx.dir / "VornSERVER_ZIRA.ini"};
     for (const fs::path& f : gone)
         TestFolder::write(f, "cut short");
     for (const fs::path& f : kept)
