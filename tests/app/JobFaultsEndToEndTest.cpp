@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -42,13 +43,21 @@ struct Site {
         for (const WaitingDocument& d : docs)
             d.write(intake);
     }
-    // A start of the server under a running clock, four minutes after the one before.
-    std::unique_ptr<Program> start(const std::string& actions, const std::string& answers) {
+    // A start of the server under a running clock, four minutes after the one before; `stop`,
+    // when given, preloads the kill library with these settings (tests/tools/kill_at).
+    std::unique_ptr<Program> start(const std::string& actions, const std::string& answers,
+                                   const std::vector<std::string>& stop = {}) {
         char at[32];
         std::snprintf(at, sizeof at, "@2025-12-16 %02d:%02d:00", minute / 60, minute % 60);
         minute += 4;
-        auto p =
-            std::make_unique<Program>(dir / "vornserver", operatorRun(dir, actions, answers, at));
+        std::vector<std::string> env = operatorRun(dir, actions, answers, at);
+        if (!stop.empty()) {
+            for (std::string& e : env)
+                if (e.rfind("LD_PRELOAD=", 0) == 0)
+                    e += ":" + std::string(VORN_BINARY_DIR) + "/tests/tools/libvorn_kill_at.so";
+            env.insert(env.end(), stop.begin(), stop.end());
+        }
+        auto p = std::make_unique<Program>(dir / "vornserver", env);
         EXPECT_TRUE(p->started());
         return p;
     }
@@ -234,26 +243,24 @@ TEST(JobFaultsEndToEnd, AFullOutputShareKeepsTheJobBackUntilItsOutputsAreWritten
     } unmount{share};
     const fs::path filler = share / "filler.bin";
     {
-        auto p =
-            site.start(kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n");
-        // Once every print file is there, the share fills up: the volume being written, the
-        // box labels and the postcards cannot be written. The job goes on to them within a few
-        // milliseconds: the folder is watched at every millisecond and filled in large writes.
-        const auto end = std::chrono::steady_clock::now() + kLimit;
-        while (site.printFilesBelow(share) != site.docs.size() &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(1ms);
+        // The program is stopped right after the last document's journal line, when every print
+        // file is there; the share fills up there, and the run goes on: the volume, the box
+        // labels and the postcards cannot be written.
+        const fs::path mark = site.dir / "stopped.mark";
+        auto p = site.start(
+            kRun + "dump " + (site.dir / "d1.txt").string() + "\n", "text:dmo\nOK\n",
+            {"VORN_KILL_OP=line", "VORN_KILL_LINE=D", "VORN_KILL_N=4", "VORN_KILL_WHEN=after",
+             "VORN_KILL_SIGNAL=STOP", "VORN_KILL_MARK=" + mark.string()});
+        ASSERT_TRUE(waitFor([&] { return fs::exists(mark) || !p->running(); }, kLimit));
+        ASSERT_TRUE(fs::exists(mark)) << site.logText();
         ASSERT_EQ(site.printFilesBelow(share), site.docs.size()) << site.logText();
         FILE* f = std::fopen(filler.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        const std::string block(1 << 20, 'x');
+        const std::string block(4096, 'x');
         while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0)
             ;
-        // And what is left, a page at a time.
-        const std::string small(4096, 'x');
-        while (std::fwrite(small.data(), 1, small.size(), f) == small.size() && std::fflush(f) == 0)
-            ;
         std::fclose(f);
+        ::kill(p->pid(), SIGCONT);
         ASSERT_TRUE(waitFor(*p, site.dir / "d1.txt", "panel1=", kLimit)) << site.logText();
         EXPECT_EQ(p->stop(20s), 0);
     }
