@@ -18,6 +18,22 @@ namespace vorn::jobs {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The native path of a document's file in the intake folder, as long as no other file stands
+// for it there: a name that is not there as written is never taken for another document's
+// file whose name differs only in letter case (that one waits in the folder as the intake
+// keeps it).
+std::optional<fs::path> ownFile(const platform::FileLayer& files, const std::string& folder,
+                                const std::string& name) {
+    std::optional<fs::path> native = files.native(folder + name);
+    if (native && native->filename() != platform::PathLayer::toNative(name))
+        return std::nullopt;
+    return native;
+}
+
+} // namespace
+
 // The PDF out of the intake folder (with a cover sheet to the backup job folder, and then its
 // receipts deleted by their literal names; without one deleted). A job taken up after a stop
 // finds some of it done already and does the rest; a copy in the backup folder of another size
@@ -36,7 +52,7 @@ bool DocumentMoves::releaseSources(const std::string& backupJob, const JournalDo
     const std::optional<fs::path> backupNative = backupNames && backupNames->isOpen()
                                                      ? backupNames->target(d.pdfName)
                                                      : files.native(backupPdf);
-    const std::optional<fs::path> sourceNative = files.native(source);
+    const std::optional<fs::path> sourceNative = ownFile(files, pathFTP, d.pdfName);
     bool inIntake = sourceNative && platform::FileLayer::isFileNative(*sourceNative);
     bool inBackup = backupNative && platform::FileLayer::isFileNative(*backupNative);
     if (inIntake && inBackup) {
@@ -67,7 +83,7 @@ bool DocumentMoves::releaseSources(const std::string& backupJob, const JournalDo
     const std::vector<std::string> listed =
         receipts ? std::vector<std::string>{} : files.fileNames(pathFTP, d.clsid + ".00?");
     for (const std::string& receipt : receipts ? *receipts : listed)
-        if (files.exists(pathFTP + receipt))
+        if (receipt.starts_with(d.clsid) && files.exists(pathFTP + receipt))
             files.removeFile(pathFTP + receipt);
     return true;
 }
@@ -83,7 +99,8 @@ bool DocumentMoves::releaseMetadata(const std::string& backupJob, const std::str
     const std::optional<fs::path> target = backupNames && backupNames->isOpen()
                                                ? backupNames->target(metaName)
                                                : svc_.files().native(backupMeta);
-    if (svc_.fileEXISTS(meta) == "True") {
+    const std::optional<fs::path> own = ownFile(svc_.files(), settings_.general.pathFTP, metaName);
+    if (own && platform::FileLayer::isFileNative(*own)) {
         if (!(target && !platform::FileLayer::isFileNative(*target) &&
               svc_.files().moveFileToNative(meta, *target))) {
             if (sayFailure)
