@@ -137,12 +137,20 @@ void DocumentMoves::rollBack(const JobJournal& j) {
                 const std::string clsid = vb::Left(pdfName, 36);
                 rows.push_back(clsid);
                 const std::string backupPdf = j.backupJob + "\\" + pdfName;
-                if (!files.isFile(pathFTP + pdfName) && files.isFile(backupPdf))
-                    files.moveFile(backupPdf, pathFTP + pdfName);
-                if (files.isFile(pathFTP + pdfName))
+                // Back under its own name, beside a document named alike but for letter case.
+                const auto own = [&] {
+                    const std::optional<fs::path> p = ownFile(files, pathFTP, pdfName);
+                    return p && platform::FileLayer::isFileNative(*p);
+                };
+                if (!own() && files.isFile(backupPdf))
+                    if (const std::optional<fs::path> intake = files.native(pathFTP))
+                        files.moveFileToNative(backupPdf,
+                                               *intake / platform::PathLayer::toNative(pdfName));
+                if (own())
                     for (const std::string& receipt :
                          files.fileNames(pathFTP, clsid + records::kPostedEnding))
-                        files.removeFile(pathFTP + receipt);
+                        if (receipt.starts_with(clsid))
+                            files.removeFile(pathFTP + receipt);
                 files.removeFile(folder + name);
             } else if (!name.empty() && name[0] == '~') {
                 files.removeFile(folder + name);

@@ -1073,4 +1073,38 @@ TEST(JobBuilder, AResumedJobNeverTakesTheFileOfADocumentNamedAlikeButForLetterCa
     }
 }
 
+// A document taken back after a stop (before its point of no return) goes back to waiting under
+// its own name: its PDF comes back from the backup folder even when another document named alike
+// but for letter case waits in the intake folder, which stays as it is, with its .002.
+TEST(JobBuilder, ADocumentTakenBackComesBackBesideADocumentNamedAlikeButForLetterCase) {
+    JobRig rig;
+    const std::string meta = JobRig::metaName(1, "JA", "JO");
+    const std::string pdf = meta.substr(0, meta.size() - 3) + "pdf";
+    const std::string twinPdf = vb::LCase(pdf);
+    const fs::path backup = rig.wDrive / "qmz_ftp" / "backup";
+    const fs::path job = rig.wDrive / "qmz_ftp" / "job";
+    fs::create_directories(backup);
+    makePdf(backup / pdf, 2);
+    makePdf(job / "008" / ("000001_" + pdf), 2);
+    makePdf(rig.inIntake(twinPdf), 5);
+    const fs::path twinReceipt = rig.inIntake(vb::LCase(JobRig::clsid(1)) + ".002");
+    TestFolder::write(twinReceipt, "the twin's receipt\r\n");
+    TestFolder::write(rig.inIntake(JobRig::clsid(1) + ".002"), "the job's receipt\r\n");
+    const std::string pdfBytes = JobRig::read(backup / pdf);
+    const std::string twinPdfBytes = JobRig::read(rig.inIntake(twinPdf));
+
+    jobs::JobJournal j;
+    j.jobFolder = "W:\\qmz_ftp\\job";
+    j.backupJob = "W:\\qmz_ftp\\backup";
+    jobs::DocumentMoves(rig.svc(), rig.settings, nullptr).rollBack(j);
+
+    ASSERT_TRUE(fs::exists(rig.inIntake(pdf)));
+    EXPECT_EQ(JobRig::read(rig.inIntake(pdf)), pdfBytes);
+    EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".002")));
+    ASSERT_TRUE(fs::exists(rig.inIntake(twinPdf)));
+    EXPECT_EQ(JobRig::read(rig.inIntake(twinPdf)), twinPdfBytes);
+    ASSERT_TRUE(fs::exists(twinReceipt));
+    EXPECT_FALSE(fs::exists(job / "008" / ("000001_" + pdf)));
+}
+
 } // namespace vorn::test
