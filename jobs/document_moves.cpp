@@ -18,21 +18,19 @@ namespace vorn::jobs {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The native path of a document's file in the intake folder, as long as no other file stands
-// for it there: a name that is not there as written is never taken for another document's
-// file whose name differs only in letter case (that one waits in the folder as the intake
-// keeps it).
-std::optional<fs::path> ownFile(const platform::FileLayer& files, const std::string& folder,
-                                const std::string& name) {
+std::optional<fs::path> ownIntakeFile(const platform::FileLayer& files, const std::string& folder,
+                                      const std::string& name) {
     std::optional<fs::path> native = files.native(folder + name);
     if (native && native->filename() != platform::PathLayer::toNative(name))
         return std::nullopt;
     return native;
 }
 
-} // namespace
+bool hasOwnIntakeFile(const platform::FileLayer& files, const std::string& folder,
+                      const std::string& name) {
+    const std::optional<fs::path> native = ownIntakeFile(files, folder, name);
+    return native && platform::FileLayer::isFileNative(*native);
+}
 
 // The PDF out of the intake folder (with a cover sheet to the backup job folder, and then its
 // receipts deleted by their literal names; without one deleted). A job taken up after a stop
@@ -52,7 +50,7 @@ bool DocumentMoves::releaseSources(const std::string& backupJob, const JournalDo
     const std::optional<fs::path> backupNative = backupNames && backupNames->isOpen()
                                                      ? backupNames->target(d.pdfName)
                                                      : files.native(backupPdf);
-    const std::optional<fs::path> sourceNative = ownFile(files, pathFTP, d.pdfName);
+    const std::optional<fs::path> sourceNative = ownIntakeFile(files, pathFTP, d.pdfName);
     bool inIntake = sourceNative && platform::FileLayer::isFileNative(*sourceNative);
     bool inBackup = backupNative && platform::FileLayer::isFileNative(*backupNative);
     if (inIntake && inBackup) {
@@ -99,8 +97,7 @@ bool DocumentMoves::releaseMetadata(const std::string& backupJob, const std::str
     const std::optional<fs::path> target = backupNames && backupNames->isOpen()
                                                ? backupNames->target(metaName)
                                                : svc_.files().native(backupMeta);
-    const std::optional<fs::path> own = ownFile(svc_.files(), settings_.general.pathFTP, metaName);
-    if (own && platform::FileLayer::isFileNative(*own)) {
+    if (hasOwnIntakeFile(svc_.files(), settings_.general.pathFTP, metaName)) {
         if (!(target && !platform::FileLayer::isFileNative(*target) &&
               svc_.files().moveFileToNative(meta, *target))) {
             if (sayFailure)
@@ -138,15 +135,11 @@ void DocumentMoves::rollBack(const JobJournal& j) {
                 rows.push_back(clsid);
                 const std::string backupPdf = j.backupJob + "\\" + pdfName;
                 // Back under its own name, beside a document named alike but for letter case.
-                const auto own = [&] {
-                    const std::optional<fs::path> p = ownFile(files, pathFTP, pdfName);
-                    return p && platform::FileLayer::isFileNative(*p);
-                };
-                if (!own() && files.isFile(backupPdf))
+                if (!hasOwnIntakeFile(files, pathFTP, pdfName) && files.isFile(backupPdf))
                     if (const std::optional<fs::path> intake = files.native(pathFTP))
                         files.moveFileToNative(backupPdf,
                                                *intake / platform::PathLayer::toNative(pdfName));
-                if (own())
+                if (hasOwnIntakeFile(files, pathFTP, pdfName))
                     for (const std::string& receipt :
                          files.fileNames(pathFTP, clsid + records::kPostedEnding))
                         if (receipt.starts_with(clsid))

@@ -1107,4 +1107,32 @@ TEST(JobBuilder, ADocumentTakenBackComesBackBesideADocumentNamedAlikeButForLette
     EXPECT_FALSE(fs::exists(job / "008" / ("000001_" + pdf)));
 }
 
+// A document whose PDF or metadata file is gone by the time its job is built is never built from
+// another document's file named alike but for letter case: that one waits, untouched.
+TEST(JobBuilder, AVanishedFileIsNeverTheOneOfADocumentNamedAlikeButForLetterCase) {
+    for (const bool pdf : {true, false}) {
+        SCOPED_TRACE(pdf ? "pdf" : "metadata file");
+        JobRig rig;
+        rig.addDocument(JobRig::Doc());
+        const std::string meta = rig.addDocument(JobRig::Doc());
+        rig.catalogue->updateLIST();
+        const std::string gone = pdf ? rig.pdfOf(meta) : meta;
+        const std::string twin = vb::LCase(gone);
+        ASSERT_NE(twin, gone);
+        fs::rename(rig.inIntake(gone), rig.inIntake(twin));
+        const std::string twinBytes = JobRig::read(rig.inIntake(twin));
+        ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                  "dati esportati correttamente");
+        EXPECT_EQ(rig.builder->summary().built, 1u);
+        EXPECT_EQ(rig.logContaining(pdf ? "extractCSV: manca il file pdf"
+                                        : "extractCSV: manca il file txt")
+                      .size(),
+                  1u);
+        ASSERT_TRUE(fs::exists(rig.inIntake(twin)));
+        EXPECT_EQ(JobRig::read(rig.inIntake(twin)), twinBytes);
+        EXPECT_TRUE(fs::exists(rig.inIntake(pdf ? meta : rig.pdfOf(meta))));
+        EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".002")));
+    }
+}
+
 } // namespace vorn::test
