@@ -138,7 +138,9 @@ StepResult BatchBuilder::check(BuildingJob& job) {
             if (auto it = receipts.find(vb::UCase(d.clsid)); it != receipts.end())
                 d.receipts = it->second;
             std::optional<std::string> line =
-                metadataRecord(svc_, carried, row, pathFTP + d.metaName, metaLimit);
+                hasOwnIntakeFile(svc_.files(), pathFTP, d.metaName)
+                    ? metadataRecord(svc_, carried, row, pathFTP + d.metaName, metaLimit)
+                    : std::nullopt;
             const DocumentRecord record = line ? DocumentRecord(*line) : DocumentRecord{};
             // The warning's text is fixed; the document's name follows on a line of its own.
             if (record.count() < meta::kFields) {
@@ -146,7 +148,7 @@ StepResult BatchBuilder::check(BuildingJob& job) {
                 svc_.logWRITE("    ", "file: ", d.metaName);
                 continue;
             }
-            if (svc_.fileEXISTS(pathFTP + d.pdfName) != "True") {
+            if (!hasOwnIntakeFile(svc_.files(), pathFTP, d.pdfName)) {
                 svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
                 svc_.logWRITE("    ", "file: ", d.pdfName);
                 continue;
@@ -225,7 +227,7 @@ bool BatchBuilder::buildDocument(BuildingJob& job, BuildingBatch& b, size_t inde
 
     const std::string source = settings_.general.pathFTP + d.pdfName;
     // The PDF may have left the intake folder since the batches were made.
-    if (svc_.fileEXISTS(source) != "True") {
+    if (!hasOwnIntakeFile(svc_.files(), settings_.general.pathFTP, d.pdfName)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
         return false;
     }

@@ -18,6 +18,20 @@ namespace vorn::jobs {
 
 namespace fs = std::filesystem;
 
+std::optional<fs::path> ownIntakeFile(const platform::FileLayer& files, const std::string& folder,
+                                      const std::string& name) {
+    std::optional<fs::path> native = files.native(folder + name);
+    if (native && native->filename() != platform::PathLayer::toNative(name))
+        return std::nullopt;
+    return native;
+}
+
+bool hasOwnIntakeFile(const platform::FileLayer& files, const std::string& folder,
+                      const std::string& name) {
+    const std::optional<fs::path> native = ownIntakeFile(files, folder, name);
+    return native && platform::FileLayer::isFileNative(*native);
+}
+
 // The PDF out of the intake folder (with a cover sheet to the backup job folder, and then its
 // receipts deleted by their literal names; without one deleted). A job taken up after a stop
 // finds some of it done already and does the rest; a copy in the backup folder of another size
@@ -36,7 +50,7 @@ bool DocumentMoves::releaseSources(const std::string& backupJob, const JournalDo
     const std::optional<fs::path> backupNative = backupNames && backupNames->isOpen()
                                                      ? backupNames->target(d.pdfName)
                                                      : files.native(backupPdf);
-    const std::optional<fs::path> sourceNative = files.native(source);
+    const std::optional<fs::path> sourceNative = ownIntakeFile(files, pathFTP, d.pdfName);
     bool inIntake = sourceNative && platform::FileLayer::isFileNative(*sourceNative);
     bool inBackup = backupNative && platform::FileLayer::isFileNative(*backupNative);
     if (inIntake && inBackup) {
@@ -67,7 +81,7 @@ bool DocumentMoves::releaseSources(const std::string& backupJob, const JournalDo
     const std::vector<std::string> listed =
         receipts ? std::vector<std::string>{} : files.fileNames(pathFTP, d.clsid + ".00?");
     for (const std::string& receipt : receipts ? *receipts : listed)
-        if (files.exists(pathFTP + receipt))
+        if (receipt.starts_with(d.clsid) && files.exists(pathFTP + receipt))
             files.removeFile(pathFTP + receipt);
     return true;
 }
@@ -83,7 +97,7 @@ bool DocumentMoves::releaseMetadata(const std::string& backupJob, const std::str
     const std::optional<fs::path> target = backupNames && backupNames->isOpen()
                                                ? backupNames->target(metaName)
                                                : svc_.files().native(backupMeta);
-    if (svc_.fileEXISTS(meta) == "True") {
+    if (hasOwnIntakeFile(svc_.files(), settings_.general.pathFTP, metaName)) {
         if (!(target && !platform::FileLayer::isFileNative(*target) &&
               svc_.files().moveFileToNative(meta, *target))) {
             if (sayFailure)
@@ -120,12 +134,16 @@ void DocumentMoves::rollBack(const JobJournal& j) {
                 const std::string clsid = vb::Left(pdfName, 36);
                 rows.push_back(clsid);
                 const std::string backupPdf = j.backupJob + "\\" + pdfName;
-                if (!files.isFile(pathFTP + pdfName) && files.isFile(backupPdf))
-                    files.moveFile(backupPdf, pathFTP + pdfName);
-                if (files.isFile(pathFTP + pdfName))
+                // Back under its own name, beside a document named alike but for letter case.
+                if (!hasOwnIntakeFile(files, pathFTP, pdfName) && files.isFile(backupPdf))
+                    if (const std::optional<fs::path> intake = files.native(pathFTP))
+                        files.moveFileToNative(backupPdf,
+                                               *intake / platform::PathLayer::toNative(pdfName));
+                if (hasOwnIntakeFile(files, pathFTP, pdfName))
                     for (const std::string& receipt :
                          files.fileNames(pathFTP, clsid + records::kPostedEnding))
-                        files.removeFile(pathFTP + receipt);
+                        if (receipt.starts_with(clsid))
+                            files.removeFile(pathFTP + receipt);
                 files.removeFile(folder + name);
             } else if (!name.empty() && name[0] == '~') {
                 files.removeFile(folder + name);

@@ -9,9 +9,14 @@
 
 #include "jobs/job_journal.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace vorn::platform {
+class FileLayer;
+}
 namespace vorn::shell {
 class Services;
 class Settings;
@@ -23,6 +28,15 @@ class ProductionDb;
 namespace vorn::jobs {
 
 class FolderNames;
+
+// The native path of a document's file `name` in the intake folder `folder`, unless the name is
+// found there only in another letter case: that is another document's file, which waits in the
+// folder as the intake keeps it, and never stands for this one.
+std::optional<std::filesystem::path>
+ownIntakeFile(const platform::FileLayer& files, const std::string& folder, const std::string& name);
+// Whether a file (anything but a folder) stands at ownIntakeFile.
+bool hasOwnIntakeFile(const platform::FileLayer& files, const std::string& folder,
+                      const std::string& name);
 
 class DocumentMoves {
 public:

@@ -171,8 +171,8 @@ const Key<M> notifiche[] = {
 
 using S = SftpSettings;
 const Key<S> sftp[] = {
-    {"SFTP", "IdleTimeoutMs", Rule::Numeric, "30000", nullptr, &S::IdleTimeoutMs},
-    {"SFTP", "ConnectTimeoutMs", Rule::Numeric, "30000", nullptr, &S::ConnectTimeoutMs},
+    {"SFTP", "IdleTimeoutMs", Rule::Positive, "30000", nullptr, &S::IdleTimeoutMs},
+    {"SFTP", "ConnectTimeoutMs", Rule::Positive, "30000", nullptr, &S::ConnectTimeoutMs},
     // Site settings.
     {"SFTP", "TransferTimeoutMs", Rule::Positive, "600000", nullptr, &S::TransferTimeoutMs},
     {"SFTP", "knownHOSTS", Rule::Text, nullptr, nullptr, &S::knownHOSTS},

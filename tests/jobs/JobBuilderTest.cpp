@@ -2,6 +2,7 @@
 // against texts written from the file layouts, the cover-sheet and duplex rules, the box
 // texts, the same-minute job, the customers accepted through DU lists, and the jobs that are
 // refused before any document is touched (documents left waiting).
+#include "jobs/document_moves.h"
 #include "tests/backoffice/production_db_fixture.h"
 #include "tests/jobs/job_rig.h"
 
@@ -1034,6 +1035,112 @@ TEST(JobBuilder, StartUpRemovesTheLeftoversOfReplacingWrites) {
     EXPECT_EQ(rig.logContaining("file temporaneo rimosso").size(), gone.size());
     rig.builder->resumeJobs(true);
     EXPECT_EQ(rig.logContaining("file temporaneo rimosso").size(), gone.size());
+}
+
+// A job taken up after a stop finishes its own documents' files only: a document's PDF or
+// metadata file already gone from the intake folder is never one of another document whose name
+// differs only in letter case (which waits there, as the intake keeps it), neither deleted nor
+// moved in its place.
+TEST(JobBuilder, AResumedJobNeverTakesTheFileOfADocumentNamedAlikeButForLetterCase) {
+    for (const bool cover : {false, true}) {
+        SCOPED_TRACE(cover ? "cover" : "no cover");
+        JobRig rig;
+        const std::string meta = JobRig::metaName(1, "JA", "JO");
+        const std::string pdf = meta.substr(0, meta.size() - 3) + "pdf";
+        const std::string twinMeta = vb::LCase(meta), twinPdf = vb::LCase(pdf);
+        ASSERT_NE(twinPdf, pdf);
+        // The job's document left the intake folder before the stop; its twin waits there.
+        const fs::path backup = rig.wDrive / "qmz_ftp" / "backup";
+        fs::create_directories(backup);
+        makePdf(backup / pdf, 2);
+        TestFolder::write(backup / meta, "the job's record\r\n");
+        makePdf(rig.inIntake(twinPdf), 5);
+        TestFolder::write(rig.inIntake(twinMeta), "the twin's record\r\n");
+        const fs::path twinReceipt = rig.inIntake(vb::LCase(JobRig::clsid(1)) + ".001");
+        TestFolder::write(twinReceipt, "the twin's receipt\r\n");
+        const std::string twinPdfBytes = JobRig::read(rig.inIntake(twinPdf));
+        const std::string backupPdfBytes = JobRig::read(backup / pdf);
+
+        jobs::JournalDocument d;
+        d.pdfName = pdf;
+        d.metaName = meta;
+        d.clsid = JobRig::clsid(1);
+        d.cover = cover;
+        jobs::DocumentMoves moves(rig.svc(), rig.settings, nullptr);
+        moves.releaseSources("W:\\qmz_ftp\\backup", d, nullptr, nullptr);
+        EXPECT_TRUE(moves.releaseMetadata("W:\\qmz_ftp\\backup", meta, nullptr, false));
+
+        ASSERT_TRUE(fs::exists(rig.inIntake(twinPdf)));
+        EXPECT_EQ(JobRig::read(rig.inIntake(twinPdf)), twinPdfBytes);
+        ASSERT_TRUE(fs::exists(rig.inIntake(twinMeta)));
+        EXPECT_EQ(JobRig::read(rig.inIntake(twinMeta)), "the twin's record\r\n");
+        ASSERT_TRUE(fs::exists(twinReceipt));
+        EXPECT_EQ(JobRig::read(twinReceipt), "the twin's receipt\r\n");
+        EXPECT_EQ(JobRig::read(backup / pdf), backupPdfBytes);
+        EXPECT_EQ(JobRig::read(backup / meta), "the job's record\r\n");
+    }
+}
+
+// A document taken back after a stop (before its point of no return) goes back to waiting under
+// its own name: its PDF comes back from the backup folder even when another document named alike
+// but for letter case waits in the intake folder, which stays as it is, with its .002.
+TEST(JobBuilder, ADocumentTakenBackComesBackBesideADocumentNamedAlikeButForLetterCase) {
+    JobRig rig;
+    const std::string meta = JobRig::metaName(1, "JA", "JO");
+    const std::string pdf = meta.substr(0, meta.size() - 3) + "pdf";
+    const std::string twinPdf = vb::LCase(pdf);
+    const fs::path backup = rig.wDrive / "qmz_ftp" / "backup";
+    const fs::path job = rig.wDrive / "qmz_ftp" / "job";
+    fs::create_directories(backup);
+    makePdf(backup / pdf, 2);
+    makePdf(job / "008" / ("000001_" + pdf), 2);
+    makePdf(rig.inIntake(twinPdf), 5);
+    const fs::path twinReceipt = rig.inIntake(vb::LCase(JobRig::clsid(1)) + ".002");
+    TestFolder::write(twinReceipt, "the twin's receipt\r\n");
+    TestFolder::write(rig.inIntake(JobRig::clsid(1) + ".002"), "the job's receipt\r\n");
+    const std::string pdfBytes = JobRig::read(backup / pdf);
+    const std::string twinPdfBytes = JobRig::read(rig.inIntake(twinPdf));
+
+    jobs::JobJournal j;
+    j.jobFolder = "W:\\qmz_ftp\\job";
+    j.backupJob = "W:\\qmz_ftp\\backup";
+    jobs::DocumentMoves(rig.svc(), rig.settings, nullptr).rollBack(j);
+
+    ASSERT_TRUE(fs::exists(rig.inIntake(pdf)));
+    EXPECT_EQ(JobRig::read(rig.inIntake(pdf)), pdfBytes);
+    EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(1) + ".002")));
+    ASSERT_TRUE(fs::exists(rig.inIntake(twinPdf)));
+    EXPECT_EQ(JobRig::read(rig.inIntake(twinPdf)), twinPdfBytes);
+    ASSERT_TRUE(fs::exists(twinReceipt));
+    EXPECT_FALSE(fs::exists(job / "008" / ("000001_" + pdf)));
+}
+
+// A document whose PDF or metadata file is gone by the time its job is built is never built from
+// another document's file named alike but for letter case: that one waits, untouched.
+TEST(JobBuilder, AVanishedFileIsNeverTheOneOfADocumentNamedAlikeButForLetterCase) {
+    for (const bool pdf : {true, false}) {
+        SCOPED_TRACE(pdf ? "pdf" : "metadata file");
+        JobRig rig;
+        rig.addDocument(JobRig::Doc());
+        const std::string meta = rig.addDocument(JobRig::Doc());
+        rig.catalogue->updateLIST();
+        const std::string gone = pdf ? rig.pdfOf(meta) : meta;
+        const std::string twin = vb::LCase(gone);
+        ASSERT_NE(twin, gone);
+        fs::rename(rig.inIntake(gone), rig.inIntake(twin));
+        const std::string twinBytes = JobRig::read(rig.inIntake(twin));
+        ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+                  "dati esportati correttamente");
+        EXPECT_EQ(rig.builder->summary().built, 1u);
+        EXPECT_EQ(rig.logContaining(pdf ? "extractCSV: manca il file pdf"
+                                        : "extractCSV: manca il file txt")
+                      .size(),
+                  1u);
+        ASSERT_TRUE(fs::exists(rig.inIntake(twin)));
+        EXPECT_EQ(JobRig::read(rig.inIntake(twin)), twinBytes);
+        EXPECT_TRUE(fs::exists(rig.inIntake(pdf ? meta : rig.pdfOf(meta))));
+        EXPECT_FALSE(fs::exists(rig.inIntake(JobRig::clsid(2) + ".002")));
+    }
 }
 
 } // namespace vorn::test

@@ -285,3 +285,22 @@ TEST(SettingsReadBack, ARefusedValueIsNamedOnceWithTheDefaultThatStays) {
             refused.push_back(line);
     EXPECT_EQ(refused.size(), 4u);
 }
+
+TEST(SettingsReadBack, AnSftpTimeOutOfZeroOrLessIsNamedAndKeepsItsDefault) {
+    // The tracking client takes 0 or less as no value and uses the default: the reader must
+    // say so, as for every other limit.
+    SettingsFolder f({{"SFTP", "IdleTimeoutMs=0"}, {"SFTP", "ConnectTimeoutMs=-5"}});
+    startUp(f);
+    EXPECT_EQ(f.s.sftp.IdleTimeoutMs, 30000);
+    EXPECT_EQ(f.s.sftp.ConnectTimeoutMs, 30000);
+    std::vector<std::string> refused;
+    for (const std::string& line : f.log())
+        if (line.find("impostazione rifiutata") != std::string::npos)
+            refused.push_back(line);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "ATTENZIONE impostazione rifiutata: [SFTP] IdleTimeoutMs=0, resta il "
+                           "valore predefinito 30000",
+                           "ATTENZIONE impostazione rifiutata: [SFTP] ConnectTimeoutMs=-5, resta "
+                           "il valore predefinito 30000",
+                       }));
+}
