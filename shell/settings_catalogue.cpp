@@ -50,7 +50,7 @@ const Key<G> general[] = {
     {"Impostazioni", "avviARE", Rule::OnUnless0, "1", nullptr, &G::avviARE},
     {"Impostazioni", "autoSFTP", Rule::OnUnless0, "1", nullptr, &G::autoSFTP},
     {"Impostazioni", "autoJOB", Rule::OnUnlessEmpty0, "0", nullptr, &G::autoJOB},
-    {"Impostazioni", "bustePerSCATOLA", Rule::Number, "250", nullptr, &G::bustePerSCATOLA},
+    {"Impostazioni", "bustePerSCATOLA", Rule::Positive, "250", nullptr, &G::bustePerSCATOLA},
     {"Impostazioni", "mapDRV", Rule::Text, "X:", "impostazioni|mapDRV", &G::mapDRV},
     {"Impostazioni", "mapDIR", Rule::Text, site::kIntakeShare, "impostazioni|mapDIR", &G::mapDIR},
     {"Impostazioni", "PathFTP", Rule::Text, "\\qmz_ftp", nullptr, &G::PathFTP},
@@ -77,7 +77,7 @@ const Key<G> general[] = {
     {"Impostazioni", "tlsCAFILE", Rule::Text, "", nullptr, &G::tlsCAFILE},
     {"Impostazioni", "maxHTTPMB", Rule::Positive, "64", nullptr, &G::maxHTTPMB},
     {"Impostazioni", "maxUNZIPMB", Rule::Positive, "1024", nullptr, &G::maxUNZIPMB},
-    {"Impostazioni", "metaMAXKB", Rule::Number, "1024", nullptr, &G::metaMAXKB},
+    {"Impostazioni", "metaMAXKB", Rule::Positive, "1024", nullptr, &G::metaMAXKB},
     // The partner code pools (lstZ6 is kept in the database: no file by default).
     {"CodiciPartner", "trkFILE_Z1", Rule::Text,
      "____trk_PARTNER_ZI\\VornServer_ZIRA_Track_Z1_BUSTE.dat", nullptr, &G::trkFILE, 1},
@@ -131,7 +131,7 @@ const Key<O> orari[] = {
     {"Orari", "timeJOBS", Rule::Digits, "0700", nullptr, &O::timeJOBS, 0, 4},
     {"Orari", "festIVI", Rule::OnWhenNonZero, "0", nullptr, &O::festIVI},
     {"Orari", "weekEND", Rule::OnWhenNonZero, "0", nullptr, &O::weekEND},
-    {"Orari", "busteMIN", Rule::Number, "30", nullptr, &O::busteMIN},
+    {"Orari", "busteMIN", Rule::Positive, "30", nullptr, &O::busteMIN},
     {"Orari", "dayToSEND", Rule::Digits, "2121200", nullptr, &O::dayToSEND, 0, 7},
 };
 

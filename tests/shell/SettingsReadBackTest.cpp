@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -286,21 +287,38 @@ TEST(SettingsReadBack, ARefusedValueIsNamedOnceWithTheDefaultThatStays) {
     EXPECT_EQ(refused.size(), 4u);
 }
 
-TEST(SettingsReadBack, AnSftpTimeOutOfZeroOrLessIsNamedAndKeepsItsDefault) {
-    // The tracking client takes 0 or less as no value and uses the default: the reader must
+TEST(SettingsReadBack, ALimitOfZeroOrLessIsNamedAndKeepsItsDefault) {
+    // The readers of these keys take 0 or less as no value and use a fixed figure of their own
+    // (the tracking client's time-outs, the envelopes of a box, the shipping day's least
+    // envelopes, the metadata file's limit): the settings reader must refuse such a value and
     // say so, as for every other limit.
-    SettingsFolder f({{"SFTP", "IdleTimeoutMs=0"}, {"SFTP", "ConnectTimeoutMs=-5"}});
+    SettingsFolder f({{"SFTP", "IdleTimeoutMs=0"},
+                      {"SFTP", "ConnectTimeoutMs=-5"},
+                      {"Impostazioni", "bustePerSCATOLA=-5"},
+                      {"Impostazioni", "metaMAXKB=-5"},
+                      {"Orari", "busteMIN=-4"}});
     startUp(f);
     EXPECT_EQ(f.s.sftp.IdleTimeoutMs, 30000);
     EXPECT_EQ(f.s.sftp.ConnectTimeoutMs, 30000);
+    EXPECT_EQ(f.s.general.bustePerSCATOLA, 250);
+    EXPECT_EQ(f.s.general.metaMAXKB, 1024);
+    EXPECT_EQ(f.s.orari.busteMIN, 30);
     std::vector<std::string> refused;
     for (const std::string& line : f.log())
         if (line.find("impostazione rifiutata") != std::string::npos)
             refused.push_back(line);
-    EXPECT_EQ(refused, (std::vector<std::string>{
-                           "ATTENZIONE impostazione rifiutata: [SFTP] IdleTimeoutMs=0, resta il "
-                           "valore predefinito 30000",
-                           "ATTENZIONE impostazione rifiutata: [SFTP] ConnectTimeoutMs=-5, resta "
-                           "il valore predefinito 30000",
-                       }));
+    const std::vector<std::string> named = {
+        "[SFTP] IdleTimeoutMs=0, resta il valore predefinito 30000",
+        "[SFTP] ConnectTimeoutMs=-5, resta il valore predefinito 30000",
+        "[Impostazioni] bustePerSCATOLA=-5, resta il valore predefinito 250",
+        "[Impostazioni] metaMAXKB=-5, resta il valore predefinito 1024",
+        "[Orari] busteMIN=-4, resta il valore predefinito 30",
+    };
+    for (const std::string& n : named)
+        EXPECT_EQ(
+            std::count(refused.begin(), refused.end(), "ATTENZIONE impostazione rifiutata: " + n),
+            1)
+            << n << "\n"
+            << testing::PrintToString(refused);
+    EXPECT_EQ(refused.size(), named.size()) << testing::PrintToString(refused);
 }

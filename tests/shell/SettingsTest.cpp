@@ -395,7 +395,7 @@ TEST(SettingsReaders, EachKeyKeepsItsDefaultWhenItsCheckFails) {
         {"Orari", "dayToSEND=1111100", [](auto& s) { return s.orari.dayToSEND; }, "1111100"},
         {"Orari", "festIVI=2", [](auto& s) { return b(s.orari.festIVI); }, "on"},
         {"Orari", "weekEND=x", [](auto& s) { return b(s.orari.weekEND); }, "off"},
-        {"Orari", "busteMIN=-4", [](auto& s) { return n(s.orari.busteMIN); }, "-4"},
+        {"Orari", "busteMIN=-4", [](auto& s) { return n(s.orari.busteMIN); }, "30"},
         {"Backup", "bakTIM=5", [](auto& s) { return s.backup.bakTIM; }, "45"},
         {"Backup", "bakTIM=05", [](auto& s) { return s.backup.bakTIM; }, "05"},
         {"Backup", "bakDayTIM=20:30", [](auto& s) { return s.backup.bakDayTIM; }, "2000"},
