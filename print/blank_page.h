@@ -9,9 +9,9 @@ namespace vorn::print {
 
 // Appends one empty page (of the last page's size) to the PDF file at the path text, in place:
 // the pages are copied by the page-copying rule into a scratch file beside it, and the scratch
-// file replaces the original only when it holds exactly one page more. Otherwise (a file the
+// file takes the file's place only when it holds exactly one page more. Otherwise (a file the
 // engine cannot read even repaired, a page that cannot be measured, an engine error) the
-// original stays byte for byte, an ATTENZIONE line says why, and the answer is false: the
+// file stays byte for byte, an ATTENZIONE line says why, and the answer is false: the
 // caller does not count the page. Log lines "    pdf_addBLANK": "AVVIO", "FINE", and
 // "FILE NOT FOUND [fDST]" with the path for a missing file.
 bool pdf_addBLANK(PrintContext& ctx, std::string_view pdfPath);

@@ -85,7 +85,7 @@ bool sendFOLDER_ToTrelPRINT(PrintContext& ctx, const HandOffArgs& args) {
                          true);
         for (const auto& f : files) {
             const std::string file = job + f.name;
-            // The repaired file replaces the original: written under the scratch form of the
+            // The rewrite takes the job file's place: written under the scratch form of the
             // replacing writes, which no hand-off takes and the next one removes.
             const std::string repaired = job + "~" + f.name + ".part";
             ctx.host.wipWARN("invio a TrelPRINT - AVVIO compressione [" + file + "]", true);

@@ -41,8 +41,9 @@ std::string handOffFolderName(const platform::DateTime& now, const HandOffArgs& 
 
 // Repairs (pdf_repair.h: a sound file is left as it is, a damaged one is rewritten by the
 // engine, and what the engine cannot read goes to the outside tools), then copies. A repaired
-// file replaces the original only when the rewrite ended well and the page count is unchanged. When
-// a folder of the name is already in the hot folder (two hand-offs within one second), "_2", "_3"
+// file takes the job file's place only when the rewrite ended well and the page count is unchanged.
+// When a folder of the name is already in the hot folder (two hand-offs within one second), "_2",
+// "_3"
 // ... is added to the name before its "\". The copy is made under the scratch name and renamed to
 // the folder name only when every file is there with its size, so print production never
 // takes a part of a job; a copy that fails is removed. A failed copy writes one log line: name + "

@@ -193,6 +193,15 @@ void startUp(SettingsFolder& f) {
     shell::initINI_IP(f.s, f.svc(), f.host);
 }
 
+// The daily-log lines that name a refused value, in their order.
+std::vector<std::string> refusedLines(SettingsFolder& f) {
+    std::vector<std::string> refused;
+    for (const std::string& line : f.log())
+        if (line.find("impostazione rifiutata") != std::string::npos)
+            refused.push_back(line);
+    return refused;
+}
+
 } // namespace
 
 TEST(SettingsReadBack, EveryRowOfTheCatalogueIsReadFromTheIni) {
@@ -270,10 +279,7 @@ TEST(SettingsReadBack, ARefusedValueIsNamedOnceWithTheDefaultThatStays) {
         "ATTENZIONE impostazione rifiutata: [Frontespizio] logoLEFT=-3, resta il valore "
         "predefinito 18",
     };
-    std::vector<std::string> refused;
-    for (const std::string& line : f.log())
-        if (line.find("impostazione rifiutata") != std::string::npos)
-            refused.push_back(line);
+    std::vector<std::string> refused = refusedLines(f);
     EXPECT_EQ(refused, expected);
 
     // Read again before a job: named again, once.
@@ -303,10 +309,7 @@ TEST(SettingsReadBack, ALimitOfZeroOrLessIsNamedAndKeepsItsDefault) {
     EXPECT_EQ(f.s.general.bustePerSCATOLA, 250);
     EXPECT_EQ(f.s.general.metaMAXKB, 1024);
     EXPECT_EQ(f.s.orari.busteMIN, 30);
-    std::vector<std::string> refused;
-    for (const std::string& line : f.log())
-        if (line.find("impostazione rifiutata") != std::string::npos)
-            refused.push_back(line);
+    const std::vector<std::string> refused = refusedLines(f);
     const std::vector<std::string> named = {
         "[SFTP] IdleTimeoutMs=0, resta il valore predefinito 30000",
         "[SFTP] ConnectTimeoutMs=-5, resta il valore predefinito 30000",
