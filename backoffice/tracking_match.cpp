@@ -100,7 +100,7 @@ void Tracking::matchReceipts(const std::string& parsedName, bool rm, const Recei
         host_.progress(0, n, i);
         ui.processEvents();
         const std::string& name = receipts[i].name;
-        const std::string clsid = name.substr(0, name.size() - 4);
+        const std::string clsid = records::receiptClsid(name);
         const std::string base = config_.pathFTP + clsid;
         const std::string code = codeOf(name, base);
         if (code.empty())

@@ -454,6 +454,11 @@ bool FileLayer::isReplacementScratch(std::string_view name, std::string_view pat
            stem(name.substr(0, name.size() - kRandomPart - 1));
 }
 
+std::string FileLayer::replacementScratchName(std::string_view name, std::string_view tail) {
+    return std::string(kScratchLead) + std::string(name) + "." + std::string(tail) +
+           std::string(kScratchEnd);
+}
+
 std::vector<std::string>
 FileLayer::removeUnfinishedReplacements(std::string_view folder, std::string_view pattern,
                                         bool markedOnly,
@@ -485,9 +490,8 @@ bool FileLayer::replaceNative(const fs::path& file, std::string_view bytes,
     } else {
         target = static_cast<mode_t>(0666 & ~processUmask());
     }
-    std::string temp = (file.parent_path() / (std::string(kScratchLead) + file.filename().string() +
-                                              ".XXXXXX" + std::string(kScratchEnd)))
-                           .string();
+    std::string temp =
+        (file.parent_path() / replacementScratchName(file.filename().string(), "XXXXXX")).string();
     const int fd = ::mkstemps(temp.data(), static_cast<int>(kScratchEnd.size()));
     if (fd < 0)
         return false;

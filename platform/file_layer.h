@@ -287,6 +287,9 @@ public:
     static bool isRegularNative(const std::filesystem::path& file);
 
 private:
+    // The temporary name of a replacing write of `name`: "~" + name + "." + the six characters
+    // `tail` + ".part" (isReplacementScratch knows it).
+    static std::string replacementScratchName(std::string_view name, std::string_view tail);
     // The native path of a path text and what stat (`follow`) or lstat says of it; the look
     // the resolution already took answers when it can. `present` false: nothing is there.
     struct Look {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -25,21 +26,18 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr long kSettledSeconds = 2;
 
-// File systems whose changes made elsewhere (another machine, a user-space server) send no
-// change notice here: network and cluster file systems and FUSE.
-constexpr std::array<unsigned long, 12> kUnnoticedFileSystems = {
-    0x6969,     // NFS
-    0x517B,     // SMB
-    0xFF534D42, // CIFS
-    0xFE534D42, // SMB2
-    0x65735546, // FUSE
-    0x00C36400, // Ceph
-    0x73757245, // Coda
-    0x5346414F, // AFS
-    0x01021997, // 9P
-    0x7461636F, // OCFS2
-    0x01161970, // GFS2
-    0x47504653, // GPFS
+// Local file systems, whose every change reaches this machine's kernel and so its change
+// notices. Any other (network, cluster, user-space: changes made elsewhere send no notice here)
+// is judged by the folder's times.
+constexpr std::array<unsigned long, 8> kNoticedFileSystems = {
+    0xEF53,     // ext2, ext3, ext4
+    0x58465342, // XFS
+    0x9123683E, // Btrfs
+    0x01021994, // tmpfs
+    0xF2F52010, // F2FS
+    0x2FC12FC1, // ZFS
+    0x794C7630, // overlayfs
+    0x3153464A, // JFS
 };
 
 bool sendsNotices(const std::filesystem::path& folder) {
@@ -47,8 +45,19 @@ bool sendsNotices(const std::filesystem::path& folder) {
     if (::statfs(folder.c_str(), &fs) != 0)
         return false;
     const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
-    return std::find(kUnnoticedFileSystems.begin(), kUnnoticedFileSystems.end(), type) ==
-           kUnnoticedFileSystems.end();
+    return std::find(kNoticedFileSystems.begin(), kNoticedFileSystems.end(), type) !=
+           kNoticedFileSystems.end();
+}
+
+// The folder's status from an open of it: a network client checks a folder it opens with its
+// server (a plain stat may answer from its cache of attributes), so the times are current.
+bool folderStatus(const std::filesystem::path& folder, struct stat& st) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    return ok && S_ISDIR(st.st_mode);
 }
 
 const std::array<char, 256>& upperBytes() {
@@ -245,8 +254,8 @@ struct FoldedNames::State {
             reader.forEach([&](std::string_view native, FolderReader::Type) { f.add(native); });
         ++reads;
         struct stat after {};
-        const bool same = ::stat(folder.c_str(), &after) == 0 && after.st_dev == st.st_dev &&
-                          after.st_ino == st.st_ino;
+        const bool same =
+            folderStatus(folder, after) && after.st_dev == st.st_dev && after.st_ino == st.st_ino;
         bool keep = read && same;
         if (keep && f.watch < 0) {
             timespec now{};
@@ -289,7 +298,7 @@ std::optional<std::string> FoldedNames::find(const std::filesystem::path& folder
     const std::lock_guard<std::mutex> lock(s.mutex);
     s.takeNotices();
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!folderStatus(folder, st))
         return std::nullopt;
     const FolderKey key{st.st_dev, st.st_ino};
     auto it = s.folders.find(key);

@@ -362,10 +362,10 @@ Refusal FileLayer::replaceGuarded(std::string_view path, std::string_view bytes,
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = "~" + p.name + ".";
+        std::string tail;
         for (int i = 0; i < 6; ++i)
-            temp += kLetters[random() % (sizeof kLetters - 1)];
-        temp += ".part";
+            tail += kLetters[random() % (sizeof kLetters - 1)];
+        temp = replacementScratchName(p.name, tail);
         fd = ::openat(p.dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0600);
         if (fd < 0 && errno != EEXIST)
             return Refusal::Failed;

@@ -38,16 +38,8 @@ bool hasControlBytes(std::string_view text) {
     return false;
 }
 
-std::string escapeControlBytes(std::string_view text) {
-    if (!hasControlBytes(text))
-        return std::string(text);
-    return escaped(text, false);
-}
+std::string escapeControlBytes(std::string_view text) { return escaped(text, false); }
 
-std::string escapeControlBytesKeepingLines(std::string_view text) {
-    if (!hasControlBytes(text))
-        return std::string(text);
-    return escaped(text, true);
-}
+std::string escapeControlBytesKeepingLines(std::string_view text) { return escaped(text, true); }
 
 } // namespace vorn::platform
