@@ -87,11 +87,12 @@ bool InserterJobFile::dropCopy(const std::string& from, const std::string& to,
     return true;
 }
 
-void InserterJobFile::i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole) {
-    i40ExpQUAD(JafDrop{true, true, whole, {}});
+void InserterJobFile::i40ExpQUAD(const InserterJob& job,
+                                 const std::function<bool(const std::string& drop)>& whole) {
+    i40ExpQUAD(job, JafDrop{true, true, whole, {}});
 }
 
-void InserterJobFile::i40ExpQUAD(const JafDrop& copies) {
+void InserterJobFile::i40ExpQUAD(const InserterJob& job, const JafDrop& copies) {
     const shell::Industria40Settings& s = settings_.i40;
     std::string drive = s.drive;
     svc_.logWRITE("    testPATH QUADIENT", ": ", "mount " + drive + "|" + s.quadient);
@@ -106,15 +107,9 @@ void InserterJobFile::i40ExpQUAD(const JafDrop& copies) {
     }
     const bool rootExists = shell::isTrue(svc_.folderEXISTS(s.i40ROOT));
 
-    const platform::ListTable& lst = svc_.window().lstI40;
-    const std::string name = lst.tag();
-    std::vector<std::string> items;
-    items.reserve(lst.count());
-    for (const auto& row : lst.rows())
-        items.push_back(row.text());
-
+    const std::string& name = job.name;
     const std::string scratch = svc_.tempPERC() + name + ".jaf";
-    if (!svc_.files().writeAll(scratch, jafText(name, items, svc_.clock().now()))) {
+    if (!svc_.files().writeAll(scratch, jafText(name, job.sheets, svc_.clock().now()))) {
         svc_.logWRITE("    QUADIENT", ": ", "impossibile scrivere [" + scratch + "]");
         svc_.files().removeFile(scratch);
     } else {

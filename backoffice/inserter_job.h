@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/datetime.h"
-#include "platform/list_table.h"
 #include "shell/services.h"
 #include "shell/settings.h"
 
@@ -31,6 +30,13 @@ std::string I40nomeJAF(const platform::DateTime& now, const std::string& orderNu
 std::string jafText(const std::string& jobName, const std::vector<std::string>& items,
                     const platform::DateTime& written);
 
+// The inserter job: its name and its items, the inserter figure of each document in the order
+// the job built them.
+struct InserterJob {
+    std::string name;
+    std::vector<std::string> sheets;
+};
+
 // Which copies of the job file a drop makes, and what each tells once it is whole under its
 // scratch name, before it takes its name: the inserter's share (`share`, told `shareWhole`) and
 // the copy under the production-log root (`log`, told `logWhole`, made when that root exists).
@@ -47,15 +53,15 @@ public:
 
     // The job name of the current moment.
     std::string I40nomeJAF(const std::string& orderNumber) const;
-    // Writes the job file of lstI40 (items in order, job name in its tag) and drops it into
-    // the inserter's share, with a copy under the production-log root when that exists. A
-    // missing share or a failed write is logged and the job goes on. `whole`, when given, is
-    // told the file's path text in the share once the file is whole there under its scratch
-    // name, before it takes its name (the inserter takes it from then on); false from it
-    // stops the drop there, and the share keeps nothing of it.
-    void i40ExpQUAD(const std::function<bool(const std::string& drop)>& whole = {});
+    // Writes the job file of `job` and drops it into the inserter's share, with a copy under the
+    // production-log root when that exists. A missing share or a failed write is logged and the job
+    // goes on. `whole`, when given, is told the file's path text in the share once the file is
+    // whole there under its scratch name, before it takes its name (the inserter takes it from then
+    // on); false from it stops the drop there, and the share keeps nothing of it.
+    void i40ExpQUAD(const InserterJob& job,
+                    const std::function<bool(const std::string& drop)>& whole = {});
     // The same for the copies `drop` names, each told as it says.
-    void i40ExpQUAD(const JafDrop& drop);
+    void i40ExpQUAD(const InserterJob& job, const JafDrop& drop);
     // A file that a stop after `whole` left under its scratch name in the share (or among the
     // production logs) takes its name; one no longer there had taken it already, and the
     // inserter may have taken it.

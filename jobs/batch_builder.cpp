@@ -4,6 +4,7 @@
 #include "jobs/document_moves.h"
 #include "jobs/job_host.h"
 #include "jobs/job_journal.h"
+#include "jobs/job_operator.h"
 #include "jobs/job_products.h"
 #include "jobs/takeover.h"
 #include "platform/file_layer.h"
@@ -87,16 +88,17 @@ void BatchBuilder::split(BuildingJob& job) {
     job.b009.listing = &w.lvwREP9;
     job.b009.cards = &w.lvwCAR9;
     for (BuildingBatch* b : {&job.b008, &job.b009}) {
-        b->folder = batchFolder(job.jobFolder, b->name);
-        b->list->setTag(state_.jobAZIENDA);
-        b->listing->setTag(state_.jobAZIENDA);
-        b->cards->setTag(state_.jobAZIENDA);
-        const std::string& code = b == &job.b008 ? state_.omo008 : state_.omo009;
+        b->folder = batchFolder(job.jobFolder(), b->name);
+        const JobSettled& settled = job.settled();
+        b->list->setTag(settled.customer);
+        b->listing->setTag(settled.customer);
+        b->cards->setTag(settled.customer);
+        const std::string& code = b == &job.b008 ? settled.omo008 : settled.omo009;
         b->list->setToolTip(code);
         b->listing->setToolTip(code);
         b->cards->setToolTip(code);
     }
-    for (const platform::ListRow& row : job.list->rows()) {
+    for (const platform::ListRow& row : job.list().rows()) {
         platform::ListRow copy;
         copy.cells.assign(row.cells.begin(),
                           row.cells.begin() +
@@ -172,13 +174,13 @@ StepResult BatchBuilder::check(BuildingJob& job) {
         return StepResult::failed(kResultBackupFailed);
     if (!missingLogos.empty()) {
         const std::string logo = *missingLogos.begin();
-        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il logo [" + logo + "] " + job.jobName);
+        svc_.logWRITE(kWarn, kStars, "extractCSV: manca il logo [" + logo + "] " + job.jobName());
         op_.box("[" + logo + "] Manca il logo della società!", "extractCSV",
                 platform::Icon::Critical);
         op_.mailSEND_WARNING("ERRORE LOGO AZIENDA", "Vorn® SERVER ZIRA\r\n\r\n[" + logo +
                                                         "] Manca il logo della società!\r\n"
                                                         "Il lavoro " +
-                                                        job.jobName + " non è stato creato.");
+                                                        job.jobName() + " non è stato creato.");
         return StepResult::failed(kResultLogoMissing);
     }
     if (total > 0 && svc_.folderEXISTS(settings_.general.jobPATH) != "True") {
@@ -192,32 +194,34 @@ StepResult BatchBuilder::check(BuildingJob& job) {
     return StepResult::done();
 }
 
-void BatchBuilder::build(BuildingJob& job, BuildingBatch& b) {
+StepResult BatchBuilder::build(BuildingJob& job, BuildingBatch& b, const std::string& approval) {
     b.boxes = BoxCount{};
+    StepResult built = StepResult::done();
     if (!b.docs.empty()) {
         // The job made the batch folder: its names are listed once, and the print files added
         // as they are written.
         b.names.open(svc_.files(), b.folder);
         win_.hBAR.setBarMin(0);
         win_.hBAR.setBarMax(static_cast<int32_t>(b.docs.size()));
-        for (size_t i = 0; i < b.docs.size() && !job.stopped(); ++i)
-            if (buildDocument(job, b, i))
-                ++b.built;
+        for (size_t i = 0; i < b.docs.size() && built.ok(); ++i)
+            built = buildDocument(job, b, i, approval);
         win_.hBAR.setBarValue(0);
     }
     b.csv.reset();
+    return built;
 }
 
 // Where a document goes in its job: the inserter figure and the box, with the counters as they
 // were before it so that a document that cannot be finished gives its place back.
 struct BatchBuilder::Placement {
-    int inserterBefore = 0;
+    int sheetBefore = 0;
     BoxCount boxesBefore;
     std::string boxText;
     std::string printName, printFile; // the print file's name, and its path text
 };
 
-bool BatchBuilder::buildDocument(BuildingJob& job, BuildingBatch& b, size_t index) {
+StepResult BatchBuilder::buildDocument(BuildingJob& job, BuildingBatch& b, size_t index,
+                                       const std::string& approval) {
     BuildingDocument& d = b.docs[index];
     const size_t i = index + 1;
     win_.hBAR.setBarValue(static_cast<int32_t>(i));
@@ -226,67 +230,56 @@ bool BatchBuilder::buildDocument(BuildingJob& job, BuildingBatch& b, size_t inde
     op_.progress("creo il CSV della busta in lavorazione");
 
     const std::string source = settings_.general.pathFTP + d.pdfName;
-    // The PDF may have left the intake folder since the batches were made.
+    // The PDF may have left the intake folder since the batches were made: the document waits.
     if (!hasOwnIntakeFile(svc_.files(), settings_.general.pathFTP, d.pdfName)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: manca il file pdf");
-        return false;
+        return StepResult::done();
     }
     d.record = DocumentRecord(d.recordLine);
     d.recordLine = {};
-    readDocumentFlags(d.record);
-    const int total = countPages(source, d.pages);
+    const int total = countPages(d, source);
     op_.progress("imposto le variabili locali");
 
     Placement place = placeDocument(job, b, d);
     place.printName = printName(i, d.pdfName);
     place.printFile = b.folder + place.printName;
-    if (!writePrintFile(job, b, d, place, source))
-        return false;
+    if (!writePrintFile(job, b, d, place, source, approval))
+        return StepResult::done();
     // The row comes before anything leaves the intake folder: nothing is moved without it.
     op_.progress("aggiungo al db delle buste spedite");
-    if (db_ && job.db &&
-        !db_->dbLogADD(job.db.get(), d.record.fields(), total, d.record.tariff(),
+    if (db_ && job.db() &&
+        !db_->dbLogADD(job.db(), d.record.fields(), total, d.record.tariff(),
                        d.record.companyCode(), backoffice::kTablePosta)) {
         undoDocument(job, b, place);
-        job.stopWith(op_, kResultDbFailed,
-                     "database di produzione non scrivibile (" + d.pdfName + ")",
-                     "Impossibile scrivere nel database di produzione.");
-        return false;
+        return op_.dbFault(job.jobName(),
+                           "database di produzione non scrivibile (" + d.pdfName + ")",
+                           "Impossibile scrivere nel database di produzione.");
     }
     // A cover-sheet document's receipts are deleted as soon as its PDF is in the backup folder,
     // a moment later: its ".002" is written only if the PDF stays in the intake folder.
     op_.progress("creo il file 002 (consegna alle poste)");
-    const std::string receiptName =
-        state_.docFRONTESPIZIO == 1 ? receiptNameOf(d) : writeReceipt(d);
+    const std::string receiptName = d.record.cover() ? receiptNameOf(d) : writeReceipt(d);
 
     // The document's point of no return: from this line of the journal on, the job finishes it.
-    if (!job.ledger->document(
-            journalEntry(job, b, d, DocumentPlace{i, total, d.pdfName, place.boxText}))) {
+    JobLedger& ledger = job.ledger();
+    if (StepResult line = ledger.document(
+            journalEntry(job, b, d, DocumentPlace{i, total, d.pdfName, place.boxText}, approval));
+        !line.ok()) {
         svc_.files().removeFile(settings_.general.pathFTP + receiptName);
         undoDocument(job, b, place);
-        if (db_ && job.db)
-            db_->dbLogDEL(job.db.get(), d.record.clsid(), backoffice::kTablePosta);
-        job.journalFault(op_);
-        return false;
+        if (db_ && job.db())
+            db_->dbLogDEL(job.db(), d.record.clsid(), backoffice::kTablePosta);
+        return op_.journalLine(ledger, std::move(line));
     }
-    if (!finishDocument(job, b, d, job.ledger->record().documents.back(), receiptName))
-        job.backupFault(op_);
-    return true;
+    return finishDocument(job, b, d, ledger.record().documents.back(), receiptName);
 }
 
-void BatchBuilder::readDocumentFlags(const DocumentRecord& r) {
-    state_.docRIFERIMENTO = r.reference();
-    state_.docCOLORE = r.colour() ? 1 : 0;
-    state_.docFRONTERETRO = r.duplex() ? 1 : 0;
-    state_.docFRONTESPIZIO = r.cover() ? 1 : 0;
-}
-
-int BatchBuilder::countPages(const std::string& source, int pages) {
+int BatchBuilder::countPages(const BuildingDocument& d, const std::string& source) {
     // Page total, with the duplex padding of the source. The source is not counted again: the
     // count is the intake scan's, made on the file as it stands (the scan counts a file again
     // whenever its size or time has changed), which also chose the document's batch.
     bool pad = false;
-    int total = pageTotal(pages, state_.docFRONTESPIZIO == 1, state_.docFRONTERETRO == 1, &pad);
+    int total = pageTotal(d.pages, d.record.cover(), d.record.duplex(), &pad);
     // A blank page that could not be added (the source is kept as it was) is not counted.
     if (pad && !products_.pdf_addBLANK(source))
         --total;
@@ -299,11 +292,12 @@ BatchBuilder::Placement BatchBuilder::placeDocument(BuildingJob& job, BuildingBa
     op_.progress("assemblo il pdf");
     op_.progress("aggiungo il numero di pagina alla lista per il file JAF");
     Placement place;
-    place.inserterBefore = job.inserter;
-    ++job.inserter;
-    w.lstI40.add(std::to_string(job.inserter));
+    place.sheetBefore = job.sheet();
+    job.placeSheet();
     place.boxesBefore = b.boxes;
     place.boxText = b.boxes.next(d.basinKey, boxSize(settings_.general.bustePerSCATOLA));
+    // The window's views of the inserter job and of the boxes.
+    w.lstI40.add(job.inserterJob().sheets.back());
     w.lstBUSTA.add(place.boxText);
     return place;
 }
@@ -313,14 +307,15 @@ BatchBuilder::Placement BatchBuilder::placeDocument(BuildingJob& job, BuildingBa
 void BatchBuilder::undoDocument(BuildingJob& job, BuildingBatch& b, const Placement& place) {
     platform::WindowState& w = svc_.window();
     svc_.files().removeFile(place.printFile);
-    job.inserter = place.inserterBefore;
+    job.takeBackSheet(place.sheetBefore);
     w.lstI40.remove(w.lstI40.count() - 1);
     w.lstBUSTA.remove(w.lstBUSTA.count() - 1);
     b.boxes = place.boxesBefore;
 }
 
 bool BatchBuilder::writePrintFile(BuildingJob& job, BuildingBatch& b, const BuildingDocument& d,
-                                  const Placement& place, const std::string& source) {
+                                  const Placement& place, const std::string& source,
+                                  const std::string& approval) {
     op_.progress("creo il PDF con il frontespizio");
     print::CoverArgs cover;
     cover.record = d.record;
@@ -328,10 +323,10 @@ bool BatchBuilder::writePrintFile(BuildingJob& job, BuildingBatch& b, const Buil
     cover.destination = place.printFile;
     cover.destinationNative = b.names.target(place.printName);
     cover.boxText = place.boxText;
-    cover.referenceTariff = job.reference;
-    cover.approval = state_.omoLOTTO;
-    cover.inserterJob = svc_.window().lstI40.tag();
-    cover.sheet = job.inserter;
+    cover.referenceTariff = job.request().reference;
+    cover.approval = approval;
+    cover.inserterJob = job.inserterJob().name;
+    cover.sheet = job.sheet();
     // The writer tells the pages it wrote the file with: the file it has just flushed is not
     // read back for them.
     if (products_.pdfSTAMPA_FP(cover) > 0) {
@@ -343,7 +338,6 @@ bool BatchBuilder::writePrintFile(BuildingJob& job, BuildingBatch& b, const Buil
     undoDocument(job, b, place);
     return false;
 }
-
 // The logo file a cover page of a logo code draws ("" for a code that names none: two capital
 // letters or digits). Before the job the colour of each document is not known, so either logo
 // of the company will do: the colour one when it is there or the black and white one is not
@@ -387,17 +381,20 @@ std::string BatchBuilder::writeReceipt(const BuildingDocument& d) {
 
 // What the journal keeps of a built document: enough for the job's closing steps to make its
 // postcard, listing, GU and CSV rows again.
-JournalDocument BatchBuilder::journalEntry(BuildingJob& job, const BuildingBatch& b,
-                                           const BuildingDocument& d, const DocumentPlace& place) {
+JournalDocument BatchBuilder::journalEntry(const BuildingJob& job, const BuildingBatch& b,
+                                           const BuildingDocument& d, const DocumentPlace& place,
+                                           const std::string& approval) {
     const shell::Settings& s = settings_;
-    if (std::optional<CardConstants> c =
-            cardConstantsFor(job.tariff, job.reference, job.params.jobCode, job.accounts, s.print))
-        job.card = c;
+    const JobSettled& settled = job.settled();
+    // The job's postcard constants: the first rule that holds for it, none when none does.
+    const CardConstants card = cardConstantsFor(settled.request.tariff, settled.request.reference,
+                                                settled.params.jobCode, settled.accounts, s.print)
+                                   .value_or(CardConstants{});
     const RowContext context{
-        records::batchFolderRelative(job.folder.tariffFolder, job.jobName, b.name),
-        job.params.letter,
-        job.card.value_or(CardConstants{}),
-        state_.omoLOTTO,
+        records::batchFolderRelative(settled.folder.tariffFolder, job.jobName(), b.name),
+        settled.params.letter,
+        card,
+        approval,
         s.print.etiCMP,
         win_.dtpJOB};
     const DocumentRows rows = documentRows(d.record, place, context);
@@ -408,11 +405,11 @@ JournalDocument BatchBuilder::journalEntry(BuildingJob& job, const BuildingBatch
     done.pdfName = d.pdfName;
     done.metaName = d.metaName;
     done.clsid = d.clsid;
-    done.cover = state_.docFRONTESPIZIO == 1;
+    done.cover = d.record.cover();
     done.pageTotal = place.pageTotal;
     done.guLine = rows.guLine;
     done.csvLine = records::csvLine(rows.csv);
-    done.inserter = std::to_string(job.inserter);
+    done.inserter = job.inserterJob().sheets.back();
     done.cardRow = rows.card.cells();
     done.listingRow = rows.listing.cells();
     return done;
@@ -421,8 +418,9 @@ JournalDocument BatchBuilder::journalEntry(BuildingJob& job, const BuildingBatch
 // Past its point of no return: the sources leave the intake folder, the CSV rows are added, the
 // metadata goes to the backup job folder. The postcard and listing rows stay in the ledger, from
 // which the closing steps fill their tables.
-bool BatchBuilder::finishDocument(BuildingJob& job, BuildingBatch& b, BuildingDocument& d,
-                                  const JournalDocument& done, const std::string& receiptName) {
+StepResult BatchBuilder::finishDocument(BuildingJob& job, BuildingBatch& b, BuildingDocument& d,
+                                        const JournalDocument& done,
+                                        const std::string& receiptName) {
 
     // Source files: nothing moves when the backup folder holds a file of the PDF's name.
     // A cover-sheet document's .002 was not written: its name is not looked for, since a name
@@ -432,7 +430,8 @@ bool BatchBuilder::finishDocument(BuildingJob& job, BuildingBatch& b, BuildingDo
             return vb::equalsNoCase(n, receiptName);
         }))
         receipts.push_back(receiptName);
-    const bool pdfMoved = moves_.releaseSources(job.backupJob, done, &receipts, &job.backupNames);
+    const bool pdfMoved =
+        moves_.releaseSources(job.backupJob(), done, &receipts, &job.backupNames());
     if (!pdfMoved && done.cover)
         writeReceipt(d);
 
@@ -442,22 +441,24 @@ bool BatchBuilder::finishDocument(BuildingJob& job, BuildingBatch& b, BuildingDo
     // The CSV rows (field 6 already names the print file).
     if (!b.csv)
         b.csv.emplace(svc_.files(),
-                      records::batchCsvPath(b.folder, job.jobName, job.params.jobCode),
-                      job.newFile);
-    if (!b.csv->addLine(done.csvLine, done.position == 1) || !job.general->addLine(done.csvLine)) {
+                      records::batchCsvPath(b.folder, job.jobName(), job.params().jobCode),
+                      job.request().newFile);
+    if (!b.csv->addLine(done.csvLine, done.position == 1) || !job.general().addLine(done.csvLine)) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: riga CSV non scritta " + d.pdfName);
-        job.ledger->csvRowsUnknown();
+        job.ledger().csvRowsUnknown();
     }
-    job.inserter = inserterAfter(done.pageTotal);
-    job.pageTotal += done.pageTotal;
+    job.sheetsAfter(done.pageTotal);
 
     // The metadata file to the backup job folder.
     op_.progress("faccio il backup del documento elaborato");
     const bool metaMoved =
-        moves_.releaseMetadata(job.backupJob, d.metaName, &job.backupNames, true);
+        moves_.releaseMetadata(job.backupJob(), d.metaName, &job.backupNames(), true);
     // The document's own record is not read again.
     d.record = DocumentRecord{};
-    return metaMoved && (pdfMoved || !done.cover);
+    // The documents built stay the job's: a resume moves what is left once the folder takes it.
+    if (!metaMoved || (!pdfMoved && done.cover))
+        return op_.backupFault(job.jobName(), job.backupJob());
+    return StepResult::done();
 }
 
 } // namespace vorn::jobs

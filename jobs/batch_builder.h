@@ -8,66 +8,56 @@
 #pragma once
 
 #include "jobs/building_job.h"
-
-namespace vorn::shell {
-class MainWindowState;
-class Services;
-class Settings;
-} // namespace vorn::shell
-namespace vorn::backoffice {
-class ProductionDb;
-}
+#include "jobs/job_context.h"
 
 namespace vorn::jobs {
 
-class DocumentMoves;
-class JobHost;
-class JobProducts;
-struct JobState;
-
 class BatchBuilder {
 public:
-    BatchBuilder(shell::Services& services, const shell::Settings& settings,
-                 shell::MainWindowState& window, JobHost& host, JobProducts& products,
-                 backoffice::ProductionDb* productionDb, DocumentMoves& moves, JobOperator& op,
-                 JobState& state)
-        : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
-          db_(productionDb), moves_(moves), op_(op), state_(state) {}
+    explicit BatchBuilder(const JobContext& context)
+        : svc_(context.services), settings_(context.settings), win_(context.window),
+          products_(context.products), db_(context.productionDb), moves_(context.moves),
+          op_(context.op) {}
 
     // The job's list into its batches (the lists lvw008 and lvw009).
     void split(BuildingJob& job);
     // The documents of the batches read and checked; failed when the job must not be built.
     StepResult check(BuildingJob& job);
-    // The documents of one batch, until the job stops.
-    void build(BuildingJob& job, BuildingBatch& batch);
+    // The documents of one batch under its approval text (omoLOTTO), until the job stops; a
+    // document that cannot be built stays waiting and the next one is built. Failed (and
+    // stopping the job) when the production database, the ledger or the backup job folder did
+    // not take a document.
+    StepResult build(BuildingJob& job, BuildingBatch& batch, const std::string& approval);
 
 private:
     struct Placement;
-    bool buildDocument(BuildingJob& job, BuildingBatch& batch, size_t i);
-    void readDocumentFlags(const DocumentRecord& record);
-    int countPages(const std::string& source, int pages);
+    // Done when the document is built or stays waiting.
+    StepResult buildDocument(BuildingJob& job, BuildingBatch& batch, size_t i,
+                             const std::string& approval);
+    int countPages(const BuildingDocument& d, const std::string& source);
     Placement placeDocument(BuildingJob& job, BuildingBatch& batch, const BuildingDocument& d);
     void undoDocument(BuildingJob& job, BuildingBatch& batch, const Placement& place);
+    // Whether the print file is written; one that is not gives the document back to waiting.
     bool writePrintFile(BuildingJob& job, BuildingBatch& batch, const BuildingDocument& d,
-                        const Placement& place, const std::string& source);
+                        const Placement& place, const std::string& source,
+                        const std::string& approval);
     std::string coverLogo(const std::string& code);
     std::string receiptNameOf(const BuildingDocument& d);
     std::string writeReceipt(const BuildingDocument& d);
-    JournalDocument journalEntry(BuildingJob& job, const BuildingBatch& batch,
-                                 const BuildingDocument& d, const DocumentPlace& place);
-    // Answers whether the document's backup moves are done.
-    bool finishDocument(BuildingJob& job, BuildingBatch& batch, BuildingDocument& d,
-                        const JournalDocument& done, const std::string& receiptName);
+    JournalDocument journalEntry(const BuildingJob& job, const BuildingBatch& batch,
+                                 const BuildingDocument& d, const DocumentPlace& place,
+                                 const std::string& approval);
+    // Failed (the job stops, left to a resume) when the document's backup moves are not done.
+    StepResult finishDocument(BuildingJob& job, BuildingBatch& batch, BuildingDocument& d,
+                              const JournalDocument& done, const std::string& receiptName);
 
     shell::Services& svc_;
     const shell::Settings& settings_;
     shell::MainWindowState& win_;
-    JobHost& host_;
     JobProducts& products_;
     backoffice::ProductionDb* db_;
     DocumentMoves& moves_;
     JobOperator& op_;
-    JobState& state_;
 };
 
 } // namespace vorn::jobs

@@ -4,24 +4,37 @@
 
 namespace vorn::jobs {
 
-BuildingJob::BuildingJob() = default;
+BuildingJob::BuildingJob(JobSettled settled) : settled_(std::move(settled)) {
+    inserter_.name = settled_.order.inserterJob;
+}
+
 BuildingJob::~BuildingJob() = default;
 
-void BuildingJob::stopWith(JobOperator& op, const std::string& result, const std::string& what,
-                           const std::string& boxText) {
-    stop = StepResult::failed(result);
-    op.announceStop(jobName, what, boxText);
+std::optional<JobLedger> BuildingJob::endLedger() {
+    std::optional<JobLedger> ledger = std::move(ledger_);
+    ledger_.reset();
+    return ledger;
 }
 
-void BuildingJob::journalFault(JobOperator& op) {
-    holdClose = true;
-    stop = op.journalFault(jobName, journal);
+records::GeneralCsv& BuildingJob::open(platform::FileLayer& files,
+                                       std::unique_ptr<backoffice::ProductionDbSession> db) {
+    db_ = std::move(db);
+    return general_.emplace(files, settled_.generalCsv);
 }
 
-// The documents built stay the job's: a resume moves what is left once the folder takes it.
-void BuildingJob::backupFault(JobOperator& op) {
-    holdClose = true;
-    stop = op.backupFault(jobName, backupJob);
+void BuildingJob::close() {
+    db_.reset();
+    general_.reset();
+}
+
+void BuildingJob::placeSheet() {
+    ++sheet_;
+    inserter_.sheets.push_back(std::to_string(sheet_));
+}
+
+void BuildingJob::takeBackSheet(int before) {
+    sheet_ = before;
+    inserter_.sheets.pop_back();
 }
 
 } // namespace vorn::jobs

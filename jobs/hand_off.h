@@ -12,48 +12,40 @@
 // journalled before and after, so that it comes at most once).
 #pragma once
 
+#include "jobs/job_context.h"
 #include "jobs/job_ledger.h"
 #include "jobs/job_operator.h"
 
+#include <cstdint>
 #include <functional>
-
-namespace vorn::shell {
-class Services;
-class Settings;
-} // namespace vorn::shell
 
 namespace vorn::jobs {
 
-class JobHost;
 class JobProducts;
-struct JobState;
 
 class HandOff {
 public:
-    HandOff(shell::Services& services, const shell::Settings& settings, JobHost& host,
-            JobProducts& products, JobOperator& op, JobState& state)
-        : svc_(services), settings_(settings), host_(host), products_(products), op_(op),
-          state_(state) {}
+    explicit HandOff(const JobContext& context)
+        : svc_(context.services), settings_(context.settings), products_(context.products),
+          op_(context.op) {}
 
     // The job folder copied to print production.
     StepResult send(JobLedger& ledger);
-    // The inserter job file (outside test mode).
+    // The inserter job file (outside test mode), of the inserter job the ledger holds.
     StepResult inserterFile(JobLedger& ledger);
-    // The print registration of the job's pages with the month's order (outside test mode).
-    StepResult registration(JobLedger& ledger);
+    // The print registration of the job's `pages` with the month's order (outside test mode).
+    StepResult registration(JobLedger& ledger, int64_t pages);
 
 private:
     enum class OnceStep { InserterFile, Registration };
-    // `make` and `unconfirmed` answer false when a journal line of theirs could not be written.
-    StepResult stepOnce(JobLedger& ledger, OnceStep step, const std::function<bool()>& make,
-                        const std::function<bool()>& unconfirmed);
+    // `make` and `unconfirmed` answer the ledger's lines they write (failed: one not taken).
+    StepResult stepOnce(JobLedger& ledger, OnceStep step, const std::function<StepResult()>& make,
+                        const std::function<StepResult()>& unconfirmed);
 
     shell::Services& svc_;
     const shell::Settings& settings_;
-    JobHost& host_;
     JobProducts& products_;
     JobOperator& op_;
-    JobState& state_;
 };
 
 } // namespace vorn::jobs

@@ -64,9 +64,9 @@ JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
                        backoffice::ProductionDb* productionDb, GuNumbers& guNumbers)
     : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
       db_(productionDb), gu_(guNumbers), op_(services, window, host, switches, mail),
-      moves_(services, settings, productionDb),
-      batches_(services, settings, window, host, products, productionDb, moves_, op_, state_),
-      closing_(services, settings, window, host, products, guNumbers, moves_, op_, state_) {}
+      moves_(services, settings, productionDb), context_{services,     settings, window, products,
+                                                         productionDb, op_,      moves_},
+      batches_(context_), closing_(context_, guNumbers) {}
 
 size_t JobBuilder::resumeJobs(bool startUp) { return closing_.resumeJobs(startUp); }
 
@@ -89,100 +89,103 @@ StepResult JobBuilder::folderStep(const std::string& folder, const char* step, c
 
 // A job refused after its journal: its journal, its folders and its GU numbers go as a resume
 // drops a job stopped before its first document.
-StepResult JobBuilder::dropJob(BuildingJob& job, const std::string& result) {
-    if (job.ledger) {
-        closing_.drop(job.ledger->record(), job.ledger->path());
-        job.ledger.reset();
-    }
-    return fail(job, result);
+StepResult JobBuilder::dropJob(BuildingJob& job, StepResult result) {
+    if (std::optional<JobLedger> ledger = job.endLedger())
+        closing_.drop(ledger->record(), ledger->path());
+    return result;
 }
 
-// A job refused before its first document: the timers as they were; every document waits.
-StepResult JobBuilder::fail(BuildingJob& job, const std::string& result) {
-    op_.restartTimers(job.automatic);
-    summary_.waiting = job.list ? job.list->count() : 0;
-    summary_.stopped = job.stopped();
-    return StepResult::failed(result);
+std::string JobBuilder::extractCSV(const std::string& tariff, bool newFile, const std::string& root,
+                                   const std::string& client, const std::string& reference) {
+    return jobResultText(build(tariff, newFile, root, client, reference));
 }
 
-std::string JobBuilder::extractCSV(const std::string& tariffIn, bool newFile,
-                                   const std::string& root, const std::string& client,
-                                   const std::string& reference) {
+StepResult JobBuilder::build(const std::string& tariff, bool newFile, const std::string& root,
+                             const std::string& client, const std::string& reference) {
     summary_ = Summary{};
     // The busy cursor and the window's sign go off however the job ends.
     Working working(win_);
     JobOperator::Busy busy(op_.dialogs());
-    BuildingJob job;
-    job.tariff = tariffIn;
-    job.client = client;
-    job.reference = reference;
-    job.newFile = newFile;
-    job.testMode = host_.modoTEST();
-    job.root = withSlash(root);
+    JobSettled settled;
+    settled.request =
+        JobRequest{tariff, client, reference, withSlash(root), newFile, host_.modoTEST()};
+    op_.progress("fermo i timer");
+    const bool automaticAtStart = op_.automatic();
+    bool automatic = automaticAtStart;
+    op_.stopTimers();
+    // A job refused before its first document: the timers as they were; every document waits.
+    const platform::ListTable* list = nullptr;
+    const auto refuse = [&](StepResult s) {
+        op_.restartTimers(automatic);
+        summary_.waiting = list ? list->count() : 0;
+        return s;
+    };
 
-    setUpJob(job);
+    settled.accounts = setUpJob(settled.request);
     working.on();
-    if (StepResult s = readJobParameters(job); !s.ok())
-        return s.result();
-    openOrder(job, busy);
+    if (StepResult s = readJobParameters(settled); !s.ok())
+        return refuse(std::move(s));
+    list = settled.list;
+    openOrder(settled, busy, automaticAtStart);
     // Automatic mode off again (the box of the order may have switched it back on).
-    job.automatic = op_.automatic();
+    automatic = op_.automatic();
     op_.stopTimers();
     op_.progress("pulisco le liste dei documenti");
     platform::WindowState& w = svc_.window();
     for (platform::ListTable* l :
          {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
         l->clear();
+    if (StepResult s = placeJob(settled); !s.ok())
+        return refuse(std::move(s));
+    BuildingJob job(std::move(settled));
     // The journal comes before anything the job makes of its own (its folders, its outputs), so
     // that a stop anywhere leaves nothing that no journal names.
     for (StepResult (JobBuilder::*step)(BuildingJob&) :
-         {&JobBuilder::prepareJobFolders, &JobBuilder::takeGuNumbers, &JobBuilder::openJobJournal,
+         {&JobBuilder::prepareBatches, &JobBuilder::takeGuNumbers, &JobBuilder::openJobJournal,
           &JobBuilder::makeJobFolders, &JobBuilder::openJobOutputs})
         if (StepResult s = (this->*step)(job); !s.ok())
-            return s.result();
-    buildBatches(job);
-    return closeBuiltJob(job);
+            return refuse(std::move(s));
+    const StepResult built = buildBatches(job);
+    const StepResult result = closeBuiltJob(job, built);
+    op_.progress("riavvio i timer");
+    op_.restartTimers(automatic);
+    return result;
 }
 
-void JobBuilder::setUpJob(BuildingJob& job) {
+CardAccounts JobBuilder::setUpJob(const JobRequest& request) {
     platform::WindowState& w = svc_.window();
-    op_.progress("fermo i timer");
-    job.automaticAtStart = op_.automatic();
-    op_.stopTimers();
     op_.progress("aggiorno le variabili con i parametri (INIT)");
     shell::initINI_PDF(settings_, svc_);
     products_.initCartolineAR();
     w.lstBUSTA.clear();
-    job.accounts = cardAccountsFromIni(svc_);
-    shell::logEmptyNeededSettings(svc_, settings_, job.tariff, "extractCSV: ");
-    if (!job.testMode) {
+    CardAccounts accounts = cardAccountsFromIni(svc_);
+    shell::logEmptyNeededSettings(svc_, settings_, request.tariff, "extractCSV: ");
+    if (!request.testMode) {
         products_.initJSON();
         shell::initINI_I40(settings_, svc_);
-        state_.recCOMMESSA = OrderRecord{};
-        state_.recSTAMPA = PrintRecord{};
     }
+    return accounts;
 }
 
-StepResult JobBuilder::readJobParameters(BuildingJob& job) {
+StepResult JobBuilder::readJobParameters(JobSettled& job) {
+    JobRequest& request = job.request;
     const std::optional<JobParameters> params =
-        jobParameters(job.tariff, job.client, job.reference);
-    job.automatic = job.automaticAtStart;
+        jobParameters(request.tariff, request.client, request.reference);
     if (!params) {
         svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: nessun parametro per (" + job.tariff + "|" + job.client + "|" +
-                          job.reference + ")");
-        return fail(job, kResultNoParameters);
+                      "extractCSV: nessun parametro per (" + request.tariff + "|" + request.client +
+                          "|" + request.reference + ")");
+        return StepResult::failed(kResultNoParameters);
     }
     job.params = *params;
-    job.tariff = params->tariff;
-    state_.codAZIENDA = params->company;
-    state_.recCOMMESSA.customer = params->orderCustomer;
-    state_.recCOMMESSA.lavoro = params->workText;
-    state_.recSTAMPA.note = params->printNote;
+    request.tariff = params->tariff;
+    job.order.recCOMMESSA.customer = params->orderCustomer;
+    job.order.recCOMMESSA.lavoro = params->workText;
+    job.order.recSTAMPA.note = params->printNote;
 
     // The folder table (used here already: the job name must not name an existing folder).
     if (std::optional<JobFolder> f =
-            jobFolder(params->jobCode, job.tariff, job.client, job.reference)) {
+            jobFolder(params->jobCode, request.tariff, request.client, request.reference)) {
         job.folder = *f;
     } else if (params->jobCode == "EQ") {
         // The customer EQ has no folder row: its documents are routed into lvwEQ, and it is
@@ -190,133 +193,129 @@ StepResult JobBuilder::readJobParameters(BuildingJob& job) {
         job.folder = JobFolder{0, "PC", "lvwEQ", false};
     } else {
         svc_.logWRITE(kWarn, kStars,
-                      "extractCSV: nessuna cartella per (" + params->jobCode + "|" + job.tariff +
-                          "|" + job.client + "|" + job.reference + ")");
-        return fail(job, kResultNoParameters);
+                      "extractCSV: nessuna cartella per (" + params->jobCode + "|" +
+                          request.tariff + "|" + request.client + "|" + request.reference + ")");
+        return StepResult::failed(kResultNoParameters);
     }
     job.list = svc_.window().find(job.folder.list);
     if (!job.list)
-        return fail(job, kResultNoParameters);
+        return StepResult::failed(kResultNoParameters);
     return StepResult::done();
 }
 
-// The order of the job in the order system, outside test mode.
-void JobBuilder::openOrder(BuildingJob& job, JobOperator::Busy& busy) {
+// The order of the job in the order system, outside test mode, and the inserter job named after
+// it. Test mode makes neither: its cover pages name the inserter job the last order named.
+void JobBuilder::openOrder(JobSettled& job, JobOperator::Busy& busy, bool automaticAtStart) {
     platform::WindowState& w = svc_.window();
     const JobParameters& params = job.params;
+    JobOrder& order = job.order;
     op_.progress("inizializzo JSON");
-    state_.numCOMMESSA = "00000000";
-    if (job.testMode)
+    order.inserterJob = inserterJob_;
+    if (job.request.testMode)
         return;
-    const std::string title =
-        params.panelTitle +
-        std::to_string(w.find(params.titleList) ? w.find(params.titleList)->count()
-                                                : job.list->count()) +
-        ")";
     products_.jsonGETDATALIST();
-    state_.txtCLI = products_.jsonFINDCUSTOMER(params.firm);
-    state_.txtSLA = "1";
-    state_.txtOPE = "100";
-    state_.txtLAV = title;
-    state_.txtDES = params.panelDescription;
+    const std::string customer = products_.jsonFINDCUSTOMER(params.firm);
     win_.changed();
-    if (state_.txtCLI.empty()) {
+    if (customer.empty()) {
         op_.box("Impossibile trovare il cliente:\r\n'" + params.firm + "'", "ATTENZIONE!",
                 platform::Icon::Critical);
-        op_.restartTimers(job.automaticAtStart);
+        op_.restartTimers(automaticAtStart);
     }
     busy.on();
-    if (job.tariff != "PT") {
+    if (job.request.tariff != "PT") {
         op_.progress("creo la commessa");
-        const std::string id = products_.jsonCOMMESSA(state_.recCOMMESSA);
-        state_.numCOMMESSA = vb::Format(id, "00000000");
-        if (state_.numCOMMESSA.empty())
-            state_.numCOMMESSA = "00000000";
-        state_.recSTAMPA.idCommessa = state_.numCOMMESSA;
-        op_.progress("numero commessa: [" + state_.numCOMMESSA + "]");
+        const std::string id = products_.jsonCOMMESSA(order.recCOMMESSA);
+        order.numCOMMESSA = vb::Format(id, "00000000");
+        if (order.numCOMMESSA.empty())
+            order.numCOMMESSA = "00000000";
+        order.recSTAMPA.idCommessa = order.numCOMMESSA;
+        op_.progress("numero commessa: [" + order.numCOMMESSA + "]");
     } else {
         op_.progress("POSTA TIME: non creo la commessa");
     }
     op_.progress("inizializzo la lista degli elementi per il file JAF");
+    order.inserterJob = inserterJob_ = products_.I40nomeJAF(order.numCOMMESSA);
+    // The window's view of the inserter job, filled as its documents are placed.
     w.lstI40.clear();
-    w.lstI40.setTag(products_.I40nomeJAF(state_.numCOMMESSA));
+    w.lstI40.setTag(order.inserterJob);
 }
 
 // The job name, taken once; a job never builds into the folder of an earlier one.
-void JobBuilder::nameJob(BuildingJob& job) {
+void JobBuilder::nameJob(JobSettled& job, const std::string& backupCode) {
     for (;;) {
-        JobNames names = jobNames(svc_.clock().now(), state_.numCOMMESSA, state_.codAZIENDA,
-                                  job.tariffFolder, job.backupCode);
-        job.jobName = std::move(names.jobName);
-        job.jobFolder = std::move(names.jobFolder);
-        job.backupJob = std::move(names.backupJob);
-        if (svc_.folderEXISTS(job.jobFolder) != "True" &&
-            svc_.folderEXISTS(job.backupJob) != "True")
+        job.names = jobNames(svc_.clock().now(), job.order.numCOMMESSA, job.params.company,
+                             job.tariffFolder, backupCode);
+        if (svc_.folderEXISTS(job.names.jobFolder) != "True" &&
+            svc_.folderEXISTS(job.names.backupJob) != "True")
             break;
-        op_.progress("la cartella " + job.jobName + " esiste: attendo il minuto successivo");
+        op_.progress("la cartella " + job.names.jobName + " esiste: attendo il minuto successivo");
         op_.waitASecond();
     }
-    job.generalCsv = records::generalCsvPath(job.root, settings_.general.logGeneraleCSV_UsaXLSX);
-    summary_.jobName = job.jobName;
-    summary_.jobFolder = job.jobFolder;
-    summary_.backupFolder = job.backupJob;
+    job.generalCsv =
+        records::generalCsvPath(job.request.root, settings_.general.logGeneraleCSV_UsaXLSX);
+    summary_.jobName = job.names.jobName;
+    summary_.jobFolder = job.names.jobFolder;
+    summary_.backupFolder = job.names.backupJob;
     summary_.generalCsv = job.generalCsv;
 }
 
-// The backup and output folders, the job's name, its batches and the check of their documents.
-StepResult JobBuilder::prepareJobFolders(BuildingJob& job) {
+// The backup and output folders, the job's name and the customer texts of its list.
+StepResult JobBuilder::placeJob(JobSettled& job) {
     // Each folder is said on the progress line, then made (or found); one that cannot be made
     // stops the job with its step's result.
     const auto make = [&](std::initializer_list<FolderStep> folders) {
         for (const FolderStep& f : folders) {
             op_.progress(f.progress);
             if (StepResult s = folderStep(f.path, f.step, f.result); !s.ok())
-                return fail(job, s.result());
+                return s;
         }
         return StepResult::done();
     };
     constexpr const char* kNotMade = "impossibile creare il percorso di destinazione!";
-    job.backupRoot = settings_.general.pathFTP + "_backup";
-    if (StepResult s = make({{"verifico il percorso di destinazione (" + job.backupRoot + ")",
-                              job.backupRoot, "0", kNotMade}});
+    const std::string backupRoot = settings_.general.pathFTP + "_backup";
+    if (StepResult s = make({{"verifico il percorso di destinazione (" + backupRoot + ")",
+                              backupRoot, "0", kNotMade}});
         !s.ok())
         return s;
 
-    job.tariffFolder = job.root + job.folder.tariffFolder;
-    job.backupCode = job.backupRoot + "\\" + job.params.jobCode;
-    nameJob(job);
+    const std::string& root = job.request.root;
+    job.tariffFolder = root + job.folder.tariffFolder;
+    const std::string backupCode = backupRoot + "\\" + job.params.jobCode;
+    nameJob(job, backupCode);
 
     if (StepResult s =
-            make({{"creo la root del percorso di destinazione (" + job.root + ")", job.root, "1",
+            make({{"creo la root del percorso di destinazione (" + root + ")", root, "1",
                    "(rootFOLDER) impossibile creare il percorso di destinazione!"},
-                  {"creo il percorso del backup dei documenti lavorati (" + job.backupCode + ")",
-                   job.backupCode, "2", kBackupNotMade}});
+                  {"creo il percorso del backup dei documenti lavorati (" + backupCode + ")",
+                   backupCode, "2", kBackupNotMade}});
         !s.ok())
         return s;
 
     op_.progress("imposto i parametri legati alla tariffa  (" + job.params.jobCode + ")");
-    state_.jobAZIENDA = job.list->tag();
+    job.customer = job.list->tag();
     const std::string& tip = job.list->toolTip();
-    state_.omo008 = vb::Left(tip, 9);
-    state_.omo009 = tip.size() > 9 ? vb::Right(tip, 9) : std::string();
+    job.omo008 = vb::Left(tip, 9);
+    job.omo009 = tip.size() > 9 ? vb::Right(tip, 9) : std::string();
+    return StepResult::done();
+}
 
+// The job's batches and the check of their documents.
+StepResult JobBuilder::prepareBatches(BuildingJob& job) {
     op_.progress("creo le liste con pagine (008/009)");
     batches_.split(job);
-    if (StepResult s = batches_.check(job); !s.ok())
-        return fail(job, s.result());
-
-    return StepResult::done();
+    return batches_.check(job);
 }
 
 // The job's own folders, once its journal names them: the backup job folder, the job folder and
 // its batch folders.
 StepResult JobBuilder::makeJobFolders(BuildingJob& job) {
+    const std::string& tariffFolder = job.settled().tariffFolder;
     const FolderStep folders[] = {
-        {"creo i percorsi di backup (008/009) (" + job.jobName + ")", job.backupJob, "3",
+        {"creo i percorsi di backup (008/009) (" + job.jobName() + ")", job.backupJob(), "3",
          kBackupNotMade},
-        {"entro nel percorso della tariffa (" + job.tariffFolder + ")\"", job.tariffFolder, "1",
+        {"entro nel percorso della tariffa (" + tariffFolder + ")\"", tariffFolder, "1",
          kTariffNotMade},
-        {"creo la cartella della tariffa (" + job.jobFolder + ")", job.jobFolder, "2",
+        {"creo la cartella della tariffa (" + job.jobFolder() + ")", job.jobFolder(), "2",
          kTariffNotMade},
         {"imposto il percorso della tariffa 008 (" + job.b008.folder + ")", job.b008.folder, "3",
          "(dst008) impossibile creare il percorso di destinazione!"},
@@ -325,23 +324,24 @@ StepResult JobBuilder::makeJobFolders(BuildingJob& job) {
     for (const FolderStep& f : folders) {
         op_.progress(f.progress);
         if (StepResult s = folderStep(f.path, f.step, f.result); !s.ok())
-            return dropJob(job, s.result());
-        if (&f.path == &job.backupJob)
-            job.backupNames.open(svc_.files(), job.backupJob);
+            return dropJob(job, std::move(s));
+        if (&f.path == &job.backupJob())
+            job.backupNames().open(svc_.files(), job.backupJob());
     }
     return StepResult::done();
 }
 
 // Both GU numbers before any document is handled.
 StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
-    if (job.testMode) {
+    const JobRequest& r = job.request();
+    if (r.testMode) {
         job.b008.guNumber = "S9991";
         job.b009.guNumber = "S9992";
     } else {
-        const std::string a = gu_.guCodeOBTAIN(
-            job.folder.smart, guTake(job.tariff, job.client, job.reference, "008"));
+        const std::string a = gu_.guCodeOBTAIN(job.settled().folder.smart,
+                                               guTake(r.tariff, r.client, r.reference, "008"));
         const std::string b =
-            gu_.guCodeOBTAIN(false, guTake(job.tariff, job.client, job.reference, "009"));
+            gu_.guCodeOBTAIN(false, guTake(r.tariff, r.client, r.reference, "009"));
         auto good = [](const std::string& n) {
             return !n.empty() && vb::IsNumeric(n) &&
                    n.find_first_not_of("0123456789") == std::string::npos;
@@ -349,12 +349,12 @@ StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
         if (!good(a) || !good(b)) {
             svc_.logWRITE(kWarn, kStars,
                           "extractCSV: numero GU non disponibile (" + a + "|" + b + ") " +
-                              job.jobName);
+                              job.jobName());
             op_.mailSEND_WARNING("[JOB MAKER] ERRORE NUMERO GU",
-                                 "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + job.jobName +
+                                 "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + job.jobName() +
                                      " non è stato creato: il contatore GU non risponde (" + a +
                                      "|" + b + ").\r\nI documenti restano in attesa.");
-            return fail(job, kResultGuFailed);
+            return StepResult::failed(kResultGuFailed);
         }
         job.b008.guNumber = "S" + vb::Format(a, "0000");
         job.b009.guNumber = "S" + vb::Format(b, "0000");
@@ -364,124 +364,124 @@ StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
     return StepResult::done();
 }
 
-// The production database session, the general CSV's header and the job's journal.
+// The production database session and the general CSV's header, held open for the documents.
 StepResult JobBuilder::openJobOutputs(BuildingJob& job) {
     op_.progress("creo intestazione CSV");
-    if (db_)
-        job.db = db_->open();
+    std::unique_ptr<backoffice::ProductionDbSession> session = db_ ? db_->open() : nullptr;
     // A production database that is there but cannot be opened takes no rows: nothing is built.
-    if (db_ && db_->present() && !job.db) {
-        job.stopWith(op_, kResultDbFailed, "database di produzione non apribile",
-                     "Impossibile aprire il database di produzione.");
-        return dropJob(job, kResultDbFailed);
-    }
+    if (db_ && db_->present() && !session)
+        return dropJob(job, op_.dbFault(job.jobName(), "database di produzione non apribile",
+                                        "Impossibile aprire il database di produzione."));
     op_.progress("apro il CSV generale delle attività");
-    job.general.emplace(svc_.files(), job.generalCsv);
-    if (!job.general->open()) {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.generalCsv);
-        job.csvIncomplete = true;
+    if (!job.open(svc_.files(), std::move(session)).open()) {
+        svc_.logWRITE(kWarn, kStars,
+                      "extractCSV: impossibile scrivere " + job.settled().generalCsv);
+        job.ledger().csvRowsUnknown();
     }
-    if (job.csvIncomplete)
-        job.ledger->csvRowsUnknown();
     return StepResult::done();
 }
 
 // The journal before the job's folders and its first document: from here on the job is finished
 // (or, stopped before its first document, dropped) whatever stops it.
 StepResult JobBuilder::openJobJournal(BuildingJob& job) {
-    if (!createJobJournal(job)) {
-        svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + job.journal);
-        op_.box("Impossibile scrivere il giornale del lavoro:\r\n" + job.journal, "extractCSV",
+    const std::string path = journalPath(svc_.peRC(), job.params().jobCode, job.jobName());
+    std::optional<JobLedger> ledger = createJobJournal(job, path);
+    if (!ledger) {
+        svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + path);
+        op_.box("Impossibile scrivere il giornale del lavoro:\r\n" + path, "extractCSV",
                 platform::Icon::Exclamation);
-        return fail(job, kResultJournal);
+        return StepResult::failed(kResultJournal);
     }
+    closing_.keepGuNumbers(ledger->record());
+    job.begin(std::move(*ledger));
     return StepResult::done();
 }
 
-// The job's closing steps, the timers restarted; the job's result text.
-std::string JobBuilder::closeBuiltJob(BuildingJob& job) {
-    std::string result;
-    if (!job.holdClose) {
-        const StepResult closed = closing_.close(*job.ledger);
+// The job's closing steps after its documents (none when its journal or its backup job folder
+// did not take them: a resume closes it); the job's result.
+StepResult JobBuilder::closeBuiltJob(BuildingJob& job, const StepResult& built) {
+    StepResult result = built;
+    if (!built.holdsClose()) {
+        const StepResult closed = closing_.close(job.ledger());
         if (closed.ok())
-            closing_.remove(*job.ledger);
-        result = closed.ok() ? kResultDone : closed.result();
+            closing_.remove(job.ledger());
+        // A closing step that fails ends this job only: the next run takes it up, and this run
+        // builds the next job.
+        if (built.ok())
+            result = closed.ok() ? StepResult::done() : StepResult::failed(closed.result());
     }
-    if (job.stopped())
-        result = job.stop.result();
-    summary_.built = job.b008.built + job.b009.built;
-    summary_.pageTotal = job.pageTotal;
-    summary_.waiting = job.list->count() - summary_.built;
-    summary_.stopped = job.stopped();
-
-    op_.progress("riavvio i timer");
-    op_.restartTimers(job.automatic);
+    const JobJournal& j = job.ledger().record();
+    summary_.numCOMMESSA = j.numCOMMESSA;
+    summary_.built = j.documents.size();
+    for (const JournalDocument& d : j.documents)
+        summary_.pageTotal += d.pageTotal;
+    summary_.waiting = job.list().count() - summary_.built;
     return result;
 }
 
-void JobBuilder::buildBatches(BuildingJob& job) {
+// The documents of both batches, each under its approval text, until the job stops.
+StepResult JobBuilder::buildBatches(BuildingJob& job) {
     platform::WindowState& w = svc_.window();
+    StepResult built = StepResult::done();
     for (BuildingBatch* b : {&job.b008, &job.b009}) {
         op_.progress("imposto le variabili per " + b->name);
+        const JobRequest& r = job.request();
         const BatchApproval ap =
-            batchApproval(b->name, job.tariff, job.client, state_.omo008, settings_.print);
-        state_.omoLOTTO = ap.omoLOTTO;
+            batchApproval(b->name, r.tariff, r.client, job.settled().omo008, settings_.print);
         if (!ap.renamedCustomer.empty()) {
-            state_.jobAZIENDA = ap.renamedCustomer;
-            job.list->setTag(ap.renamedCustomer);
+            job.list().setTag(ap.renamedCustomer);
             for (platform::ListTable* l :
                  {&w.lvw008, &w.lvw009, &w.lvwREP8, &w.lvwREP9, &w.lvwCAR8, &w.lvwCAR9})
                 l->setTag(ap.renamedCustomer);
         }
         for (const platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9})
-            if (!job.stopped() &&
-                !job.ledger->batchTables(TableImage{t->name(), t->tag(), t->toolTip(), {}}))
-                job.journalFault(op_);
-        if (!job.stopped())
-            batches_.build(job, *b);
+            if (built.ok())
+                if (StepResult line =
+                        job.ledger().batchTables(TableImage{t->name(), t->tag(), t->toolTip(), {}});
+                    !line.ok())
+                    built = op_.journalLine(job.ledger(), std::move(line));
+        if (built.ok())
+            built = batches_.build(job, *b, ap.omoLOTTO);
     }
-    job.db.reset();
-    job.general.reset();
+    job.close();
+    return built;
 }
 
-bool JobBuilder::createJobJournal(BuildingJob& job) {
+std::optional<JobLedger> JobBuilder::createJobJournal(const BuildingJob& job,
+                                                      const std::string& path) {
     platform::WindowState& w = svc_.window();
+    const JobSettled& settled = job.settled();
     JobJournal j;
-    j.tariff = job.tariff;
-    j.client = job.client;
-    j.reference = job.reference;
-    j.jobCode = job.params.jobCode;
-    j.firm = job.params.firm;
-    j.suffix = job.params.suffix;
-    j.letter = job.params.letter;
-    j.codAZIENDA = state_.codAZIENDA;
-    j.numCOMMESSA = state_.numCOMMESSA;
-    j.jobAZIENDA = state_.jobAZIENDA;
-    j.jobName = job.jobName;
-    j.jobFolder = job.jobFolder;
-    j.tariffFolder = job.folder.tariffFolder;
-    j.backupJob = job.backupJob;
-    j.generalCsv = job.generalCsv;
+    j.tariff = settled.request.tariff;
+    j.client = settled.request.client;
+    j.reference = settled.request.reference;
+    j.jobCode = settled.params.jobCode;
+    j.firm = settled.params.firm;
+    j.suffix = settled.params.suffix;
+    j.letter = settled.params.letter;
+    j.codAZIENDA = settled.params.company;
+    j.numCOMMESSA = settled.order.numCOMMESSA;
+    j.jobAZIENDA = settled.customer;
+    j.jobName = job.jobName();
+    j.jobFolder = job.jobFolder();
+    j.tariffFolder = settled.folder.tariffFolder;
+    j.backupJob = job.backupJob();
+    j.generalCsv = settled.generalCsv;
     j.jobDate = std::to_string(win_.dtpJOB.milliseconds());
-    j.testMode = job.testMode;
-    j.newFile = job.newFile;
+    j.testMode = settled.request.testMode;
+    j.newFile = settled.request.newFile;
     j.gu008 = job.b008.guNumber;
     j.gu009 = job.b009.guNumber;
-    for (BuildingBatch* b : {&job.b008, &job.b009})
+    for (const BuildingBatch* b : {&job.b008, &job.b009})
         (b == &job.b008 ? j.guFile008 : j.guFile009) =
-            job.jobFolder + "\\" +
-            records::guFileName(win_.dtpJOB, records::acceptanceFirm(job.params.firm),
-                                job.params.suffix, b->guNumber);
-    j.inserterJob = w.lstI40.tag();
-    j.order = state_.recCOMMESSA;
-    j.print = state_.recSTAMPA;
+            job.jobFolder() + "\\" +
+            records::guFileName(win_.dtpJOB, records::acceptanceFirm(settled.params.firm),
+                                settled.params.suffix, b->guNumber);
+    j.inserterJob = job.inserterJob().name;
+    j.order = settled.order.recCOMMESSA;
+    j.print = settled.order.recSTAMPA;
     j.labels = tableImage(w.lvwDATA);
-    job.journal = journalPath(svc_.peRC(), j.jobCode, j.jobName);
-    job.ledger = JobLedger::begin(svc_.files(), job.journal, std::move(j));
-    if (!job.ledger)
-        return false;
-    closing_.keepGuNumbers(job.ledger->record());
-    return true;
+    return JobLedger::begin(svc_.files(), path, std::move(j));
 }
 
 } // namespace vorn::jobs

@@ -34,6 +34,7 @@
 #include "jobs/document_moves.h"
 #include "jobs/gu_numbers.h"
 #include "jobs/job_closing.h"
+#include "jobs/job_context.h"
 #include "jobs/job_host.h"
 #include "jobs/job_operator.h"
 #include "jobs/job_products.h"
@@ -41,6 +42,7 @@
 #include "shell/settings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vorn::shell {
@@ -66,7 +68,11 @@ public:
     JobBuilder& operator=(const JobBuilder&) = delete;
 
     // Builds one job: tariff T, new-file flag, output root R, client C, reference tariff F.
-    // Answers kResultDone or the failure's result text.
+    // Answers done or the failure; one that stopped the job where it stands (stopsRun()) stops
+    // the run too.
+    StepResult build(const std::string& tariff, bool newFile, const std::string& root,
+                     const std::string& client, const std::string& reference);
+    // The same, as the job's result text: kResultDone or the failure's.
     std::string extractCSV(const std::string& tariff, bool newFile, const std::string& root,
                            const std::string& client, const std::string& reference);
 
@@ -79,37 +85,34 @@ public:
     // A run begins: the production database's failure is announced once per run.
     void beginRun() { op_.beginRun(); }
 
-    JobState& state() { return state_; }
-    const JobState& state() const { return state_; }
-
     // What the last build made (for the runs' panels and for tests).
     struct Summary {
         std::string jobName, jobFolder, backupFolder, generalCsv;
+        std::string numCOMMESSA;  // the order number
         std::string gu008, gu009; // GU numbers
         size_t built = 0;         // documents built
         size_t waiting = 0;       // documents left waiting
         int64_t pageTotal = 0;
-        bool stopped = false; // the production database could not be written: the run stops
     };
     const Summary& summary() const { return summary_; }
 
 private:
     StepResult folderStep(const std::string& folder, const char* step, const char* result);
-    StepResult fail(BuildingJob& job, const std::string& result);
-    void setUpJob(BuildingJob& job);
-    StepResult readJobParameters(BuildingJob& job);
-    void openOrder(BuildingJob& job, JobOperator::Busy& busy);
-    void nameJob(BuildingJob& job);
-    StepResult prepareJobFolders(BuildingJob& job);
+    CardAccounts setUpJob(const JobRequest& request);
+    StepResult readJobParameters(JobSettled& job);
+    void openOrder(JobSettled& job, JobOperator::Busy& busy, bool automaticAtStart);
+    void nameJob(JobSettled& job, const std::string& backupCode);
+    StepResult placeJob(JobSettled& job);
+    StepResult prepareBatches(BuildingJob& job);
     StepResult takeGuNumbers(BuildingJob& job);
     StepResult openJobJournal(BuildingJob& job);
     StepResult makeJobFolders(BuildingJob& job);
     StepResult openJobOutputs(BuildingJob& job);
-    bool createJobJournal(BuildingJob& job);
+    std::optional<JobLedger> createJobJournal(const BuildingJob& job, const std::string& path);
     // A job refused after its journal was written, before its first document: dropped whole.
-    StepResult dropJob(BuildingJob& job, const std::string& result);
-    void buildBatches(BuildingJob& job);
-    std::string closeBuiltJob(BuildingJob& job);
+    StepResult dropJob(BuildingJob& job, StepResult result);
+    StepResult buildBatches(BuildingJob& job);
+    StepResult closeBuiltJob(BuildingJob& job, const StepResult& built);
 
     shell::Services& svc_;
     shell::Settings& settings_;
@@ -118,10 +121,11 @@ private:
     JobProducts& products_;
     backoffice::ProductionDb* db_;
     GuNumbers& gu_;
-    JobState state_;
     Summary summary_;
+    std::string inserterJob_; // the inserter job the last order named
     JobOperator op_;
     DocumentMoves moves_;
+    const JobContext context_;
     BatchBuilder batches_;
     JobClosing closing_;
 };

@@ -3,7 +3,6 @@
 #include "jobs/catalogue.h"
 #include "jobs/document_moves.h"
 #include "jobs/gu_numbers.h"
-#include "jobs/job_host.h"
 #include "jobs/job_plan.h"
 #include "jobs/job_products.h"
 #include "platform/file_layer.h"
@@ -25,8 +24,8 @@ StepResult JobClosing::close(JobLedger& ledger) {
     if (!j.closed) {
         if (StepResult written = outputs_.write(ledger); !written.ok())
             return written;
-        if (!ledger.closed())
-            return op_.journalFault(j.jobName, ledger.path());
+        if (StepResult line = op_.journalLine(ledger, ledger.closed()); !line.ok())
+            return line;
     }
 
     op_.progress("invio a TrelPRINT");
@@ -44,9 +43,8 @@ StepResult JobClosing::close(JobLedger& ledger) {
     int64_t pages = 0;
     for (const JournalDocument& d : j.documents)
         pages += d.pageTotal;
-    state_.recSTAMPA.quantita = std::to_string(pages);
     op_.progress("aggiungo la stampa alla commessa mensile");
-    return j.testMode ? StepResult::done() : handOff_.registration(ledger);
+    return j.testMode ? StepResult::done() : handOff_.registration(ledger, pages);
 }
 
 bool JobClosing::remove(JobLedger& ledger) {
@@ -158,15 +156,16 @@ bool JobClosing::resumeJob(const std::string& journal) {
                                  n + " documenti.");
     };
     bool announceOnRemoval = false;
+    // A confirmation the journal does not take leaves the notice begun: it is not given again.
     if (!j.announceBegun && !j.announced) {
-        if (ledger->announced(false)) {
+        if (ledger->announced(false).ok()) {
             announce();
-            ledger->announced(true);
+            (void)ledger->announced(true);
         } else {
             announceOnRemoval = true;
         }
     } else if (!j.announced) {
-        ledger->announced(true);
+        (void)ledger->announced(true);
     }
     if (remove(*ledger) && announceOnRemoval)
         announce();

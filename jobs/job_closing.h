@@ -7,6 +7,7 @@
 #pragma once
 
 #include "jobs/hand_off.h"
+#include "jobs/job_context.h"
 #include "jobs/job_ledger.h"
 #include "jobs/job_operator.h"
 #include "jobs/job_outputs.h"
@@ -22,12 +23,9 @@ class GuNumbers;
 
 class JobClosing {
 public:
-    JobClosing(shell::Services& services, const shell::Settings& settings,
-               shell::MainWindowState& window, JobHost& host, JobProducts& products,
-               GuNumbers& guNumbers, DocumentMoves& moves, JobOperator& op, JobState& state)
-        : svc_(services), settings_(settings), win_(window), host_(host), gu_(guNumbers),
-          moves_(moves), op_(op), state_(state), outputs_(services, window, products, op, state),
-          handOff_(services, settings, host, products, op, state) {}
+    JobClosing(const JobContext& context, GuNumbers& guNumbers)
+        : svc_(context.services), settings_(context.settings), win_(context.window), gu_(guNumbers),
+          moves_(context.moves), op_(context.op), outputs_(context), handOff_(context) {}
 
     // The closing steps of the ledger's job, each skipped when the ledger has it done.
     StepResult close(JobLedger& ledger);
@@ -56,11 +54,9 @@ private:
     shell::Services& svc_;
     const shell::Settings& settings_;
     shell::MainWindowState& win_;
-    JobHost& host_;
     GuNumbers& gu_;
     DocumentMoves& moves_;
     JobOperator& op_;
-    JobState& state_;
     JobOutputs outputs_;
     HandOff handOff_;
     std::set<std::string> saidNotRemoved_; // the journals said as not removed

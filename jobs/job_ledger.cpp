@@ -16,103 +16,98 @@ std::optional<JobLedger> JobLedger::takeUp(platform::FileLayer& files, std::stri
     return JobLedger(files, std::move(path), std::move(*j), false);
 }
 
-template <class Write> bool JobLedger::step(bool inOrder, const Write& write) {
-    return inOrder && !j_.ended && write(*files_, path_);
+template <class Write, class Hold>
+StepResult JobLedger::step(bool inOrder, const Write& write, const Hold& hold) {
+    // The file layer's answer becomes the job's here, and only here.
+    if (!inOrder || j_.ended || !write(*files_, path_))
+        return StepResult::held(kResultJournal);
+    hold();
+    return StepResult::done();
 }
 
-bool JobLedger::batchTables(const TableImage& table) {
-    if (!step(!j_.closed, [&](auto& f, auto& p) { return journalBatch(f, p, table); }))
-        return false;
-    j_.batchTables.push_back(table);
-    return true;
+StepResult JobLedger::batchTables(const TableImage& table) {
+    return step(
+        !j_.closed, [&](auto& f, auto& p) { return journalBatch(f, p, table); },
+        [&] { j_.batchTables.push_back(table); });
 }
 
-bool JobLedger::document(JournalDocument d) {
+StepResult JobLedger::document(JournalDocument d) {
     const bool fresh = !j_.closed && !j_.document(d.batch, d.position);
-    if (!step(fresh, [&](auto& f, auto& p) { return journalDocument(f, p, d); }))
-        return false;
-    j_.documents.push_back(std::move(d));
-    return true;
+    return step(
+        fresh, [&](auto& f, auto& p) { return journalDocument(f, p, d); },
+        [&] { j_.documents.push_back(std::move(d)); });
 }
 
-bool JobLedger::closed() { return step(!j_.closed, journalClosed) && (j_.closed = true); }
-
-bool JobLedger::warned() {
-    return step(j_.closed && !j_.sent && !j_.warned, journalWarned) && (j_.warned = true);
+StepResult JobLedger::closed() {
+    return step(!j_.closed, journalClosed, [&] { j_.closed = true; });
 }
 
-bool JobLedger::copying(const std::string& name) {
-    if (!step(j_.closed && !j_.sent && !name.empty(),
-              [&](auto& f, auto& p) { return journalCopying(f, p, name); }))
-        return false;
-    j_.copying = name;
-    return true;
+StepResult JobLedger::warned() {
+    return step(j_.closed && !j_.sent && !j_.warned, journalWarned, [&] { j_.warned = true; });
 }
 
-bool JobLedger::copied(const std::string& name) {
-    if (!step(j_.closed && !j_.sent && j_.copying == name && j_.copied != name,
-              [&](auto& f, auto& p) { return journalCopied(f, p, name); }))
-        return false;
-    j_.copied = name;
-    return true;
+StepResult JobLedger::copying(const std::string& name) {
+    return step(
+        j_.closed && !j_.sent && !name.empty(),
+        [&](auto& f, auto& p) { return journalCopying(f, p, name); }, [&] { j_.copying = name; });
 }
 
-bool JobLedger::sent() {
-    return step(j_.closed && !j_.sent && !j_.copied.empty(), journalSent) && (j_.sent = true);
+StepResult JobLedger::copied(const std::string& name) {
+    return step(
+        j_.closed && !j_.sent && j_.copying == name && j_.copied != name,
+        [&](auto& f, auto& p) { return journalCopied(f, p, name); }, [&] { j_.copied = name; });
 }
 
-bool JobLedger::inserterFile(bool done) {
+StepResult JobLedger::sent() {
+    return step(j_.closed && !j_.sent && !j_.copied.empty(), journalSent, [&] { j_.sent = true; });
+}
+
+StepResult JobLedger::inserterFile(bool done) {
     const bool inOrder =
         done ? j_.inserterBegun && !j_.inserterDone : j_.sent && !j_.testMode && !j_.inserterBegun;
-    if (!step(inOrder, [&](auto& f, auto& p) { return journalInserter(f, p, done); }))
-        return false;
-    (done ? j_.inserterDone : j_.inserterBegun) = true;
-    return true;
+    return step(
+        inOrder, [&](auto& f, auto& p) { return journalInserter(f, p, done); },
+        [&] { (done ? j_.inserterDone : j_.inserterBegun) = true; });
 }
 
-bool JobLedger::inserterWhole(const std::string& drop) {
-    if (!step(j_.inserterBegun && !j_.inserterDone && j_.inserterWhole.empty() && !drop.empty(),
-              [&](auto& f, auto& p) { return journalInserterWhole(f, p, drop); }))
-        return false;
-    j_.inserterWhole = drop;
-    return true;
+StepResult JobLedger::inserterWhole(const std::string& drop) {
+    return step(
+        j_.inserterBegun && !j_.inserterDone && j_.inserterWhole.empty() && !drop.empty(),
+        [&](auto& f, auto& p) { return journalInserterWhole(f, p, drop); },
+        [&] { j_.inserterWhole = drop; });
 }
 
-bool JobLedger::inserterLog(const std::string& copy) {
-    if (!step(j_.inserterBegun && !j_.inserterDone && j_.inserterLog.empty() && !copy.empty(),
-              [&](auto& f, auto& p) { return journalInserterLog(f, p, copy); }))
-        return false;
-    j_.inserterLog = copy;
-    return true;
+StepResult JobLedger::inserterLog(const std::string& copy) {
+    return step(
+        j_.inserterBegun && !j_.inserterDone && j_.inserterLog.empty() && !copy.empty(),
+        [&](auto& f, auto& p) { return journalInserterLog(f, p, copy); },
+        [&] { j_.inserterLog = copy; });
 }
 
-bool JobLedger::registration(bool done) {
+StepResult JobLedger::registration(bool done) {
     const bool inOrder =
         done ? j_.registrationBegun && !j_.registrationDone && j_.checkBegun == j_.checkGiven
              : j_.sent && !j_.testMode && j_.inserterDone && !j_.registrationBegun;
-    if (!step(inOrder, [&](auto& f, auto& p) { return journalRegistration(f, p, done); }))
-        return false;
-    (done ? j_.registrationDone : j_.registrationBegun) = true;
-    return true;
+    return step(
+        inOrder, [&](auto& f, auto& p) { return journalRegistration(f, p, done); },
+        [&] { (done ? j_.registrationDone : j_.registrationBegun) = true; });
 }
 
-bool JobLedger::checkNotice(bool given) {
+StepResult JobLedger::checkNotice(bool given) {
     const bool open = j_.registrationBegun && !j_.registrationDone;
     const bool inOrder = open && (given ? j_.checkBegun && !j_.checkGiven : !j_.checkBegun);
-    if (!step(inOrder, [&](auto& f, auto& p) { return journalCheckNotice(f, p, given); }))
-        return false;
-    (given ? j_.checkGiven : j_.checkBegun) = true;
-    return true;
+    return step(
+        inOrder, [&](auto& f, auto& p) { return journalCheckNotice(f, p, given); },
+        [&] { (given ? j_.checkGiven : j_.checkBegun) = true; });
 }
 
-bool JobLedger::announced(bool given) {
+StepResult JobLedger::announced(bool given) {
     const bool finished = j_.closed && j_.sent && (j_.testMode || j_.registrationDone);
     const bool inOrder =
         finished && (given ? j_.announceBegun && !j_.announced : !j_.announceBegun);
-    if (!step(inOrder, [&](auto& f, auto& p) { return journalAnnounced(f, p, given); }))
-        return false;
-    (given ? j_.announced : j_.announceBegun) = true;
-    return true;
+    return step(
+        inOrder, [&](auto& f, auto& p) { return journalAnnounced(f, p, given); },
+        [&] { (given ? j_.announced : j_.announceBegun) = true; });
 }
 
 bool JobLedger::end() { return endJournal(*files_, path_, j_.ended); }

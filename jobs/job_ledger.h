@@ -3,17 +3,20 @@
 // (names, folders, GU numbers, order, labels), written before any document; a job that a stop
 // left is taken up from its ledger read back. From there one path builds, closes and hands off
 // both: every step asks the ledger what is done, and a step's line is on the disk before the
-// ledger holds it. A line that cannot be written leaves the ledger as it was and answers false.
+// ledger holds it. A line that cannot be written leaves the ledger as it was and answers the
+// job's stop (held: kResultJournal), the one place where a journal write's failure becomes the
+// job's.
 //
 // The ledger keeps the order of the steps in this one place: documents and batch tables before
 // the closing outputs; the hand-off after them; the inserter file (begun, whole in the share,
 // its log copy whole, done) after the hand-off; the print registration (begun, its "to check"
 // notice begun and given, done) after the inserter file; a resumed job's notice (begun, given)
 // once all of them are done. A line out of that order, or a second line of a step already
-// recorded, is refused (false, nothing written), as a line that cannot be written is.
+// recorded, is refused (nothing written), as a line that cannot be written is.
 #pragma once
 
 #include "jobs/job_journal.h"
+#include "jobs/step_result.h"
 
 #include <optional>
 #include <string>
@@ -41,31 +44,33 @@ public:
     bool csvRowsKnown() const { return csvRowsKnown_; }
     void csvRowsUnknown() { csvRowsKnown_ = false; }
 
-    // Each line appended durably, then held; false when it could not be written.
-    bool batchTables(const TableImage& table);
-    bool document(JournalDocument d);
-    bool closed();
-    bool warned();
-    bool copying(const std::string& name);
-    bool copied(const std::string& name);
-    bool sent();
-    bool inserterFile(bool done);
+    // Each line appended durably, then held; held(kResultJournal) when it could not be written.
+    StepResult batchTables(const TableImage& table);
+    StepResult document(JournalDocument d);
+    StepResult closed();
+    StepResult warned();
+    StepResult copying(const std::string& name);
+    StepResult copied(const std::string& name);
+    StepResult sent();
+    StepResult inserterFile(bool done);
     // The inserter file whole in the inserter's share under its scratch name (path text `drop`).
-    bool inserterWhole(const std::string& drop);
+    StepResult inserterWhole(const std::string& drop);
     // Its copy among the production logs whole under its scratch name (path text `copy`).
-    bool inserterLog(const std::string& copy);
-    bool registration(bool done);
+    StepResult inserterLog(const std::string& copy);
+    StepResult registration(bool done);
     // The notice of a registration begun and not confirmed: begun (before it is given), given.
-    bool checkNotice(bool given);
+    StepResult checkNotice(bool given);
     // A resumed job's log line and mail: begun (before they are given), given.
-    bool announced(bool given);
+    StepResult announced(bool given);
     // The ledger of a finished job removed, or marked done where it stands; answers whether the
     // file was removed.
     bool end();
 
 private:
-    // Appends the line when `inOrder`; false (nothing written) otherwise or when it fails.
-    template <class Write> bool step(bool inOrder, const Write& write);
+    // Appends the line when `inOrder`, and then `hold` marks it held; nothing written and nothing
+    // held otherwise or when the write fails.
+    template <class Write, class Hold>
+    StepResult step(bool inOrder, const Write& write, const Hold& hold);
 
     JobLedger(platform::FileLayer& files, std::string path, JobJournal j, bool csvRowsKnown)
         : files_(&files), path_(std::move(path)), j_(std::move(j)), csvRowsKnown_(csvRowsKnown) {}

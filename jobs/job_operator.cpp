@@ -2,6 +2,7 @@
 
 #include "backoffice/mail_send.h"
 #include "jobs/job_host.h"
+#include "jobs/job_ledger.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
@@ -32,16 +33,24 @@ void JobOperator::announceStop(const std::string& jobName, const std::string& wh
         "extractCSV", platform::Icon::Critical);
 }
 
-StepResult JobOperator::journalFault(const std::string& jobName, const std::string& journal) {
-    announceStop(jobName, "giornale del lavoro non scritto (" + journal + ")",
+StepResult JobOperator::journalLine(const JobLedger& ledger, StepResult line) {
+    if (line.ok())
+        return line;
+    announceStop(ledger.record().jobName, "giornale del lavoro non scritto (" + ledger.path() + ")",
                  "Impossibile scrivere il giornale del lavoro.");
-    return StepResult::failed(kResultJournal);
+    return line;
 }
 
 StepResult JobOperator::backupFault(const std::string& jobName, const std::string& backupJob) {
     announceStop(jobName, "documenti non spostati nella cartella di backup (" + backupJob + ")",
                  "Impossibile spostare i documenti nella cartella di backup:\r\n" + backupJob);
-    return StepResult::failed(kResultBackupFailed);
+    return StepResult::held(kResultBackupFailed);
+}
+
+StepResult JobOperator::dbFault(const std::string& jobName, const std::string& what,
+                                const std::string& boxText) {
+    announceStop(jobName, what, boxText);
+    return StepResult::stopped(kResultDbFailed);
 }
 
 void JobOperator::mailSEND_WARNING(const std::string& subject, const std::string& body) {

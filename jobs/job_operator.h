@@ -1,10 +1,10 @@
-// What a job says to the operator and how a step of it fails. The operator port: the progress
-// line, the boxes (through Dialogs::msgBox), the stop of a job said once per run, the timers a
-// job stops and starts again, the wait for the next minute and the busy cursor, which goes off
-// whatever ends the job. A step of a job answers a StepResult: done, or the result text the job
-// ends with.
+// What a job says to the operator. The operator port: the progress line, the boxes (through
+// Dialogs::msgBox), the stop of a job said once per run (with the StepResult it stops with), the
+// timers a job stops and starts again, the wait for the next minute and the busy cursor, which
+// goes off whatever ends the job.
 #pragma once
 
+#include "jobs/step_result.h"
 #include "platform/dialogs.h"
 #include "shell/daily_log.h"
 
@@ -24,44 +24,11 @@ class MailNotices;
 namespace vorn::jobs {
 
 class JobHost;
+class JobLedger;
 
 // The daily log's warning line of the job builder: "ATTENZIONE", the stars, then the text.
 inline constexpr const char* kWarn = "ATTENZIONE";
 using shell::kStars;
-
-// Result texts.
-inline constexpr const char* kResultDone = "dati esportati correttamente";
-inline constexpr const char* kResultNoParameters = "parametri del lavoro non trovati!";
-inline constexpr const char* kResultGuFailed =
-    "(GU) impossibile ottenere il numero di accettazione!";
-inline constexpr const char* kResultLogoMissing = "(logo) manca il logo della società!";
-inline constexpr const char* kResultNoHotFolder =
-    "(TrelPRINT) cartella di produzione non raggiungibile!";
-inline constexpr const char* kResultNotSent = "(TrelPRINT) commessa non inviata!";
-inline constexpr const char* kResultDbFailed =
-    "(DB) impossibile scrivere nel database di produzione!";
-inline constexpr const char* kResultOutputsFailed =
-    "(uscite) file del lavoro non scritti: commessa non inviata!";
-inline constexpr const char* kResultJournal =
-    "(lavoro) impossibile scrivere il giornale del lavoro!";
-inline constexpr const char* kResultBackupFailed =
-    "(bakLOC) documenti non spostati nel backup: commessa non inviata!";
-
-// What a step of a job answers: done, or failed with the job's result text.
-class [[nodiscard]] StepResult {
-public:
-    static StepResult done() { return StepResult(); }
-    static StepResult failed(std::string result) { return StepResult(std::move(result)); }
-    bool ok() const { return !failed_; }
-    // The result text of a failed step ("" when done).
-    const std::string& result() const { return result_; }
-
-private:
-    StepResult() = default;
-    explicit StepResult(std::string result) : failed_(true), result_(std::move(result)) {}
-    bool failed_ = false;
-    std::string result_;
-};
 
 class JobOperator {
 public:
@@ -79,13 +46,16 @@ public:
 
     // A run begins: a job's stop is said once per run.
     void beginRun() { stopSaid_ = false; }
-    // A job stops where it stands: one log line and one box per run.
-    void announceStop(const std::string& jobName, const std::string& what,
-                      const std::string& boxText);
-    // A journal line of a job's closing steps could not be written: the job stops there.
-    StepResult journalFault(const std::string& jobName, const std::string& journal);
-    // The documents of a job could not be moved into its backup job folder: the job stops there.
+    // A line of a job's ledger (`line`): one the ledger did not take stops the job there.
+    // Answers `line`.
+    StepResult journalLine(const JobLedger& ledger, StepResult line);
+    // The documents of a job could not be moved into its backup job folder: the job stops there
+    // and is left to a resume.
     StepResult backupFault(const std::string& jobName, const std::string& backupJob);
+    // The production database did not take the job (`what`, said in the log, and `boxText`):
+    // the job stops there, what it built is closed.
+    StepResult dbFault(const std::string& jobName, const std::string& what,
+                       const std::string& boxText);
 
     // A warning mail to the warning list.
     void mailSEND_WARNING(const std::string& subject, const std::string& body);
@@ -112,6 +82,10 @@ public:
     platform::Dialogs& dialogs();
 
 private:
+    // A job stops where it stands: one log line and one box per run.
+    void announceStop(const std::string& jobName, const std::string& what,
+                      const std::string& boxText);
+
     shell::Services& svc_;
     shell::MainWindowState& win_;
     JobHost& host_;

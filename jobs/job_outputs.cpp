@@ -14,11 +14,6 @@ namespace vorn::jobs {
 
 void JobOutputs::restore(const JobJournal& j) {
     platform::WindowState& w = svc_.window();
-    state_.numCOMMESSA = j.numCOMMESSA;
-    state_.codAZIENDA = j.codAZIENDA;
-    state_.jobAZIENDA = j.jobAZIENDA;
-    state_.recCOMMESSA = j.order;
-    state_.recSTAMPA = j.print;
     win_.dtpJOB = platform::DateTime::fromMilliseconds(std::stoll("0" + j.jobDate));
     restoreTable(j.labels, w.lvwDATA);
     for (platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9}) {
@@ -34,7 +29,8 @@ void JobOutputs::restore(const JobJournal& j) {
         (first ? w.lvwCAR8 : w.lvwCAR9).add(d.cardRow);
         (first ? w.lvwREP8 : w.lvwREP9).add(d.listingRow);
     }
-    // Test mode keeps the inserter list as it is and writes no inserter file.
+    // The window's view of the inserter job; test mode keeps it as it is and writes no inserter
+    // file.
     if (!j.testMode) {
         w.lstI40.clear();
         w.lstI40.setTag(j.inserterJob);

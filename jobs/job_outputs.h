@@ -1,30 +1,25 @@
-// The closing outputs of a job, made from its ledger: the job's tables and state put back, the
+// The closing outputs of a job, made from its ledger: the window's tables of the job put back, the
 // GU files written whole, the CSV rows the ledger cannot vouch for added where missing, the
 // listings and volumes of an earlier attempt removed, then the listing, the volumes, the box
 // labels and the postcards.
 #pragma once
 
+#include "jobs/job_context.h"
 #include "jobs/job_ledger.h"
 #include "jobs/job_operator.h"
-
-namespace vorn::shell {
-class MainWindowState;
-class Services;
-} // namespace vorn::shell
 
 namespace vorn::jobs {
 
 class JobProducts;
-struct JobState;
 
 class JobOutputs {
 public:
-    JobOutputs(shell::Services& services, shell::MainWindowState& window, JobProducts& products,
-               JobOperator& op, JobState& state)
-        : svc_(services), win_(window), products_(products), op_(op), state_(state) {}
+    explicit JobOutputs(const JobContext& context)
+        : svc_(context.services), win_(context.window), products_(context.products),
+          op_(context.op) {}
 
-    // The job's tables (box labels, postcards, listings, the inserter list outside test mode),
-    // its state and its date as the ledger holds them.
+    // The window's tables of the job (box labels, postcards, listings, the inserter list outside
+    // test mode) and its date as the ledger holds them.
     void restore(const JobJournal& j);
     // Every closing output; failed (kResultOutputsFailed) when one could not be written all.
     StepResult write(const JobLedger& ledger);
@@ -38,7 +33,6 @@ private:
     shell::MainWindowState& win_;
     JobProducts& products_;
     JobOperator& op_;
-    JobState& state_;
 };
 
 } // namespace vorn::jobs

@@ -2,8 +2,6 @@
 // padding, volumes, listings, box labels, postcards, hand-off) and of the back-office links
 // (orders interface, inserter job file), each for exactly what a build needs. On the running
 // server each member is its product (jobs/server_job_products.h); the tests record the calls.
-//
-// JobState is the state of the job being built, which the job runs and the window read.
 #pragma once
 
 #include "backoffice/inserter_job.h"
@@ -38,21 +36,6 @@ struct PrintRecord {
     std::string tipoColore = "INKJET";
     std::string colore = "true";
     std::string soloFronte = "true";
-};
-
-struct JobState {
-    std::string numCOMMESSA = "00000000";
-    std::string codAZIENDA;
-    std::string jobAZIENDA; // the job's customer text (the per-job list's tag)
-    std::string omo008, omo009;
-    std::string omoLOTTO; // the approval text of the batch being built
-    // The document being built: 1 when record field 25, 26, 27 is "1".
-    int docCOLORE = 0, docFRONTERETRO = 0, docFRONTESPIZIO = 0;
-    std::string docRIFERIMENTO; // record field 2, trimmed
-    OrderRecord recCOMMESSA;
-    PrintRecord recSTAMPA;
-    // The order fields of the main window (txtCLI, txtSLA, txtOPE, txtLAV, txtDES).
-    std::string txtCLI, txtSLA, txtOPE, txtLAV, txtDES;
 };
 
 class JobProducts {
@@ -102,11 +85,12 @@ public:
     virtual std::string jsonCOMMESSA(const OrderRecord& order) = 0;    // order id, "" none
     virtual void jsonSTAMPA(const OrderRecord& order, const PrintRecord& print) = 0;
     virtual std::string I40nomeJAF(const std::string& numCommessa) = 0;
-    // The inserter job file from lstI40, dropped into the inserter's share and copied among the
+    // The inserter job file of `job`, dropped into the inserter's share and copied among the
     // production logs, the copies `drop` names; each teller is told the copy's path text once
     // it is whole under its scratch name, before it takes its name; false from it stops that
     // copy there.
-    virtual void i40ExpQUAD(const backoffice::JafDrop& drop) = 0;
+    virtual void i40ExpQUAD(const backoffice::InserterJob& job,
+                            const backoffice::JafDrop& drop) = 0;
     // The file that a stop after a teller left whole under its scratch name takes its name (the
     // path text the teller was told); one no longer there had taken it.
     virtual void i40FinishQUAD(const std::string& drop) = 0;

@@ -52,10 +52,10 @@ void JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list, size_t
     products_.etichettaINIZIALIZZA(list, code, list.tag(), account);
 }
 
-std::string JobRuns::build(const JobRun& run, size_t documents, OutputRoot root) {
+StepResult JobRuns::build(const JobRun& run, size_t documents, OutputRoot root) {
     const shell::GeneralSettings& g = settings_.general;
-    return builder_.extractCSV(runTariff(run, documents), true,
-                               outputRoot(root, g.vornDRV, g.vornPAT), run.client, run.reference);
+    return builder_.build(runTariff(run, documents), true, outputRoot(root, g.vornDRV, g.vornPAT),
+                          run.client, run.reference);
 }
 
 void JobRuns::jobMakeALL(bool ask) {
@@ -99,10 +99,11 @@ void JobRuns::jobMakeALL(bool ask) {
                                 vb::Format(static_cast<int64_t>(w.lvwFILE.count()), "#,##0"));
         win_.changed();
         prepareLabels(run, *list, n);
-        const std::string result = build(run, n, run.root);
-        svc_.logWRITE("             ", std::string(": ") + run.logEnd + " ", result);
-        // A production database that takes no rows stops the run: the rest stays waiting.
-        if (builder_.summary().stopped)
+        const StepResult built = build(run, n, run.root);
+        svc_.logWRITE("             ", std::string(": ") + run.logEnd + " ", jobResultText(built));
+        // A job stopped where it stands (its production database, journal or backup job folder
+        // took no more) stops the run: the rest stays waiting.
+        if (built.stopsRun())
             break;
     }
 
@@ -143,7 +144,8 @@ void JobRuns::cmdEXP_MouseDown() {
         if (platform::ListTable* list = w.find(run->list); list && !list->empty()) {
             const size_t n = list->count();
             prepareLabels(*run, *list, n);
-            result = build(*run, n, run->root);
+            const StepResult built = build(*run, n, run->root);
+            result = jobResultText(built);
         }
     }
     d.setStatusText(1, result);

@@ -42,7 +42,8 @@ public:
 
 private:
     void prepareLabels(const JobRun& run, platform::ListTable& list, size_t documents);
-    std::string build(const JobRun& run, size_t documents, OutputRoot root);
+    // The run's job built; one that stopped where it stands stops the run (stopsRun()).
+    StepResult build(const JobRun& run, size_t documents, OutputRoot root);
 
     shell::Services& svc_;
     shell::Settings& settings_;

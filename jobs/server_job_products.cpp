@@ -172,8 +172,9 @@ std::string ServerJobProducts::I40nomeJAF(const std::string& order) {
     return peers_.inserter.I40nomeJAF(order);
 }
 
-void ServerJobProducts::i40ExpQUAD(const backoffice::JafDrop& drop) {
-    peers_.inserter.i40ExpQUAD(drop);
+void ServerJobProducts::i40ExpQUAD(const backoffice::InserterJob& job,
+                                   const backoffice::JafDrop& drop) {
+    peers_.inserter.i40ExpQUAD(job, drop);
 }
 
 void ServerJobProducts::i40FinishQUAD(const std::string& drop) {

@@ -55,7 +55,7 @@ public:
     std::string jsonCOMMESSA(const OrderRecord& order) override;
     void jsonSTAMPA(const OrderRecord& order, const PrintRecord& print) override;
     std::string I40nomeJAF(const std::string& numCommessa) override;
-    void i40ExpQUAD(const backoffice::JafDrop& drop) override;
+    void i40ExpQUAD(const backoffice::InserterJob& job, const backoffice::JafDrop& drop) override;
     void i40FinishQUAD(const std::string& drop) override;
 
 private:

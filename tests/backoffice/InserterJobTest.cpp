@@ -31,12 +31,10 @@ struct Site : test::I40Site {
         s.i40.drive = "L:";
         s.i40.quadient = "\\\\inserter01\\drop\\";
         s.i40.quaIDIR = "i40_Quadient\\";
-        auto& lst = fx.services->window().lstI40;
-        lst.setTag(jaf.I40nomeJAF("00004711"));
-        for (const char* item : {"1", "7", "1250"})
-            lst.add(item);
+        job = InserterJob{jaf.I40nomeJAF("00004711"), {"1", "7", "1250"}};
     }
     InserterJobFile jaf{*fx.services, s};
+    InserterJob job;
 };
 
 } // namespace
@@ -73,7 +71,7 @@ TEST(InserterJob, RecordsEqualTheGoldenFile) {
 
 TEST(InserterJob, DropsTheFileAndCopiesItUnderTheRoot) {
     Site site;
-    site.jaf.i40ExpQUAD();
+    site.jaf.i40ExpQUAD(site.job);
     const std::string want = golden("SFLNQ04711.jaf");
     EXPECT_EQ(TestFolder::read(site.fx.dir / "drop/SFLNQ04711.jaf"), want);
     EXPECT_EQ(TestFolder::read(site.fx.dir / "prod/I40/i40_Quadient/SFLNQ04711.jaf"), want);
@@ -97,7 +95,7 @@ TEST(InserterJob, TheDropIsToldTheFileWholeBeforeItTakesItsName) {
     const fs::path target = site.fx.dir / "drop/SFLNQ04711.jaf";
     const fs::path scratch = site.fx.dir / "drop/SFLNQ04711.jaf.part";
     std::string told;
-    site.jaf.i40ExpQUAD([&](const std::string& name) {
+    site.jaf.i40ExpQUAD(site.job, [&](const std::string& name) {
         told = name;
         EXPECT_EQ(TestFolder::read(scratch), golden("SFLNQ04711.jaf"));
         EXPECT_FALSE(fs::exists(target));
@@ -109,7 +107,7 @@ TEST(InserterJob, TheDropIsToldTheFileWholeBeforeItTakesItsName) {
               std::string::npos);
 
     // A stop right after the "yes": the scratch as it was then.
-    site.jaf.i40ExpQUAD([&](const std::string&) {
+    site.jaf.i40ExpQUAD(site.job, [&](const std::string&) {
         fs::copy_file(scratch, site.fx.dir / "kept");
         return false;
     });
@@ -136,10 +134,10 @@ TEST(InserterJob, TheLogCopyIsToldWholeAndCanBeMadeAlone) {
                                     EXPECT_FALSE(fs::exists(log));
                                     return told.size() > 1;
                                 }};
-    site.jaf.i40ExpQUAD(logOnly);
+    site.jaf.i40ExpQUAD(site.job, logOnly);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(fs::is_empty(log.parent_path()));
-    site.jaf.i40ExpQUAD(logOnly);
+    site.jaf.i40ExpQUAD(site.job, logOnly);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0], told[1]);
     EXPECT_EQ(TestFolder::read(log), golden("SFLNQ04711.jaf"));
@@ -149,7 +147,7 @@ TEST(InserterJob, TheLogCopyIsToldWholeAndCanBeMadeAlone) {
 TEST(InserterJob, MissingRootFolderStillDrops) {
     Site site;
     fs::remove_all(site.fx.dir / "prod/I40");
-    site.jaf.i40ExpQUAD();
+    site.jaf.i40ExpQUAD(site.job);
     EXPECT_TRUE(fs::exists(site.fx.dir / "drop/SFLNQ04711.jaf"));
     EXPECT_FALSE(fs::exists(site.fx.dir / "prod/I40"));
 }
@@ -158,7 +156,7 @@ TEST(InserterJob, MissingSharesAreLogged) {
     {
         Site site;
         fs::remove_all(site.fx.dir / "drop");
-        site.jaf.i40ExpQUAD();
+        site.jaf.i40ExpQUAD(site.job);
         EXPECT_NE(site.log().find("    QUADIENT: AIMS RIP NOT FOUND (maybe power off)\r\n"),
                   std::string::npos);
         EXPECT_EQ(site.log().find("logQUA"), std::string::npos);
@@ -167,7 +165,7 @@ TEST(InserterJob, MissingSharesAreLogged) {
     {
         Site site;
         fs::remove_all(site.fx.dir / "prod");
-        site.jaf.i40ExpQUAD();
+        site.jaf.i40ExpQUAD(site.job);
         EXPECT_NE(site.log().find("    logQUA: log path not found\r\n"), std::string::npos);
         EXPECT_FALSE(fs::exists(site.fx.dir / "drop/SFLNQ04711.jaf"));
     }

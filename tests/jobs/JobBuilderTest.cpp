@@ -419,7 +419,7 @@ TEST(JobBuilder, OutsideTestModeTheJobIsRegisteredWithTheOrdersAndTheInserter) {
         if (c.rfind("json", 0) == 0 || c.rfind("init", 0) == 0 || c.rfind("I40", 0) == 0 ||
             c.rfind("i40", 0) == 0 || c.rfind("send", 0) == 0)
             links.push_back(c);
-    EXPECT_EQ(rig.builder->state().numCOMMESSA, "00004711");
+    EXPECT_EQ(rig.builder->summary().numCOMMESSA, "00004711");
     EXPECT_EQ(links, (std::vector<std::string>{"initCartolineAR", "initJSON", "jsonGETDATALIST",
                                                "jsonFINDCUSTOMER OXEL", "jsonCOMMESSA OXEL",
                                                "I40nomeJAF 00004711", "send PE P-ESTERA 00004711",

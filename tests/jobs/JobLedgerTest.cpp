@@ -52,19 +52,19 @@ TEST(JobLedger, WhatANewLedgerHoldsIsWhatATakenUpOneReadsBack) {
     std::optional<jobs::JobLedger> ledger = jobs::JobLedger::begin(r.files, r.path, r.head());
     ASSERT_TRUE(ledger);
     EXPECT_TRUE(ledger->csvRowsKnown());
-    ASSERT_TRUE(ledger->batchTables({"lvwCAR8", "OXEL", "DCP", {}}));
-    ASSERT_TRUE(ledger->document(r.document(1)));
-    ASSERT_TRUE(ledger->document(r.document(2)));
-    ASSERT_TRUE(ledger->closed());
-    ASSERT_TRUE(ledger->copying("J_1\\"));
-    ASSERT_TRUE(ledger->copied("J_1\\"));
-    ASSERT_TRUE(ledger->sent());
-    ASSERT_TRUE(ledger->inserterFile(false));
-    ASSERT_TRUE(ledger->inserterWhole("L:\\S.jaf"));
-    ASSERT_TRUE(ledger->inserterLog("P:\\i40_Quadient\\S.jaf"));
-    ASSERT_TRUE(ledger->inserterFile(true));
-    ASSERT_TRUE(ledger->registration(false));
-    ASSERT_TRUE(ledger->checkNotice(false));
+    ASSERT_TRUE(ledger->batchTables({"lvwCAR8", "OXEL", "DCP", {}}).ok());
+    ASSERT_TRUE(ledger->document(r.document(1)).ok());
+    ASSERT_TRUE(ledger->document(r.document(2)).ok());
+    ASSERT_TRUE(ledger->closed().ok());
+    ASSERT_TRUE(ledger->copying("J_1\\").ok());
+    ASSERT_TRUE(ledger->copied("J_1\\").ok());
+    ASSERT_TRUE(ledger->sent().ok());
+    ASSERT_TRUE(ledger->inserterFile(false).ok());
+    ASSERT_TRUE(ledger->inserterWhole("L:\\S.jaf").ok());
+    ASSERT_TRUE(ledger->inserterLog("P:\\i40_Quadient\\S.jaf").ok());
+    ASSERT_TRUE(ledger->inserterFile(true).ok());
+    ASSERT_TRUE(ledger->registration(false).ok());
+    ASSERT_TRUE(ledger->checkNotice(false).ok());
 
     std::optional<jobs::JobLedger> back = jobs::JobLedger::takeUp(r.files, r.path);
     ASSERT_TRUE(back);
@@ -99,11 +99,14 @@ TEST(JobLedger, ALineThatCannotBeWrittenIsNotHeld) {
     const std::filesystem::path native = *r.files.native(r.path);
     std::filesystem::remove(native);
     std::filesystem::create_directory(native);
-    EXPECT_FALSE(ledger->document(r.document(1)));
-    EXPECT_FALSE(ledger->closed());
-    EXPECT_FALSE(ledger->sent());
-    EXPECT_FALSE(ledger->inserterFile(true));
-    EXPECT_FALSE(ledger->copying("J_1\\"));
+    EXPECT_FALSE(ledger->document(r.document(1)).ok());
+    // The line not taken is the job's stop, and the job is left to a resume.
+    const jobs::StepResult closed = ledger->closed();
+    EXPECT_EQ(closed.result(), jobs::kResultJournal);
+    EXPECT_TRUE(closed.stopsRun() && closed.holdsClose());
+    EXPECT_FALSE(ledger->sent().ok());
+    EXPECT_FALSE(ledger->inserterFile(true).ok());
+    EXPECT_FALSE(ledger->copying("J_1\\").ok());
     const jobs::JobJournal& j = ledger->record();
     EXPECT_TRUE(j.documents.empty());
     EXPECT_FALSE(j.closed || j.sent || j.inserterDone);
@@ -127,27 +130,27 @@ TEST(JobLedger, ALineOutOfItsOrderOrASecondOneIsRefused) {
         std::function<bool(L&)> write;
     };
     const std::vector<Step> steps = {
-        {"closed", [](L& l) { return l.closed(); }},
-        {"copying", [](L& l) { return l.copying("J_1\\"); }},
-        {"copied", [](L& l) { return l.copied("J_1\\"); }},
-        {"sent", [](L& l) { return l.sent(); }},
-        {"inserter begun", [](L& l) { return l.inserterFile(false); }},
-        {"inserter whole", [](L& l) { return l.inserterWhole("L:\\S.jaf"); }},
-        {"inserter log", [](L& l) { return l.inserterLog("P:\\S.jaf"); }},
-        {"inserter done", [](L& l) { return l.inserterFile(true); }},
-        {"registration begun", [](L& l) { return l.registration(false); }},
-        {"check begun", [](L& l) { return l.checkNotice(false); }},
-        {"check given", [](L& l) { return l.checkNotice(true); }},
-        {"registration done", [](L& l) { return l.registration(true); }},
-        {"announce begun", [](L& l) { return l.announced(false); }},
-        {"announce given", [](L& l) { return l.announced(true); }},
+        {"closed", [](L& l) { return l.closed().ok(); }},
+        {"copying", [](L& l) { return l.copying("J_1\\").ok(); }},
+        {"copied", [](L& l) { return l.copied("J_1\\").ok(); }},
+        {"sent", [](L& l) { return l.sent().ok(); }},
+        {"inserter begun", [](L& l) { return l.inserterFile(false).ok(); }},
+        {"inserter whole", [](L& l) { return l.inserterWhole("L:\\S.jaf").ok(); }},
+        {"inserter log", [](L& l) { return l.inserterLog("P:\\S.jaf").ok(); }},
+        {"inserter done", [](L& l) { return l.inserterFile(true).ok(); }},
+        {"registration begun", [](L& l) { return l.registration(false).ok(); }},
+        {"check begun", [](L& l) { return l.checkNotice(false).ok(); }},
+        {"check given", [](L& l) { return l.checkNotice(true).ok(); }},
+        {"registration done", [](L& l) { return l.registration(true).ok(); }},
+        {"announce begun", [](L& l) { return l.announced(false).ok(); }},
+        {"announce given", [](L& l) { return l.announced(true).ok(); }},
     };
     LedgerRig r;
     std::optional<L> ledger = L::begin(r.files, r.path, r.head());
     ASSERT_TRUE(ledger);
-    ASSERT_TRUE(ledger->document(r.document(1)));
+    ASSERT_TRUE(ledger->document(r.document(1)).ok());
     // The same document twice is a second line of a step done.
-    EXPECT_FALSE(ledger->document(r.document(1)));
+    EXPECT_FALSE(ledger->document(r.document(1)).ok());
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string before = TestFolder::read(*r.files.native(r.path));
         // The step after this one is refused before it (but for the two that may also follow
@@ -167,8 +170,8 @@ TEST(JobLedger, ALineOutOfItsOrderOrASecondOneIsRefused) {
         }
     }
     // Nothing of a job that is closed takes a document any more.
-    EXPECT_FALSE(ledger->document(r.document(2)));
-    EXPECT_FALSE(ledger->batchTables({"lvwCAR8", "OXEL", "DCP", {}}));
+    EXPECT_FALSE(ledger->document(r.document(2)).ok());
+    EXPECT_FALSE(ledger->batchTables({"lvwCAR8", "OXEL", "DCP", {}}).ok());
     std::optional<L> back = L::takeUp(r.files, r.path);
     ASSERT_TRUE(back);
     const jobs::JobJournal& j = back->record();
@@ -192,13 +195,13 @@ TEST(JobLedger, InTestModeTheNoticeFollowsTheHandOff) {
     head.testMode = true;
     std::optional<jobs::JobLedger> ledger = jobs::JobLedger::begin(r.files, r.path, head);
     ASSERT_TRUE(ledger);
-    ASSERT_TRUE(ledger->closed());
-    EXPECT_FALSE(ledger->announced(false));
-    EXPECT_FALSE(ledger->sent()); // no copy recorded whole yet
-    ASSERT_TRUE(ledger->copying("J_1\\") && ledger->copied("J_1\\"));
-    ASSERT_TRUE(ledger->sent());
-    EXPECT_FALSE(ledger->inserterFile(false));
-    EXPECT_FALSE(ledger->registration(false));
-    EXPECT_TRUE(ledger->announced(false));
-    EXPECT_TRUE(ledger->announced(true));
+    ASSERT_TRUE(ledger->closed().ok());
+    EXPECT_FALSE(ledger->announced(false).ok());
+    EXPECT_FALSE(ledger->sent().ok()); // no copy recorded whole yet
+    ASSERT_TRUE(ledger->copying("J_1\\").ok() && ledger->copied("J_1\\").ok());
+    ASSERT_TRUE(ledger->sent().ok());
+    EXPECT_FALSE(ledger->inserterFile(false).ok());
+    EXPECT_FALSE(ledger->registration(false).ok());
+    EXPECT_TRUE(ledger->announced(false).ok());
+    EXPECT_TRUE(ledger->announced(true).ok());
 }

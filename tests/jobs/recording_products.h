@@ -30,6 +30,7 @@ public:
     std::function<void()> onSent, onInserterFile; // once the copy or the file took its name
     size_t handedOff = 0;                         // hand-offs whose copy took its name
     size_t inserterFiles = 0; // inserter files that took their name in the share
+    std::vector<backoffice::InserterJob> inserterJobs; // the inserter jobs of the drops
     // With `logCopies` the drop also makes the copy among the production logs (`inserterLogs`
     // counts them; `onInserterLog` runs once one took its name).
     bool logCopies = false;
@@ -116,8 +117,9 @@ public:
         record("I40nomeJAF " + order);
         return "JAF_" + order;
     }
-    void i40ExpQUAD(const backoffice::JafDrop& drop) override {
+    void i40ExpQUAD(const backoffice::InserterJob& job, const backoffice::JafDrop& drop) override {
         record(std::string("i40ExpQUAD") + (drop.share ? "" : " log only"));
+        inserterJobs.push_back(job);
         if (drop.share && (!drop.shareWhole || drop.shareWhole("jaf\\job.jaf"))) {
             ++inserterFiles;
             if (onInserterFile)
