@@ -47,7 +47,7 @@ struct JobOrder {
     std::string inserterJob; // the inserter job's name
 };
 
-// What the frame settles before the job's first document.
+// What the frame settles before the job's first document, once: fixed when the job is made.
 struct JobSettled {
     JobRequest request; // the tariff as the parameter table gives it
     JobParameters params;
@@ -72,7 +72,6 @@ struct BuildingBatch {
     platform::ListTable* listing = nullptr;
     platform::ListTable* cards = nullptr;
     std::string folder; // job folder + "\008\"
-    std::string guNumber;
     std::vector<BuildingDocument> docs;
     BoxCount boxes;
     std::optional<records::BatchCsv> csv; // held open from the batch's first row to its end
@@ -94,12 +93,13 @@ public:
     const std::string& backupJob() const { return settled_.names.backupJob; }
     platform::ListTable& list() const { return *settled_.list; }
 
+    // The job's batches: the batch builder's (batch_builder.h), which splits, checks and builds
+    // them.
     BuildingBatch b008, b009;
 
     // --- from the journal on ---
-    // The journal written, the job has its ledger; the ledger's path text names it meanwhile.
+    // The journal written, the job has its ledger: the one record of what the job has done.
     void begin(JobLedger ledger) { ledger_.emplace(std::move(ledger)); }
-    bool begun() const { return ledger_.has_value(); }
     JobLedger& ledger() { return *ledger_; }
     const JobLedger& ledger() const { return *ledger_; }
     // The ledger handed over (a job dropped whole before its first document).

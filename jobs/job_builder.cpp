@@ -138,11 +138,17 @@ StepResult JobBuilder::build(const std::string& tariff, bool newFile, const std:
     if (StepResult s = placeJob(settled); !s.ok())
         return refuse(std::move(s));
     BuildingJob job(std::move(settled));
+    if (StepResult s = prepareBatches(job); !s.ok())
+        return refuse(std::move(s));
+    const std::optional<GuPair> gu = takeGuNumbers(job);
+    if (!gu)
+        return refuse(StepResult::failed(kResultGuFailed));
     // The journal comes before anything the job makes of its own (its folders, its outputs), so
     // that a stop anywhere leaves nothing that no journal names.
+    if (StepResult s = openJobJournal(job, *gu); !s.ok())
+        return refuse(std::move(s));
     for (StepResult (JobBuilder::*step)(BuildingJob&) :
-         {&JobBuilder::prepareBatches, &JobBuilder::takeGuNumbers, &JobBuilder::openJobJournal,
-          &JobBuilder::makeJobFolders, &JobBuilder::openJobOutputs})
+         {&JobBuilder::makeJobFolders, &JobBuilder::openJobOutputs})
         if (StepResult s = (this->*step)(job); !s.ok())
             return refuse(std::move(s));
     const StepResult built = buildBatches(job);
@@ -310,6 +316,8 @@ StepResult JobBuilder::prepareBatches(BuildingJob& job) {
 // its batch folders.
 StepResult JobBuilder::makeJobFolders(BuildingJob& job) {
     const std::string& tariffFolder = job.settled().tariffFolder;
+    const std::string folder008 = batchFolder(job.jobFolder(), "008");
+    const std::string folder009 = batchFolder(job.jobFolder(), "009");
     const FolderStep folders[] = {
         {"creo i percorsi di backup (008/009) (" + job.jobName() + ")", job.backupJob(), "3",
          kBackupNotMade},
@@ -317,9 +325,9 @@ StepResult JobBuilder::makeJobFolders(BuildingJob& job) {
          kTariffNotMade},
         {"creo la cartella della tariffa (" + job.jobFolder() + ")", job.jobFolder(), "2",
          kTariffNotMade},
-        {"imposto il percorso della tariffa 008 (" + job.b008.folder + ")", job.b008.folder, "3",
+        {"imposto il percorso della tariffa 008 (" + folder008 + ")", folder008, "3",
          "(dst008) impossibile creare il percorso di destinazione!"},
-        {"imposto il percorso della tariffa 009 (" + job.b009.folder + ")", job.b009.folder, "4",
+        {"imposto il percorso della tariffa 009 (" + folder009 + ")", folder009, "4",
          "(dst009) impossibile creare il percorso di destinazione!"}};
     for (const FolderStep& f : folders) {
         op_.progress(f.progress);
@@ -331,13 +339,12 @@ StepResult JobBuilder::makeJobFolders(BuildingJob& job) {
     return StepResult::done();
 }
 
-// Both GU numbers before any document is handled.
-StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
+// Both GU numbers before any document is handled; nullopt when a counter fails
+// (kResultGuFailed).
+std::optional<JobBuilder::GuPair> JobBuilder::takeGuNumbers(const BuildingJob& job) {
     const JobRequest& r = job.request();
-    if (r.testMode) {
-        job.b008.guNumber = "S9991";
-        job.b009.guNumber = "S9992";
-    } else {
+    GuPair gu{"S9991", "S9992"};
+    if (!r.testMode) {
         const std::string a = gu_.guCodeOBTAIN(job.settled().folder.smart,
                                                guTake(r.tariff, r.client, r.reference, "008"));
         const std::string b =
@@ -354,14 +361,13 @@ StepResult JobBuilder::takeGuNumbers(BuildingJob& job) {
                                  "Vorn® SERVER ZIRA\r\n\r\nIl lavoro " + job.jobName() +
                                      " non è stato creato: il contatore GU non risponde (" + a +
                                      "|" + b + ").\r\nI documenti restano in attesa.");
-            return StepResult::failed(kResultGuFailed);
+            return std::nullopt;
         }
-        job.b008.guNumber = "S" + vb::Format(a, "0000");
-        job.b009.guNumber = "S" + vb::Format(b, "0000");
+        gu = GuPair{"S" + vb::Format(a, "0000"), "S" + vb::Format(b, "0000")};
     }
-    summary_.gu008 = job.b008.guNumber;
-    summary_.gu009 = job.b009.guNumber;
-    return StepResult::done();
+    summary_.gu008 = gu.gu008;
+    summary_.gu009 = gu.gu009;
+    return gu;
 }
 
 // The production database session and the general CSV's header, held open for the documents.
@@ -383,9 +389,9 @@ StepResult JobBuilder::openJobOutputs(BuildingJob& job) {
 
 // The journal before the job's folders and its first document: from here on the job is finished
 // (or, stopped before its first document, dropped) whatever stops it.
-StepResult JobBuilder::openJobJournal(BuildingJob& job) {
+StepResult JobBuilder::openJobJournal(BuildingJob& job, const GuPair& gu) {
     const std::string path = journalPath(svc_.peRC(), job.params().jobCode, job.jobName());
-    std::optional<JobLedger> ledger = createJobJournal(job, path);
+    std::optional<JobLedger> ledger = createJobJournal(job, gu, path);
     if (!ledger) {
         svc_.logWRITE(kWarn, kStars, "extractCSV: impossibile scrivere " + path);
         op_.box("Impossibile scrivere il giornale del lavoro:\r\n" + path, "extractCSV",
@@ -447,7 +453,7 @@ StepResult JobBuilder::buildBatches(BuildingJob& job) {
     return built;
 }
 
-std::optional<JobLedger> JobBuilder::createJobJournal(const BuildingJob& job,
+std::optional<JobLedger> JobBuilder::createJobJournal(const BuildingJob& job, const GuPair& gu,
                                                       const std::string& path) {
     platform::WindowState& w = svc_.window();
     const JobSettled& settled = job.settled();
@@ -470,13 +476,13 @@ std::optional<JobLedger> JobBuilder::createJobJournal(const BuildingJob& job,
     j.jobDate = std::to_string(win_.dtpJOB.milliseconds());
     j.testMode = settled.request.testMode;
     j.newFile = settled.request.newFile;
-    j.gu008 = job.b008.guNumber;
-    j.gu009 = job.b009.guNumber;
-    for (const BuildingBatch* b : {&job.b008, &job.b009})
-        (b == &job.b008 ? j.guFile008 : j.guFile009) =
+    j.gu008 = gu.gu008;
+    j.gu009 = gu.gu009;
+    for (std::string* file : {&j.guFile008, &j.guFile009})
+        *file =
             job.jobFolder() + "\\" +
             records::guFileName(win_.dtpJOB, records::acceptanceFirm(settled.params.firm),
-                                settled.params.suffix, b->guNumber);
+                                settled.params.suffix, file == &j.guFile008 ? gu.gu008 : gu.gu009);
     j.inserterJob = job.inserterJob().name;
     j.order = settled.order.recCOMMESSA;
     j.print = settled.order.recSTAMPA;

@@ -104,11 +104,15 @@ private:
     void nameJob(JobSettled& job, const std::string& backupCode);
     StepResult placeJob(JobSettled& job);
     StepResult prepareBatches(BuildingJob& job);
-    StepResult takeGuNumbers(BuildingJob& job);
-    StepResult openJobJournal(BuildingJob& job);
+    struct GuPair {
+        std::string gu008, gu009;
+    };
+    std::optional<GuPair> takeGuNumbers(const BuildingJob& job);
+    StepResult openJobJournal(BuildingJob& job, const GuPair& gu);
     StepResult makeJobFolders(BuildingJob& job);
     StepResult openJobOutputs(BuildingJob& job);
-    std::optional<JobLedger> createJobJournal(const BuildingJob& job, const std::string& path);
+    std::optional<JobLedger> createJobJournal(const BuildingJob& job, const GuPair& gu,
+                                              const std::string& path);
     // A job refused after its journal was written, before its first document: dropped whole.
     StepResult dropJob(BuildingJob& job, StepResult result);
     StepResult buildBatches(BuildingJob& job);

@@ -39,9 +39,7 @@ public:
         return StepResult(Kind::Stopped, std::move(result));
     }
     // The job stops where it stands and is not closed in this run.
-    static StepResult held(std::string result) {
-        return StepResult(Kind::Held, std::move(result));
-    }
+    static StepResult held(std::string result) { return StepResult(Kind::Held, std::move(result)); }
 
     bool ok() const { return kind_ == Kind::Done; }
     // The job stopped where it stands: the run stops with it.

@@ -75,6 +75,53 @@ TEST(JobRuns, DailyRunVisitsTheJobsInTheirOrder) {
     EXPECT_EQ(rig.intakeRefreshes(), 2);
 }
 
+// A job stopped where it stands (its journal takes no document line) stops the run: the later
+// jobs wait. A closing step whose journal line is not taken ends its own job only, and the run
+// builds the next one. The stop is said once: one box.
+TEST(JobRuns, AJobStoppedWhereItStandsStopsTheRun) {
+    struct Case {
+        const char* breakAt; // the call at which the first job's journal stops taking lines
+        bool nextBuilt;
+    };
+    const std::string journal = jobs::kResultJournal;
+    for (const Case c : {Case{"pdfSTAMPA_FP", false}, Case{"xlsASSEMBLA", true}}) {
+        JobRig rig({"OK"});
+        fs::create_directories(rig.wDrive / "Norvesta"); // the insurer's root
+        rig.addDocument(JobRig::Doc().of("RS", "NA"));
+        rig.addDocument(JobRig::Doc().of("PE", "OX"));
+        bool broken = false;
+        rig.products.onCall = [&](const std::string& call) {
+            if (broken || call.rfind(c.breakAt, 0) != 0)
+                return;
+            broken = true;
+            // The journal's name now names a folder: no line can be appended to it.
+            for (const auto& e : fs::directory_iterator(rig.fx.dir / "____lavori"))
+                if (e.path().extension() == ".lavoro") {
+                    fs::remove(e.path());
+                    fs::create_directory(e.path());
+                }
+        };
+        rig.runs->jobMakeALL(true);
+
+        std::vector<std::string> want = {
+            "jobMakeALL: START **************",        "    leggiNewMAIL: START **************",
+            "    updateLIST: START **************",    "    lvwFILE: Count [2]",
+            "    extractCSV: RS START **************", "             : RS " + journal};
+        if (c.nextBuilt)
+            for (const std::string& line : {std::string("    extractCSV: PE START **************"),
+                                            std::string("             : PE ") + jobs::kResultDone})
+                want.push_back(line);
+        want.push_back("jobMakeALL: END   **************");
+        EXPECT_EQ(runLines(rig), want) << c.breakAt;
+        const std::string transcript = rig.fx.transcript();
+        const size_t box = transcript.find("Impossibile scrivere il giornale del lavoro.");
+        EXPECT_NE(box, std::string::npos) << c.breakAt;
+        EXPECT_EQ(transcript.find("Impossibile scrivere il giornale del lavoro.", box + 1),
+                  std::string::npos)
+            << c.breakAt;
+    }
+}
+
 TEST(JobRuns, CancelledQuestionTouchesNothing) {
     JobRig rig({"Cancel"});
     rig.addDocument(JobRig::Doc());
