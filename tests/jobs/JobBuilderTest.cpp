@@ -428,6 +428,16 @@ TEST(JobBuilder, OutsideTestModeTheJobIsRegisteredWithTheOrdersAndTheInserter) {
     ASSERT_EQ(rig.products.covers.size(), 2u);
     EXPECT_EQ(rig.products.covers[1].inserterJob, "JAF_00004711");
     EXPECT_EQ(rig.products.covers[1].sheet, 3);
+    // The inserter file takes the job's inserter job: its name and each document's figure, as
+    // the covers carry them and the window's list shows them.
+    ASSERT_EQ(rig.products.inserterJobs.size(), 1u);
+    const backoffice::InserterJob& inserter = rig.products.inserterJobs[0];
+    EXPECT_EQ(inserter.name, "JAF_00004711");
+    ASSERT_EQ(inserter.sheets.size(), 2u);
+    EXPECT_EQ(inserter.sheets[1], std::to_string(rig.products.covers[1].sheet));
+    ASSERT_EQ(rig.tables().lstI40.count(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(rig.tables().lstI40.row(i).text(), inserter.sheets[i]);
     EXPECT_EQ(rig.builder->summary().gu008, "S0047");
     EXPECT_EQ(rig.builder->summary().gu009, "S0048");
     EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" /
@@ -718,6 +728,14 @@ TEST(JobBuilder, AJournalLineThatCannotBeWrittenStopsTheJobUntilItCan) {
         EXPECT_EQ(callsStarting(rig, "jsonSTAMPA"), 1u);
         EXPECT_EQ(mailsOf(rig, "[JOB MAKER] REGISTRAZIONE STAMPA DA VERIFICARE"),
                   c.checkMail ? 1u : 0u);
+        // Every drop, a first run's and a resume's alike, takes the job's inserter job whole.
+        ASSERT_FALSE(rig.products.inserterJobs.empty());
+        const backoffice::InserterJob& first = rig.products.inserterJobs[0];
+        EXPECT_EQ(first.sheets.size(), 2u);
+        for (const backoffice::InserterJob& drop : rig.products.inserterJobs) {
+            EXPECT_EQ(drop.name, first.name);
+            EXPECT_EQ(drop.sheets, first.sheets);
+        }
         EXPECT_FALSE(journalLeft(rig));
         EXPECT_EQ(rig.builder->resumeJobs(), 0u);
     }
