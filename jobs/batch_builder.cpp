@@ -413,8 +413,8 @@ JournalDocument BatchBuilder::journalEntry(BuildingJob& job, const BuildingBatch
     done.guLine = rows.guLine;
     done.csvLine = records::csvLine(rows.csv);
     done.inserter = std::to_string(job.inserter);
-    done.cardRow = rows.card.cells();
-    done.listingRow = rows.listing.cells();
+    done.card = rows.card;
+    done.listing = rows.listing;
     return done;
 }
 

@@ -433,9 +433,10 @@ void JobBuilder::buildBatches(BuildingJob& job) {
                  {&w.lvw008, &w.lvw009, &w.lvwREP8, &w.lvwREP9, &w.lvwCAR8, &w.lvwCAR9})
                 l->setTag(ap.renamedCustomer);
         }
-        for (const platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9})
+        for (const BuildingBatch* t : {&job.b008, &job.b009})
             if (!job.stopped() &&
-                !job.ledger->batchTables(TableImage{t->name(), t->tag(), t->toolTip(), {}}))
+                !job.ledger->batchTexts(
+                    t->name, {state_.jobAZIENDA, t == &job.b008 ? state_.omo008 : state_.omo009}))
                 job.journalFault(op_);
         if (!job.stopped())
             batches_.build(job, *b);
@@ -475,7 +476,7 @@ bool JobBuilder::createJobJournal(BuildingJob& job) {
     j.inserterJob = w.lstI40.tag();
     j.order = state_.recCOMMESSA;
     j.print = state_.recSTAMPA;
-    j.labels = tableImage(w.lvwDATA);
+    j.labels = products_.boxLabels();
     job.journal = journalPath(svc_.peRC(), j.jobCode, j.jobName);
     job.ledger = JobLedger::begin(svc_.files(), job.journal, std::move(j));
     if (!job.ledger)

@@ -20,10 +20,10 @@ template <class Write> bool JobLedger::step(bool inOrder, const Write& write) {
     return inOrder && !j_.ended && write(*files_, path_);
 }
 
-bool JobLedger::batchTables(const TableImage& table) {
-    if (!step(!j_.closed, [&](auto& f, auto& p) { return journalBatch(f, p, table); }))
+bool JobLedger::batchTexts(const std::string& batch, const print::BatchTexts& texts) {
+    if (!step(!j_.closed, [&](auto& f, auto& p) { return journalBatch(f, p, batch, texts); }))
         return false;
-    j_.batchTables.push_back(table);
+    j_.texts(batch) = texts;
     return true;
 }
 

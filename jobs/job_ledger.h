@@ -5,7 +5,7 @@
 // both: every step asks the ledger what is done, and a step's line is on the disk before the
 // ledger holds it. A line that cannot be written leaves the ledger as it was and answers false.
 //
-// The ledger keeps the order of the steps in this one place: documents and batch tables before
+// The ledger keeps the order of the steps in this one place: documents and batch texts before
 // the closing outputs; the hand-off after them; the inserter file (begun, whole in the share,
 // its log copy whole, done) after the hand-off; the print registration (begun, its "to check"
 // notice begun and given, done) after the inserter file; a resumed job's notice (begun, given)
@@ -42,7 +42,8 @@ public:
     void csvRowsUnknown() { csvRowsKnown_ = false; }
 
     // Each line appended durably, then held; false when it could not be written.
-    bool batchTables(const TableImage& table);
+    // The texts a batch sets on its postcard and listing tables.
+    bool batchTexts(const std::string& batch, const print::BatchTexts& texts);
     bool document(JournalDocument d);
     bool closed();
     bool warned();

@@ -107,24 +107,24 @@ std::string elapsedText(shell::Services& svc, double start) {
     return "eseguito in " + vb::Format(seconds, "#,##0.00") + " secondi";
 }
 
-bool xlsSETUP(shell::Services& svc, const platform::ListTable& listing, platform::ListTable& xls,
+bool xlsSETUP(shell::Services& svc, const std::vector<ListingRow>& rows, platform::ListTable& xls,
               shell::ProgressBar* progress) {
     BusyCursor busy(svc.dialogs());
     xls.clear();
     if (xls.columns().size() != 12)
         xls.setColumns(
             std::vector<std::string>(std::begin(kListingHeaders), std::end(kListingHeaders)));
-    const size_t n = listing.count();
+    const size_t n = rows.size();
     setProgress(progress, 0, static_cast<int32_t>(n), 0);
     for (size_t i = 0; i < n; ++i) {
-        const platform::ListRow& r = listing.row(i);
-        const std::string t = vb::Replace(vb::Trim(r.cell(6)), "  ", " ");
+        const ListingRow& r = rows[i];
+        const std::string t = vb::Replace(vb::Trim(r.capTown), "  ", " ");
         std::vector<std::string> cells(12);
-        cells[0] = r.text();
-        cells[1] = r.cell(1);
-        cells[2] = r.cell(2);
-        cells[3] = vb::Trim(vb::Replace(r.cell(3) + "§" + r.cell(4), "§", " - "));
-        cells[4] = vb::Trim(vb::Replace(r.cell(5), "§", " - "));
+        cells[0] = r.position;
+        cells[1] = "'" + r.boxText;
+        cells[2] = "'" + r.trackCode;
+        cells[3] = vb::Trim(vb::Replace(r.title + "§" + r.nameBlock, "§", " - "));
+        cells[4] = vb::Trim(vb::Replace("'" + r.addressBlock, "§", " - "));
         cells[5] = "'" + vb::Left(t, 5);
         cells[6] = t.size() > 9 ? vb::Mid(t, 7, vb::Len(t) - 9) : "";
         cells[7] = vb::Right(t, 2);
@@ -291,8 +291,8 @@ std::vector<std::string> xlsASSEMBLA(shell::Services& svc, const ListingArgs& a)
     std::vector<std::string> written;
     if (!svc.files().isFolder(a.jobFolder))
         return written;
-    const std::pair<const platform::ListTable*, const char*> batches[] = {{&a.rep8, "008"},
-                                                                          {&a.rep9, "009"}};
+    const std::pair<const std::vector<ListingRow>*, const char*> batches[] = {{&a.rows008, "008"},
+                                                                              {&a.rows009, "009"}};
     for (auto [listing, batch] : batches) {
         if (!xlsSETUP(svc, *listing, a.xls, a.progress))
             continue;

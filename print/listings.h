@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/list_table.h"
+#include "print/job_rows.h"
 
 #include <array>
 #include <stdexcept>
@@ -31,8 +32,8 @@ struct ListingArgs {
     std::string firm{}; // not used
     std::string numCOMMESSA{};
     std::string codAZIENDA{};
-    const platform::ListTable& rep8; // lvwREP8, lvwREP9
-    const platform::ListTable& rep9;
+    const std::vector<ListingRow>& rows008; // the listing lines of each batch
+    const std::vector<ListingRow>& rows009;
     platform::ListTable& xls; // the work table lvwXLS
     bool usaCSV = false;
     shell::ProgressBar* progress = nullptr;
@@ -44,8 +45,10 @@ struct ListingArgs {
 // tells which files were written.
 std::vector<std::string> xlsASSEMBLA(shell::Services& svc, const ListingArgs& a);
 
-// Fills the work table from a listing table; false (and an empty work table) for no rows.
-bool xlsSETUP(shell::Services& svc, const platform::ListTable& listing, platform::ListTable& xls,
+// Fills the work table from the listing lines of a batch: the box text and code as texts, the
+// title and name block, the address block (lines joined with " - "), and the CAP, town and
+// province split out of capTown; false (and an empty work table) for no rows.
+bool xlsSETUP(shell::Services& svc, const std::vector<ListingRow>& rows, platform::ListTable& xls,
               shell::ProgressBar* progress);
 
 // Thrown when a listing or workbook cannot be written.
