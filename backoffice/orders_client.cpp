@@ -376,7 +376,7 @@ std::string OrdersClient::jsonID_CLI(const OrderRecord& rec) {
     const auto answer = post(bodyClienti());
     if (!answer)
         return "False";
-    const std::string name = vb::UCase(rec[0]);
+    const std::string name = vb::UCase(rec.customer);
     for (const auto& row : parseClienti(*answer, "`"))
         if (row.size() >= 2 && vb::UCase(row[1]) == name)
             return row[0];
@@ -438,7 +438,7 @@ std::string OrdersClient::jsonPOST_STAMPA(const std::string& orderId, const std:
 
 std::string OrdersClient::findOrCreate(const OrderRecord& rec) {
     const std::string month = vb::Format(svc_.clock().now(), "yyyy-mm");
-    std::string id = jsonFIND_COM(true, rec[0], rec[3], rec[4], month);
+    std::string id = jsonFIND_COM(true, rec.customer, rec.descrizione, rec.lavoro, month);
     if (id == "False")
         return "False";
     if (id.empty()) {
@@ -446,7 +446,7 @@ std::string OrdersClient::findOrCreate(const OrderRecord& rec) {
         // A failed or empty lookup creates nothing: there is no customer to create it for.
         if (customer == "False" || customer.empty())
             return "";
-        id = jsonNEW_COM(customer, rec[1], rec[2], rec[3], rec[4]);
+        id = jsonNEW_COM(customer, rec.sla, rec.operatore, rec.descrizione, rec.lavoro);
     }
     if (!id.empty() && !isDigits(id)) {
         logRefused("id commessa", id);
@@ -463,8 +463,8 @@ std::string OrdersClient::jsonCOMMESSA(const OrderRecord& recCOMMESSA) {
 std::string OrdersClient::jsonSTAMPA(const OrderRecord& recCOMMESSA, const PrintRecord& recSTAMPA) {
     const std::string id = findOrCreate(recCOMMESSA);
     if (!id.empty() && id != "False") {
-        jsonNEW_STAMPA(id, recSTAMPA[1], recSTAMPA[2], recSTAMPA[3], "FACCIATE", "INKJET", "true",
-                       "false");
+        jsonNEW_STAMPA(id, recSTAMPA.operatore, recSTAMPA.note, recSTAMPA.quantita, "FACCIATE",
+                       "INKJET", "true", "false");
     } else {
         svc_.dialogs().msgBox(kNoOrderBox, platform::Buttons::OK, platform::Icon::None, "");
     }

@@ -12,7 +12,6 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +19,27 @@
 
 namespace vorn::backoffice {
 
-// recCOMMESSA: 0 customer name, 1 service level (sla), 2 operator, 3 description, 4 job text.
-using OrderRecord = std::array<std::string, 5>;
-// recSTAMPA: 1 operator, 2 note, 3 quantity are read; the others are not.
-using PrintRecord = std::array<std::string, 8>;
+// The order record recCOMMESSA: the month's order of a customer in the management system.
+struct OrderRecord {
+    std::string customer; // the order customer of the parameter table
+    std::string sla = "2";
+    std::string operatore = "100";
+    std::string descrizione = "VornSERVER";
+    std::string lavoro; // the order work text
+};
+
+// The print registration recSTAMPA. Only the operator, note and quantity travel; the unit and
+// colour fields are sent as fixed texts.
+struct PrintRecord {
+    std::string idCommessa; // numCOMMESSA
+    std::string operatore = "100";
+    std::string note;           // the print note of the parameter table
+    std::string quantita = "1"; // the job's page total at the end of the job
+    std::string unita = "FACCIATE";
+    std::string tipoColore = "INKJET";
+    std::string colore = "true";
+    std::string soloFronte = "true";
+};
 
 // [Commessa] as initJSON reads it.
 struct OrdersEndpoints {

@@ -410,8 +410,8 @@ JournalDocument BatchBuilder::journalEntry(const BuildingJob& job, const Buildin
     done.guLine = rows.guLine;
     done.csvLine = records::csvLine(rows.csv);
     done.inserter = job.inserterJob().sheets.back();
-    done.cardRow = rows.card.cells();
-    done.listingRow = rows.listing.cells();
+    done.card = rows.card;
+    done.listing = rows.listing;
     return done;
 }
 

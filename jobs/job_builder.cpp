@@ -429,21 +429,25 @@ StepResult JobBuilder::closeBuiltJob(BuildingJob& job, const StepResult& built) 
 StepResult JobBuilder::buildBatches(BuildingJob& job) {
     platform::WindowState& w = svc_.window();
     StepResult built = StepResult::done();
+    // The customer text the batches' tables take: the job list's, unless a batch renames it.
+    std::string customer = job.settled().customer;
     for (BuildingBatch* b : {&job.b008, &job.b009}) {
         op_.progress("imposto le variabili per " + b->name);
         const JobRequest& r = job.request();
         const BatchApproval ap =
             batchApproval(b->name, r.tariff, r.client, job.settled().omo008, settings_.print);
         if (!ap.renamedCustomer.empty()) {
+            customer = ap.renamedCustomer;
             job.list().setTag(ap.renamedCustomer);
             for (platform::ListTable* l :
                  {&w.lvw008, &w.lvw009, &w.lvwREP8, &w.lvwREP9, &w.lvwCAR8, &w.lvwCAR9})
                 l->setTag(ap.renamedCustomer);
         }
-        for (const platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9})
+        const JobSettled& settled = job.settled();
+        for (const BuildingBatch* t : {&job.b008, &job.b009})
             if (built.ok())
-                if (StepResult line =
-                        job.ledger().batchTables(TableImage{t->name(), t->tag(), t->toolTip(), {}});
+                if (StepResult line = job.ledger().batchTexts(
+                        t->name, {customer, t == &job.b008 ? settled.omo008 : settled.omo009});
                     !line.ok())
                     built = op_.journalLine(job.ledger(), std::move(line));
         if (built.ok())
@@ -455,7 +459,6 @@ StepResult JobBuilder::buildBatches(BuildingJob& job) {
 
 std::optional<JobLedger> JobBuilder::createJobJournal(const BuildingJob& job, const GuPair& gu,
                                                       const std::string& path) {
-    platform::WindowState& w = svc_.window();
     const JobSettled& settled = job.settled();
     JobJournal j;
     j.tariff = settled.request.tariff;
@@ -486,7 +489,7 @@ std::optional<JobLedger> JobBuilder::createJobJournal(const BuildingJob& job, co
     j.inserterJob = job.inserterJob().name;
     j.order = settled.order.recCOMMESSA;
     j.print = settled.order.recSTAMPA;
-    j.labels = tableImage(w.lvwDATA);
+    j.labels = products_.boxLabels();
     return JobLedger::begin(svc_.files(), path, std::move(j));
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/checked.h"
 #include "platform/file_layer.h"
-#include "platform/list_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,11 +77,23 @@ template <class T> T number(const std::string& text) {
     return error == std::errc() ? value : T{};
 }
 
-std::string tableLines(const TableImage& t) {
-    std::string out = line({"T", t.name, t.tag, t.toolTip});
-    for (const auto& [key, cells] : t.rows)
-        out += line({"R", t.name, key}, cells);
+// The box labels: their texts ("A"), then each row with its fields in the order of its cells
+// ("a").
+std::string labelLines(const print::BoxLabels& labels) {
+    std::string out = line({"A", labels.customerText, labels.approvalCodes});
+    for (const print::BoxLabelRow& r : labels.rows)
+        out += line({"a"}, r.cells());
     return out;
+}
+
+// The window table an earlier build's "T" and "R" lines named, and what it stood for.
+constexpr const char* kOldLabels = "lvwDATA";
+std::optional<print::BatchTexts>* oldBatchTexts(JobJournal& j, const std::string& table) {
+    if (table == "lvwCAR8" || table == "lvwREP8")
+        return &j.texts008;
+    if (table == "lvwCAR9" || table == "lvwREP9")
+        return &j.texts009;
+    return nullptr;
 }
 
 bool appendLine(platform::FileLayer& files, const std::string& path, const std::string& text) {
@@ -128,26 +139,33 @@ template <typename J, typename F> void eachField(J& j, const F& f) {
 
 } // namespace
 
-TableImage tableImage(const platform::ListTable& table) {
-    TableImage t{table.name(), table.tag(), table.toolTip(), {}};
-    for (const platform::ListRow& r : table.rows())
-        t.rows.emplace_back(r.key, r.cells);
-    return t;
-}
-
-void restoreTable(const TableImage& image, platform::ListTable& table) {
-    table.clear();
-    table.setTag(image.tag);
-    table.setToolTip(image.toolTip);
-    for (const auto& [key, cells] : image.rows)
-        table.add(cells, key);
-}
-
 const JournalDocument* JobJournal::document(const std::string& batch, size_t position) const {
     for (const JournalDocument& d : documents)
         if (d.batch == batch && d.position == position)
             return &d;
     return nullptr;
+}
+
+namespace {
+
+template <class Row>
+std::vector<Row> rowsOf(const std::vector<JournalDocument>& documents, const std::string& batch,
+                        Row JournalDocument::*row) {
+    std::vector<Row> rows;
+    for (const JournalDocument& d : documents)
+        if (d.batch == batch)
+            rows.push_back(d.*row);
+    return rows;
+}
+
+} // namespace
+
+std::vector<print::CardRow> JobJournal::cards(const std::string& batch) const {
+    return rowsOf(documents, batch, &JournalDocument::card);
+}
+
+std::vector<print::ListingRow> JobJournal::listings(const std::string& batch) const {
+    return rowsOf(documents, batch, &JournalDocument::listing);
 }
 
 std::string journalPath(const std::string& peRC, const std::string& jobCode,
@@ -182,7 +200,7 @@ bool createJournal(platform::FileLayer& files, const std::string& path, const Jo
     });
     text += line({"H", "testMode", j.testMode ? "1" : "0"});
     text += line({"H", "newFile", j.newFile ? "1" : "0"});
-    text += tableLines(j.labels);
+    text += labelLines(j.labels);
     const size_t cut = path.find_last_of("\\/");
     if (cut != std::string::npos && !files.createFolder(path.substr(0, cut)))
         return false;
@@ -212,18 +230,23 @@ std::optional<JobJournal> readJournal(const platform::FileLayer& files, const st
                     if (f[1] == name)
                         value = f[2];
                 });
+        } else if (kind == "A" && f.size() >= 3) {
+            j.labels = {f[1], f[2], {}};
+        } else if (kind == "a") {
+            j.labels.rows.push_back(
+                print::BoxLabelRow::fromCells(std::vector<std::string>(f.begin() + 1, f.end())));
+        } else if (kind == "B" && f.size() >= 4 && (f[1] == "008" || f[1] == "009")) {
+            j.texts(f[1]) = print::BatchTexts{f[2], f[3]};
         } else if (kind == "T" && f.size() >= 4) {
-            TableImage t{f[1], f[2], f[3], {}};
-            if (t.name == j.labels.name || j.labels.name.empty())
-                j.labels = t;
-            else
-                j.batchTables.push_back(t);
-        } else if (kind == "R" && f.size() >= 3) {
-            TableImage* t = f[1] == j.labels.name   ? &j.labels
-                            : j.batchTables.empty() ? nullptr
-                                                    : &j.batchTables.back();
-            if (t && t->name == f[1])
-                t->rows.emplace_back(f[2], std::vector<std::string>(f.begin() + 3, f.end()));
+            // An earlier build's image of a window table: the labels' or a batch's texts.
+            if (f[1] == kOldLabels)
+                j.labels = {f[2], f[3], {}};
+            else if (std::optional<print::BatchTexts>* texts = oldBatchTexts(j, f[1]))
+                *texts = print::BatchTexts{f[2], f[3]};
+        } else if (kind == "R" && f.size() >= 3 && f[1] == kOldLabels) {
+            // One of its rows (after the row's key): only the labels' table had rows.
+            j.labels.rows.push_back(
+                print::BoxLabelRow::fromCells(std::vector<std::string>(f.begin() + 3, f.end())));
         } else if (kind == "D" && f.size() >= 11) {
             JournalDocument d;
             d.batch = f[1];
@@ -239,10 +262,10 @@ std::optional<JobJournal> readJournal(const platform::FileLayer& files, const st
             // Then the card row's cell count and cells, and the listing row's cells.
             if (f.size() >= 12) {
                 const size_t cards = number<size_t>(f[11]);
-                const size_t from = 12, to = std::min(f.size(), from + cards);
-                d.cardRow.assign(f.begin() + static_cast<std::ptrdiff_t>(from),
-                                 f.begin() + static_cast<std::ptrdiff_t>(to));
-                d.listingRow.assign(f.begin() + static_cast<std::ptrdiff_t>(to), f.end());
+                const auto from = f.begin() + 12;
+                const auto to = from + static_cast<std::ptrdiff_t>(std::min(cards, f.size() - 12));
+                d.card = print::CardRow::fromCells(std::vector<std::string>(from, to));
+                d.listing = print::ListingRow::fromCells(std::vector<std::string>(to, f.end()));
             }
             j.documents.push_back(std::move(d));
         } else if (kind == "C") {
@@ -284,15 +307,17 @@ std::optional<JobJournal> readJournal(const platform::FileLayer& files, const st
     return j;
 }
 
-bool journalBatch(platform::FileLayer& files, const std::string& path, const TableImage& table) {
-    return appendLine(files, path, tableLines(table));
+bool journalBatch(platform::FileLayer& files, const std::string& path, const std::string& batch,
+                  const print::BatchTexts& texts) {
+    return appendLine(files, path, line({"B", batch, texts.customer, texts.approval}));
 }
 
 bool journalDocument(platform::FileLayer& files, const std::string& path,
                      const JournalDocument& d) {
-    std::vector<std::string> more{std::to_string(d.cardRow.size())};
-    more.insert(more.end(), d.cardRow.begin(), d.cardRow.end());
-    more.insert(more.end(), d.listingRow.begin(), d.listingRow.end());
+    const std::vector<std::string> card = d.card.cells(), listing = d.listing.cells();
+    std::vector<std::string> more{std::to_string(card.size())};
+    more.insert(more.end(), card.begin(), card.end());
+    more.insert(more.end(), listing.begin(), listing.end());
     return appendLine(
         files, path,
         line({"D", d.batch, std::to_string(d.position), d.pdfName, d.metaName, d.clsid,

@@ -3,7 +3,8 @@
 // could not be written).
 //
 // It is written before the job's first document (everything the closing steps need that is not
-// in the files: names, folders, GU numbers, order, the box-label table), then one line for each
+// in the files: names, folders, GU numbers, order, the box labels), then the texts of the
+// batches' postcard and listing tables as each batch sets them, then one line for each
 // document once its print file, its production-database row and its .002 exist (the document's
 // point of no return: from there on the job finishes it), then one line per closing stage:
 // outputs written, hand-off announced as failed, copy begun under its scratch name, copy whole,
@@ -15,10 +16,13 @@
 // the jobs whose journal is still there (JobBuilder::resumeJobs).
 //
 // Lines are tab-separated fields ending in LF; a tab, CR, LF or backslash inside a field is
-// written as \t, \r, \n, \\. A last line cut short by a kill has no LF and is ignored.
+// written as \t, \r, \n, \\. A last line cut short by a kill has no LF and is ignored. Journals
+// of earlier builds held the box labels and the batch texts as images of the window's tables
+// ("T" and "R" lines): they are read as well.
 #pragma once
 
 #include "jobs/job_products.h"
+#include "print/job_rows.h"
 
 #include <optional>
 #include <set>
@@ -27,23 +31,13 @@
 
 namespace vorn::platform {
 class FileLayer;
-class ListTable;
-} // namespace vorn::platform
+}
 
 namespace vorn::jobs {
 
 // The folder of the journals below the program folder.
 inline constexpr const char* kJournalFolder = "____lavori";
 inline constexpr const char* kJournalExtension = ".lavoro";
-
-// A list table as the closing steps read it: its tag, tooltip and rows (cells and key).
-struct TableImage {
-    std::string name, tag, toolTip;
-    std::vector<std::pair<std::string, std::vector<std::string>>> rows; // key, cells
-};
-TableImage tableImage(const platform::ListTable& table);
-// Puts the image's tag, tooltip and rows into the table (its columns stay).
-void restoreTable(const TableImage& image, platform::ListTable& table);
 
 // One document past its point of no return.
 struct JournalDocument {
@@ -53,7 +47,8 @@ struct JournalDocument {
     bool cover = false;
     int pageTotal = 0;
     std::string guLine, csvLine, inserter; // inserter: the lstI40 figure
-    std::vector<std::string> cardRow, listingRow;
+    print::CardRow card;
+    print::ListingRow listing;
 };
 
 struct JobJournal {
@@ -67,9 +62,11 @@ struct JobJournal {
     std::string inserterJob; // lstI40's tag
     OrderRecord order;
     PrintRecord print;
-    TableImage labels; // lvwDATA
+    print::BoxLabels labels;
     // --- appended ---
-    std::vector<TableImage> batchTables; // lvwCAR8/9, lvwREP8/9 as each batch set them (last wins)
+    // The texts of each batch's postcard and listing tables as the batches set them (last wins);
+    // none before the first batch.
+    std::optional<print::BatchTexts> texts008, texts009;
     std::vector<JournalDocument> documents;
     bool closed = false; // the closing outputs are written
     bool warned = false; // the failed hand-off has had its box and mail
@@ -87,6 +84,12 @@ struct JobJournal {
     bool ended = false; // done: a journal that could not be removed
 
     const JournalDocument* document(const std::string& batch, size_t position) const;
+    // The rows of a batch's documents, in the order of their lines.
+    std::vector<print::CardRow> cards(const std::string& batch) const;
+    std::vector<print::ListingRow> listings(const std::string& batch) const;
+    std::optional<print::BatchTexts>& texts(const std::string& batch) {
+        return batch == "008" ? texts008 : texts009;
+    }
 };
 
 // The journal file of a job (path text): peRC + "____lavori\" + job code + "_" + job name +
@@ -102,7 +105,8 @@ bool createJournal(platform::FileLayer& files, const std::string& path, const Jo
 std::optional<JobJournal> readJournal(const platform::FileLayer& files, const std::string& path);
 
 // One line appended durably; false when it could not be written.
-bool journalBatch(platform::FileLayer& files, const std::string& path, const TableImage& table);
+bool journalBatch(platform::FileLayer& files, const std::string& path, const std::string& batch,
+                  const print::BatchTexts& texts);
 bool journalDocument(platform::FileLayer& files, const std::string& path, const JournalDocument& d);
 bool journalClosed(platform::FileLayer& files, const std::string& path);
 bool journalWarned(platform::FileLayer& files, const std::string& path);

@@ -25,10 +25,10 @@ StepResult JobLedger::step(bool inOrder, const Write& write, const Hold& hold) {
     return StepResult::done();
 }
 
-StepResult JobLedger::batchTables(const TableImage& table) {
+StepResult JobLedger::batchTexts(const std::string& batch, const print::BatchTexts& texts) {
     return step(
-        !j_.closed, [&](auto& f, auto& p) { return journalBatch(f, p, table); },
-        [&] { j_.batchTables.push_back(table); });
+        !j_.closed, [&](auto& f, auto& p) { return journalBatch(f, p, batch, texts); },
+        [&] { j_.texts(batch) = texts; });
 }
 
 StepResult JobLedger::document(JournalDocument d) {

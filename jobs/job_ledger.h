@@ -7,7 +7,7 @@
 // job's stop (held: kResultJournal), the one place where a journal write's failure becomes the
 // job's.
 //
-// The ledger keeps the order of the steps in this one place: documents and batch tables before
+// The ledger keeps the order of the steps in this one place: documents and batch texts before
 // the closing outputs; the hand-off after them; the inserter file (begun, whole in the share,
 // its log copy whole, done) after the hand-off; the print registration (begun, its "to check"
 // notice begun and given, done) after the inserter file; a resumed job's notice (begun, given)
@@ -45,7 +45,8 @@ public:
     void csvRowsUnknown() { csvRowsKnown_ = false; }
 
     // Each line appended durably, then held; held(kResultJournal) when it could not be written.
-    StepResult batchTables(const TableImage& table);
+    // The texts a batch sets on its postcard and listing tables.
+    StepResult batchTexts(const std::string& batch, const print::BatchTexts& texts);
     StepResult document(JournalDocument d);
     StepResult closed();
     StepResult warned();

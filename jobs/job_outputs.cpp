@@ -4,6 +4,7 @@
 #include "jobs/job_products.h"
 #include "jobs/job_rules.h"
 #include "platform/file_layer.h"
+#include "platform/list_table.h"
 #include "shell/main_window_state.h"
 #include "shell/services.h"
 
@@ -15,19 +16,18 @@ namespace vorn::jobs {
 void JobOutputs::restore(const JobJournal& j) {
     platform::WindowState& w = svc_.window();
     win_.dtpJOB = platform::DateTime::fromMilliseconds(std::stoll("0" + j.jobDate));
-    restoreTable(j.labels, w.lvwDATA);
-    for (platform::ListTable* t : {&w.lvwCAR8, &w.lvwCAR9, &w.lvwREP8, &w.lvwREP9}) {
-        t->clear();
-        for (const TableImage& image : j.batchTables)
-            if (image.name == t->name()) {
-                t->setTag(image.tag);
-                t->setToolTip(image.toolTip);
-            }
-    }
-    for (const JournalDocument& d : j.documents) {
-        const bool first = d.batch == "008";
-        (first ? w.lvwCAR8 : w.lvwCAR9).add(d.cardRow);
-        (first ? w.lvwREP8 : w.lvwREP9).add(d.listingRow);
+    products_.restoreBoxLabels(j.labels);
+    // The batches' tables show their rows; a job stopped before its first batch leaves their
+    // texts as they are.
+    for (const char* batch : {"008", "009"}) {
+        const bool first = std::string_view(batch) == "008";
+        platform::ListTable& cards = first ? w.lvwCAR8 : w.lvwCAR9;
+        platform::ListTable& listing = first ? w.lvwREP8 : w.lvwREP9;
+        print::showRows(cards, j.cards(batch));
+        print::showRows(listing, j.listings(batch));
+        if (const std::optional<print::BatchTexts>& texts = first ? j.texts008 : j.texts009)
+            for (platform::ListTable* t : {&cards, &listing})
+                print::showTexts(*t, *texts);
     }
     // The window's view of the inserter job; test mode keeps it as it is and writes no inserter
     // file.
@@ -115,16 +115,17 @@ StepResult JobOutputs::write(const JobLedger& ledger) {
         ok = ensureCsvRows(j) && ok;
     removeEarlierOutputs(j);
     op_.progress("creo il tabulato Excel");
-    ok = products_.xlsASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA) && ok;
+    ok = products_.xlsASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA, j.listings("008"),
+                               j.listings("009")) &&
+         ok;
     op_.progress("creo il PDF unico di tutte le buste");
     ok = products_.pdfASSEMBLA(folder, j.firm, j.numCOMMESSA, j.codAZIENDA, 1800) && ok;
 
     op_.progress("stampo le etichette per le scatole");
     if (takesBoxLabels(j.client, j.jobCode, j.tariff))
-        ok = products_.pdfSTAMPA_ETICHETTA(folder + j.jobName + "_eti" + ".pdf") && ok;
-    platform::WindowState& w = svc_.window();
+        ok = products_.pdfSTAMPA_ETICHETTA(j.labels, folder + j.jobName + "_eti" + ".pdf") && ok;
     for (const char* batch : {"008", "009"}) {
-        platform::ListTable& cards = std::string_view(batch) == "008" ? w.lvwCAR8 : w.lvwCAR9;
+        const std::vector<print::CardRow> cards = j.cards(batch);
         op_.progress(std::string("stampo le cartoline a/r ") + batch);
         if (cards.empty())
             continue;

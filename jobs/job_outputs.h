@@ -1,4 +1,4 @@
-// The closing outputs of a job, made from its ledger: the window's tables of the job put back, the
+// The closing outputs of a job, made from its ledger: its rows shown in the window's tables, the
 // GU files written whole, the CSV rows the ledger cannot vouch for added where missing, the
 // listings and volumes of an earlier attempt removed, then the listing, the volumes, the box
 // labels and the postcards.
@@ -18,10 +18,11 @@ public:
         : svc_(context.services), win_(context.window), products_(context.products),
           op_(context.op) {}
 
-    // The window's tables of the job (box labels, postcards, listings, the inserter list outside
-    // test mode) and its date as the ledger holds them.
+    // The job's date as the ledger holds it; the window's tables (box labels, postcards,
+    // listings, the inserter list outside test mode) show its rows.
     void restore(const JobJournal& j);
-    // Every closing output; failed (kResultOutputsFailed) when one could not be written all.
+    // Every closing output, made from the ledger's rows; failed (kResultOutputsFailed) when one
+    // could not be written all.
     StepResult write(const JobLedger& ledger);
 
 private:

@@ -59,16 +59,6 @@ size_t boxSize(int bustePerSCATOLA) {
 
 // --- the rows of a document ------------------------------------------------------------------
 
-std::vector<std::string> CardRow::cells() const {
-    return {position,   recipient, boxText,  serviceText, approval, trackCode,
-            dataMatrix, trackText, firmText, jobDate,     sender,   reference};
-}
-
-std::vector<std::string> ListingRow::cells() const {
-    return {position,  "'" + boxText,      "'" + trackCode, title,
-            nameBlock, "'" + addressBlock, capTown,         extraLine};
-}
-
 DocumentRows documentRows(const DocumentRecord& r, const DocumentPlace& place,
                           const RowContext& c) {
     records::CsvDocument cd;
@@ -90,7 +80,7 @@ DocumentRows documentRows(const DocumentRecord& r, const DocumentPlace& place,
     // The address has a fifth line, always empty.
     const std::string extraLine;
 
-    CardRow& card = rows.card;
+    print::CardRow& card = rows.card;
     card.position = position;
     card.recipient = title + "§" + nameBlock + "§" + addressBlock + "§" + capTown + "§" + extraLine;
     card.boxText = place.boxText;
@@ -104,8 +94,8 @@ DocumentRows documentRows(const DocumentRecord& r, const DocumentPlace& place,
     card.sender = r.senderBlock();
     card.reference = r.reference();
 
-    rows.listing = ListingRow{position,  place.boxText, r.trackCode(), title,
-                              nameBlock, addressBlock,  capTown,       extraLine};
+    rows.listing = print::ListingRow{position,  place.boxText, r.trackCode(), title,
+                                     nameBlock, addressBlock,  capTown,       extraLine};
     return rows;
 }
 

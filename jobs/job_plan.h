@@ -8,6 +8,7 @@
 #include "jobs/job_files.h"
 #include "jobs/job_rules.h"
 #include "platform/datetime.h"
+#include "print/job_rows.h"
 
 #include <cstddef>
 #include <string>
@@ -66,19 +67,6 @@ struct BoxCount {
 // Documents per box: the setting, or 250 when it is not a positive number.
 size_t boxSize(int bustePerSCATOLA);
 
-// A postcard row (lvwCAR8/9), its twelve columns by name.
-struct CardRow {
-    std::string position, recipient, boxText, serviceText, approval, trackCode, dataMatrix,
-        trackText, firmText, jobDate, sender, reference;
-    std::vector<std::string> cells() const;
-};
-
-// A listing row (lvwREP8/9): the box text, code and address cells are written as text ("'").
-struct ListingRow {
-    std::string position, boxText, trackCode, title, nameBlock, addressBlock, capTown, extraLine;
-    std::vector<std::string> cells() const;
-};
-
 // What the rows of a document take from its job and batch.
 struct RowContext {
     std::string batchFolder; // CSV field 40 (batchFolderRelative)
@@ -101,8 +89,8 @@ struct DocumentPlace {
 struct DocumentRows {
     records::CsvRow csv;
     std::string guLine;
-    CardRow card;
-    ListingRow listing;
+    print::CardRow card;
+    print::ListingRow listing;
 };
 DocumentRows documentRows(const DocumentRecord& record, const DocumentPlace& place,
                           const RowContext& context);

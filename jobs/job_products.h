@@ -5,11 +5,14 @@
 #pragma once
 
 #include "backoffice/inserter_job.h"
+#include "backoffice/orders_client.h"
 #include "print/cover_page.h"
 #include "print/handoff.h"
+#include "print/job_rows.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vorn::platform {
 class ListTable;
@@ -17,26 +20,8 @@ class ListTable;
 
 namespace vorn::jobs {
 
-// The order record recCOMMESSA: the month's order of a customer in the management system.
-struct OrderRecord {
-    std::string customer; // the order customer of the parameter table
-    std::string sla = "2";
-    std::string operatore = "100";
-    std::string descrizione = "VornSERVER";
-    std::string lavoro; // the order work text
-};
-
-// The print registration recSTAMPA.
-struct PrintRecord {
-    std::string idCommessa; // numCOMMESSA
-    std::string operatore = "100";
-    std::string note;           // the print note of the parameter table
-    std::string quantita = "1"; // the job's page total at the end of the job
-    std::string unita = "FACCIATE";
-    std::string tipoColore = "INKJET";
-    std::string colore = "true";
-    std::string soloFronte = "true";
-};
+using backoffice::OrderRecord;
+using backoffice::PrintRecord;
 
 class JobProducts {
 public:
@@ -56,18 +41,21 @@ public:
     // --- per job, after the documents ---
     // Each answers whether its files could all be written (a job whose outputs are not all
     // there is not handed off).
+    // The listing of each batch from its documents' listing lines.
     virtual bool xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
-                             const std::string& numCommessa, const std::string& company) = 0;
+                             const std::string& numCommessa, const std::string& company,
+                             const std::vector<print::ListingRow>& rows008,
+                             const std::vector<print::ListingRow>& rows009) = 0;
     virtual bool pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
                              const std::string& numCommessa, const std::string& company,
                              int pageLimit) = 0;
-    // The box labels of lvwDATA into the file.
-    virtual bool pdfSTAMPA_ETICHETTA(const std::string& file) = 0;
-    // The postcards of a card list (lvwCAR8 or lvwCAR9) into the file; the SMART kind also
-    // takes the job's tariff code.
-    virtual bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) = 0;
-    virtual bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
-                                        const std::string& tariff) = 0;
+    // The box labels into the file.
+    virtual bool pdfSTAMPA_ETICHETTA(const print::BoxLabels& labels, const std::string& file) = 0;
+    // The postcards of one batch into the file; the SMART kind also takes the job's tariff code.
+    virtual bool pdfSTAMPA_CARTOLINA(const std::vector<print::CardRow>& cards,
+                                     const std::string& file) = 0;
+    virtual bool pdfSTAMPA_CARTOLINA_SM(const std::vector<print::CardRow>& cards,
+                                        const std::string& file, const std::string& tariff) = 0;
     // Copies the job folder to print production (print/handoff.h); false when the copy failed.
     virtual bool sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) = 0;
 
@@ -75,8 +63,12 @@ public:
     // The postcard layout read again from the INI file.
     virtual void initCartolineAR() = 0;
     // The box-label rows of one job: the job's list, label code, firm text, account number.
+    // The labels made are shown in lvwDATA and answered by boxLabels() until the next ones.
     virtual void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
                                       const std::string& firm, const std::string& account) = 0;
+    virtual const print::BoxLabels& boxLabels() const = 0;
+    // The labels of a job taken up from its journal, in their place.
+    virtual void restoreBoxLabels(const print::BoxLabels& labels) = 0;
 
     // --- back-office links (outside test mode) ---
     virtual void initJSON() = 0;        // orders-interface settings read again

@@ -11,19 +11,6 @@
 
 namespace vorn::jobs {
 
-namespace {
-
-backoffice::OrderRecord orderRecord(const OrderRecord& r) {
-    return {r.customer, r.sla, r.operatore, r.descrizione, r.lavoro};
-}
-
-backoffice::PrintRecord printRecord(const PrintRecord& r) {
-    return {r.idCommessa, r.operatore,  r.note,   r.quantita,
-            r.unita,      r.tipoColore, r.colore, r.soloFronte};
-}
-
-} // namespace
-
 ServerJobProducts::ServerJobProducts(shell::Server& server, const ProductPeers& peers)
     : server_(server), peers_(peers) {}
 
@@ -45,16 +32,18 @@ bool ServerJobProducts::pdf_addBLANK(const std::string& pdf) {
 // --- per job, after the documents ---
 
 bool ServerJobProducts::xlsASSEMBLA(const std::string& folder, const std::string& firm,
-                                    const std::string& order, const std::string& company) {
+                                    const std::string& order, const std::string& company,
+                                    const std::vector<print::ListingRow>& rows008,
+                                    const std::vector<print::ListingRow>& rows009) {
     platform::WindowState& w = server_.services().window();
-    const size_t listings = (w.lvwREP8.empty() ? 0u : 1u) + (w.lvwREP9.empty() ? 0u : 1u);
+    const size_t listings = (rows008.empty() ? 0u : 1u) + (rows009.empty() ? 0u : 1u);
     return listings ==
            print::xlsASSEMBLA(server_.services(), {.jobFolder = folder,
                                                    .firm = firm,
                                                    .numCOMMESSA = order,
                                                    .codAZIENDA = company,
-                                                   .rep8 = w.lvwREP8,
-                                                   .rep9 = w.lvwREP9,
+                                                   .rows008 = rows008,
+                                                   .rows009 = rows009,
                                                    .xls = w.lvwXLS,
                                                    .usaCSV = server_.settings().general.usaCSV,
                                                    .progress = &server_.window().pBAR})
@@ -81,11 +70,12 @@ template <typename F> bool ServerJobProducts::guarded(const char* name, const F&
     }
 }
 
-bool ServerJobProducts::pdfSTAMPA_ETICHETTA(const std::string& file) {
+bool ServerJobProducts::pdfSTAMPA_ETICHETTA(const print::BoxLabels& labels,
+                                            const std::string& file) {
     return guarded("pdfSTAMPA_ETICHETTA", [&] {
         shell::Services& svc = server_.services();
         print::pdfSTAMPA_ETICHETTA(svc,
-                                   {.table = svc.window().lvwDATA,
+                                   {.labels = labels,
                                     .progress = &server_.window().pBAR,
                                     .outputFile = file,
                                     .jobDate = server_.window().dtpJOB,
@@ -94,14 +84,14 @@ bool ServerJobProducts::pdfSTAMPA_ETICHETTA(const std::string& file) {
     });
 }
 
-bool ServerJobProducts::cards(platform::ListTable& list, const std::string& file,
+bool ServerJobProducts::cards(const std::vector<print::CardRow>& rows, const std::string& file,
                               const std::string& tariff, bool smart) {
     return guarded(smart ? "pdfSTAMPA_CARTOLINA_SM" : "pdfSTAMPA_CARTOLINA", [&] {
         shell::Services& svc = server_.services();
         if (!pictures_)
             pictures_ = std::make_unique<print::BarcodePictures>(svc);
         const shell::PostcardSettings& c = server_.settings().cartoline;
-        const print::PostcardArgs a{.cards = list,
+        const print::PostcardArgs a{.cards = rows,
                                     .layout = smart ? c.smart : c.market,
                                     .progress = &server_.window().pBAR,
                                     .outputFile = file,
@@ -114,13 +104,14 @@ bool ServerJobProducts::cards(platform::ListTable& list, const std::string& file
     });
 }
 
-bool ServerJobProducts::pdfSTAMPA_CARTOLINA(platform::ListTable& list, const std::string& file) {
-    return cards(list, file, "", false);
+bool ServerJobProducts::pdfSTAMPA_CARTOLINA(const std::vector<print::CardRow>& rows,
+                                            const std::string& file) {
+    return cards(rows, file, "", false);
 }
 
-bool ServerJobProducts::pdfSTAMPA_CARTOLINA_SM(platform::ListTable& list, const std::string& file,
-                                               const std::string& tariff) {
-    return cards(list, file, tariff, true);
+bool ServerJobProducts::pdfSTAMPA_CARTOLINA_SM(const std::vector<print::CardRow>& rows,
+                                               const std::string& file, const std::string& tariff) {
+    return cards(rows, file, tariff, true);
 }
 
 bool ServerJobProducts::sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) {
@@ -139,7 +130,13 @@ void ServerJobProducts::etichettaINIZIALIZZA(platform::ListTable& list, const st
     // the job's list itself.
     platform::WindowState& w = server_.services().window();
     print::etichettaINIZIALIZZA(
-        {list, code, w.lvwDATA, w.lvwDA8, w.lvwDA9, firm, account, server_.settings().print});
+        {list, code, labels_, w.lvwDA8, w.lvwDA9, firm, account, server_.settings().print});
+    print::showRows(w.lvwDATA, labels_);
+}
+
+void ServerJobProducts::restoreBoxLabels(const print::BoxLabels& labels) {
+    labels_ = labels;
+    print::showRows(server_.services().window().lvwDATA, labels_);
 }
 
 void ServerJobProducts::etichettaINIZIALIZZA_ALL() {
@@ -161,11 +158,11 @@ std::string ServerJobProducts::jsonFINDCUSTOMER(const std::string& firm) {
 }
 
 std::string ServerJobProducts::jsonCOMMESSA(const OrderRecord& r) {
-    return peers_.orders.jsonCOMMESSA(orderRecord(r));
+    return peers_.orders.jsonCOMMESSA(r);
 }
 
 void ServerJobProducts::jsonSTAMPA(const OrderRecord& r, const PrintRecord& st) {
-    peers_.orders.jsonSTAMPA(orderRecord(r), printRecord(st));
+    peers_.orders.jsonSTAMPA(r, st);
 }
 
 std::string ServerJobProducts::I40nomeJAF(const std::string& order) {

@@ -1,6 +1,6 @@
 // The job builder's products on the running server: the cover page, padding, volume and hand-off
 // on the print context and its canvases; the box labels, postcards and listing on the job's
-// tables; the orders interface and the inserter job file of the back-office links. A label,
+// rows; the orders interface and the inserter job file of the back-office links. A label,
 // postcard, listing or volume that cannot write its file logs why and answers false.
 #pragma once
 
@@ -34,18 +34,23 @@ public:
     std::string logoPATH(const std::string& logoCode, bool colour) override;
     bool pdf_addBLANK(const std::string& pdf) override;
     bool xlsASSEMBLA(const std::string& jobFolder, const std::string& firm,
-                     const std::string& numCommessa, const std::string& company) override;
+                     const std::string& numCommessa, const std::string& company,
+                     const std::vector<print::ListingRow>& rows008,
+                     const std::vector<print::ListingRow>& rows009) override;
     bool pdfASSEMBLA(const std::string& jobFolder, const std::string& firm,
                      const std::string& numCommessa, const std::string& company,
                      int pageLimit) override;
-    bool pdfSTAMPA_ETICHETTA(const std::string& file) override;
-    bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string& file) override;
-    bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string& file,
+    bool pdfSTAMPA_ETICHETTA(const print::BoxLabels& labels, const std::string& file) override;
+    bool pdfSTAMPA_CARTOLINA(const std::vector<print::CardRow>& cards,
+                             const std::string& file) override;
+    bool pdfSTAMPA_CARTOLINA_SM(const std::vector<print::CardRow>& cards, const std::string& file,
                                 const std::string& tariff) override;
     bool sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) override;
     void initCartolineAR() override;
     void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
                               const std::string& firm, const std::string& account) override;
+    const print::BoxLabels& boxLabels() const override { return labels_; }
+    void restoreBoxLabels(const print::BoxLabels& labels) override;
     // After every scan: the box-label table made anew from the waiting list lvwFILE (label code
     // "NO", no firm or account), with its customer text and approval codes.
     void etichettaINIZIALIZZA_ALL();
@@ -60,12 +65,13 @@ public:
 
 private:
     template <typename F> bool guarded(const char* name, const F& f);
-    bool cards(platform::ListTable& list, const std::string& file, const std::string& tariff,
-               bool smart);
+    bool cards(const std::vector<print::CardRow>& rows, const std::string& file,
+               const std::string& tariff, bool smart);
 
     shell::Server& server_;
     ProductPeers peers_;
     std::unique_ptr<print::BarcodePictures> pictures_; // the postcards' canvases
+    print::BoxLabels labels_;                          // the last made, shown in lvwDATA
 };
 
 } // namespace vorn::jobs

@@ -16,12 +16,10 @@ namespace vorn::print {
 namespace {
 
 constexpr int kLimits[8] = {0, 20, 50, 100, 250, 350, 1000, 2000};
-constexpr size_t kColumns = 51;
+constexpr size_t kColumns = 51; // of the working tables
 
-// Columns of the document row and of the summary row.
+// Columns of the document row.
 constexpr size_t kProduct = 4, kTracking = 7, kArea = 8, kCap = 9, kPages = 11;
-constexpr size_t kTotal = 34, kCapRange = 35, kBasin = 36, kFirstCode = 38, kLastCode = 39,
-                 kBoxNumber = 40;
 
 const char* const kZones[3] = {"AM", "CP", "EU"};
 
@@ -69,31 +67,30 @@ struct Counts {
     std::array<int, 8> total{};
 };
 
-std::vector<std::string> summaryRow(const std::string& number, const LabelProduct& p,
-                                    const Counts& c, int firstBracket, int lastBracket,
-                                    const Range& range) {
-    std::vector<std::string> row(kColumns);
-    row[0] = number;
-    row[1] = p.caption;
-    row[2] = p.cmp;
-    row[3] = p.sender;
-    row[4] = p.sap;
+BoxLabelRow summaryRow(const std::string& number, const LabelProduct& p, const Counts& c,
+                       int firstBracket, int lastBracket, const Range& range) {
+    BoxLabelRow row;
+    row.number = number;
+    row.product = p.caption;
+    row.cmp = p.cmp;
+    row.sender = p.sender;
+    row.sap = p.sap;
     int total = 0;
     for (int b = 1; b <= 7; ++b) {
-        const size_t col = 6 + 4 * static_cast<size_t>(b - 1);
+        LabelBracket& bracket = row.brackets[static_cast<size_t>(b - 1)];
         const bool counted = b >= firstBracket && b <= lastBracket;
-        row[col] = bracketCaption(b);
-        for (int z = 0; z < 3; ++z)
-            row[col + 1 + z] = counted ? std::to_string(c.zone[b][z]) : "0";
+        bracket.caption = bracketCaption(b);
+        for (size_t z = 0; z < 3; ++z)
+            bracket.zones[z] = counted ? std::to_string(c.zone[b][z]) : "0";
         if (counted)
             total += c.total[b];
     }
-    row[kTotal] = std::to_string(total);
-    row[kCapRange] = range.caps;
-    row[kBasin] = "MIX BACINI";
-    row[kFirstCode] = range.first;
-    row[kLastCode] = range.last;
-    row[kBoxNumber] = "1";
+    row.total = std::to_string(total);
+    row.capRange = range.caps;
+    row.basin = "MIX BACINI";
+    row.firstCode = range.first;
+    row.lastCode = range.last;
+    row.boxNumber = "1";
     return row;
 }
 
@@ -159,15 +156,15 @@ LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a) {
     job.omo008 = vb::Left(list.toolTip(), 9);
     if (list.toolTip().size() > 9)
         job.omo009 = vb::Right(list.toolTip(), 9);
-    a.table.clear();
+    a.labels.rows.clear();
     if (a.productCode == "NO")
         return job;
 
     const bool wasVisible = list.visible();
     list.setVisible(false);
     const LabelProduct product = labelProduct(a.productCode, list.tag(), a.partnerSAP, a.settings);
-    a.table.setTag(list.tag());
-    a.table.setToolTip(list.toolTip());
+    a.labels.customerText = list.tag();
+    a.labels.approvalCodes = list.toolTip();
     shell::MainWindowState::initLVWDATA(a.da8);
     shell::MainWindowState::initLVWDATA(a.da9);
 
@@ -196,14 +193,14 @@ LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a) {
     }
 
     const std::string number = vb::Format(list.count() + 1, "00");
-    a.table.add(summaryRow(number, product, c, 1, 2, rangeOf(a.da8)));
+    a.labels.rows.push_back(summaryRow(number, product, c, 1, 2, rangeOf(a.da8)));
     if (!a.da9.empty()) {
         const Range range = rangeOf(a.da9);
         int heavy = 0;
         for (int b = 3; b <= 7; ++b)
             heavy += c.total[b];
         if (heavy > 0)
-            a.table.add(summaryRow(number, product, c, 3, 7, range));
+            a.labels.rows.push_back(summaryRow(number, product, c, 3, 7, range));
     }
     list.setVisible(wasVisible);
     return job;
@@ -245,30 +242,30 @@ std::string shippingDate(const std::string& field, const std::optional<platform:
     return vb::Format(clock.today(), "dd/mm/yyyy");
 }
 
-void drawLabel(pdf::vbPDF& doc, int slot, const platform::ListRow& row, const std::string& sender,
+void drawLabel(pdf::vbPDF& doc, int slot, const BoxLabelRow& row, const std::string& sender,
                const std::string& date) {
     constexpr int kLeft = 1, kCentre = 4;
     const float c = 98.66f * static_cast<float>(slot) + 1;
     doc.SetFont("Arial", 10, 1);
-    headerLines(doc, 11, c, row.cell(1), kLeft);
-    headerLines(doc, 58, c, row.cell(2).empty() ? "VERONA" : row.cell(2), kCentre);
+    headerLines(doc, 11, c, row.product, kLeft);
+    headerLines(doc, 58, c, row.cmp.empty() ? "VERONA" : row.cmp, kCentre);
     headerLines(doc, 89, c, sender, kCentre);
-    doc.DrawText(121, c + 21, row.cell(4), kCentre);
+    doc.DrawText(121, c + 21, row.sap, kCentre);
     doc.DrawText(168, c + 21, date, kCentre);
-    for (int k = 0; k < 7; ++k) {
+    for (size_t k = 0; k < row.brackets.size(); ++k) {
+        const LabelBracket& bracket = row.brackets[k];
         const float y = c + 36.5f + 5.35f * static_cast<float>(k);
-        const size_t col = 6 + 4 * static_cast<size_t>(k);
-        const bool empty = row.cell(col).empty();
+        const bool empty = bracket.caption.empty();
         doc.SetFont("Arial", 10, 0);
-        doc.DrawText(11, y, empty ? "-" : row.cell(col), kLeft);
+        doc.DrawText(11, y, empty ? "-" : bracket.caption, kLeft);
         doc.SetFont("Arial", 10, 1);
         const float xs[3] = {58, 89, 121};
         for (size_t z = 0; z < 3; ++z)
-            doc.DrawText(xs[z], y, empty ? "-" : row.cell(col + 1 + z), kCentre);
+            doc.DrawText(xs[z], y, empty ? "-" : bracket.zones[z], kCentre);
     }
-    doc.DrawText(152, c + 45, row.cell(kTotal), kCentre);
+    doc.DrawText(152, c + 45, row.total, kCentre);
     doc.SetFont("Arial", 10, 0);
-    const std::vector<std::string> caps = vb::Split(row.cell(kCapRange), kSplit);
+    const std::vector<std::string> caps = vb::Split(row.capRange, kSplit);
     if (caps.size() == 2) {
         doc.DrawText(184, c + 43.5f, caps[0], kCentre);
         doc.DrawText(184, c + 46.5f, caps[1], kCentre);
@@ -276,11 +273,11 @@ void drawLabel(pdf::vbPDF& doc, int slot, const platform::ListRow& row, const st
         doc.DrawText(184, c + 45, caps.empty() ? "" : caps[0], kCentre);
     }
     doc.SetFont("Arial", 10, 1);
-    doc.DrawText(152, c + 66, row.cell(kBasin), kCentre);
-    doc.DrawText(184, c + 66, row.cell(37), kCentre);
-    doc.DrawText(43, c + 88, row.cell(kFirstCode), kCentre);
-    doc.DrawText(106, c + 88, row.cell(kLastCode), kCentre);
-    doc.DrawText(168, c + 88, row.cell(kBoxNumber), kCentre);
+    doc.DrawText(152, c + 66, row.basin, kCentre);
+    doc.DrawText(184, c + 66, row.destination, kCentre);
+    doc.DrawText(43, c + 88, row.firstCode, kCentre);
+    doc.DrawText(106, c + 88, row.lastCode, kCentre);
+    doc.DrawText(168, c + 88, row.boxNumber, kCentre);
 }
 
 void blankPage(pdf::vbPDF& doc) {
@@ -300,7 +297,7 @@ void pdfSTAMPA_ETICHETTA(shell::Services& svc, const LabelSheetArgs& a) {
     pdf::vbPDF& doc = out.doc();
     const std::optional<std::string> form = out.picture(a.formPicture);
 
-    const size_t n = a.table.count();
+    const size_t n = a.labels.rows.size();
     if (a.progress) {
         a.progress->setBarMin(0);
         a.progress->setBarMax(static_cast<int32_t>(n));
@@ -322,8 +319,9 @@ void pdfSTAMPA_ETICHETTA(shell::Services& svc, const LabelSheetArgs& a) {
         } else {
             ++slot;
         }
-        const platform::ListRow& row = a.table.row(i - 1);
-        drawLabel(doc, slot, row, a.table.tag(), shippingDate(row.cell(5), a.jobDate, svc.clock()));
+        const BoxLabelRow& row = a.labels.rows[i - 1];
+        drawLabel(doc, slot, row, a.labels.customerText,
+                  shippingDate(row.shippingDate, a.jobDate, svc.clock()));
     }
     doc.EndPage();
     blankPage(doc);

@@ -1,8 +1,8 @@
 // Box labels: the sheets that travel with the boxes of a job to the post office.
 //
 // etichettaINIZIALIZZA weighs every document of a job list, counts the pieces per weight
-// bracket and destination zone and writes one or two rows into the box-label summary table
-// (lvwDATA): the first row for the pieces up to 50 g, the second for those over 50 g, while the
+// bracket and destination zone and makes one or two box-label rows (the window shows them in
+// lvwDATA): the first row for the pieces up to 50 g, the second for those over 50 g, while the
 // CAP range and the first and last tracking code of each row come from the split at 20 g
 // (working tables lvwDA8 and lvwDA9). pdfSTAMPA_ETICHETTA prints the rows, three labels to an
 // A4 page over the label-form picture, each page followed by a blank page.
@@ -10,6 +10,7 @@
 
 #include "platform/datetime.h"
 #include "platform/list_table.h"
+#include "print/job_rows.h"
 #include "shell/settings.h"
 
 #include <optional>
@@ -40,10 +41,12 @@ LabelProduct labelProduct(const std::string& productCode, const std::string& cus
                           const std::string& partnerSAP, const shell::PrintSettings& settings);
 
 struct LabelTableArgs {
-    platform::ListTable& list;  // the job's document list (sorted by "CAP|BAC" afterwards)
-    std::string productCode{};  // selects the label values; "NO" only clears the table
-    platform::ListTable& table; // the summary table lvwDATA
-    platform::ListTable& da8;   // working tables lvwDA8 (up to 20 g) and lvwDA9
+    platform::ListTable& list; // the job's document list (sorted by "CAP|BAC" afterwards)
+    std::string productCode{}; // selects the label values; "NO" only clears the rows
+    // The labels made: their rows replaced, their texts the list's tag and tool tip (but for
+    // "NO", which keeps the texts).
+    BoxLabels& labels;
+    platform::ListTable& da8; // working tables lvwDA8 (up to 20 g) and lvwDA9
     platform::ListTable& da9;
     std::string firm{};       // not used
     std::string partnerSAP{}; // contract code of the partner's utility customers (Z1 .. ZB)
@@ -60,7 +63,7 @@ struct LabelJobTexts {
 LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a);
 
 struct LabelSheetArgs {
-    const platform::ListTable& table; // lvwDATA with its tag (the customer text)
+    const BoxLabels& labels; // each row one label; the customer text prints as its sender
     shell::ProgressBar* progress = nullptr;
     std::string outputFile{}; // its last four characters become ".pdf"
     bool show = false;        // open the file when it is written

@@ -43,12 +43,10 @@ constexpr std::uint32_t kPalette[57] = {
     0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966, 0x003300, 0x333300, 0x993300,
     0x993366, 0x333399, 0x333333};
 
-// The columns of a list: its headers, or more when its rows hold more fields.
-size_t columnCount(const platform::ListTable& list) {
-    size_t n = std::max<size_t>(list.columns().size(), 1);
-    for (const platform::ListRow& r : list.rows())
-        n = std::max(n, r.cells.size());
-    return n;
+// A field of a sheet row; "" past its end.
+const std::string& field(const std::vector<std::string>& row, size_t c) {
+    static const std::string none;
+    return c < row.size() ? row[c] : none;
 }
 
 std::string dropMark(const std::string& field) {
@@ -107,28 +105,58 @@ std::string elapsedText(shell::Services& svc, double start) {
     return "eseguito in " + vb::Format(seconds, "#,##0.00") + " secondi";
 }
 
-bool xlsSETUP(shell::Services& svc, const platform::ListTable& listing, platform::ListTable& xls,
-              shell::ProgressBar* progress) {
-    BusyCursor busy(svc.dialogs());
-    xls.clear();
-    if (xls.columns().size() != 12)
-        xls.setColumns(
-            std::vector<std::string>(std::begin(kListingHeaders), std::end(kListingHeaders)));
-    const size_t n = listing.count();
-    setProgress(progress, 0, static_cast<int32_t>(n), 0);
-    for (size_t i = 0; i < n; ++i) {
-        const platform::ListRow& r = listing.row(i);
-        const std::string t = vb::Replace(vb::Trim(r.cell(6)), "  ", " ");
-        std::vector<std::string> cells(12);
-        cells[0] = r.text();
-        cells[1] = r.cell(1);
-        cells[2] = r.cell(2);
-        cells[3] = vb::Trim(vb::Replace(r.cell(3) + "§" + r.cell(4), "§", " - "));
-        cells[4] = vb::Trim(vb::Replace(r.cell(5), "§", " - "));
+namespace {
+
+// The sheet of a window list: its headers, as many as the list has or its longest row holds
+// fields, and its rows.
+Sheet sheetOf(const platform::ListTable& list) {
+    Sheet sheet;
+    size_t columns = std::max<size_t>(list.columns().size(), 1);
+    for (const platform::ListRow& r : list.rows())
+        columns = std::max(columns, r.cells.size());
+    for (size_t c = 0; c < columns; ++c)
+        sheet.headers.push_back(c < list.columns().size() ? list.columns()[c].header : "");
+    for (const platform::ListRow& r : list.rows()) {
+        sheet.rows.push_back(r.cells);
+        sheet.rows.back().resize(columns);
+    }
+    return sheet;
+}
+
+} // namespace
+
+Sheet listingSheet(const std::vector<ListingRow>& rows) {
+    Sheet sheet{std::vector<std::string>(std::begin(kListingHeaders), std::end(kListingHeaders)),
+                {}};
+    for (const ListingRow& r : rows) {
+        const std::string t = vb::Replace(vb::Trim(r.capTown), "  ", " ");
+        std::vector<std::string> cells(sheet.headers.size());
+        cells[0] = r.position;
+        cells[1] = "'" + r.boxText;
+        cells[2] = "'" + r.trackCode;
+        cells[3] = vb::Trim(vb::Replace(r.title + "§" + r.nameBlock, "§", " - "));
+        cells[4] = vb::Trim(vb::Replace("'" + r.addressBlock, "§", " - "));
         cells[5] = "'" + vb::Left(t, 5);
         cells[6] = t.size() > 9 ? vb::Mid(t, 7, vb::Len(t) - 9) : "";
         cells[7] = vb::Right(t, 2);
-        xls.add(std::move(cells));
+        sheet.rows.push_back(std::move(cells));
+    }
+    return sheet;
+}
+
+namespace {
+
+// The work table filled from a sheet; false for no rows.
+bool showSheet(shell::Services& svc, const Sheet& sheet, platform::ListTable& xls,
+               shell::ProgressBar* progress) {
+    BusyCursor busy(svc.dialogs());
+    xls.clear();
+    if (xls.columns().size() != sheet.headers.size())
+        xls.setColumns(sheet.headers);
+    const size_t n = sheet.rows.size();
+    setProgress(progress, 0, static_cast<int32_t>(n), 0);
+    for (size_t i = 0; i < n; ++i) {
+        xls.add(sheet.rows[i]);
         if (progress)
             progress->setBarValue(static_cast<int32_t>(i + 1));
         svc.dialogs().processEvents();
@@ -136,33 +164,38 @@ bool xlsSETUP(shell::Services& svc, const platform::ListTable& listing, platform
     return n > 0;
 }
 
-std::string csvWRITE_SAVE(shell::Services& svc, platform::ListTable& list,
-                          shell::ProgressBar* progress, std::string_view file) {
-    if (list.empty())
+} // namespace
+
+bool xlsSETUP(shell::Services& svc, const std::vector<ListingRow>& rows, platform::ListTable& xls,
+              shell::ProgressBar* progress) {
+    return showSheet(svc, listingSheet(rows), xls, progress);
+}
+
+std::string csvWRITE_SAVE(shell::Services& svc, const Sheet& sheet, shell::ProgressBar* progress,
+                          std::string_view file) {
+    if (sheet.rows.empty())
         return "";
     const double start = svc.clock().timer();
     BusyCursor busy(svc.dialogs());
-    SelectionGuard selection(list);
     const auto target = nativeTarget(svc, file);
-    const size_t columns = columnCount(list);
+    const size_t columns = sheet.headers.size();
 
     std::string out;
     setProgress(progress, 0, static_cast<int32_t>(columns), 0);
     for (size_t c = 0; c < columns; ++c) {
         if (c)
             out += ';';
-        out += c < list.columns().size() ? list.columns()[c].header : "";
+        out += sheet.headers[c];
         if (progress)
             progress->setBarValue(static_cast<int32_t>(c + 1));
     }
     out += "\r\n";
-    setProgress(progress, 0, static_cast<int32_t>(list.count()), 0);
-    for (size_t r = 0; r < list.count(); ++r) {
-        const platform::ListRow& row = list.row(r);
+    setProgress(progress, 0, static_cast<int32_t>(sheet.rows.size()), 0);
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
         for (size_t c = 0; c < columns; ++c) {
             if (c)
                 out += ';';
-            out += dropMark(row.cell(c));
+            out += dropMark(field(sheet.rows[r], c));
         }
         out += "\r\n";
         if (progress && (r + 1) % 64 == 0)
@@ -172,13 +205,15 @@ std::string csvWRITE_SAVE(shell::Services& svc, platform::ListTable& list,
     if (!platform::ReplacingFile::write(target, out, "~"))
         throw ListingError("impossibile scrivere il file " + target.string());
     if (progress)
-        progress->setBarValue(static_cast<int32_t>(list.count()));
+        progress->setBarValue(static_cast<int32_t>(sheet.rows.size()));
     return elapsedText(svc, start);
 }
 
-void writeWorkbook(shell::Services& svc, platform::ListTable& list, const std::string& nativeFile,
-                   const WorkbookOptions& o) {
-    SelectionGuard selection(list);
+namespace {
+
+// The sheet into a workbook; with `o.follow` each row written is selected in `shown`.
+void writeSheet(shell::Services& svc, const Sheet& sheet, const std::string& nativeFile,
+                const WorkbookOptions& o, platform::ListTable* shown) {
     lxw_workbook* wb = workbook_new(nativeFile.c_str());
     if (!wb)
         throw ListingError("impossibile creare la cartella di lavoro " + nativeFile);
@@ -205,43 +240,43 @@ void writeWorkbook(shell::Services& svc, platform::ListTable& list, const std::s
             format_set_bg_color(status[i], kPalette[index]);
         }
 
-    const size_t columns = columnCount(list);
+    const size_t columns = sheet.headers.size();
     std::vector<size_t> widths(columns, 0);
     auto width = [&widths](size_t c, const std::string& text) {
         widths[c] = std::max(widths[c], text.size());
     };
     setProgress(o.progress, 0, static_cast<int32_t>(columns), 0);
     for (size_t c = 0; c < columns; ++c) {
-        const std::string h = c < list.columns().size() ? list.columns()[c].header : "";
+        const std::string& h = sheet.headers[c];
         worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), platform::cp1252ToUtf8(h).c_str(),
                                header);
         width(c, h);
     }
-    setProgress(o.progress, 0, static_cast<int32_t>(list.count()), 0);
-    for (size_t r = 0; r < list.count(); ++r) {
-        const platform::ListRow& row = list.row(r);
+    setProgress(o.progress, 0, static_cast<int32_t>(sheet.rows.size()), 0);
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
+        const std::vector<std::string>& row = sheet.rows[r];
         const auto xr = static_cast<lxw_row_t>(r + 1);
         if (o.positionInFirstColumn) {
             worksheet_write_number(ws, xr, 0, static_cast<double>(r + 1), cell);
             width(0, std::to_string(r + 1));
         } else {
-            worksheet_write_string(ws, xr, 0, platform::cp1252ToUtf8(dropMark(row.text())).c_str(),
-                                   cell);
-            width(0, row.text());
+            worksheet_write_string(ws, xr, 0,
+                                   platform::cp1252ToUtf8(dropMark(field(row, 0))).c_str(), cell);
+            width(0, field(row, 0));
         }
         for (size_t c = 1; c < columns; ++c) {
             lxw_format* f = cell;
             if (o.statusColours && columns >= 3 && c == columns - 3) {
-                const std::string& s = row.cell(20);
+                const std::string& s = field(row, 20);
                 f = status[s == "INESISTENTE" ? 0 : s == "VERIFICARE" ? 1 : 2];
             }
-            const std::string v = dropMark(row.cell(c));
+            const std::string v = dropMark(field(row, c));
             worksheet_write_string(ws, xr, static_cast<lxw_col_t>(c),
                                    platform::cp1252ToUtf8(v).c_str(), f);
             width(c, v);
         }
-        if (o.follow)
-            list.select(r);
+        if (o.follow && shown)
+            shown->select(r);
         if (o.progress && (r + 1) % 64 == 0)
             o.progress->setBarValue(static_cast<int32_t>(r + 1));
         svc.dialogs().processEvents();
@@ -253,15 +288,23 @@ void writeWorkbook(shell::Services& svc, platform::ListTable& list, const std::s
         throw ListingError("impossibile scrivere il file " + nativeFile);
 }
 
-std::string xls_lvwSAVE(shell::Services& svc, platform::ListTable& list,
-                        shell::ProgressBar* progress, std::string_view file) {
-    if (list.empty())
+} // namespace
+
+void writeWorkbook(shell::Services& svc, platform::ListTable& list, const std::string& nativeFile,
+                   const WorkbookOptions& o) {
+    SelectionGuard selection(list);
+    writeSheet(svc, sheetOf(list), nativeFile, o, &list);
+}
+
+std::string xls_lvwSAVE(shell::Services& svc, const Sheet& sheet, shell::ProgressBar* progress,
+                        std::string_view file) {
+    if (sheet.rows.empty())
         return "";
     const double start = svc.clock().timer();
     BusyCursor busy(svc.dialogs());
     const auto target = nativeTarget(svc, file);
     platform::ReplacingFile output(target, "~");
-    writeWorkbook(svc, list, output.scratch(), {.progress = progress});
+    writeSheet(svc, sheet, output.scratch(), {.progress = progress}, nullptr);
     commit(output);
     return elapsedText(svc, start);
 }
@@ -291,17 +334,20 @@ std::vector<std::string> xlsASSEMBLA(shell::Services& svc, const ListingArgs& a)
     std::vector<std::string> written;
     if (!svc.files().isFolder(a.jobFolder))
         return written;
-    const std::pair<const platform::ListTable*, const char*> batches[] = {{&a.rep8, "008"},
-                                                                          {&a.rep9, "009"}};
-    for (auto [listing, batch] : batches) {
-        if (!xlsSETUP(svc, *listing, a.xls, a.progress))
+    const std::pair<const std::vector<ListingRow>*, const char*> batches[] = {{&a.rows008, "008"},
+                                                                              {&a.rows009, "009"}};
+    for (auto [rows, batch] : batches) {
+        const Sheet sheet = listingSheet(*rows);
+        if (!showSheet(svc, sheet, a.xls, a.progress))
             continue;
         const std::string file = listingName(svc, a, batch);
         try {
+            // The work table shows the sheet being written, its first row selected afterwards.
+            SelectionGuard selection(a.xls);
             if (a.usaCSV)
-                csvWRITE_SAVE(svc, a.xls, a.progress, file);
+                csvWRITE_SAVE(svc, sheet, a.progress, file);
             else
-                xls_lvwSAVE(svc, a.xls, a.progress, file);
+                xls_lvwSAVE(svc, sheet, a.progress, file);
             written.push_back(file);
         } catch (const std::exception& e) {
             svc.logWRITE("ATTENZIONE", shell::kStars,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/list_table.h"
+#include "print/job_rows.h"
 
 #include <array>
 #include <stdexcept>
@@ -31,8 +32,8 @@ struct ListingArgs {
     std::string firm{}; // not used
     std::string numCOMMESSA{};
     std::string codAZIENDA{};
-    const platform::ListTable& rep8; // lvwREP8, lvwREP9
-    const platform::ListTable& rep9;
+    const std::vector<ListingRow>& rows008; // the listing lines of each batch
+    const std::vector<ListingRow>& rows009;
     platform::ListTable& xls; // the work table lvwXLS
     bool usaCSV = false;
     shell::ProgressBar* progress = nullptr;
@@ -44,8 +45,20 @@ struct ListingArgs {
 // tells which files were written.
 std::vector<std::string> xlsASSEMBLA(shell::Services& svc, const ListingArgs& a);
 
-// Fills the work table from a listing table; false (and an empty work table) for no rows.
-bool xlsSETUP(shell::Services& svc, const platform::ListTable& listing, platform::ListTable& xls,
+// What the listing and workbook writers write: the headers, and the rows' fields (a leading
+// "'" marks a text and is not written).
+struct Sheet {
+    std::vector<std::string> headers;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// The listing sheet of a batch (the 12 headers): per line its position, the box text and code
+// as texts, the title and name block and the address block (lines joined with " - "), and the
+// CAP, town and province split out of capTown.
+Sheet listingSheet(const std::vector<ListingRow>& rows);
+// Fills the work table with the listing sheet of a batch; false (and an empty work table) for
+// no rows.
+bool xlsSETUP(shell::Services& svc, const std::vector<ListingRow>& rows, platform::ListTable& xls,
               shell::ProgressBar* progress);
 
 // Thrown when a listing or workbook cannot be written.
@@ -54,16 +67,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The CSV file of a list (headers, then each row's text and fields, a leading "'" dropped),
-// CP1252 with CR LF; an existing file is replaced. Answers "eseguito in " + seconds as
-// "#,##0.00" + " secondi", "" for a list without rows; throws ListingError when the file
-// cannot be written.
-std::string csvWRITE_SAVE(shell::Services& svc, platform::ListTable& list,
-                          shell::ProgressBar* progress, std::string_view file);
-// The workbook of a list: headers centred, then per row its position (1, 2, 3 ...) and its
-// fields as string cells (the leading "'" being the text mark, not shown).
-std::string xls_lvwSAVE(shell::Services& svc, platform::ListTable& list,
-                        shell::ProgressBar* progress, std::string_view file);
+// The CSV file of a sheet (headers, then each row's fields, a leading "'" dropped), CP1252 with
+// CR LF; an existing file is replaced. Answers "eseguito in " + seconds as "#,##0.00" +
+// " secondi", "" for a sheet without rows; throws ListingError when the file cannot be written.
+std::string csvWRITE_SAVE(shell::Services& svc, const Sheet& sheet, shell::ProgressBar* progress,
+                          std::string_view file);
+// The workbook of a sheet: headers centred, then per row its position (1, 2, 3 ...) and its
+// fields from the second on as string cells (the leading "'" being the text mark, not shown).
+std::string xls_lvwSAVE(shell::Services& svc, const Sheet& sheet, shell::ProgressBar* progress,
+                        std::string_view file);
 // The list in a scratch workbook (column 1 the row's text) opened for the user; with `follow`
 // each copied row is selected in turn.
 std::string xls_lvwSHOW(shell::Services& svc, platform::ListTable& list,

@@ -32,24 +32,24 @@ void drawLines(pdf::vbPDF& doc, float x, float y, float step, const std::string&
 }
 
 void drawCard(pdf::vbPDF& doc, const BarcodePictures& pictures, const shell::PostcardLayout& l,
-              float y0, const platform::ListRow& row, const SlotPictures& pics) {
+              float y0, const CardRow& card, const SlotPictures& pics) {
     doc.SetFont("Arial", 9, 0);
-    drawLines(doc, l.DestLEFT, y0 + l.DestTOP, l.DestSTEP, row.cell(1));
+    drawLines(doc, l.DestLEFT, y0 + l.DestTOP, l.DestSTEP, card.recipient);
     doc.SetFont("Arial", 8, 0);
-    doc.DrawText(l.ScatLEFT, y0 + l.ScatTOP, row.cell(2), kCentre);
-    doc.DrawText(l.TipoLEFT, y0 + l.TipoTOP, row.cell(3), kLeft);
-    doc.DrawText(l.OmolLEFT, y0 + l.OmolTOP, row.cell(4), kLeft);
+    doc.DrawText(l.ScatLEFT, y0 + l.ScatTOP, card.boxText, kCentre);
+    doc.DrawText(l.TipoLEFT, y0 + l.TipoTOP, card.serviceText, kLeft);
+    doc.DrawText(l.OmolLEFT, y0 + l.OmolTOP, card.approval, kLeft);
     doc.SetFont("Arial", 9, 0);
-    doc.DrawText(l.TrakLEFT, y0 + l.TrakTOP, row.cell(5), kLeft);
+    doc.DrawText(l.TrakLEFT, y0 + l.TrakTOP, card.trackCode, kLeft);
     // A picture that could not be made is left out: the card keeps an empty area.
     if (const pdf::MemoryImage* dm = pictures.picture(pics.dm))
         doc.DrawImage(pics.dm, *dm, l.DMtxLEFT, y0 + l.DMtxTOP, l.DMtxWIDTH, l.DMtxHEIGHT);
     if (const pdf::MemoryImage* bc = pictures.picture(pics.bc))
         doc.DrawImage(pics.bc, *bc, l.BCodLEFT, y0 + l.BCodTOP, l.BCodWIDTH, l.BCodHEIGHT);
-    doc.DrawText(l.CmpLEFT, y0 + l.CmpTOP, row.cell(8), kLeft);
-    doc.DrawText(l.DataLEFT, y0 + l.DataTOP, row.cell(9), kLeft);
+    doc.DrawText(l.CmpLEFT, y0 + l.CmpTOP, card.firmText, kLeft);
+    doc.DrawText(l.DataLEFT, y0 + l.DataTOP, card.jobDate, kLeft);
     doc.SetFont("Arial", 10, 0);
-    drawLines(doc, l.MittLEFT, y0 + l.MittTOP, l.MittSTEP, row.cell(10));
+    drawLines(doc, l.MittLEFT, y0 + l.MittTOP, l.MittSTEP, card.sender);
 }
 
 void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardArgs& a,
@@ -67,7 +67,7 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
     const float pitch = front ? l.CartDIM : 302.0f / 3.0f;
     const std::string temp = svc.tempPERC();
 
-    const size_t n = a.cards.count();
+    const size_t n = a.cards.size();
     const size_t sheets = (n + 2) / 3;
     if (a.progress) {
         a.progress->setBarMin(0);
@@ -86,9 +86,9 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
             pics[s] = slotPictures(temp, s + 1, i);
             if (rows[s] > n)
                 continue;
-            const platform::ListRow& row = a.cards.row(rows[s] - 1);
-            pictures.dmCREA_2(row.cell(6), pics[s].dm, pictures.picDM2);
-            pictures.bcCode39(row.cell(7), pics[s].bc, pictures.pic39);
+            const CardRow& card = a.cards[rows[s] - 1];
+            pictures.dmCREA_2(card.dataMatrix, pics[s].dm, pictures.picDM2);
+            pictures.bcCode39(card.trackText, pics[s].bc, pictures.pic39);
         }
         doc.BeginPage();
         if (front)
@@ -97,8 +97,8 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
             if (a.progress)
                 a.progress->setBarValue(static_cast<int32_t>(rows[s]));
             svc.dialogs().processEvents();
-            drawCard(doc, pictures, l, pitch * static_cast<float>(s) + l.VOFS,
-                     a.cards.row(rows[s] - 1), pics[s]);
+            drawCard(doc, pictures, l, pitch * static_cast<float>(s) + l.VOFS, a.cards[rows[s] - 1],
+                     pics[s]);
         }
         doc.EndPage();
         // The sheet's pictures are drawn: none of them is kept for later sheets or products.
@@ -113,7 +113,7 @@ void printCards(shell::Services& svc, BarcodePictures& pictures, const PostcardA
             doc.SetFont("Arial", 10, 0);
             for (int s = 0; s < 3 && rows[s] <= n; ++s)
                 doc.DrawText(l.RefLEFT, pitch * static_cast<float>(s) + l.VOFS + l.RefTOP,
-                             a.cards.row(rows[s] - 1).cell(11), kLeft);
+                             a.cards[rows[s] - 1].reference, kLeft);
         }
         doc.EndPage();
     }

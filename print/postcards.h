@@ -4,10 +4,11 @@
 // the printed stack cut into three piles and laid pile after pile gives the running order.
 #pragma once
 
-#include "platform/list_table.h"
+#include "print/job_rows.h"
 #include "shell/settings.h"
 
 #include <string>
+#include <vector>
 
 namespace vorn::shell {
 class Services;
@@ -19,8 +20,7 @@ namespace vorn::print {
 class BarcodePictures;
 
 struct PostcardArgs {
-    const platform::ListTable&
-        cards; // lvwCAR8 or lvwCAR9: the card rows the job builder fills (fields 1..11)
+    const std::vector<CardRow>& cards;   // the cards of one batch, in the job's order
     const shell::PostcardLayout& layout; // settings().cartoline.market or .smart
     shell::ProgressBar* progress = nullptr;
     std::string outputFile{};  // path text

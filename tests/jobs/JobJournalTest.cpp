@@ -35,7 +35,11 @@ jobs::JobJournal sampleJob() {
     j.testMode = true;
     j.newFile = false;
     j.order.lavoro = "tab\there";
-    j.labels = {"lvwDATA", "OXEL", "000000000", {{"k1", {"a", "b\\c", "d\r\ne"}}}};
+    print::BoxLabelRow row;
+    row.number = "a";
+    row.product = "b\\c";
+    row.cmp = "d\r\ne";
+    j.labels = {"OXEL", "000000000", {row}};
     return j;
 }
 
@@ -56,9 +60,9 @@ TEST(JobJournal, WhatIsWrittenIsReadBackWhole) {
     d.guLine = "123|R|MILANO";
     d.csvLine = "a;b;c";
     d.inserter = "7";
-    d.cardRow = {"000012", "N§A§B", ""};
-    d.listingRow = {"000012", "'EU 1 - 1"};
-    ASSERT_TRUE(jobs::journalBatch(r.files, path, {"lvwCAR9", "VELDRA MERSO", "tip", {}}));
+    d.card = print::CardRow::fromCells({"000012", "N§A§B", ""});
+    d.listing = print::ListingRow::fromCells({"000012", "'EU 1 - 1"});
+    ASSERT_TRUE(jobs::journalBatch(r.files, path, "009", {"VELDRA MERSO", "tip"}));
     ASSERT_TRUE(jobs::journalDocument(r.files, path, d));
     ASSERT_TRUE(jobs::journalCopying(r.files, path, "2025-12-16_07-10-00_X\\"));
 
@@ -71,16 +75,17 @@ TEST(JobJournal, WhatIsWrittenIsReadBackWhole) {
     EXPECT_TRUE(j->testMode);
     EXPECT_FALSE(j->newFile);
     ASSERT_EQ(j->labels.rows.size(), 1u);
-    EXPECT_EQ(j->labels.rows[0].second, (std::vector<std::string>{"a", "b\\c", "d\r\ne"}));
-    ASSERT_EQ(j->batchTables.size(), 1u);
-    EXPECT_EQ(j->batchTables[0].tag, "VELDRA MERSO");
+    EXPECT_EQ(j->labels.rows[0], sampleJob().labels.rows[0]);
+    EXPECT_FALSE(j->texts008);
+    ASSERT_TRUE(j->texts009);
+    EXPECT_EQ(j->texts009->customer, "VELDRA MERSO");
     ASSERT_EQ(j->documents.size(), 1u);
     const jobs::JournalDocument& back = j->documents[0];
     EXPECT_EQ(back.position, 12u);
     EXPECT_TRUE(back.cover);
     EXPECT_EQ(back.pageTotal, 18);
-    EXPECT_EQ(back.cardRow, d.cardRow);
-    EXPECT_EQ(back.listingRow, d.listingRow);
+    EXPECT_EQ(back.card, d.card);
+    EXPECT_EQ(back.listing, d.listing);
     EXPECT_EQ(j->document("009", 12), &j->documents[0]);
     EXPECT_EQ(j->document("008", 12), nullptr);
     EXPECT_EQ(j->copying, "2025-12-16_07-10-00_X\\");
@@ -88,7 +93,7 @@ TEST(JobJournal, WhatIsWrittenIsReadBackWhole) {
     EXPECT_FALSE(j->sent);
 
     platform::ListTable table("lvwDATA");
-    jobs::restoreTable(j->labels, table);
+    print::showRows(table, j->labels);
     EXPECT_EQ(table.tag(), "OXEL");
     EXPECT_EQ(table.cell(0, 2), "d\r\ne");
 }
@@ -117,7 +122,8 @@ TEST(JobJournal, ALineCutShortIsIgnoredAndLaterLinesSetTheStages) {
 }
 
 // A document line whose numbers are damaged (past their range, or no number) reads them as 0,
-// and its card row as no cells: the line is still the document's, nothing runs past the fields.
+// and its card row as no cells: the line is still the document's, nothing runs past the fields
+// (the card row takes the cells its count names, the listing row the rest).
 TEST(JobJournal, DamagedNumbersOfADocumentLineReadAsZero) {
     JournalRig r;
     const std::string path = jobs::journalPath(r.peRC, "SM", "job");
@@ -144,8 +150,10 @@ TEST(JobJournal, DamagedNumbersOfADocumentLineReadAsZero) {
         const jobs::JournalDocument& d = j->documents[i];
         EXPECT_EQ(d.position, cases[i].wantPosition) << i;
         EXPECT_EQ(d.pageTotal, cases[i].wantPages) << i;
-        EXPECT_EQ(d.cardRow.size(), cases[i].wantCards) << i;
-        EXPECT_EQ(d.cardRow.size() + d.listingRow.size(), 3u) << i;
+        const std::vector<std::string> cells{"c1", "c2", "l1"};
+        const auto cut = cells.begin() + static_cast<std::ptrdiff_t>(cases[i].wantCards);
+        EXPECT_EQ(d.card, print::CardRow::fromCells({cells.begin(), cut})) << i;
+        EXPECT_EQ(d.listing, print::ListingRow::fromCells({cut, cells.end()})) << i;
     }
 }
 
@@ -188,4 +196,100 @@ TEST(JobJournal, TheTemporaryFileOfAnUnbegunJournalIsRemoved) {
                                         "AR_20251216_0705_00000000_NORV.lavoro.bak",
                                         "SM_20251216_0710_00000000_OXEL.lavoro", "note.txt"}));
     EXPECT_EQ(jobs::pendingJournals(r.files, r.peRC), std::vector<std::string>{journal});
+}
+
+// A journal an earlier build left holds the box labels and the batch texts as images of the
+// window's tables ("T" and "R" lines, a table's texts as often as each batch set them): it reads
+// as the same rows, and written again in this build's form it reads back alike.
+TEST(JobJournal, AJournalOfAnEarlierBuildReadsAsItsRows) {
+    JournalRig r;
+    std::vector<std::string> label(51);
+    label[0] = "03";
+    label[1] = "RACCOMANDATA§MARKET";
+    label[2] = "VERONA";
+    label[3] = "NORVESTA; SPA";
+    label[4] = "30012345";
+    label[6] = "fino a 20g";
+    label[7] = "2";
+    label[8] = "0";
+    label[9] = "1";
+    label[10] = "> 20 <= 50g";
+    label[34] = "3";
+    label[35] = "da CAP 00100§a CAP 20121";
+    label[36] = "MIX BACINI";
+    label[38] = "98765432109-1";
+    label[39] = "98765432109-2";
+    label[40] = "1";
+    const std::vector<std::string> card{"000001",       "MARIO\tROSSI§VIA ROMA 1§20121 MILANO MI",
+                                        "EU 1 - 1",     "RACCOMANDATA",
+                                        "DCP",          "987654321091",
+                                        "1C3",          "987654321091",
+                                        "VERONA",       "16/12/2025",
+                                        "OXEL§VIA\\PO", "RIF;1"};
+    const std::vector<std::string> listing{
+        "000001",       "'EU 1 - 1",     "'987654321091",   "Sig.",
+        "MARIO ROSSI§", "''VIA ROMA 1§", "20121 MILANO MI", ""};
+    const auto fields = [](const std::vector<std::string>& cells) {
+        std::string out;
+        for (const std::string& c : cells) {
+            out += '\t';
+            for (char ch : c)
+                out += ch == '\t' ? std::string("\\t") : ch == '\\' ? "\\\\" : std::string(1, ch);
+        }
+        return out;
+    };
+    std::string text = "JOB\t1\nH\tjobName\t20251216_0702_00000000_OXEL\n"
+                       "H\tjobFolder\tV:\\\\out\\\\AR\\\\20251216_0702_00000000_OXEL\n"
+                       "T\tlvwDATA\tNORVESTA\t111111111\nR\tlvwDATA\t" +
+                       fields(label) + "\n";
+    // Each batch wrote the texts of the four tables; the second renamed the customer.
+    for (const char* customer : {"NORVESTA", "NORVESTA ASSICURAZIONI"})
+        for (const char* table : {"lvwCAR8", "lvwCAR9", "lvwREP8", "lvwREP9"})
+            text += std::string("T\t") + table + "\t" + customer + "\t" +
+                    (table[6] == '8' ? "111111111" : "") + "\n";
+    text +=
+        "D\t008\t1\tx.pdf\tx.txt\tC\t0\t4\tgu\tcsv\t7\t12" + fields(card) + fields(listing) + "\n";
+    const std::string path = jobs::journalPath(r.peRC, "AR", "20251216_0702_00000000_OXEL");
+    ASSERT_TRUE(r.files.createFolder(path.substr(0, path.find_last_of("\\/"))));
+    ASSERT_TRUE(r.files.writeAll(path, text));
+
+    const std::optional<jobs::JobJournal> j = jobs::readJournal(r.files, path);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->labels.customerText, "NORVESTA");
+    EXPECT_EQ(j->labels.approvalCodes, "111111111");
+    ASSERT_EQ(j->labels.rows.size(), 1u);
+    const print::BoxLabelRow& row = j->labels.rows[0];
+    EXPECT_EQ(row.sender, "NORVESTA; SPA");
+    EXPECT_EQ(row.brackets[0].zones, (std::array<std::string, 3>{"2", "0", "1"}));
+    EXPECT_EQ(row.brackets[1].caption, "> 20 <= 50g");
+    EXPECT_EQ(row.capRange, "da CAP 00100§a CAP 20121");
+    EXPECT_EQ(row.lastCode, "98765432109-2");
+    EXPECT_EQ(row.cells(), label);
+    EXPECT_EQ(j->texts008, (print::BatchTexts{"NORVESTA ASSICURAZIONI", "111111111"}));
+    EXPECT_EQ(j->texts009, (print::BatchTexts{"NORVESTA ASSICURAZIONI", ""}));
+    ASSERT_EQ(j->documents.size(), 1u);
+    const jobs::JournalDocument& d = j->documents[0];
+    EXPECT_EQ(d.card.recipient, "MARIO\tROSSI§VIA ROMA 1§20121 MILANO MI");
+    EXPECT_EQ(d.card.sender, "OXEL§VIA\\PO");
+    EXPECT_EQ(d.card.reference, "RIF;1");
+    EXPECT_EQ(d.card.cells(), card);
+    EXPECT_EQ(d.listing.boxText, "EU 1 - 1");
+    EXPECT_EQ(d.listing.addressBlock, "'VIA ROMA 1§");
+    EXPECT_EQ(d.listing.cells(), listing);
+
+    // This build's form of the same journal.
+    const std::string again = jobs::journalPath(r.peRC, "AR", "20251216_0703_00000000_OXEL");
+    ASSERT_TRUE(jobs::createJournal(r.files, again, *j));
+    ASSERT_TRUE(jobs::journalBatch(r.files, again, "008", *j->texts008));
+    ASSERT_TRUE(jobs::journalBatch(r.files, again, "009", *j->texts009));
+    ASSERT_TRUE(jobs::journalDocument(r.files, again, d));
+    const std::optional<jobs::JobJournal> back = jobs::readJournal(r.files, again);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->labels, j->labels);
+    EXPECT_EQ(back->texts008, j->texts008);
+    EXPECT_EQ(back->texts009, j->texts009);
+    ASSERT_EQ(back->documents.size(), 1u);
+    EXPECT_EQ(back->documents[0].card, d.card);
+    EXPECT_EQ(back->documents[0].listing, d.listing);
+    EXPECT_EQ(TestFolder::read(*r.files.native(again)).find("lvw"), std::string::npos);
 }

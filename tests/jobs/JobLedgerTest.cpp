@@ -28,7 +28,7 @@ struct LedgerRig {
         j.jobCode = "PE";
         j.jobName = "20251216_0702_1_OX";
         j.jobFolder = "W:\\out\\PE\\20251216_0702_1_OX";
-        j.labels = {"lvwDATA", "OX", "", {}};
+        j.labels = {"OX", "", {}};
         return j;
     }
     static jobs::JournalDocument document(size_t position) {
@@ -39,8 +39,8 @@ struct LedgerRig {
         d.metaName = std::to_string(position) + ".txt";
         d.pageTotal = 4;
         d.csvLine = "a;b";
-        d.cardRow = {"00000" + std::to_string(position), "N§A"};
-        d.listingRow = {"00000" + std::to_string(position), "'EU 1 - 1"};
+        d.card = print::CardRow::fromCells({"00000" + std::to_string(position), "N§A"});
+        d.listing = print::ListingRow::fromCells({"00000" + std::to_string(position), "'EU 1 - 1"});
         return d;
     }
 };
@@ -52,7 +52,7 @@ TEST(JobLedger, WhatANewLedgerHoldsIsWhatATakenUpOneReadsBack) {
     std::optional<jobs::JobLedger> ledger = jobs::JobLedger::begin(r.files, r.path, r.head());
     ASSERT_TRUE(ledger);
     EXPECT_TRUE(ledger->csvRowsKnown());
-    ASSERT_TRUE(ledger->batchTables({"lvwCAR8", "OXEL", "DCP", {}}).ok());
+    ASSERT_TRUE(ledger->batchTexts("008", {"OXEL", "DCP"}).ok());
     ASSERT_TRUE(ledger->document(r.document(1)).ok());
     ASSERT_TRUE(ledger->document(r.document(2)).ok());
     ASSERT_TRUE(ledger->closed().ok());
@@ -74,10 +74,11 @@ TEST(JobLedger, WhatANewLedgerHoldsIsWhatATakenUpOneReadsBack) {
         const jobs::JobJournal& j = l->record();
         EXPECT_EQ(j.jobName, "20251216_0702_1_OX");
         ASSERT_EQ(j.documents.size(), 2u);
-        EXPECT_EQ(j.documents[1].cardRow, r.document(2).cardRow);
-        EXPECT_EQ(j.documents[1].listingRow, r.document(2).listingRow);
-        ASSERT_EQ(j.batchTables.size(), 1u);
-        EXPECT_EQ(j.batchTables[0].toolTip, "DCP");
+        EXPECT_EQ(j.documents[1].card, r.document(2).card);
+        EXPECT_EQ(j.documents[1].listing, r.document(2).listing);
+        ASSERT_TRUE(j.texts008);
+        EXPECT_FALSE(j.texts009);
+        EXPECT_EQ(j.texts008->approval, "DCP");
         EXPECT_TRUE(j.closed && j.sent && j.inserterBegun && j.inserterDone &&
                     j.registrationBegun && j.checkBegun);
         EXPECT_FALSE(j.registrationDone || j.checkGiven || j.warned || j.announceBegun ||
@@ -171,7 +172,7 @@ TEST(JobLedger, ALineOutOfItsOrderOrASecondOneIsRefused) {
     }
     // Nothing of a job that is closed takes a document any more.
     EXPECT_FALSE(ledger->document(r.document(2)).ok());
-    EXPECT_FALSE(ledger->batchTables({"lvwCAR8", "OXEL", "DCP", {}}).ok());
+    EXPECT_FALSE(ledger->batchTexts("008", {"OXEL", "DCP"}).ok());
     std::optional<L> back = L::takeUp(r.files, r.path);
     ASSERT_TRUE(back);
     const jobs::JobJournal& j = back->record();

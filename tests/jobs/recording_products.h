@@ -1,7 +1,8 @@
 // The job builder's products as test stand-ins: the cover routine copies the source PDF to the
 // print file (adding a page for a cover sheet), the padding appends a page, the hand-off and the
 // links answer as a reachable print production and orders interface would; the listings, volume,
-// labels and postcards write nothing. Every call is recorded in order.
+// labels and postcards write nothing but keep the rows they were handed. Every call is recorded
+// in order.
 #pragma once
 
 #include "jobs/job_products.h"
@@ -64,9 +65,16 @@ public:
         makePdf(*svc_.files().native(pdf), pages + 1);
         return true;
     }
+    // The rows the last closing outputs were made from.
+    std::vector<print::ListingRow> listings008, listings009;
+    std::vector<print::CardRow> cards;
+    print::BoxLabels printedLabels;
     bool xlsASSEMBLA(const std::string&, const std::string&, const std::string& order,
-                     const std::string&) override {
+                     const std::string&, const std::vector<print::ListingRow>& rows008,
+                     const std::vector<print::ListingRow>& rows009) override {
         record("xlsASSEMBLA " + order);
+        listings008 = rows008;
+        listings009 = rows009;
         return outputs;
     }
     bool pdfASSEMBLA(const std::string&, const std::string&, const std::string& order,
@@ -74,17 +82,21 @@ public:
         record("pdfASSEMBLA " + order + " " + std::to_string(pageLimit));
         return outputs;
     }
-    bool pdfSTAMPA_ETICHETTA(const std::string&) override {
+    bool pdfSTAMPA_ETICHETTA(const print::BoxLabels& l, const std::string&) override {
         record("pdfSTAMPA_ETICHETTA");
+        printedLabels = l;
         return outputs;
     }
-    bool pdfSTAMPA_CARTOLINA(platform::ListTable& cards, const std::string&) override {
-        record("pdfSTAMPA_CARTOLINA " + cards.name());
+    bool pdfSTAMPA_CARTOLINA(const std::vector<print::CardRow>& rows,
+                             const std::string& file) override {
+        record("pdfSTAMPA_CARTOLINA " + file);
+        cards = rows;
         return outputs;
     }
-    bool pdfSTAMPA_CARTOLINA_SM(platform::ListTable& cards, const std::string&,
+    bool pdfSTAMPA_CARTOLINA_SM(const std::vector<print::CardRow>& rows, const std::string& file,
                                 const std::string& tariff) override {
-        record("pdfSTAMPA_CARTOLINA_SM " + cards.name() + " " + tariff);
+        record("pdfSTAMPA_CARTOLINA_SM " + file + " " + tariff);
+        cards = rows;
         return outputs;
     }
     bool sendFOLDER_ToTrelPRINT(const print::HandOffArgs& a) override {
@@ -100,6 +112,10 @@ public:
                               const std::string&, const std::string& account) override {
         record("labels " + list.name() + " " + code + " " + account);
     }
+    // The labels the job journals: as a test sets them (the recorder makes none).
+    print::BoxLabels labels;
+    const print::BoxLabels& boxLabels() const override { return labels; }
+    void restoreBoxLabels(const print::BoxLabels& l) override { labels = l; }
     void initJSON() override { record("initJSON"); }
     void jsonGETDATALIST() override { record("jsonGETDATALIST"); }
     std::string jsonFINDCUSTOMER(const std::string& firm) override {

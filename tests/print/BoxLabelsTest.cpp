@@ -6,7 +6,6 @@
 #include "platform/vb_format.h"
 #include "platform/vb_text.h"
 #include "print_tools.h"
-#include "shell/main_window_state.h"
 #include "shell/services.h"
 #include "shell/shell_fixture.h"
 
@@ -59,8 +58,14 @@ protected:
     platform::WindowState& w = fx.services->window();
     shell::PrintSettings ps = shell::Settings().print;
 
+    BoxLabels labels;
+
+    // The labels made, and shown in lvwDATA as the window shows them.
     LabelJobTexts run(const std::string& product, const std::string& sap = "") {
-        return etichettaINIZIALIZZA({w.lvwRS, product, w.lvwDATA, w.lvwDA8, w.lvwDA9, "", sap, ps});
+        const LabelJobTexts job =
+            etichettaINIZIALIZZA({w.lvwRS, product, labels, w.lvwDA8, w.lvwDA9, "", sap, ps});
+        showRows(w.lvwDATA, labels);
+        return job;
     }
     const std::string& cell(size_t row, size_t col) { return w.lvwDATA.cell(row, col); }
     // The three zone counts of bracket k (1..7) in a summary row.
@@ -199,33 +204,28 @@ TEST(BoxLabelProducts, EachCodeTakesItsRow) {
 class LabelSheets : public ::testing::Test {
 protected:
     ShellFixture fx;
-    platform::ListTable table{"lvwDATA"};
-
-    LabelSheets() { shell::MainWindowState::initLVWDATA(table); }
+    BoxLabels labels;
 
     void addRow(const std::string& caption, const std::string& cmp, const std::string& caps,
                 const std::string& shipping = "") {
-        std::vector<std::string> r(51);
-        r[0] = "05";
-        r[1] = caption;
-        r[2] = cmp;
-        r[4] = "30012345";
-        r[5] = shipping;
-        r[6] = "fino a 20g";
-        r[7] = "3";
-        r[8] = "0";
-        r[9] = "2";
-        r[34] = "5";
-        r[35] = caps;
-        r[36] = "MIX BACINI";
-        r[38] = "12345678901-8";
-        r[39] = "12345678905-4";
-        r[40] = "1";
-        table.add(r);
+        BoxLabelRow r;
+        r.number = "05";
+        r.product = caption;
+        r.cmp = cmp;
+        r.sap = "30012345";
+        r.shippingDate = shipping;
+        r.brackets[0] = {"fino a 20g", {"3", "0", "2"}};
+        r.total = "5";
+        r.capRange = caps;
+        r.basin = "MIX BACINI";
+        r.firstCode = "12345678901-8";
+        r.lastCode = "12345678905-4";
+        r.boxNumber = "1";
+        labels.rows.push_back(r);
     }
     std::string make(const std::string& name) {
         const std::string out = fx.dir.text() + name;
-        pdfSTAMPA_ETICHETTA(*fx.services, {.table = table,
+        pdfSTAMPA_ETICHETTA(*fx.services, {.labels = labels,
                                            .outputFile = out,
                                            .jobDate = platform::DateTime::ymd(2025, 12, 17),
                                            .formPicture = fx.dir.text() + "modulo.bmp"});
@@ -234,7 +234,7 @@ protected:
 };
 
 TEST_F(LabelSheets, ThreeLabelsToAPageEachPageFollowedByABlankPage) {
-    table.setTag("NORVESTA§ASSICURAZIONI");
+    labels.customerText = "NORVESTA§ASSICURAZIONI";
     addRow("POSTA§TIME", "", "da CAP 00100§a CAP 90100");
     addRow("RACCOMANDATA§MARKET", "CREMONA", "da CAP #####§a CAP #####");
     addRow("A§B§C", "X", "uno§due§tre");

@@ -29,22 +29,22 @@ protected:
     ShellFixture fx; // the clock stands at 07/04/2025 09:05:03
     platform::WindowState& w = fx.services->window();
     fs::path job = fx.dir / "job";
+    std::vector<ListingRow> rep8, rep9;
 
     void SetUp() override {
         fs::create_directories(job);
-        w.lvwREP8.add(std::vector<std::string>{"000001", "'AM 1 - 1", "'123456789012", "SIG.",
-                                               "MARIO ROSSI§", "'VIA ROMA 1§", "00100 ROMA RM",
-                                               ""});
-        w.lvwREP8.add(std::vector<std::string>{"000002", "'CP 2 - 1", "'001234567890", "",
-                                               "ANNA BIANCHI§C/O VERDI", "'VIA PO 2§SCALA B",
-                                               " 20100  FORLÌ  FC ", ""});
+        rep8.push_back({"000001", "AM 1 - 1", "123456789012", "SIG.", "MARIO ROSSI§", "VIA ROMA 1§",
+                        "00100 ROMA RM", ""});
+        rep8.push_back({"000002", "CP 2 - 1", "001234567890", "", "ANNA BIANCHI§C/O VERDI",
+                        "VIA PO 2§SCALA B", " 20100  FORLÌ  FC ", ""});
+        showRows(w.lvwREP8, rep8);
     }
     ListingArgs args(bool csv) {
         return {.jobFolder = job.string(),
                 .numCOMMESSA = "00001234",
                 .codAZIENDA = "NORVA",
-                .rep8 = w.lvwREP8,
-                .rep9 = w.lvwREP9,
+                .rows008 = rep8,
+                .rows009 = rep9,
                 .xls = w.lvwXLS,
                 .usaCSV = csv};
     }
@@ -58,10 +58,9 @@ protected:
 };
 
 TEST_F(Listings, TheWorkTableSplitsTheAddressLine) {
-    platform::ListTable rep("lvwREP9");
-    rep.add(std::vector<std::string>{"000007", "'X", "'1", "A", "B§", "'C§", "00100  RM", ""});
-    rep.add(
-        std::vector<std::string>{"000008", "'X", "'1", "A", "B§", "'C§", "00100   ROMA   RM", ""});
+    const std::vector<ListingRow> rep{
+        {"000007", "X", "1", "A", "B§", "C§", "00100  RM", ""},
+        {"000008", "X", "1", "A", "B§", "C§", "00100   ROMA   RM", ""}};
     ASSERT_TRUE(xlsSETUP(*fx.services, rep, w.lvwXLS, nullptr));
     EXPECT_EQ(w.lvwXLS.columns().size(), 12u);
     EXPECT_EQ(w.lvwXLS.columns()[6].header, "dest:località");
@@ -73,7 +72,7 @@ TEST_F(Listings, TheWorkTableSplitsTheAddressLine) {
     EXPECT_EQ(w.lvwXLS.cell(1, 6), " ROMA ");
     EXPECT_EQ(w.lvwXLS.cell(1, 3), "A - B -");
     EXPECT_EQ(w.lvwXLS.cell(1, 4), "'C -");
-    EXPECT_FALSE(xlsSETUP(*fx.services, platform::ListTable(), w.lvwXLS, nullptr));
+    EXPECT_FALSE(xlsSETUP(*fx.services, std::vector<ListingRow>{}, w.lvwXLS, nullptr));
     EXPECT_TRUE(w.lvwXLS.empty());
 }
 
@@ -88,8 +87,7 @@ TEST_F(Listings, TheCsvListingEqualsTheGoldenFileByteForByte) {
 }
 
 TEST_F(Listings, TheWorkbookKeepsCapsAndCodesAsTextsAndCountsRowsInColumnOne) {
-    w.lvwREP9.add(std::vector<std::string>{"000003", "'EU 1 - 2", "'000000000019", "", "Z§", "'W§",
-                                           "09100 CAGLIARI CA", ""});
+    rep9.push_back({"000003", "EU 1 - 2", "000000000019", "", "Z§", "W§", "09100 CAGLIARI CA", ""});
     fx.clock().set(platform::DateTime::ymd(2025, 4, 7, 9, 6, 0));
     xlsASSEMBLA(*fx.services, args(false));
     ASSERT_EQ(files(),
@@ -129,8 +127,8 @@ TEST_F(Listings, AListingThatCannotBeWrittenIsLoggedAndNeverReportedAsWritten) {
         EXPECT_EQ(f.find(".part"), std::string::npos) << f;
     // A job folder that does not exist: nothing at all.
     EXPECT_TRUE(xlsASSEMBLA(*fx.services, {.jobFolder = (fx.dir / "none").string(),
-                                           .rep8 = w.lvwREP8,
-                                           .rep9 = w.lvwREP9,
+                                           .rows008 = rep8,
+                                           .rows009 = rep9,
                                            .xls = w.lvwXLS})
                     .empty());
 }

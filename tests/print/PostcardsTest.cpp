@@ -39,12 +39,12 @@ class Postcards : public ::testing::Test {
 protected:
     ShellFixture fx;
     BarcodePictures pictures{*fx.services};
-    platform::ListTable cards{"lvwCAR8"};
+    std::vector<CardRow> cards;
     shell::Settings settings;
 
     void add(int n, const std::string& recipient = "") {
         const std::string code = "12345678901" + std::to_string(n % 10);
-        cards.add(std::vector<std::string>{
+        cards.push_back(CardRow{
             vb::Format(n, "000000"),
             recipient.empty() ? "Destinatario " + std::to_string(n) + "§Via Uno, 1§00100 Roma RM"
                               : recipient,
