@@ -219,8 +219,10 @@ void MainWindowState::listeAUTOSIZE() {
 }
 
 void MainWindowState::initLVWCLEAR() {
-    for (platform::ListTable* t : svc_.window().jobLists())
+    for (platform::ListTable* t : svc_.window().jobLists()) {
         t->clear();
+        svc_.waiting().list(t->name()).entries.clear();
+    }
 }
 
 void MainWindowState::initLVWDATA(platform::ListTable& list) {
@@ -334,7 +336,7 @@ bool MainWindowState::columnClick(platform::ListTable& list, size_t column) {
     const platform::SortOrder order = list.sortOrder() == platform::SortOrder::Ascending
                                           ? platform::SortOrder::Descending
                                           : platform::SortOrder::Ascending;
-    list.sort(key, order);
+    sortList(svc_.waiting(), list, key, order);
     return true;
 }
 

@@ -1,0 +1,109 @@
+#include "shell/waiting_store.h"
+
+#include "platform/vb_text.h"
+
+#include <algorithm>
+
+namespace vorn::shell {
+
+std::vector<WaitingDocument> WaitingStore::takeDocuments() {
+    lists_.clear();
+    std::vector<WaitingDocument> out;
+    out.swap(docs_);
+    return out;
+}
+
+size_t WaitingStore::add(WaitingDocument d) {
+    docs_.push_back(std::move(d));
+    return docs_.size() - 1;
+}
+
+DocumentList& WaitingStore::list(std::string_view name) {
+    auto it = lists_.find(name);
+    if (it == lists_.end())
+        it = lists_.emplace(std::string(name), DocumentList{}).first;
+    return it->second;
+}
+
+const DocumentList* WaitingStore::find(std::string_view name) const {
+    const auto it = lists_.find(name);
+    return it == lists_.end() ? nullptr : &it->second;
+}
+
+void WaitingStore::clearLists() {
+    for (auto& [name, list] : lists_)
+        list.entries.clear();
+}
+
+std::string documentCell(const WaitingDocument& d, const ListedDocument& e, size_t column) {
+    using namespace docrow;
+    switch (column) {
+    case kNumber:
+        return e.number;
+    case kFile:
+        return d.metaName;
+    case kPages:
+        return std::to_string(d.pages);
+    case kDate:
+        return d.fileTime;
+    case kTariff:
+        return d.tariff;
+    case kClient:
+        return d.client;
+    case kClsid:
+        return d.recordClsid;
+    case kTrack:
+        return d.trackCode;
+    case kCapBac:
+        return e.key;
+    case kCap:
+        return d.cap;
+    case kDateKey:
+        return d.dateKey;
+    case kPagKey:
+        return d.pageKey;
+    default:
+        return {};
+    }
+}
+
+platform::ListRow documentRow(const WaitingDocument& d, const ListedDocument& e, size_t columns) {
+    platform::ListRow row;
+    row.cells.reserve(columns);
+    for (size_t c = 0; c < columns; ++c)
+        row.cells.push_back(documentCell(d, e, c));
+    row.toolTip = std::to_string(d.place);
+    return row;
+}
+
+void showList(const WaitingStore& store, platform::ListTable& table) {
+    table.clear();
+    const DocumentList* list = store.find(table.name());
+    if (!list)
+        return;
+    for (const ListedDocument& e : list->entries)
+        table.add(documentRow(store.document(e), e, list->columns));
+}
+
+void sortList(WaitingStore& store, platform::ListTable& table, size_t column,
+              platform::SortOrder order) {
+    DocumentList& list = store.list(table.name());
+    const auto cell = [&](const ListedDocument& e) {
+        return e.doc < store.size() && column < list.columns
+                   ? documentCell(store.document(e), e, column)
+                   : std::string();
+    };
+    std::vector<std::pair<std::string, ListedDocument>> keyed;
+    keyed.reserve(list.entries.size());
+    for (ListedDocument& e : list.entries)
+        keyed.emplace_back(cell(e), std::move(e));
+    std::stable_sort(keyed.begin(), keyed.end(), [order](const auto& a, const auto& b) {
+        const int c = vb::compareText(a.first, b.first);
+        return order == platform::SortOrder::Ascending ? c < 0 : c > 0;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        list.entries[i] = std::move(keyed[i].second);
+    table.sort(column, order);
+}
+
+} // namespace vorn::shell
