@@ -18,6 +18,7 @@
 namespace vorn::shell {
 class Services;
 class ProgressBar;
+class WaitingStore;
 } // namespace vorn::shell
 
 namespace vorn::print {
@@ -41,6 +42,7 @@ LabelProduct labelProduct(const std::string& productCode, const std::string& cus
 
 struct LabelTableArgs {
     platform::ListTable& list;  // the job's document list (sorted by "CAP|BAC" afterwards)
+    shell::WaitingStore& store; // the waiting documents the list shows
     std::string productCode{};  // selects the label values; "NO" only clears the table
     platform::ListTable& table; // the summary table lvwDATA
     platform::ListTable& da8;   // working tables lvwDA8 (up to 20 g) and lvwDA9

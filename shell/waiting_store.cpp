@@ -7,7 +7,7 @@
 namespace vorn::shell {
 
 std::vector<WaitingDocument> WaitingStore::takeDocuments() {
-    lists_.clear();
+    clearLists();
     std::vector<WaitingDocument> out;
     out.swap(docs_);
     return out;
