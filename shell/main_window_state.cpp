@@ -280,8 +280,10 @@ bool MainWindowState::needToUPDATE(const std::string& folder) {
     w.lisPDF.clear();
     w.lis2ADD.clear();
     w.lis2DEL.clear();
-    for (const platform::ListRow& r : w.lvwFILE.rows())
-        w.lisJOB.add(r.cell(1));
+    const WaitingStore& store = svc_.waiting();
+    if (const DocumentList* listed = store.find(w.lvwFILE.name()))
+        for (const ListedDocument& e : listed->entries)
+            w.lisJOB.add(store.document(e).metaName);
     std::string base = folder;
     if (!base.empty() && !platform::isSeparator(base.back()))
         base += "\\";
