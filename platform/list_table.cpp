@@ -84,14 +84,6 @@ void ListTable::clear() {
     resetAll();
 }
 
-std::deque<ListRow> ListTable::takeRows() {
-    std::deque<ListRow> rows;
-    rows.swap(rows_);
-    selected_.reset();
-    resetAll();
-    return rows;
-}
-
 void ListTable::changed(size_t row) {
     if (observer_)
         observer_->rowChanged(row);

@@ -84,8 +84,6 @@ public:
     size_t insert(size_t index, ListRow row);
     void remove(size_t index);
     void clear(); // every row; columns and the list's own properties stay
-    // Clears the list as clear() does and hands its rows over.
-    std::deque<ListRow> takeRows();
 
     void setCell(size_t row, size_t column, std::string text);
     void setKey(size_t row, std::string key);
