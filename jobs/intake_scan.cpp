@@ -640,6 +640,7 @@ void Intake::leggiFILES_LOC() {
     // The PDFs that are files, in name order; the order of the last scan holds while the same
     // PDFs are there.
     orderWaitingPdfs();
+    services_.waiting().reserve(order_.size(), services_.window().lvwFILE.name());
     // The progress bar over the documents found.
     scan.last = static_cast<int>(order_.size()) - 1;
     host_.hBAR(0, scan.last, 0);

@@ -13,6 +13,11 @@ std::vector<WaitingDocument> WaitingStore::takeDocuments() {
     return out;
 }
 
+void WaitingStore::reserve(size_t n, std::string_view list) {
+    docs_.reserve(n);
+    this->list(list).entries.reserve(n);
+}
+
 size_t WaitingStore::add(WaitingDocument d) {
     docs_.push_back(std::move(d));
     return docs_.size() - 1;

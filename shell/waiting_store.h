@@ -61,6 +61,8 @@ public:
     // The documents of the last scan, handed back to the next one; the store and every list
     // are left empty.
     std::vector<WaitingDocument> takeDocuments();
+    // Room for `n` documents and for as many entries in `list`'s list, made before a scan.
+    void reserve(size_t n, std::string_view list);
     // Appends a document; answers its place.
     size_t add(WaitingDocument d);
     // The list of a table, by the table's name (made empty when new).
