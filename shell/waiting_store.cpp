@@ -1,9 +1,5 @@
 #include "shell/waiting_store.h"
 
-#include "platform/vb_text.h"
-
-#include <algorithm>
-
 namespace vorn::shell {
 
 std::vector<WaitingDocument> WaitingStore::takeDocuments() {
@@ -92,23 +88,16 @@ void showList(const WaitingStore& store, platform::ListTable& table) {
 
 void sortList(WaitingStore& store, platform::ListTable& table, size_t column,
               platform::SortOrder order) {
-    DocumentList& list = store.list(table.name());
-    const auto cell = [&](const ListedDocument& e) {
-        return e.doc < store.size() && column < list.columns
-                   ? documentCell(store.document(e), e, column)
-                   : std::string();
-    };
-    std::vector<std::pair<std::string, ListedDocument>> keyed;
-    keyed.reserve(list.entries.size());
-    for (ListedDocument& e : list.entries)
-        keyed.emplace_back(cell(e), std::move(e));
-    std::stable_sort(keyed.begin(), keyed.end(), [order](const auto& a, const auto& b) {
-        const int c = vb::compareText(a.first, b.first);
-        return order == platform::SortOrder::Ascending ? c < 0 : c > 0;
-    });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        list.entries[i] = std::move(keyed[i].second);
-    table.sort(column, order);
+    // The table sorts its own texts, which are the list's cells; the list follows its order.
+    const std::vector<size_t> places = table.sort(column, order);
+    std::vector<ListedDocument>& entries = store.list(table.name()).entries;
+    if (entries.size() != places.size())
+        return;
+    std::vector<ListedDocument> sorted;
+    sorted.reserve(entries.size());
+    for (const size_t from : places)
+        sorted.push_back(std::move(entries[from]));
+    entries.swap(sorted);
 }
 
 } // namespace vorn::shell

@@ -84,7 +84,7 @@ platform::ListRow documentRow(const WaitingDocument& d, const ListedDocument& e,
 // The table shows its list of the store anew (no rows when the store has none by its name).
 void showList(const WaitingStore& store, platform::ListTable& table);
 // A list and the table that shows it sorted alike by the text of a column, equal rows kept in
-// their order.
+// their order (a table that shows no list of the store sorts alone).
 void sortList(WaitingStore& store, platform::ListTable& table, size_t column,
               platform::SortOrder order = platform::SortOrder::Ascending);
 
