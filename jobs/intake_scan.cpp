@@ -208,6 +208,7 @@ struct Intake::Scan {
     std::string metaName, metaPath, receipt;
     std::vector<size_t> keeper; // by place in the order: see findCollisions
     int last = -1;              // the progress bar's last position
+    std::vector<shell::ListedDocument>* listed = nullptr; // lvwFILE's list in the store
     size_t heldBack = 0; // PDFs of the folder that wait unlisted (not taken over, unreadable)
 };
 
@@ -526,9 +527,8 @@ void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownField
     shell::ListedDocument e{store.size(), rowNumber(store.size() + 1), std::move(basin)};
     platform::ListRow row = shell::documentRow(d, e);
     store.add(std::move(d));
-    platform::ListTable& lvwFILE = services_.window().lvwFILE;
-    store.list(lvwFILE.name()).entries.push_back(std::move(e));
-    lvwFILE.add(std::move(row));
+    scan.listed->push_back(std::move(e));
+    services_.window().lvwFILE.add(std::move(row));
 }
 
 bool Intake::listDocument(Scan& scan, size_t n) {
@@ -640,7 +640,9 @@ void Intake::leggiFILES_LOC() {
     // The PDFs that are files, in name order; the order of the last scan holds while the same
     // PDFs are there.
     orderWaitingPdfs();
-    services_.waiting().reserve(order_.size(), services_.window().lvwFILE.name());
+    const std::string& lvwFILE = services_.window().lvwFILE.name();
+    services_.waiting().reserve(order_.size(), lvwFILE);
+    scan.listed = &services_.waiting().list(lvwFILE).entries;
     // The progress bar over the documents found.
     scan.last = static_cast<int>(order_.size()) - 1;
     host_.hBAR(0, scan.last, 0);
