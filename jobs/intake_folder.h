@@ -7,6 +7,7 @@
 
 #include "platform/file_layer.h"
 #include "platform/folder_reader.h"
+#include "records/waiting_document.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -134,6 +135,9 @@ struct WaitingDoc {
     // The page key, for the basin key and page count it was made of.
     std::string basin, pageKey;
     int pageKeyPages = -1;
+    // The value the last scan listed, handed back by the store: the next listing of the PDF
+    // writes its fields into it again rather than into a new one.
+    records::WaitingDocument listed;
 
     std::string_view field(Field f) const { return std::string_view(record).substr(f.at, f.size); }
 };

@@ -334,15 +334,17 @@ void Intake::findCollisions(Scan& scan) {
 
 void Intake::takeBackRecords(std::vector<records::WaitingDocument> listed) {
     for (records::WaitingDocument& d : listed) {
-        if (d.place >= order_.size())
+        if (d.place >= order_.size() || d.pdfName != order_[d.place]->first)
             continue;
-        const std::string& pdfName = order_[d.place]->first;
         WaitingDoc& doc = order_[d.place]->second;
-        if (doc.held || !doc.read || d.pdfName != pdfName ||
-            std::hash<std::string_view>{}(d.recordLine) != doc.recordHash)
-            continue;
-        doc.record = std::move(d.recordLine);
-        doc.held = true;
+        if (!doc.held && doc.read &&
+            std::hash<std::string_view>{}(d.recordLine) == doc.recordHash) {
+            doc.record = std::move(d.recordLine);
+            doc.held = true;
+        }
+        // A record that does not come back is read again: the value keeps no copy of it.
+        d.recordLine = std::string();
+        doc.listed = std::move(d);
     }
     // A record that did not come back is read from its file again.
     for (auto& [name, doc] : docs_)
@@ -505,10 +507,12 @@ void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownField
         doc.basin = basin;
         doc.pageKeyPages = pages;
     }
-    records::WaitingDocument d;
+    // The value of the last listing takes the new one's fields.
+    records::WaitingDocument d = std::move(doc.listed);
+    doc.listed = {};
     d.metaName = scan.metaName;
     d.pdfName = order_[n]->first;
-    d.clsid = std::string(clsidOf(d.pdfName));
+    d.clsid.assign(clsidOf(d.pdfName));
     d.tariff = vb::Mid(scan.metaName, 53, 2);
     d.client = vb::Mid(scan.metaName, 56, 2);
     d.pages = pages;
@@ -516,10 +520,11 @@ void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownField
     d.dateKey = std::move(shown.sortTime);
     d.recordClsid = std::move(shown.field28);
     d.trackCode = std::move(shown.field29);
-    d.cap = std::string(field9);
+    d.cap.assign(field9);
     d.basinKey = basin;
     d.pageKey = doc.pageKey;
     d.place = n;
+    d.receipts.clear();
     // The store takes the record over until the next scan (takeBackRecords).
     d.recordLine = std::move(doc.record);
     doc.record = std::string();
