@@ -110,8 +110,11 @@ bool MailNotifier::testMode() const { return host_.modoTEST(); }
 
 std::vector<std::string> MailNotifier::waitingFiles() const {
     std::vector<std::string> out;
-    for (const auto& row : services_.window().lvwFILE.rows())
-        out.push_back(row.cell(1));
+    // In the order the window's list shows them.
+    const shell::WaitingStore& store = services_.waiting();
+    if (const shell::DocumentList* listed = store.find(services_.window().lvwFILE.name()))
+        for (const shell::ListedDocument& e : listed->entries)
+            out.push_back(store.document(e).metaName);
     return out;
 }
 

@@ -93,8 +93,8 @@ public:
     virtual void mailSEND_ALERT(const std::string& subject, const std::string& body) = 0;
 };
 
-// The sends, on the server's services (daily log, clock, dialogs, the waiting-document list
-// lvwFILE) and the settings read at start-up.
+// The sends, on the server's services (daily log, clock, dialogs, the store of waiting
+// documents) and the settings read at start-up.
 class MailNotifier final : public MailNotices {
 public:
     // `plainLogin` is set once the log has said that the SMTP login travels unencrypted; the

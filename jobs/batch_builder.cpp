@@ -24,49 +24,26 @@ namespace vorn::jobs {
 
 namespace {
 
-// The records the intake scan carries in lvwFILE's rows (each row's tag: the record + ";;"), by
-// the row's place in the scan (its tool tip, which the per-job copies keep).
-using CarriedRecords = std::map<std::string_view, const platform::ListRow*>;
-
-CarriedRecords carriedRecords(const platform::ListTable& lvwFILE) {
-    CarriedRecords carried;
-    for (const platform::ListRow& row : lvwFILE.rows())
-        carried.emplace(row.toolTip, &row);
-    return carried;
-}
-
-// The record line of a per-job row's document as the last scan left it in its metadata file:
-// the record the scan read (the tag of its lvwFILE row, the record + ";;") or, for a document
-// the scan took over, that record extended as the take-over wrote it (the row's fields 28 and
-// 29 are then the take-over's). nullopt when the scan's row is not the same document's, or
-// when the row cannot tell which of the two the file holds.
-std::optional<std::string> carriedRecord(const CarriedRecords& carried,
-                                         const platform::ListRow& row) {
-    const auto it = carried.find(row.toolTip);
-    if (it == carried.end() || it->second->cell(docrow::kFile) != row.cell(docrow::kFile))
-        return std::nullopt;
-    const platform::ListRow& scanned = *it->second;
-    if (!scanned.tag.ends_with(";;"))
-        return std::nullopt;
-    std::string line = scanned.tag.substr(0, scanned.tag.size() - 2);
-    const records::MetadataRecord record(line);
-    const std::string& clsid = scanned.cell(docrow::kClsid);
-    const std::string& code = scanned.cell(docrow::kTrack);
-    if (record.clsid() == clsid && record.trackCode() == code)
-        return record.count() == meta::kFields ? std::optional<std::string>(std::move(line))
+// The record line of a waiting document as the last scan left its metadata file: the record
+// the scan read or, for a document the scan took over, that record extended as the take-over
+// wrote it (the listed fields 28 and 29 are then the take-over's). nullopt when the record
+// cannot tell which of the two the file holds.
+std::optional<std::string> carriedRecord(const WaitingDocument& listed) {
+    const records::MetadataRecord record(listed.recordLine);
+    if (record.clsid() == listed.recordClsid && record.trackCode() == listed.trackCode)
+        return record.count() == meta::kFields ? std::optional<std::string>(listed.recordLine)
                                                : std::nullopt;
     if (record.count() < meta::kClsid)
         return std::nullopt;
-    return takenOverRecord(record.fields(), clsid, code);
+    return takenOverRecord(record.fields(), listed.recordClsid, listed.trackCode);
 }
 
-// A document's record line (line 2 of its metadata file): the one the intake scan read, which
-// the list row carries, when the file is still there; read from the file when the scan's row
-// is not at hand (a job whose list was filled otherwise). nullopt when the file is gone.
-std::optional<std::string> metadataRecord(shell::Services& svc, const CarriedRecords& carried,
-                                          const platform::ListRow& row, const std::string& meta,
-                                          size_t limit) {
-    if (std::optional<std::string> line = carriedRecord(carried, row))
+// A document's record line (line 2 of its metadata file): the one the intake scan read, when
+// the file is still there; read from the file when the scan's record cannot tell what the file
+// holds. nullopt when the file is gone.
+std::optional<std::string> metadataRecord(shell::Services& svc, const WaitingDocument& listed,
+                                          const std::string& meta, size_t limit) {
+    if (std::optional<std::string> line = carriedRecord(listed))
         return svc.fileEXISTS(meta) == "True" ? line : std::nullopt;
     // Read as the intake reads it: guarded (a link or a FIFO is not read) and within its limit.
     const records::MetadataFile file = records::MetadataFile::read(svc.files(), meta, limit);
@@ -98,15 +75,19 @@ void BatchBuilder::split(BuildingJob& job) {
         b->listing->setToolTip(code);
         b->cards->setToolTip(code);
     }
-    for (const platform::ListRow& row : job.list().rows()) {
-        platform::ListRow copy;
-        copy.cells.assign(row.cells.begin(),
-                          row.cells.begin() +
-                              static_cast<std::ptrdiff_t>(std::min<size_t>(row.cells.size(), 11)));
-        // The row's place in the scan, by which the document's record is found (carriedRecord).
-        copy.toolTip = row.toolTip;
-        const int pages = static_cast<int>(vb::Val(row.cell(docrow::kPages)));
-        (std::string_view(batchOf(pages)) == "008" ? w.lvw008 : w.lvw009).add(std::move(copy));
+    // The job's documents into the batch lists, by their pages, in the order of the job's list.
+    shell::WaitingStore& store = svc_.waiting();
+    shell::DocumentList& small = store.list(w.lvw008.name());
+    shell::DocumentList& large = store.list(w.lvw009.name());
+    for (shell::DocumentList* l : {&small, &large}) {
+        l->entries.clear();
+        l->columns = docrow::kColumns - 1;
+    }
+    for (const shell::ListedDocument& e : store.list(job.list().name()).entries) {
+        const bool isSmall = std::string_view(batchOf(store.document(e).pages)) == "008";
+        shell::DocumentList& to = isSmall ? small : large;
+        (isSmall ? w.lvw008 : w.lvw009).add(shell::documentRow(store.document(e), e, to.columns));
+        to.entries.push_back(e);
     }
 }
 
@@ -123,16 +104,17 @@ StepResult BatchBuilder::check(BuildingJob& job) {
     // A document past its point of no return in a job not finished yet is that job's.
     const std::set<std::string> taken = documentsOfUnfinishedJobs(svc_.files(), svc_.peRC());
     size_t theirs = 0;
-    const CarriedRecords carried = carriedRecords(svc_.window().lvwFILE);
+    shell::WaitingStore& store = svc_.waiting();
     const size_t metaLimit = records::metadataLimit(settings_.general.metaMAXKB);
     for (BuildingBatch* b : {&job.b008, &job.b009}) {
         // Documents follow zone and basin.
-        b->list->sort(docrow::kCapBac, platform::SortOrder::Ascending);
-        for (const platform::ListRow& row : b->list->rows()) {
+        shell::sortList(store, *b->list, docrow::kCapBac);
+        for (const shell::ListedDocument& e : store.list(b->list->name()).entries) {
+            const WaitingDocument& listed = store.document(e);
+            // The names as the metadata file's name gives them.
             BuildingDocument d;
             static_cast<WaitingDocument&>(d) =
-                waitingDocument(row.cell(docrow::kFile), row.cell(docrow::kCapBac),
-                                static_cast<int>(vb::Val(row.cell(docrow::kPages))));
+                waitingDocument(listed.metaName, e.key, listed.pages);
             if (taken.count(vb::UCase(d.metaName))) {
                 ++theirs;
                 continue;
@@ -141,7 +123,7 @@ StepResult BatchBuilder::check(BuildingJob& job) {
                 d.receipts = it->second;
             std::optional<std::string> line =
                 hasOwnIntakeFile(svc_.files(), pathFTP, d.metaName)
-                    ? metadataRecord(svc_, carried, row, pathFTP + d.metaName, metaLimit)
+                    ? metadataRecord(svc_, listed, pathFTP + d.metaName, metaLimit)
                     : std::nullopt;
             const DocumentRecord record = line ? DocumentRecord(*line) : DocumentRecord{};
             // The warning's text is fixed; the document's name follows on a line of its own.

@@ -309,16 +309,9 @@ bool inSet(std::string_view set, std::string_view code) {
     return false;
 }
 
-// A copy of a document row for a per-job list: running number empty, sub-items 1 to 11 and the
-// tool tip copied, no tag.
-platform::ListRow jobCopy(const platform::ListRow& source) {
-    platform::ListRow r;
-    r.cells.reserve(docrow::kColumns);
-    r.cells.emplace_back();
-    for (size_t c = 1; c < docrow::kColumns; ++c)
-        r.cells.push_back(source.cell(c));
-    r.toolTip = source.toolTip;
-    return r;
+// A per-job list's entry of a listed document: no running number, the source's key.
+shell::ListedDocument jobCopy(const shell::ListedDocument& source) {
+    return {source.doc, std::string(), source.key};
 }
 
 std::string partnerWorkText(const PartnerCustomer& p) {
@@ -516,12 +509,12 @@ std::string jpAziendaESTESA(std::string_view company) {
     return std::string(company);
 }
 
-std::string totaliCALCOLA(const platform::ListTable& list, std::string_view clients,
-                          std::string_view tariff) {
+std::string totaliCALCOLA(const std::vector<shell::WaitingDocument>& documents,
+                          std::string_view clients, std::string_view tariff) {
     int64_t n = 0;
-    for (const platform::ListRow& r : list.rows())
-        if (vb::InStr(r.cell(docrow::kTariff), tariff, vb::Compare::Text) > 0 &&
-            vb::InStr(clients, r.cell(docrow::kClient), vb::Compare::Text) > 0)
+    for (const shell::WaitingDocument& d : documents)
+        if (vb::InStr(d.tariff, tariff, vb::Compare::Text) > 0 &&
+            vb::InStr(clients, d.client, vb::Compare::Text) > 0)
             ++n;
     if (n == 0)
         return std::string(6, ' ');
@@ -596,6 +589,12 @@ void JobCatalogue::applyListSettings() {
     apply(kZ6.list, kZ6.customer);
 }
 
+void JobCatalogue::addCopy(platform::ListTable& target, shell::ListedDocument entry) {
+    shell::WaitingStore& store = svc_.waiting();
+    target.add(shell::documentRow(store.document(entry), entry));
+    store.list(target.name()).entries.push_back(std::move(entry));
+}
+
 void JobCatalogue::updateLIST() {
     platform::WindowState& w = svc_.window();
     platform::Dialogs& d = svc_.dialogs();
@@ -605,20 +604,23 @@ void JobCatalogue::updateLIST() {
     shell::MainWindowState::initLVWDATA(w.lvwDATA);
     win_.initLVWCLEAR();
 
-    const platform::ListTable& files = w.lvwFILE;
+    shell::WaitingStore& store = svc_.waiting();
+    // The documents are routed in the order lvwFILE shows them.
+    const std::vector<shell::ListedDocument>& files = store.list(w.lvwFILE.name()).entries;
     win_.hBAR.setBarMin(0);
-    win_.hBAR.setBarMax(static_cast<int32_t>(files.count()));
+    win_.hBAR.setBarMax(static_cast<int32_t>(files.size()));
     progress("imposto le variabili per tariffa");
     progress("aggiungo i dati alla lista della tariffa");
-    for (size_t i = 0; i < files.count(); ++i) {
-        const platform::ListRow& row = files.row(i);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const shell::ListedDocument& e = files[i];
+        const shell::WaitingDocument& doc = store.document(e);
         if ((i + 1) % 64 == 0) {
             win_.hBAR.setBarValue(static_cast<int32_t>(i + 1));
             d.processEvents();
         }
-        const std::string t = vb::UCase(row.cell(docrow::kTariff));
-        const std::string c = vb::UCase(row.cell(docrow::kClient));
-        const std::string& capBac = row.cell(docrow::kCapBac);
+        const std::string t = vb::UCase(doc.tariff);
+        const std::string c = vb::UCase(doc.client);
+        const std::string& capBac = e.key;
         const int test = routingTestFor(t, c, capBac);
         if (test == 0) {
             svc_.logWRITE("    ", "", kLogNoBasin + capBac + ")");
@@ -629,11 +631,11 @@ void JobCatalogue::updateLIST() {
             continue;
         }
         const RoutingTest& rt = kRouting[static_cast<size_t>(test - 1)];
-        list(rt.list).add(jobCopy(row));
+        addCopy(list(rt.list), jobCopy(e));
         if (rt.logReorder)
             svc_.logWRITE("    ", "", t + kLogNoReorder + capBac + ")");
     }
-    win_.hBAR.setBarValue(static_cast<int32_t>(files.count()));
+    win_.hBAR.setBarValue(static_cast<int32_t>(files.size()));
     d.processEvents();
     win_.listeVISIBLE(false);
     win_.hBAR.setBarValue(0);
@@ -641,16 +643,19 @@ void JobCatalogue::updateLIST() {
 
 void JobCatalogue::dividiTARIFFE() {
     platform::WindowState& w = svc_.window();
-    for (platform::ListTable* l : {&w.lvwPT, &w.lvwRS, &w.lvwAR})
+    shell::WaitingStore& store = svc_.waiting();
+    for (platform::ListTable* l : {&w.lvwPT, &w.lvwRS, &w.lvwAR}) {
         l->clear();
-    for (const platform::ListRow& row : w.lvwFILE.rows()) {
-        const std::string t = vb::UCase(row.cell(docrow::kTariff));
+        store.list(l->name()).entries.clear();
+    }
+    for (const shell::ListedDocument& e : store.list(w.lvwFILE.name()).entries) {
+        const std::string t = vb::UCase(store.document(e).tariff);
         if (t == "PT")
-            w.lvwPT.add(jobCopy(row));
+            addCopy(w.lvwPT, jobCopy(e));
         else if (t == "RS")
-            w.lvwRS.add(jobCopy(row));
+            addCopy(w.lvwRS, jobCopy(e));
         else if (t == "AR")
-            w.lvwAR.add(jobCopy(row));
+            addCopy(w.lvwAR, jobCopy(e));
         else
             svc_.logWRITE("    ", "", "codice tariffa postale errato (" + t + ")");
     }
@@ -669,6 +674,7 @@ void JobCatalogue::jobMOSTRA(int job) {
 
     platform::ListTable& files = w.lvwFILE;
     platform::ListTable& target = job == 4 ? files : list(e->list);
+    shell::WaitingStore& store = svc_.waiting();
     win_.hBAR.setBarMin(0);
     win_.hBAR.setBarMax(static_cast<int32_t>(files.count()));
     progress("imposto le variabili per tariffa");
@@ -676,29 +682,28 @@ void JobCatalogue::jobMOSTRA(int job) {
     if (job != 4) {
         const std::string_view code = e->showCode;
         const std::string_view client = e->showClient;
-        for (size_t i = 0; i < files.count(); ++i) {
-            const platform::ListRow& src = files.row(i);
+        const std::vector<shell::ListedDocument>& listed = store.list(files.name()).entries;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            const shell::WaitingDocument& src = store.document(listed[i]);
             if ((i + 1) % 64 == 0) {
                 win_.hBAR.setBarValue(static_cast<int32_t>(i + 1));
                 d.processEvents();
             }
-            const std::string& t = src.cell(docrow::kTariff);
-            const std::string& c = src.cell(docrow::kClient);
+            const std::string& t = src.tariff;
+            const std::string& c = src.client;
             const bool match =
                 client.empty() ? (t == code || c == code) : (t == code && c == client);
             if (!match)
                 continue;
             progress(vb::Format(static_cast<int64_t>(i + 1), "00000") +
                      " aggiungo i dati alla lista della tariffa");
-            platform::ListRow copy = jobCopy(src);
             // The copy's key is its area and its own place in the list.
-            copy.cells[docrow::kCapBac] =
-                vb::Left(src.cell(docrow::kCapBac), 2) + "|" +
-                vb::Format(static_cast<int64_t>(target.count() + 1), "0000");
-            target.add(std::move(copy));
+            shell::ListedDocument copy = jobCopy(listed[i]);
+            copy.key = vb::Left(listed[i].key, 2) + "|" +
+                       vb::Format(static_cast<int64_t>(target.count() + 1), "0000");
+            addCopy(target, std::move(copy));
         }
     }
-
     shown_ = &target;
     const int duJob = static_cast<int>(vb::Val(win_.cmdMakeDUTag));
     win_.cmdMakeDUEnabled = duJob == 6 || duJob == 7 || (duJob >= 42 && duJob <= 45);
@@ -736,7 +741,7 @@ void JobCatalogue::jobMOSTRA(int job) {
         win_.cmdEXPEnabled = false;
     }
 
-    target.sort(docrow::kCapBac, platform::SortOrder::Ascending);
+    shell::sortList(store, target, docrow::kCapBac);
     shell::lvwAUTOSIZE(target, win_.measure, false);
     target.setVisible(true);
     win_.hBAR.setBarValue(0);
@@ -745,7 +750,7 @@ void JobCatalogue::jobMOSTRA(int job) {
 
 void JobCatalogue::initJOBS() {
     platform::ListTable& combo = svc_.window().cmbJOBS;
-    const platform::ListTable& files = svc_.window().lvwFILE;
+    const std::vector<shell::WaitingDocument>& files = svc_.waiting().documents();
     combo.clear();
     comboCounts_.clear();
     platform::ListRow first;

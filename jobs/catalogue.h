@@ -7,7 +7,8 @@
 // counted but never routed ...).
 //
 // JobCatalogue is the routing and the job panel on the main window's state: updateLIST fills
-// the 39 per-job lists from lvwFILE, jobMOSTRA shows one job and arms cmdEXP and cmdMakeDU,
+// the 39 per-job lists of the store of waiting documents (and the tables that show them) from
+// lvwFILE's, jobMOSTRA shows one job and arms cmdEXP and cmdMakeDU,
 // initJOBS refills the combo cmbJOBS with the per-job counts. The panel's fields live in
 // shell::MainWindowState (cmdEXPCaption, cmdEXPTag, cmdEXPEnabled, cmdMakeDUTag,
 // cmdMakeDUEnabled) and the combo in WindowState::cmbJOBS (text = count + label, item data =
@@ -18,6 +19,7 @@
 #pragma once
 
 #include "platform/list_table.h"
+#include "shell/waiting_store.h"
 
 #include <array>
 #include <cstddef>
@@ -35,21 +37,7 @@ class Services;
 namespace vorn::jobs {
 
 // Columns of the document row (lvwFILE and the per-job lists).
-namespace docrow {
-inline constexpr size_t kNumber = 0;   // running number "0000" (empty in per-job copies)
-inline constexpr size_t kFile = 1;     // metadata file name
-inline constexpr size_t kPages = 2;    // page count
-inline constexpr size_t kDate = 3;     // "dd-mm-yyyy hh:mm:ss"
-inline constexpr size_t kTariff = 4;   // tariff code
-inline constexpr size_t kClient = 5;   // client code
-inline constexpr size_t kClsid = 6;    // record field 28
-inline constexpr size_t kTrack = 7;    // record field 29
-inline constexpr size_t kCapBac = 8;   // "CAP|BAC" basin key; "area|0000" in per-job copies
-inline constexpr size_t kCap = 9;      // record field 9
-inline constexpr size_t kDateKey = 10; // "yyyymmddhhmmss"
-inline constexpr size_t kPagKey = 11;  // "PAG|PAG"
-inline constexpr size_t kColumns = 12;
-} // namespace docrow
+namespace docrow = shell::docrow;
 
 // The caption jobMOSTRA gives cmdEXP (and the text of the disabled button).
 inline constexpr const char* kNotForThisTariff = "** NON ATTIVO PER QUESTA TARIFFA **";
@@ -252,11 +240,11 @@ const std::vector<CompanyName>& companyNames();
 std::string jpTariffaESTESA(std::string_view tariff, std::string_view reference);
 std::string jpAziendaESTESA(std::string_view company);
 
-// The count text of a combo entry: the rows of `list` whose tariff column contains `tariff`
-// and whose client code occurs in the "|"-joined `clients` (letter case ignored), as a
-// decimal padded with blanks to 6 characters; six blanks for none.
-std::string totaliCALCOLA(const platform::ListTable& list, std::string_view clients,
-                          std::string_view tariff);
+// The count text of a combo entry: the documents whose tariff contains `tariff` and whose
+// client code occurs in the "|"-joined `clients` (letter case ignored), as a decimal padded
+// with blanks to 6 characters; six blanks for none.
+std::string totaliCALCOLA(const std::vector<shell::WaitingDocument>& documents,
+                          std::string_view clients, std::string_view tariff);
 
 // The second "\"-separated component of a path ("" when there is none).
 std::string nomeAZI(std::string_view path);
@@ -338,6 +326,8 @@ public:
 
 private:
     platform::ListTable& list(std::string_view name);
+    // A listed document added to a per-job list of the store and to the table that shows it.
+    void addCopy(platform::ListTable& target, shell::ListedDocument entry);
     void progress(std::string_view text);
 
     shell::Services& svc_;

@@ -134,8 +134,11 @@ DuResult DuLists::duCREA(DuContractKind kind) {
     platform::FileLayer& files = svc_.files();
     DuResult r;
 
+    // The documents of the job shown, in the order its list shows them.
     const platform::ListTable* shown = catalogue_.shownList();
-    const size_t n = shown ? shown->count() : 0;
+    const shell::WaitingStore& store = svc_.waiting();
+    const shell::DocumentList* listed = shown ? store.find(shown->name()) : nullptr;
+    const size_t n = listed ? listed->entries.size() : 0;
     const platform::DateTime today = svc_.clock().today();
     const platform::DateTime jobDate = catalogue_.window().dtpJOB;
 
@@ -148,7 +151,7 @@ DuResult DuLists::duCREA(DuContractKind kind) {
     std::vector<std::vector<std::string>> records;
     records.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        const std::string& name = shown->cell(i, docrow::kFile);
+        const std::string& name = store.document(listed->entries[i]).metaName;
         const std::string path = settings_.general.pathFTP + name;
         // The file lies in the intake: read guarded and within the intake's limit.
         const records::MetadataFile file = records::MetadataFile::read(

@@ -7,6 +7,7 @@
 
 #include "platform/file_layer.h"
 #include "platform/folder_reader.h"
+#include "records/waiting_document.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -104,7 +105,7 @@ private:
 // What the scan keeps of a waiting PDF, each part with the size and modification time
 // (nanoseconds) of the file it was read from: the file is read again exactly when one changed.
 struct WaitingDoc {
-    // A field of the record: its place in the tag.
+    // A field of the record: its place in the record's text.
     struct Field {
         uint32_t at = 0, size = 0;
     };
@@ -116,15 +117,15 @@ struct WaitingDoc {
     uint64_t pdfSize = 0;
     int64_t pdfNs = 0;
     int pages = 0;
-    // The metadata record: its tag (record + ";;"), its field count and the fields the list
-    // shows. A listed document's tag lives in its row of the list (`held` false) and comes back
-    // at the next scan; `tagHash` recognises it.
+    // The metadata record: its text, its field count and the fields the list shows. A listed
+    // document's record lives in the store of waiting documents (`held` false) and comes back
+    // at the next scan; `recordHash` recognises it.
     bool read = false;
     bool held = false;
     uint64_t metaSize = 0;
     int64_t metaNs = 0;
-    std::string tag;
-    uint64_t tagHash = 0;
+    std::string record;
+    uint64_t recordHash = 0;
     uint32_t fieldCount = 0;
     Field field9, field28, field29;
     // The metadata file's time as the list sorts it ("yyyymmddhhmmss", "" when unknown); the
@@ -134,8 +135,11 @@ struct WaitingDoc {
     // The page key, for the basin key and page count it was made of.
     std::string basin, pageKey;
     int pageKeyPages = -1;
+    // The value the last scan listed, handed back by the store: the next listing of the PDF
+    // writes its fields into it again rather than into a new one.
+    records::WaitingDocument listed;
 
-    std::string_view field(Field f) const { return std::string_view(tag).substr(f.at, f.size); }
+    std::string_view field(Field f) const { return std::string_view(record).substr(f.at, f.size); }
 };
 
 struct NameHash {

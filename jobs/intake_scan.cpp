@@ -20,7 +20,6 @@
 #include "shell/temp_files.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,20 +41,17 @@ std::string rowNumber(size_t n) {
     return text;
 }
 
-// What the list shows of a metadata record: its tag (the record + ";;"), its field count and
-// its CAP, CLSID and code (fields 9, 28 and 29; empty when the record has fewer).
+// What the list shows of a metadata record: the record, its field count and its CAP, CLSID and
+// code (fields 9, 28 and 29; empty when the record has fewer).
 void takeRecord(WaitingDoc& doc, std::string_view record) {
     // Held for every waiting document until it is built: sized to the text, not grown to it.
-    std::string tag;
-    tag.reserve(record.size() + 2);
-    tag.append(record).append(";;");
-    doc.tag = std::move(tag);
-    doc.tagHash = std::hash<std::string_view>{}(doc.tag);
+    doc.record = std::string(record);
+    doc.recordHash = std::hash<std::string_view>{}(doc.record);
     doc.held = true;
     doc.field9 = doc.field28 = doc.field29 = {};
     uint32_t count = 0, start = 0;
-    for (size_t i = 0; i <= doc.tag.size(); ++i) {
-        if (i < doc.tag.size() && doc.tag[i] != ';')
+    for (size_t i = 0; i <= doc.record.size(); ++i) {
+        if (i < doc.record.size() && doc.record[i] != ';')
             continue;
         const WaitingDoc::Field f{start, static_cast<uint32_t>(i) - start};
         if (count == records::meta::kCap)
@@ -156,7 +152,7 @@ void Intake::noteDatabase(const std::string& fault, bool wrote) {
     }
 }
 
-size_t Intake::waitingCount() const { return services_.window().lvwFILE.count(); }
+size_t Intake::waitingCount() const { return services_.waiting().size(); }
 
 void Intake::leggiNEWMAIL() {
     platform::Dialogs& dialogs = services_.dialogs();
@@ -212,6 +208,7 @@ struct Intake::Scan {
     std::string metaName, metaPath, receipt;
     std::vector<size_t> keeper; // by place in the order: see findCollisions
     int last = -1;              // the progress bar's last position
+    std::vector<shell::ListedDocument>* listed = nullptr; // lvwFILE's list in the store
     size_t heldBack = 0; // PDFs of the folder that wait unlisted (not taken over, unreadable)
 };
 
@@ -335,23 +332,19 @@ void Intake::findCollisions(Scan& scan) {
     }
 }
 
-void Intake::takeBackRecords(std::deque<platform::ListRow> rows) {
-    for (platform::ListRow& row : rows) {
-        // The row's tool tip is its document's place in the last scan's order.
-        size_t n = 0;
-        const char* end = row.toolTip.data() + row.toolTip.size();
-        const auto [at, ec] = std::from_chars(row.toolTip.data(), end, n);
-        if (ec != std::errc() || at != end || n >= order_.size())
+void Intake::takeBackRecords(std::vector<records::WaitingDocument> listed) {
+    for (records::WaitingDocument& d : listed) {
+        if (d.place >= order_.size() || d.pdfName != order_[d.place]->first)
             continue;
-        const std::string& pdfName = order_[n]->first;
-        WaitingDoc& doc = order_[n]->second;
-        const std::string_view meta = row.cell(1); // the metadata file name
-        if (doc.held || !doc.read || meta.size() != pdfName.size() ||
-            meta.compare(0, meta.size() - 4, pdfName, 0, pdfName.size() - 4) != 0 ||
-            std::hash<std::string_view>{}(row.tag) != doc.tagHash)
-            continue;
-        doc.tag = std::move(row.tag);
-        doc.held = true;
+        WaitingDoc& doc = order_[d.place]->second;
+        if (!doc.held && doc.read &&
+            std::hash<std::string_view>{}(d.recordLine) == doc.recordHash) {
+            doc.record = std::move(d.recordLine);
+            doc.held = true;
+        }
+        // A record that does not come back is read again: the value keeps no copy of it.
+        d.recordLine = std::string();
+        doc.listed = std::move(d);
     }
     // A record that did not come back is read from its file again.
     for (auto& [name, doc] : docs_)
@@ -506,35 +499,41 @@ void Intake::metaTimes(Scan& scan, WaitingDoc& doc,
 }
 
 void Intake::addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownFields& shown) {
-    platform::ListTable& list = services_.window().lvwFILE;
-    std::string pageText = std::to_string(pages);
+    shell::WaitingStore& store = services_.waiting();
     const std::string_view field9 = doc.field(doc.field9);
     std::string basin = basins_.baciniORDINA(field9);
     if (doc.pageKeyPages != pages || doc.basin != basin) {
-        doc.pageKey = print::pagineORDINA(basin, pageText);
+        doc.pageKey = print::pagineORDINA(basin, std::to_string(pages));
         doc.basin = basin;
         doc.pageKeyPages = pages;
     }
-    platform::ListRow row;
-    row.cells.reserve(12);
-    row.cells.push_back(rowNumber(list.count() + 1));
-    row.cells.push_back(scan.metaName);
-    row.cells.push_back(std::move(pageText));
-    row.cells.push_back(std::move(shown.shownTime));
-    row.cells.push_back(vb::Mid(scan.metaName, 53, 2));
-    row.cells.push_back(vb::Mid(scan.metaName, 56, 2));
-    row.cells.push_back(std::move(shown.field28));
-    row.cells.push_back(std::move(shown.field29));
-    row.cells.push_back(std::move(basin));
-    row.cells.emplace_back(field9);
-    row.cells.push_back(std::move(shown.sortTime));
-    row.cells.push_back(doc.pageKey);
-    // The row takes the record over until the next scan (takeBackRecords).
-    row.tag = std::move(doc.tag);
-    doc.tag = std::string();
+    // The value of the last listing takes the new one's fields.
+    records::WaitingDocument d = std::move(doc.listed);
+    doc.listed = {};
+    d.metaName = scan.metaName;
+    d.pdfName = order_[n]->first;
+    d.clsid.assign(clsidOf(d.pdfName));
+    d.tariff = vb::Mid(scan.metaName, 53, 2);
+    d.client = vb::Mid(scan.metaName, 56, 2);
+    d.pages = pages;
+    d.fileTime = std::move(shown.shownTime);
+    d.dateKey = std::move(shown.sortTime);
+    d.recordClsid = std::move(shown.field28);
+    d.trackCode = std::move(shown.field29);
+    d.cap.assign(field9);
+    d.basinKey = basin;
+    d.pageKey = doc.pageKey;
+    d.place = n;
+    d.receipts.clear();
+    // The store takes the record over until the next scan (takeBackRecords).
+    d.recordLine = std::move(doc.record);
+    doc.record = std::string();
     doc.held = false;
-    row.toolTip = std::to_string(n);
-    list.add(std::move(row));
+    shell::ListedDocument e{store.size(), rowNumber(store.size() + 1), std::move(basin)};
+    platform::ListRow row = shell::documentRow(d, e);
+    store.add(std::move(d));
+    scan.listed->push_back(std::move(e));
+    services_.window().lvwFILE.add(std::move(row));
 }
 
 bool Intake::listDocument(Scan& scan, size_t n) {
@@ -575,10 +574,10 @@ bool Intake::listDocument(Scan& scan, size_t n) {
     if (!readRecord(scan, doc, metaStamp))
         return false;
     // A record with too few fields stays waiting.
-    if (doc.fieldCount <= 6) {
+    if (doc.fieldCount <= 4) {
         noteOnce(scan.notedNow, "record|" + scan.metaName,
                  "leggiFILES_LOC: record dei metadati non valido (" +
-                     std::to_string(doc.fieldCount - 3) + " \";\") in " + scan.metaPath);
+                     std::to_string(doc.fieldCount - 1) + " \";\") in " + scan.metaPath);
         return false;
     }
     // The page count, kept while the PDF stays as it is.
@@ -613,16 +612,16 @@ void Intake::noteMetasWithoutPdf(Scan& scan) {
 }
 
 void Intake::closeScan(Scan& scan) {
-    platform::ListTable& list = services_.window().lvwFILE;
+    const size_t listed = services_.waiting().size();
     // The database session closed and the progress at its end.
     scan.session.reset();
     host_.hBAR(0, scan.last, scan.last);
     services_.dialogs().processEvents();
     // The count of waiting documents in status panel 10.
-    services_.dialogs().setStatusText(10, shell::waitingCountText(list.count(), heldBack_));
+    services_.dialogs().setStatusText(10, shell::waitingCountText(listed, heldBack_));
     shell::delTEMPFILES(services_);
     host_.hBAR(0, scan.last, 0);
-    if (list.count() > 0)
+    if (listed > 0)
         daZIPPARE_ = true;
 }
 
@@ -635,7 +634,8 @@ void Intake::leggiFILES_LOC() {
     // The listing and the production database. A database that was there at start-up and
     // cannot be written now holds every new document back: no receipt goes out without its
     // row. While the database is held for unwritable, every scan looks whether that has ended.
-    takeBackRecords(services_.window().lvwFILE.takeRows());
+    services_.window().lvwFILE.clear();
+    takeBackRecords(services_.waiting().takeDocuments());
     folder_.read(
         services_.files().native(settings_.general.pathFTP).value_or(std::filesystem::path()));
     Scan scan;
@@ -645,6 +645,9 @@ void Intake::leggiFILES_LOC() {
     // The PDFs that are files, in name order; the order of the last scan holds while the same
     // PDFs are there.
     orderWaitingPdfs();
+    const std::string& lvwFILE = services_.window().lvwFILE.name();
+    services_.waiting().reserve(order_.size(), lvwFILE);
+    scan.listed = &services_.waiting().list(lvwFILE).entries;
     // The progress bar over the documents found.
     scan.last = static_cast<int>(order_.size()) - 1;
     host_.hBAR(0, scan.last, 0);

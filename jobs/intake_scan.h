@@ -1,18 +1,18 @@
-// The intake scan: the list of waiting documents lvwFILE rebuilt from the intake folder
-// pathFTP at every refresh, each new pair taken over on the way (takeover.h), and the state the
-// later tasks read (locFTP, daZIPPARE, the waiting count).
+// The intake scan: the store of waiting documents (shell::WaitingStore) and its view lvwFILE
+// rebuilt from the intake folder pathFTP at every refresh, each new pair taken over on the way
+// (takeover.h), and the state the later tasks read (locFTP, daZIPPARE, the waiting count).
 //
 // A document pair is NAME.pdf and NAME.txt in pathFTP; characters 1 to 36 of NAME are the
 // CLSID, characters 52 to 58 "_" + tariff + "_" + client + "_". Every listed document is one
-// row of twelve columns (docROW):
+// records::WaitingDocument in the store and one row of lvwFILE of twelve columns (docROW):
 //   0 "0000" running number        6 field 28, the CLSID
 //   1 metadata file name           7 field 29, the tracking code or status text
 //   2 page count                   8 "CAP|BAC" basin key of field 9 (baciniORDINA)
 //   3 .txt time "dd-mm-yyyy hh:mm:ss"  9 field 9, the CAP
 //   4 tariff code (chars 53-54)    10 the .txt time "yyyymmddhhmmss" (the date sort key)
 //   5 client code (chars 56-57)    11 "PAG|PAG" page key (pagineORDINA)
-// with the record as read + ";;" in its tag and the PDF's position in the folder listing
-// (from 0) in its tool tip.
+// with the PDF's position in the scan's name order (from 0) in its tool tip. The record as read
+// stays with the document in the store, not in the row.
 //
 // Using it: start-up builds one Intake after the settings, the basin table and the pools
 // (FilePools::codTrackLOAD_JO, codTrackLOAD_ZI; BasinTable::baciniLEGGI) and calls
@@ -25,11 +25,11 @@
 #include "platform/datetime.h"
 #include "platform/file_layer.h"
 #include "platform/list_table.h"
+#include "records/waiting_document.h"
 #include "shell/settings.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -96,7 +96,7 @@ public:
     // Set by every scan that lists a document; cleared by the intake archive and at start-up.
     bool daZIPPARE() const { return daZIPPARE_; }
     void setDaZIPPARE(bool on) { daZIPPARE_ = on; }
-    // The rows of lvwFILE.
+    // The documents the last scan listed.
     size_t waitingCount() const;
     // The PDFs of the intake folder that the last scan found but could not list: not taken
     // over (no code, a record it cannot take), or not readable yet (no metadata file).
@@ -121,9 +121,9 @@ private:
     void openProductionDb(Scan& scan);
     // True when a row can be written; the write check is made once per scan, when first needed.
     bool dbWritable(Scan& scan);
-    // The records the last scan's rows took over go back to their documents; the rows are
+    // The records the last scan's documents took over go back to them; the documents are
     // dropped.
-    void takeBackRecords(std::deque<platform::ListRow> rows);
+    void takeBackRecords(std::vector<records::WaitingDocument> listed);
     // Marks the PDFs of this reading and puts them in name order (kept while they are the same).
     void orderWaitingPdfs();
     // The documents whose CLSID is, letter case ignored, that of another document of the order:
@@ -149,7 +149,7 @@ private:
     // The metadata file's time texts of the row.
     void metaTimes(Scan& scan, WaitingDoc& doc, const std::optional<platform::FileStamp>& metaStamp,
                    ShownFields& shown);
-    // The document's row of lvwFILE.
+    // The document into the store of waiting documents, and its row into lvwFILE.
     void addRow(Scan& scan, size_t n, WaitingDoc& doc, int pages, ShownFields& shown);
     // Metadata files whose PDF is missing, said once each.
     void noteMetasWithoutPdf(Scan& scan);

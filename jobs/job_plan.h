@@ -9,6 +9,7 @@
 #include "jobs/job_rules.h"
 #include "platform/datetime.h"
 #include "print/job_rows.h"
+#include "records/waiting_document.h"
 
 #include <cstddef>
 #include <string>
@@ -21,17 +22,10 @@ namespace vorn::jobs {
 // and its cover page take from it by name.
 using DocumentRecord = records::MetadataRecord;
 
-// A waiting document as the job takes it from its per-job list row: its names, zone and basin,
-// the page count the intake scan made, its receipts in the intake folder and its record line.
-// The line is split into a DocumentRecord only when the document is built: a job's waiting
-// documents keep one text each.
-struct WaitingDocument {
-    std::string metaName, pdfName, clsid;
-    std::string basinKey; // zone and basin, "EU|0164"
-    int pages = 0;
-    std::string recordLine;
-    std::vector<std::string> receipts; // "CLSID.00?" names in the intake folder
-};
+// A waiting document as the intake scan listed it (its names, basin key, page count, receipts and
+// the record line the scan read). The record line is split into a DocumentRecord only when the
+// document is built: a job's waiting documents keep one text each.
+using WaitingDocument = records::WaitingDocument;
 // The PDF name and the CLSID follow from the metadata file name.
 WaitingDocument waitingDocument(std::string metaName, std::string basinKey, int pages);
 

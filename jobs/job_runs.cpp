@@ -35,7 +35,7 @@ JobRuns::JobRuns(shell::Services& services, shell::Settings& settings,
 
 bool JobRuns::giornoDiINVIO() const {
     return jobs::giornoDiINVIO(settings_.orari.dayToSEND, svc_.clock().today().weekdayFromMonday(),
-                               svc_.window().lvwFILE.count(), settings_.orari.busteMIN);
+                               svc_.waiting().size(), settings_.orari.busteMIN);
 }
 
 void JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list, size_t documents) {
@@ -85,18 +85,20 @@ void JobRuns::jobMakeALL(bool ask) {
     intake_.leggiNEWMAIL();
     svc_.logWRITE("    updateLIST", ": ", kStartStars);
     catalogue_.updateLIST();
-    svc_.logWRITE("    lvwFILE", ": ", "Count [" + std::to_string(w.lvwFILE.count()) + "]");
+    const shell::WaitingStore& store = svc_.waiting();
+    svc_.logWRITE("    lvwFILE", ": ", "Count [" + std::to_string(store.size()) + "]");
 
     // The jobs in their order.
     for (const JobRun& run : jobRuns()) {
         platform::ListTable* list = w.find(run.list);
-        if (!list || list->empty())
+        const shell::DocumentList* listed = list ? store.find(list->name()) : nullptr;
+        if (!listed || listed->entries.empty())
             continue;
-        const size_t n = list->count();
+        const size_t n = listed->entries.size();
         svc_.logWRITE("    extractCSV", std::string(": ") + run.logStart + " ", kStartStars);
         win_.lblTMON = runPanelText(run, n);
         d.setStatusText(10, vb::Format(static_cast<int64_t>(n), "#,##0") + "/" +
-                                vb::Format(static_cast<int64_t>(w.lvwFILE.count()), "#,##0"));
+                                vb::Format(static_cast<int64_t>(store.size()), "#,##0"));
         win_.changed();
         prepareLabels(run, *list, n);
         const StepResult built = build(run, n, run.root);
@@ -141,8 +143,10 @@ void JobRuns::cmdEXP_MouseDown() {
     std::string result;
     const int job = static_cast<int>(vb::Val(win_.cmdEXPTag));
     if (const std::optional<JobRun> run = manualRun(job)) {
-        if (platform::ListTable* list = w.find(run->list); list && !list->empty()) {
-            const size_t n = list->count();
+        platform::ListTable* list = w.find(run->list);
+        const shell::DocumentList* listed = list ? svc_.waiting().find(list->name()) : nullptr;
+        if (listed && !listed->entries.empty()) {
+            const size_t n = listed->entries.size();
             prepareLabels(*run, *list, n);
             const StepResult built = build(*run, n, run->root);
             result = jobResultText(built);

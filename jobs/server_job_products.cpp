@@ -129,8 +129,8 @@ void ServerJobProducts::etichettaINIZIALIZZA(platform::ListTable& list, const st
     // The job's customer and approval texts the labels answer are those the builder takes from
     // the job's list itself.
     platform::WindowState& w = server_.services().window();
-    print::etichettaINIZIALIZZA(
-        {list, code, labels_, w.lvwDA8, w.lvwDA9, firm, account, server_.settings().print});
+    print::etichettaINIZIALIZZA({list, server_.services().waiting(), code, labels_, w.lvwDA8,
+                                 w.lvwDA9, firm, account, server_.settings().print});
     print::showRows(w.lvwDATA, labels_);
 }
 

@@ -84,14 +84,6 @@ void ListTable::clear() {
     resetAll();
 }
 
-std::deque<ListRow> ListTable::takeRows() {
-    std::deque<ListRow> rows;
-    rows.swap(rows_);
-    selected_.reset();
-    resetAll();
-    return rows;
-}
-
 void ListTable::changed(size_t row) {
     if (observer_)
         observer_->rowChanged(row);
@@ -189,7 +181,7 @@ void ListTable::clearColumns() {
     resetAll();
 }
 
-void ListTable::sort(size_t column, SortOrder order) {
+std::vector<size_t> ListTable::sort(size_t column, SortOrder order) {
     sortKey_ = column;
     sortOrder_ = order;
     std::vector<size_t> idx(rows_.size());
@@ -221,6 +213,7 @@ void ListTable::sort(size_t column, SortOrder order) {
     }
     selected_ = newSelected;
     resetAll();
+    return idx;
 }
 
 void ListTable::setTag(std::string tag) { tag_ = std::move(tag); }

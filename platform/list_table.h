@@ -84,8 +84,6 @@ public:
     size_t insert(size_t index, ListRow row);
     void remove(size_t index);
     void clear(); // every row; columns and the list's own properties stay
-    // Clears the list as clear() does and hands its rows over.
-    std::deque<ListRow> takeRows();
 
     void setCell(size_t row, size_t column, std::string text);
     void setKey(size_t row, std::string key);
@@ -115,7 +113,8 @@ public:
     // --- sorting ---
     // Sorts on the texts of one column with the text order of the VB runtime's text comparisons
     // (letter case ignored, accented letters beside their base); equal rows keep their order.
-    void sort(size_t column, SortOrder order = SortOrder::Ascending);
+    // Answers the order given: row k is the one that stood at place answer[k].
+    std::vector<size_t> sort(size_t column, SortOrder order = SortOrder::Ascending);
     // A list box's Sorted property: added rows go to their place in text order.
     void setSortedInsert(bool on) { sortedInsert_ = on; }
     // The list view's sort settings as last used (a header click flips the order).

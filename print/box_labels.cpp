@@ -7,7 +7,9 @@
 #include "shell/main_window_state.h"
 #include "shell/progress_bar.h"
 #include "shell/services.h"
+#include "shell/waiting_store.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -18,8 +20,9 @@ namespace {
 constexpr int kLimits[8] = {0, 20, 50, 100, 250, 350, 1000, 2000};
 constexpr size_t kColumns = 51; // of the working tables
 
-// Columns of the document row.
-constexpr size_t kProduct = 4, kTracking = 7, kArea = 8, kCap = 9, kPages = 11;
+// Columns of the document row (the working tables').
+constexpr size_t kTracking = shell::docrow::kTrack, kArea = shell::docrow::kCapBac,
+                 kCap = shell::docrow::kCap;
 
 const char* const kZones[3] = {"AM", "CP", "EU"};
 
@@ -31,12 +34,10 @@ int zoneIndex(const std::string& area) {
     return -1;
 }
 
-int rowPages(const platform::ListRow& row) {
-    return static_cast<int>(vb::Val(vb::Right(row.cell(kPages), 4)));
-}
-
-bool takesPart(const platform::ListRow& row) {
-    return zoneIndex(row.cell(kArea)) >= 0 || row.cell(kProduct) == "PS";
+// A document counts in its zone (the first two characters of its list's key); a PS document
+// counts without one.
+bool takesPart(const shell::WaitingDocument& d, const shell::ListedDocument& e) {
+    return zoneIndex(e.key) >= 0 || d.tariff == "PS";
 }
 
 std::string trackingText(const std::string& code) {
@@ -49,15 +50,24 @@ struct Range {
     std::string first = "###########-#", last = "###########-#";
 };
 
-Range rangeOf(platform::ListTable& t) {
+// The range of the documents of a working table, which is left sorted by tracking code as the
+// window shows it.
+Range rangeOf(platform::ListTable& t, std::vector<const shell::WaitingDocument*> docs) {
     Range r;
-    if (t.empty())
+    if (docs.empty())
         return r;
+    const auto by = [](const std::string shell::WaitingDocument::*field) {
+        return [field](const shell::WaitingDocument* a, const shell::WaitingDocument* b) {
+            return vb::compareText(a->*field, b->*field) < 0;
+        };
+    };
+    std::stable_sort(docs.begin(), docs.end(), by(&shell::WaitingDocument::cap));
+    r.caps = "da CAP " + docs.front()->cap + "§a CAP " + docs.back()->cap;
+    std::stable_sort(docs.begin(), docs.end(), by(&shell::WaitingDocument::trackCode));
+    r.first = trackingText(docs.front()->trackCode);
+    r.last = trackingText(docs.back()->trackCode);
     t.sort(kCap);
-    r.caps = "da CAP " + t.cell(0, kCap) + "§a CAP " + t.cell(t.count() - 1, kCap);
     t.sort(kTracking);
-    r.first = trackingText(t.cell(0, kTracking));
-    r.last = trackingText(t.cell(t.count() - 1, kTracking));
     return r;
 }
 
@@ -169,33 +179,39 @@ LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a) {
     shell::MainWindowState::initLVWDATA(a.da9);
 
     // First pass: the split at 20 g, in the list's own order.
-    for (const platform::ListRow& row : list.rows()) {
-        if (!takesPart(row))
+    shell::DocumentList& listed = a.store.list(list.name());
+    std::vector<const shell::WaitingDocument*> upTo20, over20;
+    for (const shell::ListedDocument& e : listed.entries) {
+        const shell::WaitingDocument& d = a.store.document(e);
+        if (!takesPart(d, e))
             continue;
         platform::ListRow copy;
-        copy.cells = row.cells;
+        copy.cells = shell::documentRow(d, e, listed.columns).cells;
         copy.cells.resize(std::max(copy.cells.size(), kColumns));
-        (pieceWeight(rowPages(row)) <= kLimits[1] ? a.da8 : a.da9).add(std::move(copy));
+        const bool isLight = pieceWeight(d.pages) <= kLimits[1];
+        (isLight ? a.da8 : a.da9).add(std::move(copy));
+        (isLight ? upTo20 : over20).push_back(&d);
     }
 
     // Second pass over the list in area order: the counts. A piece over 2000 g counts nowhere.
-    list.sort(kArea);
+    shell::sortList(a.store, list, kArea);
     Counts c;
-    for (const platform::ListRow& row : list.rows()) {
-        if (!takesPart(row))
+    for (const shell::ListedDocument& e : listed.entries) {
+        const shell::WaitingDocument& d = a.store.document(e);
+        if (!takesPart(d, e))
             continue;
-        const int b = weightBracket(pieceWeight(rowPages(row)));
+        const int b = weightBracket(pieceWeight(d.pages));
         if (b == 0)
             continue;
-        if (const int z = zoneIndex(row.cell(kArea)); z >= 0)
+        if (const int z = zoneIndex(e.key); z >= 0)
             ++c.zone[b][z];
         ++c.total[b];
     }
 
-    const std::string number = vb::Format(list.count() + 1, "00");
-    a.labels.rows.push_back(summaryRow(number, product, c, 1, 2, rangeOf(a.da8)));
+    const std::string number = vb::Format(listed.entries.size() + 1, "00");
+    a.labels.rows.push_back(summaryRow(number, product, c, 1, 2, rangeOf(a.da8, upTo20)));
     if (!a.da9.empty()) {
-        const Range range = rangeOf(a.da9);
+        const Range range = rangeOf(a.da9, std::move(over20));
         int heavy = 0;
         for (int b = 3; b <= 7; ++b)
             heavy += c.total[b];

@@ -19,6 +19,7 @@
 namespace vorn::shell {
 class Services;
 class ProgressBar;
+class WaitingStore;
 } // namespace vorn::shell
 
 namespace vorn::print {
@@ -41,8 +42,9 @@ LabelProduct labelProduct(const std::string& productCode, const std::string& cus
                           const std::string& partnerSAP, const shell::PrintSettings& settings);
 
 struct LabelTableArgs {
-    platform::ListTable& list; // the job's document list (sorted by "CAP|BAC" afterwards)
-    std::string productCode{}; // selects the label values; "NO" only clears the rows
+    platform::ListTable& list;  // the job's document list (sorted by "CAP|BAC" afterwards)
+    shell::WaitingStore& store; // the waiting documents the list shows
+    std::string productCode{};  // selects the label values; "NO" only clears the rows
     // The labels made: their rows replaced, their texts the list's tag and tool tip (but for
     // "NO", which keeps the texts).
     BoxLabels& labels;

@@ -219,8 +219,10 @@ void MainWindowState::listeAUTOSIZE() {
 }
 
 void MainWindowState::initLVWCLEAR() {
-    for (platform::ListTable* t : svc_.window().jobLists())
+    for (platform::ListTable* t : svc_.window().jobLists()) {
         t->clear();
+        svc_.waiting().list(t->name()).entries.clear();
+    }
 }
 
 void MainWindowState::initLVWDATA(platform::ListTable& list) {
@@ -278,8 +280,10 @@ bool MainWindowState::needToUPDATE(const std::string& folder) {
     w.lisPDF.clear();
     w.lis2ADD.clear();
     w.lis2DEL.clear();
-    for (const platform::ListRow& r : w.lvwFILE.rows())
-        w.lisJOB.add(r.cell(1));
+    const WaitingStore& store = svc_.waiting();
+    if (const DocumentList* listed = store.find(w.lvwFILE.name()))
+        for (const ListedDocument& e : listed->entries)
+            w.lisJOB.add(store.document(e).metaName);
     std::string base = folder;
     if (!base.empty() && !platform::isSeparator(base.back()))
         base += "\\";
@@ -334,7 +338,7 @@ bool MainWindowState::columnClick(platform::ListTable& list, size_t column) {
     const platform::SortOrder order = list.sortOrder() == platform::SortOrder::Ascending
                                           ? platform::SortOrder::Descending
                                           : platform::SortOrder::Ascending;
-    list.sort(key, order);
+    sortList(svc_.waiting(), list, key, order);
     return true;
 }
 

@@ -3,7 +3,8 @@
 //   - the program folder peRC (a path text ending in a separator) and tempPERC;
 //   - the clock, the dialogs (Qt or scripted), the path layer with its drive and share
 //     tables, the file layer and the process runner (the platform stand-ins);
-//   - the window state with the hidden tables by their names (lvwFILE, lvwINFO, no_lstLOG ...);
+//   - the window state with the hidden tables by their names (lvwFILE, lvwINFO, no_lstLOG ...)
+//     and the store of waiting documents that the document tables show;
 //   - the shell's own services built on them: the daily log, INI access on fileINI, the file
 //     utilities, drives and processes; the calendar asks its clock for today.
 // Nothing in it is global, so a test builds a whole server in a temporary program folder with
@@ -25,6 +26,7 @@
 #include "shell/file_utils.h"
 #include "shell/ini.h"
 #include "shell/processes.h"
+#include "shell/waiting_store.h"
 
 #include <filesystem>
 #include <memory>
@@ -64,6 +66,9 @@ public:
     platform::FileLayer& files() { return *files_; }
     platform::ProcessRunner& processRunner() { return *runner_; }
     platform::WindowState& window() { return *window_; }
+    // The waiting documents the intake scan listed, and the lists the window shows of them.
+    WaitingStore& waiting() { return waiting_; }
+    const WaitingStore& waiting() const { return waiting_; }
     DailyLog& log() { return *log_; }
     Ini& ini() { return *ini_; }
     FileUtils& fileUtils() { return *fileUtils_; }
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<platform::FileLayer> files_;
     std::unique_ptr<platform::ProcessRunner> runner_;
     std::unique_ptr<platform::WindowState> window_;
+    WaitingStore waiting_;
     std::unique_ptr<DailyLog> log_;
     std::unique_ptr<Ini> ini_;
     std::unique_ptr<FileUtils> fileUtils_;

@@ -19,10 +19,11 @@ struct WaitingDocument {
     const char* client; // the "_CC_" of the file name; record field 15 is client + "01"
     int pages;
     int colour, duplex, cover;
-    const char* name;    // record field 5
-    const char* careOf;  // record field 6
-    const char* street;  // record field 7
-    const char* street2; // record field 8
+    const char* name;          // record field 5
+    const char* careOf;        // record field 6
+    const char* street;        // record field 7
+    const char* street2;       // record field 8
+    const char* tail = "_doc"; // the file name after "_CC"
 
     std::string clsid() const {
         char b[16];
@@ -34,9 +35,7 @@ struct WaitingDocument {
         std::snprintf(b, sizeof b, "6123456789%02d", n);
         return b;
     }
-    std::string stem() const {
-        return clsid() + "_20251216070000_" + tariff + "_" + client + "_doc";
-    }
+    std::string stem() const { return clsid() + "_20251216070000_" + tariff + "_" + client + tail; }
     std::string metadata() const {
         const std::vector<std::string> r = {"15/12/2025",
                                             "",

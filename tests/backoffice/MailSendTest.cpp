@@ -1,6 +1,7 @@
 #include "backoffice/mail_send.h"
 #include "platform/net/mail_sink.h"
 #include "support/daily_log.h"
+#include "support/listed_documents.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,9 @@ struct Rig : MailHost {
         return MailNotifier(*services, settings, *this, plainLogin, brand);
     }
     void wait(const std::string& metadataFile) {
-        services->window().lvwFILE.add(std::vector<std::string>{"0001", metadataFile});
+        vorn::records::WaitingDocument d;
+        d.metaName = metadataFile;
+        vorn::test::listDocument(*services, std::move(d));
     }
     std::vector<std::string> logLines() const {
         return vorn::test::logRows(services->window().no_lstLOG);

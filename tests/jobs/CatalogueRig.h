@@ -1,5 +1,5 @@
 // A main window's state on a scratch program folder with the job catalogue over it, and
-// waiting documents written into lvwFILE as the intake scan lists them.
+// waiting documents put into the store and lvwFILE as the intake scan lists them.
 #pragma once
 
 #include "jobs/catalogue.h"
@@ -8,6 +8,7 @@
 #include "shell/server_operations.h"
 #include "shell/shell_fixture.h"
 #include "support/daily_log.h"
+#include "support/listed_documents.h"
 
 #include <memory>
 #include <string>
@@ -46,22 +47,23 @@ public:
                             const std::string& capBac = "EU|0164", int pages = 3) {
         const int n = static_cast<int>(lvwFILE().count()) + 1;
         const std::string id = clsid(n);
-        platform::ListRow r;
-        r.cells = {vb::Format(static_cast<int64_t>(n), "0000"),
-                   metaName(n, tariff, client),
-                   std::to_string(pages),
-                   "16-12-2025 07:00:00",
-                   tariff,
-                   client,
-                   id,
-                   "98765432109" + std::to_string(n % 10),
-                   capBac,
-                   "20121",
-                   "20251216070000",
-                   capBac + "|" + vb::Format(static_cast<int64_t>(pages), "000")};
-        r.tag = "record of " + id + ";;";
-        r.toolTip = std::to_string(n - 1);
-        lvwFILE().add(std::move(r));
+        records::WaitingDocument d;
+        d.metaName = metaName(n, tariff, client);
+        d.pdfName = d.metaName.substr(0, d.metaName.size() - 3) + "pdf";
+        d.clsid = id;
+        d.tariff = tariff;
+        d.client = client;
+        d.pages = pages;
+        d.fileTime = "16-12-2025 07:00:00";
+        d.dateKey = "20251216070000";
+        d.recordClsid = id;
+        d.trackCode = "98765432109" + std::to_string(n % 10);
+        d.cap = "20121";
+        d.basinKey = capBac;
+        d.pageKey = capBac + "|" + vb::Format(static_cast<int64_t>(pages), "000");
+        d.place = static_cast<size_t>(n - 1);
+        d.recordLine = "record of " + id;
+        listDocument(svc(), std::move(d));
         return id;
     }
 

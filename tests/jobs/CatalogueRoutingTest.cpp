@@ -271,11 +271,10 @@ TEST(CatalogueRouting, CountTextRules) {
     rig.addDocument("PT", "F|"); // the client is looked for inside the set's text
     rig.addDocument("PT", "QE");
     rig.addDocument("RS", "NA");
-    EXPECT_EQ(totaliCALCOLA(rig.lvwFILE(), "NF|NA|HX|OP|OO", "PT"), "15    ");
-    EXPECT_EQ(totaliCALCOLA(rig.lvwFILE(), "QE|QC|QS", "PT"), "2     ");
-    EXPECT_EQ(totaliCALCOLA(rig.lvwFILE(), "KE|KL", "KA"), "      ");
-    platform::ListTable empty;
-    EXPECT_EQ(totaliCALCOLA(empty, "KE|KL", "KA"), "      ");
+    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "NF|NA|HX|OP|OO", "PT"), "15    ");
+    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "QE|QC|QS", "PT"), "2     ");
+    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "KE|KL", "KA"), "      ");
+    EXPECT_EQ(totaliCALCOLA({}, "KE|KL", "KA"), "      ");
 }
 
 TEST(CatalogueRouting, KezoCaptionFollowsTheHundredDocumentRule) {

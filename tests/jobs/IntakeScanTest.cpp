@@ -111,6 +111,17 @@ protected:
                 return &r;
         return nullptr;
     }
+    // The waiting document NAME.txt in the store ("" as record when it is not there).
+    records::WaitingDocument* stored(const std::string& name) {
+        for (size_t i = 0; i < rig.svc().waiting().size(); ++i)
+            if (rig.svc().waiting().document(i).metaName == name + ".txt")
+                return &rig.svc().waiting().document(i);
+        return nullptr;
+    }
+    std::string record(const std::string& name) {
+        const records::WaitingDocument* d = stored(name);
+        return d ? d->recordLine : std::string();
+    }
 };
 
 TEST_F(IntakeScan, PairsOfSeveralProductsGetTheirReceiptsAndExtendedMetadata) {
@@ -166,7 +177,7 @@ TEST_F(IntakeScan, PairsOfSeveralProductsGetTheirReceiptsAndExtendedMetadata) {
         EXPECT_EQ(r->cell(8), "EU|0164");
         EXPECT_EQ(r->cell(9), "3712" + std::to_string(d.n));
         EXPECT_EQ(r->cell(11), "64|" + vb::Format(d.n % 3 + 1, "0000"));
-        EXPECT_EQ(r->tag, IntakeRig::join(records[d.n]) + ";;");
+        EXPECT_EQ(record(nm), IntakeRig::join(records[d.n]));
         EXPECT_EQ(r->toolTip, std::to_string(d.n - 1));
         // Column 3 is the time of the rewritten metadata file, column 10 its sort key.
         const auto t = rig.svc().files().modified(std::string(IntakeRig::kPathFTP) + nm + ".txt");
@@ -220,10 +231,10 @@ TEST_F(IntakeScan, LongerRecordsAreCutTo28FieldsBeforeTheExtension) {
               IntakeRig::names(20) + ";;;;;;;;;vorn_CLSID;vorn_TRACKCODE\r\n" +
                   IntakeRig::join(IntakeRig::fields(28)) + ";" + clsid(2) +
                   ";dopo la postalizzazione\r\n\r\n\r\n\r\n\r\n\r\n");
-    // The row keeps the record as read; fields 28 and 29 are the take-over's.
+    // The store keeps the record as read; fields 28 and 29 are the take-over's.
     const platform::ListRow* r = row(nm);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->tag, IntakeRig::join(IntakeRig::fields(31)) + ";;");
+    EXPECT_EQ(record(nm), IntakeRig::join(IntakeRig::fields(31)));
     EXPECT_EQ(r->cell(6), clsid(1));
     EXPECT_EQ(r->cell(7), "987654321091");
 }
@@ -245,6 +256,7 @@ TEST_F(IntakeScan, ARescanChangesNothingOnDiskAndListsTheSameRows) {
                                       platform::DateTime::ymd(2025, 3, 15, 8, 30, 0));
     rig.intake->leggiFILES_LOC();
     const auto rows = rig.lvwFILE().rows();
+    const std::vector<records::WaitingDocument> listed = rig.svc().waiting().documents();
     const auto before = IntakeRig::snapshot(rig.fx.dir.path());
     const size_t smartCalls = rig.smart.calls.size();
 
@@ -264,7 +276,7 @@ TEST_F(IntakeScan, ARescanChangesNothingOnDiskAndListsTheSameRows) {
     ASSERT_EQ(rig.lvwFILE().count(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rig.lvwFILE().row(i).cells, rows[i].cells);
-        EXPECT_EQ(rig.lvwFILE().row(i).tag, rows[i].tag);
+        EXPECT_EQ(rig.svc().waiting().document(i).recordLine, listed[i].recordLine);
     }
     EXPECT_EQ(rig.lvwFILE().row(0).cell(3), "15-03-2025 08:30:00");
     EXPECT_EQ(rig.lvwFILE().row(0).cell(10), "20250315083000");
@@ -287,12 +299,13 @@ TEST_F(IntakeScan, ARescanReadsAFileAgainExactlyWhenItChanged) {
     ASSERT_NE(row(doc), nullptr);
     EXPECT_EQ(row(doc)->cell(9), "47900");
     EXPECT_EQ(row(doc)->cell(2), "5");
-    EXPECT_NE(row(doc)->tag.find(";47900;"), std::string::npos);
+    EXPECT_NE(record(doc).find(";47900;"), std::string::npos);
 }
 
-// A listed document's record lives in its row and comes back to the scan's memory at the
+// A listed document's record lives in the store and comes back to the scan's memory at the
 // next scan: a file rewritten with the same size and time is still shown as first read. A
-// record that does not come back (the list cleared, a row's tag changed) is read from its file.
+// record that does not come back (the store emptied, a stored record changed) is read from its
+// file.
 TEST_F(IntakeScan, TheRowsHandTheirRecordsBackAndALostRecordIsReadAgain) {
     const std::vector<std::string> names = listedMarketDocuments({"40100", "40200"});
     const std::string &one = names[0], &two = names[1];
@@ -302,31 +315,29 @@ TEST_F(IntakeScan, TheRowsHandTheirRecordsBackAndALostRecordIsReadAgain) {
     // Both files rewritten with another CAP of the same length, their times kept.
     rewriteWithTime(rig.intakeDir / (one + ".txt"), ";40100;", ";47100;", 0);
     rewriteWithTime(rig.intakeDir / (two + ".txt"), ";40200;", ";47200;", 0);
-    const std::string tagOne = row(one)->tag, tagTwo = row(two)->tag;
+    const std::string tagOne = record(one), tagTwo = record(two);
     for (int scan = 0; scan < 2; ++scan) {
         rig.intake->leggiNEWMAIL();
         ASSERT_NE(row(one), nullptr);
         EXPECT_EQ(row(one)->cell(9), "40100");
-        EXPECT_EQ(row(one)->tag, tagOne);
-        EXPECT_EQ(row(two)->tag, tagTwo);
+        EXPECT_EQ(record(one), tagOne);
+        EXPECT_EQ(record(two), tagTwo);
     }
 
-    // A row whose tag another hand changed: that document's file is read again, the other's
+    // A stored record another hand changed: that document's file is read again, the other's
     // record still comes back.
-    platform::ListTable& list = rig.svc().window().lvwFILE;
-    for (size_t i = 0; i < list.count(); ++i)
-        if (list.row(i).cell(1) == one + ".txt")
-            list.setTag(i, "changed");
+    stored(one)->recordLine = "changed";
     rig.intake->leggiNEWMAIL();
     EXPECT_EQ(row(one)->cell(9), "47100");
-    EXPECT_NE(row(one)->tag.find(";47100;"), std::string::npos);
+    EXPECT_NE(record(one).find(";47100;"), std::string::npos);
     EXPECT_EQ(row(two)->cell(9), "40200");
 
-    // The list cleared: every record is read from its file.
-    list.clear();
+    // The store emptied: every record is read from its file.
+    rig.svc().waiting().takeDocuments();
+    rig.svc().window().lvwFILE.clear();
     rig.intake->leggiNEWMAIL();
     EXPECT_EQ(row(two)->cell(9), "47200");
-    EXPECT_NE(row(two)->tag.find(";47200;"), std::string::npos);
+    EXPECT_NE(record(two).find(";47200;"), std::string::npos);
     EXPECT_EQ(row(one)->cell(9), "47100");
 }
 

@@ -201,7 +201,7 @@ TEST(JobBuilder, SecondJobOfTheMinuteWaitsAndTheGeneralCsvGrows) {
               "dati esportati correttamente");
     const std::string first = rig.builder->summary().jobName;
     rig.addDocument(JobRig::Doc());
-    rig.lvwFILE().remove(0);
+    vorn::test::unlistDocument(rig.svc(), 0);
     rig.catalogue->updateLIST();
     ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
               "dati esportati correttamente");
@@ -310,7 +310,7 @@ TEST(JobBuilder, ADocumentTakenOverByTheScanIsBuiltFromTheRecordItsTakeOverWrote
     std::vector<std::string> asRead = JobRig::record(1, JobRig::Doc());
     asRead.resize(28);
     asRead.insert(asRead.end(), {"OLD28", "OLD29", "OLD30"});
-    rig.lvwFILE().setTag(0, vb::Join(asRead, ";") + ";;");
+    rig.svc().waiting().document(0).recordLine = vb::Join(asRead, ";");
     rig.catalogue->updateLIST();
     ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
               "dati esportati correttamente");

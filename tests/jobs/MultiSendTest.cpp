@@ -1,6 +1,7 @@
 #include "jobs/multisend.h"
 #include "platform/net/mail_sink.h"
 #include "support/daily_log.h"
+#include "support/listed_documents.h"
 
 #include <gtest/gtest.h>
 
@@ -364,8 +365,9 @@ TEST(MultiSendMail, AlertAndNotificationReportTheFoldersOnDisk) {
     rig.clock->advanceSeconds(300);
     rig.put(rig.folder("Norvesta") / "N3.txt", "n3");
     rig.put(rig.folder("Bavrelli") / "B2.txt", "b2");
-    rig.services->window().lvwFILE.add(std::vector<std::string>{
-        "0001", "0123456789ABCDEF0123456789ABCDEF0123_20250314090500_JK_JO_0001.txt"});
+    vorn::records::WaitingDocument waiting;
+    waiting.metaName = "0123456789ABCDEF0123456789ABCDEF0123_20250314090500_JK_JO_0001.txt";
+    vorn::test::listDocument(*rig.services, std::move(waiting));
     mails.mailSEND_2();
     auto all = vt::readMails(sink, tag);
     ASSERT_EQ(all.size(), 2u);

@@ -23,6 +23,7 @@
 #include "shell/server_operations.h"
 #include "shell/shell_fixture.h"
 #include "support/daily_log.h"
+#include "support/listed_documents.h"
 #include "support/null_shell_hosts.h"
 #include "tests/jobs/intake_fixture.h"
 
@@ -257,23 +258,24 @@ public:
         TestFolder::write(inIntake(meta), "names\r\n" + line2 + "\r\n\r\n\r\n\r\n\r\n\r\n");
         TestFolder::write(inIntake(clsid(n) + ".001"),
                           "16-12-2025 07:00:00\r\n" + r[29] + "\r\nPRESO IN CARICO\r\n");
-        platform::ListRow row;
-        row.cells = {vb::Format(static_cast<int64_t>(n), "0000"),
-                     meta,
-                     std::to_string(d.pages),
-                     "16-12-2025 07:00:00",
-                     d.tariff,
-                     d.client,
-                     clsid(n),
-                     r[29],
-                     d.capBac,
-                     "20121",
-                     "20251216070000",
-                     "64|0003"};
-        row.tag = line2 + ";;";
-        // The document's place in the scan, as the intake scan's rows carry it.
-        row.toolTip = std::to_string(n - 1);
-        lvwFILE().add(std::move(row));
+        records::WaitingDocument w;
+        w.metaName = meta;
+        w.pdfName = pdf;
+        w.clsid = clsid(n);
+        w.tariff = d.tariff;
+        w.client = d.client;
+        w.pages = d.pages;
+        w.fileTime = "16-12-2025 07:00:00";
+        w.dateKey = "20251216070000";
+        w.recordClsid = clsid(n);
+        w.trackCode = r[29];
+        w.cap = "20121";
+        w.basinKey = d.capBac;
+        w.pageKey = "64|0003";
+        // The document's place in the scan.
+        w.place = static_cast<size_t>(n - 1);
+        w.recordLine = line2;
+        listDocument(svc(), std::move(w));
         return meta;
     }
     std::string pdfOf(const std::string& meta) const {

@@ -34,22 +34,22 @@ TEST(BoxLabels, WeightsFollowTheFormulaWithTheHalfToTheEvenNeighbour) {
     EXPECT_EQ(bracketCaption(7), "> 1000 <= 2000g");
 }
 
-// A job list row: running number, file, pages, date, product, customer, CLSID, tracking code,
-// "CAP|BAC", CAP, date key, "PAG|PAG".
-std::vector<std::string> docRow(const std::string& product, const std::string& zone,
-                                const std::string& cap, const std::string& code, int pages) {
-    return {"",
-            "doc.txt",
-            std::to_string(pages),
-            "07-04-2025 09:00:00",
-            product,
-            "NA",
-            "CLSID",
-            code,
-            zone + "|0001",
-            cap,
-            "k",
-            "01|" + vb::Format(pages, "0000")};
+// A job list's document: file, pages, date, product, customer, CLSID, tracking code, CAP,
+// date key and "PAG|PAG"; its key in the list is its zone + "|0001".
+records::WaitingDocument document(const std::string& product, const std::string& cap,
+                                  const std::string& code, int pages) {
+    records::WaitingDocument d;
+    d.metaName = "doc.txt";
+    d.pages = pages;
+    d.fileTime = "07-04-2025 09:00:00";
+    d.tariff = product;
+    d.client = "NA";
+    d.recordClsid = "CLSID";
+    d.trackCode = code;
+    d.cap = cap;
+    d.dateKey = "k";
+    d.pageKey = "01|" + vb::Format(pages, "0000");
+    return d;
 }
 
 class LabelTable : public ::testing::Test {
@@ -62,10 +62,19 @@ protected:
 
     // The labels made, and shown in lvwDATA as the window shows them.
     LabelJobTexts run(const std::string& product, const std::string& sap = "") {
-        const LabelJobTexts job =
-            etichettaINIZIALIZZA({w.lvwRS, product, labels, w.lvwDA8, w.lvwDA9, "", sap, ps});
+        const LabelJobTexts job = etichettaINIZIALIZZA(
+            {w.lvwRS, fx.services->waiting(), product, labels, w.lvwDA8, w.lvwDA9, "", sap, ps});
         showRows(w.lvwDATA, labels);
         return job;
+    }
+    // A document into the store and into lvwRS, as the catalogue routes it.
+    void add(const std::string& product, const std::string& zone, const std::string& cap,
+             const std::string& code, int pages) {
+        shell::WaitingStore& store = fx.services->waiting();
+        const shell::ListedDocument e{store.add(document(product, cap, code, pages)), "",
+                                      zone + "|0001"};
+        w.lvwRS.add(shell::documentRow(store.document(e), e));
+        store.list(w.lvwRS.name()).entries.push_back(e);
     }
     const std::string& cell(size_t row, size_t col) { return w.lvwDATA.cell(row, col); }
     // The three zone counts of bracket k (1..7) in a summary row.
@@ -78,14 +87,14 @@ protected:
 TEST_F(LabelTable, SplitsAtTwentyGramsAndCountsPerBracketAndZone) {
     w.lvwRS.setTag("NORVESTA§ASSICURAZIONI");
     w.lvwRS.setToolTip("111111111§222222222");
-    w.lvwRS.add(docRow("RS", "CP", "37100", "123456789018", 6));   // 20 g: DA8, bracket 1
-    w.lvwRS.add(docRow("RS", "AM", "00100", "123456789027", 5));   // 22 g: DA9, bracket 2
-    w.lvwRS.add(docRow("RS", "EU", "20100", "123456789036", 18));  // 50 g: DA9, bracket 2
-    w.lvwRS.add(docRow("RS", "AM", "10100", "123456789045", 17));  // 52 g: bracket 3
-    w.lvwRS.add(docRow("RS", "AM", "90100", "123456789054", 1));   // 12 g: DA8, bracket 1
-    w.lvwRS.add(docRow("RS", "XX", "99999", "123456789063", 1));   // no zone: left out
-    w.lvwRS.add(docRow("PS", "XX", "55555", "123456789072", 2));   // PS, 10 g: DA8, no zone
-    w.lvwRS.add(docRow("RS", "CP", "30100", "123456789081", 998)); // 2500 g: DA9, nowhere
+    add("RS", "CP", "37100", "123456789018", 6);   // 20 g: DA8, bracket 1
+    add("RS", "AM", "00100", "123456789027", 5);   // 22 g: DA9, bracket 2
+    add("RS", "EU", "20100", "123456789036", 18);  // 50 g: DA9, bracket 2
+    add("RS", "AM", "10100", "123456789045", 17);  // 52 g: bracket 3
+    add("RS", "AM", "90100", "123456789054", 1);   // 12 g: DA8, bracket 1
+    add("RS", "XX", "99999", "123456789063", 1);   // no zone: left out
+    add("PS", "XX", "55555", "123456789072", 2);   // PS, 10 g: DA8, no zone
+    add("RS", "CP", "30100", "123456789081", 998); // 2500 g: DA9, nowhere
     ps.etiMKTmittSAP = "30012345";
 
     const LabelJobTexts job = run("RS");
@@ -134,8 +143,8 @@ TEST_F(LabelTable, SplitsAtTwentyGramsAndCountsPerBracketAndZone) {
 
 TEST_F(LabelTable, PiecesBetweenTwentyAndFiftyGramsGiveOneRowWithDefaultRanges) {
     w.lvwRS.setToolTip("123456789");
-    w.lvwRS.add(docRow("RS", "AM", "00100", "123456789018", 5));
-    w.lvwRS.add(docRow("RS", "CP", "00200", "123456789027", 998)); // over 2000 g: counted nowhere
+    add("RS", "AM", "00100", "123456789018", 5);
+    add("RS", "CP", "00200", "123456789027", 998); // over 2000 g: counted nowhere
     const LabelJobTexts job = run("RS");
     EXPECT_EQ(job.omo008, "123456789");
     EXPECT_EQ(job.omo009, "");
@@ -150,7 +159,7 @@ TEST_F(LabelTable, PiecesBetweenTwentyAndFiftyGramsGiveOneRowWithDefaultRanges) 
 }
 
 TEST_F(LabelTable, NoQualifyingRowGivesOneEmptyRowAndNoOnlyClears) {
-    w.lvwRS.add(docRow("RS", "ZZ", "00100", "123456789018", 5));
+    add("RS", "ZZ", "00100", "123456789018", 5);
     run("RS");
     ASSERT_EQ(w.lvwDATA.count(), 1u);
     EXPECT_EQ(cell(0, 34), "0");

@@ -157,12 +157,30 @@ TEST(MainWindow, ProgressLinesOnlyWhileThePanelIsVisible) {
 
 namespace {
 
-void fillIntake(platform::ListTable& t) {
+// Three waiting documents into the store, listed in `t` and shown by it.
+void fillIntake(shell::Services& svc, platform::ListTable& t) {
     t.setColumns({"#", "[FILE] file name", "fac", "file date", "tar", "cli", "id", "trk", "CAP|BAC",
                   "CAP", "DATA", "PAG|PAG"});
-    t.add({"1", "b.txt", "3", "07/04/2025", "PT", "NF", "", "", "", "", "20250407", "0003"});
-    t.add({"2", "a.txt", "12", "01/03/2025", "RS", "NF", "", "", "", "", "20250301", "0012"});
-    t.add({"3", "c.txt", "2", "15/12/2024", "AR", "NF", "", "", "", "", "20241215", "0002"});
+    struct Doc {
+        const char *number, *name;
+        int pages;
+        const char *date, *tariff, *dateKey, *pageKey;
+    };
+    for (const Doc& d : {Doc{"1", "b.txt", 3, "07/04/2025", "PT", "20250407", "0003"},
+                         Doc{"2", "a.txt", 12, "01/03/2025", "RS", "20250301", "0012"},
+                         Doc{"3", "c.txt", 2, "15/12/2024", "AR", "20241215", "0002"}}) {
+        records::WaitingDocument w;
+        w.metaName = d.name;
+        w.pages = d.pages;
+        w.fileTime = d.date;
+        w.tariff = d.tariff;
+        w.client = "NF";
+        w.dateKey = d.dateKey;
+        w.pageKey = d.pageKey;
+        const shell::ListedDocument e{svc.waiting().add(std::move(w)), d.number, ""};
+        t.add(shell::documentRow(svc.waiting().document(e), e));
+        svc.waiting().list(t.name()).entries.push_back(e);
+    }
 }
 
 std::vector<std::string> column(const platform::ListTable& t, size_t c) {
@@ -178,7 +196,7 @@ TEST(MainWindow, HeaderClickSortsAndFlipsTheOrder) {
     ServerFolder f;
     auto& w = f.srv().window();
     auto& t = f.svc().window().lvwFILE;
-    fillIntake(t);
+    fillIntake(f.svc(), t);
     // The file date sorts by its date key: descending first, then ascending.
     ASSERT_TRUE(w.columnClick(t, 3));
     EXPECT_EQ(column(t, 10), (std::vector<std::string>{"20250407", "20250301", "20241215"}));
@@ -189,7 +207,7 @@ TEST(MainWindow, HeaderClickSortsAndFlipsTheOrder) {
     EXPECT_EQ(column(t, 2), (std::vector<std::string>{"3", "2", "12"}));
     // Per-job lists other than PT, RS and AR do not sort.
     auto& jo = f.svc().window().lvwJO;
-    fillIntake(jo);
+    fillIntake(f.svc(), jo);
     EXPECT_FALSE(w.columnClick(jo, 3));
     EXPECT_EQ(column(jo, 1), (std::vector<std::string>{"b.txt", "a.txt", "c.txt"}));
     EXPECT_TRUE(w.columnClick(f.svc().window().lvwAR, 1));
@@ -200,7 +218,7 @@ TEST(MainWindow, ShiftClickOpensTheDocumentThatExists) {
     ASSERT_TRUE(f.start().running);
     auto& w = f.srv().window();
     auto& t = f.svc().window().lvwFILE;
-    fillIntake(t);
+    fillIntake(f.svc(), t);
     test::TestFolder::write(f.dir / "shares/intake/qmz_ftp/b.txt", "meta");
     const std::string pathFTP = f.srv().settings().general.pathFTP;
     // Right button with Shift and the PDF missing: only the selection.
@@ -302,7 +320,7 @@ TEST(MainWindow, NeedToUpdateComparesTheListWithTheFolder) {
     ServerFolder f;
     auto& w = f.srv().window();
     auto& t = f.svc().window().lvwFILE;
-    fillIntake(t); // b.txt, a.txt, c.txt
+    fillIntake(f.svc(), t); // b.txt, a.txt, c.txt
     const auto folder = f.dir / "cmp";
     for (const char* n : {"a.txt", "a.pdf", "b.txt", "b.pdf", "d.txt", "d.pdf", "e.txt"})
         test::TestFolder::write(folder / n, "");
