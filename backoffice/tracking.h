@@ -154,17 +154,19 @@ private:
     // The run's failed downloads.
     std::vector<TransferResult> run(const char* runTag, std::initializer_list<Step> steps,
                                     bool menuRun);
-    void loadParsed(const std::string& file, bool rm);
     // A receipt's code to look up in the parsed file ("" skips the receipt), from the receipt's
     // file name and the intake path of its CLSID without extension.
     using ReceiptCode =
         std::function<std::string(const std::string& name, const std::string& base)>;
-    using ReceiptMatch = std::function<void(const std::string& clsid, const std::string& base,
-                                            const std::string& code, const platform::ListRow& row)>;
-    // Both matchings: the parsed file (RM or PT) into lvwTRK, then every "*.001" receipt of
-    // the intake folder whose code has a row there handed to `onMatch` with that row.
-    void matchReceipts(const std::string& parsedName, bool rm, const ReceiptCode& codeOf,
-                       const ReceiptMatch& onMatch);
+    template <class Outcome>
+    using OutcomeMatch = std::function<void(const std::string& clsid, const std::string& base,
+                                            const Outcome& outcome)>;
+    // Both matchings: the outcomes of the parsed file (RM or PT), shown in lvwTRK, then every
+    // "*.001" receipt of the intake folder whose code has an outcome there handed to `onMatch`
+    // with the first outcome of that code.
+    template <class Outcome>
+    void matchReceipts(const std::string& parsedName, const ReceiptCode& codeOf,
+                       const OutcomeMatch<Outcome>& onMatch);
     void panel9(const std::string& text);
     // A name of the tracking folders or a receipt that is planted (a link, a FIFO, ...) or cannot
     // be read or written: one daily-log line per name and reason in the server's life.

@@ -4,6 +4,7 @@
 
 #include "platform/vb_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -58,6 +59,28 @@ std::string parsePTLine(const std::string& line) {
         return "";
     const std::string detail = f[7] == "NOTFOUND" ? "" : f[7];
     return f[2] + ";" + f[4] + ";" + f[5] + ";" + f[6] + ";" + detail;
+}
+
+namespace {
+
+std::vector<std::string> parsedFields(const std::string& parsedLine, size_t count) {
+    std::vector<std::string> f = vb::Split(parsedLine, ";");
+    f.resize(std::max(f.size(), count));
+    return f;
+}
+
+} // namespace
+
+RegisteredOutcome registeredOutcome(const std::string& parsedLine) {
+    const std::vector<std::string> f = parsedFields(parsedLine, 4);
+    return {vb::Left(f[0], 1), vb::Right(f[0], 12), f[1], f[2], f[3]};
+}
+
+TimedOutcome timedOutcome(const std::string& parsedLine) {
+    const std::vector<std::string> f = parsedFields(parsedLine, 5);
+    const std::string& d = f[1];
+    return {f[0], vb::Mid(d, 1, 2) + "-" + vb::Mid(d, 3, 2) + "-" + vb::Mid(d, 5, 4), f[2], f[3],
+            f[4]};
 }
 
 } // namespace vorn::backoffice

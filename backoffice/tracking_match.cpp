@@ -9,20 +9,44 @@
 #include "records/text_lines.h"
 
 #include <cctype>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vorn::backoffice {
 
 namespace {
 
-// The first row of the outcome list for each key (the text of one column): the same row a
-// search from the top finds, without walking the list for every receipt.
-std::unordered_map<std::string, const platform::ListRow*> firstRows(const platform::ListTable& list,
-                                                                    size_t column) {
-    std::unordered_map<std::string, const platform::ListRow*> first;
-    first.reserve(list.count());
-    for (const platform::ListRow& r : list.rows())
-        first.emplace(r.cell(column), &r);
+// The outcomes of a parsed file, one per line that is not empty.
+template <class Outcome>
+std::vector<Outcome> parsedOutcomes(const std::vector<std::string>& lines) {
+    std::vector<Outcome> out;
+    for (const std::string& line : lines) {
+        if (line.empty())
+            continue;
+        if constexpr (std::is_same_v<Outcome, RegisteredOutcome>)
+            out.push_back(registeredOutcome(line));
+        else
+            out.push_back(timedOutcome(line));
+    }
+    return out;
+}
+
+// lvwTRK's columns of an outcome.
+std::vector<std::string> trkCells(const RegisteredOutcome& o) {
+    return {o.kind, o.code, o.date, o.status, o.cause};
+}
+std::vector<std::string> trkCells(const TimedOutcome& o) {
+    return {o.code, o.date, o.statusCode, o.description, o.detail};
+}
+
+// The first outcome of each code: the same one a search from the top finds, without walking the
+// list for every receipt.
+template <class Outcome>
+std::unordered_map<std::string, const Outcome*> firstOutcomes(const std::vector<Outcome>& list) {
+    std::unordered_map<std::string, const Outcome*> first;
+    first.reserve(list.size());
+    for (const Outcome& o : list)
+        first.emplace(o.code, &o);
     return first;
 }
 
@@ -64,26 +88,9 @@ bool isClsid(const std::string& text) {
     return true;
 }
 
-void Tracking::loadParsed(const std::string& file, bool rm) {
-    platform::ListTable& trk = svc_.window().lvwTRK;
-    trk.clear();
-    for (const std::string& line : lines(file, 0)) {
-        if (line.empty())
-            continue;
-        std::vector<std::string> f = vb::Split(line, ";");
-        f.resize(std::max<size_t>(f.size(), rm ? 4 : 5));
-        if (rm) {
-            trk.add({vb::Left(f[0], 1), vb::Right(f[0], 12), f[1], f[2], f[3]});
-        } else {
-            const std::string& d = f[1];
-            trk.add({f[0], vb::Mid(d, 1, 2) + "-" + vb::Mid(d, 3, 2) + "-" + vb::Mid(d, 5, 4), f[2],
-                     f[3], f[4]});
-        }
-    }
-}
-
-void Tracking::matchReceipts(const std::string& parsedName, bool rm, const ReceiptCode& codeOf,
-                             const ReceiptMatch& onMatch) {
+template <class Outcome>
+void Tracking::matchReceipts(const std::string& parsedName, const ReceiptCode& codeOf,
+                             const OutcomeMatch<Outcome>& onMatch) {
     platform::FileLayer& files = svc_.files();
     const std::string parsed = config_.pathTRACKING + parsedName;
     if (!files.isFolder(config_.pathTRACKING) || files.size(parsed).value_or(0) == 0)
@@ -92,8 +99,12 @@ void Tracking::matchReceipts(const std::string& parsedName, bool rm, const Recei
     platform::BusyCursor busy(ui);
     const std::vector<platform::FileInfo> receipts =
         files.list(config_.pathFTP, std::string("*") + records::kTakenOverEnding);
-    loadParsed(parsed, rm);
-    const auto rows = firstRows(svc_.window().lvwTRK, rm ? 1 : 0);
+    const std::vector<Outcome> outcomes = parsedOutcomes<Outcome>(lines(parsed, 0));
+    platform::ListTable& trk = svc_.window().lvwTRK;
+    trk.clear();
+    for (const Outcome& o : outcomes)
+        trk.add(trkCells(o));
+    const auto first = firstOutcomes(outcomes);
     const int n = static_cast<int>(receipts.size());
     host_.progress(0, n, 0);
     for (int i = 0; i < n; ++i) {
@@ -105,50 +116,46 @@ void Tracking::matchReceipts(const std::string& parsedName, bool rm, const Recei
         const std::string code = codeOf(name, base);
         if (code.empty())
             continue;
-        const auto found = rows.find(code);
-        if (found != rows.end())
-            onMatch(clsid, base, code, *found->second);
+        const auto found = first.find(code);
+        if (found != first.end())
+            onMatch(clsid, base, *found->second);
     }
 }
 
 void Tracking::trkVerRACCMARKET() {
     platform::FileLayer& files = svc_.files();
-    matchReceipts(
-        kParsedRM, true,
+    matchReceipts<RegisteredOutcome>(
+        kParsedRM,
         [&](const std::string& name, const std::string&) {
             std::string code = receiptLines(config_.pathFTP + name).line(1);
             return code.size() == 12 ? code : std::string();
         },
-        [&](const std::string& clsid, const std::string& base, const std::string& code,
-            const platform::ListRow& row) {
+        [&](const std::string& clsid, const std::string& base, const RegisteredOutcome& o) {
             if (!files.isFile(base + records::kPostedEnding))
-                receipt(base + records::kPostedEnding, records::Receipt::postedNotPresent(code));
-            const std::string& date = row.cell(2);
+                receipt(base + records::kPostedEnding, records::Receipt::postedNotPresent(o.code));
             receipt(base + records::kOutcomeEnding,
-                    records::Receipt::outcomeRegistered(date, row.cell(3), row.cell(4)));
-            db_.dbTrackUPDATE(clsid,
-                              date.size() == 8 ? records::Receipt::registeredDate(date) : date,
-                              row.cell(3), row.cell(4));
+                    records::Receipt::outcomeRegistered(o.date, o.status, o.cause));
+            db_.dbTrackUPDATE(
+                clsid, o.date.size() == 8 ? records::Receipt::registeredDate(o.date) : o.date,
+                o.status, o.cause);
         });
 }
 
 void Tracking::trkVerPOSTATIME() {
     platform::FileLayer& files = svc_.files();
-    matchReceipts(
-        kParsedPT, false,
+    matchReceipts<TimedOutcome>(
+        kParsedPT,
         [&](const std::string&, const std::string& base) {
             if (!files.isFile(base + records::kPostedEnding))
                 return std::string();
             std::string code = receiptLines(base + records::kPostedEnding).line(1);
             return code.size() == 72 ? code : std::string();
         },
-        [&](const std::string& clsid, const std::string& base, const std::string&,
-            const platform::ListRow& row) {
-            receipt(
-                base + records::kOutcomeEnding,
-                records::Receipt::outcomeTimed(row.cell(1), row.cell(2), row.cell(3), row.cell(4)));
-            db_.dbTrackUPDATE(clsid, row.cell(1),
-                              records::Receipt::timedStatus(row.cell(2), row.cell(3)), row.cell(4));
+        [&](const std::string& clsid, const std::string& base, const TimedOutcome& o) {
+            receipt(base + records::kOutcomeEnding,
+                    records::Receipt::outcomeTimed(o.date, o.statusCode, o.description, o.detail));
+            db_.dbTrackUPDATE(clsid, o.date,
+                              records::Receipt::timedStatus(o.statusCode, o.description), o.detail);
         });
 }
 
