@@ -10,11 +10,6 @@ namespace vorn::backoffice {
 
 namespace {
 
-// The columns of a row of lvwBACINI after its key, in table order.
-constexpr const char* kColumns[] = {
-    "bacino", "centro_riferimento", "provincia", "sigla", "tariffa", "da_CAP",
-    "a_CAP",  "tariffa_EU",         "da_PROV",   "a_PROV"};
-
 // Rows of one basin follow the number of their first CAP when the column holds numbers
 // (INTEGER in the shipped schema), and texts compare without regard to letter case, as the
 // Access table this file replaces was sorted. The row number keeps equal rows in file order.
@@ -45,12 +40,11 @@ void BasinTable::baciniLEGGI(const shell::Settings& settings) {
 }
 
 void BasinTable::baciniLEGGI(const std::string& file) {
-    platform::ListTable& table = services_.window().lvwBACINI;
     platform::Dialogs& dialogs = services_.dialogs();
     platform::BusyCursor busy(dialogs);
-    table.clear();
-    rows_.clear();
+    std::vector<BasinRow> rows;
     if (!services_.files().isFile(file)) {
+        load(rows);
         dialogs.msgBox("Il file con i dati dei bacini non esiste!", platform::Buttons::OK,
                        platform::Icon::Critical, "Impossibile postalizzare!");
         return;
@@ -59,36 +53,32 @@ void BasinTable::baciniLEGGI(const std::string& file) {
         const auto native = services_.files().native(file);
         platform::db::SqliteDatabase database(native.value(), platform::db::SqliteOpen::ReadOnly);
         const platform::db::DbResult result = database.query(kQuery);
-        int number = 0;
         for (const platform::db::DbRow& r : result.rows) {
-            std::vector<std::string> cells;
-            cells.reserve(std::size(kColumns) + 1);
-            cells.push_back(vb::Format(++number, "0000"));
-            for (size_t i = 0; i < std::size(kColumns); ++i)
-                cells.push_back(i < r.size() && r[i] ? vb::UCase(platform::utf8ToCp1252(*r[i]))
-                                                     : std::string());
-            table.add(std::move(cells));
+            auto text = [&r](size_t i) {
+                return i < r.size() && r[i] ? vb::UCase(platform::utf8ToCp1252(*r[i]))
+                                            : std::string();
+            };
+            rows.push_back({vb::Format(static_cast<int64_t>(rows.size() + 1), "0000"), text(0),
+                            text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8),
+                            text(9)});
         }
     } catch (const std::exception& e) {
-        table.clear();
+        rows.clear();
         services_.logWRITE("ATTENZIONE", shell::kStars, "baciniLEGGI [" + file + "]: " + e.what());
     }
-    reindex();
+    load(rows);
 }
 
-void BasinTable::reindex() {
+void BasinTable::load(const std::vector<BasinRow>& rows) {
+    platform::ListTable& table = services_.window().lvwBACINI;
+    table.clear();
     rows_.clear();
-    const platform::ListTable& table = services_.window().lvwBACINI;
-    rows_.reserve(table.count());
-    for (const platform::ListRow& row : table.rows()) {
-        Range r;
-        r.a = vb::Val(row.cell(6));
-        r.b = vb::Val(row.cell(7));
-        r.c = vb::Val(row.cell(9));
-        r.d = vb::Val(row.cell(10));
-        r.first = row.cell(5) + "|" + row.text();
-        r.second = row.cell(8) + "|" + row.text();
-        rows_.push_back(std::move(r));
+    rows_.reserve(rows.size());
+    for (const BasinRow& b : rows) {
+        table.add({b.key, b.bacino, b.centroRiferimento, b.provincia, b.sigla, b.tariffa, b.daCap,
+                   b.aCap, b.tariffaEu, b.daProv, b.aProv});
+        rows_.push_back({vb::Val(b.daCap), vb::Val(b.aCap), vb::Val(b.daProv), vb::Val(b.aProv),
+                         b.tariffa + "|" + b.key, b.tariffaEu + "|" + b.key});
     }
 }
 

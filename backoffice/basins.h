@@ -20,6 +20,15 @@ namespace vorn::backoffice {
 
 inline constexpr const char* kDefaultBasinKey = "EU|0164";
 
+// One row of the basin file as lvwBACINI shows it: its running number "0000" (the key), then the
+// columns of the file in upper case (a null as "").
+struct BasinRow {
+    std::string key;
+    std::string bacino, centroRiferimento, provincia, sigla;
+    std::string tariffa, daCap, aCap;     // the first range and its zone
+    std::string tariffaEu, daProv, aProv; // the second range and its zone
+};
+
 class BasinTable {
 public:
     explicit BasinTable(shell::Services& services) : services_(services) {}
@@ -39,8 +48,9 @@ public:
     // leading digits (0 when it has none).
     std::string baciniORDINA(std::string_view cap) const;
 
-    // Rebuilds the lookup from the rows of lvwBACINI (baciniLEGGI does it itself).
-    void reindex();
+    // Looks CAPs up in `rows`, in their order, and shows them in lvwBACINI (baciniLEGGI does it
+    // with the rows of the file).
+    void load(const std::vector<BasinRow>& rows);
 
 private:
     struct Range {

@@ -228,14 +228,14 @@ struct Rig {
         pools = std::make_unique<jobs::FilePools>(*svc, settings, host, host);
         basins = std::make_unique<backoffice::BasinTable>(*svc);
         // 400 basin rows of 200 CAPs each over 10000..89999, the last holding the CAPs above.
+        std::vector<backoffice::BasinRow> rows;
         for (int r = 0; r < 400; ++r) {
             const int from = 10000 + r * 200;
-            svc->window().lvwBACINI.add({vb::Format(r + 1, "0000"), "B" + std::to_string(r),
-                                         "CENTRO", "PR", "PR", r % 3 ? "CP" : "AM",
-                                         std::to_string(from), std::to_string(from + 199), "EU", "",
-                                         ""});
+            rows.push_back({vb::Format(r + 1, "0000"), "B" + std::to_string(r), "CENTRO", "PR",
+                            "PR", r % 3 ? "CP" : "AM", std::to_string(from),
+                            std::to_string(from + 199), "EU", "", ""});
         }
-        basins->reindex();
+        basins->load(rows);
         // The job selector that every refresh rebuilds.
         window = std::make_unique<shell::MainWindowState>(*svc, ops);
         catalogue =

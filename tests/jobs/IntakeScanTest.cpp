@@ -692,10 +692,8 @@ TEST_F(IntakeScan, RowsCarryTheBasinKeyAndThePageKey) {
     rig.writePair(name(2, "PT", "NA"), IntakeRig::fields(28, {{9, "00100"}}), 3);
     rig.writePair(name(3, "PT", "NA"), IntakeRig::fields(28, {{9, "CH-8000"}}), 1);
     rig.start();
-    auto& basins = rig.svc().window().lvwBACINI;
-    basins.add({"0001", "B1", "VR", "VERONA", "VR", "CP", "37100", "37142", "EU", "", ""});
-    basins.add({"0002", "B2", "RM", "ROMA", "RM", "AM", "100", "199", "EU", "", ""});
-    rig.basins->reindex();
+    rig.basins->load({{"0001", "B1", "VR", "VERONA", "VR", "CP", "37100", "37142", "EU", "", ""},
+                      {"0002", "B2", "RM", "ROMA", "RM", "AM", "100", "199", "EU", "", ""}});
     rig.intake->leggiFILES_LOC();
     ASSERT_EQ(rig.lvwFILE().count(), 3u);
     EXPECT_EQ(rig.lvwFILE().row(0).cell(8), "CP|0001");
