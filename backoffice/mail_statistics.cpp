@@ -52,7 +52,7 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kProducts{{
 }};
 
 // The numeric columns "fino ad 8 " to "b/n".
-constexpr size_t kFirstSum = 3, kSums = 8;
+constexpr size_t kSums = std::tuple_size_v<decltype(StatRow::counts)>;
 // The grouping column (the first "#").
 constexpr size_t kGroup = 11;
 
@@ -92,14 +92,13 @@ std::string nameOf(const std::string& path) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-int64_t toNumber(const std::string& s) {
-    if (s.empty())
-        return 0;
-    try {
-        return std::stoll(s);
-    } catch (const std::exception&) {
-        return 0;
-    }
+// The counted lines put in the order of a sort of lvwSTA (row k came from place order[k]).
+void follow(std::vector<StatRow>& rows, const std::vector<size_t>& order) {
+    std::vector<StatRow> sorted;
+    sorted.reserve(order.size());
+    for (size_t from : order)
+        sorted.push_back(std::move(rows.at(from)));
+    rows = std::move(sorted);
 }
 
 } // namespace
@@ -214,6 +213,7 @@ void MailingStatistics::cmdStatDO_Click() {
     platform::WindowState& t = ctx_.services.window();
     t.lstSTAT.clear();
     t.lvwSTA.clear();
+    rows_.clear();
     if (year > 0 && month >= 1 && month <= 12)
         statVEDI(year, month);
     closePanel();
@@ -225,6 +225,7 @@ void MailingStatistics::statVEDI(int year, int month) {
     {
         print::BusyCursor busy(svc.dialogs());
         t.lvwSTA.clear();
+        rows_.clear();
         statDIR_.clear();
         unreadable = 0;
         std::string root = ctx_.settings.general.pathFTP;
@@ -284,6 +285,7 @@ void MailingStatistics::statCALCOLA(std::string_view code, const std::string& en
     shell::Services& svc = ctx_.services;
     platform::WindowState& t = svc.window();
     t.lstSTAT.clear();
+    std::vector<StatRow> sorted; // lstSTAT's lines as counted, in its order
     w_.myPBA1.setBarMin(0);
     w_.myPBA1.setBarMax(static_cast<int32_t>(statDIR_.size()));
     for (size_t d = 0; d < statDIR_.size(); ++d) {
@@ -316,16 +318,26 @@ void MailingStatistics::statCALCOLA(std::string_view code, const std::string& en
         for (int64_t v : {c.envelopesUpTo16, c.envelopesOver16, c.sheets, c.sheetsUpTo16,
                           c.sheetsOver16, c.colourSheetsTimes2, c.blackWhiteSheets})
             line += ";" + std::to_string(v);
-        t.lstSTAT.add(line);
+        // lstSTAT sorts its lines by period key; the counted lines follow it to their places.
+        const size_t place = t.lstSTAT.add(line);
+        sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(place),
+                      StatRow{"'" + date,
+                              entry,
+                              product,
+                              {c.envelopesUpTo16, c.envelopesOver16, c.sheets, c.sheetsUpTo16,
+                               c.sheetsOver16, c.sheets - c.envelopesUpTo16 - c.envelopesOver16,
+                               c.colourSheetsTimes2, c.blackWhiteSheets}});
     }
     // The lines in their sorted order (by period key) into lvwSTA.
     w_.myPBA0.setBarValue(0);
-    for (const platform::ListRow& row : t.lstSTAT.rows()) {
-        const std::vector<std::string> f = vb::Split(row.text(), ";");
-        const int64_t over = toNumber(f[6]) - toNumber(f[4]) - toNumber(f[5]);
-        t.lvwSTA.add(std::vector<std::string>{f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8],
-                                              std::to_string(over), f[9], f[10], f[2] + "|" + f[3],
-                                              ""});
+    for (StatRow& row : sorted) {
+        std::vector<std::string> cells{row.shownDate, row.company, row.product};
+        for (int64_t v : row.counts)
+            cells.push_back(std::to_string(v));
+        cells.push_back(row.group());
+        cells.push_back("");
+        t.lvwSTA.add(std::move(cells));
+        rows_.push_back(std::move(row));
     }
 }
 
@@ -333,38 +345,37 @@ void MailingStatistics::statTOTALI() {
     platform::WindowState& t = ctx_.services.window();
     platform::ListTable& sta = t.lvwSTA;
     t.lvwDAY.clear();
-    sta.sort(kGroup, platform::SortOrder::Ascending);
+    follow(rows_, sta.sort(kGroup, platform::SortOrder::Ascending));
     shell::lvwAUTOSIZE(sta, w_.measure);
     sta.setVisible(false); // a hidden table: sized, never shown
 
     // One subtotal row per company|product group; one of empty texts and zeros for no rows.
     std::array<int64_t, kSums> sums{};
-    auto subtotal = [&t, &sums](const platform::ListRow* last) {
-        const std::string text = last ? last->text() : "";
+    auto subtotal = [&t, &sums](const StatRow* last) {
+        const std::string text = last ? last->shownDate : "";
         std::vector<std::string> cells{"'" +
                                            (text.size() > 7 ? text.substr(text.size() - 7) : text),
-                                       last ? last->cell(1) : "", last ? last->cell(2) : ""};
+                                       last ? last->company : "", last ? last->product : ""};
         for (int64_t s : sums)
             cells.push_back(std::to_string(s));
         cells.resize(13);
         t.lvwDAY.add(std::move(cells));
         sums.fill(0);
     };
-    for (size_t r = 0; r < sta.count(); ++r) {
-        if (r > 0 && sta.cell(r, kGroup) != sta.cell(r - 1, kGroup))
-            subtotal(&sta.row(r - 1));
-        for (size_t k = 0; k < kSums; ++k)
-            sums[k] += toNumber(sta.cell(r, kFirstSum + k));
-    }
-    subtotal(sta.empty() ? nullptr : &sta.row(sta.count() - 1));
-
-    sta.sort(0, platform::SortOrder::Ascending);
     std::array<int64_t, kSums> grand{};
-    for (size_t r = 0; r < sta.count(); ++r) {
-        for (size_t k = 0; k < kSums; ++k)
-            grand[k] += toNumber(sta.cell(r, kFirstSum + k));
-        sta.setCell(r, kGroup, "");
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        if (r > 0 && rows_[r].group() != rows_[r - 1].group())
+            subtotal(&rows_[r - 1]);
+        for (size_t k = 0; k < kSums; ++k) {
+            sums[k] += rows_[r].counts[k];
+            grand[k] += rows_[r].counts[k];
+        }
     }
+    subtotal(rows_.empty() ? nullptr : &rows_.back());
+
+    follow(rows_, sta.sort(0, platform::SortOrder::Ascending));
+    for (size_t r = 0; r < sta.count(); ++r)
+        sta.setCell(r, kGroup, "");
     sta.add(std::vector<std::string>(13));
     std::vector<std::string> totals{"", "", "TOTALI"};
     for (int64_t g : grand)

@@ -12,6 +12,7 @@
 
 #include "platform/datetime.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -37,6 +38,14 @@ struct FolderCounts {
     int64_t sheetsOver16 = 0;
     int64_t colourSheetsTimes2 = 0;
     int64_t blackWhiteSheets = 0;
+};
+
+// One line of lvwSTA as the counts made it: the shown date "'dd-mm-yyyy", the company entry,
+// the product, and the eight counted columns from "fino ad 8 " to "b/n".
+struct StatRow {
+    std::string shownDate, company, product;
+    std::array<int64_t, 8> counts{};
+    std::string group() const { return company + "|" + product; }
 };
 
 // Sheets of a document of `pages` pages: the count rounded up to even, halved.
@@ -97,6 +106,7 @@ private:
     print::PrintContext& ctx_;
     shell::MainWindowState& w_;
     std::vector<std::string> statDIR_;
+    std::vector<StatRow> rows_; // lvwSTA's counted lines, in its order
     bool wasAuto_ = false;
 };
 
