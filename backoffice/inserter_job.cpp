@@ -40,7 +40,9 @@ std::string I40nomeJAF(const platform::DateTime& now, const std::string& orderNu
            letter(now.day()) + letter(now.hour()) + order;
 }
 
-std::string jafText(const std::string& jobName, const std::vector<std::string>& items,
+int64_t sheetFigure(const std::string& text) { return static_cast<int64_t>(vb::Val(text)); }
+
+std::string jafText(const std::string& jobName, const std::vector<int64_t>& items,
                     const platform::DateTime& written) {
     const std::string name = nameColumns(jobName);
     std::string out;
@@ -56,13 +58,12 @@ std::string jafText(const std::string& jobName, const std::vector<std::string>& 
     out += "\r\n";
 
     int64_t piece = 0;
-    for (const std::string& item : items) {
+    for (const int64_t value : items) {
         std::string rec(kJafPieceLength, ' ');
         rec.replace(0, 1, "B");
         rec.replace(1, 10, name);
         rec.replace(11, 10, vb::Format(++piece, "0000000000"));
         // Of a longer number only its first three digits fit the three columns.
-        const auto value = static_cast<int64_t>(vb::Val(item));
         rec.replace(53, 3, vb::Format(value < 0 ? 0 : value, "000").substr(0, 3));
         rec.replace(56, 28, std::string(28, '0'));
         rec.replace(584, 1, "0");

@@ -7,6 +7,7 @@
 #include "shell/services.h"
 #include "shell/settings.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,16 +26,19 @@ inline constexpr std::size_t kJafPieceLength = 3326;
 // "00000" ("00000" when it is not a number). A year outside 2021-2055 gives no letter.
 std::string I40nomeJAF(const platform::DateTime& now, const std::string& orderNumber);
 
-// The whole file: the header record, then one piece record per item, each line ending in
-// CR LF. `written` is the time of writing in the header.
-std::string jafText(const std::string& jobName, const std::vector<std::string>& items,
+// The whole file: the header record, then one piece record per item (its sheet figure), each
+// line ending in CR LF. `written` is the time of writing in the header.
+std::string jafText(const std::string& jobName, const std::vector<int64_t>& items,
                     const platform::DateTime& written);
+
+// A sheet figure kept as text (a job journal's): the value of its leading number (0 for none).
+int64_t sheetFigure(const std::string& text);
 
 // The inserter job: its name and its items, the inserter figure of each document in the order
 // the job built them.
 struct InserterJob {
     std::string name;
-    std::vector<std::string> sheets;
+    std::vector<int64_t> sheets;
 };
 
 // Which copies of the job file a drop makes, and what each tells once it is whole under its

@@ -279,7 +279,7 @@ BatchBuilder::Placement BatchBuilder::placeDocument(BuildingJob& job, BuildingBa
     place.boxesBefore = b.boxes;
     place.boxText = b.boxes.next(d.basinKey, boxSize(settings_.general.bustePerSCATOLA));
     // The window's views of the inserter job and of the boxes.
-    w.lstI40.add(job.inserterJob().sheets.back());
+    w.lstI40.add(std::to_string(job.inserterJob().sheets.back()));
     w.lstBUSTA.add(place.boxText);
     return place;
 }
@@ -391,7 +391,7 @@ JournalDocument BatchBuilder::journalEntry(const BuildingJob& job, const Buildin
     done.pageTotal = place.pageTotal;
     done.guLine = rows.guLine;
     done.csvLine = records::csvLine(rows.csv);
-    done.inserter = job.inserterJob().sheets.back();
+    done.inserter = std::to_string(job.inserterJob().sheets.back());
     done.card = rows.card;
     done.listing = rows.listing;
     return done;

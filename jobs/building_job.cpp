@@ -29,7 +29,7 @@ void BuildingJob::close() {
 
 void BuildingJob::placeSheet() {
     ++sheet_;
-    inserter_.sheets.push_back(std::to_string(sheet_));
+    inserter_.sheets.push_back(sheet_);
 }
 
 void BuildingJob::takeBackSheet(int before) {

@@ -104,7 +104,7 @@ StepResult HandOff::inserterFile(JobLedger& ledger) {
     // The inserter job as its documents were built: its name and each one's inserter figure.
     backoffice::InserterJob job{ledger.record().inserterJob, {}};
     for (const JournalDocument& d : ledger.record().documents)
-        job.sheets.push_back(d.inserter);
+        job.sheets.push_back(backoffice::sheetFigure(d.inserter));
     // The inserter takes its files away, so the journal decides, never the share: a copy (the
     // share's, the production logs') begun whose "whole" line is missing never took its name
     // and is written again; one whose line is there takes its name if it has not yet, and is

@@ -31,7 +31,7 @@ struct Site : test::I40Site {
         s.i40.drive = "L:";
         s.i40.quadient = "\\\\inserter01\\drop\\";
         s.i40.quaIDIR = "i40_Quadient\\";
-        job = InserterJob{jaf.I40nomeJAF("00004711"), {"1", "7", "1250"}};
+        job = InserterJob{jaf.I40nomeJAF("00004711"), {1, 7, 1250}};
     }
     InserterJobFile jaf{*fx.services, s};
     InserterJob job;
@@ -61,12 +61,30 @@ TEST(InserterJob, NameLetters) {
 
 TEST(InserterJob, RecordsEqualTheGoldenFile) {
     const std::string text =
-        jafText("sflnq04711", {"1", "7", "1250"}, DateTime::ymd(2026, 12, 14, 17, 5, 9));
+        jafText("sflnq04711", {1, 7, 1250}, DateTime::ymd(2026, 12, 14, 17, 5, 9));
     EXPECT_EQ(text, golden("SFLNQ04711.jaf"));
     // An empty list: the header alone; a longer name fills ten columns.
     const std::string alone = jafText("SFLNQ250000", {}, DateTime::ymd(2026, 12, 14, 17, 5, 9));
     ASSERT_EQ(alone.size(), 102u);
     EXPECT_EQ(alone.substr(0, 11), "HSFLNQ25000");
+}
+
+// A journal keeps each document's figure as text; the file of a resumed job reads the figures
+// as numbers the way a first run's file has them, whatever the text holds.
+TEST(InserterJob, JournalFiguresGiveTheColumnsOfTheirNumbers) {
+    struct Case {
+        const char* text;
+        int64_t sheet;
+        const char* columns;
+    };
+    const Case cases[] = {{"7", 7, "007"},     {"1250", 1250, "125"}, {"", 0, "000"},
+                          {"12 x", 12, "012"}, {"x12", 0, "000"},     {"-3", -3, "000"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(sheetFigure(c.text), c.sheet) << c.text;
+        const std::string file =
+            jafText("SFLNQ04711", {sheetFigure(c.text)}, DateTime::ymd(2026, 12, 14, 17, 5, 9));
+        EXPECT_EQ(file.substr(kJafHeaderLength + 2 + 53, 3), c.columns) << c.text;
+    }
 }
 
 TEST(InserterJob, DropsTheFileAndCopiesItUnderTheRoot) {

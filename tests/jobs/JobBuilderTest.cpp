@@ -434,10 +434,10 @@ TEST(JobBuilder, OutsideTestModeTheJobIsRegisteredWithTheOrdersAndTheInserter) {
     const backoffice::InserterJob& inserter = rig.products.inserterJobs[0];
     EXPECT_EQ(inserter.name, "JAF_00004711");
     ASSERT_EQ(inserter.sheets.size(), 2u);
-    EXPECT_EQ(inserter.sheets[1], std::to_string(rig.products.covers[1].sheet));
+    EXPECT_EQ(inserter.sheets[1], rig.products.covers[1].sheet);
     ASSERT_EQ(rig.tables().lstI40.count(), 2u);
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(rig.tables().lstI40.row(i).text(), inserter.sheets[i]);
+        EXPECT_EQ(rig.tables().lstI40.row(i).text(), std::to_string(inserter.sheets[i]));
     EXPECT_EQ(rig.builder->summary().gu008, "S0047");
     EXPECT_EQ(rig.builder->summary().gu009, "S0048");
     EXPECT_TRUE(fs::exists(rig.wDrive / "qmz_ftp" / "VornSeRVer" / "PE" /
