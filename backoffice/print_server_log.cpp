@@ -143,48 +143,54 @@ const JobList kJobLists[] = {
     {"  [archived  ]", "/jobs/archived", listKeys, -1},
 };
 
+// The window's list of the tokens last captured.
+void shown(platform::ListTable& list, const KyoTokens& tokens) {
+    list.clear();
+    for (const std::string& t : tokens)
+        list.add(t);
+}
+
 } // namespace
 
-std::string json_STATUS(std::string_view answer, platform::ListTable& lstTRAY) {
-    lstTRAY.clear();
+std::string json_STATUS(std::string_view answer, KyoTokens& tray) {
+    tray.clear();
     bool armed = false;
     const std::vector<std::string> keys{"fiery", "runningStatus", "ss_state"};
     return walk(answer, [&](const std::string& t) {
         if (armed && holdsAny(t, keys))
-            lstTRAY.add(t);
+            tray.push_back(t);
         if (holds(t, quotedKey("item", "{")))
             armed = true;
     });
 }
 
-std::string json_CONSUMABLES(std::string_view answer, platform::ListTable& lstCOLO,
-                             platform::ListTable& lstTRAY) {
-    lstCOLO.clear();
-    lstTRAY.clear();
+std::string json_CONSUMABLES(std::string_view answer, KyoTokens& colo, KyoTokens& tray) {
+    colo.clear();
+    tray.clear();
     enum { None, Ink, Tray } section = None;
     const std::vector<std::string> ink{"name", "i18n", "color", "level"};
-    const std::vector<std::string> tray{"name",        "trayid",        "i18n",    "level",
-                                        "EFMediaType", "EFMediaWeight", "PageSize"};
+    const std::vector<std::string> trayKeys{"name",        "trayid",        "i18n",    "level",
+                                            "EFMediaType", "EFMediaWeight", "PageSize"};
     return walk(answer, [&](const std::string& t) {
         if (holds(t, quotedKey("colorants", "["))) {
             section = Ink;
         } else if (holds(t, quotedKey("trays", "["))) {
             section = Tray;
         } else if (section == Ink && holdsAny(t, ink)) {
-            lstCOLO.add(t);
-        } else if (section == Tray && holdsAny(t, tray)) {
-            lstTRAY.add(t);
+            colo.push_back(t);
+        } else if (section == Tray && holdsAny(t, trayKeys)) {
+            tray.push_back(t);
         }
     });
 }
 
 std::string json_APIPARSER(std::string_view answer, const std::vector<std::string>& keys,
-                           platform::ListTable& lstTRAY) {
-    lstTRAY.clear();
+                           KyoTokens& tray) {
+    tray.clear();
     bool armed = false;
     return walk(answer, [&](const std::string& t) {
         if (armed && holdsAny(t, keys))
-            lstTRAY.add(t);
+            tray.push_back(t);
         if (holds(t, quotedKey("items", "[")))
             armed = true;
     });
@@ -201,15 +207,15 @@ std::string json_STRIPPER(std::string_view token) {
     return colon == std::string::npos ? s : s.substr(colon + 1);
 }
 
-std::string kyoEntries(const platform::ListTable& tokens, std::size_t size, int dateAt) {
-    const std::size_t n = tokens.count();
+std::string kyoEntries(const KyoTokens& tokens, std::size_t size, int dateAt) {
+    const std::size_t n = tokens.size();
     if (size == 0 || n % size != 0)
         return "";
     std::string line;
     for (std::size_t g = 0; g < n; g += size) {
         line += "[";
         for (std::size_t i = 0; i < size; ++i) {
-            std::string v = json_STRIPPER(tokens.row(g + i).text());
+            std::string v = json_STRIPPER(tokens[g + i]);
             if (static_cast<int>(i) == dateAt)
                 v = dmy(v);
             line += (i ? "|" : "") + v;
@@ -374,29 +380,33 @@ bool PrintServerLog::read(std::vector<std::string>& lines) {
     std::string body;
     if (!get(std::string(kApi) + "/status", body))
         return false;
-    json_STATUS(body, w.lstTRAY);
+    KyoTokens colo, tray;
+    json_STATUS(body, tray);
+    shown(w.lstTRAY, tray);
     std::string status = "[||]";
-    if (w.lstTRAY.count() % 3 != 0) {
+    if (tray.size() % 3 != 0) {
         status.clear();
-    } else if (w.lstTRAY.count() >= 3) {
-        status = "[" + json_STRIPPER(w.lstTRAY.row(0).text()) + "|" +
-                 json_STRIPPER(w.lstTRAY.row(1).text()) + "|" +
-                 json_STRIPPER(w.lstTRAY.row(2).text()) + "]";
+    } else if (tray.size() >= 3) {
+        status = "[" + json_STRIPPER(tray[0]) + "|" + json_STRIPPER(tray[1]) + "|" +
+                 json_STRIPPER(tray[2]) + "]";
     }
     lines.push_back("  [status    ]" + status);
 
     if (!get(std::string(kApi) + "/consumables", body))
         return false;
-    json_CONSUMABLES(body, w.lstCOLO, w.lstTRAY);
-    lines.push_back("  [ink       ]" + kyoEntries(w.lstCOLO, 4));
-    lines.push_back("  [paper     ]" + kyoEntries(w.lstTRAY, 7));
+    json_CONSUMABLES(body, colo, tray);
+    shown(w.lstCOLO, colo);
+    shown(w.lstTRAY, tray);
+    lines.push_back("  [ink       ]" + kyoEntries(colo, 4));
+    lines.push_back("  [paper     ]" + kyoEntries(tray, 7));
     lines.push_back("  ------------");
 
     for (const JobList& j : kJobLists) {
         if (!get(std::string(kApi) + j.path, body))
             return false;
-        json_APIPARSER(body, j.keys(), w.lstTRAY);
-        lines.push_back(j.label + kyoEntries(w.lstTRAY, 7, j.dateAt));
+        json_APIPARSER(body, j.keys(), tray);
+        shown(w.lstTRAY, tray);
+        lines.push_back(j.label + kyoEntries(tray, 7, j.dateAt));
     }
     return true;
 }

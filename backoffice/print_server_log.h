@@ -26,19 +26,20 @@ inline constexpr const char* kKyoSpareKey = "èòèòèòèò";
 inline constexpr long kKyoConnectTimeoutMs = 5000;
 inline constexpr long kKyoTimeoutMs = 30000;
 
-// --- the token walkers; each answers the indented copy of the answer ---
-std::string json_STATUS(std::string_view answer, platform::ListTable& lstTRAY);
-std::string json_CONSUMABLES(std::string_view answer, platform::ListTable& lstCOLO,
-                             platform::ListTable& lstTRAY);
+// --- the token walkers; each puts the tokens it captures into its lists (emptied first) and
+// answers the indented copy of the answer ---
+using KyoTokens = std::vector<std::string>;
+std::string json_STATUS(std::string_view answer, KyoTokens& tray);
+std::string json_CONSUMABLES(std::string_view answer, KyoTokens& colo, KyoTokens& tray);
 std::string json_APIPARSER(std::string_view answer, const std::vector<std::string>& keys,
-                           platform::ListTable& lstTRAY);
+                           KyoTokens& tray);
 // The value of a captured token: what follows its first colon once quotes, commas and
 // closing braces are gone; a token without a quote-colon pair as it stands.
 std::string json_STRIPPER(std::string_view token);
 // The entries of one line: "[" + the values of each group of `size` tokens joined by "|" +
 // "]"; an empty line when the count is not a multiple of `size`. With `dateAt` >= 0 the value
 // at that place of a group (seconds since 1970) is written as "dd-mm-yyyy".
-std::string kyoEntries(const platform::ListTable& tokens, std::size_t size, int dateAt = -1);
+std::string kyoEntries(const KyoTokens& tokens, std::size_t size, int dateAt = -1);
 // The session cookie of a cookie file: the 32 characters after "<_session_id>" of the last
 // line that begins with it and ends with "</_session_id>"; the file is created when missing.
 std::string newCOOKIE(platform::FileLayer& files, const std::string& path);

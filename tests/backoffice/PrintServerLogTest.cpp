@@ -247,16 +247,16 @@ TEST(PrintServerLog, LegendEqualsTheGoldenFile) {
 }
 
 TEST(PrintServerWalkers, OddAnswers) {
-    platform::ListTable colo, tray;
+    KyoTokens colo, tray;
     json_STATUS(R"({"fiery":"early","item":{"RUNNINGSTATUS":"up"}})", tray);
-    ASSERT_EQ(tray.count(), 1u); // before the item object nothing counts; keys ignore case
-    EXPECT_EQ(json_STRIPPER(tray.row(0).text()), "up");
+    ASSERT_EQ(tray.size(), 1u); // before the item object nothing counts; keys ignore case
+    EXPECT_EQ(json_STRIPPER(tray[0]), "up");
     EXPECT_EQ(kyoEntries(tray, 3), "");
 
     json_CONSUMABLES(R"({"trays":[{"name":"T","level":"5"}],"colorants":[{"name":"K"}]})", colo,
                      tray);
-    EXPECT_EQ(colo.count(), 1u);
-    EXPECT_EQ(tray.count(), 2u);
+    EXPECT_EQ(colo.size(), 1u);
+    EXPECT_EQ(tray.size(), 2u);
 
     for (auto [token, value] : std::vector<std::pair<std::string, std::string>>{
              {"", ""}, {"{", "{"}, {"\"a\":\"b:c\",", "b:c"}, {"\"n\":5}", "5"}, {"x:y", "x:y"}})
