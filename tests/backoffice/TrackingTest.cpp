@@ -131,6 +131,31 @@ TEST(TrackingRecords, TimedMailLines) {
     EXPECT_EQ(parsePTLine(""), "");
 }
 
+// A parsed line read back gives the matcher each field under its name; a line short of fields
+// reads the missing ones as "".
+TEST(TrackingRecords, ParsedLinesGiveTheirOutcomes) {
+    using backoffice::RegisteredOutcome;
+    using backoffice::TimedOutcome;
+    const auto rm = [](const std::string& line) {
+        const RegisteredOutcome o = backoffice::registeredOutcome(line);
+        return std::vector<std::string>{o.kind, o.code, o.date, o.status, o.cause};
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(rm(parseRMRecord(rmRecord('R', "123456789012", "", "02", "08", "20260306"))),
+              (V{"R", "123456789012", "20260306", "Inviato in giacenza", "Compiuta Giacenza"}));
+    EXPECT_EQ(rm("R123456789012;20260305"), (V{"R", "123456789012", "20260305", "", ""}));
+    EXPECT_EQ(rm("X12;;;;"), (V{"X", "X12", "", "", ""}));
+
+    const auto pt = [](const std::string& line) {
+        const TimedOutcome o = backoffice::timedOutcome(line);
+        return std::vector<std::string>{o.code, o.date, o.statusCode, o.description, o.detail};
+    };
+    const std::string c = code72(2, "PI0303");
+    EXPECT_EQ(pt(parsePTLine(ptLine(c, "06032026", "20", "In giacenza", "Presso l'ufficio"))),
+              (V{c, "06-03-2026", "20", "In giacenza", "Presso l'ufficio"}));
+    EXPECT_EQ(pt(c + ";0603"), (V{c, "06-03-", "", "", ""}));
+}
+
 TEST(TrackingRecords, ClsidsAndRemoteNames) {
     EXPECT_TRUE(backoffice::isClsid("0A1B2C3D-0000-4000-8000-00000000000a"));
     for (const char* bad :
