@@ -579,9 +579,10 @@ void JobCatalogue::progress(std::string_view text) { win_.wipWARN(text, true); }
 
 void JobCatalogue::applyListSettings() {
     auto apply = [&](const char* name, const char* customer) {
-        platform::ListTable& l = list(name);
-        l.setTag(customer);
-        l.setToolTip(approvals_.toolTip(name));
+        shell::DocumentList& texts = svc_.waiting().list(name);
+        texts.customer = customer;
+        texts.approvals = approvals_.toolTip(name);
+        shell::showTexts(texts, list(name));
     };
     for (const JobEntry& e : kJobs)
         if (std::string_view(e.list) != "lvwFILE")

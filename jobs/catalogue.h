@@ -296,7 +296,8 @@ public:
     JobCatalogue(const JobCatalogue&) = delete;
     JobCatalogue& operator=(const JobCatalogue&) = delete;
 
-    // The lists' tags and tool tips from the catalogue and the approval codes.
+    // The per-job lists' customer texts and approval codes in the store, shown by their tables
+    // as tag and tool tip.
     void applyListSettings();
     const ApprovalCodes& approvals() const { return approvals_; }
 
