@@ -271,10 +271,12 @@ TEST(CatalogueRouting, CountTextRules) {
     rig.addDocument("PT", "F|"); // the client is looked for inside the set's text
     rig.addDocument("PT", "QE");
     rig.addDocument("RS", "NA");
-    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "NF|NA|HX|OP|OO", "PT"), "15    ");
-    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "QE|QC|QS", "PT"), "2     ");
-    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "KE|KL", "KA"), "      ");
-    EXPECT_EQ(totaliCALCOLA({}, "KE|KL", "KA"), "      ");
+    EXPECT_EQ(comboCountText(comboCount(rig.svc().waiting().documents(), "NF|NA|HX|OP|OO", "PT")),
+              "15    ");
+    EXPECT_EQ(comboCountText(comboCount(rig.svc().waiting().documents(), "QE|QC|QS", "PT")),
+              "2     ");
+    EXPECT_EQ(comboCountText(comboCount(rig.svc().waiting().documents(), "KE|KL", "KA")), "      ");
+    EXPECT_EQ(comboCountText(comboCount({}, "KE|KL", "KA")), "      ");
 }
 
 TEST(CatalogueRouting, KezoCaptionFollowsTheHundredDocumentRule) {
