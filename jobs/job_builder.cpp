@@ -120,7 +120,7 @@ StepResult JobBuilder::build(const std::string& tariff, bool newFile, const std:
     const platform::ListTable* list = nullptr;
     const auto refuse = [&](StepResult s) {
         op_.restartTimers(automatic);
-        summary_.waiting = list ? list->count() : 0;
+        summary_.waiting = list ? svc_.waiting().list(list->name()).entries.size() : 0;
         return s;
     };
 
@@ -425,7 +425,7 @@ StepResult JobBuilder::closeBuiltJob(BuildingJob& job, const StepResult& built) 
     summary_.built = j.documents.size();
     for (const JournalDocument& d : j.documents)
         summary_.pageTotal += d.pageTotal;
-    summary_.waiting = job.list().count() - summary_.built;
+    summary_.waiting = svc_.waiting().list(job.list().name()).entries.size() - summary_.built;
     return result;
 }
 
