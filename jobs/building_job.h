@@ -31,11 +31,13 @@ class ProductionDbSession;
 namespace vorn::jobs {
 
 // What a job is asked for: its tariff T, client C and reference tariff F, its output root R
-// (ending in a slash), whether its CSV files begin anew, and test mode.
+// (ending in a slash), whether its CSV files begin anew, test mode, and the box labels its run
+// made for it (its journal records them, its closing prints them).
 struct JobRequest {
     std::string tariff, client, reference, root;
     bool newFile = true;
     bool testMode = false;
+    print::BoxLabels labels{};
 };
 
 // The job's order in the order system (the default order number in test mode), and the inserter

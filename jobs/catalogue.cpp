@@ -509,13 +509,17 @@ std::string jpAziendaESTESA(std::string_view company) {
     return std::string(company);
 }
 
-std::string totaliCALCOLA(const std::vector<shell::WaitingDocument>& documents,
-                          std::string_view clients, std::string_view tariff) {
+int64_t comboCount(const std::vector<shell::WaitingDocument>& documents, std::string_view clients,
+                   std::string_view tariff) {
     int64_t n = 0;
     for (const shell::WaitingDocument& d : documents)
         if (vb::InStr(d.tariff, tariff, vb::Compare::Text) > 0 &&
             vb::InStr(clients, d.client, vb::Compare::Text) > 0)
             ++n;
+    return n;
+}
+
+std::string comboCountText(int64_t n) {
     if (n == 0)
         return std::string(6, ' ');
     std::string text = std::to_string(n);
@@ -579,9 +583,10 @@ void JobCatalogue::progress(std::string_view text) { win_.wipWARN(text, true); }
 
 void JobCatalogue::applyListSettings() {
     auto apply = [&](const char* name, const char* customer) {
-        platform::ListTable& l = list(name);
-        l.setTag(customer);
-        l.setToolTip(approvals_.toolTip(name));
+        shell::DocumentList& texts = svc_.waiting().list(name);
+        texts.customer = customer;
+        texts.approvals = approvals_.toolTip(name);
+        shell::showTexts(texts, list(name));
     };
     for (const JobEntry& e : kJobs)
         if (std::string_view(e.list) != "lvwFILE")
@@ -760,12 +765,12 @@ void JobCatalogue::initJOBS() {
     comboCounts_.push_back(0);
     for (int job : kComboOrder) {
         const JobEntry* e = jobEntry(job);
-        const std::string count = totaliCALCOLA(files, e->countClients, e->countTariff);
+        const int64_t count = comboCount(files, e->countClients, e->countTariff);
         platform::ListRow r;
-        r.cells = {count + e->comboLabel};
+        r.cells = {comboCountText(count) + e->comboLabel};
         r.itemData = job;
         combo.add(std::move(r));
-        comboCounts_.push_back(static_cast<int>(vb::Val(count)));
+        comboCounts_.push_back(static_cast<int>(count));
     }
     chooseComboEntry(0);
 }

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -240,11 +241,12 @@ const std::vector<CompanyName>& companyNames();
 std::string jpTariffaESTESA(std::string_view tariff, std::string_view reference);
 std::string jpAziendaESTESA(std::string_view company);
 
-// The count text of a combo entry: the documents whose tariff contains `tariff` and whose
-// client code occurs in the "|"-joined `clients` (letter case ignored), as a decimal padded
-// with blanks to 6 characters; six blanks for none.
-std::string totaliCALCOLA(const std::vector<shell::WaitingDocument>& documents,
-                          std::string_view clients, std::string_view tariff);
+// The count of a combo entry: the documents whose tariff contains `tariff` and whose client
+// code occurs in the "|"-joined `clients` (letter case ignored).
+int64_t comboCount(const std::vector<shell::WaitingDocument>& documents, std::string_view clients,
+                   std::string_view tariff);
+// Its text: a decimal padded with blanks to 6 characters; six blanks for none.
+std::string comboCountText(int64_t n);
 
 // The second "\"-separated component of a path ("" when there is none).
 std::string nomeAZI(std::string_view path);
@@ -296,7 +298,8 @@ public:
     JobCatalogue(const JobCatalogue&) = delete;
     JobCatalogue& operator=(const JobCatalogue&) = delete;
 
-    // The lists' tags and tool tips from the catalogue and the approval codes.
+    // The per-job lists' customer texts and approval codes in the store, shown by their tables
+    // as tag and tool tip.
     void applyListSettings();
     const ApprovalCodes& approvals() const { return approvals_; }
 

@@ -10,6 +10,7 @@
 #include "shell/needed_settings.h"
 #include "shell/services.h"
 #include "shell/settings_readers.h"
+#include "shell/waiting_store.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -96,19 +97,21 @@ StepResult JobBuilder::dropJob(BuildingJob& job, StepResult result) {
 }
 
 std::string JobBuilder::extractCSV(const std::string& tariff, bool newFile, const std::string& root,
-                                   const std::string& client, const std::string& reference) {
-    return jobResultText(build(tariff, newFile, root, client, reference));
+                                   const std::string& client, const std::string& reference,
+                                   print::BoxLabels labels) {
+    return jobResultText(build(tariff, newFile, root, client, reference, std::move(labels)));
 }
 
 StepResult JobBuilder::build(const std::string& tariff, bool newFile, const std::string& root,
-                             const std::string& client, const std::string& reference) {
+                             const std::string& client, const std::string& reference,
+                             print::BoxLabels labels) {
     summary_ = Summary{};
     // The busy cursor and the window's sign go off however the job ends.
     Working working(win_);
     JobOperator::Busy busy(op_.dialogs());
     JobSettled settled;
-    settled.request =
-        JobRequest{tariff, client, reference, withSlash(root), newFile, host_.modoTEST()};
+    settled.request = JobRequest{tariff,  client,           reference,        withSlash(root),
+                                 newFile, host_.modoTEST(), std::move(labels)};
     op_.progress("fermo i timer");
     const bool automaticAtStart = op_.automatic();
     bool automatic = automaticAtStart;
@@ -117,7 +120,7 @@ StepResult JobBuilder::build(const std::string& tariff, bool newFile, const std:
     const platform::ListTable* list = nullptr;
     const auto refuse = [&](StepResult s) {
         op_.restartTimers(automatic);
-        summary_.waiting = list ? list->count() : 0;
+        summary_.waiting = list ? svc_.waiting().list(list->name()).entries.size() : 0;
         return s;
     };
 
@@ -298,10 +301,11 @@ StepResult JobBuilder::placeJob(JobSettled& job) {
         return s;
 
     op_.progress("imposto i parametri legati alla tariffa  (" + job.params.jobCode + ")");
-    job.customer = job.list->tag();
-    const std::string& tip = job.list->toolTip();
-    job.omo008 = vb::Left(tip, 9);
-    job.omo009 = tip.size() > 9 ? vb::Right(tip, 9) : std::string();
+    const shell::DocumentList& texts = svc_.waiting().list(job.list->name());
+    job.customer = texts.customer;
+    const std::string& codes = texts.approvals;
+    job.omo008 = vb::Left(codes, 9);
+    job.omo009 = codes.size() > 9 ? vb::Right(codes, 9) : std::string();
     return StepResult::done();
 }
 
@@ -421,7 +425,7 @@ StepResult JobBuilder::closeBuiltJob(BuildingJob& job, const StepResult& built) 
     summary_.built = j.documents.size();
     for (const JournalDocument& d : j.documents)
         summary_.pageTotal += d.pageTotal;
-    summary_.waiting = job.list().count() - summary_.built;
+    summary_.waiting = svc_.waiting().list(job.list().name()).entries.size() - summary_.built;
     return result;
 }
 
@@ -438,7 +442,9 @@ StepResult JobBuilder::buildBatches(BuildingJob& job) {
             batchApproval(b->name, r.tariff, r.client, job.settled().omo008, settings_.print);
         if (!ap.renamedCustomer.empty()) {
             customer = ap.renamedCustomer;
-            job.list().setTag(ap.renamedCustomer);
+            shell::DocumentList& texts = svc_.waiting().list(job.list().name());
+            texts.customer = ap.renamedCustomer;
+            shell::showTexts(texts, job.list());
             for (platform::ListTable* l :
                  {&w.lvw008, &w.lvw009, &w.lvwREP8, &w.lvwREP9, &w.lvwCAR8, &w.lvwCAR9})
                 l->setTag(ap.renamedCustomer);
@@ -489,7 +495,7 @@ std::optional<JobLedger> JobBuilder::createJobJournal(const BuildingJob& job, co
     j.inserterJob = job.inserterJob().name;
     j.order = settled.order.recCOMMESSA;
     j.print = settled.order.recSTAMPA;
-    j.labels = products_.boxLabels();
+    j.labels = settled.request.labels;
     return JobLedger::begin(svc_.files(), path, std::move(j));
 }
 

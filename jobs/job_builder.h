@@ -67,14 +67,16 @@ public:
     JobBuilder(const JobBuilder&) = delete;
     JobBuilder& operator=(const JobBuilder&) = delete;
 
-    // Builds one job: tariff T, new-file flag, output root R, client C, reference tariff F.
-    // Answers done or the failure; one that stopped the job where it stands (stopsRun()) stops
-    // the run too.
+    // Builds one job: tariff T, new-file flag, output root R, client C, reference tariff F and
+    // the box labels its run made. Answers done or the failure; one that stopped the job where
+    // it stands (stopsRun()) stops the run too.
     StepResult build(const std::string& tariff, bool newFile, const std::string& root,
-                     const std::string& client, const std::string& reference);
+                     const std::string& client, const std::string& reference,
+                     print::BoxLabels labels = {});
     // The same, as the job's result text: kResultDone or the failure's.
     std::string extractCSV(const std::string& tariff, bool newFile, const std::string& root,
-                           const std::string& client, const std::string& reference);
+                           const std::string& client, const std::string& reference,
+                           print::BoxLabels labels = {});
 
     // The jobs a kill, an output or a hand-off left unfinished (their journals), each taken up
     // where it stopped: documents past their point of no return are finished, the others go

@@ -16,7 +16,7 @@ namespace vorn::jobs {
 void JobOutputs::restore(const JobJournal& j) {
     platform::WindowState& w = svc_.window();
     win_.dtpJOB = platform::DateTime::fromMilliseconds(std::stoll("0" + j.jobDate));
-    products_.restoreBoxLabels(j.labels);
+    products_.showBoxLabels(j.labels);
     // The batches' tables show their rows; a job stopped before its first batch leaves their
     // texts as they are.
     for (const char* batch : {"008", "009"}) {

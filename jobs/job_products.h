@@ -62,13 +62,15 @@ public:
     // --- set-up ---
     // The postcard layout read again from the INI file.
     virtual void initCartolineAR() = 0;
-    // The box-label rows of one job: the job's list, label code, firm text, account number.
-    // The labels made are shown in lvwDATA and answered by boxLabels() until the next ones.
-    virtual void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
-                                      const std::string& firm, const std::string& account) = 0;
-    virtual const print::BoxLabels& boxLabels() const = 0;
-    // The labels of a job taken up from its journal, in their place.
-    virtual void restoreBoxLabels(const print::BoxLabels& labels) = 0;
+    // The box labels of one job: the job's list, label code, firm text, account number. Answers
+    // the labels made, which lvwDATA shows; "NO" makes no rows and keeps the texts of the labels
+    // shown last.
+    virtual print::BoxLabels etichettaINIZIALIZZA(platform::ListTable& list,
+                                                  const std::string& labelCode,
+                                                  const std::string& firm,
+                                                  const std::string& account) = 0;
+    // The labels of a job taken up from its journal, shown in lvwDATA.
+    virtual void showBoxLabels(const print::BoxLabels& labels) = 0;
 
     // --- back-office links (outside test mode) ---
     virtual void initJSON() = 0;        // orders-interface settings read again

@@ -38,24 +38,26 @@ bool JobRuns::giornoDiINVIO() const {
                                svc_.waiting().size(), settings_.orari.busteMIN);
 }
 
-void JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list, size_t documents) {
+print::BoxLabels JobRuns::prepareLabels(const JobRun& run, platform::ListTable& list,
+                                        size_t documents) {
     platform::WindowState& w = svc_.window();
     const std::string code = runLabelCode(run, documents);
-    if (code.empty()) {
-        products_.etichettaINIZIALIZZA(w.lvwFILE, "NO", "", "");
-        return;
-    }
+    if (code.empty())
+        return products_.etichettaINIZIALIZZA(w.lvwFILE, "NO", "", "");
     // The partner jobs' box labels carry the customer's account number at the postal operator.
     std::string account;
     if (!code.empty() && code[0] == 'Z')
         account = cardAccountsFromIni(svc_).partnerContract(code);
-    products_.etichettaINIZIALIZZA(list, code, list.tag(), account);
+    return products_.etichettaINIZIALIZZA(list, code, svc_.waiting().list(list.name()).customer,
+                                          account);
 }
 
-StepResult JobRuns::build(const JobRun& run, size_t documents, OutputRoot root) {
+StepResult JobRuns::build(const JobRun& run, platform::ListTable& list, size_t documents) {
     const shell::GeneralSettings& g = settings_.general;
-    return builder_.build(runTariff(run, documents), true, outputRoot(root, g.vornDRV, g.vornPAT),
-                          run.client, run.reference);
+    print::BoxLabels labels = prepareLabels(run, list, documents);
+    return builder_.build(runTariff(run, documents), true,
+                          outputRoot(run.root, g.vornDRV, g.vornPAT), run.client, run.reference,
+                          std::move(labels));
 }
 
 void JobRuns::jobMakeALL(bool ask) {
@@ -100,8 +102,7 @@ void JobRuns::jobMakeALL(bool ask) {
         d.setStatusText(10, vb::Format(static_cast<int64_t>(n), "#,##0") + "/" +
                                 vb::Format(static_cast<int64_t>(store.size()), "#,##0"));
         win_.changed();
-        prepareLabels(run, *list, n);
-        const StepResult built = build(run, n, run.root);
+        const StepResult built = build(run, *list, n);
         svc_.logWRITE("             ", std::string(": ") + run.logEnd + " ", jobResultText(built));
         // A job stopped where it stands (its production database, journal or backup job folder
         // took no more) stops the run: the rest stays waiting.
@@ -147,8 +148,7 @@ void JobRuns::cmdEXP_MouseDown() {
         const shell::DocumentList* listed = list ? svc_.waiting().find(list->name()) : nullptr;
         if (listed && !listed->entries.empty()) {
             const size_t n = listed->entries.size();
-            prepareLabels(*run, *list, n);
-            const StepResult built = build(*run, n, run->root);
+            const StepResult built = build(*run, *list, n);
             result = jobResultText(built);
         }
     }

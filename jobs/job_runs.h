@@ -41,9 +41,11 @@ public:
     bool giornoDiINVIO() const;
 
 private:
-    void prepareLabels(const JobRun& run, platform::ListTable& list, size_t documents);
-    // The run's job built; one that stopped where it stands stops the run (stopsRun()).
-    StepResult build(const JobRun& run, size_t documents, OutputRoot root);
+    // The box labels of the run's job, made from its list (none for a job without label code).
+    print::BoxLabels prepareLabels(const JobRun& run, platform::ListTable& list, size_t documents);
+    // The run's job built with its box labels; one that stopped where it stands stops the run
+    // (stopsRun()).
+    StepResult build(const JobRun& run, platform::ListTable& list, size_t documents);
 
     shell::Services& svc_;
     shell::Settings& settings_;

@@ -124,19 +124,24 @@ void ServerJobProducts::initCartolineAR() {
     shell::initCartolineAR(server_.settings(), server_.services());
 }
 
-void ServerJobProducts::etichettaINIZIALIZZA(platform::ListTable& list, const std::string& code,
-                                             const std::string& firm, const std::string& account) {
+print::BoxLabels ServerJobProducts::etichettaINIZIALIZZA(platform::ListTable& list,
+                                                         const std::string& code,
+                                                         const std::string& firm,
+                                                         const std::string& account) {
     // The job's customer and approval texts the labels answer are those the builder takes from
     // the job's list itself.
     platform::WindowState& w = server_.services().window();
-    print::etichettaINIZIALIZZA({list, server_.services().waiting(), code, labels_, w.lvwDA8,
+    print::BoxLabels labels{shownCustomer_, shownApprovals_, {}};
+    print::etichettaINIZIALIZZA({list, server_.services().waiting(), code, labels, w.lvwDA8,
                                  w.lvwDA9, firm, account, server_.settings().print});
-    print::showRows(w.lvwDATA, labels_);
+    showBoxLabels(labels);
+    return labels;
 }
 
-void ServerJobProducts::restoreBoxLabels(const print::BoxLabels& labels) {
-    labels_ = labels;
-    print::showRows(server_.services().window().lvwDATA, labels_);
+void ServerJobProducts::showBoxLabels(const print::BoxLabels& labels) {
+    shownCustomer_ = labels.customerText;
+    shownApprovals_ = labels.approvalCodes;
+    print::showRows(server_.services().window().lvwDATA, labels);
 }
 
 void ServerJobProducts::etichettaINIZIALIZZA_ALL() {

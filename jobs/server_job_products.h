@@ -47,10 +47,10 @@ public:
                                 const std::string& tariff) override;
     bool sendFOLDER_ToTrelPRINT(const print::HandOffArgs& handOff) override;
     void initCartolineAR() override;
-    void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
-                              const std::string& firm, const std::string& account) override;
-    const print::BoxLabels& boxLabels() const override { return labels_; }
-    void restoreBoxLabels(const print::BoxLabels& labels) override;
+    print::BoxLabels etichettaINIZIALIZZA(platform::ListTable& list, const std::string& labelCode,
+                                          const std::string& firm,
+                                          const std::string& account) override;
+    void showBoxLabels(const print::BoxLabels& labels) override;
     // After every scan: the box-label table made anew from the waiting list lvwFILE (label code
     // "NO", no firm or account), with its customer text and approval codes.
     void etichettaINIZIALIZZA_ALL();
@@ -71,7 +71,8 @@ private:
     shell::Server& server_;
     ProductPeers peers_;
     std::unique_ptr<print::BarcodePictures> pictures_; // the postcards' canvases
-    print::BoxLabels labels_;                          // the last made, shown in lvwDATA
+    // The texts of the labels lvwDATA shows, which a "NO" clearing keeps.
+    std::string shownCustomer_, shownApprovals_;
 };
 
 } // namespace vorn::jobs

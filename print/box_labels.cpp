@@ -161,25 +161,26 @@ LabelProduct labelProduct(const std::string& code, const std::string& customer,
 
 LabelJobTexts etichettaINIZIALIZZA(const LabelTableArgs& a) {
     platform::ListTable& list = a.list;
+    shell::DocumentList& listed = a.store.list(list.name());
     LabelJobTexts job;
-    job.jobAZIENDA = list.tag();
-    job.omo008 = vb::Left(list.toolTip(), 9);
-    if (list.toolTip().size() > 9)
-        job.omo009 = vb::Right(list.toolTip(), 9);
+    job.jobAZIENDA = listed.customer;
+    job.omo008 = vb::Left(listed.approvals, 9);
+    if (listed.approvals.size() > 9)
+        job.omo009 = vb::Right(listed.approvals, 9);
     a.labels.rows.clear();
     if (a.productCode == "NO")
         return job;
 
     const bool wasVisible = list.visible();
     list.setVisible(false);
-    const LabelProduct product = labelProduct(a.productCode, list.tag(), a.partnerSAP, a.settings);
-    a.labels.customerText = list.tag();
-    a.labels.approvalCodes = list.toolTip();
+    const LabelProduct product =
+        labelProduct(a.productCode, listed.customer, a.partnerSAP, a.settings);
+    a.labels.customerText = listed.customer;
+    a.labels.approvalCodes = listed.approvals;
     shell::MainWindowState::initLVWDATA(a.da8);
     shell::MainWindowState::initLVWDATA(a.da9);
 
     // First pass: the split at 20 g, in the list's own order.
-    shell::DocumentList& listed = a.store.list(list.name());
     std::vector<const shell::WaitingDocument*> upTo20, over20;
     for (const shell::ListedDocument& e : listed.entries) {
         const shell::WaitingDocument& d = a.store.document(e);

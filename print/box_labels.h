@@ -45,8 +45,8 @@ struct LabelTableArgs {
     platform::ListTable& list;  // the job's document list (sorted by "CAP|BAC" afterwards)
     shell::WaitingStore& store; // the waiting documents the list shows
     std::string productCode{};  // selects the label values; "NO" only clears the rows
-    // The labels made: their rows replaced, their texts the list's tag and tool tip (but for
-    // "NO", which keeps the texts).
+    // The labels made: their rows replaced, their texts the list's customer text and approval
+    // codes in the store (but for "NO", which keeps the texts).
     BoxLabels& labels;
     platform::ListTable& da8; // working tables lvwDA8 (up to 20 g) and lvwDA9
     platform::ListTable& da9;
@@ -57,8 +57,8 @@ struct LabelTableArgs {
 
 // The job texts that the label table publishes for the job builder.
 struct LabelJobTexts {
-    std::string jobAZIENDA{}; // the list's tag: the customer text
-    std::string omo008{};     // first 9 characters of the list's tool tip
+    std::string jobAZIENDA{}; // the list's customer text
+    std::string omo008{};     // first 9 characters of the list's approval codes
     std::string omo009{};     // its last 9 when it is longer than 9, else empty
 };
 

@@ -77,6 +77,11 @@ platform::ListRow documentRow(const WaitingDocument& d, const ListedDocument& e,
     return row;
 }
 
+void showTexts(const DocumentList& list, platform::ListTable& table) {
+    table.setTag(list.customer);
+    table.setToolTip(list.approvals);
+}
+
 void showList(const WaitingStore& store, platform::ListTable& table) {
     table.clear();
     const DocumentList* list = store.find(table.name());

@@ -45,9 +45,15 @@ struct ListedDocument {
     std::string key;
 };
 
+// A list's entries and, for a per-job list, its job's texts: the customer text ("§" breaks the
+// line) and the approval codes ("008" code, then "§" and the "009" code when the job has one),
+// which its table shows as tag and tool tip. The texts outlive the entries: a scan empties the
+// lists, the catalogue sets the texts once and a batch that renames its customer changes it.
 struct DocumentList {
     std::vector<ListedDocument> entries;
     size_t columns = docrow::kColumns; // the batch lists show the first eleven
+    std::string customer;
+    std::string approvals;
 };
 
 class WaitingStore {
@@ -81,6 +87,8 @@ std::string documentCell(const WaitingDocument& d, const ListedDocument& e, size
 // The row of a listed document: its cells and, as tool tip, the document's place in the scan.
 platform::ListRow documentRow(const WaitingDocument& d, const ListedDocument& e,
                               size_t columns = docrow::kColumns);
+// The table shows its list's texts as its tag and tool tip.
+void showTexts(const DocumentList& list, platform::ListTable& table);
 // The table shows its list of the store anew (no rows when the store has none by its name).
 void showList(const WaitingStore& store, platform::ListTable& table);
 // A list and the table that shows it sorted alike by the text of a column, equal rows kept in

@@ -271,10 +271,12 @@ TEST(CatalogueRouting, CountTextRules) {
     rig.addDocument("PT", "F|"); // the client is looked for inside the set's text
     rig.addDocument("PT", "QE");
     rig.addDocument("RS", "NA");
-    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "NF|NA|HX|OP|OO", "PT"), "15    ");
-    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "QE|QC|QS", "PT"), "2     ");
-    EXPECT_EQ(totaliCALCOLA(rig.svc().waiting().documents(), "KE|KL", "KA"), "      ");
-    EXPECT_EQ(totaliCALCOLA({}, "KE|KL", "KA"), "      ");
+    EXPECT_EQ(comboCountText(comboCount(rig.svc().waiting().documents(), "NF|NA|HX|OP|OO", "PT")),
+              "15    ");
+    EXPECT_EQ(comboCountText(comboCount(rig.svc().waiting().documents(), "QE|QC|QS", "PT")),
+              "2     ");
+    EXPECT_EQ(comboCountText(comboCount(rig.svc().waiting().documents(), "KE|KL", "KA")), "      ");
+    EXPECT_EQ(comboCountText(comboCount({}, "KE|KL", "KA")), "      ");
 }
 
 TEST(CatalogueRouting, KezoCaptionFollowsTheHundredDocumentRule) {
@@ -501,6 +503,11 @@ TEST(CatalogueRouting, ListsCarryCustomerAndApprovalCodes) {
         const platform::ListTable& t = rig.tables().table(l.list);
         EXPECT_EQ(t.tag(), l.tag) << l.list;
         EXPECT_EQ(t.toolTip(), l.toolTip) << l.list;
+        // The table shows the store's texts, which the job's readers take.
+        const shell::DocumentList* texts = rig.svc().waiting().find(l.list);
+        ASSERT_NE(texts, nullptr) << l.list;
+        EXPECT_EQ(texts->customer, l.tag) << l.list;
+        EXPECT_EQ(texts->approvals, l.toolTip) << l.list;
         seen.insert(l.list);
     }
     for (platform::ListTable* l : rig.tables().jobLists())
@@ -512,6 +519,7 @@ TEST(CatalogueRouting, ListsCarryCustomerAndApprovalCodes) {
     rig.addDocument("RS", "NA");
     rig.catalogue->updateLIST();
     EXPECT_EQ(rig.tables().lvwRS.toolTip(), "RS0000008§RS0000009");
+    EXPECT_EQ(rig.svc().waiting().list("lvwRS").approvals, "RS0000008§RS0000009");
 }
 
 TEST(CatalogueRouting, ViewResetRoutesAndShowsTheMainList) {

@@ -1161,4 +1161,20 @@ TEST(JobBuilder, AVanishedFileIsNeverTheOneOfADocumentNamedAlikeButForLetterCase
     }
 }
 
+// A batch that renames its customer renames the job list's customer text in the store, which the
+// next job of the list takes, and the list's table shows it.
+TEST(JobBuilder, ABatchThatRenamesItsCustomerRenamesTheJobListsText) {
+    JobRig rig;
+    rig.addDocument(JobRig::Doc().of("XM", "XV"));
+    rig.catalogue->updateLIST();
+    const shell::DocumentList& xm = rig.svc().waiting().list("lvwXM");
+    ASSERT_EQ(xm.customer, std::string("HALVORNE\xA7"
+                                       "BANK SpA"));
+    ASSERT_EQ(rig.builder->extractCSV("XM", true, JobRig::kMainRoot, "XV", "XV"),
+              "dati esportati correttamente");
+    EXPECT_EQ(xm.customer, "XALVUDO");
+    EXPECT_EQ(rig.tables().lvwXM.tag(), "XALVUDO");
+    EXPECT_EQ(rig.tables().lvwXM.toolTip(), xm.approvals);
+}
+
 } // namespace vorn::test

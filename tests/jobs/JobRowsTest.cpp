@@ -87,9 +87,8 @@ void leaveJobWithoutOutputs(JobRig& rig) {
     rig.addDocument(doc);
     rig.addDocument(JobRig::Doc().withPages(20));
     rig.catalogue->updateLIST();
-    rig.products.labels = awkwardLabels();
     rig.products.outputs = false;
-    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", "", awkwardLabels()),
               jobs::kResultOutputsFailed);
     rig.products.outputs = true;
 }
@@ -136,7 +135,7 @@ TEST(JobRows, AJobLeftByAnEarlierBuildIsFinishedWithTheSameRows) {
     TestFolder::write(file, earlier);
 
     // Nothing of the first attempt is left in the products or the tables.
-    rig.products.labels = {};
+    rig.products.shownLabels = {};
     rig.products.listings008.clear();
     rig.products.listings009.clear();
     for (platform::ListTable* t : {&rig.tables().lvwCAR8, &rig.tables().lvwCAR9,
@@ -153,6 +152,6 @@ TEST(JobRows, AJobLeftByAnEarlierBuildIsFinishedWithTheSameRows) {
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(rig.products.listings008, listings008);
     EXPECT_EQ(rig.products.listings009, listings009);
-    EXPECT_EQ(rig.products.labels, awkwardLabels());
+    EXPECT_EQ(rig.products.shownLabels, awkwardLabels());
     EXPECT_EQ(batchViews(rig), views);
 }

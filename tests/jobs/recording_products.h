@@ -108,14 +108,16 @@ public:
         return sent;
     }
     void initCartolineAR() override { record("initCartolineAR"); }
-    void etichettaINIZIALIZZA(platform::ListTable& list, const std::string& code,
-                              const std::string&, const std::string& account) override {
-        record("labels " + list.name() + " " + code + " " + account);
-    }
-    // The labels the job journals: as a test sets them (the recorder makes none).
+    // The labels a run makes: as a test sets them (the recorder makes none).
     print::BoxLabels labels;
-    const print::BoxLabels& boxLabels() const override { return labels; }
-    void restoreBoxLabels(const print::BoxLabels& l) override { labels = l; }
+    print::BoxLabels etichettaINIZIALIZZA(platform::ListTable& list, const std::string& code,
+                                          const std::string&, const std::string& account) override {
+        record("labels " + list.name() + " " + code + " " + account);
+        return labels;
+    }
+    // The labels of a resumed job, as lvwDATA shows them.
+    print::BoxLabels shownLabels;
+    void showBoxLabels(const print::BoxLabels& l) override { shownLabels = l; }
     void initJSON() override { record("initJSON"); }
     void jsonGETDATALIST() override { record("jsonGETDATALIST"); }
     std::string jsonFINDCUSTOMER(const std::string& firm) override {

@@ -67,6 +67,12 @@ protected:
         showRows(w.lvwDATA, labels);
         return job;
     }
+    // lvwRS's customer text and approval codes, as the catalogue sets them in the store.
+    void texts(const std::string& customer, const std::string& approvals) {
+        shell::DocumentList& l = fx.services->waiting().list(w.lvwRS.name());
+        l.customer = customer;
+        l.approvals = approvals;
+    }
     // A document into the store and into lvwRS, as the catalogue routes it.
     void add(const std::string& product, const std::string& zone, const std::string& cap,
              const std::string& code, int pages) {
@@ -85,8 +91,7 @@ protected:
 };
 
 TEST_F(LabelTable, SplitsAtTwentyGramsAndCountsPerBracketAndZone) {
-    w.lvwRS.setTag("NORVESTA§ASSICURAZIONI");
-    w.lvwRS.setToolTip("111111111§222222222");
+    texts("NORVESTA§ASSICURAZIONI", "111111111§222222222");
     add("RS", "CP", "37100", "123456789018", 6);   // 20 g: DA8, bracket 1
     add("RS", "AM", "00100", "123456789027", 5);   // 22 g: DA9, bracket 2
     add("RS", "EU", "20100", "123456789036", 18);  // 50 g: DA9, bracket 2
@@ -142,7 +147,7 @@ TEST_F(LabelTable, SplitsAtTwentyGramsAndCountsPerBracketAndZone) {
 }
 
 TEST_F(LabelTable, PiecesBetweenTwentyAndFiftyGramsGiveOneRowWithDefaultRanges) {
-    w.lvwRS.setToolTip("123456789");
+    texts("", "123456789");
     add("RS", "AM", "00100", "123456789018", 5);
     add("RS", "CP", "00200", "123456789027", 998); // over 2000 g: counted nowhere
     const LabelJobTexts job = run("RS");
@@ -165,8 +170,7 @@ TEST_F(LabelTable, NoQualifyingRowGivesOneEmptyRowAndNoOnlyClears) {
     EXPECT_EQ(cell(0, 34), "0");
     EXPECT_EQ(cell(0, 35), "da CAP #####§a CAP #####");
 
-    w.lvwRS.setTag("JOLB");
-    w.lvwRS.setToolTip("AAAAAAAAA§BBBBBBBBB");
+    texts("JOLB", "AAAAAAAAA§BBBBBBBBB");
     const LabelJobTexts job = run("NO");
     EXPECT_TRUE(w.lvwDATA.empty());
     EXPECT_EQ(job.jobAZIENDA, "JOLB");
