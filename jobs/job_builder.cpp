@@ -65,8 +65,9 @@ JobBuilder::JobBuilder(shell::Services& services, shell::Settings& settings,
                        backoffice::ProductionDb* productionDb, GuNumbers& guNumbers)
     : svc_(services), settings_(settings), win_(window), host_(host), products_(products),
       db_(productionDb), gu_(guNumbers), op_(services, window, host, switches, mail),
-      moves_(services, settings, productionDb), context_{services,     settings, window, products,
-                                                         productionDb, op_,      moves_},
+      moves_(services, settings, productionDb), context_{services, settings,     window,
+                                                         products, productionDb, op_,
+                                                         moves_,   inserterJob_},
       batches_(context_), closing_(context_, guNumbers) {}
 
 size_t JobBuilder::resumeJobs(bool startUp) { return closing_.resumeJobs(startUp); }

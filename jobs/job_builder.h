@@ -128,7 +128,7 @@ private:
     backoffice::ProductionDb* db_;
     GuNumbers& gu_;
     Summary summary_;
-    std::string inserterJob_; // the inserter job the last order named
+    std::string inserterJob_; // the inserter job the last order or resumed job named
     JobOperator op_;
     DocumentMoves moves_;
     const JobContext context_;

@@ -34,6 +34,7 @@ void JobOutputs::restore(const JobJournal& j) {
     if (!j.testMode) {
         w.lstI40.clear();
         w.lstI40.setTag(j.inserterJob);
+        inserterJob_ = j.inserterJob;
         for (const JournalDocument& d : j.documents)
             w.lstI40.add(d.inserter);
     }

@@ -16,7 +16,7 @@ class JobOutputs {
 public:
     explicit JobOutputs(const JobContext& context)
         : svc_(context.services), win_(context.window), products_(context.products),
-          op_(context.op) {}
+          op_(context.op), inserterJob_(context.inserterJob) {}
 
     // The job's date as the ledger holds it; the window's tables (box labels, postcards,
     // listings, the inserter list outside test mode) show its rows.
@@ -34,6 +34,7 @@ private:
     shell::MainWindowState& win_;
     JobProducts& products_;
     JobOperator& op_;
+    std::string& inserterJob_; // the context's: a resumed job names it
 };
 
 } // namespace vorn::jobs

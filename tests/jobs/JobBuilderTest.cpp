@@ -1178,3 +1178,34 @@ TEST(JobBuilder, ABatchThatRenamesItsCustomerRenamesTheJobListsText) {
 }
 
 } // namespace vorn::test
+
+namespace vorn::test {
+
+// The covers of a test-mode job name the inserter job the window's list shows: after a start-up
+// that took up an unfinished job, the one that job's journal holds.
+TEST(JobBuilder, ATestModeJobAfterAResumeNamesTheInserterJobTheResumeShowed) {
+    JobRig rig;
+    rig.host.test = false;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    rig.products.sends = false;
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""), jobs::kResultNotSent);
+
+    // The server starts again: the job is taken up and finished.
+    rig.products.sends = true;
+    rig.build(nullptr);
+    ASSERT_EQ(rig.builder->resumeJobs(true), 1u);
+    ASSERT_EQ(rig.tables().lstI40.tag(), "JAF_00004711");
+
+    rig.host.test = true;
+    rig.addDocument(JobRig::Doc());
+    rig.catalogue->updateLIST();
+    const size_t before = rig.products.covers.size();
+    ASSERT_EQ(rig.builder->extractCSV("PE", true, JobRig::kMainRoot, "", ""),
+              "dati esportati correttamente");
+    ASSERT_EQ(rig.products.covers.size(), before + 1);
+    EXPECT_EQ(rig.products.covers.back().inserterJob, rig.tables().lstI40.tag());
+    EXPECT_EQ(rig.products.covers.back().inserterJob, "JAF_00004711");
+}
+
+} // namespace vorn::test
