@@ -77,17 +77,13 @@ void BatchBuilder::split(BuildingJob& job) {
     }
     // The job's documents into the batch lists, by their pages, in the order of the job's list.
     shell::WaitingStore& store = svc_.waiting();
-    shell::DocumentList& small = store.list(w.lvw008.name());
-    shell::DocumentList& large = store.list(w.lvw009.name());
-    for (shell::DocumentList* l : {&small, &large}) {
-        l->entries.clear();
-        l->columns = docrow::kColumns - 1;
+    for (platform::ListTable* t : {&w.lvw008, &w.lvw009}) {
+        shell::clearList(store, *t);
+        store.list(t->name()).columns = docrow::kColumns - 1;
     }
     for (const shell::ListedDocument& e : store.list(job.list().name()).entries) {
         const bool isSmall = std::string_view(batchOf(store.document(e).pages)) == "008";
-        shell::DocumentList& to = isSmall ? small : large;
-        (isSmall ? w.lvw008 : w.lvw009).add(shell::documentRow(store.document(e), e, to.columns));
-        to.entries.push_back(e);
+        shell::addToList(store, isSmall ? w.lvw008 : w.lvw009, e);
     }
 }
 

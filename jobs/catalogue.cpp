@@ -595,9 +595,7 @@ void JobCatalogue::applyListSettings() {
 }
 
 void JobCatalogue::addCopy(platform::ListTable& target, shell::ListedDocument entry) {
-    shell::WaitingStore& store = svc_.waiting();
-    target.add(shell::documentRow(store.document(entry), entry));
-    store.list(target.name()).entries.push_back(std::move(entry));
+    shell::addToList(svc_.waiting(), target, std::move(entry));
 }
 
 void JobCatalogue::updateLIST() {
@@ -649,10 +647,8 @@ void JobCatalogue::updateLIST() {
 void JobCatalogue::dividiTARIFFE() {
     platform::WindowState& w = svc_.window();
     shell::WaitingStore& store = svc_.waiting();
-    for (platform::ListTable* l : {&w.lvwPT, &w.lvwRS, &w.lvwAR}) {
-        l->clear();
-        store.list(l->name()).entries.clear();
-    }
+    for (platform::ListTable* l : {&w.lvwPT, &w.lvwRS, &w.lvwAR})
+        shell::clearList(store, *l);
     for (const shell::ListedDocument& e : store.list(w.lvwFILE.name()).entries) {
         const std::string t = vb::UCase(store.document(e).tariff);
         if (t == "PT")

@@ -136,9 +136,10 @@ StepResult JobBuilder::build(const std::string& tariff, bool newFile, const std:
     op_.stopTimers();
     op_.progress("pulisco le liste dei documenti");
     platform::WindowState& w = svc_.window();
-    for (platform::ListTable* l :
-         {&w.lvwREP8, &w.lvwREP9, &w.lvw008, &w.lvw009, &w.lvwCAR8, &w.lvwCAR9})
+    for (platform::ListTable* l : {&w.lvwREP8, &w.lvwREP9, &w.lvwCAR8, &w.lvwCAR9})
         l->clear();
+    for (platform::ListTable* l : {&w.lvw008, &w.lvw009})
+        shell::clearList(svc_.waiting(), *l);
     if (StepResult s = placeJob(settled); !s.ok())
         return refuse(std::move(s));
     BuildingJob job(std::move(settled));

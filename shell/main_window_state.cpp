@@ -219,10 +219,8 @@ void MainWindowState::listeAUTOSIZE() {
 }
 
 void MainWindowState::initLVWCLEAR() {
-    for (platform::ListTable* t : svc_.window().jobLists()) {
-        t->clear();
-        svc_.waiting().list(t->name()).entries.clear();
-    }
+    for (platform::ListTable* t : svc_.window().jobLists())
+        clearList(svc_.waiting(), *t);
 }
 
 void MainWindowState::initLVWDATA(platform::ListTable& list) {

@@ -77,6 +77,17 @@ platform::ListRow documentRow(const WaitingDocument& d, const ListedDocument& e,
     return row;
 }
 
+void clearList(WaitingStore& store, platform::ListTable& table) {
+    table.clear();
+    store.list(table.name()).entries.clear();
+}
+
+void addToList(WaitingStore& store, platform::ListTable& table, ListedDocument entry) {
+    DocumentList& list = store.list(table.name());
+    table.add(documentRow(store.document(entry), entry, list.columns));
+    list.entries.push_back(std::move(entry));
+}
+
 void showTexts(const DocumentList& list, platform::ListTable& table) {
     table.setTag(list.customer);
     table.setToolTip(list.approvals);

@@ -87,6 +87,10 @@ std::string documentCell(const WaitingDocument& d, const ListedDocument& e, size
 // The row of a listed document: its cells and, as tool tip, the document's place in the scan.
 platform::ListRow documentRow(const WaitingDocument& d, const ListedDocument& e,
                               size_t columns = docrow::kColumns);
+// A list and the table that shows it emptied together (the list's texts stay).
+void clearList(WaitingStore& store, platform::ListTable& table);
+// A document entered in a list and shown, with the list's columns, as the last row of its table.
+void addToList(WaitingStore& store, platform::ListTable& table, ListedDocument entry);
 // The table shows its list's texts as its tag and tool tip.
 void showTexts(const DocumentList& list, platform::ListTable& table);
 // The table shows its list of the store anew (no rows when the store has none by its name).
